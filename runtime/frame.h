@@ -1,0 +1,67 @@
+// The records through which the session loop drives one frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct DuravurMachine;
+
+// The frame's input (stored raw in the snapshot section "input").
+struct SimInput {
+  uint16_t buttons[6];    // ports 1-6; bit 0 Up, 1 Down, 2 Left, 3 Right, 4 B, 5 C, 6 A,
+                          // 7 Start, 8 X, 9 Y, 10 Z, 11 Mode; 1 = pressed
+  uint8_t six_button[2];  // ports 1 and 2 answer as six-button pads
+  uint8_t pad_[2];
+  uint32_t connected;     // bit n: port n + 1 has a device
+};
+static_assert(sizeof(SimInput) == 20);
+static_assert(offsetof(SimInput, six_button) == 12);
+static_assert(offsetof(SimInput, connected) == 16);
+
+enum : uint16_t {
+  BTN_UP = 1u << 0,
+  BTN_DOWN = 1u << 1,
+  BTN_LEFT = 1u << 2,
+  BTN_RIGHT = 1u << 3,
+  BTN_B = 1u << 4,
+  BTN_C = 1u << 5,
+  BTN_A = 1u << 6,
+  BTN_START = 1u << 7,
+  BTN_X = 1u << 8,
+  BTN_Y = 1u << 9,
+  BTN_Z = 1u << 10,
+  BTN_MODE = 1u << 11,
+};
+
+// The frame's sound output. A null record or null buffer selects internal
+// scratch buffers (4,096 FM elements, 16,384 PSG samples) and reports no counts.
+struct SimAudioOut {
+  int32_t* fm;          // stereo interleaved
+  size_t fm_capacity;   // in i32 elements
+  size_t* fm_count;     // may be null
+  int16_t* psg;         // mono
+  size_t psg_capacity;  // in samples
+  size_t* psg_count;    // may be null
+};
+
+// Row fetch used by a raster producer: fills the VDP line into a buffer.
+typedef void (*RasterFetchRow)(void* fetch_ctx, int row, uint8_t* out_indices, int width);
+
+struct RasterHooks {
+  // Asked once per row: 0 = deliver normally; non-zero = emit() makes the row;
+  // bit 1 set = capture the VDP line for the high-resolution path first.
+  int (*decide)(void* ctx);
+  void (*emit)(void* ctx, DuravurMachine* machine, int row, int width, RasterFetchRow fetch_row, void* fetch_ctx,
+               int capture);
+};
+
+typedef void (*RowSinkFn)(void* sink_ctx, int row, const uint32_t* argb, int count, const uint32_t* argb_again);
+
+struct FrameHooks {
+  void (*pre_raster)(void* ctx);
+  RowSinkFn row_sink;
+  void* sink_ctx;
+  int (*post_drain)(void* ctx);  // 0 ends the frame at once
+  void* ctx;
+  const RasterHooks* raster;
+};
