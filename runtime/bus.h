@@ -24,6 +24,7 @@
 #include <cstdint>
 
 struct DuravurVdp;
+struct SimInput;
 
 // Port-side state of one YM2612 (24 bytes, stored inside DuravurBus).
 struct YmPortState {
@@ -143,6 +144,6 @@ void gbus_init(DuravurBus* bus, DuravurVdp* vdp);
 // long at $1B4 with bit 0 cleared, end long at $1B8). A header that fails the
 // checks leaves the window disabled. Returns 1 when the window was enabled.
 int gbus_setup_sram(DuravurBus* bus, const uint8_t* rom, size_t rom_size);
-// Per-frame pad refresh: buttons and six-button flags of ports 1 and 2, TH
-// counts cleared, last TH from the data registers.
-void gbus_pads_frame(DuravurBus* bus, const uint16_t buttons[2], const uint8_t six_button[2]);
+// Per-frame pad refresh from the frame's input: buttons and six-button flags
+// of ports 1 and 2, TH counts cleared, last TH from the data registers.
+void gbus_pads_frame(DuravurBus* bus, const SimInput* input);

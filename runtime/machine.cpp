@@ -1,0 +1,25 @@
+// The machine record and its power-on state.
+#include "runtime/machine.h"
+
+#include <cstring>
+
+alignas(64) DuravurMachine g_machine;
+
+VdpCramWriteFn g_machine_cram_callback;
+void* g_machine_cram_callback_ctx;
+
+void duravur_machine_install_callbacks(DuravurMachine* m) {
+  m->bus.vdp = &m->vdp;
+  m->vdp.dma_read = vdp_bus_read;
+  m->vdp.dma_read_ctx = nullptr;
+  m->vdp.on_cram_write = g_machine_cram_callback;
+  m->vdp.on_cram_write_ctx = g_machine_cram_callback_ctx;
+}
+
+void duravur_machine_power_on() {
+  DuravurMachine* m = &g_machine;
+  memset(m, 0, sizeof *m);
+  gvdp_reset_ports(&m->vdp);
+  gbus_init(&m->bus, &m->vdp);
+  duravur_machine_install_callbacks(m);
+}
