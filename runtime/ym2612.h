@@ -36,9 +36,8 @@ struct YmChip {
   int32_t filter_x[2];                   // previous scaled input per channel
   int32_t filter_y[2];                   // previous filtered output per channel
 };
-// The saved form keeps the 16 bytes that follow the clock remainder.
-static_assert(offsetof(YmChip, filter_x) == offsetof(YmChip, clock_remainder) + 4);
-static_assert(offsetof(YmChip, filter_y) == offsetof(YmChip, clock_remainder) + 12);
+// The saved form keeps the 16 bytes that follow the clock remainder (filter_x,
+// filter_y; checked by the slot tests, the record is not standard-layout).
 
 // The slot record (nullptr for a slot other than 0 or 1). Does not initialise.
 YmChip* ym2612_chip(int slot);
