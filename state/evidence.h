@@ -1,0 +1,67 @@
+// Runtime evidence: where translated code fell short while people played.
+// Four TOML files that accumulate across runs of one build; another build's
+// files are moved aside, another game's files are parked under its name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum : int {
+  EVIDENCE_DISPATCH_MISSES = 0,
+  EVIDENCE_FLOOR_COVERAGE = 1,
+  EVIDENCE_INTERIOR_LABEL_MISSES = 2,
+  EVIDENCE_FLOOR_UNSAFE = 3,
+  EVIDENCE_FILE_COUNT = 4,
+};
+
+struct EvidenceEntry {
+  uint32_t address;
+  char* comment;  // owned; null when the entry has none
+};
+
+struct EvidenceFile {
+  const char* name;
+  const char* evidence_kind;
+  const char* table;
+  const char* key;
+  const char* comment1;
+  const char* comment2;
+  EvidenceEntry* entries;
+  int32_t entry_count;
+  int32_t entry_capacity;
+  int32_t* index;  // entry number + 1; 0 = free
+  uint32_t index_capacity;
+  uint32_t dirty;
+  uint32_t sessions;
+  uint64_t frames;
+  char first_updated[32];
+  uint64_t changes;
+};
+
+// -1 until decided; "--debug" sets 1; start-up turns a negative value into 0.
+void runtime_evidence_set_enabled(int on);
+void runtime_evidence_set_fresh(bool fresh);
+void runtime_evidence_init(const uint8_t* dump, size_t len);
+int set_insert(EvidenceFile* file, uint32_t address, const char* comment);
+void floor_record_coverage(uint32_t address, uint32_t missed_entry);
+// Adds an entry produced by the runtime's dispatch-miss handling to file n
+// (comment extra text may be null) and requests its write.
+void runtime_evidence_note(int file, uint32_t address, const char* extra);
+void runtime_evidence_sync(int file);
+void runtime_evidence_frame();
+void runtime_evidence_flush();
+EvidenceFile* runtime_evidence_file(int n);
+bool runtime_evidence_started();
+// Frames of this run, advanced by the simulation step before the frame step.
+extern uint64_t s_evidence_session_frames;
+
+// Replaces '#', ',', '[', ']', CR and LF by spaces, in place.
+void sanitize(char* text);
+const char* duravur_build_info_string();
+uint32_t duravur_build_exe_fingerprint();
+uint32_t fnv1a32(const void* data, size_t len, uint32_t h = 0x811C9DC5u);
+
+// Seconds clock used for the periodic write; tests may replace it.
+extern long (*g_evidence_clock)();
+// Returns evidence to its power-on state (tests).
+void runtime_evidence_reset_for_tests();

@@ -1,0 +1,39 @@
+// Cartridge RAM on disk: loaded at start when the file's size matches the
+// cartridge's window, stored in the background 30 quiet frames after a change,
+// and once more at shutdown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "state/paths.h"
+
+
+// Hooks into the replay recorder and the runner's settings; null = inert.
+struct SramHooks {
+  void (*replay_note_stored)();        // appends "P\n" while a replay records
+  void (*disable_replay_recording)();  // clears the diagnostics setting
+};
+extern SramHooks g_sram_hooks;
+
+
+void runner_sram_init_and_load(const char* dump_path);
+void runner_sram_writer_init();
+void runner_sram_note_frame(uint32_t frame);
+void runner_sram_completed(const char* path, const void* data, size_t len, void* context);
+void runner_sram_complete();
+void runner_sram_flush();
+// Shutdown: final store when changed, then the writer is collected and destroyed.
+void runner_sram_shutdown(bool measuring_run);
+uint64_t sram_content_hash();
+
+// The .srm name for a dump path ("race.final.bin" -> "race.final.srm").
+void sram_file_name(const char* dump_path, char* out, size_t out_size);
+
+// State for tests and the replay service.
+bool runner_sram_active();
+bool runner_sram_dirty();
+const char* runner_sram_path();
+const uint8_t* runner_sram_boot_image(size_t* len);
+bool runner_sram_loaded_at_boot();
+void runner_sram_reset_for_tests();

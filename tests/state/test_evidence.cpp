@@ -1,0 +1,182 @@
+// Runtime evidence files across runs of one build, another build and another game.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "state/engine_work.h"
+#include "state/evidence.h"
+#include "state/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_dir;
+const char* in_dir(const char* name) {
+  static std::string buf;
+  buf = g_dir + "/" + name;
+  return buf.c_str();
+}
+
+std::string read_text(const std::string& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const uint8_t kDumpA[] = {1, 2, 3, 4};
+const uint8_t kDumpB[] = {9, 9, 9, 9};
+
+class Evidence : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    g_duravur_cpu_count_override = GetParam();
+    char tmpl[] = "/tmp/qd2-evidence-XXXXXX";
+    g_dir = mkdtemp(tmpl);
+    duravur_state_set_path_resolver(in_dir);
+    unsetenv("DURAVUR_EVIDENCE_FRESH");
+  }
+  void TearDown() override {
+    runtime_evidence_reset_for_tests();
+    duravur_state_set_path_resolver(nullptr);
+    g_duravur_cpu_count_override = 0;
+    fs::remove_all(g_dir);
+  }
+  // One run: start, add entries, run frames, final flush; returns stderr.
+  std::string run(const uint8_t* dump, int misses_from, int misses_to, bool fresh = false) {
+    runtime_evidence_reset_for_tests();
+    testing::internal::CaptureStderr();
+    runtime_evidence_set_enabled(1);
+    runtime_evidence_set_fresh(fresh);
+    runtime_evidence_init(dump, 4);
+    for (int a = misses_from; a < misses_to; ++a) runtime_evidence_note(EVIDENCE_DISPATCH_MISSES, 0x1000 + a * 2, nullptr);
+    for (int f = 1; f <= 10; ++f) {
+      s_evidence_session_frames = uint64_t(f);
+      runtime_evidence_frame();
+    }
+    runtime_evidence_flush();
+    return testing::internal::GetCapturedStderr();
+  }
+  std::string misses() const { return g_dir + "/dispatch_misses.toml"; }
+};
+
+TEST_P(Evidence, DisabledWritesNothing) {
+  runtime_evidence_init(kDumpA, 4);
+  EXPECT_FALSE(runtime_evidence_started());
+  EXPECT_TRUE(fs::is_empty(g_dir));
+}
+
+TEST_P(Evidence, SecondRunOfOneBuildKeepsEntriesAndCountsSessions) {
+  run(kDumpA, 0, 3);
+  std::string first = read_text(misses());
+  EXPECT_NE(first.find("# sessions:       1\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("  0x001000, # session 1 frame"), std::string::npos) << first;
+  EXPECT_NE(first.find("format_version = 1\nevidence_kind = \"dispatch_miss\"\n\n[functions]\nextra = [\n"),
+            std::string::npos);
+  std::string first_updated = first.substr(first.find("# first_updated:"), 40);
+
+  std::string log = run(kDumpA, 3, 4);
+  std::string second = read_text(misses());
+  EXPECT_NE(second.find("# sessions:       2\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("# entries:        4\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("0x001000"), std::string::npos);
+  EXPECT_NE(second.find("0x001006, # session 2 frame"), std::string::npos);
+  EXPECT_NE(second.find(first_updated), std::string::npos);
+  EXPECT_NE(log.find("[evidence] dispatch_misses.toml: 3 entries from 1 earlier session(s) of this build"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("; session 2 of this build"), std::string::npos) << log;
+}
+
+TEST_P(Evidence, AnotherBuildOrFreshMovesEntriesToPrev) {
+  run(kDumpA, 0, 3);
+  std::string log = run(kDumpB, 0, 0);
+  EXPECT_NE(log.find("[evidence] dispatch_misses.toml: written by a different build (exe="), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("; moved 3 entries to dispatch_misses.prev.toml"), std::string::npos) << log;
+  EXPECT_NE(read_text(g_dir + "/dispatch_misses.prev.toml").find("0x001004"), std::string::npos);
+  std::string now = read_text(misses());
+  EXPECT_NE(now.find("# sessions:       1\n"), std::string::npos);
+  EXPECT_NE(now.find("# entries:        0\n"), std::string::npos);
+
+  run(kDumpB, 0, 2);
+  log = run(kDumpB, 0, 0, /*fresh=*/true);
+  EXPECT_NE(log.find("dispatch_misses.toml: fresh evidence requested"), std::string::npos) << log;
+}
+
+TEST_P(Evidence, AnotherGamesFileIsParkedAndOnlySafeWordsNameFiles) {
+  std::ofstream(misses()) << "# game:           OTHER (Other Game)\n"
+                             "# build_id:       exe=1 rom=2\nfunctions = [\n  0x000100,\n]\n";
+  std::string log = run(kDumpA, 0, 0);
+  EXPECT_NE(log.find("[evidence] dispatch_misses.toml belongs to OTHER; parked it as dispatch_misses.OTHER.toml"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(fs::exists(g_dir + "/dispatch_misses.OTHER.toml"));
+
+  // A game word with path characters is never used in a file name.
+  std::ofstream(g_dir + "/floor_coverage.toml") << "# game:           ../../evil\nfunctions = [\n  0x000100,\n]\n";
+  log = run(kDumpA, 0, 0);
+  EXPECT_EQ(log.find("parked it as floor_coverage"), std::string::npos) << log;
+  for (auto& e : fs::recursive_directory_iterator(g_dir)) EXPECT_EQ(e.path().string().find("evil"), std::string::npos);
+}
+
+TEST_P(Evidence, CommentsAreSanitizedAndAddressesKeep24Bits) {
+  runtime_evidence_set_enabled(1);
+  runtime_evidence_init(kDumpA, 4);
+  runtime_evidence_note(EVIDENCE_FLOOR_UNSAFE, 0x1234, "bad #1, [x]");
+  runtime_evidence_flush();
+  std::string text = read_text(g_dir + "/floor_unsafe.toml");
+  EXPECT_NE(text.find("  0x001234, # session 1 frame "), std::string::npos) << text;
+  EXPECT_NE(text.find("bad  1   x "), std::string::npos) << text;
+
+  // Entries read back keep their low 24 bits; a repeated address keeps its first comment.
+  std::string stamp = text.substr(text.find("# build_id:"));
+  stamp = stamp.substr(0, stamp.find('\n') + 1);
+  std::ofstream(misses()) << stamp << "functions = [\n  0x7FABCDEF, # kept\n  0xABCDEF, # dup\n]\n";
+  runtime_evidence_reset_for_tests();
+  runtime_evidence_set_enabled(1);
+  runtime_evidence_init(kDumpA, 4);
+  EvidenceFile* f = runtime_evidence_file(EVIDENCE_DISPATCH_MISSES);
+  ASSERT_EQ(f->entry_count, 1);
+  EXPECT_EQ(f->entries[0].address, 0xABCDEFu);
+  EXPECT_STREQ(f->entries[0].comment, "kept");
+}
+
+TEST_P(Evidence, FloorCoverageRecordsLowAddressesWithTheirEntry) {
+  runtime_evidence_set_enabled(1);
+  runtime_evidence_init(kDumpA, 4);
+  floor_record_coverage(0x2000, 0x2000);
+  floor_record_coverage(0x2004, 0x2000);
+  floor_record_coverage(0x2004, 0x3000);    // already present
+  floor_record_coverage(0x100000, 0x2000);  // not cartridge code
+  runtime_evidence_sync(EVIDENCE_FLOOR_COVERAGE);
+  runtime_evidence_flush();
+  std::string text = read_text(g_dir + "/floor_coverage.toml");
+  EXPECT_NE(text.find("  0x002000, # session 1 frame "), std::string::npos) << text;
+  EXPECT_NE(text.find("  0x002004, # session 1 frame 0 floor_entry $002000\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("0x100000"), std::string::npos);
+  EXPECT_NE(text.find("# entries:        2\n"), std::string::npos);
+}
+
+TEST(EvidenceIndex, InsertsAreUniqueAcrossGrowth) {
+  EvidenceFile f{};
+  for (uint32_t a = 0; a < 5000; ++a) EXPECT_EQ(set_insert(&f, a * 6, nullptr), 1);
+  for (uint32_t a = 0; a < 5000; ++a) EXPECT_EQ(set_insert(&f, a * 6, "x"), 0);
+  EXPECT_EQ(f.entry_count, 5000);
+  EXPECT_GE(f.index_capacity, 2u * 5000u);
+  EXPECT_EQ(f.entries[4999].address, 4999u * 6);
+}
+
+TEST(EvidenceHash, Fnv1a32KnownValues) {
+  EXPECT_EQ(fnv1a32("", 0), 0x811C9DC5u);
+  EXPECT_EQ(fnv1a32("a", 1), 0xE40C292Cu);
+}
+
+INSTANTIATE_TEST_SUITE_P(CpuCounts, Evidence, ::testing::Values(1, 4));
+
+}  // namespace
