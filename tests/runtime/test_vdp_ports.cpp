@@ -169,7 +169,7 @@ TEST_F(VdpPortsTest, Fill) {
   data(0xAB00);
   EXPECT_EQ(vdp->fill_pending, 0);
   // The word at $100, then $AB at ($100 + k) XOR 1 for k = 1..4.
-  const uint8_t expect[] = {0xAB, 0xAB, 0xAB, 0xAB, 0x00, 0xAB, 0x00};
+  const uint8_t expect[] = {0xAB, 0x00, 0xAB, 0xAB, 0x00, 0xAB, 0x00};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(vdp->vram[0x100 + i], expect[i]) << i;
   EXPECT_EQ(vdp->addr, 0x105);
   EXPECT_EQ(g_audio_cycle_counter, 0u);  // no stall
