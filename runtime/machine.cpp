@@ -21,5 +21,7 @@ void duravur_machine_power_on() {
   memset(m, 0, sizeof *m);
   gvdp_reset_ports(&m->vdp);
   gbus_init(&m->bus, &m->vdp);
+  z80_init(&m->z80[0]);
+  z80_init(&m->z80[1]);
   duravur_machine_install_callbacks(m);
 }

@@ -27,8 +27,6 @@ void reset_globals() {
   g_pending_68k_stall = 0;
   g_main_cpu_stalls = 0;
   g_native_register_budget = {0, 0, 0, 1, 0, 0};
-  g_machine_cram_callback = nullptr;
-  g_machine_cram_callback_ctx = nullptr;
   chipwrite_clear();
 }
 
@@ -37,15 +35,21 @@ class VdpPortsTest : public ::testing::Test {
   DuravurBus* bus = &g_machine.bus;
   DuravurVdp* vdp = &g_machine.vdp;
 
+  VdpCramWriteFn saved_cram_callback = g_machine_cram_callback;
+  void* saved_cram_ctx = g_machine_cram_callback_ctx;
+
   void SetUp() override {
     reset_globals();
     g_machine_cram_callback = record_cram;
+    g_machine_cram_callback_ctx = nullptr;
     duravur_machine_power_on();
     memset(g_ram, 0, sizeof g_ram);
     s_cram_calls.clear();
   }
   void TearDown() override {
     reset_globals();
+    g_machine_cram_callback = saved_cram_callback;
+    g_machine_cram_callback_ctx = saved_cram_ctx;
     duravur_machine_power_on();
   }
 
