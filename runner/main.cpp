@@ -1,37 +1,30 @@
-// qd2: entry point of the native port. Start-up looks for the user's own
-// cartridge dump; the build's expected CRC-32 (QD2_ROM_CRC32) binds the
-// translated code to one exact image.
-#include <SDL.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
-#include <string>
+// qd2: the program's entry. It names the game the runner starts (the expected
+// CRC-32 of the dump is the build setting QD2_ROM_CRC32) and runs start-up.
+#include "runner/runner_game.h"
+#include "runner/startup.h"
 
 #ifndef QD2_ROM_CRC32
 #define QD2_ROM_CRC32 0u
 #endif
 
-static std::string exe_dir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = 0;
-  std::string p(buf);
-  size_t slash = p.rfind('/');
-  return slash == std::string::npos ? "." : p.substr(0, slash);
-}
+// The game layer's options, mods and video hooks join this record as the
+// game layer lands.
+static const RunnerGame k_qd2_game = {
+    "Quasar Drift 2",  // title
+    "QD2",             // abbreviation
+    "qd2vantor",       // application id
+    "fit",             // default widescreen mode
+    QD2_ROM_CRC32,     // expected CRC-32 of the dump
+    1048576,           // dump size
+    nullptr,           // options_load
+    nullptr,           // options_save
+    nullptr,           // mods
+    nullptr,           // video
+};
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  if (QD2_ROM_CRC32 == 0u) {
-    std::fprintf(stderr,
-                 "[ROM] this build accepts no cartridge dump: configure it with -DQD2_ROM_CRC32=<crc32 of your "
-                 "dump> and place the 1 MiB dump in %s\n",
-                 exe_dir().c_str());
-    return 1;
-  }
-  std::fprintf(stderr, "[ROM] place your 1 MiB cartridge dump in %s\n", exe_dir().c_str());
-  return 1;
+  g_runner_game = &k_qd2_game;
+  RunnerStartup startup{};
+  startup.launcher = runner_launcher_standin;
+  return runner_main(argc, argv, &startup);
 }

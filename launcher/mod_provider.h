@@ -1,0 +1,174 @@
+// Mod-provider table: the one interface through which the launcher lists,
+// switches and commits mods. Whoever offers mods (the runner's built-in
+// provider, the game layer's wrapper) fills a VantorLauncherCModProvider; the
+// launcher's mods pages, footer and lobby read it.
+//
+// Rules shared by every provider:
+// - Every function entry may be null ("not offered"); each receives user_data
+//   first.
+// - Text fields are NUL-terminated arrays of the stated capacity. The caller
+//   passes a zeroed record; the provider clears the whole record before it
+//   fills it.
+// - Functions return non-zero for success unless stated otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct VantorLauncherCModAuthorLink {
+  char name[64];
+  char url[256];
+};
+static_assert(sizeof(VantorLauncherCModAuthorLink) == 320);
+
+struct VantorLauncherCModPackage {
+  char id[96];          // package id, e.g. "custom-widescreen"
+  char version[32];
+  char name[128];       // display name
+  char author[96];      // names matching an author link are shown as links
+  VantorLauncherCModAuthorLink author_links[8];
+  int32_t author_link_count;
+  char description[512];
+  char license[64];     // shown as "License: %s"
+  char link_label[128]; // empty: "Project page"
+  char link_url[512];   // shown after "Source: " when non-empty
+  int32_t enabled;
+  int32_t option_count; // package options reachable through package_option_get
+  int32_t removable;    // non-zero: the launcher offers "Remove"
+};
+static_assert(sizeof(VantorLauncherCModPackage) == 4144);
+static_assert(offsetof(VantorLauncherCModPackage, author_link_count) == 2912);
+static_assert(offsetof(VantorLauncherCModPackage, enabled) == 4132);
+
+// Feature tags.
+enum : int32_t { kModTagNone = 0, kModTagExperimental = 1, kModTagDeveloper = 2 };
+
+struct VantorLauncherCModFeature {
+  char id[96];  // unique within its package
+  char package_id[96];
+  char version[32];
+  char package_name[128];
+  char name[128];
+  char author[96];
+  VantorLauncherCModAuthorLink author_links[8];
+  int32_t author_link_count;
+  char description[512];
+  char link_label[128];
+  char link_url[256];
+  char group[96];    // heading in the launcher ("General" when empty)
+  char status[256];  // state text, shown as a tooltip
+  int32_t enabled;
+  int32_t has_options;  // non-zero: option_get lists options
+  int32_t attention;    // non-zero: marked "!" with status as its tooltip
+  int32_t locked;       // may only be switched off (not at all under locked_mode)
+  int32_t tag;          // kModTag*
+  int32_t quick_mod;    // shown in Quick Mods
+};
+static_assert(sizeof(VantorLauncherCModFeature) == 4412);
+static_assert(offsetof(VantorLauncherCModFeature, enabled) == 4388);
+
+// Option kinds.
+enum : int32_t { kModOptionSwitch = 0, kModOptionChoice = 1, kModOptionInteger = 2, kModOptionText = 3 };
+
+struct VantorLauncherCModOption {
+  char id[96];
+  char label[128];
+  char description[512];  // tooltip
+  char reserved[96];      // left zero by every provider of this system
+  char value[128];        // current value as text; switches use "true"/"false"
+  char default_value[128];
+  int32_t kind;           // kModOption*
+  int64_t min, max, step; // integer options (step below 1 counts as 1)
+  int32_t choice_count;   // choice options
+  int32_t disabled;       // shown but not editable
+};
+static_assert(sizeof(VantorLauncherCModOption) == 1128);
+static_assert(offsetof(VantorLauncherCModOption, kind) == 1088);
+static_assert(offsetof(VantorLauncherCModOption, min) == 1096);
+static_assert(offsetof(VantorLauncherCModOption, choice_count) == 1120);
+
+struct VantorLauncherCModChoice {
+  char value[128];  // text passed back to feature_set / package_option_set
+  char label[128];
+};
+static_assert(sizeof(VantorLauncherCModChoice) == 256);
+
+// A file or folder a feature needs. No provider of this system fills one;
+// the layout past id is the launcher's to read.
+struct VantorLauncherCModResource {
+  char id[96];
+  char label[128];
+  char filters[256];  // name filters for the picker
+  char path[512];     // current path; the picker starts there
+  char kind[32];      // "directory" asks for a folder, anything else a file
+  int32_t optional;
+};
+static_assert(sizeof(VantorLauncherCModResource) == 1028);
+
+// Validation note (validation_get, load_failure_get).
+struct VantorLauncherCModNote {
+  int32_t level;           // 2: drawn in the theme's second colour
+  char resource[192];      // "Resource: %s" when non-empty
+  char text[512];
+  char other_package[96];  // "Also involved: %s%s%s"
+  char other_feature[96];
+};
+static_assert(sizeof(VantorLauncherCModNote) == 900);
+
+// Progress report of the asynchronous entries (commit_async, prepare_job):
+// a fraction 0..1 and a short text.
+typedef void (*VantorLauncherCModProgressFn)(void* job, float fraction, const char* text);
+
+struct VantorLauncherCModProvider {
+  void* user_data;                                                                           //  1
+  int (*package_count)(void* ud);                                                            //  2
+  int (*package_get)(void* ud, int index, VantorLauncherCModPackage* out);                   //  3
+  int (*package_option_get)(void* ud, const char* package_id, int index,
+                            VantorLauncherCModOption* out);                                  //  4
+  int (*package_option_choice)(void* ud, const char* package_id, const char* option_id, int index,
+                               VantorLauncherCModChoice* out);                               //  5
+  int (*package_version_count)(void* ud, const char* package_id);                            //  6
+  int (*package_version_get)(void* ud, const char* package_id, int index, char* out);        //  7
+  int (*package_install)(void* ud, const char* path);                                        //  8
+  int (*package_remove)(void* ud, const char* package_id, const char* version);              //  9
+  int (*package_enable)(void* ud, const char* package_id, int enabled);                      // 10
+  int (*package_select_version)(void* ud, const char* package_id, const char* version);      // 11
+  int (*package_option_set)(void* ud, const char* package_id, const char* option_id,
+                            const char* value);                                              // 12
+  int (*commit)(void* ud);                                                                   // 13
+  const char* (*last_error)(void* ud);                                                       // 14
+  int (*feature_count)(void* ud);                                                            // 15
+  int (*feature_get)(void* ud, int index, VantorLauncherCModFeature* out);                   // 16
+  int (*option_get)(void* ud, const char* package_id, const char* feature_id, int index,
+                    VantorLauncherCModOption* out);                                          // 17
+  int (*option_choice)(void* ud, const char* package_id, const char* feature_id, const char* option_id,
+                       int index, VantorLauncherCModChoice* out);                            // 18
+  int (*feature_enable)(void* ud, const char* package_id, const char* feature_id, int enabled);  // 19
+  int (*feature_set)(void* ud, const char* package_id, const char* feature_id, const char* option_id,
+                     const char* value);                                                     // 20
+  int (*validation_count)(void* ud, const char* package_id, const char* feature_id);         // 21
+  int (*validation_get)(void* ud, const char* package_id, const char* feature_id, int index,
+                        VantorLauncherCModNote* out);                                        // 22
+  const char* package_extension;  // file extension of package files (null/empty: launcher's)  23
+  const char* package_label;      // description of package files in pickers                  24
+  int (*prepare_match)(void* ud, const char* match_mods, char* error, int error_size);       // 25 netplay
+  int (*resource_count)(void* ud, const char* package_id, const char* feature_id);           // 26
+  int (*resource_get)(void* ud, const char* package_id, const char* feature_id, int index,
+                      VantorLauncherCModResource* out);                                      // 27
+  int (*resource_set)(void* ud, const char* package_id, const char* feature_id, const char* resource_id,
+                      const char* path);  // empty path clears the choice                      28
+  int (*load_failure_count)(void* ud);                                                       // 29
+  int (*load_failure_get)(void* ud, int index, VantorLauncherCModNote* out);                 // 30
+  int32_t locked_mode;   // non-zero: locked features cannot change        31 (one entry, two ints)
+  int32_t prepare_gate;  // non-zero: run prepare before play
+  int (*prepare)(void* ud, const char* rom_path, int flag);  // 1 done, 0 async needed, else failure  32
+  uint64_t (*generation)(void* ud);  // changes whenever a new prepare is needed                    33
+  int (*quick_mod_set)(void* ud, const char* package_id, const char* feature_id, int shown);         // 34
+  int (*commit_async)(void* ud, const char* rom_path, VantorLauncherCModProgressFn progress,
+                      void* job);                                                                   // 35
+  int (*prepare_job)(void* ud, const char* const* paths, VantorLauncherCModProgressFn progress, void* job,
+                     char* error, int error_size);  // error holds 256 bytes                        36
+};
+static_assert(sizeof(VantorLauncherCModProvider) == 36 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCModProvider, locked_mode) == 30 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCModProvider, prepare_job) == 35 * sizeof(void*));

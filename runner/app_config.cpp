@@ -1,0 +1,581 @@
+// settings.ini reader and writer, defaults, and the last-ROM file.
+#include "runner/app_config.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runner/runner_game.h"
+
+AppConfig g_app_config;
+InputMap g_input_map;
+
+static int s_settings_version;
+static int s_migrated;
+
+// ---------------------------------------------------------------------------
+// Defaults
+
+static constexpr int32_t k_default_keys_p1[kGenButtonCount] = {82, 81, 80, 79, 29, 27, 6, 40, 4, 22, 7, 42};
+static constexpr int32_t k_default_keys_p2[kGenButtonCount] = {12, 14, 13, 15, 17, 16, 54, 229, 24, 18, 19, 56};
+static constexpr int32_t k_default_pad_buttons[kGenButtonCount] = {11, 12, 13, 14, 1, 0, 2, 6, 3, 9, 10, 4};
+
+void input_map_set_defaults(InputMap* map) {
+  std::memset(map, 0, sizeof *map);
+  for (int p = 0; p < kInputPortCount; ++p) {
+    PortBinding& b = map->port[p];
+    b.device = p < 2 ? 3 : 2;
+    b.pad_type = 0;
+    b.deadzone = 25;
+    for (int i = 0; i < kGenButtonCount; ++i) {
+      b.key[i] = p == 0 ? k_default_keys_p1[i] : p == 1 ? k_default_keys_p2[i] : 0;
+      b.pad[i] = PadBinding{kPadButton, k_default_pad_buttons[i], 0};
+    }
+  }
+}
+
+void app_config_set_defaults(AppConfig* cfg, const char* default_widescreen_mode) {
+  *cfg = AppConfig{};
+  cfg->window_scale = 2;
+  cfg->fullscreen = 0;
+  cfg->linear_filter = 0;
+  cfg->internal_scale = 1;
+  cfg->widescreen = 0;
+  cfg->widescreen_cells = 8;
+  cfg->presentation_rate = 0;
+  cfg->volume = 100;
+  cfg->frequency = 48000;
+  cfg->bypass_filter = 0;
+  cfg->skip_launcher = 0;
+  cfg->rewind_enabled = 1;
+  cfg->rewind_depth = 60;
+  cfg->rewind_interval = 6;
+  cfg->diagnostics = 0;
+  int aspect = app_config_aspect_index(default_widescreen_mode);
+  if (aspect >= 0) {
+    cfg->custom_widescreen = 1;
+    cfg->custom_aspect = aspect;
+  } else {
+    cfg->custom_widescreen = 0;
+    cfg->custom_aspect = 0;
+    std::fprintf(stderr, "[config] ignoring invalid video_default \"%s\"; widescreen stays opt-in\n",
+                 default_widescreen_mode ? default_widescreen_mode : "(null)");
+  }
+}
+
+int app_config_aspect_index(const char* text) {
+  if (!text) return -1;
+  if (!std::strcmp(text, "adaptive") || !std::strcmp(text, "fit")) return 0;
+  if (!std::strcmp(text, "16:9")) return 1;
+  if (!std::strcmp(text, "21:9")) return 2;
+  if (!std::strcmp(text, "32:9")) return 3;
+  return -1;
+}
+
+const char* app_config_aspect_name(int index) {
+  return index >= 0 && index < 4 ? kCustomAspects[index] : kCustomAspects[0];
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+// Whole base-10 integer with optional sign, fitting in 32 bits. A value may
+// carry a trailing "; comment" after blanks (the writer puts one on device and
+// pad_type). Anything else after the digits is an error.
+static bool parse_int(const char* s, int32_t* out) {
+  const char* p = s;
+  bool neg = false;
+  if (*p == '+' || *p == '-') neg = *p++ == '-';
+  if (*p < '0' || *p > '9') return false;
+  int64_t v = 0;
+  while (*p >= '0' && *p <= '9') {
+    v = v * 10 + (*p++ - '0');
+    if (v > (int64_t)INT32_MAX + 1) return false;
+  }
+  if (neg) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != 0 && *p != ';') return false;
+  *out = (int32_t)v;
+  return true;
+}
+
+int app_config_parse_pad(const char* text, PadBinding* out) {
+  if (!std::strncmp(text, "button:", 7)) {
+    int32_t n;
+    if (!parse_int(text + 7, &n)) return 0;
+    *out = PadBinding{kPadButton, n, 0};
+    return 1;
+  }
+  if (!std::strncmp(text, "axis:", 5)) {
+    // The number runs up to an optional second ':' that carries the side.
+    std::string num(text + 5);
+    size_t colon = num.find(':');
+    if (colon != std::string::npos) num.resize(colon);
+    int32_t n;
+    if (!parse_int(num.c_str(), &n)) return 0;
+    const char* last = std::strrchr(text, ':');
+    *out = PadBinding{kPadAxis, n, last[1] == '-' ? -1 : 1};
+    return 1;
+  }
+  *out = PadBinding{kPadNone, 0, 0};
+  return 1;
+}
+
+enum SettingsSection {
+  kSecNone,
+  kSecMeta,
+  kSecVideo,
+  kSecAudio,
+  kSecLauncher,
+  kSecRewind,
+  kSecWidescreen,
+  kSecDiagnostics,
+  kSecInput,  // + port index
+};
+
+struct SectionName {
+  const char* name;
+  int section;
+};
+static constexpr SectionName k_sections_owned[] = {
+    {"meta", kSecMeta},           {"video", kSecVideo},           {"audio", kSecAudio},
+    {"launcher", kSecLauncher},   {"rewind", kSecRewind},         {"mods.widescreen", kSecWidescreen},
+    {"mods.diagnostics", kSecDiagnostics},
+    {"input.p1", kSecInput + 0},  {"input.p2", kSecInput + 1},    {"input.p3", kSecInput + 2},
+    {"input.p4", kSecInput + 3},  {"input.p5", kSecInput + 4},    {"input.p6", kSecInput + 5},
+};
+
+static int section_of(const std::string& name) {
+  for (const SectionName& s : k_sections_owned)
+    if (name == s.name) return s.section;
+  return kSecNone;
+}
+
+static void trim_right(std::string& s, const char* chars) {
+  size_t end = s.find_last_not_of(chars);
+  s.erase(end == std::string::npos ? 0 : end + 1);
+}
+
+static void trim_left(std::string& s, const char* chars) {
+  size_t start = s.find_first_not_of(chars);
+  s.erase(0, start == std::string::npos ? s.size() : start);
+}
+
+struct LoadContext {
+  const char* path;
+  int line;
+};
+
+static bool number_or_report(const LoadContext& ctx, const std::string& key, const std::string& value,
+                             int32_t* out) {
+  if (parse_int(value.c_str(), out)) return true;
+  std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not a number; value unchanged\n", ctx.path, ctx.line,
+               key.c_str(), value.c_str());
+  return false;
+}
+
+static void apply_key(const LoadContext& ctx, int section, const std::string& key, const std::string& value) {
+  AppConfig& c = g_app_config;
+  int32_t n = 0;
+  auto num = [&](void) { return number_or_report(ctx, key, value, &n); };
+  switch (section) {
+    case kSecMeta:
+      if (key == "settings_version" && num()) s_settings_version = n;
+      return;
+    case kSecVideo:
+      if (key == "window_scale") {
+        if (num()) c.window_scale = n;
+      } else if (key == "linear_filter") {
+        if (num()) c.linear_filter = n;
+      } else if (key == "widescreen") {
+        if (num()) c.widescreen = n;
+      } else if (key == "widescreen_cells") {
+        if (num()) c.widescreen_cells = n;
+      } else if (key == "fullscreen") {
+        if (num()) c.fullscreen = n < 0 ? 0 : n > 2 ? 2 : n;
+      } else if (key == "internal_scale") {
+        if (num()) c.internal_scale = n >= 1 && n <= 64 ? n : 1;
+      } else if (key == "presentation_rate") {
+        if (num()) c.presentation_rate = n == 120 || n == 144 || n == -1 ? n : 0;
+      }
+      return;
+    case kSecAudio:
+      if (key == "volume") {
+        if (num()) c.volume = n;
+      } else if (key == "frequency") {
+        if (num()) c.frequency = n == 32000 || n == 32040 || n == 44100 || n == 48000 ? n : 48000;
+      } else if (key == "bypass_filter") {
+        if (num()) c.bypass_filter = n == 1;
+      }
+      return;
+    case kSecLauncher:
+      if (key == "skip_launcher" && num()) c.skip_launcher = n;
+      return;
+    case kSecRewind:
+      if (key == "enabled") {
+        if (num()) c.rewind_enabled = n != 0;
+      } else if (key == "depth") {
+        if (num()) c.rewind_depth = n;
+      } else if (key == "interval") {
+        if (num()) c.rewind_interval = n;
+      }
+      return;
+    case kSecWidescreen:
+      if (key == "enabled") {
+        if (num()) c.custom_widescreen = n == 1;
+      } else if (key == "aspect") {
+        int a = app_config_aspect_index(value.c_str());
+        c.custom_aspect = a < 0 ? 0 : a;
+      }
+      return;
+    case kSecDiagnostics:
+      if (key == "enabled" && num()) c.diagnostics = n != 0;
+      return;
+    default:
+      break;
+  }
+  if (section < kSecInput || section >= kSecInput + kInputPortCount) return;
+  PortBinding& b = g_input_map.port[section - kSecInput];
+  if (key == "device") {
+    if (num()) b.device = n;
+  } else if (key == "pad_type") {
+    if (num()) b.pad_type = n;
+  } else if (key == "deadzone") {
+    if (num()) b.deadzone = n;
+  } else if (!key.compare(0, 4, "key.") || !key.compare(0, 4, "pad.")) {
+    std::string button = key.substr(4);
+    for (int i = 0; i < kGenButtonCount; ++i) {
+      if (button != kGenKeyName[i]) continue;
+      if (key[0] == 'k') {
+        if (num()) b.key[i] = n;
+      } else if (!app_config_parse_pad(value.c_str(), &b.pad[i])) {
+        std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not a valid binding; value unchanged\n", ctx.path,
+                     ctx.line, key.c_str(), value.c_str());
+      }
+      break;
+    }
+  }
+}
+
+int app_config_load(const char* path) {
+  s_migrated = 0;
+  s_settings_version = 0;
+  FILE* f = path ? std::fopen(path, "r") : nullptr;
+  if (!f) return 0;
+  LoadContext ctx{path, 1};
+  int section = kSecNone;
+  char buf[512];
+  int next_line = 1;
+  while (std::fgets(buf, sizeof buf, f)) {
+    ctx.line = next_line;
+    size_t len = std::strlen(buf);
+    if (len > 0 && buf[len - 1] == '\n') ++next_line;
+    std::string line(buf, len);
+    trim_left(line, " \t");
+    trim_right(line, " \t\r\n");
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line[0] == '[') {
+      size_t close = line.find(']');
+      if (close != std::string::npos) section = section_of(line.substr(1, close - 1));
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (eq == std::string::npos || section == kSecNone) continue;
+    std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    trim_right(key, " \t");
+    trim_left(value, " \t");
+    apply_key(ctx, section, key, value);
+  }
+  std::fclose(f);
+  if (s_settings_version < kSettingsVersion) {
+    s_migrated = 1;
+    if (g_app_config.diagnostics)
+      std::fprintf(stderr, "[config] migrating settings.ini: diagnostics are now opt-in\n");
+    g_app_config.diagnostics = 0;
+  }
+  return 1;
+}
+
+int app_config_migrated() { return s_migrated; }
+int app_config_settings_version() { return s_settings_version; }
+
+// ---------------------------------------------------------------------------
+// Writer
+
+static constexpr const char* k_header_1 = "# segaduravurvantor launcher settings. Edited by the launcher;";
+static constexpr const char* k_header_2 = "# hand-editable. SDL scancodes are numeric (see SDL_scancode.h).";
+
+static void appendf(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+static void appendf(std::string& out, const char* fmt, ...) {
+  char buf[256];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  if (n > 0) out.append(buf, (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
+}
+
+static void render_owned_sections(std::string& out) {
+  const AppConfig& c = g_app_config;
+  appendf(out, "[meta]\nsettings_version = %d\n\n", kSettingsVersion);
+  appendf(out, "[video]\n");
+  appendf(out, "window_scale = %d\n", c.window_scale);
+  appendf(out, "fullscreen = %d\n", c.fullscreen);
+  appendf(out, "linear_filter = %d\n", c.linear_filter);
+  appendf(out, "internal_scale = %d\n", c.internal_scale);
+  appendf(out, "widescreen = %d\n", c.widescreen);
+  appendf(out, "widescreen_cells = %d\n", c.widescreen_cells);
+  appendf(out, "presentation_rate = %d\n\n", c.presentation_rate);
+  appendf(out, "[audio]\n");
+  appendf(out, "volume = %d\n", c.volume);
+  appendf(out, "frequency = %d\n", c.frequency);
+  appendf(out, "bypass_filter = %d\n\n", c.bypass_filter);
+  appendf(out, "[launcher]\n");
+  appendf(out, "skip_launcher = %d\n\n", c.skip_launcher);
+  appendf(out, "[rewind]\nenabled = %d\ndepth = %d\ninterval = %d\n\n", c.rewind_enabled, c.rewind_depth,
+          c.rewind_interval);
+  appendf(out, "[mods.widescreen]\nenabled = %d\naspect = %s\n\n", c.custom_widescreen,
+          app_config_aspect_name(c.custom_aspect));
+  appendf(out, "[mods.diagnostics]\nenabled = %d\n\n", c.diagnostics);
+  for (int p = 0; p < kInputPortCount; ++p) {
+    const PortBinding& b = g_input_map.port[p];
+    appendf(out, "[input.p%d]\n", p + 1);
+    appendf(out, "device = %d        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n", b.device);
+    appendf(out, "pad_type = %d      ; 0 = 3-button, 1 = 6-button\n", b.pad_type);
+    appendf(out, "deadzone = %d\n", b.deadzone);
+    for (int i = 0; i < kGenButtonCount; ++i) appendf(out, "key.%s = %d\n", kGenKeyName[i], b.key[i]);
+    for (int i = 0; i < kGenButtonCount; ++i) {
+      const PadBinding& pb = b.pad[i];
+      if (pb.kind == kPadButton)
+        appendf(out, "pad.%s = button:%d\n", kGenKeyName[i], pb.index);
+      else if (pb.kind == kPadAxis)
+        appendf(out, "pad.%s = axis:%d:%c\n", kGenKeyName[i], pb.index, pb.direction < 0 ? '-' : '+');
+      else
+        appendf(out, "pad.%s = none\n", kGenKeyName[i]);
+    }
+    out += "\n";
+  }
+}
+
+char* app_config_render(const char* old_content, size_t old_len, size_t* out_len) {
+  // Split the old file into its preamble (before the first section header)
+  // and the sections the runner does not own; the runner's own sections are
+  // regenerated.
+  std::string preamble, foreign;
+  bool in_preamble = true, keep = false;
+  size_t pos = 0;
+  while (old_content && pos < old_len) {
+    const void* nl = std::memchr(old_content + pos, '\n', old_len - pos);
+    size_t end = nl ? (size_t)((const char*)nl - old_content) + 1 : old_len;
+    std::string raw(old_content + pos, end - pos);
+    pos = end;
+    std::string t = raw;
+    trim_left(t, " \t");
+    trim_right(t, " \t\r\n");
+    size_t close = t.find(']');
+    if (!t.empty() && t[0] == '[' && close != std::string::npos) {
+      in_preamble = false;
+      keep = section_of(t.substr(1, close - 1)) == kSecNone;
+    }
+    if (in_preamble) {
+      if (t.empty() || t == k_header_1 || t == k_header_2) continue;
+      preamble += raw;
+      if (raw.back() != '\n') preamble += '\n';
+    } else if (keep) {
+      foreign += raw;
+    }
+  }
+  std::string out;
+  out.reserve(8192 + preamble.size() + foreign.size());
+  out += k_header_1;
+  out += "\n";
+  out += k_header_2;
+  out += "\n\n";
+  out += preamble;
+  render_owned_sections(out);
+  out += foreign;
+  char* mem = static_cast<char*>(std::malloc(out.size() + 1));
+  if (!mem) return nullptr;
+  std::memcpy(mem, out.data(), out.size() + 1);
+  *out_len = out.size();
+  return mem;
+}
+
+// Reads a whole regular file. 1 with the content, 1 with none when the file
+// does not exist, 0 (reason in err) when it exists but cannot be read.
+static int read_existing(const char* path, std::string* content, bool* exists, char* err, size_t err_size) {
+  *exists = false;
+  content->clear();
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    if (errno == ENOENT) return 1;
+    std::snprintf(err, err_size, "%s", std::strerror(errno));
+    return 0;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    std::snprintf(err, err_size, "not a regular file");
+    return 0;
+  }
+  FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    std::snprintf(err, err_size, "%s", std::strerror(errno));
+    return 0;
+  }
+  char buf[16384];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content->append(buf, n);
+  bool bad = std::ferror(f);
+  std::fclose(f);
+  if (bad) {
+    std::snprintf(err, err_size, "read error");
+    return 0;
+  }
+  *exists = true;
+  return 1;
+}
+
+int app_config_save(const char* path) {
+  char err[256] = "";
+  if (!path || !*path) return 0;
+  std::string old;
+  bool exists;
+  if (!read_existing(path, &old, &exists, err, sizeof err)) {
+    std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
+    return 0;
+  }
+  size_t len = 0;
+  char* data = app_config_render(exists ? old.data() : nullptr, old.size(), &len);
+  if (!data) return 0;
+  int ok = runner_replace_file(path, data, len, err, sizeof err);
+  std::free(data);
+  if (!ok) std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
+  return ok;
+}
+
+void app_config_reload_preserving_mods(const char* path) {
+  AppConfig keep = g_app_config;
+  app_config_load(path);
+  g_app_config.custom_widescreen = keep.custom_widescreen;
+  g_app_config.custom_aspect = keep.custom_aspect;
+  g_app_config.presentation_rate = keep.presentation_rate;
+  g_app_config.bypass_filter = keep.bypass_filter;
+  g_app_config.diagnostics = keep.diagnostics;
+}
+
+int runner_save_settings(const char* path) {
+  if (!app_config_save(path)) return 0;
+  if (g_runner_game && g_runner_game->options_save) return g_runner_game->options_save(path) ? 1 : 0;
+  return 1;
+}
+
+void app_config_apply_video(const RunnerVideoHooks* hooks) {
+  if (!hooks) return;
+  if (hooks->presentation_rate) hooks->presentation_rate(g_app_config.presentation_rate != 0 ? 1 : 0);
+  if (hooks->configure)
+    hooks->configure(g_app_config.custom_widescreen ? app_config_aspect_name(g_app_config.custom_aspect) : "off");
+}
+
+// ---------------------------------------------------------------------------
+// Last-ROM file
+
+int rom_cfg_write(const char* path, const char* rom_path) {
+  if (!path || !rom_path || !*rom_path) return 0;
+  std::string line(rom_path);
+  line += '\n';
+  char err[256] = "";
+  struct stat st;
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "[config] could not write %s: not a regular file\n", path);
+    return 0;
+  }
+  if (!runner_replace_file(path, line.data(), line.size(), err, sizeof err)) {
+    std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
+    return 0;
+  }
+  return 1;
+}
+
+int rom_cfg_read(const char* path, char* buf) {
+  buf[0] = 0;
+  FILE* f = path ? std::fopen(path, "r") : nullptr;
+  if (!f) return 0;
+  char line[kRomCfgBufSize];
+  if (!std::fgets(line, sizeof line, f)) line[0] = 0;
+  std::fclose(f);
+  std::string s(line);
+  trim_left(s, " \t");
+  trim_right(s, " \t\r\n");
+  std::snprintf(buf, kRomCfgBufSize, "%s", s.c_str());
+  return buf[0] != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Safe replacement
+
+static bool write_all(int fd, const char* p, size_t len) {
+  while (len > 0) {
+    ssize_t n = write(fd, p, len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    len -= (size_t)n;
+  }
+  return true;
+}
+
+int runner_replace_file(const char* path, const void* data, size_t len, char* err, size_t err_size) {
+  auto fail = [&](const char* what) {
+    std::snprintf(err, err_size, "%s: %s", what, std::strerror(errno));
+    return 0;
+  };
+  struct stat st;
+  mode_t mode = 0644;
+  if (stat(path, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      std::snprintf(err, err_size, "not a regular file");
+      return 0;
+    }
+    mode = st.st_mode & 07777;
+  }
+  std::string tmp = std::string(path) + ".tmp-XXXXXX";
+  int fd = mkstemp(tmp.data());
+  if (fd < 0) return fail("cannot create temporary file");
+  int saved = 0;
+  (void)fchmod(fd, mode);  // keep the old file's mode; failing to is not a reason to fail
+  const char* what = nullptr;
+  if (!write_all(fd, static_cast<const char*>(data), len)) what = "write failed";
+  else if (fsync(fd) != 0) what = "fsync failed";
+  if (what) saved = errno;
+  if (close(fd) != 0 && !what) {
+    what = "close failed";
+    saved = errno;
+  }
+  if (!what && rename(tmp.c_str(), path) != 0) {
+    what = "rename failed";
+    saved = errno;
+  }
+  if (what) {
+    unlink(tmp.c_str());
+    errno = saved;
+    return fail(what);
+  }
+  std::string dir(path);
+  size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+  return 1;
+}

@@ -1,0 +1,118 @@
+// settings.ini: the runner's persistent settings (AppConfig) and the key and
+// pad bindings of six controller ports (InputMap), their defaults, the reader,
+// the writer, and the one-line last-ROM file.
+//
+// The file is shared with the game layer, which owns the "mods.<option>"
+// sections of its options. The runner's writer rewrites only its own sections
+// (in a fixed format, always first in the file) and keeps every other section
+// and the comments before the first section byte for byte after them. Every
+// write goes to a temporary file in the same directory, is fsync'd and renamed
+// over the old file, so a failed write loses nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct RunnerVideoHooks;
+
+struct AppConfig {
+  int32_t window_scale;       // [video] window_scale: multiples of 320x224
+  int32_t fullscreen;         // [video] 0 windowed, 1 borderless desktop, 2 exclusive
+  int32_t linear_filter;      // [video] non-zero: linear texture scaling
+  int32_t internal_scale;     // [video] high-resolution redraw factor 1..64
+  int32_t widescreen;         // [video] native widened-screen mode at start
+  int32_t widescreen_cells;   // [video] extra tile columns of that mode
+  int32_t custom_widescreen;  // [mods.widescreen] enabled
+  int32_t custom_aspect;      // [mods.widescreen] aspect: 0 fit, 1 16:9, 2 21:9, 3 32:9
+  int32_t presentation_rate;  // [video] 0 off, 120, 144, -1 display refresh
+  int32_t volume;             // [audio] 0..100
+  int32_t frequency;          // [audio] output rate in Hz
+  int32_t bypass_filter;      // [audio] 1: hardware low-pass filters bypassed
+  int32_t skip_launcher;      // [launcher]
+  int32_t rewind_enabled;     // [rewind] enabled
+  int32_t rewind_depth;       // [rewind] depth (snapshots)
+  int32_t rewind_interval;    // [rewind] interval (frames)
+  int32_t diagnostics;        // [mods.diagnostics] enabled: bug-report replay
+};
+static_assert(sizeof(AppConfig) == 17 * 4);
+
+enum : int32_t { kPadNone = 0, kPadButton = 1, kPadAxis = 2 };
+
+struct PadBinding {
+  int32_t kind;       // kPadNone, kPadButton, kPadAxis
+  int32_t index;      // SDL game-controller button or axis
+  int32_t direction;  // axis only: negative = minus side
+};
+static_assert(sizeof(PadBinding) == 12);
+
+inline constexpr int kGenButtonCount = 12;
+inline constexpr int kInputPortCount = 6;
+
+struct PortBinding {
+  int32_t device;    // bit 0 keyboard, bit 1 gamepad
+  int32_t pad_type;  // 0 three-button, 1 six-button
+  int32_t deadzone;
+  int32_t key[kGenButtonCount];  // SDL scancodes, 0 = unbound
+  PadBinding pad[kGenButtonCount];
+};
+static_assert(sizeof(PortBinding) == 51 * 4);
+
+struct InputMap {
+  PortBinding port[kInputPortCount];
+};
+static_assert(sizeof(InputMap) == 6 * 51 * 4);
+
+// Button order of key[], pad[] and the names in the file.
+inline constexpr const char* kGenKeyName[kGenButtonCount] = {"Up", "Down", "Left", "Right", "A", "B",
+                                                             "C",  "Start", "X", "Y", "Z", "Mode"};
+// Names of custom_aspect values 0..3.
+inline constexpr const char* kCustomAspects[4] = {"fit", "16:9", "21:9", "32:9"};
+
+inline constexpr int kSettingsVersion = 2;
+
+extern AppConfig g_app_config;
+extern InputMap g_input_map;
+
+// Defaults. The widescreen defaults come from the game's default mode; an
+// invalid mode leaves custom widescreen off and says so.
+void app_config_set_defaults(AppConfig* cfg, const char* default_widescreen_mode);
+void input_map_set_defaults(InputMap* map);
+
+// "adaptive"/"fit" 0, "16:9" 1, "21:9" 2, "32:9" 3, anything else -1.
+int app_config_aspect_index(const char* text);
+// Name of a custom_aspect value; "fit" outside 0..3.
+const char* app_config_aspect_name(int index);
+// Binding text "button:N", "axis:N[:-|:+]" or anything else (none). Returns 0
+// for a number that does not parse; *out is then unchanged.
+int app_config_parse_pad(const char* text, PadBinding* out);
+
+// 1 when the file was opened and read (only keys found are overwritten),
+// 0 when it could not be opened (records untouched).
+int app_config_load(const char* path);
+// Whether the last load read a file older than kSettingsVersion, and the
+// version it named (0 when absent).
+int app_config_migrated();
+int app_config_settings_version();
+// 1 when the file was replaced; 0 (with a message, the old file kept) when not.
+int app_config_save(const char* path);
+// The whole new file content for the given old content (null: none). The
+// writer's pure part, used by app_config_save.
+char* app_config_render(const char* old_content, size_t old_len, size_t* out_len);  // malloc'd
+// Re-read the file, keeping the five values the mod pages edit in memory.
+void app_config_reload_preserving_mods(const char* path);
+// app_config_save, then (only on success) the game layer's options save.
+int runner_save_settings(const char* path);
+// Hand the video settings to the game layer's video hooks.
+void app_config_apply_video(const RunnerVideoHooks* hooks);
+
+// Last-ROM file: one line holding the ROM path. rom_cfg_write ignores a null
+// or empty ROM path; returns 1 when written. rom_cfg_read fills buf (600
+// bytes) with the trimmed first line and returns 1 when it is non-empty.
+inline constexpr size_t kRomCfgBufSize = 600;
+int rom_cfg_write(const char* path, const char* rom_path);
+int rom_cfg_read(const char* path, char* buf);
+
+// Replace a regular file (or create it) with data: temporary file in the same
+// directory, write, fsync, rename, fsync of the directory. On failure returns
+// 0, leaves the old file as it was and puts the reason in err.
+int runner_replace_file(const char* path, const void* data, size_t len, char* err, size_t err_size);

@@ -1,0 +1,538 @@
+// Start-up of the host program, from the command line to the running machine.
+#include "runner/startup.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runner/app_config.h"
+#include "runner/cmdline.h"
+#include "runner/runner_game.h"
+#include "runner/video_mods.h"
+
+const RunnerGame* g_runner_game;
+
+static char s_exe_dir[kRunnerDirSize] = "./";
+static char s_data_dir[kRunnerDirSize];
+static char s_exe_relative[kRunnerDirSize];
+static char s_found_rom[2048];
+
+// ---------------------------------------------------------------------------
+// Directories and paths
+
+void runner_compute_exe_dir(const char* link_text, const char* argv0, const char* appimage, const char* appdir,
+                            char* out) {
+  std::string exe;
+  if (link_text) {
+    exe = link_text;
+    if (appimage && *appimage && appdir && *appdir && exe.compare(0, std::strlen(appdir), appdir) == 0)
+      exe = std::string(appimage).substr(0, kRunnerDirSize - 1);
+  } else if (argv0) {
+    exe = argv0;
+  }
+  size_t cut = exe.find_last_of("/\\");
+  if (cut == std::string::npos || cut + 1 >= kRunnerDirSize) {
+    std::snprintf(out, kRunnerDirSize, "./");
+    return;
+  }
+  std::snprintf(out, kRunnerDirSize, "%s", exe.substr(0, cut + 1).c_str());
+}
+
+void runner_init_exe_dir(const char* argv0) {
+  char link[kRunnerDirSize];
+  ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
+  if (n > 0) link[n] = 0;
+  runner_compute_exe_dir(n > 0 ? link : nullptr, argv0, std::getenv("APPIMAGE"), std::getenv("APPDIR"),
+                         s_exe_dir);
+}
+
+int runner_init_data_dir() {
+  s_data_dir[0] = 0;
+  const char* v = std::getenv("DURAVUR_USER_DIR");
+  if (!v || !*v) return 1;
+  if (!path_is_absolute(v) || std::strlen(v) > 510) {
+    std::fputs("DURAVUR_USER_DIR must be an absolute directory path\n", stderr);
+    return 0;
+  }
+  std::snprintf(s_data_dir, sizeof s_data_dir, "%s/", v);
+  return 1;
+}
+
+const char* runner_exe_dir() { return s_exe_dir; }
+const char* runner_data_dir() { return s_data_dir; }
+
+const char* exe_relative(const char* name) {
+  const char* dir = s_data_dir[0] ? s_data_dir : s_exe_dir;
+  int n = std::snprintf(s_exe_relative, sizeof s_exe_relative, "%s%s", dir, name);
+  if (n < 0 || (size_t)n >= sizeof s_exe_relative) {
+    // A cut path would name another file.
+    std::fprintf(stderr, "[startup] path too long: %s%s\n", dir, name);
+    s_exe_relative[0] = 0;
+  }
+  return s_exe_relative;
+}
+
+int path_is_absolute(const char* text) {
+  if (!text || !*text) return 0;
+  if (text[0] == '/' || text[0] == '\\') return 1;
+  unsigned char c = (unsigned char)text[0];
+  return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && text[1] == ':';
+}
+
+// ---------------------------------------------------------------------------
+// Dump identity
+
+uint32_t runner_crc32(const uint8_t* data, size_t len) {
+  // zlib's CRC-32 is the reflected $EDB88320 one with ~0 in and out.
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (len > 0) {
+    uInt chunk = len > (1u << 30) ? (1u << 30) : (uInt)len;
+    crc = crc32(crc, data, chunk);
+    data += chunk;
+    len -= chunk;
+  }
+  return (uint32_t)crc;
+}
+
+int duravur_rom_matches_file(const char* path, uint32_t expected_crc, uint32_t expected_size) {
+  if (!path || expected_crc == 0) return 0;
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (expected_size != 0 && (uint64_t)st.st_size != expected_size) return 0;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return 0;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  uint8_t buf[16384];
+  uint64_t total = 0;
+  size_t n;
+  bool too_big = false;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    total += n;
+    if (expected_size != 0 && total > expected_size) {
+      too_big = true;  // stop early: an oversized file is not read to its end
+      break;
+    }
+    crc = crc32(crc, buf, (uInt)n);
+  }
+  bool bad = std::ferror(f);
+  std::fclose(f);
+  if (bad || too_big) return 0;
+  if (expected_size != 0 && total != expected_size) return 0;
+  return (uint32_t)crc == expected_crc;
+}
+
+int duravur_find_rom_in_directory(const char* dir, uint32_t expected_crc, uint32_t expected_size) {
+  if (!dir || !*dir) return 0;
+  DIR* d = opendir(dir);
+  if (!d) return 0;
+  int found = 0;
+  while (struct dirent* e = readdir(d)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    char path[sizeof s_found_rom];
+    int n = std::snprintf(path, sizeof path, "%s/%s", dir, e->d_name);
+    if (n < 0 || (size_t)n >= sizeof path) continue;
+    if (duravur_rom_matches_file(path, expected_crc, expected_size)) {
+      std::memcpy(s_found_rom, path, (size_t)n + 1);
+      found = 1;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+const char* duravur_found_rom_path() { return s_found_rom; }
+
+static void say_no_identity_once(uint32_t expected_crc) {
+  static bool said;
+  if (expected_crc != 0 || said) return;
+  said = true;
+  std::fputs("[ROM] this build accepts no cartridge dump: it was configured without the dump's CRC-32 "
+             "(QD2_ROM_CRC32)\n",
+             stderr);
+}
+
+int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, uint32_t expected_size,
+                    uint8_t** out, size_t* out_len) {
+  *out = nullptr;
+  *out_len = 0;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    std::perror("fopen");
+    return 1;
+  }
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size < 1 || size > (long)kRomMaxFileSize) {
+    std::fprintf(stderr, "ROM size out of range: %ld bytes\n", size);
+    std::fclose(f);
+    return 1;
+  }
+  std::fseek(f, 0, SEEK_SET);
+  uint8_t* buf = static_cast<uint8_t*>(std::malloc((size_t)size));
+  if (!buf) {
+    std::fclose(f);
+    return 1;
+  }
+  size_t got = std::fread(buf, 1, (size_t)size, f);
+  std::fclose(f);
+  if (got != (size_t)size) {
+    std::fputs("ROM read error\n", stderr);
+    std::free(buf);
+    return 1;
+  }
+  if ((uint32_t)size != expected_size) {
+    std::fprintf(stderr,
+                 "ROM identity mismatch for %s: size=%u, expected=%u. Refusing to execute address-specific "
+                 "recompiled code.\n",
+                 title, (unsigned)size, (unsigned)expected_size);
+    std::free(buf);
+    return 1;
+  }
+  uint32_t crc = runner_crc32(buf, (size_t)size);
+  if (crc != expected_crc || expected_crc == 0) {
+    std::fprintf(stderr,
+                 "ROM identity mismatch for %s: CRC32=%08X, expected=%08X. Refusing to execute address-specific "
+                 "recompiled code.\n",
+                 title, crc, expected_crc);
+    say_no_identity_once(expected_crc);
+    std::free(buf);
+    return 1;
+  }
+  *out = buf;
+  *out_len = (size_t)size;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Desktop pickers
+
+int runner_run_picker(const char* const* argv, char* out) {
+  out[0] = 0;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return 0;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return 0;
+  }
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  close(fds[1]);
+  // First line, at most kPickerPathSize - 1 characters.
+  size_t len = 0;
+  while (len < kPickerPathSize - 1) {
+    char c;
+    ssize_t n = read(fds[0], &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out[len++] = c;
+    if (c == '\n') break;
+  }
+  out[len] = 0;
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  while (len > 0 && (out[len - 1] == '\n' || out[len - 1] == '\r')) out[--len] = 0;
+  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && len > 0;
+  if (!ok) out[0] = 0;
+  return ok ? 1 : 0;
+}
+
+int runner_pick_rom(char* out) {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) home = "/";
+  const char* const zenity[] = {"zenity", "--file-selection", "--title=Select Duravur/Mega Drive ROM",
+                                "--file-filter=Duravur ROMs | *.bin *.md *.gen *.smd *.BIN *.MD *.GEN *.SMD",
+                                "--file-filter=All files | *", nullptr};
+  const char* const kdialog[] = {"kdialog", "--getopenfilename", home, "*.bin *.md *.gen *.smd|Duravur/Mega Drive ROMs",
+                                 nullptr};
+  const char* const qarma[] = {"qarma", "--file-selection", "--title=Select Duravur/Mega Drive ROM", nullptr};
+  const char* const osascript[] = {"osascript", "-e", "POSIX path of (choose file with prompt \"Select Duravur ROM\")",
+                                   nullptr};
+  const char* const* const pickers[] = {zenity, kdialog, qarma, osascript};
+  for (const char* const* argv : pickers)
+    if (runner_run_picker(argv, out)) return 1;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Crash-report symbols
+
+static RunnerSymbol* s_symbols;
+static int s_symbol_count;
+
+int symbol_cmp(const void* a, const void* b) {
+  uint32_t x = static_cast<const RunnerSymbol*>(a)->address, y = static_cast<const RunnerSymbol*>(b)->address;
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+void runner_free_symbols() {
+  for (int i = 0; i < s_symbol_count; ++i) std::free(s_symbols[i].name);
+  std::free(s_symbols);
+  s_symbols = nullptr;
+  s_symbol_count = 0;
+}
+
+const RunnerSymbol* runner_symbols(int* count) {
+  if (count) *count = s_symbol_count;
+  return s_symbols;
+}
+
+int runner_load_symbols_file(const char* csv_path) {
+  FILE* f = std::fopen(csv_path, "r");
+  if (!f) return -1;
+  runner_free_symbols();
+  int capacity = 1024;
+  s_symbols = static_cast<RunnerSymbol*>(std::malloc(sizeof(RunnerSymbol) * (size_t)capacity));
+  if (!s_symbols) capacity = 0;
+  char line[512];
+  while (capacity > 0 && std::fgets(line, sizeof line, f)) {
+    char* p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p || *p == '\n' || *p == '\r' || *p == '#') continue;
+    if (!std::strncmp(p, "addr,", 5) || !std::strncmp(p, "address,", 8)) continue;
+    char* comma = std::strchr(p, ',');
+    if (!comma) continue;
+    *comma = 0;
+    unsigned long address = std::strtoul(p, nullptr, 16);
+    if (address == 0 && p[0] != '0') continue;
+    char* name = comma + 1;
+    char* end = std::strchr(name, ',');
+    if (end) *end = 0;
+    size_t len = std::strlen(name);
+    while (len > 0 && std::strchr(" \t\r\n", name[len - 1])) name[--len] = 0;
+    if (len == 0) continue;
+    if (s_symbol_count == capacity) {
+      auto* grown = static_cast<RunnerSymbol*>(std::realloc(s_symbols, sizeof(RunnerSymbol) * (size_t)capacity * 2));
+      if (!grown) break;
+      s_symbols = grown;
+      capacity *= 2;
+    }
+    char* copy = strdup(name);
+    if (!copy) break;
+    s_symbols[s_symbol_count++] = RunnerSymbol{(uint32_t)address, copy};
+  }
+  std::fclose(f);
+  if (s_symbol_count > 0) {
+    std::qsort(s_symbols, (size_t)s_symbol_count, sizeof(RunnerSymbol), symbol_cmp);
+    std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", s_symbol_count, csv_path);
+  }
+  return s_symbol_count;
+}
+
+int runner_load_symbols(const char* rom_path) {
+  static constexpr const char* k_name = "annotations_from_disasm.csv";
+  std::string dir(rom_path ? rom_path : "");
+  size_t cut = dir.find_last_of("/\\");
+  dir = cut == std::string::npos ? "" : dir.substr(0, cut + 1);
+  int n = runner_load_symbols_file((dir + k_name).c_str());
+  if (n < 0) n = runner_load_symbols_file(k_name);
+  return n < 0 ? 0 : n;
+}
+
+// ---------------------------------------------------------------------------
+// Launcher hand-off
+
+int runner_launcher_standin(const char*, char*, const char**, const char*, const char*) {
+  std::fputs("[launcher] the launcher is not built into this program; continuing without it\n", stderr);
+  return 2;
+}
+
+int runner_launcher_decision(const RunnerOptions* o, int have_rom, const char* last_rom_path, char* last_rom_buf) {
+  last_rom_buf[0] = 0;
+  if (runner_options_suppress_launcher(o) || runner_env_present("DURAVUR_NO_LAUNCHER")) return kLauncherSkip;
+  if (have_rom) return o->launcher ? kLauncherRun : kLauncherSkip;
+  if (!o->launcher && g_app_config.skip_launcher && rom_cfg_read(last_rom_path, last_rom_buf)) {
+    if (FILE* f = std::fopen(last_rom_buf, "rb")) {
+      std::fclose(f);
+      return kLauncherUseLastRom;
+    }
+  }
+  last_rom_buf[0] = 0;
+  return kLauncherRun;
+}
+
+// ---------------------------------------------------------------------------
+// The whole start-up
+
+static void print_input_ports() {
+  std::string line = "[input]";
+  for (int p = 0; p < kInputPortCount; ++p) {
+    int device = g_input_map.port[p].device;
+    if (device == 0) continue;
+    const char* text = device == 3 ? "keyboard+gamepad" : device == 1 ? "keyboard" : device == 2 ? "gamepad" : "";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " p%d=%s", p + 1, text);
+    line += buf;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int runner_main(int argc, char** argv, const RunnerStartup* startup) {
+  const RunnerGame& game = *g_runner_game;
+  const char* title = game.title;
+  RunnerLauncherFn launcher = startup && startup->launcher ? startup->launcher : runner_launcher_standin;
+
+  // 1. Window-system identity.
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", game.app_id, 0);
+  setenv("SDL_VIDEO_X11_WMCLASS", game.app_id, 0);
+  SDL_SetHintWithPriority("SDL_APP_ID", game.app_id, SDL_HINT_DEFAULT);
+
+  // 2-3. Directories.
+  runner_init_exe_dir(argc > 0 ? argv[0] : nullptr);
+  if (!runner_init_data_dir()) return 1;
+
+  // 4. Input defaults. (The input layer's gameplay-blocked state is cleared
+  // here once the input layer exists.)
+  input_map_set_defaults(&g_input_map);
+
+  // 5. Yield log request (the yield log itself belongs to the diagnostics).
+  bool yield_log = runner_env_on("DURAVUR_YIELD_LOG");
+
+  // 6. Command line.
+  static RunnerOptions opts;
+  runner_options_defaults(&opts);
+  int (*configure)(const char*) = game.video ? game.video->configure : nullptr;
+  if (int status = runner_parse_args(argc, argv, &opts, configure)) return status;
+  if (opts.replay_diagnostic && !s_data_dir[0]) {
+    std::fputs("Replay requires an isolated DURAVUR_USER_DIR; use tools/replay_diagnostic.py\n", stderr);
+    return 1;
+  }
+  yield_log = yield_log || opts.yield_log;
+  (void)yield_log;
+
+  // 7. Paths.
+  static char settings_path[kRunnerPathSize];
+  static char last_rom_path[kRunnerPathSize];
+  std::snprintf(settings_path, sizeof settings_path, "%s", exe_relative("settings.ini"));
+  char rom_cfg_name[64];
+  std::snprintf(rom_cfg_name, sizeof rom_cfg_name, "rom-%s.cfg", game.abbreviation);
+  std::snprintf(last_rom_path, sizeof last_rom_path, "%s", exe_relative(rom_cfg_name));
+
+  // 8. Settings.
+  app_config_set_defaults(&g_app_config, game.default_widescreen_mode);
+  app_config_load(settings_path);
+  bool migrated = app_config_migrated();
+  if (opts.volume >= 0) g_app_config.volume = opts.volume;
+  if (game.options_load) game.options_load(settings_path);
+
+  // 9.
+  print_input_ports();
+
+  // 10. Dump search.
+  const char* rom_path = opts.rom_path;
+  if (!rom_path) {
+    say_no_identity_once(game.rom_crc32);
+    char* base = SDL_GetBasePath();
+    const char* dirs[3] = {s_exe_dir, base ? base : "", "."};
+    for (const char* dir : dirs) {
+      if (dir[0] && duravur_find_rom_in_directory(dir, game.rom_crc32, game.rom_size)) {
+        rom_path = s_found_rom;
+        break;
+      }
+    }
+    SDL_free(base);
+    if (rom_path)
+      std::fprintf(stderr, "[ROM] found matching cartridge: %s\n", rom_path);
+    else
+      std::fprintf(stderr,
+                   "[ROM] No matching %s cartridge found (CRC32 %08X). Place it next to the executable or select "
+                   "it in the launcher.\n",
+                   title, game.rom_crc32);
+  }
+
+  // 11. Launcher.
+  static char last_rom_buf[kRunnerPathSize];
+  int choice = runner_launcher_decision(&opts, rom_path != nullptr, last_rom_path, last_rom_buf);
+  if (choice == kLauncherUseLastRom) {
+    rom_path = last_rom_buf;
+  } else if (choice == kLauncherRun) {
+    static char rom_buffer[kRunnerPathSize];
+    std::memset(rom_buffer, 0, sizeof rom_buffer);
+    if (rom_path)
+      std::snprintf(rom_buffer, sizeof rom_buffer, "%s", rom_path);
+    else
+      rom_cfg_read(last_rom_path, rom_buffer);
+    if (launcher(title, rom_buffer, &rom_path, settings_path, last_rom_path) == 1) return 0;
+    if (rom_path && !*rom_path) rom_path = nullptr;
+  }
+
+  // 12. --debug switches on the replay recording and runtime evidence of the
+  // diagnostics service once that service is part of the program.
+  if (opts.debug)
+    std::fputs("[diagnostics] --debug: the diagnostics service is not built into this program\n", stderr);
+
+  // 13. Migration write-back.
+  if (migrated) {
+    if (runner_save_settings(settings_path))
+      std::fprintf(stderr, "[config] settings.ini migrated to version %d (diagnostics opt-in)\n", kSettingsVersion);
+    else
+      std::fprintf(stderr, "[config] could not rewrite %s during migration\n", settings_path);
+  }
+
+  // 14. Pickers.
+  static char picked[kPickerPathSize];
+  if (!rom_path) {
+    if (runner_pick_rom(picked)) rom_path = picked;
+  }
+  if (!rom_path) {
+    std::fprintf(stderr, "Usage: %s <rom.bin>  (or install zenity/kdialog for a file picker)\n",
+                 argc > 0 ? argv[0] : "qd2");
+    return 1;
+  }
+
+  // 15. Identity.
+  uint8_t* dump = nullptr;
+  size_t dump_len = 0;
+  if (int status = runner_read_rom(rom_path, title, game.rom_crc32, game.rom_size, &dump, &dump_len)) return status;
+  std::fprintf(stderr, "[ROM] %s: identity verified (CRC32 %08X)\n", rom_path, game.rom_crc32);
+
+  // 16-18. Replay mods, the replay service's CRC and the input script belong
+  // to services that are not built into this program yet.
+
+  // 19. Crash-report symbols.
+  runner_load_symbols(rom_path);
+
+  // 20. SDL.
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+    std::free(dump);
+    return 1;
+  }
+
+  // 21-29. Controllers, window, sound, menu, machine, sound chips, colour
+  // model and cartridge RAM: not built into this program yet.
+
+  // 30. debug.ini, interlace display, target rate and pacing.
+  DebugIni ini;
+  runner_read_debug_ini(exe_relative("debug.ini"), &ini);
+  runner_choose_interlace(&opts, &ini, 0);
+  runner_choose_target_fps(&opts, &ini);
+  runner_choose_pacing(&opts, &ini, 0);
+
+  // 31-35: diagnostics outputs, replay, cold machine, rewind and the session
+  // loop are not built yet: stop here rather than pretend to play.
+  std::fputs("[startup] the game session is not built into this program yet; stopping after start-up\n", stderr);
+  SDL_Quit();
+  std::free(dump);
+  runner_free_symbols();
+  return 1;
+}

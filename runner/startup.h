@@ -1,0 +1,102 @@
+// Start-up: the executable and data directories, the dump search and the
+// dump's identity check, desktop pickers, crash-report symbols, the launcher
+// decision and hand-off, and runner_main, which runs the steps in order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct RunnerOptions;
+
+// ---------------------------------------------------------------------------
+// Directories and paths
+
+inline constexpr size_t kRunnerDirSize = 512;
+inline constexpr size_t kRunnerPathSize = 600;
+inline constexpr uint32_t kRomMaxFileSize = 8388608;
+
+// Directory of the executable from the /proc/self/exe link text (null when it
+// could not be read), the program name argument and the AppImage variables.
+// Always ends in a separator; "./" when there is none.
+void runner_compute_exe_dir(const char* link_text, const char* argv0, const char* appimage, const char* appdir,
+                            char* out /* kRunnerDirSize */);
+// Reads /proc/self/exe and the AppImage variables into the executable directory.
+void runner_init_exe_dir(const char* argv0);
+// DURAVUR_USER_DIR into the data directory; 0 (after the message) when it is
+// set but not absolute or too long.
+int runner_init_data_dir();
+const char* runner_exe_dir();
+const char* runner_data_dir();
+// Directory for runner files (data directory when set) followed by name, in a
+// static buffer the next call overwrites; "" when it would not fit.
+const char* exe_relative(const char* name);
+int path_is_absolute(const char* text);
+
+// ---------------------------------------------------------------------------
+// Dump identity
+
+uint32_t runner_crc32(const uint8_t* data, size_t len);
+// 1 when path is a regular file of the expected size (any size for 0) whose
+// CRC-32 is the expected one; 0 otherwise and always for expected CRC 0.
+int duravur_rom_matches_file(const char* path, uint32_t expected_crc, uint32_t expected_size);
+// 1 when some entry of dir matches; its path is then duravur_found_rom_path().
+int duravur_find_rom_in_directory(const char* dir, uint32_t expected_crc, uint32_t expected_size);
+const char* duravur_found_rom_path();
+
+// Reads the dump and checks it. 0 with the malloc'd image in *out; otherwise
+// the exit status (1) after the message.
+int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, uint32_t expected_size,
+                    uint8_t** out, size_t* out_len);
+
+// ---------------------------------------------------------------------------
+// Desktop pickers: programs on PATH run by fork and exec; the first that exits
+// 0 after printing a non-empty line supplies the path.
+
+inline constexpr size_t kPickerPathSize = 1024;
+// Runs argv (argv[0] looked up on PATH); 1 with the first line in out.
+int runner_run_picker(const char* const* argv, char* out /* kPickerPathSize */);
+int runner_pick_rom(char* out /* kPickerPathSize */);
+
+// ---------------------------------------------------------------------------
+// Crash-report symbols from "annotations_from_disasm.csv"
+
+struct RunnerSymbol {
+  uint32_t address;
+  char* name;
+};
+int symbol_cmp(const void* a, const void* b);
+// Looks beside the ROM, then in the current directory; returns the count.
+int runner_load_symbols(const char* rom_path);
+int runner_load_symbols_file(const char* csv_path);
+const RunnerSymbol* runner_symbols(int* count);
+void runner_free_symbols();
+
+// ---------------------------------------------------------------------------
+// Launcher hand-off
+
+// The launcher entry: title, the 600-byte ROM buffer it starts from, the ROM
+// path variable it sets on Play, the settings and last-ROM paths. 1 = quit;
+// anything else continues start-up.
+typedef int (*RunnerLauncherFn)(const char* title, char* rom_buffer, const char** rom_path,
+                                const char* settings_path, const char* last_rom_path);
+
+// Stand-in while the launcher is not part of the program: says so and
+// continues.
+int runner_launcher_standin(const char* title, char* rom_buffer, const char** rom_path, const char* settings_path,
+                            const char* last_rom_path);
+
+enum RunnerLauncherChoice { kLauncherSkip = 0, kLauncherRun = 1, kLauncherUseLastRom = 2 };
+// The decision of start-up: skip (game with the current ROM path, if any),
+// run the launcher, or start with the last-ROM file's path (then in
+// last_rom_buf, 600 bytes).
+int runner_launcher_decision(const RunnerOptions* o, int have_rom, const char* last_rom_path, char* last_rom_buf);
+
+// ---------------------------------------------------------------------------
+// The whole start-up
+
+struct RunnerStartup {
+  RunnerLauncherFn launcher;  // null: runner_launcher_standin
+};
+
+// Runs start-up in order and returns the process exit status.
+int runner_main(int argc, char** argv, const RunnerStartup* startup);
