@@ -1,0 +1,121 @@
+// Guest memory access: the six functions every 68000 memory access of the
+// game goes through (translated or interpreted), and host peek/poke.
+//
+// Each guest access, in order:
+//   1. watchdog: the 10,000,000th access without a yield ends the process
+//   2. bus ring: {address & $FFFFFF, kind} into a 64-entry ring
+//   3. access-specific steps; hybrid count += 10; the line budget check
+//      (which may yield the game fiber) BEFORE the bus is touched
+// Word and long reads detect spinning on one address, byte reads of the Z80
+// mailbox ($A01FFD/$A01FFF) detect polling; both turn into yields through
+// the coroutine layer's hook.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Kinds stored in the bus ring.
+enum : uint8_t {
+  M68K_ACC_R8 = 0,
+  M68K_ACC_R16 = 1,
+  M68K_ACC_R32 = 2,
+  M68K_ACC_W8 = 3,
+  M68K_ACC_W16 = 4,
+  M68K_ACC_W32 = 5,
+};
+
+struct M68kBusRingEntry {
+  uint32_t address;  // 24-bit
+  uint8_t kind;      // M68K_ACC_*
+  uint8_t pad_[3];
+};
+static_assert(sizeof(M68kBusRingEntry) == 8);
+
+inline constexpr uint32_t kBusRingSize = 64;
+inline constexpr uint32_t kWatchdogAccessLimit = 10000000;  // accesses without a yield
+inline constexpr uint32_t kPollYieldThreshold = 256;        // spin / Z80-poll streak limit
+
+// Never cleared.
+struct M68kBusRing {
+  M68kBusRingEntry entry[kBusRingSize];
+  uint32_t head;   // next entry = head & 63
+  uint32_t pad_;
+  uint64_t total;  // accesses ever recorded
+};
+extern M68kBusRing g_m68k_bus_ring;
+
+// Poll detectors and the bus-access watchdog counter. Stored in the snapshot
+// section "sched"; the detectors are cleared at the start of every frame
+// (m68k_poll_reset), the watchdog counter by every yield of the game.
+extern uint32_t s_spin_addr;
+extern uint32_t s_spin_count;
+extern uint32_t s_z80poll_last_addr;
+extern uint32_t s_z80poll_streak;
+extern uint32_t s_watchdog_counter;
+
+// Where the access layer plugs into the coroutine layer and the crash-report
+// service. Every pointer may be null.
+struct M68kAccessHooks {
+  // The line budget check; called only while the budget is active and not
+  // in an interrupt handler. May switch to the main fiber.
+  void (*check_cycle_budget)();
+  // Yield the game fiber to the main fiber: note the stack with `reason`,
+  // set the yield site and switch. Returns 0 when there is no main fiber to
+  // switch to (nothing happened), 1 after a switch and resume. Null = never
+  // yields.
+  int (*yield_to_main)(int yield_site, const char* reason);
+  // Writes the crash report for a fatal condition (text, guest address,
+  // access kind 0 read / 1 write, frame); null = the text goes to stderr.
+  void (*crash_report)(const char* text, uint32_t address, int kind, uint64_t frame);
+};
+extern M68kAccessHooks g_m68k_access_hooks;
+
+// Yield sites reported through yield_to_main.
+enum : int { M68K_YIELD_SPIN = 3, M68K_YIELD_Z80POLL = 4 };
+
+// Test seam: a flat 16 MiB byte-addressed memory that replaces the whole
+// memory map (and the instruction fetch view) while installed. Word and long
+// accesses are big-endian byte by byte; an odd word or long address is
+// counted in `odd_accesses` and performed anyway. The watchdog and the ring
+// still run; nothing else of the normal path (no budget, no yields, no
+// devices). `written` records the addresses of the first `kWriteLogSize`
+// bytes written (write_count keeps counting beyond that).
+struct M68kFlatMemory {
+  static constexpr size_t kSize = 1u << 24;
+  static constexpr size_t kWriteLogSize = 256;
+  uint8_t* mem;  // kSize bytes, owned by the installer
+  uint64_t odd_accesses;
+  uint32_t write_count;
+  uint32_t written[kWriteLogSize];
+};
+extern M68kFlatMemory* g_m68k_flat;  // null on the normal path
+
+uint32_t m68k_read8(uint32_t address);
+uint32_t m68k_read16(uint32_t address);
+uint32_t m68k_read32(uint32_t address);
+void m68k_write8(uint32_t address, uint32_t value);
+void m68k_write16(uint32_t address, uint32_t value);
+void m68k_write32(uint32_t address, uint32_t value);
+
+// Fixed-address long writes for the interrupt-trampoline targets; identical
+// to m68k_write32 at those addresses.
+void m68k_write32_FF01EC(uint32_t value);
+void m68k_write32_FFFA00(uint32_t value);
+
+// Clears the poll detectors (start of every frame).
+void m68k_poll_reset();
+
+// The watchdog's fatal path: crash report, bus ring, exit status 2.
+// kind: 0 read, 1 write.
+[[noreturn]] void watchdog_check(uint32_t address, int kind);
+
+// Prints the bus ring, oldest first, to stderr.
+void dump_bus_ring();
+
+// Host access: no watchdog, ring, hybrid count, budget check or yield.
+uint32_t glue_peek8(uint32_t address);
+uint32_t glue_peek16(uint32_t address);
+uint32_t glue_peek32(uint32_t address);
+void glue_poke8(uint32_t address, uint32_t value);
+void glue_poke16(uint32_t address, uint32_t value);
+void glue_poke32(uint32_t address, uint32_t value);
