@@ -1,0 +1,563 @@
+// The helper layer of translated routines.
+//
+// A translated routine reads like its guest listing: one statement per guest
+// instruction, in guest order, each line starting with the guest address:
+//
+//   void func_000300() {
+//     GLUE_ENTER();
+//     /* 000300 */ GLUE_HOOK(000300);
+//     /* 000300 */ glue_set<16>(g_cpu.D[0], glue_nz<16>(m68k_read16(g_cpu.A[0])));  glue_charge(8);
+//     /* 000302 */ GLUE_BCC(CC_EQ, 000310);
+//     /* 000304 */ GLUE_JSR_L(000304, 000400);
+//     /* 00030A */ GLUE_JSR_AN(00030A, 1);
+//     /* 00030C */ GLUE_RTS(0);
+//   }
+//
+// Rules kept here so that routines stay short:
+// - every instruction ends with glue_charge(cycles) (calls charge after the
+//   callee returns, branches before they are followed, a hook answering
+//   non-zero charges nothing);
+// - GLUE_* macros that end the host function contain the `return`;
+// - a function's static stack displacement (bytes it popped beyond its entry
+//   stack pointer, negative when it left data pushed) is passed to GLUE_RTS
+//   and the tails; it is usually 0.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/cpu.h"
+#include "runtime/dispatch.h"
+#include "runtime/game_spec.h"
+#include "runtime/glue.h"
+#include "runtime/m68k_access.h"
+
+// ---------------------------------------------------------------- charging
+
+inline void glue_charge(uint32_t cycles) {
+  g_native_insn_count += 1;
+  g_audio_cycle_counter += cycles;
+  g_cycle_accumulator += cycles;
+  if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+}
+
+// ---------------------------------------------------------------- hook sites
+
+inline int glue_hook(uint32_t pc) {
+  int (*hook)(uint32_t) = g_game_spec.instruction_hook;
+  return hook ? hook(pc) : 0;
+}
+
+// ---------------------------------------------------------------- calls
+
+inline void glue_push_return(uint32_t address) {
+  const uint32_t a7 = g_cpu.A[7];
+  g_cpu.A[7] = a7 >= 0xFFFFFF ? 0xFFFFFA : a7 - 4;
+  m68k_write32(g_cpu.A[7], address);
+}
+
+// Stack mismatch after a call: strict mode ends the process with status 3,
+// else the call site repairs A7. True when the caller must return (unwinding).
+bool glue_call_mismatch(int dynamic, uint32_t site, uint32_t target, uint32_t pre, uint32_t slot, uint32_t post,
+                        uint32_t cycles);
+
+// After the callee: pop the frame, unwind check, stack check, charge.
+inline bool glue_call_finish(DispatchFrame* frame, int32_t saved_popped, int dynamic, uint32_t site,
+                             uint32_t target, uint32_t pre, uint32_t slot, uint32_t cycles) {
+  g_vantor_native_frame = frame->next;
+  g_split_sp_popped = saved_popped;
+  if (*g_rte_pending_ptr != 0) {
+    *g_rte_pending_ptr -= 1;
+    glue_charge(cycles);
+    return true;
+  }
+  const uint32_t post = g_cpu.A[7];
+  if (post == slot) {
+    g_cpu.A[7] = slot + 4;  // a translated RTS leaves its return address for the call site
+  } else if (post != slot + 4) {
+    if (glue_call_mismatch(dynamic, site, target, pre, slot, post, cycles)) return true;
+  }
+  glue_charge(cycles);
+  return false;
+}
+
+// Direct call of a translated routine. True: the caller returns at once.
+inline bool glue_call(uint32_t site, uint32_t ret, uint32_t target, GuestFn fn, uint32_t cycles) {
+  const uint32_t pre = g_cpu.A[7];
+  glue_push_return(ret);
+  g_native_direct_calls += 1;
+  const uint32_t slot = g_cpu.A[7];
+  const int32_t saved = g_split_sp_popped;
+  g_split_sp_popped = 0;
+  DispatchFrame frame{0, 0, g_vantor_native_frame, nullptr};
+  g_vantor_native_frame = &frame;
+  fn();
+  if (frame.pending) vantor_drain_tailcalls(&frame);
+  return glue_call_finish(&frame, saved, 0, site, target, pre, slot, cycles);
+}
+
+// Call whose target is known only at run time (through the dispatcher).
+inline bool glue_call_dyn(uint32_t site, uint32_t ret, uint32_t ea, uint32_t cycles) {
+  const uint32_t pre = g_cpu.A[7];
+  glue_push_return(ret);
+  const uint32_t slot = g_cpu.A[7];
+  const int32_t saved = g_split_sp_popped;
+  g_split_sp_popped = 0;
+  DispatchFrame frame{1, ea & 0xFFFFFF, g_vantor_native_frame, nullptr};
+  g_vantor_native_frame = &frame;
+  vantor_drain_tailcalls(&frame);
+  return glue_call_finish(&frame, saved, 1, site, ea & 0xFFFFFF, pre, slot, cycles);
+}
+
+// ---------------------------------------------------------------- returns and tails
+
+// Known tail: the current frame continues with fn at target.
+inline void glue_tail(int32_t popped, uint32_t target, GuestFn fn) {
+  g_split_sp_popped = popped;
+  DispatchFrame* f = g_vantor_native_frame;
+  if (!f) vantor_no_frame(target);
+  f->pending = 1;
+  f->target = target;
+  f->native = fn;
+  g_native_direct_tails += 1;
+}
+
+// Computed tail through the dispatcher.
+inline void glue_tail_dyn(int32_t popped, uint32_t ea) {
+  g_split_sp_popped = popped;
+  vantor_tail_call(ea);
+}
+
+// RTS with p = entry displacement + the function's own displacement.
+inline void glue_rts(int32_t p) {
+  if (p < 0) {  // returns into an address the routine pushed itself
+    const uint32_t ret = m68k_read32(g_cpu.A[7]);
+    g_cpu.A[7] += 4;
+    g_split_sp_popped = p + 4;
+    glue_charge(16);
+    vantor_tail_call(ret);
+    return;
+  }
+  if (p > 3) {  // dropped its caller's return address: that many callers return too
+    *g_rte_pending_ptr = uint32_t(p) >> 2;
+    g_split_sp_popped = 0;
+    glue_charge(16);
+    return;
+  }
+  glue_charge(16);
+}
+
+inline void glue_rte() {
+  g_cpu.SR = uint16_t(m68k_read16(g_cpu.A[7]));
+  g_cpu.A[7] += 2;
+  g_cpu.PC = m68k_read32(g_cpu.A[7]);
+  g_cpu.A[7] += 4;
+  glue_charge(20);
+  *g_rte_pending_ptr = 1;
+}
+
+// ---------------------------------------------------------------- spans, waits, traps
+
+inline bool glue_span_ready(uint32_t cycles) { return duravur_native_register_span_ready(cycles) != 0; }
+inline void glue_span_charge(uint32_t insns, uint32_t cycles) {
+  g_native_span_count += 1;
+  g_native_insn_count += insns;
+  g_audio_cycle_counter += cycles;
+  g_cycle_accumulator += cycles;
+  if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+}
+
+// After a poll of a wait loop found the flag still clear: yield to the main fiber.
+void glue_wait_loop_yield();
+
+// ---------------------------------------------------------------- macros
+//
+// Addresses are written as six hexadecimal digits without prefix: GLUE_BSR_S(001E20, 01E764)
+// calls func_01E764 at guest $01E764 from the BSR.S at $001E20.
+
+#define GLUE_ENTER() [[maybe_unused]] const int32_t glue_in = g_split_sp_popped
+#define GLUE_HOOK(site) \
+  do {                  \
+    if (glue_hook(0x##site)) return; \
+  } while (0)
+
+#define GLUE_CALL(site, len, cycles, target) \
+  do { \
+    if (glue_call(0x##site, 0x##site + (len), 0x##target, func_##target, (cycles))) return; \
+  } while (0)
+#define GLUE_BSR_S(site, target) GLUE_CALL(site, 2, 18, target)
+#define GLUE_BSR_W(site, target) GLUE_CALL(site, 4, 18, target)
+#define GLUE_JSR_W(site, target) GLUE_CALL(site, 4, 18, target)
+#define GLUE_JSR_L(site, target) GLUE_CALL(site, 6, 20, target)
+#define GLUE_JSR_PC(site, target) GLUE_CALL(site, 4, 18, target)
+
+#define GLUE_JSR_DYN(site, len, cycles, ea) \
+  do { \
+    if (glue_call_dyn(0x##site, 0x##site + (len), (ea), (cycles))) return; \
+  } while (0)
+#define GLUE_JSR_AN(site, an) GLUE_JSR_DYN(site, 2, 16, g_cpu.A[an])                    // JSR (An)
+#define GLUE_JSR_D16AN(site, ea) GLUE_JSR_DYN(site, 4, 18, (ea))                        // JSR d16(An)
+#define GLUE_JSR_IDX(site, ea) GLUE_JSR_DYN(site, 4, 22, (ea))                          // JSR d8(An,Xn) / d8(PC,Xn)
+
+#define GLUE_RTS(disp) return glue_rts(glue_in + (disp))
+#define GLUE_RTE() return glue_rte()
+
+// Known tails: charge, hand the stack displacement on, continue at target.
+#define GLUE_TAIL(cycles, disp, target) \
+  do { \
+    glue_charge(cycles); \
+    glue_tail(glue_in + (disp), 0x##target, func_##target); \
+    return; \
+  } while (0)
+#define GLUE_BRA(target) GLUE_TAIL(10, 0, target)
+#define GLUE_JMP_L(target) GLUE_TAIL(12, 0, target)
+#define GLUE_JMP_W(target) GLUE_TAIL(10, 0, target)
+// Falling through into the next host function (no instruction to charge).
+#define GLUE_FALL(target) \
+  do { \
+    glue_tail(glue_in, 0x##target, func_##target); \
+    return; \
+  } while (0)
+// Bcc to another routine or split point.
+#define GLUE_BCC(cc, target) \
+  do { \
+    const bool glue_t_ = glue_cc(cc); \
+    glue_charge(10); \
+    if (glue_t_) { \
+      glue_tail(glue_in, 0x##target, func_##target); \
+      return; \
+    } \
+  } while (0)
+// Computed tail (JMP (An), jump tables, pushed addresses).
+#define GLUE_JMP_DYN(cycles, disp, ea) \
+  do { \
+    const uint32_t glue_ea_ = (ea); \
+    glue_charge(cycles); \
+    glue_tail_dyn(glue_in + (disp), glue_ea_); \
+    return; \
+  } while (0)
+
+// Branches inside the host function.
+#define GLUE_BCC_LOCAL(cc, label) \
+  do { \
+    const bool glue_t_ = glue_cc(cc); \
+    glue_charge(10); \
+    if (glue_t_) goto label; \
+  } while (0)
+#define GLUE_BRA_LOCAL(label) \
+  do { \
+    glue_charge(10); \
+    goto label; \
+  } while (0)
+// DBcc Dn: condition true falls through (12); else decrement the low word and
+// branch unless it expired (10 both ways).
+#define GLUE_DBCC(cc, dn, label) \
+  do { \
+    if (glue_cc(cc)) { \
+      glue_charge(12); \
+      break; \
+    } \
+    const bool glue_t_ = glue_dbf(g_cpu.D[dn]); \
+    glue_charge(10); \
+    if (glue_t_) goto label; \
+  } while (0)
+#define GLUE_DBRA(dn, label) GLUE_DBCC(CC_F, dn, label)
+
+// Wait loop on a RAM flag: the branch back (cc true) yields to the main fiber
+// first, then polls again from the loop head.
+#define GLUE_WAIT_LOOP(cc, label) \
+  do { \
+    const bool glue_t_ = glue_cc(cc); \
+    glue_charge(10); \
+    if (glue_t_) { \
+      glue_wait_loop_yield(); \
+      goto label; \
+    } \
+  } while (0)
+
+#define GLUE_ILLEGAL(site) m68k_illegal_trap(0x##site)
+
+// ---------------------------------------------------------------- operations and flags
+
+enum GlueCond : int {
+  CC_T = 0, CC_F, CC_HI, CC_LS, CC_CC, CC_CS, CC_NE, CC_EQ,
+  CC_VC, CC_VS, CC_PL, CC_MI, CC_GE, CC_LT, CC_GT, CC_LE,
+};
+
+inline bool glue_cc(int cc) {
+  const uint16_t sr = g_cpu.SR;
+  const bool c = sr & SR_C, v = sr & SR_V, z = sr & SR_Z, n = sr & SR_N;
+  switch (cc & 15) {
+    case CC_T: return true;
+    case CC_F: return false;
+    case CC_HI: return !c && !z;
+    case CC_LS: return c || z;
+    case CC_CC: return !c;
+    case CC_CS: return c;
+    case CC_NE: return !z;
+    case CC_EQ: return z;
+    case CC_VC: return !v;
+    case CC_VS: return v;
+    case CC_PL: return !n;
+    case CC_MI: return n;
+    case CC_GE: return n == v;
+    case CC_LT: return n != v;
+    case CC_GT: return !z && n == v;
+    default: return z || n != v;  // CC_LE
+  }
+}
+
+template <int Bits>
+constexpr uint32_t glue_mask() {
+  return Bits == 32 ? 0xFFFFFFFFu : (1u << Bits) - 1;
+}
+template <int Bits>
+constexpr uint32_t glue_msb() {
+  return 1u << (Bits - 1);
+}
+
+// Writes the low Bits of value into a register, keeping the rest (32: all).
+template <int Bits>
+inline void glue_set(uint32_t& reg, uint32_t value) {
+  reg = (reg & ~glue_mask<Bits>()) | (value & glue_mask<Bits>());
+}
+
+inline uint32_t glue_sext8(uint32_t v) { return uint32_t(int32_t(int8_t(uint8_t(v)))); }
+inline uint32_t glue_sext16(uint32_t v) { return uint32_t(int32_t(int16_t(uint16_t(v)))); }
+
+inline void glue_flags(uint16_t keep, uint16_t set) { g_cpu.SR = uint16_t((g_cpu.SR & keep) | set); }
+
+// MOVE, TST, AND, OR, EOR, NOT: N and Z from the value, V and C cleared.
+template <int Bits>
+inline uint32_t glue_nz(uint32_t v) {
+  v &= glue_mask<Bits>();
+  glue_flags(0xFFF0, uint16_t((v & glue_msb<Bits>() ? SR_N : 0) | (v == 0 ? SR_Z : 0)));
+  return v;
+}
+inline uint32_t glue_clr() {
+  glue_flags(0xFFF0, SR_Z);
+  return 0;
+}
+
+template <int Bits>
+inline uint32_t glue_add(uint32_t d, uint32_t s) {
+  constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
+  d &= m;
+  s &= m;
+  const uint32_t r = (d + s) & m;
+  const bool c = (uint64_t(d) + s) > m;
+  const bool v = ((d ^ r) & (s ^ r) & msb) != 0;
+  glue_flags(0xFFE0, uint16_t((c ? SR_C | SR_X : 0) | (v ? SR_V : 0) | (r == 0 ? SR_Z : 0) | (r & msb ? SR_N : 0)));
+  return r;
+}
+// d - s with X, N, Z, V, C (SUB, SUBI, SUBQ).
+template <int Bits>
+inline uint32_t glue_sub(uint32_t d, uint32_t s) {
+  constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
+  d &= m;
+  s &= m;
+  const uint32_t r = (d - s) & m;
+  const bool c = s > d;
+  const bool v = ((d ^ s) & (d ^ r) & msb) != 0;
+  glue_flags(0xFFE0, uint16_t((c ? SR_C | SR_X : 0) | (v ? SR_V : 0) | (r == 0 ? SR_Z : 0) | (r & msb ? SR_N : 0)));
+  return r;
+}
+// CMP, CMPI, CMPA (CMPA compares 32 bits after sign extension): X kept.
+template <int Bits>
+inline void glue_cmp(uint32_t d, uint32_t s) {
+  const uint16_t x = g_cpu.SR & SR_X;
+  glue_sub<Bits>(d, s);
+  g_cpu.SR = uint16_t((g_cpu.SR & ~SR_X) | x);
+}
+template <int Bits>
+inline uint32_t glue_neg(uint32_t v) {
+  return glue_sub<Bits>(0, v);
+}
+// ADDX / SUBX / NEGX: Z only cleared by a non-zero result.
+template <int Bits>
+inline uint32_t glue_addx(uint32_t d, uint32_t s) {
+  constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
+  const uint32_t x = (g_cpu.SR & SR_X) ? 1 : 0;
+  d &= m;
+  s &= m;
+  const uint64_t wide = uint64_t(d) + s + x;
+  const uint32_t r = uint32_t(wide) & m;
+  const bool c = wide > m;
+  const bool v = ((d ^ r) & (s ^ r) & msb) != 0;
+  const uint16_t z = (r == 0) ? (g_cpu.SR & SR_Z) : 0;
+  glue_flags(0xFFE0, uint16_t((c ? SR_C | SR_X : 0) | (v ? SR_V : 0) | z | (r & msb ? SR_N : 0)));
+  return r;
+}
+template <int Bits>
+inline uint32_t glue_subx(uint32_t d, uint32_t s) {
+  constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
+  const uint32_t x = (g_cpu.SR & SR_X) ? 1 : 0;
+  d &= m;
+  s &= m;
+  const uint32_t r = (d - s - x) & m;
+  const bool c = uint64_t(s) + x > d;
+  const bool v = ((d ^ s) & (d ^ r) & msb) != 0;
+  const uint16_t z = (r == 0) ? (g_cpu.SR & SR_Z) : 0;
+  glue_flags(0xFFE0, uint16_t((c ? SR_C | SR_X : 0) | (v ? SR_V : 0) | z | (r & msb ? SR_N : 0)));
+  return r;
+}
+
+// Shifts and rotates by a count taken modulo 64 (register form) or 1-8 (immediate).
+template <int Bits>
+inline uint32_t glue_lsl(uint32_t v, uint32_t count) {
+  constexpr uint32_t m = glue_mask<Bits>();
+  const uint32_t n = count & 63;
+  v &= m;
+  if (n == 0) return glue_nz<Bits>(v);
+  const uint32_t r = n >= Bits ? 0 : (v << n) & m;
+  const bool c = n <= Bits && ((uint64_t(v) >> (Bits - n)) & 1);
+  glue_nz<Bits>(r);
+  g_cpu.SR = uint16_t((g_cpu.SR & ~(SR_X | SR_C)) | (c ? SR_X | SR_C : 0));
+  return r;
+}
+template <int Bits>
+inline uint32_t glue_lsr(uint32_t v, uint32_t count) {
+  constexpr uint32_t m = glue_mask<Bits>();
+  const uint32_t n = count & 63;
+  v &= m;
+  if (n == 0) return glue_nz<Bits>(v);
+  const uint32_t r = n >= Bits ? 0 : v >> n;
+  const bool c = n <= Bits && ((v >> (n - 1)) & 1);
+  glue_nz<Bits>(r);
+  g_cpu.SR = uint16_t((g_cpu.SR & ~(SR_X | SR_C)) | (c ? SR_X | SR_C : 0));
+  return r;
+}
+template <int Bits>
+inline uint32_t glue_asl(uint32_t v, uint32_t count) {
+  constexpr uint32_t m = glue_mask<Bits>();
+  const uint32_t n = count & 63;
+  v &= m;
+  bool overflow;
+  if (n >= Bits) {
+    overflow = v != 0;
+  } else {
+    const uint32_t top = m & ~(m >> (n + 1));  // the top n + 1 bits
+    overflow = (v & top) != 0 && (v & top) != top;
+  }
+  const uint32_t r = glue_lsl<Bits>(v, n);
+  if (overflow) g_cpu.SR |= SR_V;
+  return r;
+}
+template <int Bits>
+inline uint32_t glue_asr(uint32_t v, uint32_t count) {
+  constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
+  const uint32_t n = count & 63;
+  v &= m;
+  if (n == 0) return glue_nz<Bits>(v);
+  const bool neg = v & msb;
+  uint32_t r;
+  bool c;
+  if (n >= Bits) {
+    r = neg ? m : 0;
+    c = neg;
+  } else {
+    r = v >> n;
+    if (neg) r |= m & ~(m >> n);
+    c = (v >> (n - 1)) & 1;
+  }
+  glue_nz<Bits>(r);
+  g_cpu.SR = uint16_t((g_cpu.SR & ~(SR_X | SR_C)) | (c ? SR_X | SR_C : 0));
+  return r;
+}
+template <int Bits>
+inline uint32_t glue_rol(uint32_t v, uint32_t count) {
+  constexpr uint32_t m = glue_mask<Bits>();
+  const uint32_t n = count & 63;
+  v &= m;
+  const uint32_t k = n % Bits;
+  const uint32_t r = k == 0 ? v : ((v << k) | (v >> (Bits - k))) & m;
+  glue_nz<Bits>(r);
+  if (n != 0 && (r & 1)) g_cpu.SR |= SR_C;
+  return r;
+}
+template <int Bits>
+inline uint32_t glue_ror(uint32_t v, uint32_t count) {
+  constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
+  const uint32_t n = count & 63;
+  v &= m;
+  const uint32_t k = n % Bits;
+  const uint32_t r = k == 0 ? v : ((v >> k) | (v << (Bits - k))) & m;
+  glue_nz<Bits>(r);
+  if (n != 0 && (r & msb)) g_cpu.SR |= SR_C;
+  return r;
+}
+
+// EXT.W, EXT.L, SWAP on a data register.
+inline void glue_ext_w(uint32_t& dn) { glue_set<16>(dn, glue_nz<16>(glue_sext8(dn))); }
+inline void glue_ext_l(uint32_t& dn) { dn = glue_nz<32>(glue_sext16(dn)); }
+inline void glue_swap(uint32_t& dn) { dn = glue_nz<32>((dn >> 16) | (dn << 16)); }
+
+inline uint32_t glue_mulu(uint32_t d, uint32_t s) { return glue_nz<32>((d & 0xFFFF) * (s & 0xFFFF)); }
+inline uint32_t glue_muls(uint32_t d, uint32_t s) {
+  return glue_nz<32>(uint32_t(int32_t(int16_t(d)) * int32_t(int16_t(s))));
+}
+// DIVU / DIVS: remainder in the high word, quotient in the low word; an
+// overflowing quotient sets V and leaves the register; zero divisor traps.
+inline uint32_t glue_divu(uint32_t site, uint32_t d, uint32_t s) {
+  s &= 0xFFFF;
+  if (s == 0) {
+    g_cpu.PC = site;
+    m68k_trap_vector();
+  }
+  const uint32_t q = d / s, r = d % s;
+  if (q > 0xFFFF) {
+    glue_flags(0xFFF0, SR_V | SR_N);
+    return d;
+  }
+  glue_flags(0xFFF0, uint16_t((q & 0x8000 ? SR_N : 0) | (q == 0 ? SR_Z : 0)));
+  return (r << 16) | q;
+}
+inline uint32_t glue_divs(uint32_t site, uint32_t d, uint32_t s) {
+  const int64_t den = int16_t(s);
+  if (den == 0) {
+    g_cpu.PC = site;
+    m68k_trap_vector();
+  }
+  const int64_t num = int32_t(d);
+  const int64_t q = num / den, r = num % den;
+  if (q < -32768 || q > 32767) {
+    glue_flags(0xFFF0, SR_V | SR_N);
+    return d;
+  }
+  glue_flags(0xFFF0, uint16_t((q < 0 ? SR_N : 0) | (q == 0 ? SR_Z : 0)));
+  return (uint32_t(r & 0xFFFF) << 16) | uint32_t(q & 0xFFFF);
+}
+
+// Bit operations: Z from the tested bit (the caller masks the bit number:
+// & 31 for a register, & 7 for memory).
+inline void glue_btst(uint32_t v, uint32_t bit) {
+  glue_flags(uint16_t(~SR_Z), ((v >> (bit & 31)) & 1) ? 0 : SR_Z);
+}
+inline uint32_t glue_bset(uint32_t v, uint32_t bit) {
+  glue_btst(v, bit);
+  return v | (1u << (bit & 31));
+}
+inline uint32_t glue_bclr(uint32_t v, uint32_t bit) {
+  glue_btst(v, bit);
+  return v & ~(1u << (bit & 31));
+}
+inline uint32_t glue_bchg(uint32_t v, uint32_t bit) {
+  glue_btst(v, bit);
+  return v ^ (1u << (bit & 31));
+}
+
+// Scc: $FF when the condition holds, else 0.
+inline uint32_t glue_scc(int cc) { return glue_cc(cc) ? 0xFF : 0; }
+
+// DBcc's counter step: low word - 1; true while it has not expired (-1).
+inline bool glue_dbf(uint32_t& dn) {
+  const uint32_t w = (dn - 1) & 0xFFFF;
+  glue_set<16>(dn, w);
+  return w != 0xFFFF;
+}
+
+// MOVEM register lists (bit 0 = D0 ... bit 15 = A7 for the memory-destination
+// forms except -(An), whose list is reversed as in the opcode). Word loads
+// sign-extend to 32 bits. Each returns the final address.
+uint32_t glue_movem_store(uint16_t mask, uint32_t address, int long_size);
+uint32_t glue_movem_predec(uint16_t reversed_mask, uint32_t address, int long_size);
+uint32_t glue_movem_load(uint16_t mask, uint32_t address, int long_size);
