@@ -66,7 +66,7 @@ void dma_68k(DuravurVdp* v) {
   const bool active = (v->reg[1] & kVdpReg1DisplayEnable) && !v->vblank;
   const uint32_t per_line = active ? (h40 ? kVdpDmaWordsActiveH40 : kVdpDmaWordsActiveH32)
                                    : (h40 ? kVdpDmaWordsBlankH40 : kVdpDmaWordsBlankH32);
-  g_pending_68k_stall += int32_t(length * kCpuCyclesPerLine / per_line);
+  g_pending_68k_stall = int32_t(uint32_t(g_pending_68k_stall) + length * kCpuCyclesPerLine / per_line);
 
   const VdpDmaReadFn read = v->dma_read;
   void* ctx = v->dma_read_ctx;
