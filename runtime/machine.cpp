@@ -14,6 +14,8 @@ void duravur_machine_install_callbacks(DuravurMachine* m) {
   m->vdp.dma_read_ctx = nullptr;
   m->vdp.on_cram_write = g_machine_cram_callback;
   m->vdp.on_cram_write_ctx = g_machine_cram_callback_ctx;
+  z80_install_main(&m->z80[0], &m->bus);
+  z80_install_sfx(&m->z80[1], &m->bus);
 }
 
 void duravur_machine_power_on() {

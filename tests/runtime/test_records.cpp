@@ -40,7 +40,12 @@ TEST(Records, PowerOnState) {
     EXPECT_EQ(z.flags, 0xFF);
     EXPECT_EQ(z.int_data, 0xFF);
     EXPECT_EQ(z.state, 0);
+    EXPECT_EQ(z.userdata, &g_machine.bus);
   }
+  EXPECT_EQ(m.z80[0].read_byte, &z80_read);
+  EXPECT_EQ(m.z80[0].port_out, &z80_port_out);
+  EXPECT_EQ(m.z80[1].write_byte, &z80_sfx_write);
+  EXPECT_EQ(m.z80[1].port_in, &z80_sfx_port_in);
 }
 
 TEST(Records, LoadedRecordGetsItsHostPointersBack) {
