@@ -435,24 +435,25 @@ void do_bcd(const DecodedInsn* d, int op) {
     src = g_cpu.D[d->ea & 7] & 0xFF;
     dst = g_cpu.D[d->reg & 7] & 0xFF;
   }
-  const int x = x_flag() ? 1 : 0;
+  // Decimal adjust as the processor does it: identical to the digit-wise
+  // rule for decimal operands, and processor-exact for non-decimal digits.
+  // bc holds the binary carries/borrows out of bits 3 and 7.
+  const uint32_t x = x_flag() ? 1 : 0;
   uint32_t result;
   bool carry;
   if (op == 0) {
-    int low = int(dst & 15) + int(src & 15) + x;
-    if (low > 9) low += 6;
-    const int high = int(dst >> 4) + int(src >> 4) + (low >> 4);
-    int sum = (high << 4) | (low & 15);
-    if (high >= 10) sum += 0x60;
-    carry = (sum >> 8) & 1;
-    result = uint32_t(sum) & 0xFF;
+    const uint32_t ss = (dst + src + x) & 0xFF;
+    const uint32_t bc = ((dst & src) | (~ss & dst) | (~ss & src)) & 0x88;
+    const uint32_t dc = (((ss + 0x66) ^ ss) & 0x110) >> 1;
+    const uint32_t corf = (bc | dc) - ((bc | dc) >> 2);
+    result = (ss + corf) & 0xFF;
+    carry = ((bc | (ss & ~result)) & 0x80) != 0;
   } else {
-    int low = int(dst & 15) - int(src & 15) - x;
-    int high = int(dst >> 4) - int(src >> 4) - (low < 0 ? 1 : 0);
-    carry = high < 0;
-    const int hi_adj = high < 0 ? high - 6 : high;
-    const int lo_adj = low < 0 ? low - 6 : low;
-    result = uint32_t((hi_adj << 4) | (lo_adj & 15)) & 0xFF;
+    const uint32_t dd = (dst - src - x) & 0xFF;
+    const uint32_t bc = ((~dst & src) | (dd & ~dst) | (dd & src)) & 0x88;
+    const uint32_t corf = bc - (bc >> 2);
+    result = (dd - corf) & 0xFF;
+    carry = ((bc | (~dd & result)) & 0x80) != 0;
   }
   uint32_t f = carry ? (SR_C | SR_X) : 0;
   if (result & 0x80) f |= SR_N;
@@ -775,11 +776,14 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       g_cpu.A[d->reg] = g_cpu.A[7];
       g_cpu.A[7] += uint32_t(sext16(d->words[1]));
       return 0;
-    case OP_UNLK:
-      g_cpu.A[7] = g_cpu.A[d->reg];
-      g_cpu.A[d->reg] = m68k_read32(g_cpu.A[7]);
-      g_cpu.A[7] += 4;
+    case OP_UNLK: {
+      // The loaded value is stored last, so UNLK A7 leaves A7 = the popped long.
+      const uint32_t frame = g_cpu.A[d->reg];
+      const uint32_t v = m68k_read32(frame);
+      g_cpu.A[7] = frame + 4;
+      g_cpu.A[d->reg] = v;
       return 0;
+    }
     case OP_MULS:
     case OP_MULU: {
       EaCursor cur = ea_cursor(d);
