@@ -1,0 +1,11 @@
+# qd2-test: the runner's start-up with the test game record of the basic
+# cartridge. test_runner runs it as a child process.
+add_executable(qd2-test ${CMAKE_CURRENT_SOURCE_DIR}/runner_qd2test/qd2_test_main.cpp)
+target_link_libraries(qd2-test PRIVATE qd2_runner_lib)
+target_include_directories(qd2-test PRIVATE ${QD2_CART_INCLUDE_DIR})
+add_dependencies(qd2-test cart_basic)
+
+if(TARGET test_runner)
+  add_dependencies(test_runner qd2-test)
+  target_compile_definitions(test_runner PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>")
+endif()
