@@ -92,9 +92,10 @@ inline constexpr uint32_t kVdpDmaWordsBlankH32 = 166;
 // write that started it (part of the "machine" snapshot section).
 extern int32_t g_pending_68k_stall;
 // Stall cycles charged while the game ran under its line budget outside an
-// interrupt handler; the budget code reads and clears it (it is already
-// counted in g_audio_cycle_counter). Stored at offset 84 of "sched".
-extern uint32_t g_main_cpu_stalls;
+// interrupt handler (already counted in g_audio_cycle_counter). Owned by the
+// scheduler (runtime/glue.cpp), which clears it at every budget check and
+// stores it at offset 84 of "sched".
+extern uint32_t s_main_cpu_stalls;
 
 // Port operations (called by the bus with A & $1F already decoded).
 void gvdp_control_write(DuravurVdp* vdp, uint16_t word);

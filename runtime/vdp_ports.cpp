@@ -6,7 +6,6 @@
 #include "runtime/cpu.h"
 
 int32_t g_pending_68k_stall;
-uint32_t g_main_cpu_stalls;
 
 namespace {
 
@@ -187,7 +186,7 @@ void gvdp_charge_stall() {
   if (g_pending_68k_stall == 0) return;
   const uint32_t stall = uint32_t(g_pending_68k_stall);
   g_audio_cycle_counter += stall;
-  if (g_native_register_budget.active && !g_native_register_budget.in_irq) g_main_cpu_stalls += stall;
+  if (g_native_register_budget.active && !g_native_register_budget.in_irq) s_main_cpu_stalls += stall;
   g_pending_68k_stall = 0;
 }
 

@@ -22,7 +22,7 @@ void reset_runtime_globals() {
   g_z80_route_fn = nullptr;
   g_chip_routing_dual = 0;
   g_pending_68k_stall = 0;
-  g_main_cpu_stalls = 0;
+  s_main_cpu_stalls = 0;
   g_native_register_budget = {0, 0, 0, 1, 0, 0};
   chipwrite_clear();
 }

@@ -25,7 +25,7 @@ void fresh() {
   g_z80_route_fn = nullptr;
   g_chip_routing_dual = 0;
   g_native_register_budget = {0, 0, 0, 1, 0, 0};
-  g_main_cpu_stalls = 0;
+  s_main_cpu_stalls = 0;
   chipwrite_clear();
 }
 

@@ -25,7 +25,7 @@ void reset_globals() {
   g_68k_stamp_rebase = 0;
   g_snd_frame = 0;
   g_pending_68k_stall = 0;
-  g_main_cpu_stalls = 0;
+  s_main_cpu_stalls = 0;
   g_native_register_budget = {0, 0, 0, 1, 0, 0};
   chipwrite_clear();
 }
@@ -254,7 +254,7 @@ TEST_F(VdpPortsTest, DmaStallByModeAndBlanking) {
     command(kVramWrite | kDma, 0x0000);
     EXPECT_EQ(g_audio_cycle_counter, 1000u + c.stall) << c.h40 << c.display << c.vblank << " " << c.words;
     EXPECT_EQ(g_pending_68k_stall, 0);
-    EXPECT_EQ(g_main_cpu_stalls, 0u);  // no line budget active
+    EXPECT_EQ(s_main_cpu_stalls, 0u);  // no line budget active
   }
 }
 
@@ -265,10 +265,10 @@ TEST_F(VdpPortsTest, StallReachesTheBudgetOnlyOutsideInterrupts) {
   dma_source(0xFF0000);
   g_native_register_budget.active = 1;
   command(kVramWrite | kDma, 0x0000);
-  EXPECT_EQ(g_main_cpu_stalls, 2711u);
+  EXPECT_EQ(s_main_cpu_stalls, 2711u);
   g_native_register_budget.in_irq = 1;
   command(kVramWrite | kDma, 0x0000);
-  EXPECT_EQ(g_main_cpu_stalls, 2711u);
+  EXPECT_EQ(s_main_cpu_stalls, 2711u);
   EXPECT_EQ(g_audio_cycle_counter, 2u * 2711u);
 
   // A stall still pending is charged by the next write to any VDP port,
