@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct DuravurMachine;
 
@@ -44,15 +45,18 @@ struct SimAudioOut {
   size_t* psg_count;    // may be null
 };
 
-// Row fetch used by a raster producer: fills the VDP line into a buffer.
-typedef void (*RasterFetchRow)(void* fetch_ctx, int row, uint8_t* out_indices, int width);
+struct CapturedRow;
+
+// Row fetch handed to a raster producer: prepares the row (fetch_ctx) if
+// needed and returns its ARGB pixels.
+typedef const uint32_t* (*RasterFetchRow)(void* fetch_ctx);
 
 struct RasterHooks {
   // Asked once per row: 0 = deliver normally; non-zero = emit() makes the row;
   // bit 1 set = capture the VDP line for the high-resolution path first.
   int (*decide)(void* ctx);
   void (*emit)(void* ctx, DuravurMachine* machine, int row, int width, RasterFetchRow fetch_row, void* fetch_ctx,
-               int capture);
+               const CapturedRow* captured);
 };
 
 typedef void (*RowSinkFn)(void* sink_ctx, int row, const uint32_t* argb, int count, const uint32_t* argb_again);
@@ -65,3 +69,30 @@ struct FrameHooks {
   void* ctx;
   const RasterHooks* raster;
 };
+
+// Runs one video frame: 262 lines of 3,420 master clocks (counters, the
+// game's slice, latched interrupts, both Z80s, the vertical interrupt, rows,
+// the horizontal interrupt, the clock).
+void machine_run_frame_ex(RowSinkFn row_sink, void* sink_ctx, const RasterHooks* raster);
+
+// Advances the game by one frame. 1 when the frame ran, 0 when it did not run
+// or the post-drain hook stopped it. input must not be null.
+int duravur_sim_step(const SimInput* input, SimAudioOut* audio, const FrameHooks* hooks);
+
+// The machine half of loading a state file: the raw machine record then
+// g_snd_frame (u64). 1 on success, 0 on a short read.
+int machine_load_state(FILE* file);
+
+// The frame's current input as kept by the simulation step, and the tick.
+const SimInput* duravur_current_input();
+extern uint64_t g_sim_frame_tick;
+
+// Services of the simulation step that other components provide (replay,
+// evidence, HD capture); null members are skipped.
+struct SimServices {
+  int (*replay_begin)(SimInput* input);  // 0: playback ended the session
+  void (*replay_end_frame)();
+  void (*evidence_frame)();
+  void (*hd_capture_drop)();
+};
+extern SimServices g_sim_services;
