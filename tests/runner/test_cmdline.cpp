@@ -1,0 +1,239 @@
+// Command line: option errors, values, the rules after parsing, the launcher
+// rule; environment flags; debug.ini with the pacing, interlace and target
+// rate choices.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "runner/app_config.h"
+#include "runner/cmdline.h"
+#include "runner/runner_test_util.h"
+
+namespace {
+
+int accept_known_modes(const char* mode) {
+  return !std::strcmp(mode, "off") || !std::strcmp(mode, "fit") || !std::strcmp(mode, "16:9");
+}
+
+struct Parsed {
+  int status;
+  std::string err;
+  RunnerOptions o;
+};
+
+Parsed parse(std::initializer_list<const char*> args, int (*configure)(const char*) = accept_known_modes) {
+  static std::vector<std::string> storage;  // options keep pointers into argv
+  storage.assign(1, "qd2");
+  for (const char* a : args) storage.push_back(a);
+  static std::vector<char*> argv;
+  argv.clear();
+  for (std::string& s : storage) argv.push_back(s.data());
+  Parsed p;
+  runner_options_defaults(&p.o);
+  testing::internal::CaptureStderr();
+  p.status = runner_parse_args((int)argv.size(), argv.data(), &p.o, configure);
+  p.err = testing::internal::GetCapturedStderr();
+  return p;
+}
+
+TEST(Cmdline, OptionErrorsExitWithStatusTwo) {
+  struct {
+    std::initializer_list<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"--benchmark"}, "--benchmark requires a positive frame count\n"},
+      {{"--benchmark", "0"}, "--benchmark requires a positive frame count\n"},
+      {{"--measure-runtime"}, "--measure-runtime requires a positive frame count\n"},
+      {{"--measure-runtime", "1e3"}, "--measure-runtime requires 1..1000000 frames\n"},
+      {{"--measure-runtime", ""}, "--measure-runtime requires 1..1000000 frames\n"},
+      {{"--measure-runtime", "-5"}, "--measure-runtime requires 1..1000000 frames\n"},
+      {{"--measure-runtime", "0"}, "--measure-runtime requires 1..1000000 frames\n"},
+      {{"--measure-runtime", "1000001"}, "--measure-runtime requires 1..1000000 frames\n"},
+      {{"--measure-runtime", "99999999999999999999"}, "--measure-runtime requires 1..1000000 frames\n"},
+      {{"--measure-runtime", "10", "--turbo"},
+       "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+      {{"--max-frames", "5", "--measure-runtime", "10"},
+       "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+      {{"--benchmark", "5", "--measure-runtime", "10"},
+       "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+      {{"--runtime-uncapped"}, "--runtime-uncapped requires --measure-runtime\n"},
+      {{"--widescreen"}, "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+      {{"--widescreen", "stage"}, "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+  };
+  for (auto& c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_EQ(p.status, 2) << c.message;
+    EXPECT_EQ(p.err, c.message);
+  }
+  // Without the game layer's configure every --widescreen fails.
+  EXPECT_EQ(parse({"--widescreen", "fit"}, nullptr).status, 2);
+}
+
+TEST(Cmdline, ValuesAndRules) {
+  Parsed p = parse({"--measure-runtime", "1000000", "--runtime-uncapped"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.o.max_frames, 1000000);
+  EXPECT_EQ(p.o.no_launcher, 1);
+  EXPECT_EQ(p.o.turbo, 0);
+
+  p = parse({"--benchmark", "300"});
+  ASSERT_EQ(p.status, 0);
+  EXPECT_EQ(p.o.max_frames, 300);
+  EXPECT_EQ(p.o.turbo, 1);
+  EXPECT_EQ(p.o.no_launcher, 1);
+
+  p = parse({"--max-frames"});  // no value: an unknown option, ignored
+  ASSERT_EQ(p.status, 0);
+  EXPECT_EQ(p.o.max_frames, 0);
+  EXPECT_FALSE(runner_options_suppress_launcher(&p.o));
+
+  p = parse({"a.bin", "--volume", "150", "b.bin", "--bogus", "--target-fps", "50.5"});
+  EXPECT_STREQ(p.o.rom_path, "b.bin");
+  EXPECT_EQ(p.o.volume, 100);
+  EXPECT_DOUBLE_EQ(p.o.target_fps, 50.5);
+  EXPECT_EQ(parse({"--volume", "-5"}).o.volume, 0);
+  EXPECT_EQ(parse({"--volume"}).o.volume, -1);
+  EXPECT_EQ(parse({"--max-frames", "12abc"}).o.max_frames, 12);  // trailing text ignored
+
+  p = parse({"--psg-vol-div", "0"});
+  EXPECT_EQ(p.o.psg_vol_div, 8);
+  EXPECT_EQ(p.err, "[audio] PSG vol div = 0\n");
+  EXPECT_EQ(parse({"--psg-vol-div", "16"}).o.psg_vol_div, 16);
+
+  p = parse({"--pacing=accurate", "--interlace-display", "raw", "--audio-backend=sdl"});
+  EXPECT_STREQ(p.o.pacing, "accurate");
+  EXPECT_STREQ(p.o.interlace_display, "raw");
+  EXPECT_EQ(p.err, "[audio] --audio-backend is obsolete (one backend)\n");
+
+  p = parse({"--widescreen", "16:9", "--launcher", "--debug", "--yield-log"});
+  ASSERT_EQ(p.status, 0);
+  EXPECT_STREQ(p.o.widescreen, "16:9");
+  EXPECT_EQ(p.o.launcher + p.o.debug + p.o.yield_log, 3);
+}
+
+TEST(Cmdline, OptionsThatKeepTheLauncherAway) {
+  const std::initializer_list<const char*> suppressing[] = {
+      {"--input-script", "s.txt"}, {"--hash-on-mode"},           {"--wav", "o.wav"},
+      {"--mem-write-log", "x"},    {"--target-fps", "30"},       {"--script-start", "0"},
+      {"--script-right", "5"},     {"--max-frames", "10"},       {"--hash-frames", "1"},
+      {"--snd-dump-vint", "3"},    {"--snd-dump-frame", "3"},    {"--no-launcher"},
+      {"--turbo"},                 {"--port", "1"},              {"--benchmark", "2"},
+      {"--measure-runtime", "2"},  {"--replay-diagnostic", "r"},
+  };
+  for (auto& args : suppressing) {
+    Parsed p = parse(args);
+    EXPECT_TRUE(runner_options_suppress_launcher(&p.o)) << *args.begin();
+  }
+  const std::initializer_list<const char*> neutral[] = {
+      {"--launcher"}, {"--debug"}, {"--volume", "5"}, {"--target-fps", "0"}, {"rom.bin"}, {"--pacing", "fiber"}};
+  for (auto& args : neutral) {
+    Parsed p = parse(args);
+    EXPECT_FALSE(runner_options_suppress_launcher(&p.o)) << *args.begin();
+  }
+}
+
+TEST(Cmdline, EnvironmentFlags) {
+  struct {
+    const char* value;  // null: unset
+    int flag, on, present;
+  } cases[] = {
+      {nullptr, 0, 0, 0}, {"", 0, 0, 1}, {"0", 0, 0, 1}, {"00", 1, 0, 1}, {"1", 1, 1, 1}, {"yes", 1, 1, 1},
+  };
+  for (auto& c : cases) {
+    if (c.value)
+      setenv("QD2_RUNNER_TEST_FLAG", c.value, 1);
+    else
+      unsetenv("QD2_RUNNER_TEST_FLAG");
+    EXPECT_EQ(env_flag("QD2_RUNNER_TEST_FLAG"), c.flag) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(runner_env_on("QD2_RUNNER_TEST_FLAG"), c.on) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(runner_env_present("QD2_RUNNER_TEST_FLAG"), c.present);
+  }
+  unsetenv("QD2_RUNNER_TEST_FLAG");
+
+  const char* session_vars[] = {"SteamDeck", "SteamGamepadUI", "SteamTenfoot", "GAMESCOPE_WAYLAND_DISPLAY",
+                                "GAMESCOPE_XWAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"};
+  for (const char* v : session_vars) unsetenv(v);
+  EXPECT_EQ(runner_gamescope_session(), 0);
+  setenv("SteamDeck", "0", 1);
+  EXPECT_EQ(runner_gamescope_session(), 0);
+  setenv("XDG_CURRENT_DESKTOP", "KDE:gamescope", 1);
+  EXPECT_EQ(runner_gamescope_session(), 1);
+  unsetenv("XDG_CURRENT_DESKTOP");
+  setenv("SteamDeck", "1", 1);
+  EXPECT_EQ(runner_gamescope_session(), 1);
+  unsetenv("SteamDeck");
+}
+
+TEST(Cmdline, RewindSettingsFromTheEnvironment) {
+  reset_settings();
+  unsetenv("RIDEZIREZEZEV_IRIDEV");
+  unsetenv("RIDEZIREZEZEV_IRIDEV_DEPTH");
+  unsetenv("RIDEZIREZEZEV_IRIDEV_INTERVAL");
+  int on, depth, interval;
+  runner_rewind_settings(&on, &depth, &interval);
+  EXPECT_EQ(on, 1);
+  EXPECT_EQ(depth, 60);
+  EXPECT_EQ(interval, 6);
+  setenv("RIDEZIREZEZEV_IRIDEV", "0ff", 1);
+  setenv("RIDEZIREZEZEV_IRIDEV_DEPTH", "1000", 1);
+  setenv("RIDEZIREZEZEV_IRIDEV_INTERVAL", "0", 1);
+  runner_rewind_settings(&on, &depth, &interval);
+  EXPECT_EQ(on, 0);
+  EXPECT_EQ(depth, 240);
+  EXPECT_EQ(interval, 1);
+  unsetenv("RIDEZIREZEZEV_IRIDEV");
+  unsetenv("RIDEZIREZEZEV_IRIDEV_DEPTH");
+  unsetenv("RIDEZIREZEZEV_IRIDEV_INTERVAL");
+}
+
+TEST(Cmdline, DebugIniAndTheChoices) {
+  TempDir dir;
+  std::string ini_path = dir.file("debug.ini");
+  DebugIni ini;
+  runner_read_debug_ini(ini_path.c_str(), &ini);
+  EXPECT_EQ(ini.exists, 0);
+
+  write_file(ini_path, "  pacing \t=  accurate  \t\r\nnot a setting\nother=1\n");
+  runner_read_debug_ini(ini_path.c_str(), &ini);
+  EXPECT_EQ(ini.exists, 1);
+  RunnerOptions o;
+  runner_options_defaults(&o);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runner_choose_pacing(&o, &ini, 0), 1);
+  EXPECT_DOUBLE_EQ(runner_choose_target_fps(&o, &ini), 60000.0 / 1001.0);
+  EXPECT_EQ(runner_choose_interlace(&o, &ini, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[pacing] mode=accurate\n[pacer] target frame rate: 59.9401 fps\n[display] interlace_display=tv\n");
+
+  // The command line wins over debug.ini; unknown words keep the current mode.
+  write_file(ini_path, "target_fps=50\ninterlace_display=full\npacing=accurate\n");
+  runner_read_debug_ini(ini_path.c_str(), &ini);
+  o.pacing = "warp";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runner_choose_pacing(&o, &ini, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[pacing] unknown mode 'warp' \u2014 using compiled default\n[pacing] mode=fiber\n");
+  EXPECT_EQ(runner_choose_interlace(&o, &ini, 0), 1);
+  o.interlace_display = "squash";
+  EXPECT_EQ(runner_choose_interlace(&o, &ini, 1), 0);
+  o.interlace_display = "";
+  EXPECT_EQ(runner_choose_interlace(&o, &ini, 1), 1);
+  o.interlace_display = "weird";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runner_choose_interlace(&o, &ini, 1), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "[display] unknown interlace_display=weird (use tv|raw); using tv\n"),
+            std::string::npos);
+  EXPECT_DOUBLE_EQ(runner_choose_target_fps(&o, &ini), 50.0);
+  o.target_fps = 75;
+  EXPECT_DOUBLE_EQ(runner_choose_target_fps(&o, &ini), 75.0);
+
+  write_file(ini_path, "target_fps = fast\n");
+  testing::internal::CaptureStderr();
+  runner_read_debug_ini(ini_path.c_str(), &ini);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(":1: target_fps = \"fast\" is not a number"),
+            std::string::npos);
+  EXPECT_EQ(ini.target_fps, 0.0);
+}
+
+}  // namespace
