@@ -1,0 +1,212 @@
+// qd2-test as a child process: a copy of the program in a private directory,
+// a clean environment, and its exit status and standard error checked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <zlib.h>
+
+#include <map>
+
+#include "cart_basic.h"
+#include "runner/runner_test_util.h"
+
+#ifndef QD2_TEST_EXE
+#error "QD2_TEST_EXE names the qd2-test program"
+#endif
+
+namespace {
+
+struct Result {
+  int status;
+  std::string err;
+};
+
+class Qd2Process : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exe = dir.file("qd2-test");
+    std::filesystem::copy_file(QD2_TEST_EXE, exe);
+    mkdir(bin.c_str(), 0755);
+    env["PATH"] = bin;  // fake pickers only
+    env["HOME"] = dir.path();
+    env["SDL_VIDEODRIVER"] = "dummy";
+    env["SDL_AUDIODRIVER"] = "dummy";
+  }
+
+  Result run(std::vector<std::string> args) {
+    args.insert(args.begin(), exe);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (auto& [k, v] : env) env_text.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 2);
+      int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+      close(fds[0]);
+      if (chdir(dir.path().c_str()) != 0) _exit(99);
+      execve(exe.c_str(), argv.data(), envp.data());
+      _exit(98);
+    }
+    close(fds[1]);
+    Result r{-1, ""};
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, (size_t)n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+
+  void fake_picker(const char* name, const std::string& body) {
+    std::string p = bin + "/" + name;
+    write_file(p, "#!/bin/sh\n" + body + "\n");
+    chmod(p.c_str(), 0755);
+  }
+
+  static bool has(const Result& r, const std::string& text) { return r.err.find(text) != std::string::npos; }
+
+  TempDir dir;
+  TempDir roms;
+  std::string exe;
+  std::string bin = dir.file("bin");
+  std::map<std::string, std::string> env;
+  std::string image = read_file(kCart_basic_path);
+};
+
+constexpr const char* kReachedSdl = "[display] interlace_display=";
+
+TEST_F(Qd2Process, CartridgeBesideTheExecutableIsFound) {
+  write_file(dir.file("my cart.bin"), image);
+  Result r = run({});
+  EXPECT_TRUE(has(r, "[ROM] found matching cartridge: " + dir.path() + "//my cart.bin\n")) << r.err;
+  EXPECT_TRUE(has(r, "identity verified")) << r.err;
+  EXPECT_TRUE(has(r, "[startup] the game session is not built")) << r.err;
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Qd2Process, WrongDumpsExitOneBeforeAnyWindow) {
+  std::string changed = image;
+  changed[0x8000] ^= 0x01;
+  write_file(roms.file("long.bin"), image + std::string(1, '\0'));
+  write_file(roms.file("changed.bin"), changed);
+  write_file(roms.file("huge.bin"), "");
+  ASSERT_EQ(truncate(roms.file("huge.bin").c_str(), 9 << 20), 0);
+  char crc_line[160];
+  std::snprintf(crc_line, sizeof crc_line, "ROM identity mismatch for Basic Test Cartridge: CRC32=%08X, expected=%08X.",
+                (unsigned)crc32(0, reinterpret_cast<const Bytef*>(changed.data()), (uInt)changed.size()),
+                (unsigned)kCart_basic_crc32);
+  struct {
+    const char* file;
+    std::string message;
+  } cases[] = {
+      {"long.bin", "ROM identity mismatch for Basic Test Cartridge: size=1048577, expected=1048576. Refusing to "
+                   "execute address-specific recompiled code.\n"},
+      {"changed.bin", std::string(crc_line)},
+      {"huge.bin", "ROM size out of range: 9437184 bytes\n"},
+  };
+  for (auto& c : cases) {
+    Result r = run({roms.file(c.file)});
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_TRUE(has(r, c.message)) << r.err;
+    EXPECT_FALSE(has(r, kReachedSdl)) << r.err;
+  }
+}
+
+TEST_F(Qd2Process, OptionErrorsExitTwo) {
+  struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--measure-runtime", "1e3"}, "--measure-runtime requires 1..1000000 frames\n"},
+      {{"--benchmark", "0"}, "--benchmark requires a positive frame count\n"},
+      {{"--runtime-uncapped"}, "--runtime-uncapped requires --measure-runtime\n"},
+      {{"--turbo", "--measure-runtime", "5"},
+       "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+      {{"--widescreen", "fit"}, "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+  };
+  for (auto& c : cases) {
+    Result r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_TRUE(has(r, c.message)) << r.err;
+    EXPECT_FALSE(has(r, "[input]")) << "nothing after the command line runs";
+  }
+}
+
+TEST_F(Qd2Process, RelativeUserDirExitsOneFirst) {
+  env["DURAVUR_USER_DIR"] = "relative";
+  Result r = run({"--measure-runtime", "1e3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "DURAVUR_USER_DIR must be an absolute directory path\n");
+}
+
+TEST_F(Qd2Process, NoDumpNoPickerNoLauncherPrintsUsage) {
+  env["DURAVUR_NO_LAUNCHER"] = "";
+  Result r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r, "[ROM] No matching Basic Test Cartridge cartridge found (CRC32 ")) << r.err;
+  EXPECT_TRUE(has(r, "Usage: " + exe + " <rom.bin>  (or install zenity/kdialog for a file picker)\n")) << r.err;
+  EXPECT_FALSE(has(r, "[launcher]")) << r.err;
+}
+
+TEST_F(Qd2Process, PickersInOrder) {
+  std::string rom = roms.file("picked.bin");
+  write_file(rom, image);
+  env["DURAVUR_NO_LAUNCHER"] = "1";
+  fake_picker("zenity", "echo /nowhere/zenity.bin; exit 1");
+  fake_picker("kdialog", "echo '" + rom + "'");
+  fake_picker("qarma", "echo /nowhere/qarma.bin");
+  Result r = run({});
+  EXPECT_TRUE(has(r, "[ROM] " + rom + ": identity verified")) << r.err;
+
+  fake_picker("kdialog", "exit 0");  // no line: the next one
+  r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r, "fopen: No such file or directory")) << r.err;  // qarma's path was taken
+}
+
+TEST_F(Qd2Process, VersionOneSettingsAreMigratedAtStartUp) {
+  std::string data = dir.file("data");
+  mkdir(data.c_str(), 0755);
+  env["DURAVUR_USER_DIR"] = data;
+  std::string game = "[mods.race60]\nenabled = 0\n\n[mods.racesound]\nmode = both\n";
+  write_file(data + "/settings.ini",
+             "[meta]\nsettings_version = 1\n[mods.diagnostics]\nenabled = 1\n[video]\nwindow_scale = 3\n" + game);
+  write_file(roms.file("g.bin"), image);
+  Result r = run({roms.file("g.bin")});
+  EXPECT_TRUE(has(r, "[config] migrating settings.ini: diagnostics are now opt-in\n")) << r.err;
+  EXPECT_TRUE(has(r, "[config] settings.ini migrated to version 2 (diagnostics opt-in)\n")) << r.err;
+  std::string file = read_file(data + "/settings.ini");
+  EXPECT_EQ(file.rfind("# segaduravurvantor launcher settings.", 0), 0u);
+  EXPECT_NE(file.find("[meta]\nsettings_version = 2\n"), std::string::npos);
+  EXPECT_NE(file.find("window_scale = 3\n"), std::string::npos);
+  EXPECT_NE(file.find("[mods.diagnostics]\nenabled = 0\n"), std::string::npos);
+  EXPECT_EQ(file.substr(file.size() - game.size()), game);
+}
+
+TEST_F(Qd2Process, MigrationWriteFailureIsReportedAndStartUpGoesOn) {
+  // settings.ini is a directory: the load reads nothing usable, the
+  // migration write fails, the directory stays.
+  std::string data = dir.file("data");
+  mkdir(data.c_str(), 0755);
+  mkdir((data + "/settings.ini").c_str(), 0755);
+  env["DURAVUR_USER_DIR"] = data;
+  write_file(roms.file("g.bin"), image);
+  Result r = run({roms.file("g.bin")});
+  EXPECT_TRUE(has(r, "[config] could not rewrite " + data + "/settings.ini during migration\n")) << r.err;
+  EXPECT_TRUE(has(r, "identity verified")) << r.err;
+  EXPECT_TRUE(std::filesystem::is_directory(data + "/settings.ini"));
+}
+
+}  // namespace
