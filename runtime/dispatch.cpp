@@ -54,7 +54,7 @@ static const uint32_t* hook_sites(uint32_t* count) {
   return g_game_spec.hook_sites;
 }
 
-static void sync_interp_hooks() {
+void vantor_sync_interp_hooks() {
   uint32_t n = 0;
   const uint32_t* s = hook_sites(&n);
   g_m68k_interp_hooks.check_vblank = &glue_check_vblank;
@@ -72,7 +72,7 @@ void vantor_set_hook_sites(const uint32_t* sites, uint32_t count) {
   s_sites_overridden = sites != nullptr;
   s_sites_override = sites;
   s_sites_override_count = sites ? count : 0;
-  sync_interp_hooks();
+  vantor_sync_interp_hooks();
 }
 
 GuestFn vantor_lookup(uint32_t address) {
@@ -455,7 +455,7 @@ static void rts_now() {
 }
 
 void vantor_force_interp_body() {
-  sync_interp_hooks();
+  vantor_sync_interp_hooks();
   g_cpu.PC = m68k_read32(0x000004) & 0xFFFFFF;
   fprintf(stderr, "[FORCE_INTERP] driving from reset PC $%06X\n", g_cpu.PC);
   const char* w = getenv("DURAVUR_COSIM_WAITVBL_PC");

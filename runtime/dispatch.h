@@ -43,6 +43,9 @@ int glue_is_hook_site(uint32_t pc);
 // restores the record's. For test benches.
 void vantor_set_dispatch_table(const DispatchEntry* table, uint32_t count);
 void vantor_set_hook_sites(const uint32_t* sites, uint32_t count);
+// Points the interpreter loops at the hook sites, the instruction hook and the
+// threshold check.
+void vantor_sync_interp_hooks();
 
 // Fatal: no dispatch frame for a tail call.
 [[noreturn]] void vantor_no_frame(uint32_t address);

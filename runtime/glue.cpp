@@ -49,6 +49,7 @@ void glue_install_access_hooks() {
   (void)s_rte_ptr_ready;
   g_m68k_access_hooks.check_cycle_budget = &check_cycle_budget;
   g_m68k_access_hooks.yield_to_main = &access_yield;
+  vantor_sync_interp_hooks();
 }
 
 int glue_yield_to_main(const char* reason, uint32_t site) {

@@ -1,0 +1,88 @@
+// Guest bench: runs one guest routine on a fixture machine, translated or on
+// the interpreter, and compares the outcomes (registers, flags, memory, VDP
+// memories and registers, chip writes; never PC or cycles).
+//
+//   gb_reset(); gb_load_cart(kCart_NAME_path); gb_use_table(kTable, n);
+//   std::string d = gb_differential(0x001000, [] { gb_ram16(0xFF0000, 5); g_cpu.D[1] = 3; });
+//   EXPECT_EQ(d, "");
+//
+// A test program defines g_game_spec with gb_game_spec() so that the hook,
+// interrupt and entry members reach the bench's settable functions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/cpu.h"
+#include "runtime/game_spec.h"
+
+// Return address pushed by gb_call (and put in exception frames): the run ends
+// when the routine returns to it.
+inline constexpr uint32_t kGbSentinel = 0x000FF0;
+
+enum GbMode { GB_TRANSLATED = 0, GB_INTERPRETED = 1 };
+
+struct GbChipWrite {
+  uint8_t port, value, origin;
+  bool operator==(const GbChipWrite&) const = default;
+};
+
+// Everything a run is compared on.
+struct GbState {
+  M68kCpu cpu;
+  std::vector<uint8_t> ram;
+  std::vector<uint8_t> vram;
+  std::vector<uint16_t> cram, vsram;
+  std::vector<uint8_t> vdp_reg;
+  std::vector<uint8_t> z80_ram;
+  std::vector<GbChipWrite> chip_writes;
+};
+
+// Power-on machine, zeroed registers, RAM and counters, no frames, no budget.
+// Keeps the loaded ROM.
+void gb_reset();
+// Loads a cartridge image into the ROM buffer; false when it cannot be read.
+bool gb_load_cart(const char* path);
+// The dispatch table and hook sites of the bench (sorted by address).
+void gb_use_table(const DispatchEntry* table, uint32_t count);
+void gb_use_hook_sites(const uint32_t* sites, uint32_t count);
+
+// Fixture pokes (guest byte order; ROM pokes go straight into the buffer).
+void gb_ram8(uint32_t address, uint8_t v);
+void gb_ram16(uint32_t address, uint16_t v);
+void gb_ram32(uint32_t address, uint32_t v);
+void gb_rom16(uint32_t address, uint16_t v);
+void gb_rom32(uint32_t address, uint32_t v);
+uint16_t gb_peek_ram16(uint32_t address);
+// Pushes an exception frame (PC = kGbSentinel, then SR) for gb_enter.
+void gb_push_exception_frame(uint16_t sr);
+
+// Runs the routine at address as a subroutine (return address kGbSentinel
+// pushed, removed when it returns). 0 on success; else the interpreter's
+// status (or 4: the interpreter ran past its instruction limit).
+int gb_call(uint32_t address, GbMode mode);
+// Runs the routine at address as an entered handler/continuation (nothing
+// pushed): until its RTE or RTS reaches kGbSentinel.
+int gb_enter(uint32_t address, GbMode mode);
+
+GbState gb_capture();
+// Human-readable differences, "" when equal.
+std::string gb_diff(const GbState& a, const GbState& b);
+// Runs setup then the routine on the interpreter, captures; runs setup then
+// the routine translated, captures; returns gb_diff of the two (plus any
+// failed run). `enter` selects gb_enter instead of gb_call.
+std::string gb_differential(uint32_t address, const std::function<void()>& setup, bool enter = false);
+
+// Settable game-record functions.
+extern std::function<int(uint32_t)> g_gb_hook;  // instruction hook (null: 0)
+extern std::function<void()> g_gb_vblank;       // vertical-interrupt handler
+extern std::function<void()> g_gb_hblank;       // horizontal-interrupt handler
+extern std::function<void()> g_gb_entry;        // the game fiber's entry
+// A game record whose function members forward to the settable ones above.
+GameSpec gb_game_spec();
+
+// Cycles and instructions charged since the last gb_reset.
+uint64_t gb_insns();
+uint32_t gb_cycles();
