@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/mixer.h"
@@ -238,6 +239,19 @@ void fm_shadow_arm(bool ladder_free) {
   s_enabled = true;
   s_ladder_correct = ladder_free;
   fm_shadow_lazy_init();
+}
+
+bool fm_shadow_arm_from_env() {
+  const char* v = getenv("DURAVUR_AUDIO_SHADOW");
+  if (!v || !v[0] || v[0] == '0') return false;
+  const char* ladder = getenv("DURAVUR_FM_LADDER");
+  bool ladder_free = ladder && strcmp(ladder, "off") == 0;
+  fm_shadow_arm(ladder_free);
+  fprintf(stderr,
+          "[AUDIO-SHADOW] FM shadow ARMED (DAC=%s). Canon FM remains authoritative + oracle; substitution only "
+          "after a proven window.\n",
+          ladder_free ? "ym3438 ladder-free" : "ym2612 (authentic ladder)");
+  return true;
 }
 
 void fm_shadow_disarm() {

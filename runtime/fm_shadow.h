@@ -15,6 +15,10 @@ struct MixJob;
 // Arms the shadow (start-up): ladder_free selects the output without the
 // ladder step. Creates and resets the chip.
 void fm_shadow_arm(bool ladder_free);
+// Start-up: arms the shadow when DURAVUR_AUDIO_SHADOW is set (non-empty, not
+// starting with "0"), ladder-free when DURAVUR_FM_LADDER is "off", and prints
+// the armed line. Returns whether it is armed.
+bool fm_shadow_arm_from_env();
 // Disarms it and resets the whole shadow state (tests; a fresh session).
 void fm_shadow_disarm();
 bool fm_shadow_armed();

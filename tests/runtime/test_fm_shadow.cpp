@@ -275,3 +275,42 @@ TEST(FmShadowFrames, AdvanceMakesOneFramePer1008ClocksUpToTheScratchSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FmShadowArm, FromTheEnvironment) {
+  struct Case {
+    const char* shadow;  // null = unset
+    const char* ladder;
+    bool armed;
+    const char* line;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false, ""},
+      {"", nullptr, false, ""},
+      {"0", nullptr, false, ""},
+      {"1", nullptr, true,
+       "[AUDIO-SHADOW] FM shadow ARMED (DAC=ym2612 (authentic ladder)). Canon FM remains authoritative + oracle; "
+       "substitution only after a proven window.\n"},
+      {"yes", "off", true,
+       "[AUDIO-SHADOW] FM shadow ARMED (DAC=ym3438 ladder-free). Canon FM remains authoritative + oracle; "
+       "substitution only after a proven window.\n"},
+      {"1", "OFF", true,
+       "[AUDIO-SHADOW] FM shadow ARMED (DAC=ym2612 (authentic ladder)). Canon FM remains authoritative + oracle; "
+       "substitution only after a proven window.\n"},
+  };
+  for (const Case& c : cases) {
+    fm_shadow_disarm();
+    if (c.shadow) setenv("DURAVUR_AUDIO_SHADOW", c.shadow, 1); else unsetenv("DURAVUR_AUDIO_SHADOW");
+    if (c.ladder) setenv("DURAVUR_FM_LADDER", c.ladder, 1); else unsetenv("DURAVUR_FM_LADDER");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fm_shadow_arm_from_env(), c.armed);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(fm_shadow_armed(), c.armed);
+  }
+  unsetenv("DURAVUR_AUDIO_SHADOW");
+  unsetenv("DURAVUR_FM_LADDER");
+  fm_shadow_disarm();
+}
+
+}  // namespace

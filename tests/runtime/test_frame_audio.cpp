@@ -227,6 +227,18 @@ TEST_F(FrameAudio, FmFramesArePackedLeftInTheLowHalf) {
   EXPECT_TRUE(nonzero);
 }
 
+TEST_F(FrameAudio, MuteLeavesOutTheMainZ80OnTheInlinePath) {
+  setenv("DURAVUR_AUDIO_MUTE_Z80", "1", 1);
+  chipwrite_push(100, 4, 0x85, 1);
+  chipwrite_push(100, 4, 0xA6, 0);
+  testing::internal::CaptureStderr();
+  frame();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[MIXER-TOGGLE] mute_z80=1 (measurement only)\n");
+  unsetenv("DURAVUR_AUDIO_MUTE_Z80");
+  EXPECT_EQ(psg_chip(0)->period[0], 1);
+  EXPECT_EQ(psg_chip(0)->period[1], 6);
+}
+
 // Routing ----------------------------------------------------------------------
 
 // Loud PSG tones on three channels (period = lo | hi << 4) from the given
