@@ -1,0 +1,9 @@
+# qd2-bench: Google Benchmark programs for the hot paths (not a CTest test;
+# run build*/bin/qd2-bench by hand).
+find_package(benchmark REQUIRED)
+file(GLOB qd2_bench_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+if(qd2_bench_srcs)
+  add_executable(qd2-bench ${qd2_bench_srcs})
+  target_link_libraries(qd2-bench PRIVATE qd2_runtime benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  target_include_directories(qd2-bench PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
