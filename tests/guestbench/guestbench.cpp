@@ -44,7 +44,6 @@ GameSpec gb_game_spec() {
   s.vblank = &gb_vblank_fn;
   s.hblank = &gb_hblank_fn;
   s.instruction_hook = &gb_hook_fn;
-  s.resume_dispatcher_pc = 0x000200;
   return s;
 }
 
