@@ -11,6 +11,8 @@
 #include "runtime/bus.h"
 #include "runtime/chipwrite.h"
 #include "runtime/cpu.h"
+#include "runtime/fiber.h"
+#include "runtime/frame.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
 #include "runtime/z80.h"
@@ -153,6 +155,32 @@ TEST_F(Z80ProgramTest, SecondZ80QueuesWithItsOwnOriginAndChip) {
   EXPECT_EQ(bus->z80b_ram[0x1F00], 1);
   EXPECT_EQ(bus->z80b_ram[0x1F10], 0xC3);
   EXPECT_EQ(bus->z80_ram[0x1F02], 0);
+}
+
+// The same program through the machine's own frame driver: released reset
+// line, vertical interrupt enabled in the VDP, no game running.
+TEST_F(Z80ProgramTest, FrameDriverRunsTheMainZ80) {
+  ASSERT_EQ(s_game_running, 0u);
+  memcpy(bus->z80_ram, program.data(), program.size());
+  bus->z80_reset = 1;
+  bus->z80_busreq = 0;
+  g_machine.vdp.reg[1] = 0x20;  // vertical interrupt on, display off
+  machine_run_frame_ex(nullptr, nullptr, nullptr);
+  auto q = queued();
+  ASSERT_EQ(q.size(), std::size(kWantWrites));
+  for (size_t i = 0; i < q.size(); i++) {
+    EXPECT_EQ(q[i].stamp, kWantWrites[i].stamp) << i;
+    EXPECT_EQ(q[i].value, kWantWrites[i].value) << i;
+    EXPECT_EQ(q[i].origin, CHIPW_ORIGIN_Z80) << i;
+  }
+  chipwrite_clear();
+  machine_run_frame_ex(nullptr, nullptr, nullptr);
+  EXPECT_EQ(bus->z80_ram[0x1F00], 2);
+  EXPECT_EQ(g_ram[0x8011], 0x5A);
+  // Held bus: the Z80 does not run.
+  bus->z80_busreq = 1;
+  machine_run_frame_ex(nullptr, nullptr, nullptr);
+  EXPECT_EQ(bus->z80_ram[0x1F00], 2);
 }
 
 }  // namespace
