@@ -410,6 +410,38 @@ TEST(Ym2612Core, LfoRatesMeasureAsTheTable) {
   }
 }
 
+TEST(Ym2612Core, TremoloDepthPerAms) {
+  const double db[4] = {0.0, 1.4, 5.9, 11.8};
+  for (unsigned ams = 0; ams < 4; ++ams) {
+    Fm fm;
+    four_sample_carrier(fm, 0);
+    fm.opreg(0, 1, 0x60, 0x80);
+    fm.chreg(0, 0xB4, uint8_t(0xC0 | (ams << 4)));
+    fm.key(0, 1);
+    fm.reg(0x22, 8 | 6);
+    const auto peaks = peaks4(fm.run(0, 128 * 8 * 2 + 64));
+    const int top = *std::max_element(peaks.begin() + 4, peaks.end());
+    const int bottom = *std::min_element(peaks.begin() + 4, peaks.end());
+    EXPECT_NEAR(20.0 * std::log10(double(top) / bottom), db[ams], 0.4) << "ams " << ams;
+  }
+}
+
+TEST(Ym2612Core, SsgKeyOffReleasesFromTheHeardLevel) {
+  for (unsigned mode : {8u, 12u, 13u}) {
+    Fm fm;
+    four_sample_carrier(fm, 0);
+    fm.opreg(0, 1, 0x60, 19);
+    fm.opreg(0, 1, 0x80, 0xF8);
+    fm.opreg(0, 1, 0x90, uint8_t(mode));
+    fm.key(0, 1);
+    const auto before = peaks4(fm.run(0, mode == 13 ? 2400 : 700));
+    fm.key(0, 0);
+    const auto after = peaks4(fm.run(0, 8));
+    // Release starts where the output was: no jump at the key-off.
+    EXPECT_NEAR(after[0], before.back(), before.back() / 8 + 2) << mode;
+  }
+}
+
 TEST(Ym2612Core, VibratoDepthMeasuresAsTheTable) {
   const double cents[8] = {0, 3.4, 6.7, 10, 14, 20, 40, 80};
   for (unsigned pms = 1; pms < 8; ++pms) {
