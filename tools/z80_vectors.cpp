@@ -97,8 +97,6 @@ Excuse excuse_for(const std::vector<uint8_t>& op, const json& ini, const json& f
       e.f_mask = kAllButZ;
       e.reason = "INI/IND/OUTI/OUTD and repeats: only Z and N=1 modelled, other flags kept";
       break;
-    case 0xA0: case 0xA8: case 0xA1: case 0xA9:
-      break;
     case 0x4E: case 0x6E:
       e.im = true;
       e.reason = "ED 4E/6E: treated as unknown ED opcodes (no IM change)";
