@@ -10,7 +10,7 @@
 
 namespace {
 
-struct PsgFixture : ::testing::Test {
+struct PsgSlot : ::testing::Test {
   void SetUp() override {
     psg_init_chip(0);
     psg_init_chip(1);
@@ -36,7 +36,7 @@ struct PsgFixture : ::testing::Test {
   }
 };
 
-TEST_F(PsgFixture, ResetState) {
+TEST_F(PsgSlot, ResetState) {
   const PsgChip& c = chip(0);
   EXPECT_EQ(c.period[0], 1);
   EXPECT_EQ(c.counter[2], 1);
@@ -50,7 +50,7 @@ TEST_F(PsgFixture, ResetState) {
   psg_write(-1, 0x9F);
 }
 
-TEST_F(PsgFixture, WriteRules) {
+TEST_F(PsgSlot, WriteRules) {
   struct Case {
     std::vector<uint8_t> bytes;
     unsigned field;  // 0-2 period[c], 3-6 atten[c-3], 7 noise control
@@ -78,7 +78,7 @@ TEST_F(PsgFixture, WriteRules) {
   }
 }
 
-TEST_F(PsgFixture, NoiseLatchResetsTheShiftRegisterEvenWhenUnchanged) {
+TEST_F(PsgSlot, NoiseLatchResetsTheShiftRegisterEvenWhenUnchanged) {
   psg_write(0, 0xE4);
   psg_write(0, 0xF0);
   ticks(0, 500);
@@ -90,7 +90,7 @@ TEST_F(PsgFixture, NoiseLatchResetsTheShiftRegisterEvenWhenUnchanged) {
   EXPECT_EQ(chip(0).noise_shift, 0x8000);
 }
 
-TEST_F(PsgFixture, TickRate) {
+TEST_F(PsgSlot, TickRate) {
   psg_advance_chip(0, 239);
   EXPECT_EQ(chip(0).produced, 0u);
   EXPECT_EQ(chip(0).clock_remainder, 239u);
@@ -102,7 +102,7 @@ TEST_F(PsgFixture, TickRate) {
   EXPECT_EQ(chip(0).clock_remainder, 896040u - 3733 * 240);
 }
 
-TEST_F(PsgFixture, SquareWavePeriodIsTwicePeriodTicks) {
+TEST_F(PsgSlot, SquareWavePeriodIsTwicePeriodTicks) {
   for (unsigned period : {254u, 1u, 0u, 1023u}) {
     psg_init_chip(0);
     tone(0, 0, period, 0);
@@ -119,7 +119,7 @@ TEST_F(PsgFixture, SquareWavePeriodIsTwicePeriodTicks) {
   }
 }
 
-TEST_F(PsgFixture, SampleIsTheSumOfSignedAmplitudes) {
+TEST_F(PsgSlot, SampleIsTheSumOfSignedAmplitudes) {
   tone(0, 0, 100, 0);
   tone(0, 1, 200, 4);
   tone(0, 2, 300, 15);
@@ -132,7 +132,7 @@ TEST_F(PsgFixture, SampleIsTheSumOfSignedAmplitudes) {
   EXPECT_EQ(raw(0)[1], 8191 + 3261 - 8191);
 }
 
-TEST_F(PsgFixture, PeriodicNoiseGivesOnePulsePerSixteenShifts) {
+TEST_F(PsgSlot, PeriodicNoiseGivesOnePulsePerSixteenShifts) {
   psg_write(0, 0xE0);  // periodic, rate 0: reload 16, a shift every 32 ticks
   psg_write(0, 0xF0);
   ticks(0, 8192);
@@ -144,7 +144,7 @@ TEST_F(PsgFixture, PeriodicNoiseGivesOnePulsePerSixteenShifts) {
   for (size_t i = 1; i < rises.size(); ++i) EXPECT_EQ(rises[i] - rises[i - 1], 16u * 32u);
 }
 
-TEST_F(PsgFixture, WhiteNoiseFollowsTheFeedbackTaps) {
+TEST_F(PsgSlot, WhiteNoiseFollowsTheFeedbackTaps) {
   psg_write(0, 0xE7);  // white, rate 3: follows tone 2's period
   tone(0, 2, 1, 15);
   psg_write(0, 0xF0);
@@ -161,7 +161,7 @@ TEST_F(PsgFixture, WhiteNoiseFollowsTheFeedbackTaps) {
   for (int t = 0; t < 2000; ++t) ASSERT_EQ(s[size_t(t)] > 0, expect[size_t(t)] == 1) << t;
 }
 
-TEST_F(PsgFixture, SilentRunEqualsSteppingTickByTick) {
+TEST_F(PsgSlot, SilentRunEqualsSteppingTickByTick) {
   struct Case {
     unsigned p0, p1, p2;
     uint8_t noise;
@@ -202,7 +202,7 @@ TEST_F(PsgFixture, SilentRunEqualsSteppingTickByTick) {
   }
 }
 
-TEST_F(PsgFixture, FullBufferStopsTheChip) {
+TEST_F(PsgSlot, FullBufferStopsTheChip) {
   tone(0, 0, 37, 0);
   ticks(0, 8192);
   const auto before = generator_state(0);
@@ -219,7 +219,7 @@ TEST_F(PsgFixture, FullBufferStopsTheChip) {
   EXPECT_EQ(after, expect);
 }
 
-TEST_F(PsgFixture, FilterIsTheFixedLowPass) {
+TEST_F(PsgSlot, FilterIsTheFixedLowPass) {
   tone(0, 0, 1000, 0);
   ticks(0, 3);
   const PsgChip& c = chip(0);
@@ -232,7 +232,7 @@ TEST_F(PsgFixture, FilterIsTheFixedLowPass) {
   }
 }
 
-TEST_F(PsgFixture, SavedFormRoundTripsMidNote) {
+TEST_F(PsgSlot, SavedFormRoundTripsMidNote) {
   tone(0, 0, 254, 2);
   tone(0, 1, 77, 5);
   psg_write(0, 0xE5);
@@ -257,7 +257,7 @@ TEST_F(PsgFixture, SavedFormRoundTripsMidNote) {
   std::fclose(f);
 }
 
-TEST_F(PsgFixture, DamagedSavedFormIsRefusedAndChangesNothing) {
+TEST_F(PsgSlot, DamagedSavedFormIsRefusedAndChangesNothing) {
   tone(0, 0, 254, 2);
   ticks(0, 100);
   FILE* f = std::tmpfile();

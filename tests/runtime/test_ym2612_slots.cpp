@@ -31,7 +31,7 @@ void ym_note(int slot, unsigned block, unsigned fnum) {
   ym_reg(slot, 0x28, 0xF0);
 }
 
-struct SlotFixture : ::testing::Test {
+struct Ym2612Slot : ::testing::Test {
   void SetUp() override {
     ym2612_init_chip(0);
     ym2612_init_chip(1);
@@ -49,7 +49,7 @@ struct SlotFixture : ::testing::Test {
   }
 };
 
-TEST_F(SlotFixture, SlotsOutsideTheRangeAreIgnored) {
+TEST_F(Ym2612Slot, SlotsOutsideTheRangeAreIgnored) {
   EXPECT_EQ(ym2612_chip(2), nullptr);
   EXPECT_EQ(ym2612_chip(-1), nullptr);
   ym2612_init_chip(2);
@@ -64,7 +64,7 @@ TEST_F(SlotFixture, SlotsOutsideTheRangeAreIgnored) {
   EXPECT_EQ(reinterpret_cast<const char*>(c.filter_y) - reinterpret_cast<const char*>(&c.clock_remainder), 12);
 }
 
-TEST_F(SlotFixture, BufferHoldsAtMost8192Frames) {
+TEST_F(Ym2612Slot, BufferHoldsAtMost8192Frames) {
   ym2612_emit_samples(0, 10000);
   EXPECT_EQ(slot(0).produced, 8192u);
   ym2612_emit_samples(0, 10);
@@ -74,7 +74,7 @@ TEST_F(SlotFixture, BufferHoldsAtMost8192Frames) {
   EXPECT_EQ(slot(0).produced, 10u);
 }
 
-TEST_F(SlotFixture, OneFramePer1008MasterClocks) {
+TEST_F(Ym2612Slot, OneFramePer1008MasterClocks) {
   struct Step {
     uint32_t clocks;
     uint64_t produced;
@@ -88,7 +88,7 @@ TEST_F(SlotFixture, OneFramePer1008MasterClocks) {
   }
 }
 
-TEST_F(SlotFixture, OutputStageAppliesLadderPanAndScale) {
+TEST_F(Ym2612Slot, OutputStageAppliesLadderPanAndScale) {
   // Silence: every enabled channel contributes its ladder step of +4.
   ym2612_emit_samples(0, 1);
   const int32_t silent = 6 * 4 * 8192 / 390 * 195 / 256;
@@ -109,7 +109,7 @@ TEST_F(SlotFixture, OutputStageAppliesLadderPanAndScale) {
   }
 }
 
-TEST_F(SlotFixture, DacRampComesOutOfTheSlotAsWritten) {
+TEST_F(Ym2612Slot, DacRampComesOutOfTheSlotAsWritten) {
   ym_reg(0, 0x2B, 0x80);
   int prev = -40000;
   for (int v = 0; v < 256; ++v) {
@@ -121,7 +121,7 @@ TEST_F(SlotFixture, DacRampComesOutOfTheSlotAsWritten) {
   }
 }
 
-TEST_F(SlotFixture, FilterIsAFirstOrderLowPassWithUnitDcGain) {
+TEST_F(Ym2612Slot, FilterIsAFirstOrderLowPassWithUnitDcGain) {
   ym_reg(0, 0x2B, 0x80);
   ym_reg(0, 0x2A, 0xFF);
   ym2612_emit_samples(0, 3000);
@@ -139,7 +139,7 @@ TEST_F(SlotFixture, FilterIsAFirstOrderLowPassWithUnitDcGain) {
   EXPECT_EQ(c.filtered[1][0], y1);
 }
 
-TEST_F(SlotFixture, SavedFormRoundTripsMidNote) {
+TEST_F(Ym2612Slot, SavedFormRoundTripsMidNote) {
   ym_note(0, 4, 0x43B);
   ym2612_advance_chip(0, 1008 * 700 + 500);
   consume(0);
@@ -164,7 +164,7 @@ TEST_F(SlotFixture, SavedFormRoundTripsMidNote) {
   std::fclose(f);
 }
 
-TEST_F(SlotFixture, DamagedSavedFormChangesNothing) {
+TEST_F(Ym2612Slot, DamagedSavedFormChangesNothing) {
   ym_note(0, 4, 0x43B);
   ym2612_advance_chip(0, 1008 * 300 + 17);
   FILE* good = std::tmpfile();
@@ -218,7 +218,7 @@ TEST_F(SlotFixture, DamagedSavedFormChangesNothing) {
   }
 }
 
-TEST_F(SlotFixture, SlotOneIsNeitherSavedNorTouchedByALoad) {
+TEST_F(Ym2612Slot, SlotOneIsNeitherSavedNorTouchedByALoad) {
   ym_note(1, 5, 0x300);
   ym2612_advance_chip(1, 1008 * 100);
   std::vector<uint8_t> before;
