@@ -19,6 +19,12 @@
 #include "runner/cmdline.h"
 #include "runner/runner_game.h"
 #include "runner/video_mods.h"
+#include "runtime/boot.h"
+#include "runtime/fiber.h"
+#include "runtime/glue.h"
+#include "state/evidence.h"
+#include "state/paths.h"
+#include "state/sram.h"
 
 const RunnerGame* g_runner_game;
 
@@ -373,6 +379,14 @@ int runner_launcher_decision(const RunnerOptions* o, int have_rom, const char* l
 // ---------------------------------------------------------------------------
 // The whole start-up
 
+// The runtime's path service: exe_relative into the caller's buffer.
+static int runtime_exe_relative(const char* name, char* out, size_t size) {
+  const char* path = exe_relative(name);
+  if (!path[0] || std::strlen(path) >= size) return 0;
+  std::memcpy(out, path, std::strlen(path) + 1);
+  return 1;
+}
+
 static void print_input_ports() {
   std::string line = "[input]";
   for (int p = 0; p < kInputPortCount; ++p) {
@@ -426,6 +440,9 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   char rom_cfg_name[64];
   std::snprintf(rom_cfg_name, sizeof rom_cfg_name, "rom-%s.cfg", game.abbreviation);
   std::snprintf(last_rom_path, sizeof last_rom_path, "%s", exe_relative(rom_cfg_name));
+  // The state services put their bare-named files where the runner's live.
+  duravur_state_set_path_resolver(exe_relative);
+  g_runtime_services.exe_relative = runtime_exe_relative;
 
   // 8. Settings.
   app_config_set_defaults(&g_app_config, game.default_widescreen_mode);
@@ -475,10 +492,15 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     if (rom_path && !*rom_path) rom_path = nullptr;
   }
 
-  // 12. --debug switches on the replay recording and runtime evidence of the
-  // diagnostics service once that service is part of the program.
-  if (opts.debug)
-    std::fputs("[diagnostics] --debug: the diagnostics service is not built into this program\n", stderr);
+  // 12. --debug: runtime evidence on. (Feedback replay recording joins it
+  // once the replay service is part of the program.)
+  if (opts.debug) {
+    runtime_evidence_set_enabled(1);
+    std::fputs("[diagnostics] --debug: runtime evidence on (feedback replay recording is not built into this "
+               "program)\n",
+               stderr);
+  }
+  if (opts.fresh_evidence) runtime_evidence_set_fresh(true);
 
   // 13. Migration write-back.
   if (migrated) {
@@ -518,21 +540,38 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     return 1;
   }
 
-  // 21-29. Controllers, window, sound, menu, machine, sound chips, colour
-  // model and cartridge RAM: not built into this program yet.
+  // 21-24. Controllers, window, sound output and the in-game menu: not built
+  // into this program yet.
+
+  // 25-27. Machine record, bus, ROM buffer, game coroutine and the sound
+  // chips. (HD frames, the FM shadow and the output filters join as they land.)
+  if (!duravur_machine_boot(dump, dump_len))
+    std::fputs("[startup] the game coroutine could not be created\n", stderr);
+
+  // 28. Present-time colour model: not built yet.
+
+  // 29. Cartridge RAM beside the dump; the dump buffer is not needed after it.
+  runner_sram_init_and_load(rom_path);
+  std::free(dump);
+  dump = nullptr;
 
   // 30. debug.ini, interlace display, target rate and pacing.
   DebugIni ini;
   runner_read_debug_ini(exe_relative("debug.ini"), &ini);
   runner_choose_interlace(&opts, &ini, 0);
   runner_choose_target_fps(&opts, &ini);
-  runner_choose_pacing(&opts, &ini, 0);
+  g_pacing_mode = runner_choose_pacing(&opts, &ini, g_pacing_mode);
 
   // 31-35: diagnostics outputs, replay, cold machine, rewind and the session
   // loop are not built yet: stop here rather than pretend to play.
   std::fputs("[startup] the game session is not built into this program yet; stopping after start-up\n", stderr);
+  // Release in shutdown order: cartridge RAM, the game coroutine, SDL.
+  runner_sram_shutdown(false);
+  if (s_game_fiber) {
+    fiber_destroy(s_game_fiber);
+    s_game_fiber = nullptr;
+  }
   SDL_Quit();
-  std::free(dump);
   runner_free_symbols();
   return 1;
 }
