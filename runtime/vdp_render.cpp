@@ -8,6 +8,8 @@
 // 64-bit words.
 #include "runtime/vdp_render.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "runtime/machine.h"
@@ -102,51 +104,128 @@ const uint8_t* gvdp_sprite_operators() { return s_spr_ops; }
 // ---------------------------------------------------------------------------
 // Plane fetch.
 
-void fetch_plane_span(const uint8_t* vram, uint8_t* dst, uint8_t* private_dst, int count, uint32_t base,
-                      int width_cells, int height_cells, int x, int y, int interlace, int layer, int out_pos) {
+// kSlack: dst has at least 8 writable bytes past every column written, and
+// whatever lands there is rewritten by the next span or never read (the row
+// buffers are 512 wide, rows at most 320), so partial tiles are stored whole.
+template <bool kSlack>
+static void fetch_span(const uint8_t* vram, uint8_t* dst, uint8_t* private_dst, int count, uint32_t base,
+                       int width_cells, int height_cells, int x, int y, int interlace, int layer, int out_pos) {
   if (count <= 0) return;
+  // Plane sizes are 32, 64 or 128 cells; anything else is taken as 32.
+  if (width_cells != 64 && width_cells != 128) width_cells = 32;
+  if (height_cells != 64 && height_cells != 128) height_cells = 32;
   if (private_dst) std::memset(private_dst + out_pos, 0, size_t(count));
   const uint32_t tile_shift = interlace ? 4 : 3;
   const uint32_t tile_h = 1u << tile_shift;
   const uint32_t pat_shift = interlace ? 6 : 5;
   const uint32_t yy = uint32_t(y) & (uint32_t(height_cells) * tile_h - 1);
   const uint32_t r = yy & (tile_h - 1);
-  const uint32_t row_start = base + uint32_t(width_cells) * (yy >> tile_shift) * 2;
+  // Register bases are multiples of $400 and rows at most 256 bytes, so a row
+  // crosses the end of VRAM only for other bases; such a row is copied.
+  const uint32_t row_start = (base + uint32_t(width_cells) * (yy >> tile_shift) * 2) & 0xFFFF;
+  const uint8_t* names = vram + row_start;
+  uint8_t wrapped[128 * 2];
+  if (row_start + uint32_t(width_cells) * 2 > 0x10000) {
+    for (uint32_t i = 0; i < uint32_t(width_cells) * 2; ++i) wrapped[i] = vram[(row_start + i) & 0xFFFF];
+    names = wrapped;
+  }
   const uint32_t xmask = uint32_t(width_cells) * 8 - 1;
   uint32_t xx = uint32_t(x) & xmask;
-  const bool hd = g_gvdp_hd_capture_active && g_gvdp_hd_hooks.emit;
-  uint8_t* d = dst + out_pos;
-  int pos = out_pos;
-  int left = count;
-  while (left > 0) {
-    const uint16_t entry = vram_word(vram, row_start + (xx >> 3) * 2);
+  // Eight plane pixel bytes of the tile at plane column xx.
+  auto tile_at = [&](uint32_t px, uint32_t& le, uint16_t& entry) {
+    const uint8_t* ne = names + (px >> 3) * 2;
+    entry = uint16_t(ne[0] << 8 | ne[1]);
     const uint32_t rr = (entry & 0x1000) ? tile_h - 1 - r : r;
-    const uint32_t pa = ((uint32_t(entry & 0x7FF) << pat_shift) + rr * 4) & 0xFFFC;
-    const uint32_t le = load_le32(vram + pa);
+    le = load_le32(vram + (((uint32_t(entry & 0x7FF) << pat_shift) + rr * 4) & 0xFFFC));
     uint64_t v = spread_pattern(le);
     if (entry & 0x800) v = __builtin_bswap64(v);
-    v |= opaque_bits(v) | uint64_t(((entry >> 8) & 0x80) | ((entry >> 9) & 0x30)) * kOnes;
-    const int sub = int(xx & 7);
-    int n = 8 - sub;
-    if (n > left) n = left;
-    if (n == 8) {
+    return v | opaque_bits(v) | uint64_t(((entry >> 8) & 0x80) | ((entry >> 9) & 0x30)) * kOnes;
+  };
+  auto put_part = [](uint8_t* d, uint64_t v, int n) {
+    if constexpr (kSlack) {
       store8(d, v);
     } else {
-      v >>= sub * 8;
       for (int i = 0; i < n; ++i) d[i] = uint8_t(v >> (i * 8));
     }
-    if (hd)
+  };
+  uint8_t* d = dst + out_pos;
+  int left = count;
+  uint32_t le;
+  uint16_t entry;
+  if (g_gvdp_hd_capture_active && g_gvdp_hd_hooks.emit) {
+    // Capturing: report every run of one tile row.
+    int pos = out_pos;
+    while (left > 0) {
+      const uint64_t v = tile_at(xx, le, entry);
+      const int sub = int(xx & 7);
+      const int n = 8 - sub < left ? 8 - sub : left;
+      put_part(d, v >> (sub * 8), n);
       g_gvdp_hd_hooks.emit(layer, pos, n, pattern_key(le), sub, (entry >> 11) & 1, ((entry >> 13) & 3) * 16,
                            entry >> 15, 255);
+      d += n;
+      pos += n;
+      left -= n;
+      xx = (xx + uint32_t(n)) & xmask;
+    }
+    return;
+  }
+  if (const int sub = int(xx & 7)) {
+    const int n = 8 - sub < left ? 8 - sub : left;
+    put_part(d, tile_at(xx, le, entry) >> (sub * 8), n);
     d += n;
-    pos += n;
     left -= n;
     xx = (xx + uint32_t(n)) & xmask;
   }
+  for (; left >= 8; left -= 8, d += 8, xx = (xx + 8) & xmask) store8(d, tile_at(xx, le, entry));
+  if (left > 0) put_part(d, tile_at(xx, le, entry), left);
+}
+
+void fetch_plane_span(const uint8_t* vram, uint8_t* dst, uint8_t* private_dst, int count, uint32_t base,
+                      int width_cells, int height_cells, int x, int y, int interlace, int layer, int out_pos) {
+  fetch_span<false>(vram, dst, private_dst, count, base, width_cells, height_cells, x, y, interlace, layer, out_pos);
 }
 
 // ---------------------------------------------------------------------------
 // Sprite pass.
+
+// The sprite list in link order. Walking the links is a chain of dependent
+// loads on every line, so the walk is kept and reused while the 1,024 bytes
+// the links can reach (and the table base and entry limit) are unchanged;
+// the entries are re-read from the snapshot, so the result is exact.
+struct SpriteWalk {
+  alignas(16) uint8_t snapshot[128 * 8];
+  uint32_t sat;
+  int max_entries;
+  int count;
+  bool valid;
+  const uint8_t* entry[80];  // into snapshot
+};
+static SpriteWalk s_walk;
+
+static const SpriteWalk& sprite_walk(const uint8_t* vram, uint32_t sat, int max_entries) {
+  SpriteWalk& w = s_walk;
+  const bool contiguous = sat + sizeof w.snapshot <= 0x10000;
+  if (w.valid && w.sat == sat && w.max_entries == max_entries &&
+      (contiguous ? std::memcmp(w.snapshot, vram + sat, sizeof w.snapshot) == 0 : false))
+    return w;
+  if (contiguous) {
+    std::memcpy(w.snapshot, vram + sat, sizeof w.snapshot);
+  } else {
+    for (uint32_t i = 0; i < sizeof w.snapshot; ++i) w.snapshot[i] = vram[(sat + i) & 0xFFFF];
+  }
+  w.sat = sat;
+  w.max_entries = max_entries;
+  w.valid = contiguous;  // a table wrapping past the end of VRAM is re-read every line
+  w.count = 0;
+  uint32_t index = 0;
+  for (int n = 0; n < max_entries; ++n) {
+    const uint8_t* e = w.snapshot + index * 8;
+    w.entry[w.count++] = e;
+    index = e[3] & 0x7Fu;
+    if (index == 0) break;
+  }
+  return w;
+}
 
 void sprite_render_line(DuravurVdp* vdp, int row, int width, int x_offset) {
   if (width < 0) width = 0;
@@ -168,26 +247,23 @@ void sprite_render_line(DuravurVdp* vdp, int row, int width, int x_offset) {
   const bool limited = s_unlimited_sprites == 0;
   const bool hd = g_gvdp_hd_capture_active && g_gvdp_hd_hooks.emit;
 
+  const SpriteWalk& walk = sprite_walk(vram, sat, max_entries);
   int budget = width;
   int on_line = 0;
-  uint32_t index = 0;
-  for (int n = 0; n < max_entries; ++n) {
-    const uint32_t ea = sat + index * 8;
-    const uint8_t* e[8];
-    for (int k = 0; k < 8; ++k) e[k] = &vram[(ea + uint32_t(k)) & 0xFFFF];
-    const uint32_t link = *e[3] & 0x7Fu;
-    const int top = ((*e[0] << 8 | *e[1]) & 0x3FF) - y_offset;
-    const int hc = (*e[2] & 3) + 1;
-    const int wc = ((*e[2] >> 2) & 3) + 1;
-    if (row >= top && row < top + (hc << tile_shift)) {
+  for (int n = 0; n < walk.count; ++n) {
+    const uint8_t* e = walk.entry[n];
+    const int top = ((e[0] << 8 | e[1]) & 0x3FF) - y_offset;
+    const int hc = (e[2] & 3) + 1;
+    const int wc = ((e[2] >> 2) & 3) + 1;
+    if (unsigned(row - top) < unsigned(hc << tile_shift)) {
       ++on_line;
       if (on_line > max_on_line && limited) {
         vdp->sprite_overflow = 1;
         break;
       }
-      const int sx0 = ((*e[6] << 8 | *e[7]) & 0x3FF);
+      const int sx0 = ((e[6] << 8 | e[7]) & 0x3FF);
       if (sx0 == 0 && on_line > 1) break;  // masking
-      const uint16_t attr = uint16_t(*e[4] << 8 | *e[5]);
+      const uint16_t attr = uint16_t(e[4] << 8 | e[5]);
       const int dy = row - top;
       int t = dy >> tile_shift;
       int r = dy & ((1 << tile_shift) - 1);
@@ -210,6 +286,16 @@ void sprite_render_line(DuravurVdp* vdp, int row, int width, int x_offset) {
         if (le == 0) continue;
         uint64_t v = spread_pattern(le);
         if (hflip) v = __builtin_bswap64(v);
+        if (!hd && !ops && sx >= 0 && sx + 8 <= width) {
+          // Whole tile on screen: eight columns at once.
+          const uint64_t cur = load8(s_spr_px + sx);
+          const uint64_t opaque = opaque_bits(v);
+          const uint64_t taken = cur & (kGvdpPixOpaque * kOnes);
+          if (opaque & taken) vdp->collision = 1;
+          const uint64_t take = byte_mask(opaque & ~taken, 6);
+          store8(s_spr_px + sx, (cur & ~take) | ((v | px_attr * kOnes) & take));
+          continue;
+        }
         const int i0 = sx < 0 ? -sx : 0;
         const int i1 = sx + 8 > width ? width - sx : 8;
         int mask = 0;
@@ -238,8 +324,6 @@ void sprite_render_line(DuravurVdp* vdp, int row, int width, int x_offset) {
         break;
       }
     }
-    if (link == 0) break;
-    index = link;
   }
   if (g_gvdp_hd_capture_active && g_gvdp_hd_hooks.operators) g_gvdp_hd_hooks.operators(s_spr_ops, width);
 }
@@ -266,9 +350,47 @@ static inline uint8_t compose_one(uint8_t a, uint8_t b, uint8_t s, uint8_t op, u
 
 void gvdp_compose_span(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* s, const uint8_t* ops,
                        int count, uint8_t backdrop, bool sh) {
+  int c = 0;
+  {
+    // Sixteen columns at a time (SSE2 is part of every x86-64).
+    const __m128i bd = _mm_set1_epi8(char(backdrop));
+    const __m128i colour = _mm_set1_epi8(kGvdpPixColour);
+    const __m128i opq = _mm_set1_epi8(kGvdpPixOpaque);
+    const __m128i high = _mm_set1_epi8(char(kGvdpPixOpaque | kGvdpPixPriority));
+    const __m128i one = _mm_set1_epi8(1), two = _mm_set1_epi8(2);
+    const __m128i shadow = _mm_set1_epi8(char(kGvdpShadowBase)), hilite = _mm_set1_epi8(char(kGvdpHighlightBase));
+    auto sel = [](__m128i m, __m128i x, __m128i r) { return _mm_or_si128(_mm_andnot_si128(m, r), _mm_and_si128(m, x)); };
+    for (; c + 16 <= count; c += 16) {
+      const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + c));
+      const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + c));
+      const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + c));
+      const __m128i ao = _mm_cmpeq_epi8(_mm_and_si128(A, opq), opq);
+      const __m128i bo = _mm_cmpeq_epi8(_mm_and_si128(B, opq), opq);
+      const __m128i so = _mm_cmpeq_epi8(_mm_and_si128(S, opq), opq);
+      const __m128i ah = _mm_cmpeq_epi8(_mm_and_si128(A, high), high);
+      const __m128i bh = _mm_cmpeq_epi8(_mm_and_si128(B, high), high);
+      const __m128i shi = _mm_cmpeq_epi8(_mm_and_si128(S, high), high);
+      const __m128i Ac = _mm_and_si128(A, colour), Bc = _mm_and_si128(B, colour), Sc = _mm_and_si128(S, colour);
+      __m128i r = sel(bo, Bc, bd);
+      r = sel(ao, Ac, r);
+      r = sel(so, Sc, r);
+      r = sel(bh, Bc, r);
+      r = sel(ah, Ac, r);
+      r = sel(shi, Sc, r);
+      if (sh) {
+        const __m128i O = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ops + c));
+        const __m128i any_high = _mm_or_si128(_mm_or_si128(ah, bh), shi);
+        const __m128i sm = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(O, one), one),
+                                        _mm_andnot_si128(any_high, _mm_set1_epi8(-1)));
+        const __m128i hm = _mm_cmpeq_epi8(_mm_and_si128(O, two), two);
+        r = _mm_or_si128(r, _mm_or_si128(_mm_and_si128(_mm_andnot_si128(hm, sm), shadow),
+                                         _mm_and_si128(_mm_andnot_si128(sm, hm), hilite)));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), r);
+    }
+  }
   const uint64_t bd = backdrop * kOnes;
   const uint64_t colour = kGvdpPixColour * kOnes;
-  int c = 0;
   for (; c + 8 <= count; c += 8) {
     const uint64_t A = load8(a + c), B = load8(b + c), S = load8(s + c);
     const uint64_t ao = byte_mask(A, 6), bo = byte_mask(B, 6), so = byte_mask(S, 6);
@@ -366,11 +488,11 @@ void gvdp_row_layers(DuravurVdp* vdp, int row, GvdpRowSetup* rs, uint8_t* plane_
     const int col = per_column ? (x >> 4) * 2 : 0;
     const bool in_window = win_rows || (win_right ? x >= win_x : x < win_x);
     if (in_window)
-      fetch_plane_span(vram, plane_a, nullptr, n, base_w, win_cells, hcells, x, row, interlace, GVDP_LAYER_A, x);
+      fetch_span<true>(vram, plane_a, nullptr, n, base_w, win_cells, hcells, x, row, interlace, GVDP_LAYER_A, x);
     else
-      fetch_plane_span(vram, plane_a, nullptr, n, base_a, wcells, hcells, x - hs_a, row + (vdp->vsram[col] & vmask),
+      fetch_span<true>(vram, plane_a, nullptr, n, base_a, wcells, hcells, x - hs_a, row + (vdp->vsram[col] & vmask),
                        interlace, GVDP_LAYER_A, x);
-    fetch_plane_span(vram, plane_b, nullptr, n, base_b, wcells, hcells, x - hs_b, row + (vdp->vsram[col + 1] & vmask),
+    fetch_span<true>(vram, plane_b, nullptr, n, base_b, wcells, hcells, x - hs_b, row + (vdp->vsram[col + 1] & vmask),
                      interlace, GVDP_LAYER_B, x);
     x = end;
   }

@@ -229,7 +229,8 @@ struct GvdpRowSetup {
 // Reads the row geometry, clears g_gvdp_hd_capture_active and opens the HD row.
 void gvdp_row_setup(DuravurVdp* vdp, int row, GvdpRowSetup* rs);
 // Display on: plane parameters (reported to the HD row), the sprite pass, and
-// plane A (or window) and plane B fetched by spans into the two buffers.
+// plane A (or window) and plane B fetched by spans into the two buffers, which
+// must be kGvdpMaxRow bytes (bytes past the row width may be overwritten).
 void gvdp_row_layers(DuravurVdp* vdp, int row, GvdpRowSetup* rs, uint8_t* plane_a, uint8_t* plane_b);
 // Closes the HD row.
 void gvdp_row_finish();

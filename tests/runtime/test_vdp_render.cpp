@@ -206,6 +206,27 @@ TEST(VdpSprites, SelfLinkedListEndsAtTheEntryLimit) {
   EXPECT_EQ(f->sprite_overflow, 1);
 }
 
+TEST(VdpSprites, TableChangesBetweenLinesAreSeen) {
+  Fixture f;
+  sprite_stage(f);
+  f.sprite(0, 10, 0, 1, 4, 1, pal(0) | 1);
+  f.sprite(1, 40, 0, 1, 4, 0, pal(0) | 1);
+  EXPECT_EQ(f.render(0)[10], 1);
+  f.poke16(kSprites + 6, 128 + 20);  // move sprite 0 between two lines
+  const auto r1 = f.render(1);
+  EXPECT_EQ(r1[10], 13);
+  EXPECT_EQ(r1[20], 1);
+  f->vram[kSprites + 3] = 0;  // cut the list after sprite 0
+  EXPECT_EQ(f.render(2)[40], 13);
+  f.reg(5, 0x7F);  // a table at $FE00 whose reachable entries wrap past the end of VRAM
+  f.poke16(0xFE00, 128);
+  f.poke16(0xFE02, 0x0001);  // link 1
+  f.poke16(0xFE04, pal(0) | 1);
+  f.poke16(0xFE06, 128 + 5);
+  f.poke16(0xFE08, 128);
+  EXPECT_EQ(f.render(0)[5], 1);
+}
+
 // ---------------------------------------------------------------------------
 // Rows.
 
