@@ -35,3 +35,8 @@ struct RunnerGame {
 
 // The linked game; set by main() before anything else runs.
 extern const RunnerGame* g_runner_game;
+
+struct GameSpec;
+// The runner's facts from a game record (the video hooks stay absent until
+// the game layer's hooks record is defined).
+void runner_game_from_spec(const GameSpec* spec, RunnerGame* out);

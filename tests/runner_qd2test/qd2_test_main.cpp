@@ -3,22 +3,27 @@
 #include "cart_basic.h"
 #include "runner/runner_game.h"
 #include "runner/startup.h"
+#include "runtime/game_spec.h"
 
-static const RunnerGame k_test_game = {
-    "Basic Test Cartridge",  // title
-    "QD2",                   // abbreviation
-    "qd2vantor",             // application id
-    "fit",                   // default widescreen mode
-    kCart_basic_crc32,       // expected CRC-32
-    1048576,                 // dump size
-    nullptr,                 // options_load
-    nullptr,                 // options_save
-    nullptr,                 // mods
-    nullptr,                 // video
-};
+static GameSpec make_test_spec() {
+  GameSpec spec{};
+  spec.default_widescreen_mode = "fit";
+  spec.player_count = 2;
+  spec.title = "Basic Test Cartridge";
+  spec.abbreviation = "QD2";
+  spec.app_id = "qd2vantor";
+  spec.rom_crc32 = kCart_basic_crc32;
+  spec.rom_size = 1048576;
+  spec.interpreter_floor = 1;  // no translated routines: everything on the interpreter
+  return spec;
+}
+
+extern const GameSpec g_game_spec = make_test_spec();
 
 int main(int argc, char** argv) {
-  g_runner_game = &k_test_game;
+  static RunnerGame game;
+  runner_game_from_spec(&g_game_spec, &game);
+  g_runner_game = &game;
   RunnerStartup startup{};
   startup.launcher = runner_launcher_standin;
   return runner_main(argc, argv, &startup);

@@ -1,0 +1,17 @@
+// The runner's view of the linked game record.
+#include "runner/runner_game.h"
+
+#include "runtime/game_spec.h"
+
+void runner_game_from_spec(const GameSpec* spec, RunnerGame* out) {
+  *out = RunnerGame{};
+  out->title = spec->title ? spec->title : "";
+  out->abbreviation = spec->abbreviation ? spec->abbreviation : "";
+  out->app_id = spec->app_id ? spec->app_id : "";
+  out->default_widescreen_mode = spec->default_widescreen_mode;
+  out->rom_crc32 = spec->rom_crc32;
+  out->rom_size = spec->rom_size;
+  out->options_load = spec->options_load;
+  out->options_save = spec->options_save;
+  out->mods = spec->mods;
+}
