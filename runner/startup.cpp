@@ -252,6 +252,14 @@ int runner_run_picker(const char* const* argv, char* out) {
     if (c == '\n') break;
   }
   out[len] = 0;
+  // Drain the rest so that a picker printing more than one line ends by its
+  // own exit status rather than by a broken pipe.
+  char sink[4096];
+  for (;;) {
+    ssize_t n = read(fds[0], sink, sizeof sink);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+  }
   close(fds[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
