@@ -1,6 +1,8 @@
 // 68000 decoder, instruction-fetch view and effective-address operands.
 #include "runtime/m68k_decode.h"
 
+#include <cstring>
+
 #include "runtime/cpu.h"
 #include "runtime/m68k_access.h"
 
@@ -323,8 +325,9 @@ void consume_ea_ext(uint32_t* position, DecodedInsn* insn, int mode, int reg, in
   for (int i = 0; i < n; i++) take_word(insn, position);
 }
 
-int m68k_decode(uint32_t address, DecodedInsn* d) {
-  if (!s_busview_init) m68k_busview_install();
+namespace {
+
+void decode_uncached(uint32_t address, DecodedInsn* d) {
   *d = DecodedInsn{};
   d->reg = -1;
   d->address = address;
@@ -334,7 +337,7 @@ int m68k_decode(uint32_t address, DecodedInsn* d) {
     d->words[0] = 0xFFFF;
     d->word_count = 1;
     d->length = 2;
-    return 1;
+    return;
   }
   uint32_t pos = address;
   const uint16_t op = take_word(d, &pos);
@@ -419,6 +422,52 @@ int m68k_decode(uint32_t address, DecodedInsn* d) {
       break;
   }
   d->length = uint32_t(d->word_count) * 2;
+}
+
+// Decode cache for the standard view: direct-mapped by address, each hit
+// validated against the instruction bytes now in ROM or work RAM, so code
+// rewritten in RAM (or a new ROM image) is decoded afresh.
+struct DecodeCacheEntry {
+  uint32_t address;  // kNoEntry when empty
+  uint32_t nbytes;
+  uint8_t raw[16];
+  DecodedInsn insn;
+};
+constexpr uint32_t kDecodeCacheSize = 8192;
+constexpr uint32_t kNoEntry = 0xFFFFFFFF;
+DecodeCacheEntry* s_decode_cache;
+
+// Host bytes of the instruction at a, when all 16 bytes lie in one memory.
+inline const uint8_t* cacheable_bytes(uint32_t a) {
+  if (a < 0x400000 - 16) return g_rom + a;
+  if (a >= 0xFF0000 && a <= 0xFFFFFF - 16) return g_ram + (a & 0xFFFF);
+  return nullptr;
+}
+
+}  // namespace
+
+int m68k_decode(uint32_t address, DecodedInsn* d) {
+  if (!s_busview_init) m68k_busview_install();
+  const uint8_t* bytes = nullptr;
+  if (s_busview.fetch == busview_fetch8 && !g_m68k_flat) bytes = cacheable_bytes(address);
+  if (!bytes) {
+    decode_uncached(address, d);
+    return 1;
+  }
+  if (!s_decode_cache) [[unlikely]] {
+    s_decode_cache = new DecodeCacheEntry[kDecodeCacheSize];
+    for (uint32_t i = 0; i < kDecodeCacheSize; i++) s_decode_cache[i].address = kNoEntry;
+  }
+  DecodeCacheEntry& e = s_decode_cache[(address >> 1) & (kDecodeCacheSize - 1)];
+  if (e.address == address && std::memcmp(e.raw, bytes, e.nbytes) == 0) {
+    *d = e.insn;
+    return 1;
+  }
+  decode_uncached(address, d);
+  e.address = address;
+  e.nbytes = d->length <= sizeof e.raw ? d->length : uint32_t(sizeof e.raw);
+  std::memcpy(e.raw, bytes, e.nbytes);
+  e.insn = *d;
   return 1;
 }
 
