@@ -43,6 +43,7 @@ class BasicCart : public ::testing::Test {
     rom_ = std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(rom_.size(), 1048576u);
     ASSERT_EQ(duravur_machine_boot(rom_.data(), rom_.size()), 1);
+    for (int f = 0; f < 10; ++f) step();  // set-up done, Z80 released, interrupts enabled
   }
   static int step(FrameOut* out = nullptr, const FrameHooks* hooks = nullptr) {
     static FrameOut scratch;
@@ -54,9 +55,8 @@ class BasicCart : public ::testing::Test {
 };
 std::vector<uint8_t> BasicCart::rom_;
 
-// Tests run in declaration order within the suite (one shared machine).
+// Each test starts from the booted, warmed-up machine and leaves it running.
 TEST_F(BasicCart, InterruptsPerFrameAndSound) {
-  for (int f = 0; f < 10; ++f) step();  // set-up done, interrupts enabled
   bool fm_heard = false, psg_heard = false;
   for (int f = 0; f < 300; ++f) {
     uint32_t v0 = ram32(0xFF0000), h0 = ram32(0xFF0004);

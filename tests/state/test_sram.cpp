@@ -167,9 +167,13 @@ TEST_P(Sram, FailedStoreKeepsPreviousFileAndRetries) {
   // Make the rename fail: the target becomes a non-empty directory.
   fs::remove(srm());
   fs::create_directories(srm() + "/x");
-  std::string log = run_frames(0, 80, [](uint32_t f) {
+  testing::internal::CaptureStderr();
+  for (uint32_t f = 0; f < 80; ++f) {
     if (f == 1) g_machine.bus.sram[0] = 1;
-  });
+    runner_sram_note_frame(f);
+  }
+  runner_sram_complete();  // collect a background store still running
+  std::string log = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(count(log, "[SRAM] atomic flush failed; previous save retained, retry pending: " + srm()) +
                   count(log, "[SRAM] atomic flush failed: " + srm()) >=
               1u)
