@@ -242,6 +242,26 @@ TEST(VdpRows, DisplayOffGivesBackdropAndLeavesFlags) {
   EXPECT_EQ(f.render(0).size(), 256u);
 }
 
+TEST(VdpRows, FetchPlaneSpanWritesExactlyItsColumns) {
+  Fixture f;
+  f.tile(1, std::vector<uint32_t>(8, 0x12345678u).data());
+  f.fill_plane(kPlaneA, 64, 32, [](int, int) { return uint16_t(kPri | pal(2) | 1); });
+  struct Case {
+    int count, x, out_pos;
+  };
+  for (const Case c : {Case{5, 3, 10}, Case{1, 7, 0}, Case{13, 510, 2}, Case{16, 0, 100}}) {
+    std::vector<uint8_t> dst(160, 0xEE), priv(160, 0xEE);
+    fetch_plane_span(f->vram, dst.data(), priv.data(), c.count, kPlaneA, 64, 32, c.x, 0, 0, GVDP_LAYER_A, c.out_pos);
+    for (int i = 0; i < 160; ++i) {
+      const bool in = i >= c.out_pos && i < c.out_pos + c.count;
+      // Pixel p of the ramp has colour p + 1; palette 2, priority, opaque.
+      const int want = in ? 0x80 | 0x40 | 0x20 | ((c.x + (i - c.out_pos)) % 8 + 1) : 0xEE;
+      ASSERT_EQ(dst[size_t(i)], want) << c.count << " " << c.x << " col " << i;
+      ASSERT_EQ(priv[size_t(i)], in ? 0 : 0xEE);
+    }
+  }
+}
+
 TEST(VdpRows, ActiveWidth) {
   Fixture f;
   EXPECT_EQ(gvdp_active_width(f.get()), 320);
