@@ -35,14 +35,32 @@ struct VecState {
 };
 
 enum SkipReason {
-  SKIP_EXCEPTION,
+  SKIP_ADDRESS_ERROR,
+  SKIP_ILLEGAL,
+  SKIP_DIVIDE_BY_ZERO,
+  SKIP_CHK,
+  SKIP_TRAPV,
+  SKIP_PRIVILEGE,
+  SKIP_LINE_A,
+  SKIP_LINE_F,
+  SKIP_TRAP,
+  SKIP_OTHER_EXCEPTION,
   SKIP_UNSUPPORTED,
   SKIP_STACK_SWITCH,
   SKIP_UNDEFINED_FLAGS,
   SKIP_COUNT,
 };
 constexpr const char* kSkipNames[SKIP_COUNT] = {
-    "reference takes an exception (address error, privilege, TRAP/TRAPV/CHK, divide by zero, line A/F)",
+    "reference takes an exception: address error on an odd word or long access",
+    "reference takes an exception: ILLEGAL",
+    "reference takes an exception: divide by zero",
+    "reference takes an exception: CHK",
+    "reference takes an exception: TRAPV",
+    "reference takes an exception: privilege violation",
+    "reference takes an exception: line A",
+    "reference takes an exception: line F",
+    "reference takes an exception: TRAP",
+    "reference takes an exception: other vector",
     "kind reported as unsupported by the interpreter",
     "instruction switches between the user and supervisor stacks",
     "flags the processor leaves undefined differ from the interpreter's fixed values",
@@ -103,9 +121,9 @@ bool parse_line(char* line, Case* c) {
 
 // Did the reference enter exception processing? Its final PC is then the
 // handler address read from a listed vector (plus the 4-byte prefetch) in
-// supervisor mode.
-bool reference_took_exception(const Case& c) {
-  if (!(c.out.sr & SR_S)) return false;
+// supervisor mode. Returns the vector number, or 0.
+uint32_t reference_exception_vector(const Case& c) {
+  if (!(c.out.sr & SR_S)) return 0;
   for (uint32_t v = 2; v < 48; v++) {
     uint32_t bytes[4];
     int found = 0;
@@ -116,9 +134,24 @@ bool reference_took_exception(const Case& c) {
       }
     if (found != 15) continue;
     const uint32_t handler = (bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
-    if (c.out.pc == handler + 4) return true;
+    if (c.out.pc == handler + 4) return v;
   }
-  return false;
+  return 0;
+}
+
+int exception_reason(uint32_t vector) {
+  switch (vector) {
+    case 2:
+    case 3: return SKIP_ADDRESS_ERROR;
+    case 4: return SKIP_ILLEGAL;
+    case 5: return SKIP_DIVIDE_BY_ZERO;
+    case 6: return SKIP_CHK;
+    case 7: return SKIP_TRAPV;
+    case 8: return SKIP_PRIVILEGE;
+    case 10: return SKIP_LINE_A;
+    case 11: return SKIP_LINE_F;
+    default: return vector >= 32 && vector < 48 ? SKIP_TRAP : SKIP_OTHER_EXCEPTION;
+  }
 }
 
 // SR bits the processor leaves undefined after this instruction.
@@ -151,7 +184,7 @@ class Runner {
     uint32_t next = 0;
     const int rc = exec_one(&insn, &next);
     int result;
-    if (reference_took_exception(c)) result = SKIP_EXCEPTION;
+    if (const uint32_t v = reference_exception_vector(c)) result = exception_reason(v);
     else if (rc != 0) result = SKIP_UNSUPPORTED;
     else if ((c.in.sr ^ c.out.sr) & SR_S) result = SKIP_STACK_SWITCH;
     else result = compare(c, insn, next, why);
