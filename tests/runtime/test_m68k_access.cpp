@@ -294,3 +294,28 @@ TEST_F(M68kAccessTest, FlatMemoryReplacesTheMapAndTheFetchView) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace m68k_test;
+
+TEST_F(M68kTest, CartridgeRamWindowBytes) {
+  DuravurBus& b = g_machine.bus;
+  b.sram_enabled = 1;
+  b.sram_start = 0x200000;
+  b.sram_end = 0x203FFF;
+  b.sram_size = 0x4000;
+  m68k_write8(0x200001, 0x11);  // window not mapped: ROM, dropped
+  EXPECT_EQ(b.sram[1], 0);
+  m68k_write8(0xA130F1, 1);
+  m68k_write8(0x200001, 0x22);
+  EXPECT_EQ(b.sram[1], 0x22);
+  EXPECT_EQ(m68k_read8(0x200001), 0x22u);
+  EXPECT_EQ(glue_peek8(0x200001), 0x22u);
+  glue_poke8(0x200002, 0x33);
+  EXPECT_EQ(b.sram[2], 0x33);
+  glue_poke8(0xA130F0, 0);
+  EXPECT_EQ(b.sram_mapped, 0);
+}
+
+}  // namespace

@@ -232,3 +232,34 @@ TEST_F(M68kTest, ReadModifyWriteUsesOneAddressAndConsumesWordsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace m68k_test;
+
+TEST_F(M68kTest, DecodeSeesCodeRewrittenInRamAndRom) {
+  for (uint32_t at : {0xFF0200u, 0x4000u}) {
+    SCOPED_TRACE(at);
+    put_words(at, {0x4E75});
+    DecodedInsn d;
+    m68k_decode(at, &d);
+    EXPECT_EQ(d.kind, OP_RTS);
+    put_words(at, {0x4E71});
+    m68k_decode(at, &d);
+    EXPECT_EQ(d.kind, OP_NOP);
+    // Same opcode, new extension word: the target follows it.
+    put_words(at, {0x6100, 0x0010});
+    m68k_decode(at, &d);
+    EXPECT_EQ(d.target, at + 0x12);
+    put_words(at + 2, {0x0020});
+    m68k_decode(at, &d);
+    EXPECT_EQ(d.target, at + 0x22);
+  }
+  // The last bytes of work RAM and ROM decode through the view.
+  put_words(0xFFFFFE, {0x4E73});
+  DecodedInsn d;
+  m68k_decode(0xFFFFFE, &d);
+  EXPECT_EQ(d.kind, OP_RTE);
+}
+
+}  // namespace
