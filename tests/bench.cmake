@@ -1,4 +1,4 @@
-# qd2-bench: Google Benchmark programs for the hot paths (not a CTest test;
+# qd2-bench: every Google Benchmark of the hot paths in one program (not a CTest test;
 # run build*/bin/qd2-bench by hand).
 find_package(benchmark REQUIRED)
 file(GLOB qd2_bench_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)

@@ -67,4 +67,3 @@ BENCHMARK(BM_DmaRamToVram);
 
 }  // namespace
 
-BENCHMARK_MAIN();
