@@ -10,6 +10,7 @@
 #include <new>
 
 #include "runtime/cpu.h"
+#include "runtime/dispatch.h"
 #include "runtime/fiber.h"
 #include "runtime/frame.h"
 #include "runtime/game_spec.h"
@@ -415,6 +416,9 @@ int runner_load_state_file(const char* path) {
     const uint32_t pc = g_game_spec.state_resume_pc ? g_game_spec.state_resume_pc() : 0;
     if (pc != 0 && s_main_fiber) {
       glue_restart_game_fiber(pc);
+      // The discarded coroutine may have been parked inside an interpreter
+      // run; the restarted one is not.
+      s_in_floor = 0;
       if (s_game_running && s_game_fiber_resume_pc != 0) s_game_fiber_resume_pc |= 0x80000000u;
     }
   }

@@ -1,0 +1,31 @@
+// The basic test cartridge run end to end on the interpreter, with a test game
+// record whose state boundary is the cartridge's main-loop head. Shared by the
+// snapshot, slot-file and state-hash tests (one program: test_state).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/frame.h"
+
+namespace statefx {
+
+// Address of the cartridge's main loop (the boundary site).
+uint32_t boundary_pc();
+// Loads the cartridge once per process, then powers the machine on and
+// restarts the game coroutine from reset. false when the cartridge is missing.
+bool boot();
+// Runs n frames with no buttons pressed; hashes (may be null) receives
+// cosim_state_hash after each frame.
+void run_frames(int n, std::vector<uint64_t>* hashes = nullptr);
+// The frame input the helpers use.
+SimInput idle_input();
+// Calls of the game record's post-reset hook so far.
+int post_reset_calls();
+// The game record's polled boundary (0 until reached) and its last resume site.
+uint32_t polled_site();
+// A fresh empty directory under the build tree for files of one test.
+std::string scratch_dir(const char* name);
+
+}  // namespace statefx
