@@ -429,8 +429,9 @@ void decode_uncached(uint32_t address, DecodedInsn* d) {
 // rewritten in RAM (or a new ROM image) is decoded afresh.
 struct DecodeCacheEntry {
   uint32_t address;  // kNoEntry when empty
-  uint32_t nbytes;
-  uint8_t raw[16];
+  uint32_t pad_;
+  uint64_t raw[2];   // the 16 bytes at the address when decoded
+  uint64_t mask[2];  // selects the instruction's own bytes
   DecodedInsn insn;
 };
 constexpr uint32_t kDecodeCacheSize = 8192;
@@ -459,14 +460,19 @@ int m68k_decode(uint32_t address, DecodedInsn* d) {
     for (uint32_t i = 0; i < kDecodeCacheSize; i++) s_decode_cache[i].address = kNoEntry;
   }
   DecodeCacheEntry& e = s_decode_cache[(address >> 1) & (kDecodeCacheSize - 1)];
-  if (e.address == address && std::memcmp(e.raw, bytes, e.nbytes) == 0) {
+  uint64_t now[2];
+  std::memcpy(now, bytes, sizeof now);
+  if (e.address == address && (((now[0] ^ e.raw[0]) & e.mask[0]) | ((now[1] ^ e.raw[1]) & e.mask[1])) == 0) {
     *d = e.insn;
     return 1;
   }
   decode_uncached(address, d);
+  uint8_t m[16] = {};
+  std::memset(m, 0xFF, d->length < sizeof m ? d->length : sizeof m);
   e.address = address;
-  e.nbytes = d->length <= sizeof e.raw ? d->length : uint32_t(sizeof e.raw);
-  std::memcpy(e.raw, bytes, e.nbytes);
+  std::memcpy(e.mask, m, sizeof m);
+  e.raw[0] = now[0];
+  e.raw[1] = now[1];
   e.insn = *d;
   return 1;
 }
