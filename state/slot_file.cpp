@@ -246,13 +246,9 @@ int duravur_state_slot_number(const char* path) {
   const char* name = path;
   for (const char* p = path; *p; ++p)
     if (*p == '/' || *p == '\\') name = p + 1;
-  int n = 0;
-  char rest[2];
-  if (std::sscanf(name, "native_save_%d.bin%1s", &n, rest) != 1) return 0;
-  // Exactly the pattern: nothing may follow the extension.
-  char canonical[64];
-  std::snprintf(canonical, sizeof canonical, "native_save_%d.bin", n);
-  if (std::strcmp(canonical, name) != 0) return 0;
+  int n = 0, end = -1;
+  // Exactly the pattern: the number, ".bin", and nothing after it.
+  if (std::sscanf(name, "native_save_%d.bin%n", &n, &end) != 1 || end < 0 || name[end] != '\0') return 0;
   return n >= 1 && n <= 9 ? n : 0;
 }
 

@@ -38,6 +38,7 @@ uint32_t s_boundary;
 uint32_t s_polled;
 uint32_t s_resume;
 int s_post_resets;
+bool s_parking = true;
 
 size_t rec_size() { return 16; }
 int rec_save(void* dst, size_t size) {
@@ -63,7 +64,7 @@ int rec_at_boundary(uint32_t pc) {
 uint32_t rec_resume_pc() { return s_resume; }
 int rec_hook(uint32_t pc) {
   if (!rec_at_boundary(pc)) return 0;
-  if (s_state_requested && !g_native_register_budget.in_irq && s_main_fiber) {
+  if (s_parking && s_state_requested && !g_native_register_budget.in_irq && s_main_fiber) {
     s_state_parked = 1;
     glue_yield_to_main("state boundary", YIELD_VBLANK_WAIT);
   }
@@ -105,6 +106,7 @@ namespace statefx {
 uint32_t boundary_pc() { return s_boundary; }
 int post_reset_calls() { return s_post_resets; }
 uint32_t polled_site() { return s_polled; }
+void allow_parking(bool on) { s_parking = on; }
 
 SimInput idle_input() {
   SimInput in{};
@@ -145,17 +147,30 @@ bool boot() {
   s_own_vint_latched = s_own_hint_latched = s_pending_irq = 0;
   g_frame_count = 0;
   s_polled = s_resume = 0;
+  s_parking = true;
   s_in_floor = 0;  // the abandoned coroutine may have been inside an interpreter run
   glue_restart_game_fiber(0);
   return true;
 }
 
-void run_frames(int n, std::vector<uint64_t>* hashes) {
+void run_frames(int n, std::vector<uint64_t>* hashes, std::vector<uint64_t>* pictures) {
   const SimInput in = idle_input();
+  static uint64_t s_picture;
+  FrameHooks hooks{};
+  hooks.row_sink = [](void*, int, const uint32_t* argb, int count, const uint32_t*) {
+    for (int i = 0; i < count; ++i) s_picture = cosim_fnv_u64(s_picture, argb[i]);
+  };
   for (int i = 0; i < n; ++i) {
-    duravur_sim_step(&in, nullptr, nullptr);
+    s_picture = 0xCBF29CE484222325ull;
+    duravur_sim_step(&in, nullptr, pictures ? &hooks : nullptr);
     if (hashes) hashes->push_back(cosim_state_hash(nullptr));
+    if (pictures) pictures->push_back(s_picture);
   }
+}
+
+void settle() {
+  g_frame_count = 0;
+  g_sim_frame_tick = 0;
 }
 
 std::string scratch_dir(const char* name) {
@@ -198,6 +213,7 @@ class Snapshot : public ::testing::Test {
     g_rb_recorder = {};
     unsetenv("DURAVUR_RB_NEGCTL_SKIP");
     duravur_rb_reset_for_tests();
+    statefx::settle();
   }
 };
 

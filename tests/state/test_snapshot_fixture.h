@@ -17,14 +17,19 @@ uint32_t boundary_pc();
 // restarts the game coroutine from reset. false when the cartridge is missing.
 bool boot();
 // Runs n frames with no buttons pressed; hashes (may be null) receives
-// cosim_state_hash after each frame.
-void run_frames(int n, std::vector<uint64_t>* hashes = nullptr);
+// cosim_state_hash after each frame, pictures (may be null) an FNV-1a 64 hash
+// of each frame's picture rows.
+void run_frames(int n, std::vector<uint64_t>* hashes = nullptr, std::vector<uint64_t>* pictures = nullptr);
 // The frame input the helpers use.
 SimInput idle_input();
 // Calls of the game record's post-reset hook so far.
 int post_reset_calls();
 // The game record's polled boundary (0 until reached) and its last resume site.
 uint32_t polled_site();
+// Whether the game record parks at its boundary when a save is requested.
+void allow_parking(bool on);
+// Puts back the process-wide counters other tests of this program read.
+void settle();
 // A fresh empty directory under the build tree for files of one test.
 std::string scratch_dir(const char* name);
 

@@ -1,0 +1,264 @@
+// Save-state slot files on the basic cartridge: save at the boundary and load
+// back with the same frame hashes, rejected copies that change nothing,
+// section checks behind a valid CRC, the 900-frame limit, slot names, notices.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/bus.h"
+#include "runtime/fiber.h"
+#include "runtime/glue.h"
+#include "runtime/machine.h"
+#include "state/slot_file.h"
+#include "state/snapshot.h"
+#include "state/state_hash.h"
+#include "test_snapshot_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+void write_file(const std::string& path, const std::vector<uint8_t>& data) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+void fix_crc(std::vector<uint8_t>& file) {
+  const uint32_t crc = uint32_t(crc32(crc32(0, Z_NULL, 0), file.data() + 112, uInt(file.size() - 112)));
+  rb_put32(file.data() + 84, crc);
+}
+
+uint32_t s_now = 1000;
+
+class SlotFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(statefx::boot()) << "basic cartridge not available";
+    dir_ = statefx::scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    g_state_file_services = {};
+    g_state_file_services.ticks_ms = [] { return s_now; };
+    runner_state_notice("");
+  }
+  void TearDown() override {
+    g_state_file_services = {};
+    statefx::settle();
+  }
+
+  // Queues a save and runs frames until the boundary writer has finished.
+  bool save(const std::string& path, int max_frames = 50) {
+    if (!runner_save_state_file(path.c_str())) return false;
+    for (int i = 0; i < max_frames && host_state_pending[0]; ++i) {
+      statefx::run_frames(1);
+      runner_state_pending_step();
+    }
+    return host_state_pending[0] == '\0';
+  }
+  std::string dir_;
+};
+
+TEST_F(SlotFile, SavedSlotLoadsBackAndTheNextFramesRepeat) {
+  statefx::run_frames(30);
+  const std::string path = dir_ + "/native_save_3.bin";
+  std::remove(path.c_str());
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(save(path));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[SAVE] queued for the next resumable gameplay boundary: " + path + "\n"), std::string::npos);
+  EXPECT_NE(err.find("[SAVE] saved " + path + "\n"), std::string::npos);
+  EXPECT_STREQ(s_state_notice, "STATE SAVED TO SLOT 3");
+  EXPECT_EQ(s_state_requested, 0u);
+  EXPECT_EQ(s_state_parked, 0u);
+  const std::vector<uint8_t> file = read_file(path);
+  ASSERT_GT(file.size(), 112u + 16 + 94 + 65536 + 98880);
+  EXPECT_EQ(std::memcmp(file.data(), "GRHOST2", 8), 0);
+  EXPECT_EQ(std::memcmp(file.data() + 8, "qd2-0.1.0-00000000-state1", 26), 0);
+  EXPECT_EQ(rb_get32(file.data() + 80), file.size() - 112);
+  EXPECT_EQ(rb_get32(file.data() + 88), 16u);
+  EXPECT_EQ(rb_get32(file.data() + 92), 94u);
+  EXPECT_EQ(rb_get32(file.data() + 96), 65536u);
+  EXPECT_EQ(rb_get32(file.data() + 100), 98880u);
+  EXPECT_EQ(rb_get32(file.data() + 108), 52u);
+  // Host pointers inside the machine record are zeros.
+  const uint8_t* machine = file.data() + 112 + 16 + 94 + 65536;
+  EXPECT_EQ(rb_get64(machine + 65792), 0u);
+  EXPECT_EQ(rb_get64(machine + 65824), 0u);
+  EXPECT_EQ(rb_get64(machine + 98688), 0u);
+
+  std::vector<uint64_t> pictures, state_hashes;
+  statefx::run_frames(300, nullptr, &pictures);
+  const int resets = statefx::post_reset_calls();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(runner_load_state_file(path.c_str()), 1);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[LOAD] loaded " + path + "\n"), std::string::npos);
+  EXPECT_STREQ(s_state_notice, "STATE LOADED FROM SLOT 3");
+  EXPECT_EQ(statefx::post_reset_calls(), resets + 1);
+  EXPECT_EQ(s_game_fiber_resume_pc, 0x80000000u | statefx::boundary_pc());
+  std::vector<uint64_t> pictures_again, state_again;
+  statefx::run_frames(300, &state_hashes, &pictures_again);
+  ASSERT_EQ(pictures.size(), 300u);
+  EXPECT_NE(pictures[0], 0xCBF29CE484222325ull) << "rows were delivered";
+  EXPECT_EQ(pictures, pictures_again) << "the next 300 frame hashes repeat";
+  // Loading the same file again gives the same 300 machine states.
+  ASSERT_EQ(runner_load_state_file(path.c_str()), 1);
+  statefx::run_frames(300, &state_again);
+  EXPECT_EQ(state_hashes, state_again);
+}
+
+// Damaged or foreign copies of a good file: refused, the machine unchanged.
+struct BadFileCase {
+  const char* what;
+  void (*mutate)(std::vector<uint8_t>& f);
+  bool fix_crc;
+};
+
+constexpr size_t kGame = 112, kGlue = kGame + 16, kRam = kGlue + 94, kMachine = kRam + 65536;
+
+const BadFileCase kBadFiles[] = {
+    {"one byte short", [](auto& f) { f.pop_back(); }, false},
+    {"one byte long", [](auto& f) { f.push_back(0); }, false},
+    {"flipped CRC bit", [](auto& f) { f[84] ^= 0x10; }, false},
+    {"damaged payload", [](auto& f) { f[kRam + 100] ^= 1; }, false},
+    {"wrong magic", [](auto& f) { f[6] = '3'; }, false},
+    {"another build's tag", [](auto& f) { f[8 + 5] = '9'; }, false},
+    {"reserved byte 72 set", [](auto& f) { f[72] = 1; }, false},
+    {"another ROM image", [](auto& f) { f[76] ^= 1; }, false},
+    {"empty file", [](auto& f) { f.clear(); }, false},
+    {"header only", [](auto& f) { f.resize(112); }, false},
+    {"section sizes do not add up", [](auto& f) { rb_put32(f.data() + 92, 95); }, false},
+    {"game record size changed", [](auto& f) { rb_put32(f.data() + 88, 15); }, false},
+    {"game layer refuses its record", [](auto& f) { f[kGame] = 'X'; }, true},
+    {"cartridge-RAM window outside its buffer",
+     [](auto& f) { rb_put32(f.data() + kMachine + offsetof(DuravurMachine, bus) + offsetof(DuravurBus, sram_size), 16385); },
+     true},
+    {"PSG attenuation out of range", [](auto& f) { f[f.size() - 52 + 23] = 16; }, true},
+    {"Z80 interrupt mode 3", [](auto& f) { f[kMachine + 98688 + 77] = 3; }, true},
+    {"YM2612 chip state damaged", [](auto& f) { f[kMachine + 98880 + 4 + 4 + 20] ^= 1; }, true},
+    {"YM2612 chip state length differs", [](auto& f) { rb_put32(f.data() + kMachine + 98880, 7); }, true},
+};
+
+TEST_F(SlotFile, DamagedOrForeignCopiesAreRejectedWithTheMachineUnchanged) {
+  statefx::run_frames(10);
+  const std::string good_path = dir_ + "/good.bin";
+  ASSERT_TRUE(save(good_path));
+  const std::vector<uint8_t> good = read_file(good_path);
+  statefx::run_frames(5);
+  const std::string path = dir_ + "/native_save_3.bin";
+  for (const BadFileCase& c : kBadFiles) {
+    std::vector<uint8_t> bad = good;
+    c.mutate(bad);
+    if (c.fix_crc) fix_crc(bad);
+    write_file(path, bad);
+    StateHashParts before_parts;
+    const uint64_t before = cosim_state_hash(&before_parts);
+    const M68kCpu cpu = g_cpu;
+    const int resets = statefx::post_reset_calls();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runner_load_state_file(path.c_str()), 0) << c.what;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[LOAD] rejected: missing, damaged, incompatible build or configuration " + path),
+              std::string::npos)
+        << c.what;
+    EXPECT_STREQ(s_state_notice, "LOAD REJECTED: SLOT 3") << c.what;
+    EXPECT_EQ(cosim_state_hash(nullptr), before) << c.what;
+    EXPECT_EQ(std::memcmp(&cpu, &g_cpu, sizeof cpu), 0) << c.what;
+    EXPECT_EQ(statefx::post_reset_calls(), resets) << c.what;
+  }
+  EXPECT_EQ(runner_load_state_file((dir_ + "/missing.bin").c_str()), 0);
+  EXPECT_STREQ(s_state_notice, "LOAD REJECTED");
+  // The untouched copy still loads, under a name that is not a slot.
+  write_file(path + ".old", good);
+  EXPECT_EQ(runner_load_state_file((path + ".old").c_str()), 1);
+  EXPECT_STREQ(s_state_notice, "STATE LOADED");
+}
+
+TEST_F(SlotFile, NoBoundaryWithin900FramesAbandonsTheSaveAndKeepsTheOldFile) {
+  const std::string path = dir_ + "/native_save_4.bin";
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  write_file(path, old);
+  statefx::allow_parking(false);
+  ASSERT_EQ(runner_save_state_file(path.c_str()), 1);
+  statefx::run_frames(3);
+  testing::internal::CaptureStderr();
+  // The session loop runs the writer once after every frame.
+  for (int i = 1; i < 900; ++i) {
+    runner_state_pending_step();
+    ASSERT_NE(host_state_pending[0], '\0') << "gave up after " << i << " frames";
+  }
+  runner_state_pending_step();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(host_state_pending[0], '\0');
+  EXPECT_EQ(s_state_requested, 0u);
+  EXPECT_NE(err.find("[SAVE] no resumable game boundary in 900 frames; previous state retained.\n"),
+            std::string::npos);
+  EXPECT_STREQ(s_state_notice, "SAVE UNAVAILABLE HERE");
+  EXPECT_EQ(read_file(path), old);
+}
+
+TEST_F(SlotFile, FailedWritesAndRefusalsKeepThePreviousFile) {
+  // The final path is a directory: the store cannot replace it.
+  const std::string blocked = dir_ + "/native_save_5.bin";
+  std::remove(blocked.c_str());
+  ASSERT_EQ(mkdir(blocked.c_str(), 0755) == 0 || errno == EEXIST, true);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(save(blocked));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[SAVE] failed (previous state retained) " + blocked), std::string::npos);
+  EXPECT_STREQ(s_state_notice, "SAVE FAILED: SLOT 5");
+  EXPECT_EQ(s_state_parked, 0u);
+  // A path of 512 characters or more is refused.
+  EXPECT_EQ(runner_save_state_file(("/" + std::string(511, 'a')).c_str()), 0);
+  EXPECT_EQ(runner_save_state_file(("/" + std::string(510, 'a')).c_str()), 1);
+  // Loading cancels a queued save; a second request replaces the first.
+  EXPECT_EQ(runner_save_state_file((dir_ + "/first.bin").c_str()), 1);
+  EXPECT_EQ(runner_save_state_file((dir_ + "/second.bin").c_str()), 1);
+  EXPECT_EQ(std::string(host_state_pending), dir_ + "/second.bin");
+  runner_load_state_file((dir_ + "/missing.bin").c_str());
+  EXPECT_EQ(host_state_pending[0], '\0');
+  EXPECT_EQ(s_state_requested, 0u);
+}
+
+TEST(SlotFileNames, SlotNumbersComeOnlyFromTheExactPattern) {
+  const struct {
+    const char* path;
+    int slot;
+  } cases[] = {
+      {"native_save_3.bin", 3},        {"/data/native_save_9.bin", 9}, {"C:\\x\\native_save_1.bin", 1},
+      {"native_save_3.bin.old", 0},    {"native_save_10.bin", 0},      {"native_save_12.bin", 0},
+      {"native_save_0.bin", 0},        {"native_save_3.bi", 0},        {"native_save_.bin", 0},
+      {"other_save_3.bin", 0},         {"native_save_3.binx", 0},      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(duravur_state_slot_number(c.path), c.slot) << c.path;
+}
+
+TEST(SlotFileNotice, NoticeLastsTwoAndAHalfSecondsAndSetsTheTitle) {
+  static std::string title;
+  g_state_file_services = {};
+  g_state_file_services.ticks_ms = [] { return s_now; };
+  g_state_file_services.set_window_title = [](const char* t) { title = t; };
+  s_now = 5000;
+  runner_state_notice("state saved to slot 2");
+  EXPECT_EQ(title, "Basic Test Cartridge - state saved to slot 2");
+  uint32_t left = 0;
+  ASSERT_NE(runner_state_notice_text(6000, &left), nullptr);
+  EXPECT_EQ(left, 1500u);
+  EXPECT_EQ(runner_state_notice_expire(7499), 0);
+  EXPECT_EQ(runner_state_notice_text(7500, &left), nullptr);
+  EXPECT_EQ(runner_state_notice_expire(7500), 1);
+  EXPECT_EQ(title, "Basic Test Cartridge");
+  EXPECT_EQ(s_state_notice[0], '\0');
+  runner_state_notice(std::string(200, 'x').c_str());
+  EXPECT_EQ(std::strlen(s_state_notice), 95u);
+  runner_state_notice(nullptr);
+  EXPECT_EQ(s_state_notice_until, 0u);
+  g_state_file_services = {};
+}
+
+}  // namespace
