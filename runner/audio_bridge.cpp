@@ -1,0 +1,586 @@
+// Audio bridge: ring, resampler, rate controller, concealment and latency trim
+// (pure), then the process-wide bridge behind the SDL device.
+#include "runner/audio_bridge.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runner/audio_capture.h"
+#include "runner/cmdline.h"
+#include "runner/frame_sound.h"
+
+// ---------------------------------------------------------------------------
+// Pure bridge
+
+static void build_sinc(float* table, double out_rate, double in_rate) {
+  const double kPi = 3.14159265358979323846;
+  double c = 0.92 * std::fmin(1.0, out_rate / in_rate);
+  for (int p = 0; p < kRabPhases; ++p) {
+    double f = double(p) / kRabPhases;
+    float* row = table + p * kRabTaps;
+    double sum = 0.0;
+    for (int j = 0; j < kRabTaps; ++j) {
+      double x = double(j - (kRabHalfTaps - 1)) - f;
+      double u = x / kRabHalfTaps;
+      double w = 0.0;
+      if (u > -1.0 && u < 1.0) w = 0.42 - 0.5 * std::cos(kPi * (u + 1.0)) + 0.08 * std::cos(2.0 * kPi * (u + 1.0));
+      double xc = x * c;
+      double h = std::fabs(xc) < 1e-9 ? c : c * std::sin(kPi * xc) / (kPi * xc);
+      row[j] = float(h * w);
+      sum += double(row[j]);
+    }
+    if (sum > 1e-12)
+      for (int j = 0; j < kRabTaps; ++j) row[j] = float(double(row[j]) / sum);
+  }
+}
+
+void rab_reset(rab_bridge* b) {
+  if (b->ring) std::memset(b->ring, 0, size_t(b->capacity) * 2 * sizeof(float));
+  b->write_index = 0;
+  b->read_pos = double(b->half_taps - 1);
+  b->step = b->in_rate / b->out_rate;
+  b->ramp = 0.0;
+  b->primed = 0;
+  b->concealing = 0;
+  b->loop_start = b->loop_period = b->loop_pos = 0.0;
+  b->trim_state = 0;
+  b->trim_counter = 0;
+  b->trim_frames = 0.0;
+  b->last_frame[0] = b->last_frame[1] = 0.0f;
+  b->error_ema = b->classic_integrator = b->correction = 0.0;
+  b->pushed_frames = b->pulled_frames = b->underruns = b->overflows = b->repeated = b->conceals = 0;
+  b->prime_skipped = b->drains = b->drained_frames = 0;
+  b->fill_ms = 0.0;
+  b->correction_report = 0.0;
+  b->preroll_threshold_ms = std::fmax(b->preroll_ms, b->target_ms);
+}
+
+int rab_init(rab_bridge* b, double out_rate, int classic) {
+  std::memset(b, 0, sizeof *b);
+  if (!(out_rate > 0.0)) return -1;
+  b->channels = 2;
+  b->in_rate = kRabInRate;
+  b->out_rate = out_rate;
+  b->taps = kRabTaps;
+  b->phases = kRabPhases;
+  b->target_ms = 100.0;
+  b->gain = 0.02;
+  b->max_correction = 0.005;
+  b->classic_tau_ms = 200.0;
+  b->fast_slew = 1.0;
+  b->tau_ms = 2000.0;
+  b->slow_slew = 0.005;
+  b->classic = classic ? 1 : 0;
+  b->deadband_ms = 3.0;
+  b->latency_margin_ms = 60.0;
+  b->preroll_ms = 250.0;
+  b->conceal_enabled = 1;
+  b->conceal_min_ms = 5.0;
+  b->conceal_max_ms = 25.0;
+  b->conceal_xfade_ms = 4.0;
+  b->half_taps = kRabHalfTaps;
+  b->capacity = kRabCapacity;
+  b->sinc = static_cast<float*>(std::malloc(sizeof(float) * kRabPhases * kRabTaps));
+  b->ring = static_cast<float*>(std::calloc(size_t(b->capacity) * 2, sizeof(float)));
+  if (!b->sinc || !b->ring) {
+    rab_free(b);
+    return -1;
+  }
+  build_sinc(b->sinc, out_rate, b->in_rate);
+  rab_reset(b);
+  return 0;
+}
+
+void rab_free(rab_bridge* b) {
+  std::free(b->sinc);
+  std::free(b->ring);
+  b->sinc = nullptr;
+  b->ring = nullptr;
+}
+
+double rab_pending_frames(const rab_bridge* b) {
+  double d = double(b->write_index) - b->read_pos;
+  return d > 0.0 ? d : 0.0;
+}
+
+uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n) {
+  const uint64_t cap = b->capacity;
+  if (n == 0 || !b->ring) return 0;
+  uint64_t dropped = 0;
+  if (prepared && cap >= 2 && n <= cap && double(b->write_index + n - 1) - b->read_pos < double(cap - 1)) {
+    uint64_t at = b->write_index % cap;
+    uint64_t first = cap - at < n ? cap - at : n;
+    std::memcpy(b->ring + 2 * at, prepared, size_t(first) * 2 * sizeof(float));
+    if (first < n) std::memcpy(b->ring, prepared + 2 * first, size_t(n - first) * 2 * sizeof(float));
+  } else {
+    constexpr float kScale = 1.0f / 32768.0f;
+    for (size_t k = 0; k < n; ++k) {
+      uint64_t w = b->write_index + k;
+      if (double(w) - b->read_pos >= double(cap - 1)) {
+        b->read_pos += 1.0;
+        b->overflows++;
+        dropped++;
+      }
+      float* dst = b->ring + 2 * (w % cap);
+      if (s16) {
+        dst[0] = float(s16[2 * k]) * kScale;
+        dst[1] = float(s16[2 * k + 1]) * kScale;
+      } else {
+        dst[0] = prepared[2 * k];
+        dst[1] = prepared[2 * k + 1];
+      }
+    }
+  }
+  b->write_index += n;
+  b->pushed_frames += n;
+  return dropped;
+}
+
+// 32-tap interpolation at integer frame i (i - 15 >= 0) and phase.
+static inline void interp_at(const rab_bridge* b, int64_t i, int phase, float out[2]) {
+  const float* h = b->sinc + phase * kRabTaps;
+  const uint64_t cap = b->capacity;
+  uint64_t s = uint64_t(i - (kRabHalfTaps - 1)) % cap;
+  float l0 = 0, l1 = 0, r0 = 0, r1 = 0;
+  if (s + kRabTaps <= cap) {
+    const float* x = b->ring + 2 * s;
+    for (int k = 0; k < kRabTaps; k += 2) {
+      l0 += h[k] * x[2 * k];
+      r0 += h[k] * x[2 * k + 1];
+      l1 += h[k + 1] * x[2 * k + 2];
+      r1 += h[k + 1] * x[2 * k + 3];
+    }
+  } else {
+    for (int k = 0; k < kRabTaps; ++k) {
+      uint64_t idx = s + uint64_t(k);
+      if (idx >= cap) idx -= cap;
+      l0 += h[k] * b->ring[2 * idx];
+      r0 += h[k] * b->ring[2 * idx + 1];
+    }
+  }
+  out[0] = l0 + l1;
+  out[1] = r0 + r1;
+}
+
+static inline int phase_of(double frac) {
+  int phase = int(frac * kRabPhases);
+  if (phase > kRabPhases - 1) phase = kRabPhases - 1;
+  if (phase < 0) phase = 0;
+  return phase;
+}
+
+void rab__sample_at(const rab_bridge* b, float out[2], double x) {
+  double fi = std::floor(x);
+  int64_t i = int64_t(fi);
+  int phase = phase_of(x - fi);
+  if (i - (kRabHalfTaps - 1) >= 0) {
+    interp_at(b, i, phase, out);
+    return;
+  }
+  const float* h = b->sinc + phase * kRabTaps;
+  float l = 0, r = 0;
+  for (int k = 0; k < kRabTaps; ++k) {
+    int64_t idx = i - (kRabHalfTaps - 1) + k;
+    if (idx < 0) continue;
+    uint64_t at = uint64_t(idx) % b->capacity;
+    l += h[k] * b->ring[2 * at];
+    r += h[k] * b->ring[2 * at + 1];
+  }
+  out[0] = l;
+  out[1] = r;
+}
+
+static inline float ring_left(const rab_bridge* b, int64_t idx) {
+  if (idx < 0) return 0.0f;
+  return b->ring[2 * (uint64_t(idx) % b->capacity)];
+}
+
+// Normalised correlation of the left channel between the indices end - m * stride
+// (m * stride < span) and the same indices `period` earlier.
+static double loop_score(const rab_bridge* b, int64_t end, int64_t period, int64_t stride, int64_t span) {
+  double ab = 0.0, aa = 0.0, bb = 0.0;
+  for (int64_t m = 0; m * stride < span; ++m) {
+    double a = ring_left(b, end - m * stride);
+    double c = ring_left(b, end - m * stride - period);
+    ab += a * c;
+    aa += a * a;
+    bb += c * c;
+  }
+  return ab / (std::sqrt(aa * bb) + 1e-9);
+}
+
+static void conceal_start(rab_bridge* b) {
+  const double in_rate = b->in_rate;
+  int64_t pmin = int64_t(b->conceal_min_ms * in_rate / 1000.0);
+  if (pmin < 1) pmin = 1;
+  int64_t pmax = int64_t(b->conceal_max_ms * in_rate / 1000.0);
+  if (pmax < pmin) pmax = pmin;
+  int64_t w = int64_t(b->write_index);
+  int64_t end = w - 17 > 18 ? w - 17 : 18;
+  int64_t oldest = w - int64_t(b->capacity) + 18;
+  if (oldest < 16) oldest = 16;
+  while (pmax > pmin && end - pmax - pmin < oldest) pmax--;
+  int64_t best = pmin;
+  if (!(pmax == pmin && end - 2 * pmin < oldest)) {
+    int64_t c = int64_t(std::ceil(in_rate / 24000.0));
+    if (c < 1) c = 1;
+    double best_score = -1e300;
+    for (int64_t p = pmin; p <= pmax; p += c) {
+      double s = loop_score(b, end, p, c, pmin);
+      if (s > best_score) {
+        best_score = s;
+        best = p;
+      }
+    }
+    int64_t lo = best - c > pmin ? best - c : pmin;
+    int64_t hi = best + c < pmax ? best + c : pmax;
+    best_score = -1e300;
+    int64_t coarse = best;
+    for (int64_t p = lo; p <= hi; ++p) {
+      double s = loop_score(b, end, p, 1, pmin);
+      if (s > best_score) {
+        best_score = s;
+        coarse = p;
+      }
+    }
+    best = coarse;
+  }
+  b->conceals++;
+  b->concealing = 1;
+  b->loop_period = double(best);
+  double start = double(end - best);
+  b->loop_start = b->loop_pos = start > 16.0 ? start : 16.0;
+}
+
+static void conceal_frame(rab_bridge* b, float value[2]) {
+  double x = std::floor(b->conceal_xfade_ms * b->in_rate / 1000.0);
+  if (x < 1.0) x = 1.0;
+  double e = b->loop_start + b->loop_period;
+  rab__sample_at(b, value, b->loop_pos);
+  if (b->loop_pos > e - x && x < b->loop_period) {
+    double a = (b->loop_pos - (e - x)) / x;
+    if (a > 1.0) a = 1.0;
+    float other[2];
+    rab__sample_at(b, other, b->loop_pos - b->loop_period);
+    value[0] = float(value[0] * (1.0 - a) + other[0] * a);
+    value[1] = float(value[1] * (1.0 - a) + other[1] * a);
+  }
+  b->last_frame[0] = value[0];
+  b->last_frame[1] = value[1];
+  b->loop_pos += b->step;
+  if (b->loop_pos >= e) b->loop_pos -= b->loop_period;
+  b->repeated++;
+}
+
+static inline double clampd(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+static void rate_control(rab_bridge* b, uint32_t frames) {
+  double p = clampd(double(frames) * 1000.0 / b->out_rate, 1.0, 100.0);
+  double dt = p / 1000.0;
+  double fill_ms = rab_pending_frames(b) * 1000.0 / b->in_rate;
+  if (!b->primed && fill_ms >= b->preroll_threshold_ms) {
+    double start = double(b->write_index) - b->in_rate * b->target_ms / 1000.0;
+    if (b->read_pos < start) {
+      b->prime_skipped += uint64_t(start - b->read_pos);
+      b->read_pos = start;
+    }
+    fill_ms = rab_pending_frames(b) * 1000.0 / b->in_rate;
+    b->primed = 1;
+    b->classic_integrator = 0.0;
+  }
+  double err_ms = fill_ms - b->target_ms;
+  double err = err_ms / b->target_ms;
+  double desired, slew;
+  if (!b->classic) {
+    double k = p / (b->tau_ms + p);
+    if (std::fabs(err_ms) >= b->deadband_ms) {
+      b->error_ema += (err - b->error_ema) * k;
+      desired = b->error_ema * b->gain;
+    } else {
+      b->error_ema += (0.0 - b->error_ema) * k;
+      desired = b->correction;
+    }
+    desired = clampd(desired, -b->max_correction, b->max_correction);
+    double r = (b->primed && fill_ms < 0.35 * b->target_ms) ? b->fast_slew : b->slow_slew;
+    slew = r / 100.0 * dt;
+  } else {
+    double e = (fill_ms > b->target_ms - b->deadband_ms && fill_ms < b->target_ms + b->deadband_ms) ? 0.0 : err;
+    b->classic_integrator += (e - b->classic_integrator) * p / (b->classic_tau_ms + p);
+    desired = clampd(b->classic_integrator * b->gain, -b->max_correction, b->max_correction);
+    slew = b->fast_slew / 100.0 * dt;
+  }
+  b->correction += clampd(desired - b->correction, -slew, slew);
+  b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
+  b->fill_ms = fill_ms;
+  b->correction_report = b->correction;
+}
+
+static inline int16_t to_s16(double v) {
+  v = clampd(v * 32768.0, -32768.0, 32767.0);
+  return int16_t(std::lrint(v));
+}
+
+void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
+  rate_control(b, frames);
+  const double in_rate = b->in_rate;
+  uint32_t trim_len = uint32_t(b->out_rate * 0.004);
+  if (trim_len < 1) trim_len = 1;
+  const double ramp_step = 1.0 / (b->out_rate * 0.003);
+  const double bound_ms = b->target_ms + b->latency_margin_ms;
+  const bool resume_ok = rab_pending_frames(b) >= 0.05 * in_rate;
+  const int64_t w = int64_t(b->write_index);
+  for (uint32_t f = 0; f < frames; ++f) {
+    int64_t i = int64_t(std::floor(b->read_pos));
+    bool usable = b->primed && i + 16 < w && i - 16 >= -1 && (!b->concealing || resume_ok);
+    double trim_gain = 1.0;
+    if (usable && !b->concealing && b->trim_state == 0) {
+      double fill = (double(w) - b->read_pos) * 1000.0 / in_rate;
+      if (fill > bound_ms) {
+        b->trim_state = 1;
+        b->trim_frames = (fill - bound_ms) * in_rate / 1000.0;
+        b->trim_counter = trim_len;
+      }
+    }
+    if (b->trim_state == 1) {
+      trim_gain = double(b->trim_counter) / trim_len;
+      if (--b->trim_counter == 0) {
+        double jump = std::fmin(b->trim_frames, double(w - 18) - b->read_pos);
+        if (jump < 0.0) jump = 0.0;
+        b->read_pos += jump;
+        b->drains++;
+        b->drained_frames += uint64_t(jump);
+        b->trim_state = 2;
+        b->trim_counter = trim_len;
+        i = int64_t(std::floor(b->read_pos));
+      }
+    } else if (b->trim_state == 2) {
+      trim_gain = 1.0 - double(b->trim_counter) / trim_len;
+      if (--b->trim_counter == 0) b->trim_state = 0;
+    }
+    float value[2];
+    double target;
+    if (usable) {
+      b->concealing = 0;
+      interp_at(b, i, phase_of(b->read_pos - double(i)), value);
+      b->last_frame[0] = value[0];
+      b->last_frame[1] = value[1];
+      b->read_pos += b->step;
+      target = 1.0;
+    } else if (b->primed && b->conceal_enabled && w > 36) {
+      if (!b->concealing) conceal_start(b);
+      conceal_frame(b, value);
+      target = 1.0;
+    } else {
+      value[0] = b->last_frame[0];
+      value[1] = b->last_frame[1];
+      target = 0.0;
+      if (b->primed && i + 16 >= w) b->underruns++;
+    }
+    if (b->ramp < target)
+      b->ramp = std::fmin(target, b->ramp + ramp_step);
+    else if (b->ramp > target)
+      b->ramp = std::fmax(target, b->ramp - ramp_step);
+    double g = b->ramp * trim_gain;
+    out[2 * f] = to_s16(value[0] * g);
+    out[2 * f + 1] = to_s16(value[1] * g);
+  }
+  b->pulled_frames += frames;
+}
+
+// ---------------------------------------------------------------------------
+// The process-wide bridge
+
+rab_bridge s_bridge;
+AudioHostTiming s_host_timing;
+uint64_t g_audio_prev_underruns;
+uint64_t g_audio_last_flush_pc;
+
+static volatile int s_bridge_ready;
+static int s_playback_enabled;
+static int s_headless;
+static SDL_AudioDeviceID s_dev;
+static uint64_t s_perf_freq;
+static uint32_t s_callback_peak_us;
+static bool s_trace;
+static AudioBufferTrace s_trace_stats;
+static uint64_t s_trace_callbacks;
+static uint64_t s_trace_callback_peak_us;
+static uint64_t s_trace_final_fill_us;
+
+bool audio_output_open() { return s_dev != 0 || s_headless; }
+bool audio_bridge_ready() { return s_bridge_ready != 0; }
+bool audio_playback_enabled() { return s_playback_enabled != 0; }
+SDL_AudioDeviceID audio_device_id() { return s_dev; }
+bool audio_buffer_trace_enabled() { return s_trace; }
+AudioBufferTrace* audio_buffer_trace() { return &s_trace_stats; }
+
+void audio_lock() {
+  if (s_dev) SDL_LockAudioDevice(s_dev);
+}
+void audio_unlock() {
+  if (s_dev) SDL_UnlockAudioDevice(s_dev);
+}
+
+uint32_t audio_take_callback_peak_us() {
+  uint32_t v = s_callback_peak_us;
+  s_callback_peak_us = 0;
+  return v;
+}
+
+void SDLCALL duravur_audio_callback(void*, Uint8* stream, int bytes) {
+  if (bytes <= 0) return;
+  if (!s_bridge_ready) {
+    std::memset(stream, 0, size_t(bytes));
+    return;
+  }
+  uint64_t t0 = SDL_GetPerformanceCounter();
+  uint32_t frames = uint32_t(bytes) / 4;
+  rab_pull(&s_bridge, reinterpret_cast<int16_t*>(stream), frames);
+  if (uint32_t(bytes) % 4) std::memset(stream + size_t(frames) * 4, 0, uint32_t(bytes) % 4);
+  uint64_t freq = s_perf_freq ? s_perf_freq : 1;
+  uint64_t us = (SDL_GetPerformanceCounter() - t0) * 1000000ull / freq;
+  uint32_t us32 = us > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(us);
+  if (us32 > s_callback_peak_us) s_callback_peak_us = us32;
+  if (s_trace) {
+    s_trace_callbacks++;
+    if (us > s_trace_callback_peak_us) s_trace_callback_peak_us = us;
+  }
+}
+
+static void reset_locked() {
+  audio_lock();
+  rab_reset(&s_bridge);
+  g_audio_prev_underruns = 0;
+  g_audio_last_flush_pc = 0;
+  audio_unlock();
+}
+
+static void bridge_ready_common(double rate, int classic) {
+  s_perf_freq = SDL_GetPerformanceFrequency();
+  (void)rate;
+  (void)classic;
+  frame_sound_reset_low_fill();
+  s_bridge_ready = 1;
+  s_playback_enabled = 1;
+}
+
+int audio_init(int rate) {
+  s_trace = env_flag("DURAVUR_AUDIO_BUFFER_TRACE") != 0;
+  SDL_AudioSpec want{}, have{};
+  want.freq = rate;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = duravur_audio_callback;
+  SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (dev == 0) {
+    std::fprintf(stderr, "audio: SDL_OpenAudioDevice failed: %s\n", SDL_GetError());
+    return -1;
+  }
+  if (s_trace) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    std::fprintf(stderr, "[audio device] driver=%s rate=%d samples=%u channels=%u format=%u\n",
+                 driver ? driver : "(none)", have.freq, unsigned(have.samples), unsigned(have.channels),
+                 unsigned(have.format));
+  }
+  int classic = runner_env_on("DURAVUR_AUDIO_DRC_CLASSIC");
+  if (classic) std::fputs("[audio] DRC controller: CLASSIC (measurement only)\n", stderr);
+  if (have.freq <= 0 || rab_init(&s_bridge, double(have.freq), classic) != 0) {
+    std::fputs("audio: rab_init (DRC bridge) failed\n", stderr);
+    SDL_CloseAudioDevice(dev);
+    return -1;
+  }
+  s_dev = dev;
+  s_headless = 0;
+  std::memset(&s_host_timing, 0, sizeof s_host_timing);
+  std::memset(&s_trace_stats, 0, sizeof s_trace_stats);
+  g_audio_prev_underruns = 0;
+  g_audio_last_flush_pc = 0;
+  bridge_ready_common(have.freq, classic);
+  SDL_PauseAudioDevice(dev, 0);
+  std::fprintf(stderr,
+               "[audio] DRC bridge: %d Hz internal -> %d Hz device (preroll %.0f ms -> target %.0f ms, conceal %s, "
+               "max correction %.2f%%, ring %.0f ms, latency bound %.0f ms)\n",
+               223721, have.freq, 250.0, 100.0, "on", 0.50, 250.0, 160.0);
+  return 0;
+}
+
+int audio_init_headless(int rate) {
+  if (s_dev || s_headless) audio_close();
+  s_trace = env_flag("DURAVUR_AUDIO_BUFFER_TRACE") != 0;
+  if (rab_init(&s_bridge, double(rate), runner_env_on("DURAVUR_AUDIO_DRC_CLASSIC")) != 0) {
+    std::fputs("audio: rab_init (DRC bridge) failed\n", stderr);
+    return -1;
+  }
+  s_headless = 1;
+  std::memset(&s_host_timing, 0, sizeof s_host_timing);
+  std::memset(&s_trace_stats, 0, sizeof s_trace_stats);
+  g_audio_prev_underruns = 0;
+  g_audio_last_flush_pc = 0;
+  bridge_ready_common(rate, 0);
+  return 0;
+}
+
+void audio_set_playback_enabled(bool on) {
+  if (!audio_output_open() || (s_playback_enabled != 0) == on) return;
+  if (!on && s_dev) SDL_PauseAudioDevice(s_dev, 1);
+  reset_locked();
+  s_playback_enabled = on ? 1 : 0;
+  if (on && s_dev) SDL_PauseAudioDevice(s_dev, 0);
+}
+
+void audio_discard_playback() {
+  if (!audio_output_open()) return;
+  reset_locked();
+}
+
+void audio_bridge_totals(uint64_t* pushed_frames, uint64_t* overflow_drops) {
+  *pushed_frames = 0;
+  *overflow_drops = 0;
+  if (!s_bridge_ready) return;
+  audio_lock();
+  *pushed_frames = s_bridge.pushed_frames;
+  *overflow_drops = s_bridge.overflows;
+  audio_unlock();
+}
+
+void audio_close() {
+  chip_dump_stop();
+  if (!audio_output_open()) return;
+  audio_lock();
+  if (s_trace) {
+    s_trace_stats.conceals = s_bridge.conceals;
+    s_trace_stats.repeated = s_bridge.repeated;
+    s_trace_stats.underruns = s_bridge.underruns;
+    s_trace_stats.overflows = s_bridge.overflows;
+    s_trace_final_fill_us = uint64_t(rab_pending_frames(&s_bridge) * 1000000.0 / kRabInRate);
+  }
+  s_bridge_ready = 0;
+  audio_unlock();
+  if (s_dev) SDL_CloseAudioDevice(s_dev);
+  rab_free(&s_bridge);
+  s_dev = 0;
+  s_headless = 0;
+  s_playback_enabled = 0;
+  if (s_trace) {
+    double f = double(s_perf_freq ? s_perf_freq : 1);
+    const AudioBufferTrace& t = s_trace_stats;
+    std::fprintf(stderr,
+                 "[audio buffer ownership] prepared=%llu fallback=%llu prepare_us=%.3f publish_body_us=%.3f "
+                 "publish_max_us=%.3f exclusion_us=%.3f\n",
+                 (unsigned long long)t.prepared_blocks, (unsigned long long)t.fallback_blocks,
+                 double(t.prepare_ticks) * 1e6 / f, double(t.publish_ticks) * 1e6 / f,
+                 double(t.publish_max_ticks) * 1e6 / f, double(t.exclusion_ticks) * 1e6 / f);
+    std::fprintf(stderr,
+                 "[audio callback ownership] callbacks=%llu callback_peak_us=%llu wait_peak_us=%llu conceals=%llu "
+                 "repeated=%llu underruns=%llu overflows=%llu drains=%llu drained_frames=%llu prime_skipped=%llu "
+                 "fill_us=%llu\n",
+                 (unsigned long long)s_trace_callbacks, (unsigned long long)s_trace_callback_peak_us,
+                 (unsigned long long)t.wait_peak_us, (unsigned long long)t.conceals, (unsigned long long)t.repeated,
+                 (unsigned long long)t.underruns, (unsigned long long)t.overflows,
+                 (unsigned long long)s_bridge.drains, (unsigned long long)s_bridge.drained_frames,
+                 (unsigned long long)s_bridge.prime_skipped, (unsigned long long)s_trace_final_fill_us);
+  }
+}

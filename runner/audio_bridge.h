@@ -1,0 +1,152 @@
+// Audio bridge: carries the machine's 223,721 Hz stereo sound from the main
+// thread to the SDL audio thread. A ring of float frames is filled by the
+// frame's sound hand-off and drained by the device callback through a
+// 32-tap x 512-phase windowed-sinc resampler whose ratio a rate controller
+// trims, so that the buffered latency settles at 100 ms. A main thread that
+// falls behind is concealed by looping the last pitch period; a buffer that
+// grows past 160 ms is faded out, trimmed and faded back in.
+//
+// The rab_ functions are pure (no device, no locking): tests drive a bridge
+// with synthetic publishes and pulls. The audio_ functions own the one
+// process-wide bridge and the SDL device; the main thread touches that bridge
+// only under SDL_LockAudioDevice.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr double kRabInRate = 223721.0;
+inline constexpr int kRabTaps = 32;
+inline constexpr int kRabPhases = 512;
+inline constexpr int kRabHalfTaps = 16;
+inline constexpr uint64_t kRabCapacity = 64913;  // ring frames (about 290 ms)
+
+struct rab_bridge {
+  int32_t channels;  // 2
+  double in_rate;    // 223,721
+  double out_rate;   // the device's rate
+  int32_t taps;      // 32
+  int32_t phases;    // 512
+  double target_ms;  // 100
+  double gain;       // 0.02: error to correction
+  double max_correction;  // 0.005
+  double classic_tau_ms;  // 200
+  double fast_slew;       // 1.0 percent per second
+  double tau_ms;          // 2,000
+  double slow_slew;       // 0.005 percent per second
+  int32_t classic;        // measurement-only controller
+  double deadband_ms;     // 3
+  double latency_margin_ms;  // 60: latency bound = target + margin
+  double preroll_ms;         // 250
+  int32_t conceal_enabled;
+  double conceal_min_ms;    // 5
+  double conceal_max_ms;    // 25
+  double conceal_xfade_ms;  // 4
+  int32_t half_taps;        // 16
+  float* sinc;              // phases x taps coefficients
+  float* ring;              // capacity x 2 samples, L R interleaved
+  uint64_t capacity;
+  uint64_t write_index;  // frames published since the last reset
+  double read_pos;       // fractional input frame of the next output frame
+  double step;           // input frames per output frame
+  double classic_integrator;
+  double error_ema;
+  double correction;
+  double ramp;  // output gain 0..1
+  uint32_t primed;
+  double preroll_threshold_ms;
+  float last_frame[2];  // last output frame before gain
+  uint32_t concealing;
+  double loop_start, loop_period, loop_pos;
+  int32_t trim_state;  // 0 none, 1 fading out, 2 fading in
+  uint32_t trim_counter;
+  double trim_frames;
+  uint64_t pushed_frames, pulled_frames, underruns, overflows, repeated, conceals, prime_skipped, drains,
+      drained_frames;
+  double fill_ms;            // buffered latency at the last callback
+  double correction_report;  // correction at the last callback
+};
+static_assert(offsetof(rab_bridge, sinc) == 160);
+static_assert(offsetof(rab_bridge, pushed_frames) == 312);
+static_assert(sizeof(rab_bridge) == 400);
+
+// Fills the record for a device rate and allocates the sinc table and the
+// ring. 0, or -1 for a rate of 0 or less or a failed allocation (nothing is
+// left allocated).
+int rab_init(rab_bridge* b, double out_rate, int classic);
+void rab_free(rab_bridge* b);
+// Back to the preroll wait: ring zeroed, counters and controller cleared.
+void rab_reset(rab_bridge* b);
+// Publishes n frames. prepared (floats, may be null) is copied as one block
+// when it fits without overtaking the reader; otherwise the frames are taken
+// one by one from s16 (x 2^-15), and each frame that would overtake the
+// reader first drops the oldest unread frame. Returns the frames dropped.
+uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n);
+// The device callback's work: `frames` stereo s16 frames into out.
+void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames);
+// One interpolated stereo frame at fractional input position x; ring indices
+// below 0 read as 0.
+void rab__sample_at(const rab_bridge* b, float out[2], double x);
+// Frames written but not yet read (at least 0).
+double rab_pending_frames(const rab_bridge* b);
+
+// ---------------------------------------------------------------------------
+// The process-wide bridge and the SDL device
+
+// Statistics refreshed by the frame's sound hand-off under the device lock.
+struct AudioHostTiming {
+  uint64_t conceals;
+  uint64_t repeated;
+  uint64_t underruns;
+  uint64_t pushed_frames;
+  uint64_t pulled_frames;
+  uint32_t lock_us;
+  uint32_t callback_peak_us;
+  uint32_t fill_us;
+  int32_t corr_ppm;
+};
+static_assert(sizeof(AudioHostTiming) == 56);
+
+extern rab_bridge s_bridge;
+extern AudioHostTiming s_host_timing;
+// Delivery bookkeeping of the hand-off, cleared with every bridge reset.
+extern uint64_t g_audio_prev_underruns;
+extern uint64_t g_audio_last_flush_pc;
+
+// Opens the default device at `rate` (s16 stereo, 1,024-frame buffers, any
+// frequency granted), builds the bridge for the granted rate and starts
+// playback. 0, or -1 after the failure message (the game then runs silent).
+int audio_init(int rate);
+// The bridge without a device (tests, headless measurement): ready, playback
+// on, pulled only by calling duravur_audio_callback directly.
+int audio_init_headless(int rate);
+void SDLCALL duravur_audio_callback(void* user, Uint8* stream, int bytes);
+void audio_set_playback_enabled(bool on);
+// Drops everything buffered and waits for the preroll again (state loads).
+void audio_discard_playback();
+void audio_close();
+
+// True when a device (or the headless bridge) is open.
+bool audio_output_open();
+bool audio_bridge_ready();
+bool audio_playback_enabled();
+SDL_AudioDeviceID audio_device_id();
+// Lock and unlock of the device, no-ops without one.
+void audio_lock();
+void audio_unlock();
+// The bridge's totals for the benchmark line, read under the lock (0 when the
+// bridge is not ready).
+void audio_bridge_totals(uint64_t* pushed_frames, uint64_t* overflow_drops);
+// Buffer trace (DURAVUR_AUDIO_BUFFER_TRACE): the hand-off's measurements.
+bool audio_buffer_trace_enabled();
+struct AudioBufferTrace {
+  uint64_t prepared_blocks, fallback_blocks;
+  uint64_t prepare_ticks, publish_ticks, publish_max_ticks, exclusion_ticks;
+  uint64_t wait_peak_us;
+  uint64_t conceals, repeated, underruns, overflows;
+};
+AudioBufferTrace* audio_buffer_trace();
+// Largest callback duration since the last call (then reset to 0).
+uint32_t audio_take_callback_peak_us();
