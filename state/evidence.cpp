@@ -35,18 +35,33 @@ namespace {
 
 constexpr const char* kNote = "Validate every address against disassembly before adding this file to game.discovery_files.";
 
+constexpr EvidenceFile evidence_file(const char* name, const char* kind, const char* table, const char* key,
+                                     const char* comment1, const char* comment2) {
+  EvidenceFile f{};
+  f.name = name;
+  f.evidence_kind = kind;
+  f.table = table;
+  f.key = key;
+  f.comment1 = comment1;
+  f.comment2 = comment2;
+  return f;
+}
+
 EvidenceFile s_files[EVIDENCE_FILE_COUNT] = {
-    {"dispatch_misses", "dispatch_miss", "functions", "extra",
-     "Dispatch misses: computed-dispatch targets that had no generated function.", kNote},
-    {"floor_coverage", "tier3_floor", "functions", "extra",
-     "Tier-3 floor coverage: in-ROM code the interpreter floor ran (missed entry plus its call/jump subtree).", kNote},
-    {"interior_label_misses", "interior_label_miss", "interior_labels", "addresses",
-     "Interior-label misses: dispatch targets INSIDE an existing function.",
-     "Never function seeds (seeding splits the parent); each one is a codegen gap to fix with in-function dispatch."},
-    {"floor_unsafe", "floor_unsafe", "floor_unsafe", "addresses",
-     "Floor-declined misses: the interpreter capsule did not return to the native caller (unbalanced stack or "
-     "mis-decode).",
-     "Root-cause each one; the miss was left as a no-op for that session."},
+    evidence_file("dispatch_misses", "dispatch_miss", "functions", "extra",
+                  "Dispatch misses: computed-dispatch targets that had no generated function.", kNote),
+    evidence_file("floor_coverage", "tier3_floor", "functions", "extra",
+                  "Tier-3 floor coverage: in-ROM code the interpreter floor ran (missed entry plus its call/jump "
+                  "subtree).",
+                  kNote),
+    evidence_file("interior_label_misses", "interior_label_miss", "interior_labels", "addresses",
+                  "Interior-label misses: dispatch targets INSIDE an existing function.",
+                  "Never function seeds (seeding splits the parent); each one is a codegen gap to fix with "
+                  "in-function dispatch."),
+    evidence_file("floor_unsafe", "floor_unsafe", "floor_unsafe", "addresses",
+                  "Floor-declined misses: the interpreter capsule did not return to the native caller (unbalanced "
+                  "stack or mis-decode).",
+                  "Root-cause each one; the miss was left as a no-op for that session."),
 };
 
 struct EvidenceWrite {

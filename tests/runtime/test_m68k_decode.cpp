@@ -95,16 +95,16 @@ TEST_F(M68kTest, DecoderTable) {
     EXPECT_EQ(d.address, c.address);
     EXPECT_EQ(d.words[0], c.words[0]);
     EXPECT_EQ(d.length, uint32_t(d.word_count) * 2);
-    if (c.size != kAny) EXPECT_EQ(d.size, c.size);
-    if (c.ea != kAny) EXPECT_EQ(d.ea, c.ea);
-    if (c.reg != kAny) EXPECT_EQ(d.reg, c.reg);
-    if (c.imm != kAny) EXPECT_EQ(d.imm, c.imm);
-    if (c.length != kAny) EXPECT_EQ(d.length, uint32_t(c.length));
-    if (c.has_target != kAny) EXPECT_EQ(d.has_target, c.has_target);
-    if (c.target != kAny) EXPECT_EQ(d.target, uint32_t(c.target));
-    if (c.mem_shift != kAny) EXPECT_EQ(d.mem_shift, c.mem_shift);
-    if (c.ea2 != kAny) EXPECT_EQ(d.ea2, c.ea2);
-    if (c.word_count != kAny) EXPECT_EQ(d.word_count, c.word_count);
+    if (c.size != kAny) { EXPECT_EQ(d.size, c.size); }
+    if (c.ea != kAny) { EXPECT_EQ(d.ea, c.ea); }
+    if (c.reg != kAny) { EXPECT_EQ(d.reg, c.reg); }
+    if (c.imm != kAny) { EXPECT_EQ(d.imm, c.imm); }
+    if (c.length != kAny) { EXPECT_EQ(d.length, uint32_t(c.length)); }
+    if (c.has_target != kAny) { EXPECT_EQ(d.has_target, c.has_target); }
+    if (c.target != kAny) { EXPECT_EQ(d.target, uint32_t(c.target)); }
+    if (c.mem_shift != kAny) { EXPECT_EQ(d.mem_shift, c.mem_shift); }
+    if (c.ea2 != kAny) { EXPECT_EQ(d.ea2, c.ea2); }
+    if (c.word_count != kAny) { EXPECT_EQ(d.word_count, c.word_count); }
   }
 }
 

@@ -19,8 +19,11 @@ TEST(Records, PowerOnState) {
   duravur_machine_power_on();
   const DuravurMachine& m = g_machine;
   EXPECT_EQ(m.vdp.reg[15], 2);
-  for (int r = 0; r < 24; ++r)
-    if (r != 15) EXPECT_EQ(m.vdp.reg[r], 0) << r;
+  for (int r = 0; r < 24; ++r) {
+    if (r != 15) {
+      EXPECT_EQ(m.vdp.reg[r], 0) << r;
+    }
+  }
   EXPECT_EQ(m.vdp.cmd_pending, 0);
   EXPECT_EQ(m.vdp.fill_pending, 0);
   EXPECT_EQ(m.vdp.vint_pending, 0);

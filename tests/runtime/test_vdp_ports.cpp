@@ -352,7 +352,7 @@ TEST_F(VdpPortsTest, LineCounters) {
   uint32_t vint_line = 0, vint_count = 0;
   for (uint32_t line = 0; line < kLinesPerFrame; ++line) {
     const uint32_t due = gvdp_begin_line(vdp, line);
-    if (line == 0) EXPECT_EQ(vdp->vblank, 0);
+    if (line == 0) { EXPECT_EQ(vdp->vblank, 0); }
     if (due & GVDP_LINE_HINT) hint_lines.push_back(line);
     if (due & GVDP_LINE_VINT) {
       vint_line = line;
