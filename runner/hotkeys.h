@@ -1,0 +1,65 @@
+// Host keys and pad chords: window mode, save-state slots, the in-game menu,
+// the save-state and rewind browsers, fast-forward, the photo freeze and the
+// sound-trace key. Keys are SDL key codes with the lock modifiers ignored;
+// fast-forward alone reads the keyboard state (Tab's scancode). Pad chords
+// use the first opened controller (slot 1). Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// What the hotkeys use of the window, the audio output and the save-state
+// browser. Null members are skipped.
+struct HotkeyServices {
+  SDL_Window* (*window)();          // the game window (null: no fullscreen toggle)
+  void (*refresh_logical_size)();   // after a window-mode change
+  void (*set_playback)(int on);     // sound playback on or off
+  void (*slot_saved)(int slot);     // thumbnail of a queued slot save, from the current picture
+  void (*sound_trace)();            // null: the built-in "not compiled in" lines
+};
+extern HotkeyServices g_hotkey_services;
+
+enum HotkeyBrowser : int { kBrowserNone = 0, kBrowserSaveStates = 1, kBrowserRewind = 2 };
+
+// Clears the turn state, the photo freeze and the remembered pad mask.
+void hotkeys_reset();
+
+// A key press or release of session-loop step 5 (other events are ignored).
+void hotkeys_handle_key(const SDL_Event* e);
+
+// Browser asked for this turn (F7, F8 or the rewind chord); cleared by the
+// call.
+int hotkeys_take_browser_request();
+
+// Loop step 6: the pad-chord mask of the first pad, the menu's pad
+// navigation, and the rewind chord (Back + right stick click) on the turn it
+// becomes complete. Returns the turn's mask.
+uint32_t hotkeys_pad_turn();
+// After a browser ran: the current mask becomes the previous one.
+void hotkeys_resync_pad_mask();
+
+// Loop step 7: a quick save (slot 1) asked for by the pad wins over a quick
+// load asked for in the same turn; both are dropped while gameplay is
+// blocked. Returns 1 saved, 2 loaded, 0 nothing.
+int hotkeys_serve_pad_slots(int gameplay_blocked);
+
+// Loop step 8: Tab held, or the first pad's Back held while port 1 is not a
+// six-button pad; never while gameplay is blocked.
+int hotkeys_fast_forward_held(int gameplay_blocked);
+
+// Photo freeze (P without modifiers).
+int hotkeys_photo_freeze();
+enum HotkeyFreezeResult : int { kFreezeGoesOn = 0, kFreezeEnded = 1, kFreezeQuit = 2 };
+// Loop step 4 while frozen: drains the pending events (each also goes to
+// gamepad_handle_event). Quit wins; P or Escape (not a repeat) ends the
+// freeze and switches playback back on unless the previous turn was in turbo.
+int hotkeys_freeze_turn(int previous_turbo);
+
+// Fullscreen toggle: leave (desktop) fullscreen for a window, else enter
+// exclusive fullscreen when the setting is 2, desktop fullscreen otherwise.
+void hotkeys_toggle_fullscreen();
+
+// Slot keys: "native_save_N.bin" in the runner's file directory.
+int hotkeys_save_slot(int slot);
+int hotkeys_load_slot(int slot);

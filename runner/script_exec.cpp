@@ -1,0 +1,446 @@
+// Input-script execution: loading, the per-frame directive run and the
+// requests it leaves for the end of the frame.
+#include "runner/script_exec.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runner/app_config.h"
+#include "runner/input_script.h"
+#include "runner/startup.h"
+#include "runtime/bus.h"
+#include "runtime/cpu.h"
+#include "runtime/game_spec.h"
+#include "runtime/machine.h"
+#include "state/crash_report.h"
+#include "state/slot_file.h"
+#include "state/sram.h"
+
+// ---------------------------------------------------------------------------
+// Default services
+
+static int option_set_game(const char* key, int value) {
+  return g_game_spec.options_runtime_set ? g_game_spec.options_runtime_set(key, value) : 0;
+}
+
+static void save_settings_default() {
+  const char* path = exe_relative("settings.ini");
+  if (!path[0] || !runner_save_settings(path)) std::fputs("[NOTE] Could not save runtime settings.ini\n", stderr);
+}
+
+static void fail_default(const char* reason, uint32_t address, uint64_t frame) {
+  crash_report_dump_persistent(reason, address, 0, frame);
+  std::exit(3);
+}
+
+ScriptServices g_script_services = {
+    runner_save_state_file,
+    runner_load_state_file,
+    nullptr,
+    option_set_game,
+    nullptr,
+    save_settings_default,
+    fail_default,
+    nullptr,
+    nullptr,
+};
+
+// ---------------------------------------------------------------------------
+// State
+
+static int s_pc;
+static int s_active;
+static uint64_t s_wait_until_frame;
+static uint8_t s_held_mask[kScriptPorts];
+static uint64_t s_press_until[kScriptPorts][8];
+static char s_pending_screenshot[kScriptTextSize];
+static char s_pending_save_state[kScriptTextSize];
+static char s_pending_load_state[kScriptTextSize];
+static char s_pending_ram_dump[kScriptTextSize];
+static char s_pending_vram_dump[kScriptTextSize];
+static int s_exit_pending;
+static int s_exit_code;
+
+void input_script_reset() {
+  input_script_parser_reset(nullptr);
+  s_pc = 0;
+  s_active = 0;
+  s_wait_until_frame = 0;
+  std::memset(s_held_mask, 0, sizeof s_held_mask);
+  std::memset(s_press_until, 0, sizeof s_press_until);
+  s_pending_screenshot[0] = s_pending_save_state[0] = s_pending_load_state[0] = 0;
+  s_pending_ram_dump[0] = s_pending_vram_dump[0] = 0;
+  s_exit_pending = 0;
+  s_exit_code = 0;
+}
+
+int input_script_active() { return s_active; }
+uint8_t input_script_held_mask(int port) { return port >= 0 && port < kScriptPorts ? s_held_mask[port] : 0; }
+int input_script_port_used(int port) {
+  return port >= 0 && port < kScriptPorts ? g_input_script.players_used[port] : 0;
+}
+int input_script_exit_pending() { return s_exit_pending; }
+int input_script_exit_code() { return s_exit_code; }
+int input_script_pc() { return s_pc; }
+uint64_t input_script_wait_until() { return s_wait_until_frame; }
+
+// ---------------------------------------------------------------------------
+// Loading
+
+// Reads one line of any length; keeps at most size - 1 characters (no line
+// feed) and reports whether more were there. 0 at the end of the file.
+static int read_line(FILE* f, char* buf, size_t size, bool* too_long) {
+  size_t n = 0;
+  *too_long = false;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(f)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (n + 1 < size)
+      buf[n++] = (char)c;
+    else
+      *too_long = true;
+  }
+  buf[n] = 0;
+  if (n > 0 && buf[n - 1] == '\r') buf[--n] = 0;
+  return any ? 1 : 0;
+}
+
+int input_script_load(const char* path) {
+  input_script_reset();
+  input_script_parser_reset(path);
+  FILE* f = path ? std::fopen(path, "r") : nullptr;
+  if (!f) {
+    std::fprintf(stderr, "input_script: cannot open '%s'\n", path ? path : "");
+    return 0;
+  }
+  // One character more than a line may have, to tell a long line apart.
+  char line[kScriptLineMax + 2];
+  bool too_long;
+  int number = 0;
+  bool ok = true;
+  while (read_line(f, line, sizeof line, &too_long)) {
+    ++number;
+    if (too_long || std::strlen(line) > kScriptLineMax) {
+      // A cut line would run its tail as another directive.
+      std::fprintf(stderr, "input_script: %s line %d: line longer than %zu characters\n", path, number,
+                   kScriptLineMax);
+      ok = false;
+      break;
+    }
+    if (!parse_line(line, number)) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok && std::ferror(f)) {
+    std::fprintf(stderr, "input_script: read error in %s\n", path);
+    ok = false;
+  }
+  std::fclose(f);
+  if (!ok) {
+    g_input_script.op_count = 0;
+    return 0;
+  }
+  s_active = 1;
+  std::fprintf(stderr, "input_script: loaded %d directives from %s\n", g_input_script.op_count, path);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Guest memory
+
+uint8_t input_script_read8(uint32_t address) {
+  const uint32_t a = address & 0xFFFFFF;
+  const DuravurBus& bus = g_machine.bus;
+  if (a >= 0xA00000 && a <= 0xA01FFF) return bus.z80_ram[a & 0x1FFF];
+  if (bus.sram_enabled && bus.sram_mapped && a >= bus.sram_start && a <= bus.sram_end &&
+      a - bus.sram_start < kSramMaxSize)
+    return bus.sram[a - bus.sram_start];
+  uint16_t w = gbus_peek16(a & 0xFFFFFE);
+  return (a & 1) ? uint8_t(w) : uint8_t(w >> 8);
+}
+
+static uint16_t read16(uint32_t address) { return gbus_peek16(address & 0xFFFFFF); }
+
+static void write8(uint32_t address, uint8_t value) {
+  const uint32_t a = address & 0xFFFFFF;
+  if (a >= 0xFF0000)
+    g_ram[a & 0xFFFF] = value;
+  else if (a >= 0xA00000 && a <= 0xA01FFF)
+    g_machine.bus.z80_ram[a & 0x1FFF] = value;
+  else
+    gbus_write8(&g_machine.bus, a, value);
+}
+
+static void write16(uint32_t address, uint16_t value) {
+  const uint32_t a = address & 0xFFFFFF;
+  if (a >= 0xFF0000) {
+    g_ram[a & 0xFFFF] = uint8_t(value >> 8);
+    g_ram[(a + 1) & 0xFFFF] = uint8_t(value);
+  } else if (a >= 0xA00000 && a <= 0xA01FFF) {
+    g_machine.bus.z80_ram[a & 0x1FFF] = uint8_t(value >> 8);  // the Z80 side takes one byte
+  } else {
+    gbus_write16(&g_machine.bus, a, value);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Directives
+
+static void copy_text(char* dst, const char* src) { std::snprintf(dst, kScriptTextSize, "%s", src); }
+
+static void clear_timers(int port, uint8_t mask) {
+  for (int bit = 0; bit < 8; ++bit)
+    if (mask & (1u << bit)) s_press_until[port][bit] = 0;
+}
+
+static void fail(const ScriptOp& op, const char* reason, uint32_t address, uint64_t now) {
+  if (g_script_services.fail) g_script_services.fail(reason, address, now);
+  // A replaced fail service that returns leaves the script stopped here.
+  s_active = 0;
+  (void)op;
+}
+
+static const char* option_apply(const char* key, int value) {
+  if (!key[0]) return "rejected";
+  if (!std::strcmp(key, "audio.volume")) {
+    g_app_config.volume = value;
+    int clamped = value < 0 ? 0 : value > 100 ? 100 : value;
+    if (g_script_services.set_master_volume) g_script_services.set_master_volume(clamped * 256 / 100);
+    if (g_script_services.save_settings) g_script_services.save_settings();
+    return "ok";
+  }
+  if (g_script_services.option_set && g_script_services.option_set(key, value)) {
+    if (g_script_services.save_settings) g_script_services.save_settings();
+    return "ok";
+  }
+  return "rejected";
+}
+
+// Runs directives from s_pc until one stops; returns when the frame's part is
+// done (or the run failed).
+static void run_directives(uint64_t now) {
+  const unsigned long long frame = (unsigned long long)now;
+  while (s_active && s_pc < g_input_script.op_count) {
+    const ScriptOp& op = g_input_script.ops[s_pc];
+    const int port = op.a < (uint32_t)kScriptPorts ? (int)op.a : 0;
+    char reason[160];
+    switch (op.kind) {
+      case kScriptWait:
+        ++s_pc;
+        s_wait_until_frame = now + op.a;
+        if (s_wait_until_frame > now) return;
+        break;
+      case kScriptHold:
+        s_held_mask[port] |= op.mask;
+        clear_timers(port, op.mask);
+        ++s_pc;
+        break;
+      case kScriptRelease:
+        s_held_mask[port] &= uint8_t(~op.mask);
+        clear_timers(port, op.mask);
+        ++s_pc;
+        break;
+      case kScriptPress:
+        for (int bit = 0; bit < 8; ++bit) {
+          if (!(op.mask & (1u << bit))) continue;
+          if (op.b != 0) {
+            s_held_mask[port] |= uint8_t(1u << bit);
+            s_press_until[port][bit] = now + op.b;
+          } else {
+            s_held_mask[port] &= uint8_t(~(1u << bit));
+            s_press_until[port][bit] = 0;
+          }
+        }
+        ++s_pc;
+        break;
+      case kScriptAssertRam8: {
+        uint8_t got = input_script_read8(op.a);
+        if (got != uint8_t(op.b)) {
+          std::snprintf(reason, sizeof reason, "input_script line %d: ASSERT_RAM8 $%06X expected $%02X got $%02X",
+                        op.line, op.a & 0xFFFFFF, op.b & 0xFF, got);
+          fail(op, reason, op.a & 0xFFFFFF, now);
+          return;
+        }
+        ++s_pc;
+        break;
+      }
+      case kScriptWaitRam8:
+        if (input_script_read8(op.a) != uint8_t(op.b)) return;
+        ++s_pc;
+        break;
+      case kScriptAssertRam16: {
+        uint16_t got = read16(op.a);
+        if (got != uint16_t(op.b)) {
+          std::snprintf(reason, sizeof reason,
+                        "input_script line %d: ASSERT_RAM16 $%06X expected $%04X got $%04X", op.line,
+                        op.a & 0xFFFFFF, op.b & 0xFFFF, got);
+          fail(op, reason, op.a & 0xFFFFFF, now);
+          return;
+        }
+        ++s_pc;
+        break;
+      }
+      case kScriptWaitRam16:
+        if (read16(op.a) != uint16_t(op.b)) return;
+        ++s_pc;
+        break;
+      case kScriptWriteRam8:
+        write8(op.a, uint8_t(op.b));
+        std::fprintf(stderr, "[input_script] WRITE_RAM8 at frame %llu ($%06X=$%02X)\n", frame, op.a, op.b & 0xFF);
+        ++s_pc;
+        break;
+      case kScriptWriteRam16:
+        write16(op.a, uint16_t(op.b));
+        std::fprintf(stderr, "[input_script] WRITE_RAM16 at frame %llu ($%06X=$%04X)\n", frame, op.a,
+                     op.b & 0xFFFF);
+        ++s_pc;
+        break;
+      case kScriptWriteRam32:
+        write16(op.a, uint16_t(op.b >> 16));
+        write16(op.a + 2, uint16_t(op.b));
+        std::fprintf(stderr, "[input_script] WRITE_RAM32 at frame %llu ($%06X=$%08X)\n", frame, op.a, op.b);
+        ++s_pc;
+        break;
+      case kScriptScreenshot:
+        copy_text(s_pending_screenshot, op.text);
+        std::fprintf(stderr, "[input_script] SCREENSHOT requested at frame %llu (path=%s)\n", frame, op.text);
+        ++s_pc;
+        break;
+      case kScriptSaveState:
+        copy_text(s_pending_save_state, op.text);
+        std::fprintf(stderr, "[input_script] SAVE_STATE requested at frame %llu (path=%s)\n", frame, op.text);
+        ++s_pc;
+        break;
+      case kScriptLoadState:
+        copy_text(s_pending_load_state, op.text);
+        std::fprintf(stderr, "[input_script] LOAD_STATE requested at frame %llu (path=%s)\n", frame, op.text);
+        ++s_pc;
+        break;
+      case kScriptDumpRam:
+        copy_text(s_pending_ram_dump, op.text);
+        std::fprintf(stderr, "[input_script] DUMP_RAM requested at frame %llu (path=%s)\n", frame, op.text);
+        ++s_pc;
+        break;
+      case kScriptDumpVram:
+        copy_text(s_pending_vram_dump, op.text);
+        std::fprintf(stderr, "[input_script] DUMP_VRAM requested at frame %llu (path=%s)\n", frame, op.text);
+        ++s_pc;
+        break;
+      case kScriptOption: {
+        const char* answer = option_apply(op.text, (int)op.b);
+        std::fprintf(stderr, "[input_script] OPTION %s=%d at frame %llu (%s)\n", op.text, (int)op.b, frame, answer);
+        ++s_pc;
+        break;
+      }
+      case kScriptExit:
+        s_exit_pending = 1;
+        s_exit_code = (int)op.a;
+        std::fprintf(stderr, "[input_script] EXIT %d at frame %llu\n", s_exit_code, frame);
+        ++s_pc;
+        return;
+      default:
+        ++s_pc;  // never made by the parser
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Requests served after the directives
+
+static const char* dump_path(const char* path) { return path_is_absolute(path) ? path : exe_relative(path); }
+
+// 1 written, 0 write failed, -1 not opened.
+static int write_whole(const char* path, const void* data, size_t len) {
+  FILE* f = path[0] ? std::fopen(path, "wb") : nullptr;
+  if (!f) return -1;
+  bool ok = std::fwrite(data, 1, len, f) == len;
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? 1 : 0;
+}
+
+static void serve_ram_dump(const char* request) {
+  char path[kRunnerPathSize];
+  std::snprintf(path, sizeof path, "%s", dump_path(request));
+  int r = write_whole(path, g_ram, kRamSize);
+  if (r > 0)
+    std::fprintf(stderr, "[RAMDUMP] wrote %s\n", path);
+  else if (r == 0)
+    std::fprintf(stderr, "[RAMDUMP] failed while writing %s\n", path);
+  else
+    std::fprintf(stderr, "[RAMDUMP] failed to open %s\n", path);
+}
+
+static void serve_vram_dump(const char* request) {
+  char path[kRunnerPathSize];
+  std::snprintf(path, sizeof path, "%s", dump_path(request));
+  const DuravurVdp& vdp = g_machine.vdp;
+  int r = write_whole(path, vdp.vram, sizeof vdp.vram);
+  if (r > 0) {
+    const unsigned plane_a = (vdp.reg[2] * 1024u) & 0xE000, plane_b = (vdp.reg[4] * 8192u) & 0xE000;
+    const unsigned window = (vdp.reg[3] * 1024u) & 0xF800, sprites = (vdp.reg[5] * 512u) & 0xFFFF;
+    const unsigned hscroll = (vdp.reg[13] * 1024u) & 0xFFFF;
+    std::fprintf(stderr,
+                 "[VRAMDUMP] wrote %s (planeA=$%04X planeB=$%04X window=$%04X sprites=$%04X hscroll=$%04X)\n", path,
+                 plane_a, plane_b, window, sprites, hscroll);
+  } else if (r == 0) {
+    std::fprintf(stderr, "[VRAMDUMP] failed while writing %s\n", path);
+  } else {
+    std::fprintf(stderr, "[VRAMDUMP] failed to open %s\n", path);
+  }
+}
+
+static void serve_requests() {
+  if (s_pending_save_state[0]) {
+    if (g_script_services.save_state) g_script_services.save_state(s_pending_save_state);
+    s_pending_save_state[0] = 0;
+  }
+  if (s_pending_load_state[0]) {
+    if (g_script_services.load_state) g_script_services.load_state(s_pending_load_state);
+    s_pending_load_state[0] = 0;
+  }
+  if (s_pending_ram_dump[0]) {
+    serve_ram_dump(s_pending_ram_dump);
+    s_pending_ram_dump[0] = 0;
+  }
+  if (s_pending_vram_dump[0]) {
+    serve_vram_dump(s_pending_vram_dump);
+    s_pending_vram_dump[0] = 0;
+  }
+  if (s_pending_screenshot[0]) {
+    if (g_script_services.screenshot)
+      g_script_services.screenshot(s_pending_screenshot);
+    else
+      std::fprintf(stderr, "[input_script] no screenshot writer in this program; %s not written\n",
+                   s_pending_screenshot);
+    s_pending_screenshot[0] = 0;
+  }
+}
+
+int input_script_frame(uint64_t now) {
+  if (!s_active) return 0;
+  for (int p = 0; p < kScriptPorts; ++p) {
+    for (int bit = 0; bit < 8; ++bit) {
+      uint64_t until = s_press_until[p][bit];
+      if (until >= 1 && until <= now) {
+        s_press_until[p][bit] = 0;
+        s_held_mask[p] &= uint8_t(~(1u << bit));
+      }
+    }
+  }
+  if (now >= s_wait_until_frame) run_directives(now);
+  serve_requests();
+  return s_exit_pending;
+}
+
+int input_script_run_exit(int benchmark) {
+  if (g_script_services.exit_reports) g_script_services.exit_reports();
+  std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", s_exit_code);
+  runner_sram_shutdown(benchmark != 0);
+  if (g_script_services.exit_flush) g_script_services.exit_flush();
+  return s_exit_code;
+}

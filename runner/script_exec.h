@@ -1,0 +1,65 @@
+// Input-script execution: loading a script at start-up and running its
+// directives once per frame, after the frame was simulated, so that a
+// directive acts on the state at the end of the frame it names. The held
+// buttons reach the next frame's input through collect_sim_input
+// (runner/input.h).
+//
+// "now" below is the number of frames completed, the frame just simulated
+// included. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What the executor uses of other components. Members start as the
+// program's own services; a null member is skipped (with a message where a
+// directive asked for it). Tests replace members.
+struct ScriptServices {
+  int (*save_state)(const char* path);  // queue a state file for the next boundary
+  int (*load_state)(const char* path);  // load a state file now
+  int (*screenshot)(const char* path);  // write a PNG of the current picture
+  int (*option_set)(const char* key, int value);  // game options; non-zero: accepted
+  void (*set_master_volume)(int vol256);          // mixer gain, 256 = unity
+  void (*save_settings)();                        // settings.ini after an accepted option
+  // A failed assertion: the crash report, then the process ends with status 3.
+  void (*fail)(const char* reason, uint32_t address, uint64_t frame);
+  // Parts of the exit sequence that belong to the session: before the
+  // "exiting" line (present trace, presentation and pacer lines, timing
+  // report) and after the cartridge RAM (captures, background streams,
+  // replay service).
+  void (*exit_reports)();
+  void (*exit_flush)();
+};
+extern ScriptServices g_script_services;
+
+// Clears every part of the script state (records, position, waits, held
+// buttons, timers, pending requests, exit request); the script is inactive.
+void input_script_reset();
+
+// Loads a script file: reset, then every line through the parser. 1 when the
+// whole file was accepted (the script is then active); 0 when it could not be
+// opened or a line was refused (the script stays inactive).
+int input_script_load(const char* path);
+
+// Runs this frame's part of the script (nothing while inactive): expires
+// timed presses, executes directives until one stops, then serves pending
+// state, dump and screenshot requests. Returns 1 when an EXIT directive
+// asked to end the process (input_script_exit_code() then holds the code).
+int input_script_frame(uint64_t now);
+
+// The exit sequence of an EXIT directive; returns the status main returns.
+// benchmark: the cartridge RAM is not stored.
+int input_script_run_exit(int benchmark);
+
+// State seen by the input layer and by tests.
+int input_script_active();
+uint8_t input_script_held_mask(int port);  // pad-word bits 0..7
+int input_script_port_used(int port);
+int input_script_exit_pending();
+int input_script_exit_code();
+int input_script_pc();
+uint64_t input_script_wait_until();
+
+// The byte read of the RAM directives: Z80 RAM, the cartridge-RAM window when
+// mapped, else the bus without side effects.
+uint8_t input_script_read8(uint32_t address);
