@@ -24,6 +24,7 @@
 #include "runtime/ym2612.h"
 
 RbRecorderHooks g_rb_recorder;
+int g_rb_quiet;
 
 namespace {
 
@@ -509,7 +510,7 @@ int duravur_rb_load(const void* blob, size_t size) {
   negctl_read_once();
   size_t off[kRbSectionCount], len[kRbSectionCount];
   if (!rb_frame(blob, size, off, len)) {
-    std::fprintf(stderr, "[rb_state] load: malformed blob (%zu bytes)\n", size);
+    if (!g_rb_quiet) std::fprintf(stderr, "[rb_state] load: malformed blob (%zu bytes)\n", size);
     return 0;
   }
   const uint8_t* in = static_cast<const uint8_t*>(blob);
@@ -521,13 +522,15 @@ int duravur_rb_load(const void* blob, size_t size) {
   // Every section is checked before any is restored: a refused blob changes nothing.
   for (uint32_t i = 0; i < kRbSectionCount; ++i) {
     if (skip[i] || k_sections[i].check(in + off[i], len[i])) continue;
-    std::fprintf(stderr, "[rb_state] load: section %s rejected (%zu bytes)\n", k_sections[i].name, len[i]);
+    if (!g_rb_quiet)
+      std::fprintf(stderr, "[rb_state] load: section %s rejected (%zu bytes)\n", k_sections[i].name, len[i]);
     return 0;
   }
   hd_drop();
   for (uint32_t i = 0; i < kRbSectionCount; ++i) {
     if (skip[i] || k_sections[i].load(in + off[i], len[i])) continue;
-    std::fprintf(stderr, "[rb_state] load: section %s rejected (%zu bytes)\n", k_sections[i].name, len[i]);
+    if (!g_rb_quiet)
+      std::fprintf(stderr, "[rb_state] load: section %s rejected (%zu bytes)\n", k_sections[i].name, len[i]);
     return 0;
   }
   if (recording()) {

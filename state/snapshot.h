@@ -70,6 +70,9 @@ struct RbRecorderHooks {
 };
 extern RbRecorderHooks g_rb_recorder;
 
+// Non-zero: the "[rb_state] load:" refusal lines are not printed (fuzzing).
+extern int g_rb_quiet;
+
 uint64_t duravur_rb_bound();
 uint64_t duravur_rb_save_untracked(void* blob, size_t cap);
 void duravur_rb_save(void* blob);

@@ -1,0 +1,139 @@
+// libFuzzer target for the two state loaders: machine-snapshot blobs and
+// save-state slot files. The first input byte picks the loader:
+//   0  duravur_rb_load on the rest
+//   1  duravur_state_load_bytes on the rest
+//   2  the same with the payload CRC-32 recomputed first, so that damaged
+//      sections reach the section checks
+// A refused load must leave the machine exactly as it was (checked through
+// the snapshot digest); a successful one is undone so
+// that every input starts from the same machine.
+//
+// With QD2_FUZZ_SEED_DIR set, start-up writes a valid input of each kind there.
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/chipwrite.h"
+#include "runtime/cpu.h"
+#include "runtime/game_spec.h"
+#include "runtime/machine.h"
+#include "runtime/psg.h"
+#include "runtime/ym2612.h"
+#include "state/slot_file.h"
+#include "state/snapshot.h"
+#include "state/state_hash.h"
+
+namespace {
+
+uint32_t s_resume;
+
+size_t rec_size() { return 16; }
+int rec_save(void* dst, size_t size) {
+  if (size != 16) return 0;
+  uint8_t* o = static_cast<uint8_t*>(dst);
+  std::memcpy(o, "QD2S", 4);
+  rb_put32(o + 4, 1);
+  rb_put32(o + 8, 0x1E18);
+  rb_put32(o + 12, 0);
+  return 1;
+}
+int rec_load(const void* src, size_t size, int apply) {
+  const uint8_t* in = static_cast<const uint8_t*>(src);
+  if (size != 16 || std::memcmp(in, "QD2S", 4) != 0 || rb_get32(in + 4) != 1) return 0;
+  if (apply) s_resume = rb_get32(in + 8);
+  return 1;
+}
+
+std::vector<uint8_t> s_base_blob;
+RbDigest s_base_digest;
+
+void write_seed(const std::string& dir, const char* name, uint8_t mode, const std::vector<uint8_t>& data) {
+  const std::string path = dir + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fputc(mode, f);
+  std::fwrite(data.data(), 1, data.size(), f);
+  std::fclose(f);
+}
+
+bool at_base() {
+  RbDigest now;
+  duravur_rb_digest(&now);
+  return std::memcmp(&now, &s_base_digest, sizeof now) == 0;
+}
+
+}  // namespace
+
+extern const GameSpec g_game_spec = [] {
+  GameSpec g{};
+  g.state_format_id = "qd2-0.1.0-00000000-state1";
+  g.state_size = rec_size;
+  g.state_save = rec_save;
+  g.state_load = rec_load;
+  g.title = "Fuzz";
+  return g;
+}();
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_rb_quiet = 1;
+  for (size_t i = 0; i < kHostRomCrcBytes; ++i) g_rom[i] = uint8_t(i * 7 + (i >> 9));
+  duravur_machine_power_on();
+  ym2612_init_chip(0);
+  ym2612_init_chip(1);
+  psg_init_chip(0);
+  psg_init_chip(1);
+  // Some life in the machine: registers, RAM, a chip write, cartridge RAM.
+  for (int i = 0; i < 8; ++i) g_cpu.D[i] = 0x01010101u * uint32_t(i);
+  g_cpu.A[7] = 0xFFFE00;
+  for (size_t i = 0; i < kRamSize; i += 97) g_ram[i] = uint8_t(i);
+  ym2612_write(0, 0, 0x30);
+  ym2612_write(0, 1, 0x71);
+  psg_write(0, 0x90);
+  chipwrite_push(123, 4, 0x9F, CHIPW_ORIGIN_68K);
+  g_machine.bus.sram_enabled = 1;
+  g_machine.bus.sram_start = 0x200001;
+  g_machine.bus.sram_end = 0x203FFF;
+  g_machine.bus.sram_size = 0x3FFF;
+
+  s_base_blob.resize(duravur_rb_bound());
+  s_base_blob.resize(duravur_rb_save_untracked(s_base_blob.data(), s_base_blob.size()));
+  duravur_rb_digest(&s_base_digest);
+  if (s_base_blob.empty() || s_base_digest.combined == 0) std::abort();
+
+  if (const char* dir = std::getenv("QD2_FUZZ_SEED_DIR")) {
+    std::vector<uint8_t> file;
+    uint8_t record[16];
+    rec_save(record, sizeof record);
+    if (!duravur_state_build_bytes(record, sizeof record, &file)) std::abort();
+    write_seed(dir, "seed_blob", 0, s_base_blob);
+    write_seed(dir, "seed_slot_file", 1, file);
+    write_seed(dir, "seed_slot_file_crc", 2, file);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t mode = data[0] % 3;
+  std::vector<uint8_t> in(data + 1, data + size);
+  if (mode == 2 && in.size() >= kHostStateHeaderSize) {
+    const uint32_t n = uint32_t(in.size() - kHostStateHeaderSize);
+    rb_put32(in.data() + 84, uint32_t(crc32(crc32(0, Z_NULL, 0), in.data() + kHostStateHeaderSize, n)));
+  }
+  const int ok = mode == 0 ? duravur_rb_load(in.data(), in.size()) : duravur_state_load_bytes(in.data(), in.size());
+  if (!ok) {
+    // A refused load changes nothing.
+    if (!at_base()) __builtin_trap();
+    return 0;
+  }
+  // Every input starts from the same machine; a hash of the loaded one first
+  // walks the state-hash code over whatever was accepted.
+  (void)cosim_state_hash(nullptr);
+  if (!duravur_rb_load(s_base_blob.data(), s_base_blob.size()) || !at_base()) std::abort();
+  return 0;
+}
