@@ -1,0 +1,331 @@
+// Audio bridge as pure code: synthetic publishes and pulls, no device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <vector>
+
+#include "runner/audio_bridge.h"
+
+namespace {
+
+constexpr double kIn = 223721.0;
+constexpr double kPi = 3.14159265358979323846;
+
+// A bridge with a sine generator on the producer side.
+struct Bridge {
+  rab_bridge b{};
+  double phase = 0.0;  // in cycles
+  explicit Bridge(double rate = 48000.0, int classic = 0) { EXPECT_EQ(rab_init(&b, rate, classic), 0); }
+  ~Bridge() { rab_free(&b); }
+
+  // n frames of a sine of `period` input frames (any real value).
+  void sine(size_t n, double period, double amp = 0.5) {
+    std::vector<float> buf(2 * n);
+    for (size_t k = 0; k < n; ++k) {
+      float v = float(amp * std::sin(2.0 * kPi * phase));
+      buf[2 * k] = v;
+      buf[2 * k + 1] = -v;
+      phase += 1.0 / period;
+      phase -= std::floor(phase);
+    }
+    rab_publish(&b, buf.data(), nullptr, n);
+  }
+  void silence(size_t n) {
+    std::vector<float> buf(2 * n, 0.0f);
+    rab_publish(&b, buf.data(), nullptr, n);
+  }
+  std::vector<int16_t> pull(uint32_t frames) {
+    std::vector<int16_t> out(2 * frames);
+    rab_pull(&b, out.data(), frames);
+    return out;
+  }
+  double fill_ms() const { return rab_pending_frames(&b) * 1000.0 / kIn; }
+};
+
+size_t frames_of_ms(double ms) { return size_t(ms * kIn / 1000.0); }
+
+int max_abs(const std::vector<int16_t>& v) {
+  int m = 0;
+  for (int16_t s : v) m = std::max(m, std::abs(int(s)));
+  return m;
+}
+
+// Largest step between neighbouring frames of the left channel.
+int max_step(const std::vector<int16_t>& v) {
+  int m = 0;
+  for (size_t k = 2; k < v.size(); k += 2) m = std::max(m, std::abs(int(v[k]) - int(v[k - 2])));
+  return m;
+}
+
+// Frequency of the left channel from its upward zero crossings.
+double measured_hz(const std::vector<int16_t>& v, double rate) {
+  long first = -1, last = -1, crossings = 0;
+  for (size_t k = 2; k < v.size(); k += 2) {
+    if (v[k - 2] < 0 && v[k] >= 0) {
+      if (first < 0) first = long(k / 2);
+      last = long(k / 2);
+      crossings++;
+    }
+  }
+  if (crossings < 2) return 0.0;
+  return double(crossings - 1) * rate / double(last - first);
+}
+
+}  // namespace
+
+TEST(AudioBridge, InitFillsTheRecordAndRejectsBadRates) {
+  Bridge br(48000.0);
+  const rab_bridge& b = br.b;
+  EXPECT_EQ(b.channels, 2);
+  EXPECT_EQ(b.in_rate, kIn);
+  EXPECT_EQ(b.capacity, 64913u);
+  EXPECT_EQ(b.read_pos, 15.0);
+  EXPECT_DOUBLE_EQ(b.step, kIn / 48000.0);
+  EXPECT_EQ(b.preroll_threshold_ms, 250.0);
+  EXPECT_EQ(b.latency_margin_ms + b.target_ms, 160.0);
+
+  rab_bridge bad{};
+  EXPECT_EQ(rab_init(&bad, 0.0, 0), -1);
+  EXPECT_EQ(rab_init(&bad, -44100.0, 0), -1);
+  EXPECT_EQ(bad.sinc, nullptr);
+  EXPECT_EQ(bad.ring, nullptr);
+}
+
+TEST(AudioBridge, SincPhasesAreNormalisedAndCentred) {
+  Bridge br(48000.0);
+  for (int p = 0; p < kRabPhases; p += 37) {
+    double sum = 0.0;
+    for (int j = 0; j < kRabTaps; ++j) sum += br.b.sinc[p * kRabTaps + j];
+    EXPECT_NEAR(sum, 1.0, 1e-5) << "phase " << p;
+  }
+  // Phase 0 peaks on tap 15 (x = 0); the window is zero at the far tap.
+  const float* row0 = br.b.sinc;
+  for (int j = 0; j < kRabTaps; ++j)
+    if (j != 15) EXPECT_LT(row0[j], row0[15]);
+  EXPECT_EQ(row0[31], 0.0f);
+}
+
+TEST(AudioBridge, SilentUntil250MsThenStartsAt100Ms) {
+  Bridge br;
+  br.sine(frames_of_ms(240), 507.0);
+  auto out = br.pull(1024);
+  EXPECT_EQ(max_abs(out), 0);
+  EXPECT_EQ(br.b.primed, 0u);
+
+  br.sine(frames_of_ms(11), 507.0);  // now 251 ms buffered
+  uint64_t w = br.b.write_index;
+  double read_before = br.b.read_pos;
+  out = br.pull(1024);
+  EXPECT_EQ(br.b.primed, 1u);
+  EXPECT_NEAR(br.b.fill_ms, 100.0, 0.01);
+  double start = double(w) - kIn * 0.1;
+  EXPECT_EQ(br.b.prime_skipped, uint64_t(start - read_before));
+  // The ramp fades in over 3 ms, then the tone is there.
+  EXPECT_GT(max_abs(out), 15000);
+  EXPECT_LT(std::abs(int(out[0])), 200);
+}
+
+TEST(AudioBridge, ResampledTonePitchAtTheDeviceRate) {
+  for (double rate : {48000.0, 44100.0}) {
+    Bridge br(rate);
+    const double hz = 440.4;
+    br.sine(frames_of_ms(260), kIn / hz);
+    std::vector<int16_t> all;
+    for (int cb = 0; cb < 20; ++cb) {
+      br.sine(size_t(1024 * kIn / rate), kIn / hz);
+      auto out = br.pull(1024);
+      if (cb >= 2) all.insert(all.end(), out.begin(), out.end());
+    }
+    EXPECT_NEAR(measured_hz(all, rate), hz, 0.5) << rate;
+    EXPECT_EQ(br.b.conceals, 0u);
+  }
+}
+
+TEST(AudioBridge, CorrectionHoldsInsideTheDeadBandAndIsBounded) {
+  Bridge br;
+  br.sine(frames_of_ms(251), 507.0);
+  br.pull(1024);
+  ASSERT_EQ(br.b.primed, 1u);
+  // A fill steady at 102 ms with a correction already in place: it holds.
+  br.b.correction = 0.001;
+  br.b.error_ema = 0.0;
+  for (int i = 0; i < 5; ++i) {
+    br.b.read_pos = double(br.b.write_index) - 0.102 * kIn;
+    br.pull(1024);
+    EXPECT_EQ(br.b.correction, 0.001);
+  }
+  // Outside the band the correction moves, by at most 0.005 % per second.
+  br.b.correction = 0.0;
+  for (int i = 0; i < 5; ++i) {
+    br.b.read_pos = double(br.b.write_index) - 0.130 * kIn;
+    double before = br.b.correction;
+    br.pull(1024);
+    double per_second = (br.b.correction - before) / (1024.0 / 48000.0);
+    EXPECT_GT(per_second, 0.0);
+    EXPECT_LE(per_second, 0.00005 + 1e-12);
+  }
+}
+
+TEST(AudioBridge, RateControllerFollowsAFastProducerWithinHalfAPercent) {
+  Bridge br;
+  const double drift = 1.002;  // the producer runs 0.2 % fast
+  double owed = 0.0;
+  double max_corr = 0.0, min_fill = 1e9, max_fill = 0.0;
+  br.sine(frames_of_ms(251), 507.0);
+  for (int cb = 0; cb < 48000 / 1024 * 90; ++cb) {  // 90 seconds
+    br.pull(1024);
+    owed += 1024.0 * kIn / 48000.0 * drift;
+    size_t n = size_t(owed);
+    owed -= double(n);
+    br.sine(n, 507.0);
+    max_corr = std::max(max_corr, std::fabs(br.b.correction));
+    min_fill = std::min(min_fill, br.b.fill_ms);
+    max_fill = std::max(max_fill, br.b.fill_ms);
+  }
+  // The slow slew lets the latency swing but never out of the bound.
+  EXPECT_LE(max_corr, 0.005);
+  EXPECT_GT(br.b.correction, 0.001);
+  EXPECT_LT(br.b.correction, 0.004);
+  EXPECT_GT(min_fill, 75.0);
+  EXPECT_LT(max_fill, 150.0);
+  EXPECT_EQ(br.b.drains, 0u);
+  EXPECT_EQ(br.b.overflows, 0u);
+  EXPECT_EQ(br.b.conceals, 0u);
+}
+
+TEST(AudioBridge, ClassicControllerStaysBounded) {
+  Bridge br(48000.0, 1);
+  br.sine(frames_of_ms(251), 507.0);
+  for (int cb = 0; cb < 400; ++cb) {
+    br.pull(1024);
+    br.sine(size_t(1024 * kIn / 48000.0 * 1.01), 507.0);  // 1 % fast: more than it may correct
+    ASSERT_LE(std::fabs(br.b.correction), 0.005);
+  }
+  EXPECT_NEAR(br.b.correction, 0.005, 1e-9);
+}
+
+TEST(AudioBridge, OverflowDropsTheOldestUnreadFrames) {
+  Bridge br;
+  const uint64_t cap = br.b.capacity;
+  br.silence(size_t(cap - 86));  // read_pos starts at 15: room for 100 more
+  std::vector<int16_t> s16(2 * 3733, 1000);
+  std::vector<float> f(2 * 3733, 0.25f);
+  double read_before = br.b.read_pos;
+  uint64_t dropped = rab_publish(&br.b, f.data(), s16.data(), 3733);
+  EXPECT_EQ(dropped, 3633u);
+  EXPECT_EQ(br.b.overflows, 3633u);
+  EXPECT_EQ(br.b.read_pos, read_before + 3633.0);
+  EXPECT_EQ(br.b.pushed_frames, cap - 86 + 3733);
+  // Never more than capacity - 1 frames pending.
+  EXPECT_LE(rab_pending_frames(&br.b), double(cap - 1));
+  // The fallback path converted the 16-bit samples.
+  uint64_t last = (br.b.write_index - 1) % cap;
+  EXPECT_FLOAT_EQ(br.b.ring[2 * last], 1000.0f / 32768.0f);
+}
+
+TEST(AudioBridge, BlockPublishWrapsAndEqualsFrameByFrame) {
+  Bridge a, b;
+  for (Bridge* x : {&a, &b}) {
+    x->b.write_index = x->b.capacity - 10;  // wrap inside the next block
+    x->b.read_pos = double(x->b.write_index) - 100.0;
+  }
+  std::vector<float> f(2 * 50);
+  std::vector<int16_t> s(2 * 50);
+  for (int k = 0; k < 100; ++k) {
+    s[k] = int16_t(k * 300 - 15000);
+    f[k] = float(s[k]) / 32768.0f;
+  }
+  rab_publish(&a.b, f.data(), nullptr, 50);
+  rab_publish(&b.b, nullptr, s.data(), 50);
+  for (uint64_t i = 0; i < a.b.capacity * 2; ++i) ASSERT_EQ(a.b.ring[i], b.b.ring[i]) << i;
+  EXPECT_EQ(a.b.ring[0], f[20]);
+}
+
+TEST(AudioBridge, LatencyAboveTheBoundIsTrimmedWithFades) {
+  Bridge br;
+  br.sine(frames_of_ms(251), 507.0);
+  br.pull(1024);
+  br.sine(frames_of_ms(150), 507.0);  // about 230 ms buffered
+  double fill_before = rab_pending_frames(&br.b) * 1000.0 / kIn;
+  ASSERT_GT(fill_before, 200.0);
+  auto out = br.pull(1024);
+  EXPECT_EQ(br.b.drains, 1u);
+  EXPECT_GT(br.b.drained_frames, uint64_t(frames_of_ms(fill_before - 160.0 - 2.0)));
+  const int L = int(48000 * 0.004);
+  // Fade out to near silence at frame L, then back up by 2L.
+  auto level = [&](int a, int b) {
+    int m = 0;
+    for (int k = a; k < b; ++k) m = std::max(m, std::abs(int(out[2 * k])));
+    return m;
+  };
+  EXPECT_GT(level(0, 20), 8000);
+  EXPECT_LT(level(L - 2, L + 2), 1000);
+  EXPECT_GT(level(2 * L + 10, 2 * L + 60), 8000);
+  EXPECT_LT(br.fill_ms(), 161.0);
+  EXPECT_EQ(br.b.trim_state, 0);
+}
+
+TEST(AudioBridge, StallIsConcealedByLoopingThePeriodWithoutAClick) {
+  Bridge br;
+  const double period = 2000.0;  // about 112 Hz, inside the 5-25 ms search range
+  br.sine(frames_of_ms(251), period, 0.6);
+  std::vector<int16_t> normal;
+  for (int cb = 0; cb < 10; ++cb) {
+    auto out = br.pull(1024);
+    if (cb > 0) normal.insert(normal.end(), out.begin(), out.end());
+    br.sine(size_t(1024 * kIn / 48000.0), period, 0.6);
+  }
+  const int normal_step = max_step(normal);
+  // The producer stalls: the buffered 100 ms play out, then the loop takes over.
+  std::vector<int16_t> stall;
+  for (int cb = 0; cb < 15; ++cb) {
+    auto out = br.pull(1024);
+    stall.insert(stall.end(), out.begin(), out.end());
+  }
+  EXPECT_EQ(br.b.conceals, 1u);
+  EXPECT_GT(br.b.repeated, 0u);
+  EXPECT_NEAR(std::fmod(br.b.loop_period, period), 0.0, 2.0);
+  EXPECT_LE(max_step(stall), normal_step * 11 / 10);
+  // The tone goes on at full level to the end of the stall.
+  std::vector<int16_t> tail(stall.end() - 4096, stall.end());
+  EXPECT_GT(max_abs(tail), 17000);
+  EXPECT_NEAR(measured_hz(tail, 48000.0), kIn / period, 3.0);
+
+  // Real data resumes only once 50 ms are buffered again.
+  br.sine(frames_of_ms(30), period, 0.6);
+  uint64_t repeated = br.b.repeated;
+  br.pull(1024);
+  EXPECT_EQ(br.b.concealing, 1u);
+  EXPECT_EQ(br.b.repeated, repeated + 1024);
+  br.sine(frames_of_ms(30), period, 0.6);
+  br.pull(1024);
+  EXPECT_EQ(br.b.concealing, 0u);
+}
+
+TEST(AudioBridge, ResetReturnsToThePrerollWait) {
+  Bridge br;
+  br.sine(frames_of_ms(251), 507.0);
+  br.pull(1024);
+  ASSERT_EQ(br.b.primed, 1u);
+  rab_reset(&br.b);
+  EXPECT_EQ(br.b.primed, 0u);
+  EXPECT_EQ(br.b.write_index, 0u);
+  EXPECT_EQ(br.b.read_pos, 15.0);
+  EXPECT_EQ(br.b.pushed_frames, 0u);
+  br.sine(frames_of_ms(100), 507.0);
+  EXPECT_EQ(max_abs(br.pull(1024)), 0);
+}
+
+TEST(AudioBridge, SampleAtReadsZeroBeforeTheStart) {
+  Bridge br;
+  std::vector<float> f(2 * 64, 0.5f);
+  rab_publish(&br.b, f.data(), nullptr, 64);
+  float v[2];
+  rab__sample_at(&br.b, v, 0.0);  // taps -15..16: half of them before the start
+  EXPECT_GT(v[0], 0.1f);
+  EXPECT_LT(v[0], 0.45f);
+  rab__sample_at(&br.b, v, 30.0);
+  EXPECT_NEAR(v[0], 0.5f, 1e-4);
+}
