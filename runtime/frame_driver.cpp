@@ -33,9 +33,29 @@ void reset_z80(Z80Cpu* z, uint8_t* reset_edge) {
   z->state &= uint8_t(~(Z80_STATE_IFF1 | Z80_STATE_IFF2 | Z80_STATE_HALTED | Z80_STATE_INT_REQ | Z80_STATE_NMI_REQ));
 }
 
+// True while every step is a halted NOP that changes nothing but cycles and
+// r: halted, no EI delay, no NMI and no maskable interrupt it would take.
+// Nothing inside a line slice can change that, since such a step neither
+// reads nor writes.
+inline bool z80_idle_halted(const Z80Cpu* z) {
+  if (!(z->state & Z80_STATE_HALTED) || z->iff_delay || (z->state & Z80_STATE_NMI_REQ)) return false;
+  return (z->state & (Z80_STATE_INT_REQ | Z80_STATE_IFF1)) != (Z80_STATE_INT_REQ | Z80_STATE_IFF1);
+}
+
 void run_z80_slice(Z80Cpu* z, uint8_t* reset_edge) {
   reset_z80(z, reset_edge);
   int32_t t = z->line_cycle_carry;
+  if (t < int32_t(kZ80CyclesPerLine) && z80_idle_halted(z)) {
+    // The rest of the line in one go: the steps z80_step would run, each
+    // the NOP's T-states and one r count, and the stamp offset of the last.
+    const int32_t step = k_z80_cyc_00[0x00];
+    const int32_t n = (int32_t(kZ80CyclesPerLine) - t + step - 1) / step;
+    t += (n - 1) * step;
+    s_z80_off = uint32_t(t) * 15u;
+    t += step;
+    z->cycles += uint64_t(n) * uint64_t(step);
+    z->r = uint8_t((z->r & 0x80) | ((z->r + uint32_t(n)) & 0x7F));
+  }
   while (t < int32_t(kZ80CyclesPerLine)) {
     s_z80_off = uint32_t(t) * 15u;
     uint64_t before = z->cycles;
