@@ -1,0 +1,288 @@
+// Sound captures: WAV header and capture, the 32-bit size limit, a full disk,
+// per-chip dumps, pre-resample dumps and the mixing-job executor.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runner/audio_capture.h"
+#include "runtime/fm_shadow.h"
+#include "runtime/frame_audio.h"
+#include "runner_test_util.h"
+#include "state/engine_work.h"
+
+namespace {
+
+uint32_t le32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(s[at + i]);
+  return v;
+}
+uint32_t le16(const std::string& s, size_t at) { return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8; }
+
+// One guest frame of a recognisable pattern: frame k, sample i.
+std::vector<int16_t> frame_pattern(uint32_t k, size_t n) {
+  std::vector<int16_t> v(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    v[2 * i] = int16_t(k * 7 + i);
+    v[2 * i + 1] = int16_t(-int(k) - int(i));
+  }
+  return v;
+}
+
+struct EnvVar {
+  std::string name;
+  EnvVar(const char* n, const std::string& value) : name(n) { setenv(n, value.c_str(), 1); }
+  ~EnvVar() { unsetenv(name.c_str()); }
+};
+
+}  // namespace
+
+TEST(WavHeader, FieldsTable) {
+  uint8_t h[44];
+  wav_build_header(h, 1000);
+  std::string s(reinterpret_cast<char*>(h), 44);
+  struct Field {
+    size_t at;
+    int bytes;
+    uint32_t value;
+  };
+  const Field fields[] = {{4, 4, 1036}, {16, 4, 16}, {20, 2, 1}, {22, 2, 2},       {24, 4, 223721},
+                          {28, 4, 894884}, {32, 2, 4}, {34, 2, 16}, {40, 4, 1000}};
+  EXPECT_EQ(s.substr(0, 4), "RIFF");
+  EXPECT_EQ(s.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(s.substr(36, 4), "data");
+  for (const Field& f : fields) EXPECT_EQ(f.bytes == 4 ? le32(s, f.at) : le16(s, f.at), f.value) << "offset " << f.at;
+}
+
+TEST(WavCapture, SixHundredFramesGiveAMatchingHeader) {
+  TempDir dir;
+  std::string path = dir.file("cap.wav");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(audio_wav_start(path.c_str()));
+  EXPECT_TRUE(audio_wav_active());
+  std::vector<int16_t> expect;
+  for (uint32_t k = 0; k < 600; ++k) {
+    auto f = frame_pattern(k, 3733 + k % 2);
+    audio_wav_append(f.data(), f.size() / 2);
+    expect.insert(expect.end(), f.begin(), f.end());
+  }
+  audio_wav_stop();
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(audio_wav_active());
+  std::string wav = read_file(path);
+  uint32_t data = uint32_t(expect.size() * 2);
+  ASSERT_EQ(wav.size(), 44u + data);
+  EXPECT_EQ(le32(wav, 40), data);
+  EXPECT_EQ(le32(wav, 4), data + 36);
+  EXPECT_EQ(std::memcmp(wav.data() + 44, expect.data(), data), 0);
+  EXPECT_EQ(log, "[audio] WAV capture started: " + path + "\n[audio] WAV capture stopped: " +
+                     std::to_string(data) + " bytes\n");
+}
+
+TEST(WavCapture, UnopenablePathSaysSo) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(audio_wav_start("/nonexistent-dir/x.wav"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[WAV] failed to open /nonexistent-dir/x.wav\n");
+  EXPECT_FALSE(audio_wav_active());
+  audio_wav_stop();  // nothing to stop
+}
+
+TEST(WavCapture, FullDiskPrintsTheFailureBeforeTheStoppedLine) {
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(audio_wav_start("/dev/full"));
+  for (uint32_t k = 0; k < 100; ++k) {  // more than one stream half
+    auto f = frame_pattern(k, 3733);
+    audio_wav_append(f.data(), 3733);
+  }
+  audio_wav_stop();
+  std::string log = ::testing::internal::GetCapturedStderr();
+  size_t failed = log.find("[audio] WAV capture write failed\n");
+  size_t stopped = log.find("[audio] WAV capture stopped: 1493200 bytes\n");
+  ASSERT_NE(failed, std::string::npos) << log;
+  ASSERT_NE(stopped, std::string::npos) << log;
+  EXPECT_LT(failed, stopped);
+}
+
+TEST(WavCapture, SmallCaptureOnAFullDiskFailsToo) {
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(audio_wav_start("/dev/full"));
+  auto f = frame_pattern(0, 100);
+  audio_wav_append(f.data(), 100);
+  audio_wav_stop();
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("write failed\n[audio] WAV capture stopped: 400 bytes\n"), std::string::npos) << log;
+}
+
+TEST(WavCapture, SizeLimitStopsTheCaptureInsteadOfWrapping) {
+  EXPECT_EQ(kWavMaxDataBytes + 36, 0xFFFFFFFCull);  // the RIFF size still fits 32 bits
+  TempDir dir;
+  std::string path = dir.file("limit.wav");
+  audio_wav_set_size_limit(10000);  // stands in for the 4 GiB limit
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(audio_wav_start(path.c_str()));
+  auto f = frame_pattern(1, 1000);
+  audio_wav_append(f.data(), 1000);  // 4,000 bytes
+  audio_wav_append(f.data(), 1000);  // 8,000
+  EXPECT_TRUE(audio_wav_active());
+  audio_wav_append(f.data(), 1000);  // only 500 frames fit
+  EXPECT_FALSE(audio_wav_active());
+  audio_wav_append(f.data(), 1000);  // nothing more
+  std::string log = ::testing::internal::GetCapturedStderr();
+  audio_wav_set_size_limit(0);
+  std::string wav = read_file(path);
+  EXPECT_EQ(wav.size(), 44u + 10000u);
+  EXPECT_EQ(le32(wav, 40), 10000u);
+  EXPECT_EQ(le32(wav, 4), 10036u);
+  size_t limit = log.find("largest size a WAV file can describe");
+  size_t stopped = log.find("[audio] WAV capture stopped: 10000 bytes");
+  ASSERT_NE(limit, std::string::npos) << log;
+  ASSERT_NE(stopped, std::string::npos) << log;
+  EXPECT_LT(limit, stopped);
+}
+
+TEST(WavCapture, StartingAgainFinishesThePreviousCapture) {
+  TempDir dir;
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(audio_wav_start(dir.file("a.wav").c_str()));
+  auto f = frame_pattern(2, 10);
+  audio_wav_append(f.data(), 10);
+  ASSERT_TRUE(audio_wav_start(dir.file("b.wav").c_str()));
+  audio_wav_stop();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(le32(read_file(dir.file("a.wav")), 40), 40u);
+  EXPECT_EQ(le32(read_file(dir.file("b.wav")), 40), 0u);
+}
+
+TEST(ChipDump, NeverOpensWithoutThePrefix) {
+  unsetenv("DURAVUR_AUDIO_CHIPDUMP");
+  chip_dump_forget_prefix();
+  for (int i = 0; i < 50; ++i) {
+    chip_dump_open(i % 2);
+    EXPECT_FALSE(chip_dump_is_open(i % 2));
+  }
+  chip_dump_stop();
+}
+
+TEST(ChipDump, OpensOncePerPairAndPatchesAtStop) {
+  TempDir dir;
+  EnvVar env("DURAVUR_AUDIO_CHIPDUMP", dir.file("chip_"));
+  chip_dump_forget_prefix();
+  ::testing::internal::CaptureStderr();
+  chip_dump_open(0);
+  chip_dump_open(0);
+  chip_dump_open(1);
+  chip_dump_open(7);  // not a pair
+  auto f = frame_pattern(3, 25);
+  chip_dump_append(0, f.data(), 25);
+  chip_dump_append(0, f.data(), 25);
+  chip_dump_append(1, f.data(), 10);
+  EXPECT_EQ(chip_dump_bytes(0), 200u);
+  chip_dump_stop();
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log, "[audio] chip dump started: " + dir.file("chip_A.wav") + "\n[audio] chip dump started: " +
+                     dir.file("chip_B.wav") + "\n");
+  std::string a = read_file(dir.file("chip_A.wav")), b = read_file(dir.file("chip_B.wav"));
+  EXPECT_EQ(a.size(), 244u);
+  EXPECT_EQ(le32(a, 40), 200u);
+  EXPECT_EQ(le32(b, 40), 40u);
+  EXPECT_EQ(le32(b, 4), 76u);
+  EXPECT_FALSE(chip_dump_is_open(0));
+  chip_dump_forget_prefix();
+}
+
+TEST(ChipDump, UnopenablePrefixIsReported) {
+  EnvVar env("DURAVUR_AUDIO_CHIPDUMP", "/nonexistent-dir/c");
+  chip_dump_forget_prefix();
+  ::testing::internal::CaptureStderr();
+  chip_dump_open(1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[audio] chip dump: cannot open /nonexistent-dir/cB.wav\n");
+  EXPECT_FALSE(chip_dump_is_open(1));
+  chip_dump_forget_prefix();
+}
+
+TEST(PreDrcDump, WritesBothAccumulatorsRaw) {
+  TempDir dir;
+  EnvVar env("DURAVUR_AUDIO_PREDRC", dir.file("pre"));
+  ::testing::internal::CaptureStderr();
+  int32_t fm[3] = {0x00020001, -1, 0x7FFF8000};
+  int16_t psg[5] = {1, -2, 3, -4, 5};
+  dump_predrc(fm, 3, psg, 5);
+  dump_predrc(fm, 1, psg, 2);
+  EXPECT_EQ(dump_predrc_close(), 1);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log, "[PREDRC] dumping pre-resample mixer output to " + dir.file("pre") + ".{fm,psg}.s16\n");
+  std::string f = read_file(dir.file("pre.fm.s16")), p = read_file(dir.file("pre.psg.s16"));
+  ASSERT_EQ(f.size(), 16u);
+  ASSERT_EQ(p.size(), 14u);
+  EXPECT_EQ(le16(f, 0), 1u);  // left first
+  EXPECT_EQ(le16(f, 2), 2u);
+  EXPECT_EQ(le32(f, 12), 0x00020001u);
+  EXPECT_EQ(le16(p, 2), 0xFFFEu);
+}
+
+namespace {
+std::atomic<int> s_main_runs, s_worker_runs;
+std::atomic<bool> s_worker_thread_differs;
+SDL_threadID s_caller_thread;
+void main_job(void*) { s_main_runs++; }
+void worker_job(void*) {
+  SDL_Delay(5);  // still running when the caller's job is done
+  s_worker_runs++;
+  s_worker_thread_differs = SDL_ThreadID() != s_caller_thread;
+}
+}  // namespace
+
+TEST(ShadowExecutor, RunsBothJobsAndReturnsWhenBothFinished) {
+  s_caller_thread = SDL_ThreadID();
+  // Without a worker both run on the caller.
+  s_main_runs = s_worker_runs = 0;
+  execute_shadow_jobs(main_job, nullptr, worker_job, nullptr, nullptr);
+  EXPECT_EQ(s_main_runs.load(), 1);
+  EXPECT_EQ(s_worker_runs.load(), 1);
+  EXPECT_FALSE(s_worker_thread_differs.load());
+
+  g_duravur_cpu_count_override = 4;
+  DuravurWorker* w = duravur_worker_create();
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 20; ++i) execute_shadow_jobs(main_job, nullptr, worker_job, nullptr, w);
+  EXPECT_EQ(s_main_runs.load(), 21);
+  EXPECT_EQ(s_worker_runs.load(), 21);  // every worker job had finished on return
+  EXPECT_TRUE(s_worker_thread_differs.load());
+  execute_shadow_jobs(main_job, nullptr, nullptr, nullptr, w);
+  EXPECT_EQ(s_main_runs.load(), 22);
+  duravur_worker_destroy(w);
+  g_duravur_cpu_count_override = 0;
+}
+
+TEST(ShadowExecutor, WorkerOnlyWithTheShadowArmedAndMoreThanOneCpu) {
+  ::testing::internal::CaptureStderr();
+  fm_shadow_disarm();
+  EXPECT_FALSE(audio_shadow_worker_init());
+  EXPECT_FALSE(audio_executor_installed());
+
+  fm_shadow_arm(false);
+  g_duravur_cpu_count_override = 1;  // single CPU: mixes inline, no worker line at the end
+  EXPECT_FALSE(audio_shadow_worker_init());
+  EXPECT_FALSE(audio_executor_installed());
+  shadow_worker_cleanup();
+  {
+    EnvVar env("DURAVUR_ENGINE_WORKERS", "off");
+    g_duravur_cpu_count_override = 4;
+    EXPECT_FALSE(audio_shadow_worker_init());
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().find("[Engine work]"), std::string::npos);
+
+  ::testing::internal::CaptureStderr();
+  g_duravur_cpu_count_override = 4;
+  EXPECT_TRUE(audio_shadow_worker_init());
+  EXPECT_TRUE(audio_executor_installed());
+  shadow_worker_cleanup();
+  EXPECT_FALSE(audio_executor_installed());
+  shadow_worker_cleanup();  // a second clean-up (the exit handler) does nothing
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Engine work] mode=shadow completed=0\n");
+  g_duravur_cpu_count_override = 0;
+  fm_shadow_disarm();
+}
