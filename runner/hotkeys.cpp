@@ -51,7 +51,8 @@ static void slot_name(int slot, char* out, size_t size) { std::snprintf(out, siz
 int hotkeys_save_slot(int slot) {
   char name[32];
   slot_name(slot, name, sizeof name);
-  if (!runner_save_state_file(name)) return 0;
+  int (*save)(const char*) = g_hotkey_services.save_slot_file ? g_hotkey_services.save_slot_file : runner_save_state_file;
+  if (!save(name)) return 0;
   if (g_hotkey_services.slot_saved) g_hotkey_services.slot_saved(slot);
   return 1;
 }
@@ -59,7 +60,8 @@ int hotkeys_save_slot(int slot) {
 int hotkeys_load_slot(int slot) {
   char name[32];
   slot_name(slot, name, sizeof name);
-  return runner_load_state_file(name);
+  int (*load)(const char*) = g_hotkey_services.load_slot_file ? g_hotkey_services.load_slot_file : runner_load_state_file;
+  return load(name);
 }
 
 static void sound_trace() {

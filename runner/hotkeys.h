@@ -9,9 +9,12 @@
 
 #include <cstdint>
 
-// What the hotkeys use of the window, the audio output and the save-state
-// browser. Null members are skipped.
+// What the hotkeys use of the window, the audio output, the state files and
+// the save-state browser. Null members are skipped, except the two slot-file
+// members, which default to runner_save_state_file / runner_load_state_file.
 struct HotkeyServices {
+  int (*save_slot_file)(const char* path);  // queue a save; non-zero: accepted
+  int (*load_slot_file)(const char* path);  // load now
   SDL_Window* (*window)();          // the game window (null: no fullscreen toggle)
   void (*refresh_logical_size)();   // after a window-mode change
   void (*set_playback)(int on);     // sound playback on or off

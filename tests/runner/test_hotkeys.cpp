@@ -1,0 +1,286 @@
+// Hotkeys: the key table with the menu closed and open, the photo freeze,
+// slot keys, the fullscreen toggle, pad chords, pad quick slots and
+// fast-forward.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/frame.h"
+#include "state/slot_file.h"
+#include "test_input_fixture.h"
+
+namespace {
+
+struct Log {
+  static inline std::vector<std::string> calls;
+};
+
+SDL_Event key_event(SDL_Keycode key, uint16_t mod = KMOD_NONE, int repeat = 0, bool press = true) {
+  SDL_Event e{};
+  e.type = press ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  e.key.repeat = (uint8_t)repeat;
+  return e;
+}
+
+class Hotkeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input_fixture_reset();
+    Log::calls.clear();
+    saved_ = g_hotkey_services;
+    g_hotkey_services = HotkeyServices{};
+    g_hotkey_services.set_playback = [](int on) { Log::calls.push_back(on ? "playback on" : "playback off"); };
+    g_hotkey_services.slot_saved = [](int slot) { Log::calls.push_back("thumb " + std::to_string(slot)); };
+    g_hotkey_services.sound_trace = [] { Log::calls.push_back("trace"); };
+    g_hotkey_services.save_slot_file = [](const char* p) { return Log::calls.push_back(std::string("save ") + p), 1; };
+    g_hotkey_services.load_slot_file = [](const char* p) { return Log::calls.push_back(std::string("load ") + p), 1; };
+    g_hotkey_services.window = [] { return (SDL_Window*)nullptr; };
+    g_hotkey_services.refresh_logical_size = [] { Log::calls.push_back("logical size"); };
+  }
+  void TearDown() override {
+    g_hotkey_services = saved_;
+    input_fixture_restore();
+  }
+  static void key(SDL_Keycode k, uint16_t mod = KMOD_NONE, int repeat = 0, bool press = true) {
+    SDL_Event e = key_event(k, mod, repeat, press);
+    hotkeys_handle_key(&e);
+  }
+  HotkeyServices saved_;
+};
+
+struct KeyRow {
+  SDL_Keycode key;
+  uint16_t mod;
+  int repeat;
+  std::vector<std::string> calls;
+  int browser;
+  int freeze;
+};
+
+TEST_F(Hotkeys, MenuClosedKeyTable) {
+  const KeyRow rows[] = {
+      {SDLK_F3, KMOD_LSHIFT, 0, {"save native_save_3.bin", "thumb 3"}, kBrowserNone, 0},
+      {SDLK_F3, KMOD_NONE, 0, {"load native_save_3.bin"}, kBrowserNone, 0},
+      {SDLK_F5, KMOD_NONE, 1, {"load native_save_5.bin"}, kBrowserNone, 0},
+      {SDLK_F1, KMOD_RSHIFT | KMOD_NUM, 0, {"save native_save_1.bin", "thumb 1"}, kBrowserNone, 0},
+      {SDLK_F9, KMOD_LCTRL, 0, {"load native_save_9.bin"}, kBrowserNone, 0},
+      {SDLK_F7, KMOD_NONE, 0, {}, kBrowserSaveStates, 0},
+      {SDLK_F7, KMOD_NONE, 1, {}, kBrowserNone, 0},
+      {SDLK_F8, KMOD_CAPS, 0, {}, kBrowserRewind, 0},
+      {SDLK_F7, KMOD_LSHIFT, 0, {"save native_save_7.bin", "thumb 7"}, kBrowserNone, 0},
+      {SDLK_F8, KMOD_LCTRL, 0, {"load native_save_8.bin"}, kBrowserNone, 0},
+      {SDLK_p, KMOD_NONE, 0, {"playback off"}, kBrowserNone, 1},
+      {SDLK_p, KMOD_NUM, 0, {"playback off"}, kBrowserNone, 1},
+      {SDLK_p, KMOD_LCTRL, 0, {}, kBrowserNone, 0},
+      {SDLK_p, KMOD_LSHIFT, 0, {}, kBrowserNone, 0},
+      {SDLK_p, KMOD_LALT, 0, {}, kBrowserNone, 0},
+      {SDLK_p, KMOD_RGUI, 0, {}, kBrowserNone, 0},
+      {SDLK_p, KMOD_NONE, 1, {}, kBrowserNone, 0},
+      {SDLK_F12, KMOD_NONE, 0, {"trace"}, kBrowserNone, 0},
+      {SDLK_RETURN, KMOD_NONE, 0, {}, kBrowserNone, 0},
+      {SDLK_f, KMOD_NONE, 0, {}, kBrowserNone, 0},
+      {SDLK_ESCAPE, KMOD_NONE, 0, {}, kBrowserNone, 0},  // no menu: nothing
+      {SDLK_UP, KMOD_NONE, 0, {}, kBrowserNone, 0},
+  };
+  for (const KeyRow& r : rows) {
+    SCOPED_TRACE(std::string(SDL_GetKeyName(r.key)) + " mod " + std::to_string(r.mod) + " repeat " +
+                 std::to_string(r.repeat));
+    hotkeys_reset();
+    Log::calls.clear();
+    key(r.key, r.mod, r.repeat);
+    EXPECT_EQ(Log::calls, r.calls);
+    EXPECT_EQ(hotkeys_take_browser_request(), r.browser);
+    EXPECT_EQ(hotkeys_take_browser_request(), kBrowserNone) << "a request lives for one turn";
+    EXPECT_EQ(hotkeys_photo_freeze(), r.freeze);
+  }
+  // Key releases do nothing while the menu is closed.
+  Log::calls.clear();
+  key(SDLK_F3, KMOD_NONE, 0, false);
+  EXPECT_TRUE(Log::calls.empty());
+}
+
+TEST_F(Hotkeys, SlotSaveWithoutAcceptanceMakesNoThumbnail) {
+  g_hotkey_services.save_slot_file = [](const char*) { return 0; };
+  key(SDLK_F2, KMOD_LSHIFT);
+  EXPECT_TRUE(Log::calls.empty());
+}
+
+TEST_F(Hotkeys, SlotKeysDefaultToTheStateFiles) {
+  g_hotkey_services.save_slot_file = nullptr;
+  g_hotkey_services.load_slot_file = nullptr;
+  testing::internal::CaptureStderr();
+  key(SDLK_F4, KMOD_LSHIFT);
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string(host_state_pending).find("native_save_4.bin"), std::string::npos);
+  EXPECT_EQ(Log::calls, (std::vector<std::string>{"thumb 4"}));
+  host_state_pending[0] = 0;
+}
+
+struct MenuLog {
+  static inline int open = 0;
+  static void install() {
+    open = 0;
+    g_runner_menu_hooks.is_open = [] { return open; };
+    g_runner_menu_hooks.open = [] {
+      Log::calls.push_back("menu open");
+      open = 1;
+    };
+    g_runner_menu_hooks.handle_input = [](int code, int pressed, int repeat) {
+      Log::calls.push_back("menu " + std::to_string(code) + " " + std::to_string(pressed) + " " +
+                           std::to_string(repeat));
+    };
+  }
+};
+
+TEST_F(Hotkeys, EscapeOpensTheMenuThenOnlyMenuKeysAct) {
+  MenuLog::install();
+  key(SDLK_ESCAPE);
+  EXPECT_EQ(Log::calls, (std::vector<std::string>{"menu open"}));
+  Log::calls.clear();
+  key(SDLK_F11);
+  key(SDLK_F3, KMOD_LSHIFT);
+  key(SDLK_p);
+  key(SDLK_a);
+  EXPECT_TRUE(Log::calls.empty()) << "hotkeys are inactive while the menu is open";
+  EXPECT_EQ(hotkeys_photo_freeze(), 0);
+  key(SDLK_ESCAPE);
+  key(SDLK_UP);
+  key(SDLK_DOWN, KMOD_NONE, 1);
+  key(SDLK_LEFT);
+  key(SDLK_RIGHT, KMOD_NONE, 0, false);
+  key(SDLK_RETURN);
+  key(SDLK_SPACE, KMOD_NONE, 0, false);
+  EXPECT_EQ(Log::calls, (std::vector<std::string>{"menu 1 1 0", "menu 2 1 0", "menu 3 1 1", "menu 4 1 0",
+                                                  "menu 5 0 0", "menu 6 1 0", "menu 6 0 0"}));
+}
+
+TEST_F(Hotkeys, PhotoFreezeEndsWithPOrEscape) {
+  VirtualPads events;  // the event queue
+  ASSERT_TRUE(events.ok());
+  key(SDLK_p);
+  ASSERT_EQ(hotkeys_photo_freeze(), 1);
+  Log::calls.clear();
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  push(key_event(SDLK_a));
+  push(key_event(SDLK_p, KMOD_NONE, 1));
+  EXPECT_EQ(hotkeys_freeze_turn(0), kFreezeGoesOn) << "other keys and repeats do nothing";
+  push(key_event(SDLK_ESCAPE));
+  EXPECT_EQ(hotkeys_freeze_turn(0), kFreezeEnded);
+  EXPECT_EQ(Log::calls, (std::vector<std::string>{"playback on"}));
+  key(SDLK_p);
+  Log::calls.clear();
+  push(key_event(SDLK_p));
+  EXPECT_EQ(hotkeys_freeze_turn(1), kFreezeEnded);
+  EXPECT_TRUE(Log::calls.empty()) << "turbo keeps playback off";
+  key(SDLK_p);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(quit);
+  EXPECT_EQ(hotkeys_freeze_turn(0), kFreezeQuit);
+}
+
+TEST_F(Hotkeys, FullscreenToggle) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+  static SDL_Window* window;
+  window = SDL_CreateWindow("t", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+  if (!window) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GTEST_SKIP() << SDL_GetError();
+  }
+  g_hotkey_services.window = [] { return window; };
+  auto mode = [] { return SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP); };
+  key(SDLK_F11);
+  EXPECT_EQ(mode(), (uint32_t)SDL_WINDOW_FULLSCREEN_DESKTOP);
+  key(SDLK_RETURN, KMOD_LALT);
+  EXPECT_EQ(mode(), 0u);
+  g_app_config.fullscreen = 2;
+  key(SDLK_f, KMOD_LCTRL);
+  EXPECT_EQ(mode(), (uint32_t)SDL_WINDOW_FULLSCREEN);
+  key(SDLK_f, KMOD_LGUI);
+  EXPECT_EQ(mode(), 0u);
+  EXPECT_EQ(g_app_config.fullscreen, 2) << "the setting is not changed";
+  EXPECT_EQ(Log::calls, (std::vector<std::string>(4, "logical size")));
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST_F(Hotkeys, FastForwardFromTab) {
+  EXPECT_EQ(hotkeys_fast_forward_held(0), 0);
+  FakeKeys::set(SDL_SCANCODE_TAB, true);
+  EXPECT_EQ(hotkeys_fast_forward_held(0), 1);
+  EXPECT_EQ(hotkeys_fast_forward_held(1), 0) << "not while the menu blocks gameplay";
+}
+
+class HotkeyPads : public Hotkeys {
+ protected:
+  void SetUp() override {
+    Hotkeys::SetUp();
+    if (!pads_.ok()) GTEST_SKIP() << SDL_GetError();
+    pads_.open(1);
+    ASSERT_NE(input_pad(0), nullptr);
+  }
+  static void press(int button) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.which = input_pad_instance_id(0);
+    e.cbutton.button = (uint8_t)button;
+    gamepad_handle_event(&e);
+  }
+  VirtualPads pads_;
+};
+
+TEST_F(HotkeyPads, RewindChordOnTheTurnItCompletes) {
+  VirtualPads::button(0, SDL_CONTROLLER_BUTTON_BACK, true);
+  hotkeys_pad_turn();
+  EXPECT_EQ(hotkeys_take_browser_request(), kBrowserNone);
+  VirtualPads::button(0, SDL_CONTROLLER_BUTTON_RIGHTSTICK, true);
+  EXPECT_EQ(hotkeys_pad_turn(), kPadMaskBack | kPadMaskRightStick);
+  EXPECT_EQ(hotkeys_take_browser_request(), kBrowserRewind);
+  hotkeys_pad_turn();
+  EXPECT_EQ(hotkeys_take_browser_request(), kBrowserNone) << "held: not again";
+  VirtualPads::button(0, SDL_CONTROLLER_BUTTON_RIGHTSTICK, false);
+  hotkeys_pad_turn();
+  VirtualPads::button(0, SDL_CONTROLLER_BUTTON_RIGHTSTICK, true);
+  hotkeys_pad_turn();
+  EXPECT_EQ(hotkeys_take_browser_request(), kBrowserRewind);
+  // After a browser, the mask read afresh counts as the previous one.
+  VirtualPads::button(0, SDL_CONTROLLER_BUTTON_RIGHTSTICK, false);
+  hotkeys_pad_turn();
+  VirtualPads::button(0, SDL_CONTROLLER_BUTTON_RIGHTSTICK, true);
+  hotkeys_resync_pad_mask();
+  hotkeys_pad_turn();
+  EXPECT_EQ(hotkeys_take_browser_request(), kBrowserNone);
+}
+
+TEST_F(HotkeyPads, QuickSlotsSaveWinsAndBlockedDrops) {
+  press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  EXPECT_EQ(hotkeys_serve_pad_slots(0), 1);
+  EXPECT_EQ(Log::calls, (std::vector<std::string>{"save native_save_1.bin", "thumb 1"}));
+  EXPECT_EQ(hotkeys_serve_pad_slots(0), 0) << "the dropped load does not come later";
+  Log::calls.clear();
+  press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  EXPECT_EQ(hotkeys_serve_pad_slots(0), 2);
+  EXPECT_EQ(Log::calls, (std::vector<std::string>{"load native_save_1.bin"}));
+  Log::calls.clear();
+  press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  EXPECT_EQ(hotkeys_serve_pad_slots(1), 0);
+  EXPECT_EQ(hotkeys_serve_pad_slots(0), 0);
+  EXPECT_TRUE(Log::calls.empty());
+}
+
+TEST_F(HotkeyPads, BackFastForwardsUnlessSixButton) {
+  VirtualPads::button(0, SDL_CONTROLLER_BUTTON_BACK, true);
+  EXPECT_EQ(hotkeys_fast_forward_held(0), 1);
+  EXPECT_EQ(hotkeys_fast_forward_held(1), 0);
+  g_input_map.port[0].pad_type = 1;
+  EXPECT_EQ(hotkeys_fast_forward_held(0), 0) << "Back is Mode on a six-button pad";
+  SimInput in;
+  collect_sim_input(&in);
+  EXPECT_EQ(in.buttons[0], BTN_MODE);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// Input-script execution: waits, holds and timed presses against the frame
+// count, guest memory reads, writes and assertions, requests served after the
+// directives in their order, options and the exit request.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/app_config.h"
+#include "runner/input_script.h"
+#include "runner/runner_test_util.h"
+#include "runner/script_exec.h"
+#include "runner/startup.h"
+#include "runtime/cpu.h"
+#include "runtime/machine.h"
+
+namespace {
+
+// Services that record what the executor asked for.
+struct Recorder {
+  static inline std::vector<std::string> calls;
+  static inline int option_answer = 0;
+  static inline int master_volume = -1;
+  static inline std::string fail_reason;
+  static inline uint32_t fail_address = 0;
+  static inline uint64_t fail_frame = 0;
+
+  static ScriptServices services() {
+    calls.clear();
+    option_answer = 0;
+    master_volume = -1;
+    fail_reason.clear();
+    ScriptServices s{};
+    s.save_state = [](const char* p) { return calls.push_back(std::string("save ") + p), 1; };
+    s.load_state = [](const char* p) { return calls.push_back(std::string("load ") + p), 1; };
+    s.screenshot = [](const char* p) { return calls.push_back(std::string("shot ") + p), 1; };
+    s.option_set = [](const char* k, int v) {
+      calls.push_back("option " + std::string(k) + "=" + std::to_string(v));
+      return option_answer;
+    };
+    s.set_master_volume = [](int v) { master_volume = v; };
+    s.save_settings = [] { calls.push_back("settings"); };
+    s.fail = [](const char* reason, uint32_t address, uint64_t frame) {
+      fail_reason = reason;
+      fail_address = address;
+      fail_frame = frame;
+    };
+    s.exit_reports = [] { calls.push_back("reports"); };
+    s.exit_flush = [] { calls.push_back("flush"); };
+    return s;
+  }
+};
+
+class ScriptExec : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = g_script_services;
+    g_script_services = Recorder::services();
+    std::memset(g_ram, 0, kRamSize);
+    duravur_machine_power_on();
+    app_config_set_defaults(&g_app_config, "fit");
+  }
+  void TearDown() override {
+    g_script_services = saved_;
+    input_script_reset();
+  }
+  // Loads the script text; fails the test when it is refused.
+  void load(const std::string& text) {
+    path_ = dir_.file("script.txt");
+    write_file(path_, text);
+    testing::internal::CaptureStderr();
+    int ok = input_script_load(path_.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ok, 1) << err;
+  }
+  // Runs frame `now`, returning what it printed.
+  std::string frame(uint64_t now, int* exit_request = nullptr) {
+    testing::internal::CaptureStderr();
+    int r = input_script_frame(now);
+    if (exit_request) *exit_request = r;
+    return testing::internal::GetCapturedStderr();
+  }
+  ScriptServices saved_;
+  TempDir dir_;
+  std::string path_;
+};
+
+TEST_F(ScriptExec, WaitZeroGoesOnWaitOneResumesNextFrame) {
+  load("WAIT 0\nHOLD A\nWAIT 1\nHOLD B\nWAIT 2\nHOLD C\n");
+  frame(10);
+  EXPECT_EQ(input_script_held_mask(0), 0x40) << "WAIT 0 continues in the same frame";
+  EXPECT_EQ(input_script_wait_until(), 11u);
+  frame(11);
+  EXPECT_EQ(input_script_held_mask(0), 0x50);
+  frame(12);
+  EXPECT_EQ(input_script_held_mask(0), 0x50);
+  frame(13);
+  EXPECT_EQ(input_script_held_mask(0), 0x70);
+  EXPECT_EQ(input_script_pc(), 6);
+}
+
+TEST_F(ScriptExec, TimedPressHoldsForItsFrames) {
+  load("WAIT 10\nPRESS A 3\n");
+  frame(0);
+  frame(10);
+  EXPECT_EQ(input_script_held_mask(0), 0x40) << "held for the frame after which now is 11";
+  frame(11);
+  EXPECT_EQ(input_script_held_mask(0), 0x40);
+  frame(12);
+  EXPECT_EQ(input_script_held_mask(0), 0x40);
+  frame(13);
+  EXPECT_EQ(input_script_held_mask(0), 0) << "released after the third, before the next input";
+}
+
+TEST_F(ScriptExec, HoldReleaseAndPressInteract) {
+  load("PLAYER 2\nPRESS A 5\nHOLD A\nHOLD B\nPRESS C 0\nWAIT 10\nHOLD C\nPRESS C 0\nRELEASE\n");
+  frame(1);
+  EXPECT_EQ(input_script_held_mask(1), 0x50);
+  frame(6);
+  EXPECT_EQ(input_script_held_mask(1), 0x50) << "HOLD cleared the press timer of A";
+  frame(11);
+  EXPECT_EQ(input_script_held_mask(1), 0) << "PRESS 0 releases; RELEASE alone releases all";
+}
+
+TEST_F(ScriptExec, WaitRam8PausesUntilTheValueAppears) {
+  load("WAIT_RAM8 FF0040 5A\nHOLD START\n");
+  for (uint64_t f = 1; f < 50; ++f) frame(f);
+  EXPECT_EQ(input_script_pc(), 0);
+  g_ram[0x40] = 0x5A;
+  frame(50);
+  EXPECT_EQ(input_script_held_mask(0), 0x80);
+}
+
+TEST_F(ScriptExec, WaitRam16ReadsWords) {
+  load("WAIT_RAM16 FF0040 1234\nHOLD UP\n");
+  g_ram[0x40] = 0x12;
+  frame(1);
+  EXPECT_EQ(input_script_pc(), 0);
+  g_ram[0x41] = 0x34;
+  frame(2);
+  EXPECT_EQ(input_script_held_mask(0), 0x01);
+}
+
+TEST_F(ScriptExec, ByteReadsOfEachArea) {
+  g_machine.bus.z80_ram[0x10] = 0xAB;
+  g_ram[0x1234] = 0x11;
+  g_ram[0x1235] = 0x22;
+  EXPECT_EQ(input_script_read8(0xA00010), 0xAB);
+  EXPECT_EQ(input_script_read8(0xFF1234), 0x11);
+  EXPECT_EQ(input_script_read8(0xFF1235), 0x22);
+  EXPECT_EQ(input_script_read8(0x01FF1235), 0x22) << "24-bit addresses";
+  // The cartridge-RAM window only when enabled and mapped.
+  DuravurBus& bus = g_machine.bus;
+  bus.sram_start = 0x200001;
+  bus.sram_end = 0x203FFF;
+  bus.sram_size = 8192;
+  bus.sram[2] = 0x77;
+  bus.sram_enabled = 1;
+  bus.sram_mapped = 0;
+  EXPECT_NE(input_script_read8(0x200003), 0x77);
+  bus.sram_mapped = 1;
+  EXPECT_EQ(input_script_read8(0x200003), 0x77);
+}
+
+TEST_F(ScriptExec, WritesToEachArea) {
+  load("WRITE_RAM16 A00010 1234\nWRITE_RAM16 FF1000 BEEF\nWRITE_RAM8 FF0003 5A\nWRITE_RAM8 A00020 66\n"
+       "WRITE_RAM32 FF0100 DEADBEEF\nWRITE_RAM16 FFFFFF ABCD\n");
+  std::string out = frame(42);
+  EXPECT_EQ(g_machine.bus.z80_ram[0x10], 0x12);
+  EXPECT_EQ(g_machine.bus.z80_ram[0x11], 0x00) << "the Z80 side stores only the high byte";
+  EXPECT_EQ(g_ram[0x1000], 0xBE);
+  EXPECT_EQ(g_ram[0x1001], 0xEF);
+  EXPECT_EQ(g_ram[0x0003], 0x5A);
+  EXPECT_EQ(g_machine.bus.z80_ram[0x20], 0x66);
+  EXPECT_EQ(g_ram[0x100], 0xDE);
+  EXPECT_EQ(g_ram[0x101], 0xAD);
+  EXPECT_EQ(g_ram[0x102], 0xBE);
+  EXPECT_EQ(g_ram[0x103], 0xEF);
+  EXPECT_EQ(g_ram[0xFFFF], 0xAB);
+  EXPECT_EQ(g_ram[0x0000], 0xCD) << "the low byte wraps inside work RAM";
+  EXPECT_EQ(out,
+            "[input_script] WRITE_RAM16 at frame 42 ($A00010=$1234)\n"
+            "[input_script] WRITE_RAM16 at frame 42 ($FF1000=$BEEF)\n"
+            "[input_script] WRITE_RAM8 at frame 42 ($FF0003=$5A)\n"
+            "[input_script] WRITE_RAM8 at frame 42 ($A00020=$66)\n"
+            "[input_script] WRITE_RAM32 at frame 42 ($FF0100=$DEADBEEF)\n"
+            "[input_script] WRITE_RAM16 at frame 42 ($FFFFFF=$ABCD)\n");
+}
+
+TEST_F(ScriptExec, AssertionsPassAndFail) {
+  g_ram[0x10] = 0x7F;
+  g_ram[0x20] = 0x12;
+  g_ram[0x21] = 0x34;
+  load("ASSERT_RAM8 FF0010 7F\nASSERT_RAM16 FF0020 1234\nASSERT_RAM8 FF0010 17F\nASSERT_RAM8 FF0010 00\nHOLD A\n");
+  frame(9);
+  EXPECT_EQ(Recorder::fail_reason, "input_script line 4: ASSERT_RAM8 $FF0010 expected $00 got $7F");
+  EXPECT_EQ(Recorder::fail_address, 0xFF0010u);
+  EXPECT_EQ(Recorder::fail_frame, 9u);
+  EXPECT_EQ(input_script_held_mask(0), 0) << "nothing after a failed assertion runs";
+  load("ASSERT_RAM16 FF0020 1200\n");
+  frame(3);
+  EXPECT_EQ(Recorder::fail_reason, "input_script line 1: ASSERT_RAM16 $FF0020 expected $1200 got $1234");
+}
+
+TEST_F(ScriptExec, RequestsServedAfterTheDirectivesInOrder) {
+  load("SCREENSHOT\nDUMP_VRAM v.bin\nDUMP_RAM r.bin\nLOAD_STATE in.bin\nSAVE_STATE out.bin\nWAIT 5\n");
+  g_ram[0] = 0x42;
+  g_machine.vdp.vram[1] = 0x99;
+  g_machine.vdp.reg[2] = 0x30;
+  g_machine.vdp.reg[4] = 0x07;
+  g_machine.vdp.reg[3] = 0x2C;
+  g_machine.vdp.reg[5] = 0x78;
+  g_machine.vdp.reg[13] = 0x3F;
+  setenv("DURAVUR_USER_DIR", dir_.path().c_str(), 1);
+  ASSERT_TRUE(runner_init_data_dir());
+  std::string out = frame(7);
+  unsetenv("DURAVUR_USER_DIR");
+  runner_init_data_dir();
+  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"save out.bin", "load in.bin", "shot screenshot.png"}));
+  const std::string ram = read_file(dir_.file("r.bin")), vram = read_file(dir_.file("v.bin"));
+  ASSERT_EQ(ram.size(), 65536u);
+  EXPECT_EQ(ram[0], 0x42);
+  ASSERT_EQ(vram.size(), 65536u);
+  EXPECT_EQ((uint8_t)vram[1], 0x99);
+  EXPECT_NE(out.find("[RAMDUMP] wrote " + dir_.path() + "/r.bin\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("[VRAMDUMP] wrote " + dir_.path() +
+                     "/v.bin (planeA=$C000 planeB=$E000 window=$B000 sprites=$F000 hscroll=$FC00)\n"),
+            std::string::npos)
+      << out;
+  // Served once.
+  frame(8);
+  EXPECT_EQ(Recorder::calls.size(), 3u);
+}
+
+TEST_F(ScriptExec, DumpPathRulesAndFailures) {
+  const std::string abs = dir_.file("abs.bin");
+  load("DUMP_RAM " + abs + "\nWAIT 1\nDUMP_RAM " + dir_.file("missing/dir/x.bin") + "\n");
+  std::string out = frame(1);
+  EXPECT_EQ(read_file(abs).size(), 65536u);
+  out = frame(2);
+  EXPECT_NE(out.find("[RAMDUMP] failed to open " + dir_.file("missing/dir/x.bin") + "\n"), std::string::npos)
+      << out;
+}
+
+TEST_F(ScriptExec, Options) {
+  load("OPTION audio.volume 150\nOPTION audio.volume -4\nOPTION race.laps 3\n");
+  Recorder::option_answer = 0;
+  std::string out = frame(2);
+  EXPECT_EQ(g_app_config.volume, -4);
+  EXPECT_EQ(Recorder::master_volume, 0);
+  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"settings", "settings", "option race.laps=3"}));
+  EXPECT_EQ(out,
+            "[input_script] OPTION audio.volume=150 at frame 2 (ok)\n"
+            "[input_script] OPTION audio.volume=-4 at frame 2 (ok)\n"
+            "[input_script] OPTION race.laps=3 at frame 2 (rejected)\n");
+  load("OPTION audio.volume 50\nOPTION race.laps 4\n");
+  Recorder::calls.clear();
+  Recorder::option_answer = 1;
+  out = frame(3);
+  EXPECT_EQ(Recorder::master_volume, 128);
+  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"settings", "option race.laps=4", "settings"}));
+  EXPECT_NE(out.find("OPTION race.laps=4 at frame 3 (ok)"), std::string::npos);
+}
+
+TEST_F(ScriptExec, ExitStopsTheFrameAndRunsTheSequence) {
+  load("HOLD A\nEXIT 7\nHOLD B\n");
+  int exit_request = 0;
+  std::string out = frame(5, &exit_request);
+  EXPECT_EQ(exit_request, 1);
+  EXPECT_EQ(input_script_exit_code(), 7);
+  EXPECT_EQ(input_script_pc(), 2);
+  EXPECT_EQ(input_script_held_mask(0), 0x40);
+  EXPECT_EQ(out, "[input_script] EXIT 7 at frame 5\n");
+  testing::internal::CaptureStderr();
+  int status = input_script_run_exit(0);
+  out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(out, "[input_script] exiting per script directive (code=7)\n");
+  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"reports", "flush"}));
+}
+
+TEST_F(ScriptExec, FinishedScriptKeepsHoldsAndTimers) {
+  load("HOLD UP\nPRESS DOWN 2\n");
+  frame(1);
+  frame(2);
+  EXPECT_EQ(input_script_held_mask(0), 0x03);
+  frame(3);
+  EXPECT_EQ(input_script_held_mask(0), 0x01);
+}
+
+}  // namespace
