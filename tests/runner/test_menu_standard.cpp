@@ -1,0 +1,589 @@
+// Standard in-game menu and its bridge: the catalogue selected by the flags,
+// the pages of this runner with a game's items, every bridge key, the
+// settings write after accepted changes, state actions, Quit's confirmation,
+// the window helpers.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/app_config.h"
+#include "runner/menu.h"
+#include "runner/menu_draw.h"
+#include "runner/menu_standard.h"
+#include "runner/runner_game.h"
+#include "runner/startup.h"
+#include "runner_test_util.h"
+#include "runtime/game_spec.h"
+#include "runtime/glue.h"
+#include "runtime/mixer.h"
+#include "state/paths.h"
+#include "state/slot_file.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A stand-in game: six items, the page mapper and order, options in a table.
+
+const char* const kHud[] = {"Centered", "Edges"};
+const char* const kRace[] = {"Sound effects", "Music", "Both"};
+RuntimeUiItem s_game_items[13] = {
+    {"mods.musicvol.level", "Audio", "Music volume", "m", kRuntimeUiRange, 0, 100, 5, nullptr, 0, nullptr},
+    {"mods.sfxvol.level", "Audio", "SFX volume", "s", kRuntimeUiRange, 0, 100, 5, nullptr, 0, nullptr},
+    {"mods.race60.enabled", "Mods", "60 fps races", "r", kRuntimeUiToggle, 0, 1, 1, nullptr, 0, nullptr},
+    {"mods.hud.placement", "Mods", "HUD", "h", kRuntimeUiChoice, 0, 1, 1, kHud, 2, nullptr},
+    {"mods.overscan.hidden", "Mods", "Hide overscan", "o", kRuntimeUiToggle, 0, 1, 1, nullptr, 0, nullptr},
+    {"mods.racesound.mode", "Sound", "RACE SOUND", "rs", kRuntimeUiChoice, 0, 2, 1, kRace, 3, nullptr},
+};
+int s_game_item_count = 6;
+int s_music = 100;
+int s_game_saves = 0;
+
+const RuntimeUiItem* game_items(int* count) {
+  if (count) *count = s_game_item_count;
+  return s_game_items;
+}
+const char* section_name(const char* s) {
+  if (!s) return nullptr;
+  struct Pair {
+    const char* from;
+    const char* to;
+  };
+  static const Pair kMap[] = {{"Display", "VIDEO"}, {"Graphics", "VIDEO"}, {"Video", "VIDEO"},
+                              {"Sound", "AUDIO"},   {"Audio", "AUDIO"},    {"System", "SYSTEM"},
+                              {"Mods", "MODS"},     {"Save states", "SAVE STATES"}};
+  for (const Pair& p : kMap)
+    if (std::strcmp(p.from, s) == 0) return p.to;
+  return s;
+}
+const char* const kOrder[] = {"VIDEO", "AUDIO", "SYSTEM", "MODS", "SAVE STATES"};
+const RuntimeLayout kLayout = {section_name, kOrder, 5};
+int game_get(const char* key, int* v) {
+  if (std::strcmp(key, "mods.musicvol.level") == 0) {
+    *v = s_music;
+    return 1;
+  }
+  return 0;
+}
+int game_set(const char* key, int v) {
+  if (std::strcmp(key, "mods.musicvol.level") == 0) {
+    s_music = v;
+    return 1;
+  }
+  return 0;
+}
+int game_save(const char*) {
+  ++s_game_saves;
+  return 1;
+}
+
+GameSpec make_spec() {
+  GameSpec g{};
+  g.title = "Quasar Drift 2";
+  g.options_runtime_items = game_items;
+  g.runtime_layout = &kLayout;
+  g.options_runtime_get = game_get;
+  g.options_runtime_set = game_set;
+  return g;
+}
+const GameSpec s_spec = make_spec();
+
+// Video hooks that record what they were asked.
+std::vector<std::string> s_configured;
+int s_video_enabled = 0;
+int video_configure(const char* text) {
+  s_configured.push_back(text);
+  return 1;
+}
+int video_enabled() { return s_video_enabled; }
+const RunnerVideoHooks kVideo = {video_configure, video_enabled, nullptr, nullptr, nullptr, nullptr};
+RunnerGame s_runner_game{"Quasar Drift 2", "QD2", "qd2", "fit", 0, 0, nullptr, game_save, nullptr, &kVideo};
+
+// Services that record what the bridge changed.
+int s_gain = -1;
+std::vector<std::pair<int, int>> s_widened;
+int s_filtered = -1;
+std::vector<int> s_open_changes;
+
+class MenuStandard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_settings();
+    setenv("DURAVUR_USER_DIR", dir_.path().c_str(), 1);
+    ASSERT_EQ(runner_init_data_dir(), 1);
+    duravur_state_set_path_resolver(exe_relative);
+    saved_game_ = g_runner_game;
+    g_runner_game = &s_runner_game;
+    runtime_ui_use_game(&s_spec);
+    s_game_item_count = 6;
+    s_music = 100;
+    s_game_saves = 0;
+    s_configured.clear();
+    s_video_enabled = 0;
+    s_gain = -1;
+    s_widened.clear();
+    s_filtered = -1;
+    s_open_changes.clear();
+    g_runtime_ui_services = RuntimeUiServices{};
+    g_runtime_ui_services.set_master_gain = [](int gain) { s_gain = gain; };
+    g_runtime_ui_services.set_widened_mode = [](int on, int cells) { s_widened.push_back({on, cells}); };
+    g_runtime_ui_services.texture_filtered = [](int f) { s_filtered = f; };
+    g_runtime_ui_services.menu_open_changed = [](int open) { s_open_changes.push_back(open); };
+    host_state_pending[0] = 0;
+  }
+  void TearDown() override {
+    runner_menu_shutdown();
+    runtime_ui_use_game(nullptr);
+    g_runner_game = saved_game_;
+    g_runtime_ui_services = RuntimeUiServices{};
+    unsetenv("DURAVUR_USER_DIR");
+    runner_init_data_dir();
+    host_state_pending[0] = 0;
+  }
+
+  RuntimeUi* init() {
+    RuntimeUi* ui = runner_menu_init(nullptr, nullptr, nullptr);
+    EXPECT_NE(ui, nullptr);
+    return ui;
+  }
+  // Labels of a page's rows.
+  static std::vector<std::string> page_labels(RuntimeUi* ui, const char* page) {
+    std::vector<std::string> out;
+    for (uint64_t p = 0; p < ui->page_count; ++p)
+      if (std::strcmp(ui->pages[p], page) == 0) ui->page = static_cast<int32_t>(p);
+    ui->in_page = 1;
+    ui->path[0] = 0;
+    int n = page_walk(ui, -1, nullptr, nullptr, nullptr);
+    for (int r = 0; r < n; ++r) {
+      const RuntimeUiItem* it = vantor_runtime_ui_page_entry(ui, r, nullptr, 0);
+      out.push_back(it ? it->label : "<sub>");
+    }
+    ui->in_page = 0;
+    return out;
+  }
+  // Opens the menu, enters a page and selects the row with the label.
+  static void go(RuntimeUi* ui, const char* page, const char* label) {
+    vantor_runtime_ui_close(ui);
+    vantor_runtime_ui_handle_input(ui, kRuntimeUiMenuKey, 1, 0);
+    for (uint64_t p = 0; p < ui->page_count; ++p)
+      if (std::strcmp(ui->pages[p], page) == 0) ui->page = static_cast<int32_t>(p);
+    vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
+    for (int r = 0; r < 20; ++r) {
+      const RuntimeUiItem* it = vantor_runtime_ui_page_entry(ui, ui->row, nullptr, 0);
+      if (it && std::strcmp(it->label, label) == 0) return;
+      vantor_runtime_ui_handle_input(ui, kRuntimeUiDown, 1, 0);
+    }
+    ADD_FAILURE() << "no row " << label << " on " << page;
+  }
+  static const RuntimeUiItem* find(RuntimeUi* ui, const char* key) {
+    for (uint64_t i = 0; i < ui->item_count; ++i)
+      if (std::strcmp(ui->items[i].key, key) == 0) return &ui->items[i];
+    return nullptr;
+  }
+  std::string settings() const { return read_file(dir_.file("settings.ini")); }
+
+  TempDir dir_;
+  const RunnerGame* saved_game_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Creator
+
+RuntimeUiStandardDesc desc(uint64_t flags, uint32_t view_flags = 7) {
+  RuntimeUiStandardDesc d{};
+  d.flags = flags;
+  d.view_flags = view_flags;
+  return d;
+}
+
+std::vector<std::string> keys(const RuntimeUi* ui) {
+  std::vector<std::string> out;
+  for (uint64_t i = 0; i < ui->item_count; ++i) out.push_back(ui->items[i].key);
+  return out;
+}
+
+TEST(MenuCreate, RunnerFlagsGiveSixItems) {
+  RuntimeUiStandardDesc d = desc(kRunnerMenuFlags);
+  RuntimeUi* ui = vantor_runtime_ui_create_standard(&d);
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(keys(ui), (std::vector<std::string>{"display.fullscreen", "display.window_scale",
+                                                "graphics.linear_filter", "audio.volume", "system.resume",
+                                                "system.quit"}));
+  EXPECT_EQ(ui->items[1].min, 1);
+  EXPECT_EQ(ui->items[1].max, 8);
+  EXPECT_EQ(ui->items[0].choice_count, 3u);
+  EXPECT_STREQ(ui->items[0].choice_labels[2], "Exclusive");
+  EXPECT_EQ(ui->items[3].step, 5);
+  EXPECT_EQ(ui->confirm_texts[4], nullptr);
+  EXPECT_STREQ(ui->confirm_texts[5], "Press again to quit");
+  EXPECT_FLOAT_EQ(ui->dim_level, 150.0f / 255.0f);
+  EXPECT_FLOAT_EQ(ui->panel_opacity, 1.0f);
+  EXPECT_EQ(ui->open, 0);
+  // Without a layout the sections stay as they are: Display, Graphics, Audio, System.
+  EXPECT_EQ(ui->page_count, 4u);
+  EXPECT_STREQ(ui->pages[0], "Display");
+  vantor_runtime_ui_destroy(ui);
+}
+
+TEST(MenuCreate, NothingSelectedGivesNoMenu) {
+  RuntimeUiStandardDesc d = desc(0);
+  EXPECT_EQ(vantor_runtime_ui_create_standard(&d), nullptr);
+  EXPECT_EQ(vantor_runtime_ui_create_standard(nullptr), nullptr);
+  d.flags = 1ull << 40;  // no catalogue entry
+  EXPECT_EQ(vantor_runtime_ui_create_standard(&d), nullptr);
+}
+
+TEST(MenuCreate, ViewModeChoices) {
+  struct Case {
+    uint32_t view_flags;
+    std::vector<int> values;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {4, {0, 2}, {"Native", "Adaptive"}},
+      {2, {0, 1}, {"Native", "16:9 fixed"}},
+      {7, {0, 1, 2}, {"Native", "16:9 fixed", "Adaptive"}},
+      {0, {0}, {"Native"}},
+  };
+  for (const Case& c : cases) {
+    RuntimeUiStandardDesc d = desc(kUiViewMode, c.view_flags);
+    RuntimeUi* ui = vantor_runtime_ui_create_standard(&d);
+    ASSERT_NE(ui, nullptr);
+    const RuntimeUiItem& it = ui->items[0];
+    ASSERT_EQ(it.choice_count, c.values.size());
+    EXPECT_EQ(it.max, static_cast<int>(c.values.size()) - 1);
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_EQ(it.choice_values[i], c.values[i]);
+      EXPECT_EQ(std::string(it.choice_labels[i]), c.labels[i]);
+    }
+    vantor_runtime_ui_destroy(ui);
+  }
+  RuntimeUiStandardDesc d = desc(kUiViewMode, 4);
+  d.view_labels[2] = "Live";
+  RuntimeUi* ui = vantor_runtime_ui_create_standard(&d);
+  EXPECT_STREQ(ui->items[0].choice_labels[1], "Live");
+  vantor_runtime_ui_destroy(ui);
+}
+
+TEST(MenuCreate, WholeCatalogueInOrder) {
+  RuntimeUiStandardDesc d = desc((1ull << 22) - 1);
+  d.window_scale_max = 4;
+  d.navigation_flags = 1ull << 32;
+  RuntimeUiItem host{"host.item", "Extra", "Host", nullptr, kRuntimeUiToggle, 0, 1, 1, nullptr, 0, nullptr};
+  d.host_items = &host;
+  d.host_item_count = 1;
+  RuntimeUi* ui = vantor_runtime_ui_create_standard(&d);
+  ASSERT_NE(ui, nullptr);
+  const std::vector<std::string> expected = {
+      "display.fullscreen",     "display.window_scale",     "display.view_mode",       "display.widescreen_hud",
+      "display.menu_dim",       "display.menu_opacity",     "graphics.integer_scale",  "graphics.linear_filter",
+      "graphics.texture_filter", "graphics.fmv_filter",     "graphics.resolution_scale", "graphics.color_correction",
+      "graphics.lcd_ghosting",  "audio.enabled",            "audio.volume",            "system.resume",
+      "system.state_slot",      "system.save_state",        "system.load_state",       "system.pause_in_menu",
+      "system.reset",           "system.return_to_launcher", "system.quit",            "host.item"};
+  EXPECT_EQ(keys(ui), expected);
+  EXPECT_EQ(ui->items[1].max, 4);    // given window scale maximum
+  EXPECT_EQ(ui->items[10].max, 8);   // resolution scale default
+  EXPECT_EQ(ui->items[16].max, 10);  // state slot default
+  EXPECT_EQ(ui->items[4].step, 10);
+  EXPECT_STREQ(ui->confirm_texts[21], "Press again for the launcher");
+  EXPECT_STREQ(ui->confirm_texts[22], "Press again to quit");
+  EXPECT_EQ(ui->confirm_texts[15], nullptr);
+  EXPECT_EQ(ui->flags, 1u);
+  vantor_runtime_ui_destroy(ui);
+}
+
+// ---------------------------------------------------------------------------
+// This runner's menu
+
+TEST_F(MenuStandard, PagesOfThisRunner) {
+  RuntimeUi* ui = init();
+  ASSERT_NE(ui, nullptr);
+  std::vector<std::string> pages;
+  for (uint64_t i = 0; i < ui->page_count; ++i) pages.push_back(ui->pages[i]);
+  EXPECT_EQ(pages, (std::vector<std::string>{"VIDEO", "AUDIO", "SYSTEM", "MODS", "SAVE STATES"}));
+  EXPECT_STREQ(ui->title, "Quasar Drift 2");
+  EXPECT_STREQ(ui->subtitle, "Duravur runtime settings");
+  EXPECT_STREQ(ui->platform, "duravur");
+  using L = std::vector<std::string>;
+  EXPECT_EQ(page_labels(ui, "VIDEO"),
+            (L{"Fullscreen", "Window scale", "Linear filter", "Internal resolution (restart)"}));
+  EXPECT_EQ(page_labels(ui, "AUDIO"), (L{"Volume", "Unfiltered audio", "Music volume", "SFX volume", "RACE SOUND"}));
+  EXPECT_EQ(page_labels(ui, "SYSTEM"), (L{"Resume game", "Quit game"}));
+  EXPECT_EQ(page_labels(ui, "MODS"), (L{"Widescreen", "Aspect ratio", "Diagnostics (bug report)", "60 fps races",
+                                        "HUD", "Hide overscan"}));
+  EXPECT_EQ(page_labels(ui, "SAVE STATES"), (L{"Slot", "Save state", "Load state"}));
+}
+
+TEST_F(MenuStandard, GameItemsOnlyWhenOneToTwelve) {
+  for (int count : {0, 12, 13}) {
+    s_game_item_count = count;
+    RuntimeUiItem items[kRunnerHostItemMax];
+    int n = runtime_ui_build_host_items(items);
+    EXPECT_EQ(n, count >= 1 && count <= 12 ? 8 + count : 8) << count;
+    EXPECT_STREQ(items[0].key, "mods.widescreen.enabled");
+    EXPECT_STREQ(items[7].key, "states.load");
+  }
+}
+
+TEST_F(MenuStandard, VolumeStepSetsGainAndRewritesTheSettings) {
+  g_app_config.volume = 78;
+  RuntimeUi* ui = init();
+  go(ui, "AUDIO", "Volume");
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiLeft, 1, 0);
+  EXPECT_EQ(g_app_config.volume, 73);
+  EXPECT_EQ(s_gain, 186);
+  EXPECT_STREQ(ui->toast_text, "Saved");
+  EXPECT_NE(settings().find("[audio]\nvolume = 73\n"), std::string::npos) << settings();
+  EXPECT_EQ(s_game_saves, 1);  // the game layer writes its sections after the runner
+  // The gain rule at its edges.
+  EXPECT_EQ(runtime_ui_master_gain(100), 256);
+  EXPECT_EQ(runtime_ui_master_gain(150), 256);
+  EXPECT_EQ(runtime_ui_master_gain(-5), 0);
+  EXPECT_EQ(runtime_ui_master_gain(50), 128);
+  // The game's own items go through its setter and are saved the same way.
+  go(ui, "AUDIO", "Music volume");
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiLeft, 1, 0);
+  EXPECT_EQ(s_music, 95);
+  EXPECT_EQ(s_game_saves, 2);
+}
+
+TEST_F(MenuStandard, FailedSettingsWriteSaysSoAndKeepsTheChange) {
+  setenv("DURAVUR_USER_DIR", (dir_.path() + "/missing").c_str(), 1);
+  ASSERT_EQ(runner_init_data_dir(), 1);
+  RuntimeUi* ui = init();
+  go(ui, "AUDIO", "Unfiltered audio");
+  testing::internal::CaptureStderr();
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[NOTE] Could not save runtime settings.ini\n"), std::string::npos) << err;
+  EXPECT_EQ(g_app_config.bypass_filter, 1);
+  EXPECT_TRUE(mixer_filter_bypass());
+  EXPECT_EQ(s_game_saves, 0);
+  mixer_filter_init(false);
+}
+
+TEST_F(MenuStandard, BridgeKeys) {
+  RuntimeUi* ui = init();
+  RuntimeUiHost* host = runtime_ui_host();
+  auto get = [&](const char* key) {
+    RuntimeUiItem it{};
+    it.key = key;
+    int v = -99;
+    return runtime_ui_get(host, &it, &v) ? v : -99;
+  };
+  auto set = [&](const char* key, int value) {
+    RuntimeUiItem it{};
+    it.key = key;
+    return runtime_ui_set(host, &it, value);
+  };
+  // Internal resolution: menu values 0..3 are the scales 1..4.
+  struct ScaleCase {
+    int value, ok, scale;
+  };
+  for (const ScaleCase& c : {ScaleCase{2, 1, 3}, ScaleCase{0, 1, 1}, ScaleCase{3, 1, 4}, ScaleCase{4, 0, 4},
+                             ScaleCase{-1, 0, 4}}) {
+    EXPECT_EQ(set("video.internal_resolution", c.value), c.ok) << c.value;
+    EXPECT_EQ(g_app_config.internal_scale, c.scale) << c.value;
+  }
+  g_app_config.internal_scale = 7;
+  EXPECT_EQ(get("video.internal_resolution"), 0);
+  // Presentation rate: read only.
+  for (auto [rate, v] : {std::pair{120, 1}, {144, 2}, {-1, 3}, {60, 0}}) {
+    g_app_config.presentation_rate = rate;
+    EXPECT_EQ(get("video.presentation_rate"), v);
+  }
+  EXPECT_EQ(set("video.presentation_rate", 1), 0);
+  // Slot.
+  EXPECT_EQ(get("states.slot"), 1);
+  EXPECT_EQ(set("states.slot", 0), 0);
+  EXPECT_EQ(set("states.slot", 10), 0);
+  EXPECT_EQ(set("states.slot", 9), 1);
+  EXPECT_EQ(runtime_ui_quickstate_slot(), 9);
+  EXPECT_EQ(set("states.slot", 1), 1);
+  // Diagnostics and filter bypass.
+  EXPECT_EQ(set("mods.diagnostics.enabled", 5), 1);
+  EXPECT_EQ(g_app_config.diagnostics, 1);
+  mixer_filter_init(false);
+  EXPECT_EQ(set("audio.bypass_filter", 1), 1);
+  EXPECT_EQ(g_app_config.bypass_filter, 1);
+  EXPECT_EQ(mixer_fm_filter_mix(), mixer_fm_filter_span());  // before the first frame: no ramp
+  EXPECT_EQ(mixer_psg_filter_mix(), kPsgFilterSpan);
+  EXPECT_EQ(set("audio.bypass_filter", 0), 1);
+  EXPECT_EQ(mixer_fm_filter_mix(), 0u);
+  // View mode.
+  EXPECT_EQ(set("display.view_mode", 1), 1);
+  EXPECT_EQ(set("display.view_mode", 2), 1);
+  EXPECT_EQ(set("display.view_mode", 0), 1);
+  EXPECT_EQ(s_widened, (std::vector<std::pair<int, int>>{{1, 8}, {1, 0}, {0, 0}}));
+  EXPECT_EQ(s_configured, (std::vector<std::string>{"off", "fit", "off"}));
+  EXPECT_EQ(get("display.view_mode"), 0);
+  // Other widescreen keys are refused; unknown keys go to the game.
+  EXPECT_EQ(set("mods.widescreen.columns", 1), 0);
+  EXPECT_EQ(set("mods.musicvol.level", 40), 1);
+  EXPECT_EQ(get("mods.musicvol.level"), 40);
+  EXPECT_EQ(set("no.such.key", 1), 0);
+  EXPECT_EQ(get("no.such.key"), -99);
+  // Fullscreen and window scale without a window: stored only.
+  EXPECT_EQ(set("display.fullscreen", 2), 1);
+  EXPECT_EQ(g_app_config.fullscreen, 2);
+  EXPECT_EQ(set("display.window_scale", 5), 1);
+  EXPECT_EQ(get("display.window_scale"), 5);
+  (void)ui;
+}
+
+TEST_F(MenuStandard, WidescreenAndAspect) {
+  RuntimeUi* ui = init();
+  RuntimeUiHost* host = runtime_ui_host();
+  g_app_config.custom_widescreen = 0;
+  EXPECT_EQ(runtime_ui_set(host, find(ui, "mods.widescreen.aspect"), 1), 1);
+  EXPECT_EQ(g_app_config.custom_aspect, 1);
+  EXPECT_EQ(runtime_ui_set(host, find(ui, "mods.widescreen.enabled"), 1), 1);
+  EXPECT_EQ(runtime_ui_set(host, find(ui, "mods.widescreen.aspect"), 4), 0);
+  EXPECT_EQ(runtime_ui_set(host, find(ui, "mods.widescreen.aspect"), 3), 1);
+  EXPECT_EQ(runtime_ui_set(host, find(ui, "mods.widescreen.enabled"), 0), 1);
+  EXPECT_EQ(s_configured, (std::vector<std::string>{"off", "16:9", "32:9", "off"}));
+  EXPECT_EQ(s_widened, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}, {0, 0}, {0, 0}}));
+  // The toggle reads the game's hook, not the setting.
+  int v = -1;
+  s_video_enabled = 1;
+  EXPECT_EQ(runtime_ui_get(host, find(ui, "mods.widescreen.enabled"), &v), 1);
+  EXPECT_EQ(v, 1);
+  s_video_enabled = 0;
+  EXPECT_EQ(runtime_ui_get(host, find(ui, "mods.widescreen.enabled"), &v), 1);
+  EXPECT_EQ(v, 0);
+}
+
+TEST_F(MenuStandard, StateSlotAndSaveStateActions) {
+  RuntimeUi* ui = init();
+  go(ui, "SAVE STATES", "Slot");
+  for (int i = 0; i < 12; ++i) vantor_runtime_ui_handle_input(ui, kRuntimeUiRight, 1, 1);
+  EXPECT_EQ(runtime_ui_quickstate_slot(), 9);  // the range stops at 9
+  for (int i = 0; i < 6; ++i) vantor_runtime_ui_handle_input(ui, kRuntimeUiLeft, 1, 0);
+  EXPECT_EQ(runtime_ui_quickstate_slot(), 3);
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiDown, 1, 0);  // Save state
+  testing::internal::CaptureStderr();
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string(host_state_pending), dir_.path() + "/native_save_3.bin");
+  EXPECT_EQ(vantor_runtime_ui_is_open(ui), 0);
+  EXPECT_STREQ(ui->toast_text, "Done");
+  host_state_pending[0] = 0;
+  s_state_requested = 0;
+  // A load that fails keeps the menu open without a toast.
+  go(ui, "SAVE STATES", "Load state");
+  ui->toast_text[0] = 0;
+  ui->toast_timer = 0;
+  testing::internal::CaptureStderr();
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(vantor_runtime_ui_is_open(ui), 1);
+  EXPECT_STREQ(ui->toast_text, "");
+}
+
+TEST_F(MenuStandard, QuitNeedsTwoAcceptsWithinThePrompt) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+  SDL_FlushEvent(SDL_QUIT);
+  RuntimeUi* ui = init();
+  go(ui, "SYSTEM", "Quit game");
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
+  EXPECT_STREQ(ui->toast_text, "Press again to quit");
+  SDL_PumpEvents();
+  EXPECT_FALSE(SDL_HasEvent(SDL_QUIT));
+  uint32_t px[320 * 224];
+  for (int i = 0; i < 180; ++i) vantor_runtime_ui_render_argb8888(ui, px, 320, 224, 1280);
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);  // prompt ran out: asks again
+  EXPECT_FALSE(SDL_HasEvent(SDL_QUIT));
+  for (int i = 0; i < 179; ++i) vantor_runtime_ui_render_argb8888(ui, px, 320, 224, 1280);
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
+  EXPECT_TRUE(SDL_HasEvent(SDL_QUIT));
+  EXPECT_EQ(vantor_runtime_ui_is_open(ui), 0);
+  EXPECT_EQ(s_open_changes, (std::vector<int>{1, 0}));
+  SDL_FlushEvent(SDL_QUIT);
+  // Resume closes too.
+  go(ui, "SYSTEM", "Resume game");
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
+  EXPECT_EQ(vantor_runtime_ui_is_open(ui), 0);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST_F(MenuStandard, WindowScaleAndFilterOnARealWindow) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("t", 0, 0, 640, 448, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_NE(renderer, nullptr) << SDL_GetError();
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 512, 896);
+  RuntimeUi* ui = runner_menu_init(window, renderer, texture);
+  ASSERT_NE(ui, nullptr);
+  RuntimeUiHost* host = runtime_ui_host();
+  SDL_DisplayMode mode;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+  int w = 0, h = 0;
+  // Custom widescreen on at the adaptive aspect while the game reports it on.
+  s_video_enabled = 1;
+  g_app_config.custom_widescreen = 1;
+  g_app_config.custom_aspect = 0;
+  EXPECT_EQ(runtime_ui_set(host, find(ui, "display.window_scale"), 3), 1);
+  SDL_GetWindowSize(window, &w, &h);
+  int aw = 0, ah = 0;
+  adaptive_window_size_for(3, mode.w, mode.h, &aw, &ah);
+  EXPECT_EQ(w, aw);
+  EXPECT_EQ(h, ah);
+  g_app_config.custom_aspect = 1;
+  EXPECT_EQ(runtime_ui_set(host, find(ui, "display.window_scale"), 2), 1);
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 448);
+  // Linear filter changes the texture's scale mode.
+  EXPECT_EQ(runtime_ui_set(host, find(ui, "graphics.linear_filter"), 1), 1);
+  SDL_ScaleMode sm;
+  SDL_GetTextureScaleMode(texture, &sm);
+  EXPECT_EQ(sm, SDL_ScaleModeLinear);
+  EXPECT_EQ(s_filtered, 1);
+  // Logical size: the game screen, cached per renderer.
+  g_runtime_ui_services.screen = [](int* sw, int* sh, int* il, int* tv) {
+    *sw = 320;
+    *sh = 448;
+    *il = 1;
+    *tv = 1;
+  };
+  update_render_logical_size(renderer);
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+  EXPECT_EQ(lw, 320);
+  EXPECT_EQ(lh, 224);
+  runner_menu_shutdown();
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(MenuWindow, AdaptiveSizeAndLogicalSize) {
+  struct Case {
+    int scale, dw, dh, w, h;
+  };
+  for (const Case& c : {Case{3, 2560, 1440, 1195, 672}, Case{8, 2560, 1440, 2560, 1440}, Case{2, 0, 0, 796, 448},
+                        Case{1, 1024, 768, 320, 224}, Case{1, 300, 400, 300, 224}}) {
+    int w = 0, h = 0;
+    adaptive_window_size_for(c.scale, c.dw, c.dh, &w, &h);
+    EXPECT_EQ(w, c.w) << c.scale << " " << c.dw;
+    EXPECT_EQ(h, c.h) << c.scale << " " << c.dw;
+  }
+  struct L {
+    int w, h, il, tv, lw, lh;
+  };
+  for (const L& c : {L{320, 448, 1, 1, 320, 224}, L{320, 448, 1, 0, 320, 448}, L{320, 240, 1, 1, 320, 240},
+                     L{320, 481, 1, 1, 320, 241}, L{256, 448, 0, 1, 256, 448}}) {
+    int lw = 0, lh = 0;
+    runtime_ui_logical_size(c.w, c.h, c.il, c.tv, &lw, &lh);
+    EXPECT_EQ(lw, c.lw);
+    EXPECT_EQ(lh, c.lh);
+  }
+}
+
+}  // namespace
