@@ -1,0 +1,131 @@
+// Frame pacing (the deadline sequence and the wait), the per-thread CPU
+// clock, and the end-of-run timing reports: frame statistics (CSV and a JSON
+// summary line) and the hitch list.
+//
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+struct Pacer {
+  uint64_t deadline;  // performance-counter ticks
+  uint64_t period;    // whole ticks per frame
+  double fraction;    // fractional ticks per frame
+  double fraction_acc;
+  uint64_t remainder_acc;
+  uint32_t remainder;
+  uint32_t denominator;  // 0: fractional accumulation
+  uint32_t started;
+};
+static_assert(sizeof(Pacer) == 56);
+
+// Pacer for counter frequency f and a frame rate.
+void frame_pacer_init(Pacer* pacer, uint64_t frequency, double fps);
+// The deadline to wait for this frame; advances the stored one by the period
+// (plus one tick whenever the fraction has accumulated to one).
+uint64_t frame_pacer_deadline(Pacer* pacer, uint64_t now);
+// Restarts the sequence at now (accumulators cleared).
+void frame_pacer_restart(Pacer* pacer, uint64_t now);
+
+// A paced turn's deadline: more than 250 ms past it, the sequence restarts at
+// now (the deadline is then now) and 1 is returned; otherwise *overdue says
+// whether the frame is at least half a period (1,000,000 / fps µs) late.
+int frame_pacer_take(Pacer* pacer, uint64_t now, uint64_t frequency, double fps, uint64_t* deadline, int* overdue);
+
+// The clock the wait uses; tests replace both.
+struct HostClock {
+  uint64_t (*counter)();        // SDL_GetPerformanceCounter
+  void (*sleep_ms)(uint32_t);   // SDL_Delay
+};
+extern HostClock g_host_clock;
+
+// Returns at once when frequency is 0 or the counter has reached deadline;
+// otherwise sleeps the remaining whole milliseconds minus one when more than
+// 2 ms remain, then spins until the deadline.
+void duravur_host_wait_until(uint64_t deadline, uint64_t frequency);
+
+// The calling thread's CPU time in microseconds (0 when the clock fails).
+uint64_t duravur_thread_cpu_us();
+// The process's CPU time in seconds (0 when unreadable).
+double benchmark_process_cpu_seconds();
+
+// ---------------------------------------------------------------------------
+// Statistics records
+
+inline constexpr int kPhaseCount = 9;
+enum : int {
+  kPhaseInput = 0,
+  kPhaseSim = 1,
+  kPhaseReserved = 2,
+  kPhasePost = 3,
+  kPhaseAudio = 4,
+  kPhasePersist = 5,
+  kPhaseRewind = 6,
+  kPhaseLayout = 7,
+  kPhasePresent = 8,
+};
+
+// The audio bridge's statistics as the timing records keep them.
+struct HostAudioStats {
+  uint64_t conceals;
+  uint64_t repeated;
+  uint64_t underruns;
+  uint64_t pushed_frames;
+  uint64_t pulled_frames;
+  uint32_t lock_us;
+  uint32_t callback_us;
+  uint32_t fill_us;
+  int32_t corr_ppm;
+};
+static_assert(sizeof(HostAudioStats) == 56);
+
+struct FrameStatsEntry {
+  uint32_t frame;
+  uint64_t wall_us;
+  uint32_t interval_us;
+  uint32_t wait_us;
+  uint32_t present_us;
+  uint32_t phase_us[kPhaseCount];
+  uint32_t cpu_us[kPhaseCount];
+  uint32_t cpu_wait_us;
+  int32_t corr_ppm;
+  uint32_t fill_us;
+  uint64_t underruns;
+  uint64_t conceals;
+  uint64_t pushed_frames;
+  uint64_t pulled_frames;
+};
+
+inline constexpr uint32_t kFrameStatsCapacity = 24576;
+struct FrameStats {
+  FrameStatsEntry* entries;  // kFrameStatsCapacity, allocated on first use
+  uint32_t count;            // frames recorded (entry k at k % capacity)
+};
+// Stores an entry, allocating the ring the first time; 0 when that failed.
+int host_frame_stats_record(FrameStats* stats, const FrameStatsEntry* entry);
+void host_frame_stats_free(FrameStats* stats);
+
+struct HitchEntry {
+  uint32_t frame;
+  uint32_t total_us;
+  uint32_t phase_us[kPhaseCount];
+  HostAudioStats audio;
+};
+inline constexpr uint32_t kHitchCapacity = 128;
+struct HitchRecord {
+  HitchEntry entries[kHitchCapacity];
+  uint32_t events;
+  uint32_t max_frame_us;
+};
+void host_hitch_record(HitchRecord* hitches, const HitchEntry* entry);
+
+int cmp_u32(const void* a, const void* b);
+
+// End-of-run report: the CSV named by DURAVUR_FRAME_STATS (when set) and the
+// "[FRAME-STATS]" summary line on err. Nothing without entries.
+void host_frame_stats_dump(const FrameStats* stats);
+void host_frame_stats_dump_to(const FrameStats* stats, const char* csv_path, FILE* err);
+int host_timing_dump_requested();
+void host_timing_dump(const HitchRecord* hitches, FILE* file);

@@ -1,0 +1,469 @@
+// The session loop: one guest frame per turn, paced by the deadline pacer and
+// presented through the frame texture.
+#include "runner/session.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "runner/app_config.h"
+#include "runner/audio_bridge.h"
+#include "runner/audio_capture.h"
+#include "runner/cmdline.h"
+#include "runner/diagnostics.h"
+#include "runner/frame_sound.h"
+#include "runner/hotkeys.h"
+#include "runner/input.h"
+#include "runner/menu.h"
+#include "runner/menu_draw.h"
+#include "runner/menu_standard.h"
+#include "runner/present.h"
+#include "runner/screenshot.h"
+#include "runner/script_exec.h"
+#include "runner/video.h"
+#include "runtime/glue.h"
+#include "runtime/machine.h"
+#include "runtime/vdp_render.h"
+#include "state/engine_work.h"
+#include "state/evidence.h"
+#include "state/slot_file.h"
+#include "state/sram.h"
+
+RunnerSession g_runner_session;
+RunnerTurnHooks g_runner_turn_hooks;
+
+static_assert(sizeof(AudioHostTiming) == sizeof(HostAudioStats));
+
+static SessionConfig s_cfg;
+static Pacer s_pacer;
+static FrameHooks s_frame_hooks;
+static int s_vsync_applied = -1;
+static bool s_vsync_line_said;
+static bool s_hd_unavailable_said;
+static int s_reported_out_w = -1, s_reported_out_h = -1, s_reported_pic_w = -1, s_reported_pic_h = -1;
+static int s_digest_every;
+
+int runner_menu_open() { return vantor_runtime_ui_is_open(runtime_ui_menu()); }
+const FrameHooks* runner_session_frame_hooks() { return &s_frame_hooks; }
+const SessionConfig* runner_session_config() { return &s_cfg; }
+
+static uint32_t ticks_to_us(uint64_t ticks) { return counter_to_us(ticks); }
+
+// The loop ends because the user closed the window: hide it, close the audio
+// device at once.
+static void end_by_window_close() {
+  RunnerSession& s = g_runner_session;
+  s.running = 0;
+  s.window_closed = 1;
+  if (s_video_window) SDL_HideWindow(s_video_window);
+  audio_close();
+}
+
+// ---------------------------------------------------------------------------
+// Picture geometry (after the step)
+
+static void picture_geometry(int produced) {
+  const DuravurVdp& vdp = g_machine.vdp;
+  int vdp_width = gvdp_active_width(&vdp);
+  int width = vdp_width;
+  if (s_video_frame.custom && s_video_frame.row_width > 0) width = s_video_frame.row_width;
+  int height = (vdp.reg[1] & 0x08) ? 240 : 224;
+  s_screen_interlaced = 0;
+  if ((vdp.reg[12] & 0x06) == 0x06) {
+    height *= 2;
+    s_screen_interlaced = 1;
+  }
+  const PresentVideoHooks* c = s_video_frame.custom;
+  if (c) {
+    if (produced && c->compose_presented) {
+      int h = c->compose_presented(s_framebuf, s_frame_stride, width, vdp_width, height);
+      if (h > height && h <= kFrameRows) height = h;
+    }
+    int top = 0, bottom = 0;
+    if (c->present_window && c->present_window(width, height, &top, &bottom) && top >= 0 && top < bottom &&
+        bottom <= height) {
+      if (top > 0)
+        std::memmove(s_framebuf, s_framebuf + (size_t)top * s_frame_stride,
+                     (size_t)(bottom - top) * s_frame_stride * 4);
+      height = bottom - top;
+    }
+  }
+  s_screen_width = width;
+  s_screen_height = height;
+}
+
+static void report_output_size() {
+  if (!s_video_renderer) return;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(s_video_renderer, &ow, &oh);
+  if (ow == s_reported_out_w && oh == s_reported_out_h && s_screen_width == s_reported_pic_w &&
+      s_screen_height == s_reported_pic_h)
+    return;
+  s_reported_out_w = ow, s_reported_out_h = oh;
+  s_reported_pic_w = s_screen_width, s_reported_pic_h = s_screen_height;
+  std::fprintf(stderr, "[VIDEO] output %dx%d (aspect %.3f) picture %dx%d (aspect %.3f)\n", ow, oh,
+               oh < 1 ? 0.0 : (double)ow / oh, s_screen_width, s_screen_height,
+               s_screen_height < 1 ? 0.0 : (double)s_screen_width / s_screen_height);
+}
+
+// ---------------------------------------------------------------------------
+// Present
+
+struct PresentTimes {
+  uint32_t wait_us, present_us, cpu_wait_us;
+};
+
+static void apply_vsync_policy(bool paced) {
+  int desired = s_video_initial_vsync;
+  double r = s_cfg.target_fps;
+  if (paced && r > 0 && s_video_window) {
+    SDL_DisplayMode mode;
+    int index = SDL_GetWindowDisplayIndex(s_video_window);
+    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0) {
+      double hz = mode.refresh_rate;
+      if (hz > 0.99 * r && hz < 1.01 * r) {
+        desired = 0;
+        if (!s_vsync_line_said) {
+          s_vsync_line_said = true;
+          std::fprintf(stderr,
+                       "[pacer] vsync off: display %.2f Hz vs target %.4f fps; the deadline pacer owns the guest "
+                       "clock\n",
+                       hz, r);
+        }
+      }
+    }
+  }
+  if (desired != s_vsync_applied && SDL_RenderSetVSync(s_video_renderer, desired) == 0) s_vsync_applied = desired;
+}
+
+static void present_frame(bool paced, uint64_t deadline, PresentTimes* times) {
+  RunnerSession& s = g_runner_session;
+  const RunnerTurnHooks& h = g_runner_turn_hooks;
+  SDL_Renderer* renderer = s_video_renderer;
+  const uint32_t* src = s_framebuf;
+  const int w = s_screen_width, ht = s_screen_height, stride = s_frame_stride;
+  if (s_color_lut_on && w > 0) {
+    color_lut_map_frame(s_framebuf, s_present_buf, w, ht, stride);
+    src = s_present_buf;
+  }
+  bool menu = runner_menu_open() != 0;
+  if (menu) {
+    if (src == s_framebuf) std::memcpy(s_present_buf, s_framebuf, (size_t)stride * kFrameRows * 4);
+    vantor_runtime_ui_render_argb8888(runtime_ui_menu(), s_present_buf, w, ht, stride * 4);
+    src = s_present_buf;
+  }
+  if (!renderer) return;
+  update_render_logical_size(renderer);
+  SDL_RenderClear(renderer);
+  bool hd_drawn = false;
+  if (s_hd_requested && !menu && !s_video_frame.custom) {
+    if (h.hd_present) {
+      hd_drawn = h.hd_present(renderer) != 0;
+    } else if (!s_hd_unavailable_said) {
+      s_hd_unavailable_said = true;
+      std::fputs("[HD_GPU] unavailable; native presentation retained\n", stderr);
+    }
+  }
+  SDL_Rect rect{0, 0, w, ht};
+  SDL_Texture* picture = s_video_texture;
+  if (!hd_drawn && w > 0 && ht > 0 && picture) {
+    if (s_frame_texture_filtered) {
+      picture = linear_picture(renderer, s_video_texture, src, stride * 4, &rect);
+      if (picture == s_video_texture) SDL_UpdateTexture(s_video_texture, nullptr, src, stride * 4);
+    } else {
+      SDL_UpdateTexture(s_video_texture, &rect, src, stride * 4);
+    }
+    SDL_RenderCopy(renderer, picture, &rect, nullptr);
+  }
+  runner_diag_window_capture(s.frame, renderer, picture, &rect);
+  apply_vsync_policy(paced);
+  if (s.overdue) {
+    s.skipped_presents += 1;
+    return;
+  }
+  uint64_t now = SDL_GetPerformanceCounter();
+  if (paced && now < deadline) {
+    uint64_t cpu0 = duravur_thread_cpu_us();
+    duravur_host_wait_until(deadline, s.counter_frequency);
+    uint64_t after = SDL_GetPerformanceCounter();
+    times->wait_us = ticks_to_us(after - now);
+    uint64_t cpu1 = duravur_thread_cpu_us();
+    times->cpu_wait_us = (uint32_t)(cpu1 >= cpu0 ? cpu1 - cpu0 : 0);
+  }
+  if (h.notice_present) h.notice_present(renderer);
+  uint64_t p0 = SDL_GetPerformanceCounter();
+  SDL_RenderPresent(renderer);
+  times->present_us = ticks_to_us(SDL_GetPerformanceCounter() - p0);
+  s.presents += 1;
+}
+
+// ---------------------------------------------------------------------------
+// One turn
+
+static int photo_freeze_turn() {
+  if (hotkeys_freeze_turn(g_runner_session.prev_turbo) == kFreezeQuit) {
+    end_by_window_close();
+    return 0;
+  }
+  SDL_Delay(10);
+  return 1;
+}
+
+int runner_session_turn() {
+  RunnerSession& s = g_runner_session;
+  const RunnerTurnHooks& h = g_runner_turn_hooks;
+  const RunnerOptions* o = s_cfg.options;
+  if (!s.running) return 0;
+
+  // 1. Frame limit.
+  if (s_cfg.frame_limit > 0 && s.frame >= (uint32_t)s_cfg.frame_limit) return 0;
+
+  // 2. Turn start; a cartridge-RAM store of the previous turn is collected.
+  uint64_t turn_start = SDL_GetPerformanceCounter();
+  phase_timers_clear();
+  PhaseMark mark = phase_begin();
+  runner_sram_complete();
+
+  // 3. The debug command hook has no commands in this program.
+
+  // 4. Photo freeze.
+  if (hotkeys_photo_freeze()) return photo_freeze_turn();
+
+  // 5. Events.
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) {
+      if (h.hd_reset) h.hd_reset();
+    }
+    gamepad_handle_event(&ev);
+    if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) hotkeys_handle_key(&ev);
+    if (ev.type == SDL_QUIT) {
+      end_by_window_close();
+      return 0;
+    }
+  }
+
+  // 6. Pad chords and browsers.
+  hotkeys_pad_turn();
+  int request = hotkeys_take_browser_request();
+  if (request != kBrowserNone && h.open_browser && h.open_browser(request == kBrowserRewind ? 2 : 1)) {
+    if (h.run_browser) h.run_browser(&s);
+    if (!s.running) {
+      end_by_window_close();
+      return 0;
+    }
+    hotkeys_resync_pad_mask();
+    return 1;
+  }
+
+  // 7. Gameplay blocked while the menu is open; pad quick save and load.
+  int blocked = runner_menu_open();
+  input_set_gameplay_blocked(blocked);
+  hotkeys_serve_pad_slots(blocked);
+
+  // 8. Fast-forward.
+  int held = hotkeys_fast_forward_held(blocked);
+  s.turbo = s_cfg.measuring > 0 ? 0 : (held || (o && o->turbo)) ? 1 : 0;
+  audio_set_playback_enabled(s.turbo == 0);
+
+  // 9. Pacing.
+  bool paced = !s.turbo && !(o && o->runtime_uncapped);
+  uint64_t deadline = 0;
+  s.overdue = 0;
+  if (paced)
+    frame_pacer_take(&s_pacer, SDL_GetPerformanceCounter(), s.counter_frequency, s_cfg.target_fps, &deadline,
+                     &s.overdue);
+  s_frame_overdue = s.overdue;
+  phase_end(kPhaseInput, mark);
+
+  // 10. Input.
+  SimAudioOut* sound = runner_frame_sound_begin();
+  input_set_current_frame(s.frame);
+  SimInput input{};
+  collect_sim_input(&input);
+
+  // 11. Step.
+  mark = phase_begin();
+  int ok = duravur_sim_step(&input, sound, &s_frame_hooks);
+  if (ok && s_digest_every && h.frame_digest) h.frame_digest();
+  phase_end(kPhaseSim, mark);
+
+  // 12-13. Picture size.
+  mark = phase_begin();
+  picture_geometry(ok);
+  if (!s_cfg.benchmark) report_output_size();
+  phase_end(kPhaseLayout, mark);
+
+  // 14. A step that did not run ends the session.
+  if (!ok) {
+    if (h.replay_finished && h.replay_finished())
+      std::fputs("[session] diagnostic replay completed\n", stderr);
+    else
+      std::fputs("[session] tick stopped by the post-drain hook (reverse-debug quit)\n", stderr);
+    s.running = 0;
+    return 0;
+  }
+
+  // 15. Post-step diagnostics.
+  mark = phase_begin();
+  runner_diag_post_step(s.frame);
+  runner_audio_queue_line(s_cfg.debug_ini != 0, s.turbo, s.frame, runner_frame_sound_psg_count(),
+                          runner_frame_sound_fm_count());
+  phase_end(kPhasePost, mark);
+
+  // 16. Sound hand-off.
+  mark = phase_begin();
+  if (!s.turbo || audio_wav_active()) runner_frame_sound_handoff(s.turbo, s.frame);
+  phase_end(kPhaseAudio, mark);
+
+  // 17-22. Save state at a boundary, notice expiry, input script, hashes,
+  // cartridge RAM.
+  mark = phase_begin();
+  runner_state_pending_step();
+  runner_state_notice_expire(SDL_GetTicks());
+  if (input_script_frame((uint64_t)s.frame + 1)) {
+    s.script_exit = input_script_exit_code();
+    s.running = 0;
+    phase_end(kPhasePersist, mark);
+    return 0;
+  }
+  runner_diag_hash_frames(s.frame);
+  if (s_cfg.benchmark) {
+    phase_end(kPhasePersist, mark);
+    s.frame += 1;
+    s.prev_turbo = s.turbo;
+    return 1;
+  }
+  runner_sram_note_frame(s.frame);
+  phase_end(kPhasePersist, mark);
+
+  // 23. Present.
+  mark = phase_begin();
+  PresentTimes times{};
+  present_frame(paced, deadline, &times);
+  phase_end(kPhasePresent, mark);
+
+  // 24. Rewind capture of what was presented.
+  mark = phase_begin();
+  if (h.rewind_note_frame && !runner_menu_open()) {
+    const uint32_t* shown = s_color_lut_on ? s_present_buf : s_framebuf;
+    h.rewind_note_frame(shown, s_frame_stride, s_screen_width, s_screen_height);
+  }
+  phase_end(kPhaseRewind, mark);
+
+  // 25. Timing rows.
+  if (!s.turbo) {
+    TurnTiming t{};
+    t.frame = s.frame;
+    t.turn_us = ticks_to_us(SDL_GetPerformanceCounter() - turn_start);
+    t.wait_us = times.wait_us;
+    t.present_us = times.present_us;
+    t.cpu_wait_us = times.cpu_wait_us;
+    std::memcpy(&t.audio, &s_host_timing, sizeof t.audio);
+    runner_diag_timing_rows(&t);
+  }
+
+  // 26.
+  s.frame += 1;
+  s.prev_turbo = s.turbo;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Services
+
+static bool evidence_on() { return runtime_evidence_started(); }
+
+static void evidence_frame_step() {
+  s_evidence_session_frames += 1;
+  runtime_evidence_frame();
+}
+
+static void set_title(const char* title) {
+  if (s_video_window) SDL_SetWindowTitle(s_video_window, title);
+}
+
+static SDL_Window* hotkey_window() { return s_video_window; }
+static void refresh_logical_size() { update_render_logical_size(s_video_renderer); }
+static void playback(int on) { audio_set_playback_enabled(on != 0); }
+static void ui_screen(int* width, int* height, int* interlaced, int* tv_mode) {
+  *width = s_screen_width > 0 ? s_screen_width : 320;
+  *height = s_screen_height > 0 ? s_screen_height : 224;
+  *interlaced = s_screen_interlaced;
+  *tv_mode = g_interlace_display_raw ? 0 : 1;
+}
+static void ui_texture_filtered(int filtered) { s_frame_texture_filtered = filtered; }
+static void ui_widened(int on, int cells) {
+  s_ws_user_on = on;
+  if (cells >= 1) s_ws_user_cells = cells;
+}
+static int script_screenshot(const char* path) { return runner_write_screenshot_file(path); }
+
+// The session's part of an input-script EXIT, before the "exiting" line.
+static void script_exit_reports() {
+  const RunnerSession& s = g_runner_session;
+  runner_diag_close_present_trace();
+  if (g_app_config.presentation_rate)
+    std::fprintf(stderr,
+                 "[presentation] guest_ticks=%u presents=%llu skipped=%llu interpolated=%llu counter_frequency=%llu\n",
+                 s.frame, (unsigned long long)s.presents, (unsigned long long)s.skipped_presents, 0ull,
+                 (unsigned long long)s.counter_frequency);
+  if (s.skipped_presents)
+    std::fprintf(stderr, "[pacer] skipped_presents=%llu (overdue guest ticks repaid without a picture)\n",
+                 (unsigned long long)s.skipped_presents);
+  if (host_timing_dump_requested()) host_timing_dump(runner_diag_hitches(), stderr);
+}
+
+// After the cartridge RAM: captures, background streams, replay service.
+static void script_exit_flush() {
+  chip_dump_stop();
+  audio_wav_stop();
+  if (!duravur_host_stream_flush_all()) std::fputs("[capture] final write failed\n", stderr);
+  if (g_runner_turn_hooks.replay_shutdown) g_runner_turn_hooks.replay_shutdown();
+}
+
+void runner_install_services(const uint8_t* dump, size_t len) {
+  runtime_evidence_init(dump, len);
+  RuntimeServices& rs = g_runtime_services;
+  rs.evidence_enabled = evidence_on;
+  rs.evidence_note = runtime_evidence_note;
+  rs.evidence_sync = runtime_evidence_sync;
+  rs.floor_record_coverage = floor_record_coverage;
+  g_sim_services.evidence_frame = evidence_frame_step;
+  g_state_file_services.set_window_title = set_title;
+  present_install_framebuf_view();
+  HotkeyServices& hk = g_hotkey_services;
+  if (!hk.window) hk.window = hotkey_window;
+  if (!hk.refresh_logical_size) hk.refresh_logical_size = refresh_logical_size;
+  if (!hk.set_playback) hk.set_playback = playback;
+  RuntimeUiServices& ui = g_runtime_ui_services;
+  if (!ui.screen) ui.screen = ui_screen;
+  if (!ui.texture_filtered) ui.texture_filtered = ui_texture_filtered;
+  if (!ui.set_widened_mode) ui.set_widened_mode = ui_widened;
+  ScriptServices& sc = g_script_services;
+  if (!sc.screenshot) sc.screenshot = script_screenshot;
+  if (!sc.exit_reports) sc.exit_reports = script_exit_reports;
+  if (!sc.exit_flush) sc.exit_flush = script_exit_flush;
+}
+
+// ---------------------------------------------------------------------------
+// The loop
+
+void runner_session_run(const SessionConfig* config) {
+  s_cfg = *config;
+  RunnerSession& s = g_runner_session;
+  s = RunnerSession{};
+  s.running = 1;
+  s.script_exit = -1;
+  s.counter_frequency = SDL_GetPerformanceFrequency();
+  frame_pacer_init(&s_pacer, s.counter_frequency, s_cfg.target_fps);
+  s_frame_hooks = present_live_hooks();
+  present_install_framebuf_view();
+  const char* digest = std::getenv("DURAVUR_RB_DIGEST_EVERY");
+  s_digest_every = digest && *digest && *digest != '0';
+  s_vsync_applied = s_video_initial_vsync;
+  bool turbo = s_cfg.options && s_cfg.options->turbo;
+  audio_set_playback_enabled(!turbo);
+  runner_diag_loop_started();
+  while (runner_session_turn()) {
+  }
+}

@@ -1,0 +1,77 @@
+// The game window, the SDL 2D renderer and the streaming frame texture: the
+// window size rules, the Steam Deck / gamescope borderless case, the renderer
+// driver choice for the high-definition path, the renderer's logical size and
+// the native widened-mode request.
+//
+// Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+struct RunnerVideoHooks;
+
+extern SDL_Window* s_video_window;
+extern SDL_Renderer* s_video_renderer;
+extern SDL_Texture* s_video_texture;  // ARGB8888, streaming, s_frame_stride x 896
+extern int s_frame_texture_filtered;  // 1: the frame texture scales linearly
+extern int s_hd_scale;                // 1..64
+extern int s_hd_requested;            // HD presentation requested
+extern int s_video_initial_vsync;     // the renderer's vsync flag after creation
+extern const char* s_video_title;     // the window title set at creation
+
+// Native widened-mode request (kept for the in-game menu; the mode itself is
+// off at start).
+extern int s_ws_user_on;
+extern int s_ws_user_cells;  // 8
+extern int s_ws_bar_black;   // 1: black side bars, 0: backdrop colour
+extern int s_ws_bgdiag_on;   // plane-B wrap diagnostic
+
+// Interlace display mode (0 tv, 1 raw) used by the logical size.
+extern int g_interlace_display_raw;
+
+// ---------------------------------------------------------------------------
+// Pure rules (tested without a window)
+
+enum VideoSizeLabel { kSize43 = 0, kSizeAdaptive = 1, kSizeFixedAspect = 2 };
+inline constexpr const char* kVideoSizeLabels[3] = {"4:3", "adaptive", "fixed aspect"};
+
+// Window size for window_scale (clamped to 1..8), whether the game's
+// widescreen presentation is enabled, and the custom widescreen settings.
+// display_w/h: the first known desktop mode (0 when none). Returns the label.
+int video_window_size(int window_scale, int ws_enabled, int custom_widescreen, int custom_aspect, int display_w,
+                      int display_h, int* width, int* height);
+// (The adaptive size and the renderer's logical size are the menu bridge's:
+// adaptive_window_size_for and update_render_logical_size, menu_standard.h.)
+
+// Internal scale from the setting and DURAVUR_INTERNAL_SCALE (env null when
+// unset). Returns the scale; *hd_requested says whether HD is requested.
+int video_internal_scale(int config_scale, const char* env, int* hd_requested);
+
+
+// First display (in index order) with a positive desktop size; 0 when none.
+int video_first_display_size(int* w, int* h);
+
+// The widened-mode request from the settings and environment, printed.
+void video_read_widescreen_request();
+
+// ---------------------------------------------------------------------------
+// Set-up and release
+
+struct VideoInit {
+  int benchmark;             // --benchmark: hidden window, no vsync, benchmark renderer line
+  int runtime_uncapped;      // --runtime-uncapped: no vsync
+  const char* widescreen;    // --widescreen MODE, or null
+  const RunnerVideoHooks* hooks;  // the game layer's video hooks (may be null)
+  const char* title;
+};
+// Creates the window, renderer and texture. 0 on success; 1 after the SDL
+// message when any of them could not be created.
+int runner_video_init(const VideoInit* init);
+// Destroys the linear-picture texture, the frame texture, the renderer and
+// the window (whatever exists).
+void runner_video_destroy_texture();
+void runner_video_destroy_window();
+// Title back to the one given at creation.
+void runner_video_restore_title();

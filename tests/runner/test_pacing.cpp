@@ -1,0 +1,268 @@
+// Frame pacer with an injected clock, the wait's sleep/spin split, and the
+// end-of-run timing reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/pacing.h"
+#include "runner/runner_test_util.h"
+
+namespace {
+
+constexpr uint64_t kFreq = 1000000000;  // SDL's counter on Linux: nanoseconds
+constexpr double kFps = 60000.0 / 1001.0;
+
+Pacer make_pacer() {
+  Pacer p;
+  frame_pacer_init(&p, kFreq, kFps);
+  return p;
+}
+
+TEST(Pacer, PeriodAndFractionFromTheCounterFrequency) {
+  Pacer p = make_pacer();
+  EXPECT_EQ(p.period, 16683333u);
+  EXPECT_NEAR(p.fraction, 1.0 / 3.0, 1e-6);
+  EXPECT_EQ(p.started, 0u);
+  EXPECT_EQ(p.denominator, 0u);
+}
+
+TEST(Pacer, DeadlinesStepByThePeriodOrOneTickMoreAndStayOnTheExactRate) {
+  Pacer p = make_pacer();
+  const uint64_t start = 123456789;
+  uint64_t first = frame_pacer_deadline(&p, start);
+  EXPECT_EQ(first, start);  // the first deadline is now
+  uint64_t prev = first;
+  int longer = 0;
+  for (int k = 1; k <= 6000; ++k) {
+    uint64_t d = frame_pacer_deadline(&p, start);  // the clock is not read after the start
+    uint64_t step = d - prev;
+    ASSERT_TRUE(step == p.period || step == p.period + 1) << "frame " << k << " step " << step;
+    longer += step == p.period + 1;
+    double exact = k * (double)kFreq / kFps;
+    ASSERT_LE(std::fabs((double)(d - first) - exact), 1.0) << "frame " << k;
+    prev = d;
+  }
+  EXPECT_EQ(longer, 2000);  // one tick in three
+}
+
+TEST(Pacer, StallLateAndOnTimeTurns) {
+  const uint64_t ms = kFreq / 1000;
+  struct Case {
+    const char* what;
+    uint64_t late;
+    int resync, overdue;
+  } cases[] = {
+      {"on time", 0, 0, 0},
+      {"5 ms late is presented", 5 * ms, 0, 0},
+      {"8.3 ms late is exactly half a period", 8342 * (kFreq / 1000000), 0, 1},
+      {"10 ms late skips its present", 10 * ms, 0, 1},
+      {"250 ms late still catches up", 250 * ms, 0, 1},
+      {"300 ms stall resynchronises", 300 * ms, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Pacer p = make_pacer();
+    uint64_t t0 = 1000 * ms;
+    uint64_t d0 = 0;
+    int overdue = -1;
+    frame_pacer_take(&p, t0, kFreq, kFps, &d0, &overdue);
+    uint64_t expected = t0 + p.period;  // the second frame's deadline
+    uint64_t now = expected + c.late;
+    uint64_t d = 0;
+    int resync = frame_pacer_take(&p, now, kFreq, kFps, &d, &overdue);
+    EXPECT_EQ(resync, c.resync) << c.what;
+    EXPECT_EQ(overdue, c.overdue) << c.what;
+    if (c.resync) {
+      EXPECT_EQ(d, now) << c.what;  // the new sequence starts now
+      EXPECT_EQ(p.deadline, now + p.period) << c.what;
+      EXPECT_EQ(p.fraction_acc, p.fraction) << c.what;  // accumulators restarted
+    } else {
+      EXPECT_EQ(d, expected) << c.what;
+    }
+  }
+}
+
+// Injected clock: the counter advances by what sleeps and spins cost.
+struct FakeClock {
+  uint64_t now;
+  uint64_t spin_step;
+  std::vector<uint32_t> sleeps;
+  int reads;
+};
+FakeClock g_fake;
+uint64_t fake_counter() {
+  g_fake.reads += 1;
+  uint64_t v = g_fake.now;
+  g_fake.now += g_fake.spin_step;
+  return v;
+}
+void fake_sleep(uint32_t ms) {
+  g_fake.sleeps.push_back(ms);
+  g_fake.now += (uint64_t)ms * (kFreq / 1000);
+}
+
+class HostWait : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = g_host_clock;
+    g_host_clock = {fake_counter, fake_sleep};
+    g_fake = FakeClock{5000000000ull, 1000, {}, 0};
+  }
+  void TearDown() override { g_host_clock = saved_; }
+  HostClock saved_;
+};
+
+TEST_F(HostWait, SleepsAllButTheLastMillisecondThenSpins) {
+  struct Case {
+    uint64_t away_us;
+    std::vector<uint32_t> sleeps;
+  } cases[] = {
+      {1500, {}},     // spin only
+      {2000, {}},     // exactly 2 ms: spin only
+      {10000, {9}},   // sleep 9 ms first
+      {2500, {1}},
+  };
+  for (const Case& c : cases) {
+    g_fake.sleeps.clear();
+    uint64_t deadline = g_fake.now + c.away_us * 1000;
+    duravur_host_wait_until(deadline, kFreq);
+    EXPECT_EQ(g_fake.sleeps, c.sleeps) << c.away_us;
+    EXPECT_GE(g_fake.now, deadline) << c.away_us;
+    EXPECT_LT(g_fake.now, deadline + 3 * g_fake.spin_step) << c.away_us;
+  }
+}
+
+TEST_F(HostWait, PastDeadlineOrNoFrequencyReturnsAtOnce) {
+  uint64_t before = g_fake.now;
+  duravur_host_wait_until(before - 10, kFreq);
+  EXPECT_EQ(g_fake.reads, 1);
+  duravur_host_wait_until(before + 1000000000, 0);
+  EXPECT_EQ(g_fake.reads, 1);
+  EXPECT_TRUE(g_fake.sleeps.empty());
+}
+
+TEST(CpuClock, ThreadTimeAdvancesWithWork) {
+  uint64_t a = duravur_thread_cpu_us();
+  volatile uint64_t x = 0;
+  for (int i = 0; i < 20000000; ++i) x = x + (uint64_t)i;
+  uint64_t b = duravur_thread_cpu_us();
+  EXPECT_GT(a, 0u);
+  EXPECT_GT(b, a);
+  EXPECT_GT(benchmark_process_cpu_seconds(), 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// Reports
+
+FrameStatsEntry entry(uint32_t frame, uint32_t base) {
+  FrameStatsEntry e{};
+  e.frame = frame;
+  e.wall_us = 1000000 + frame;
+  e.interval_us = base;
+  e.wait_us = base + 1;
+  e.present_us = base + 2;
+  for (int p = 0; p < kPhaseCount; ++p) {
+    e.phase_us[p] = base * 10 + (uint32_t)p;
+    e.cpu_us[p] = base * 100 + (uint32_t)p;
+  }
+  e.cpu_wait_us = 7;
+  e.corr_ppm = (int32_t)frame - 2;
+  e.fill_us = 20000 + frame;
+  e.underruns = 1, e.conceals = 2, e.pushed_frames = 3, e.pulled_frames = 4;
+  return e;
+}
+
+std::string dump(const FrameStats& s, const char* csv) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  host_frame_stats_dump_to(&s, csv, f);
+  std::fclose(f);
+  std::string out(buf, len);
+  std::free(buf);
+  return out;
+}
+
+TEST(FrameStatsReport, OneFrameGivesItsOwnValuesEverywhere) {
+  FrameStats s{};
+  FrameStatsEntry e = entry(0, 5);
+  ASSERT_TRUE(host_frame_stats_record(&s, &e));
+  std::string line = dump(s, nullptr);
+  // interval 5, wait 6, present 7, sim 51, layout 57, audio 54, persist 55, input 50
+  const char* v = "[5,6,7,51,57,54,55,50]";
+  for (const char* key : {"\"p50\":", "\"p95\":", "\"p99\":", "\"mean\":", "\"max\":"})
+    EXPECT_NE(line.find(std::string(key) + v), std::string::npos) << key << "\n" << line;
+  EXPECT_NE(line.find("\"frames\":1,"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"corr_ppm_min\":-2,\"corr_ppm_max\":-2,\"corr_ppm_abs_mean\":2.00,"
+                      "\"fill_us_min\":20000,\"fill_us_max\":20000}\n"),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(line.rfind("[FRAME-STATS] {", 0), 0u);
+  host_frame_stats_free(&s);
+}
+
+TEST(FrameStatsReport, PercentilesOverTheNewestEntriesAndTheCsv) {
+  FrameStats s{};
+  // More than the ring holds: only the newest 24,576 stay.
+  const uint32_t n = kFrameStatsCapacity + 100;
+  for (uint32_t k = 0; k < n; ++k) {
+    FrameStatsEntry e = entry(k, k < 100 ? 1000000 : k - 100);  // the first 100 are dropped
+    ASSERT_TRUE(host_frame_stats_record(&s, &e));
+  }
+  TempDir dir;
+  std::string csv = dir.file("stats.csv");
+  std::string line = dump(s, csv.c_str());
+  // interval values 0..24575 after the ring wrapped.
+  EXPECT_NE(line.find("\"frames\":24576,"), std::string::npos);
+  EXPECT_NE(line.find("\"p50\":[12288,"), std::string::npos) << line;  // floor(0.5 * 24575 + 0.5)
+  EXPECT_NE(line.find("\"p95\":[23346,"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"p99\":[24329,"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"mean\":[12287,"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"max\":[24575,"), std::string::npos) << line;
+  std::string text = read_file(csv);
+  EXPECT_EQ(text.rfind("frame,wall_us,interval_us,wait_us,present_us,phase0_input,", 0), 0u);
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  EXPECT_EQ(lines, 1u + kFrameStatsCapacity);
+  // Oldest retained first: frame 100 with interval 0.
+  size_t second = text.find('\n') + 1;
+  EXPECT_EQ(text.substr(second, text.find('\n', second) - second),
+            "100,1000100,0,1,2,0,1,2,3,4,5,6,7,8,98,20100,1,2,3,4,0,1,2,3,4,5,6,7,8,7");
+  host_frame_stats_free(&s);
+}
+
+TEST(FrameStatsReport, NothingWithoutEntries) {
+  FrameStats s{};
+  EXPECT_EQ(dump(s, nullptr), "");
+}
+
+TEST(HostTimingReport, RetainedHitchesOldestFirst) {
+  static HitchRecord h{};
+  for (uint32_t k = 0; k < 130; ++k) {
+    HitchEntry e{};
+    e.frame = k;
+    e.total_us = 50000 + k;
+    for (int p = 0; p < kPhaseCount; ++p) e.phase_us[p] = (uint32_t)p;
+    e.audio.lock_us = 1, e.audio.callback_us = 2, e.audio.fill_us = 3, e.audio.conceals = 4, e.audio.repeated = 5;
+    host_hitch_record(&h, &e);
+  }
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  host_timing_dump(&h, f);
+  std::fclose(f);
+  std::string out(buf, len);
+  std::free(buf);
+  EXPECT_EQ(out.rfind("[HOST-TIMING] events=130 retained=128 max_frame_us=50129 "
+                      "phases=input,simulation,reserved,post,audio,persistence,present,layout,pacer\n"
+                      "[HOST-HITCH] frame=2 total_us=50002 phase_us=0,1,2,3,4,5,6,7,8 lock_us=1 callback_us=2 "
+                      "fill_us=3 conceals=4 repeated=5\n",
+                      0),
+            0u)
+      << out;
+  EXPECT_NE(out.find("[HOST-HITCH] frame=129 "), std::string::npos);
+}
+
+}  // namespace
