@@ -394,7 +394,7 @@ size_t sec_evq_save(void* dst, size_t cap) {
   const size_t got = chipwrite_peek(s_evq_scratch.data(), n);
   uint8_t* out = static_cast<uint8_t*>(dst);
   rb_put32(out, uint32_t(got));
-  std::memcpy(out + 4, s_evq_scratch.data(), 8 * got);
+  if (got) std::memcpy(out + 4, s_evq_scratch.data(), 8 * got);
   return 4 + 8 * got;
 }
 int sec_evq_load(const void* src, size_t len) {
@@ -402,7 +402,7 @@ int sec_evq_load(const void* src, size_t len) {
   const uint8_t* in = static_cast<const uint8_t*>(src);
   const uint32_t n = rb_get32(in);
   s_evq_scratch.resize(n);
-  std::memcpy(s_evq_scratch.data(), in + 4, 8 * size_t(n));
+  if (n) std::memcpy(s_evq_scratch.data(), in + 4, 8 * size_t(n));
   return chipwrite_restore(s_evq_scratch.data(), n) ? 1 : 0;
 }
 
