@@ -529,11 +529,20 @@ void Core::render_channel(int chn, uint32_t am) {
   Channel& c = st_.ch[chn];
   Operator* o = st_.op[chn];
   const uint32_t cam = am >> c.ams_shift;
-  uint32_t env[4], ph[4];
-  for (int i = 0; i < 4; ++i) {
-    env[i] = env_output(o[i], cam);
-    ph[i] = o[i].phase >> 10;
-    o[i].phase = (o[i].phase + o[i].inc) & 0xFFFFF;
+  // Written out per operator: this runs six times per sample.
+  const uint32_t env[4] = {env_output(o[0], cam), env_output(o[1], cam), env_output(o[2], cam),
+                           env_output(o[3], cam)};
+  const uint32_t ph[4] = {o[0].phase >> 10, o[1].phase >> 10, o[2].phase >> 10, o[3].phase >> 10};
+  o[0].phase = (o[0].phase + o[0].inc) & 0xFFFFF;
+  o[1].phase = (o[1].phase + o[1].inc) & 0xFFFFF;
+  o[2].phase = (o[2].phase + o[2].inc) & 0xFFFFF;
+  o[3].phase = (o[3].phase + o[3].inc) & 0xFFFFF;
+  if ((env[0] >= kSilentEnv) & (env[1] >= kSilentEnv) & (env[2] >= kSilentEnv) & (env[3] >= kSilentEnv)) {
+    // Every operator is below one LSB whatever its phase: all outputs are 0.
+    c.fb[1] = c.fb[0];
+    c.fb[0] = 0;
+    c.out = 0;
+    return;
   }
   const int32_t fbmod = c.fbshift ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> c.fbshift : 0;
   const int32_t o1 = op_output(ph[0] + uint32_t(fbmod), env[0]);
