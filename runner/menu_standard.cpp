@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "runner/app_config.h"
+#include "runner/frame_sound.h"
+#include "runner/input.h"
 #include "runner/runner_game.h"
 #include "runner/startup.h"
 #include "runtime/game_spec.h"
@@ -166,10 +168,23 @@ void widened_mode(int on, int cells) {
 
 bool key_is(const RuntimeUiItem* item, const char* key) { return std::strcmp(item->key, key) == 0; }
 
-void notify_open(void* host, int open) {
-  (void)host;
-  if (g_runtime_ui_services.menu_open_changed) g_runtime_ui_services.menu_open_changed(open);
+// The input layer's view of the menu.
+int hook_is_open() { return vantor_runtime_ui_is_open(s_runtime_ui.ui); }
+int hook_editing_text() { return s_runtime_ui.ui && s_runtime_ui.ui->text_active ? 1 : 0; }
+void hook_open() { vantor_runtime_ui_open(s_runtime_ui.ui); }
+void hook_close() { vantor_runtime_ui_close(s_runtime_ui.ui); }
+void hook_handle_input(int code, int pressed, int repeat) {
+  vantor_runtime_ui_handle_input(s_runtime_ui.ui, code, pressed, repeat);
 }
+void hook_pad_accept() {
+  RuntimeUi* ui = s_runtime_ui.ui;
+  if (!ui) return;
+  if (ui->in_page)
+    vantor_runtime_ui_adjust_current(ui, +1, 1, 0);
+  else
+    vantor_runtime_ui_enter_page(ui);
+}
+void hook_pad_back() { vantor_runtime_ui_back(s_runtime_ui.ui); }
 
 void free_parts(RuntimeUiItem* items, const char** confirm, const char** view_labels, int32_t* view_values) {
   std::free(items);
@@ -403,7 +418,7 @@ int runtime_ui_set(void* host_ptr, const RuntimeUiItem* item, int value) {
       g_runtime_ui_services.texture_filtered(value != 0);
   } else if (key_is(item, "audio.volume")) {
     c.volume = value;
-    if (g_runtime_ui_services.set_master_gain) g_runtime_ui_services.set_master_gain(runtime_ui_master_gain(value));
+    frame_sound_set_master_volume(runtime_ui_master_gain(value));
   } else {
     const GameSpec* g = game();
     return g->options_runtime_set ? g->options_runtime_set(item->key, value) : 0;
@@ -473,7 +488,7 @@ void runtime_ui_standard_desc(RuntimeUiHost* host, const RuntimeUiItem* items, i
   d->set = runtime_ui_set;
   d->action = runtime_ui_action;
   d->save = runtime_ui_save;
-  d->notify = notify_open;
+  d->notify = input_gameplay_capture_changed;
   d->platform = "duravur";
   d->layout = g->runtime_layout;
   d->flags = kRunnerMenuFlags;
@@ -492,10 +507,21 @@ RuntimeUi* runner_menu_init(SDL_Window* window, SDL_Renderer* renderer, SDL_Text
   RuntimeUiStandardDesc d;
   runtime_ui_standard_desc(&s_runtime_ui, s_host_items, count, &d);
   s_runtime_ui.ui = vantor_runtime_ui_create_standard(&d);
+  if (s_runtime_ui.ui) {
+    RunnerMenuHooks& h = g_runner_menu_hooks;
+    h.is_open = hook_is_open;
+    h.editing_text = hook_editing_text;
+    h.open = hook_open;
+    h.close = hook_close;
+    h.handle_input = hook_handle_input;
+    h.pad_accept = hook_pad_accept;
+    h.pad_back = hook_pad_back;
+  }
   return s_runtime_ui.ui;
 }
 
 void runner_menu_shutdown() {
+  if (s_runtime_ui.ui) g_runner_menu_hooks = RunnerMenuHooks{};
   vantor_runtime_ui_destroy(s_runtime_ui.ui);
   s_runtime_ui.ui = nullptr;
 }

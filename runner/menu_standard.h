@@ -102,15 +102,14 @@ struct RuntimeUiHost {
 };
 static_assert(sizeof(RuntimeUiHost) == 40);
 
-// What the bridge changes in other components. Null members are skipped.
+// What the bridge changes in the presentation's state (the session loop fills
+// these). Null members are skipped.
 struct RuntimeUiServices {
-  void (*set_master_gain)(int gain);            // audio output master volume, 1/256 units
   void (*set_widened_mode)(int on, int cells);  // native widened screen; cells < 1 keeps the count
   void (*texture_filtered)(int filtered);       // the frame texture's scale mode was changed
   // The game screen for the renderer's logical size; interlaced and tv_mode
   // are 0/1. Null: 320x224, progressive.
   void (*screen)(int* width, int* height, int* interlaced, int* tv_mode);
-  void (*menu_open_changed)(int open);          // the gameplay-input capture follows the menu
 };
 extern RuntimeUiServices g_runtime_ui_services;
 
@@ -125,8 +124,9 @@ int runtime_ui_master_gain(int volume);
 int runtime_ui_quickstate_slot();
 
 // Start-up: fills the host record, builds the host items (the runner's eight,
-// then the game's when it offers 1..12) and creates the menu. Returns the
-// menu (null: the game runs without one).
+// then the game's when it offers 1..12), creates the menu and plugs it into
+// the input layer's menu hooks (Escape, menu keys, pad chord and navigation).
+// Returns the menu (null: the game runs without one).
 RuntimeUi* runner_menu_init(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture);
 // Shutdown: frees the menu.
 void runner_menu_shutdown();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "runner/app_config.h"
+#include "runner/frame_sound.h"
+#include "runner/input.h"
 #include "runner/menu.h"
 #include "runner/menu_draw.h"
 #include "runner/menu_standard.h"
@@ -103,10 +105,8 @@ const RunnerVideoHooks kVideo = {video_configure, video_enabled, nullptr, nullpt
 RunnerGame s_runner_game{"Quasar Drift 2", "QD2", "qd2", "fit", 0, 0, nullptr, game_save, nullptr, &kVideo};
 
 // Services that record what the bridge changed.
-int s_gain = -1;
 std::vector<std::pair<int, int>> s_widened;
 int s_filtered = -1;
-std::vector<int> s_open_changes;
 
 class MenuStandard : public ::testing::Test {
  protected:
@@ -123,22 +123,22 @@ class MenuStandard : public ::testing::Test {
     s_game_saves = 0;
     s_configured.clear();
     s_video_enabled = 0;
-    s_gain = -1;
     s_widened.clear();
     s_filtered = -1;
-    s_open_changes.clear();
+    saved_services_ = g_runtime_ui_services;
     g_runtime_ui_services = RuntimeUiServices{};
-    g_runtime_ui_services.set_master_gain = [](int gain) { s_gain = gain; };
     g_runtime_ui_services.set_widened_mode = [](int on, int cells) { s_widened.push_back({on, cells}); };
     g_runtime_ui_services.texture_filtered = [](int f) { s_filtered = f; };
-    g_runtime_ui_services.menu_open_changed = [](int open) { s_open_changes.push_back(open); };
+    frame_sound_set_master_volume(256);
     host_state_pending[0] = 0;
   }
   void TearDown() override {
     runner_menu_shutdown();
     runtime_ui_use_game(nullptr);
     g_runner_game = saved_game_;
-    g_runtime_ui_services = RuntimeUiServices{};
+    g_runtime_ui_services = saved_services_;
+    frame_sound_set_master_volume(256);
+    input_set_gameplay_blocked(0);
     unsetenv("DURAVUR_USER_DIR");
     runner_init_data_dir();
     host_state_pending[0] = 0;
@@ -187,6 +187,7 @@ class MenuStandard : public ::testing::Test {
 
   TempDir dir_;
   const RunnerGame* saved_game_ = nullptr;
+  RuntimeUiServices saved_services_{};
 };
 
 // ---------------------------------------------------------------------------
@@ -318,6 +319,35 @@ TEST_F(MenuStandard, PagesOfThisRunner) {
   EXPECT_EQ(page_labels(ui, "SAVE STATES"), (L{"Slot", "Save state", "Load state"}));
 }
 
+TEST_F(MenuStandard, InputLayerHooksDriveTheMenu) {
+  RuntimeUi* ui = init();
+  RunnerMenuHooks& h = g_runner_menu_hooks;
+  ASSERT_NE(h.is_open, nullptr);
+  EXPECT_EQ(h.is_open(), 0);
+  h.open();  // Escape or the pad chord
+  EXPECT_EQ(h.is_open(), 1);
+  EXPECT_EQ(input_gameplay_blocked(), 1);
+  h.handle_input(kRuntimeUiDown, 1, 0);
+  EXPECT_EQ(ui->page, 1);
+  h.pad_accept();  // enters AUDIO
+  EXPECT_EQ(ui->in_page, 1);
+  h.pad_accept();  // Volume: accept steps a range up
+  EXPECT_EQ(g_app_config.volume, 100);
+  h.handle_input(kRuntimeUiLeft, 1, 0);
+  EXPECT_EQ(g_app_config.volume, 95);
+  h.pad_back();
+  EXPECT_EQ(ui->in_page, 0);
+  EXPECT_EQ(h.editing_text(), 0);
+  h.pad_back();
+  EXPECT_EQ(h.is_open(), 0);
+  EXPECT_EQ(input_gameplay_blocked(), 0);
+  h.open();
+  h.close();
+  EXPECT_EQ(h.is_open(), 0);
+  runner_menu_shutdown();
+  EXPECT_EQ(g_runner_menu_hooks.is_open, nullptr);
+}
+
 TEST_F(MenuStandard, GameItemsOnlyWhenOneToTwelve) {
   for (int count : {0, 12, 13}) {
     s_game_item_count = count;
@@ -335,7 +365,7 @@ TEST_F(MenuStandard, VolumeStepSetsGainAndRewritesTheSettings) {
   go(ui, "AUDIO", "Volume");
   vantor_runtime_ui_handle_input(ui, kRuntimeUiLeft, 1, 0);
   EXPECT_EQ(g_app_config.volume, 73);
-  EXPECT_EQ(s_gain, 186);
+  EXPECT_EQ(frame_sound_master_volume(), 186);
   EXPECT_STREQ(ui->toast_text, "Saved");
   EXPECT_NE(settings().find("[audio]\nvolume = 73\n"), std::string::npos) << settings();
   EXPECT_EQ(s_game_saves, 1);  // the game layer writes its sections after the runner
@@ -489,6 +519,7 @@ TEST_F(MenuStandard, QuitNeedsTwoAcceptsWithinThePrompt) {
   SDL_FlushEvent(SDL_QUIT);
   RuntimeUi* ui = init();
   go(ui, "SYSTEM", "Quit game");
+  EXPECT_EQ(input_gameplay_blocked(), 1);  // the open menu holds the game's input
   vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
   EXPECT_STREQ(ui->toast_text, "Press again to quit");
   SDL_PumpEvents();
@@ -501,7 +532,7 @@ TEST_F(MenuStandard, QuitNeedsTwoAcceptsWithinThePrompt) {
   vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
   EXPECT_TRUE(SDL_HasEvent(SDL_QUIT));
   EXPECT_EQ(vantor_runtime_ui_is_open(ui), 0);
-  EXPECT_EQ(s_open_changes, (std::vector<int>{1, 0}));
+  EXPECT_EQ(input_gameplay_blocked(), 0);
   SDL_FlushEvent(SDL_QUIT);
   // Resume closes too.
   go(ui, "SYSTEM", "Resume game");
