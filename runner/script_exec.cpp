@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "runner/app_config.h"
+#include "runner/frame_sound.h"
 #include "runner/input_script.h"
+#include "runner/menu_standard.h"
 #include "runner/startup.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
@@ -24,10 +26,7 @@ static int option_set_game(const char* key, int value) {
   return g_game_spec.options_runtime_set ? g_game_spec.options_runtime_set(key, value) : 0;
 }
 
-static void save_settings_default() {
-  const char* path = exe_relative("settings.ini");
-  if (!path[0] || !runner_save_settings(path)) std::fputs("[NOTE] Could not save runtime settings.ini\n", stderr);
-}
+static void save_settings_default() { runtime_ui_save(nullptr); }
 
 static void fail_default(const char* reason, uint32_t address, uint64_t frame) {
   crash_report_dump_persistent(reason, address, 0, frame);
@@ -39,7 +38,7 @@ ScriptServices g_script_services = {
     runner_load_state_file,
     nullptr,
     option_set_game,
-    nullptr,
+    frame_sound_set_master_volume,
     save_settings_default,
     fail_default,
     nullptr,
