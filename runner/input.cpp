@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runner/menu.h"
-#include "runner/menu_standard.h"
 #include "runner/script_exec.h"
 #include "runtime/frame.h"
 #include "runtime/game_spec.h"
@@ -20,31 +18,7 @@ static constexpr bool own_btns_match() {
 }
 static_assert(own_btns_match());
 
-// The standard in-game menu (runtime_ui_menu(); none while it is null).
-static int menu_hook_is_open() { return vantor_runtime_ui_is_open(runtime_ui_menu()); }
-static int menu_hook_editing() {
-  const RuntimeUi* ui = runtime_ui_menu();
-  return ui && ui->text_active;
-}
-static void menu_hook_open() { vantor_runtime_ui_open(runtime_ui_menu()); }
-static void menu_hook_close() { vantor_runtime_ui_close(runtime_ui_menu()); }
-static void menu_hook_input(int code, int pressed, int repeat) {
-  vantor_runtime_ui_handle_input(runtime_ui_menu(), code, pressed, repeat);
-}
-static void menu_hook_accept() {
-  RuntimeUi* ui = runtime_ui_menu();
-  if (!ui) return;
-  if (ui->in_page)
-    vantor_runtime_ui_adjust_current(ui, +1, 1, 0);
-  else
-    vantor_runtime_ui_enter_page(ui);
-}
-static void menu_hook_back() { vantor_runtime_ui_back(runtime_ui_menu()); }
-
-RunnerMenuHooks g_runner_menu_hooks = {
-    menu_hook_is_open, menu_hook_editing, menu_hook_open,  menu_hook_close,
-    menu_hook_input,   menu_hook_accept,  menu_hook_back,
-};
+RunnerMenuHooks g_runner_menu_hooks;
 
 static SDL_GameController* s_pad[kInputPortCount];
 static int32_t s_pad_jid[kInputPortCount] = {-1, -1, -1, -1, -1, -1};

@@ -62,10 +62,10 @@ enum : int {
   kMenuCodeAccept = 6,
 };
 
-// The in-game menu as the input layer and the hotkeys see it. The members
-// start as the standard menu's (runtime_ui_menu(), which answers closed while
-// it does not exist); while is_open is null there is no menu and its keys,
-// chord and pad navigation do nothing. Other null members are skipped.
+// The in-game menu as the input layer and the hotkeys see it. The menu fills
+// these when it is created (runner_menu_init) and clears them when it goes;
+// while is_open is null there is no menu and its keys, chord and pad
+// navigation do nothing. Other null members are skipped.
 struct RunnerMenuHooks {
   int (*is_open)();
   int (*editing_text)();  // a text field is being edited
