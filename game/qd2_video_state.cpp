@@ -1,0 +1,70 @@
+// The video layer's settings and presentation state (see qd2_video.h).
+#include "game/qd2_video.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+Qd2VideoState g_qd2_video = {
+    0,           // mode
+    16.0 / 9.0,  // ratio
+    1,           // hide_overscan
+    0,           // hud_edges
+    0,           // hud_configured
+    0,           // race60_latch
+    0,           // race60
+    0,           // present_frame
+    0,           // highres_wanted
+    0,           // presented_cropped
+    0,           // race_live
+    0,           // picture_resets
+};
+
+int qd2_video_set_hide_overscan(int value) {
+  g_qd2_video.hide_overscan = value != 0;
+  return g_qd2_video.hide_overscan;
+}
+
+int qd2_video_set_hud_mode(int value) {
+  g_qd2_video.hud_configured = 1;
+  g_qd2_video.hud_edges = value != 0;
+  return g_qd2_video.hud_edges;
+}
+
+void qd2_video_invalidate_pictures() { g_qd2_video.picture_resets += 1; }
+
+void qd2_video_close_road_audit() {}
+
+void qd2_video_reset() {
+  qd2_video_invalidate_pictures();
+  g_qd2_video.highres_wanted = 0;
+  g_qd2_video.presented_cropped = 0;
+}
+
+int qd2_env_overscan_shown(const char* v) {
+  const char c = v ? v[0] : '\0';
+  return c == '0' || c == 'n' || c == 'N' || c == 'F' || c == 'f';
+}
+
+int qd2_video_overscan_wanted() {
+  if (const char* v = std::getenv("QD2_HIDE_OVERSCAN")) return qd2_env_overscan_shown(v) ? 0 : 1;
+  return g_qd2_video.hide_overscan ? 1 : 0;
+}
+
+int qd2_highres_scale() { return 1; }
+
+// ---------------------------------------------------------------- diagnostic commands (no caller in this build)
+
+static char s_video_reply[512];
+
+void qd2_video_command(int id, const char* /*request*/) {
+  const Qd2VideoState& v = g_qd2_video;
+  std::snprintf(s_video_reply, sizeof s_video_reply,
+                "{\"id\":%d,\"ok\":true,\"enabled\":%d,\"hud_edges\":%d,\"hide_overscan\":%d,\"race60\":%d,"
+                "\"presentation_delay_frames\":3,\"presentation_frame\":%llu}",
+                id, v.mode != 0, v.hud_edges, v.hide_overscan, v.race60, (unsigned long long)v.present_frame);
+}
+
+void qd2_highres_command(int id, const char* /*request*/) {
+  std::snprintf(s_video_reply, sizeof s_video_reply, "{\"id\":%d,\"ok\":true,\"highres_scale\":%d}", id,
+                qd2_highres_scale());
+}
