@@ -219,6 +219,18 @@ void paint_label(uint8_t* vram, const Piece* pieces, int count) {
   }
 }
 
+// Runs the guest's piece emitter through the dispatcher. Without a translated
+// emitter, while the interpreter floor is already running the caller, the
+// dispatcher would not start a second floor run and the piece would be lost:
+// the emitter then runs on the interpreter directly, up to its return.
+void run_emit_piece() {
+  if (!vantor_lookup(kEmitPiece) && s_in_floor) {
+    vantor_run_ram_code(kEmitPiece);
+    return;
+  }
+  vantor_call_addr(kEmitPiece);
+}
+
 }  // namespace
 
 int s_saved_n;
@@ -258,7 +270,7 @@ void carousel_emit(uint16_t a, uint16_t attr, uint16_t x, uint16_t y, uint16_t l
     set_word_low(g_cpu.D[3], uint16_t(w2 + attr));
     set_word_low(g_cpu.D[4], uint16_t(w3 + x));
     g_cpu.A[2] = kSpriteCursor;
-    vantor_call_addr(kEmitPiece);
+    run_emit_piece();
   }
 }
 
