@@ -17,10 +17,14 @@
 
 #include "runner/app_config.h"
 #include "runner/cmdline.h"
+#include "runner/hotkeys.h"
+#include "runner/input.h"
 #include "runner/runner_game.h"
+#include "runner/script_exec.h"
 #include "runner/video_mods.h"
 #include "runtime/boot.h"
 #include "runtime/fiber.h"
+#include "runtime/game_spec.h"
 #include "runtime/glue.h"
 #include "state/evidence.h"
 #include "state/paths.h"
@@ -422,9 +426,10 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   runner_init_exe_dir(argc > 0 ? argv[0] : nullptr);
   if (!runner_init_data_dir()) return 1;
 
-  // 4. Input defaults. (The input layer's gameplay-blocked state is cleared
-  // here once the input layer exists.)
+  // 4. Input defaults; gameplay not blocked.
   input_map_set_defaults(&g_input_map);
+  input_reset();
+  hotkeys_reset();
 
   // 5. Yield log request (the yield log itself belongs to the diagnostics).
   bool yield_log = runner_env_on("DURAVUR_YIELD_LOG");
@@ -535,8 +540,14 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   if (int status = runner_read_rom(rom_path, title, game.rom_crc32, game.rom_size, &dump, &dump_len)) return status;
   std::fprintf(stderr, "[ROM] %s: identity verified (CRC32 %08X)\n", rom_path, game.rom_crc32);
 
-  // 16-18. Replay mods, the replay service's CRC and the input script belong
-  // to services that are not built into this program yet.
+  // 16-17. Replay mods and the replay service's CRC belong to a service that
+  // is not built into this program yet.
+
+  // 18. Input script (a refused or missing file leaves the game without one)
+  // and port 1's test schedules.
+  input_script_reset();
+  if (opts.input_script) input_script_load(opts.input_script);
+  input_set_test_schedules(opts.script_start, opts.script_right);
 
   // 19. Crash-report symbols.
   runner_load_symbols(rom_path);
@@ -548,8 +559,12 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     return 1;
   }
 
-  // 21-24. Controllers, window, sound output and the in-game menu: not built
-  // into this program yet.
+  // 21. Controllers: the game's player count limits the slots.
+  input_set_player_limit(g_game_spec.player_count);
+  input_open_all_pads();
+
+  // 22-24. Window, sound output and the in-game menu: not built into this
+  // program yet.
 
   // 25-27. Machine record, bus, ROM buffer, game coroutine and the sound
   // chips. (HD frames, the FM shadow and the output filters join as they land.)
