@@ -4,7 +4,6 @@
 //
 // Goldens live in tests/runner/golden/; QD2_UPDATE_GOLDENS=1 rewrites them.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "runner/menu.h"
 #include "runner/menu_draw.h"
 #include "runner/menu_standard.h"
+#include "test_menu_png.h"
 
 namespace {
 
@@ -380,79 +380,6 @@ TEST(MenuDraw, NoticeBoxDrawsAlsoWhileClosed) {
 // ---------------------------------------------------------------------------
 // Goldens
 
-// Minimal PNG: 8-bit RGB, filter 0, one zlib stream.
-void put_be32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 3; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-  put_be32(out, static_cast<uint32_t>(data.size()));
-  std::vector<uint8_t> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  out.insert(out.end(), body.begin(), body.end());
-  put_be32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-}
-bool write_png(const std::string& path, const Frame& f) {
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < f.h; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < f.w; ++x) {
-      uint32_t p = f.at(x, y);
-      raw.push_back(p >> 16 & 0xFF);
-      raw.push_back(p >> 8 & 0xFF);
-      raw.push_back(p & 0xFF);
-    }
-  }
-  uLongf zlen = compressBound(raw.size());
-  std::vector<uint8_t> z(zlen);
-  if (compress2(z.data(), &zlen, raw.data(), raw.size(), 9) != Z_OK) return false;
-  z.resize(zlen);
-  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> ihdr;
-  put_be32(ihdr, f.w);
-  put_be32(ihdr, f.h);
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  put_chunk(out, "IHDR", ihdr);
-  put_chunk(out, "IDAT", z);
-  put_chunk(out, "IEND", {});
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return file.good();
-}
-// Reads an 8-bit RGB PNG with filter 0 rows into opaque ARGB; false otherwise.
-bool read_png(const std::string& path, int* w, int* h, std::vector<uint32_t>* px) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<uint8_t> d((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (d.size() < 8 || std::memcmp(d.data(), "\x89PNG\r\n\x1A\n", 8) != 0) return false;
-  auto be32 = [&](size_t at) {
-    return static_cast<uint32_t>(d[at] << 24 | d[at + 1] << 16 | d[at + 2] << 8 | d[at + 3]);
-  };
-  std::vector<uint8_t> z;
-  for (size_t at = 8; at + 12 <= d.size();) {
-    uint32_t len = be32(at);
-    if (at + 12 + len > d.size()) return false;
-    std::string type(reinterpret_cast<const char*>(&d[at + 4]), 4);
-    if (type == "IHDR") {
-      *w = static_cast<int>(be32(at + 8));
-      *h = static_cast<int>(be32(at + 12));
-      if (d[at + 16] != 8 || d[at + 17] != 2) return false;
-    } else if (type == "IDAT") {
-      z.insert(z.end(), d.begin() + at + 8, d.begin() + at + 8 + len);
-    }
-    at += 12 + len;
-  }
-  uLongf rawlen = static_cast<uLongf>(*h) * (1 + 3 * static_cast<uLongf>(*w));
-  std::vector<uint8_t> raw(rawlen);
-  if (uncompress(raw.data(), &rawlen, z.data(), z.size()) != Z_OK) return false;
-  px->clear();
-  for (int y = 0; y < *h; ++y) {
-    const uint8_t* r = &raw[static_cast<size_t>(y) * (1 + 3 * *w)];
-    if (r[0] != 0) return false;
-    for (int x = 0; x < *w; ++x)
-      px->push_back(0xFF000000u | r[1 + 3 * x] << 16 | r[2 + 3 * x] << 8 | r[3 + 3 * x]);
-  }
-  return true;
-}
-
 std::string golden_path(const char* name) {
   std::string src = __FILE__;
   return src.substr(0, src.find_last_of('/')) + "/golden/" + name;
@@ -462,18 +389,18 @@ void expect_golden(const Frame& f, const char* name) {
   const std::string path = golden_path(name);
   const char* update = std::getenv("QD2_UPDATE_GOLDENS");
   if (update && *update && *update != '0') {
-    ASSERT_TRUE(write_png(path, f)) << path;
+    ASSERT_TRUE(menu_png_write(path, f.px.data(), f.w, f.h, f.stride)) << path;
     return;
   }
   int w = 0, h = 0;
   std::vector<uint32_t> golden;
-  ASSERT_TRUE(read_png(path, &w, &h, &golden)) << "missing or unreadable golden " << path;
+  ASSERT_TRUE(menu_png_read(path, &w, &h, &golden)) << "missing or unreadable golden " << path;
   ASSERT_EQ(w, f.w);
   ASSERT_EQ(h, f.h);
   int differing = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) differing += golden[static_cast<size_t>(y) * w + x] != f.at(x, y);
-  if (differing) write_png(std::string(name) + ".actual.png", f);
+  if (differing) menu_png_write(std::string(name) + ".actual.png", f.px.data(), f.w, f.h, f.stride);
   EXPECT_EQ(differing, 0) << name << " differs; the picture drawn is in " << name << ".actual.png";
 }
 
