@@ -99,17 +99,22 @@ void rect(uint32_t* pixels, int width, int height, int pitch, int x, int y, int 
     for (int yy = y0; yy < y1; ++yy) std::fill(pixels + yy * stride + x0, pixels + yy * stride + x1, c);
     return;
   }
+  // Blend through one table per channel: the result depends only on the old
+  // channel value, so 3 x 256 divisions replace three per pixel.
   const uint32_t a = static_cast<uint32_t>(std::max(alpha, 0));
   const uint32_t na = 255 - a;
+  uint32_t table_r[256], table_g[256], table_b[256];
   const uint32_t nr = a * ((colour >> 16) & 0xFF), ng = a * ((colour >> 8) & 0xFF), nb = a * (colour & 0xFF);
+  for (uint32_t o = 0; o < 256; ++o) {
+    table_r[o] = 0xFF000000u | ((nr + na * o) / 255) << 16;
+    table_g[o] = ((ng + na * o) / 255) << 8;
+    table_b[o] = (nb + na * o) / 255;
+  }
   for (int yy = y0; yy < y1; ++yy) {
     uint32_t* p = pixels + yy * stride;
     for (int xx = x0; xx < x1; ++xx) {
-      uint32_t o = p[xx];
-      uint32_t r = (nr + na * ((o >> 16) & 0xFF)) / 255;
-      uint32_t g = (ng + na * ((o >> 8) & 0xFF)) / 255;
-      uint32_t b = (nb + na * (o & 0xFF)) / 255;
-      p[xx] = 0xFF000000u | (r << 16) | (g << 8) | b;
+      const uint32_t o = p[xx];
+      p[xx] = table_r[(o >> 16) & 0xFF] | table_g[(o >> 8) & 0xFF] | table_b[o & 0xFF];
     }
   }
 }
