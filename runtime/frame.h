@@ -85,6 +85,8 @@ int machine_load_state(FILE* file);
 
 // The frame's current input as kept by the simulation step, and the tick.
 const SimInput* duravur_current_input();
+// Replaces the kept input (snapshot loads).
+void duravur_set_current_input(const SimInput* input);
 extern uint64_t g_sim_frame_tick;
 
 // Services of the simulation step that other components provide (replay,

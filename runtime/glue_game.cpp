@@ -182,6 +182,7 @@ void glue_restart_game_fiber(uint32_t pc) {
   s_irq_cycle_debt = 0;
   s_irq_cycle_debt_level = 0;
   s_watchdog_counter = 0;
+  s_in_floor = 0;  // a run parked inside the interpreter floor does not survive the restart
   s_vblank_fired_this_frame = 0;
   s_vblank_executed_this_frame = 0;
   g_cycle_accumulator = 0;

@@ -41,6 +41,7 @@ void frame_log_line() {
 }  // namespace
 
 const SimInput* duravur_current_input() { return &s_current_input; }
+void duravur_set_current_input(const SimInput* input) { s_current_input = *input; }
 
 int duravur_sim_step(const SimInput* input, SimAudioOut* audio, const FrameHooks* hooks) {
   SimInput copy = *input;

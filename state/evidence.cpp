@@ -420,6 +420,8 @@ void evidence_atexit() {
 
 }  // namespace
 
+void evidence_file_clear(EvidenceFile* file) { clear_entries(file); }
+
 void sanitize(char* text) {
   for (char* p = text; p && *p; ++p)
     if (*p == '#' || *p == ',' || *p == '[' || *p == ']' || *p == '\r' || *p == '\n') *p = ' ';

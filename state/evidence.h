@@ -43,6 +43,8 @@ void runtime_evidence_set_enabled(int on);
 void runtime_evidence_set_fresh(bool fresh);
 void runtime_evidence_init(const uint8_t* dump, size_t len);
 int set_insert(EvidenceFile* file, uint32_t address, const char* comment);
+// Frees a file's entries and index (the record itself stays).
+void evidence_file_clear(EvidenceFile* file);
 void floor_record_coverage(uint32_t address, uint32_t missed_entry);
 // Adds an entry produced by the runtime's dispatch-miss handling to file n
 // (comment extra text may be null) and requests its write.

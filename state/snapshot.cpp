@@ -417,9 +417,9 @@ size_t sec_input_save(void* dst, size_t cap) {
 int sec_input_load(const void* src, size_t len) {
   if (!input_check(src, len)) return 0;
   const uint8_t* in = static_cast<const uint8_t*>(src);
-  // The simulation step keeps its input in a variable of its own; the
-  // accessor hands out its address.
-  std::memcpy(const_cast<SimInput*>(duravur_current_input()), in, sizeof(SimInput));
+  SimInput input;
+  std::memcpy(&input, in, sizeof input);
+  duravur_set_current_input(&input);
   g_sim_frame_tick = rb_get32(in + 20);
   return 1;
 }

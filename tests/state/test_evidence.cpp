@@ -170,6 +170,7 @@ TEST(EvidenceIndex, InsertsAreUniqueAcrossGrowth) {
   EXPECT_EQ(f.entry_count, 5000);
   EXPECT_GE(f.index_capacity, 2u * 5000u);
   EXPECT_EQ(f.entries[4999].address, 4999u * 6);
+  evidence_file_clear(&f);
 }
 
 TEST(EvidenceHash, Fnv1a32KnownValues) {
