@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/present.h"
 #include "runtime/frame.h"
 #include "runtime/machine.h"
 #include "runtime/vdp_render.h"
@@ -225,6 +226,7 @@ static void install() {
   h.end_row = gvdp_hd_end_row;
   g_gvdp_hd_hooks = h;
   g_sim_services.hd_capture_drop = gvdp_hd_reset;
+  g_present_hd_palette_step = gvdp_hd_palette_step;
   s_installed = 1;
 }
 
@@ -232,6 +234,7 @@ void runner_hd_capture_uninstall() {
   if (s_installed) {
     g_gvdp_hd_hooks = GvdpHdHooks{};
     if (g_sim_services.hd_capture_drop == gvdp_hd_reset) g_sim_services.hd_capture_drop = nullptr;
+    if (g_present_hd_palette_step == gvdp_hd_palette_step) g_present_hd_palette_step = nullptr;
     s_installed = 0;
   }
   gvdp_hd_reset();

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/present.h"
+#include "runner/session.h"
+#include "runner/video.h"
 #include "runtime/vdp_render.h"
 
 namespace {
@@ -886,4 +889,26 @@ SDL_Texture* runner_hd_present(SDL_Renderer* renderer, SDL_Texture* frame_textur
     out = duravur_hd_gpu_render(s_gpu, frame, uint32_t(scale), colour_table);
   gvdp_hd_release(frame);
   return out;
+}
+
+namespace {
+
+// The session loop's hook: the HD picture for this turn, copied to the whole
+// target in place of the frame texture. 1 when it was drawn.
+int hd_present_hook(SDL_Renderer* renderer) {
+  const uint32_t* table = s_color_lut_on ? s_color_lut.argb : nullptr;
+  SDL_Texture* t = runner_hd_present(renderer, s_video_texture, s_hd_scale, s_screen_width, s_screen_height, table);
+  if (!t) return 0;
+  SDL_SetTextureScaleMode(t, s_frame_texture_filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  return SDL_RenderCopy(renderer, t, nullptr, nullptr) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int runner_hd_init(int requested) {
+  const int on = runner_hd_capture_init(requested);
+  g_runner_turn_hooks.hd_present = on ? hd_present_hook : nullptr;
+  g_runner_turn_hooks.hd_reset = runner_hd_present_reset;
+  g_runner_turn_hooks.hd_destroy = runner_hd_present_reset;
+  return on;
 }

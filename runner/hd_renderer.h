@@ -66,6 +66,11 @@ HdGpu* runner_hd_gpu();
 // presentation rebuilt, shutdown); it is created again when next needed.
 void runner_hd_present_reset();
 
+// Start-up (HD frames step): with HD presentation requested, the frame
+// records and the capture (runner_hd_capture_init) and the session loop's HD
+// hooks; without, the capture is taken out. 1 when HD capture is on.
+int runner_hd_init(int requested);
+
 // ---------------------------------------------------------------------------
 // Verification (runner/hd_verify.cpp)
 
