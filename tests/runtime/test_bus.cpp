@@ -408,7 +408,9 @@ TEST_F(BusTest, CartridgeRamHeader) {
     bus->sram_size = 0;
     EXPECT_EQ(gbus_setup_sram(bus, rom.data(), rom.size()), c.enabled) << std::hex << c.start << " " << c.end;
     EXPECT_EQ(bus->sram_enabled, c.enabled);
-    if (c.enabled) EXPECT_EQ(bus->sram_size, c.size);
+    if (c.enabled) {
+      EXPECT_EQ(bus->sram_size, c.size);
+    }
     EXPECT_EQ(bus->sram_mapped, 0);
   }
   EXPECT_EQ(gbus_setup_sram(bus, rom.data(), 0x100), 0);  // image too short for a header

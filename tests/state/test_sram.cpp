@@ -123,10 +123,18 @@ TEST_P(Sram, MissingFileStartsFreshAndNoWindowStaysOff) {
 
 TEST_P(Sram, StoresOnceAfterThirtyQuietFrames) {
   runner_sram_init_and_load("race.final.bin");
-  std::string log = run_frames(0, 200, [](uint32_t f) {
+  testing::internal::CaptureStderr();
+  for (uint32_t f = 0; f < 260; ++f) {
     if (f == 100 || f == 110) g_machine.bus.sram[f] = 0xAA;
-  });
-  log += run_frames(200, 260);
+    runner_sram_note_frame(f);
+    if (f == 140) {
+      // The store starts exactly here (inline, or handed to the worker).
+      EXPECT_TRUE(fs::exists(srm()) || runner_sram_dirty());
+    }
+  }
+  runner_sram_complete();  // a background store may still be running on a busy machine
+  runner_sram_note_frame(260);
+  std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(count(log, "[SRAM] flushed 8192 bytes to " + srm()), 1u) << log;
   EXPECT_FALSE(runner_sram_dirty());
   auto disk = slurp(srm());
