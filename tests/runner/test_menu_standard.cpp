@@ -18,6 +18,7 @@
 #include "runner/menu_standard.h"
 #include "runner/runner_game.h"
 #include "runner/startup.h"
+#include "game/qd2_game.h"
 #include "runner_test_util.h"
 #include "runtime/game_spec.h"
 #include "runtime/glue.h"
@@ -346,6 +347,33 @@ TEST_F(MenuStandard, InputLayerHooksDriveTheMenu) {
   EXPECT_EQ(h.is_open(), 0);
   runner_menu_shutdown();
   EXPECT_EQ(g_runner_menu_hooks.is_open, nullptr);
+}
+
+TEST_F(MenuStandard, TheGameLayersOwnItemsAndPages) {
+  GameSpec g = make_spec();
+  g.options_runtime_items = qd2_options_runtime_items;
+  g.runtime_layout = &qd2_runtime_layout;
+  g.options_runtime_get = qd2_options_runtime_get;
+  g.options_runtime_set = qd2_options_runtime_set;
+  runtime_ui_use_game(&g);
+  RuntimeUi* ui = init();
+  ASSERT_NE(ui, nullptr);
+  std::vector<std::string> pages;
+  for (uint64_t i = 0; i < ui->page_count; ++i) pages.push_back(ui->pages[i]);
+  EXPECT_EQ(pages, (std::vector<std::string>{"VIDEO", "AUDIO", "SYSTEM", "MODS", "SAVE STATES"}));
+  using L = std::vector<std::string>;
+  EXPECT_EQ(page_labels(ui, "AUDIO"), (L{"Volume", "Unfiltered audio", "Music volume", "SFX volume", "RACE SOUND"}));
+  EXPECT_EQ(page_labels(ui, "MODS"), (L{"Widescreen", "Aspect ratio", "Diagnostics (bug report)", "60 fps races",
+                                        "HUD", "Hide overscan"}));
+  // A game option changed in the menu goes through the game's setter.
+  int before = -1, after = -1;
+  ASSERT_EQ(qd2_options_runtime_get("mods.sfxvol.level", &before), 1);
+  go(ui, "AUDIO", "SFX volume");
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiLeft, 1, 0);
+  ASSERT_EQ(qd2_options_runtime_get("mods.sfxvol.level", &after), 1);
+  EXPECT_EQ(after, before - 5);
+  EXPECT_EQ(s_game_saves, 1);
+  qd2_options_runtime_set("mods.sfxvol.level", before);
 }
 
 TEST_F(MenuStandard, GameItemsOnlyWhenOneToTwelve) {
