@@ -3,8 +3,14 @@
 // and whole frames captured from the VDP renderer on random states.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "runner/hd_capture.h"
@@ -84,6 +90,77 @@ inline const HdFrameView* capture_random_frame(vdptest::Fixture& vf, std::mt1993
     gvdp_hd_palette_step(y, gvdp_cram_argb());
   }
   return gvdp_hd_acquire();
+}
+
+// Starts a private Xvfb (it picks a free display) and returns its pid and
+// display name; false when there is none.
+inline bool start_xvfb(pid_t* pid_out, std::string* display) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 2);
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return false;
+  }
+  *pid_out = pid;
+  char buf[32] = {};
+  size_t got = 0;
+  while (got < sizeof buf - 1) {
+    const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - got);
+    if (n <= 0) break;
+    got += size_t(n);
+    if (std::memchr(buf, '\n', got)) break;
+  }
+  close(fds[0]);
+  if (got == 0) return false;
+  *display = ":" + std::string(buf, std::strcspn(buf, "\n"));
+  return true;
+}
+
+// An 8-bit RGB PNG without interlace (filter 0 rows) as ARGB pixels; false
+// when it is not one.
+inline bool decode_png_rgb(const std::string& data, uint32_t* w, uint32_t* h, std::vector<uint32_t>* argb) {
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(data[at])) << 24 | uint32_t(uint8_t(data[at + 1])) << 16 |
+           uint32_t(uint8_t(data[at + 2])) << 8 | uint8_t(data[at + 3]);
+  };
+  if (data.size() < 33 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+  *w = be32(16);
+  *h = be32(20);
+  if (data[24] != 8 || data[25] != 2 || data[28] != 0 || *w == 0 || *h == 0 || *w > 65536 || *h > 65536)
+    return false;
+  std::string z;
+  for (size_t pos = 8; pos + 12 <= data.size();) {
+    const uint32_t n = be32(pos);
+    if (pos + 12 + n > data.size()) return false;
+    if (data.compare(pos + 4, 4, "IDAT") == 0) z.append(data, pos + 8, n);
+    pos += 12 + n;
+  }
+  const size_t stride = size_t(*w) * 3 + 1;
+  std::vector<uint8_t> raw(stride * *h);
+  uLongf len = raw.size();
+  if (uncompress(raw.data(), &len, reinterpret_cast<const Bytef*>(z.data()), z.size()) != Z_OK || len != raw.size())
+    return false;
+  argb->assign(size_t(*w) * *h, 0);
+  for (uint32_t y = 0; y < *h; ++y) {
+    const uint8_t* row = &raw[y * stride];
+    if (row[0] != 0) return false;
+    for (uint32_t x = 0; x < *w; ++x)
+      (*argb)[size_t(y) * *w + x] =
+          0xFF000000u | uint32_t(row[1 + 3 * x]) << 16 | uint32_t(row[2 + 3 * x]) << 8 | row[3 + 3 * x];
+  }
+  return true;
 }
 
 }  // namespace hdtest

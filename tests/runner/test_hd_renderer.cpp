@@ -111,47 +111,13 @@ class HdGl : public ::testing::Test {
   static inline SDL_Renderer* s_renderer = nullptr;
   static inline SDL_Texture* s_picture = nullptr;
 
-  static bool start_xvfb(std::string* display) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const int devnull = open("/dev/null", O_WRONLY);
-      if (devnull >= 0) dup2(devnull, 2);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-      close(fds[0]);
-      return false;
-    }
-    s_xvfb = pid;
-    char buf[32] = {};
-    size_t got = 0;
-    while (got < sizeof buf - 1) {
-      const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - got);
-      if (n <= 0) break;
-      got += size_t(n);
-      if (std::memchr(buf, '\n', got)) break;
-    }
-    close(fds[0]);
-    if (got == 0) return false;
-    *display = ":" + std::string(buf, std::strcspn(buf, "\n"));
-    return true;
-  }
-
   static void SetUpTestSuite() {
 #if defined(__SANITIZE_ADDRESS__)
     s_skip = "Mesa under the address sanitizer";
     return;
 #endif
     std::string display;
-    if (!start_xvfb(&display)) {
+    if (!start_xvfb(&s_xvfb, &display)) {
       s_skip = "no Xvfb";
       return;
     }
@@ -356,38 +322,19 @@ TEST_F(HdGl, VerificationLineAndPngCapture) {
   }
   // The PNG: 8-bit RGB, one IDAT of stored blocks holding the read-back picture.
   const std::string data = read_file(png);
-  ASSERT_GT(data.size(), 33u);
-  EXPECT_EQ(data.substr(1, 3), "PNG");
-  auto be32 = [&](size_t at) {
-    return uint32_t(uint8_t(data[at])) << 24 | uint32_t(uint8_t(data[at + 1])) << 16 |
-           uint32_t(uint8_t(data[at + 2])) << 8 | uint8_t(data[at + 3]);
-  };
-  const uint32_t w = be32(16), h = be32(20);
-  EXPECT_EQ(w, uint32_t(native[0].size()) * 3);
-  EXPECT_EQ(h, uint32_t(native.size()) * 3);
-  EXPECT_EQ(data[24], 8);
-  EXPECT_EQ(data[25], 2);
   const size_t idat = data.find("IDAT");
   ASSERT_NE(idat, std::string::npos);
-  const uint32_t len = be32(idat - 4);
+  EXPECT_EQ(data.find("IDAT", idat + 4), std::string::npos);
   EXPECT_EQ(uint8_t(data[idat + 4]), 0x78);
   EXPECT_EQ(uint8_t(data[idat + 5]), 0x01);
-  std::vector<uint8_t> raw(size_t(w) * 3 * h + h);
-  uLongf raw_len = raw.size();
-  ASSERT_EQ(uncompress(raw.data(), &raw_len, reinterpret_cast<const Bytef*>(data.data() + idat + 4), len), Z_OK);
-  ASSERT_EQ(raw_len, raw.size());
-  uint64_t bad = 0;
+  EXPECT_EQ(uint8_t(data[idat + 6]) & 0xFE, 0);  // a stored block
+  uint32_t w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(decode_png_rgb(data, &w, &h, &pixels));
   const int nw = int(native[0].size()), nh = int(native.size());
-  for (uint32_t y = 0; y < h; ++y) {
-    const uint8_t* row = &raw[size_t(y) * (w * 3 + 1)];
-    EXPECT_EQ(row[0], 0);
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint32_t want = argb[size_t(int(y) * nh / int(h)) * 512 + size_t(int(x) * nw / int(w))];
-      const uint32_t got = 0xFF000000u | uint32_t(row[1 + x * 3]) << 16 | uint32_t(row[2 + x * 3]) << 8 | row[3 + x * 3];
-      bad += got != want;
-    }
-  }
-  EXPECT_EQ(bad, 0u);
+  EXPECT_EQ(w, uint32_t(nw) * 3);
+  EXPECT_EQ(h, uint32_t(nh) * 3);
+  EXPECT_EQ(mismatches_against_native(pixels, int(w), int(h), argb, nw, nh), 0u);
   gvdp_hd_release(held);
   duravur_hd_gpu_destroy(gpu);
   // The timing file: its header, then at most one line per timed render.
