@@ -1,6 +1,7 @@
-// A game record for any homebrew cartridge: no translated routines, the reset
-// routine and both interrupt handlers run on the 68000 interpreter from the
-// cartridge's own vectors. Include it in exactly one source file of a program
+// A game record for any homebrew cartridge: no translated routines; the whole
+// program runs on the 68000 interpreter from the reset vector (with no run
+// limit, unlike the floor's capsules) and both interrupt handlers run on it
+// from the cartridge's own vectors. Include it in exactly one source file of a program
 // and define the record with QD2_HOMEBREW_GAME_SPEC(title, crc32).
 #pragma once
 
@@ -17,7 +18,7 @@ inline uint32_t homebrew_vector(uint32_t address) {
           g_rom[address + 3]) &
          0xFFFFFF;
 }
-inline void homebrew_entry() { vantor_call_addr(homebrew_vector(4)); }
+inline void homebrew_entry() { vantor_force_interp_body(); }
 inline void homebrew_vblank() { m68k_interp_run_handler(homebrew_vector(0x78)); }
 inline void homebrew_hblank() { m68k_interp_run_handler(homebrew_vector(0x70)); }
 
