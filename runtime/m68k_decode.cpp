@@ -5,6 +5,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/m68k_access.h"
+#include "runtime/m68k_exec.h"
 
 M68kBusView s_busview;
 int s_busview_init;
@@ -422,6 +423,11 @@ void decode_uncached(uint32_t address, DecodedInsn* d) {
       break;
   }
   d->length = uint32_t(d->word_count) * 2;
+  // The charge depends on the record alone: worked out once here, so a
+  // cached decode carries it.
+  const int cycles = interp_estimate_cycles(d);
+  d->charge = int16_t(cycles < 0 ? 4 : cycles);
+  d->charge_ready = 1;
 }
 
 // Decode cache for the standard view: direct-mapped by address, each hit

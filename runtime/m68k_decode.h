@@ -119,6 +119,9 @@ struct DecodedInsn {
   uint8_t sr_store;     // MOVE SR/CCR: 1 = store to the operand, 0 = load from it
   uint8_t rm;           // ABCD/SBCD/ADDX/SUBX: 1 = -(Ay),-(Ax) form
   uint8_t mem_shift;    // shifts/rotates: 1 = memory form
+  int16_t charge;       // cycles m68k_interp_charge charges, when charge_ready
+  uint8_t charge_ready; // 1 when m68k_decode filled `charge` (kept with the decode cache)
+  uint8_t pad_;
 };
 
 // Instruction-fetch view. With `fetch` set every instruction byte comes from

@@ -962,8 +962,13 @@ int interp_estimate_cycles(const DecodedInsn* d) {
 }
 
 uint32_t m68k_interp_charge(const DecodedInsn* insn) {
-  int d = interp_estimate_cycles(insn);
-  if (d < 0) d = 4;
+  int d;
+  if (insn->charge_ready) {
+    d = insn->charge;
+  } else {
+    d = interp_estimate_cycles(insn);
+    if (d < 0) d = 4;
+  }
   g_audio_cycle_counter += uint32_t(d);
   g_native_insn_count += 1;
   g_cycle_accumulator += uint32_t(d);
