@@ -17,10 +17,16 @@
 
 #include "runner/app_config.h"
 #include "runner/cmdline.h"
+#include "runner/diagnostics.h"
+#include "runner/hd_renderer.h"
 #include "runner/hotkeys.h"
 #include "runner/input.h"
+#include "runner/menu_standard.h"
+#include "runner/present.h"
 #include "runner/runner_game.h"
 #include "runner/script_exec.h"
+#include "runner/session.h"
+#include "runner/video.h"
 #include "runner/video_mods.h"
 #include "runtime/boot.h"
 #include "runtime/fiber.h"
@@ -563,15 +569,35 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   input_set_player_limit(g_game_spec.player_count);
   input_open_all_pads();
 
-  // 22-24. Window, sound output and the in-game menu: not built into this
-  // program yet.
+  // 22. Widescreen requests, window, renderer and streaming texture (the
+  // runner's service tables are filled first).
+  runner_install_services(dump, dump_len);
+  VideoInit video{opts.benchmark, opts.runtime_uncapped, opts.widescreen, game.video, title};
+  if (int status = runner_video_init(&video)) {
+    std::free(dump);
+    runner_video_destroy_texture();
+    runner_video_destroy_window();
+    SDL_Quit();
+    return status;
+  }
+
+  // 23. Sound output: not built into this program yet.
+
+  // 24. In-game menu (without one the game runs on; every menu call accepts
+  // its absence).
+  runner_menu_init(s_video_window, s_video_renderer, s_video_texture);
 
   // 25-27. Machine record, bus, ROM buffer, game coroutine and the sound
   // chips. (HD frames, the FM shadow and the output filters join as they land.)
   if (!duravur_machine_boot(dump, dump_len))
     std::fputs("[startup] the game coroutine could not be created\n", stderr);
 
-  // 28. Present-time colour model: not built yet.
+  // 26. HD frames and capture while HD presentation is requested (a failed
+  // allocation leaves it off).
+  if (!runner_hd_init(s_hd_requested)) s_hd_requested = 0;
+
+  // 28. Present-time colour model.
+  present_color_model_init();
 
   // 29. Cartridge RAM beside the dump; the dump buffer is not needed after it.
   runner_sram_init_and_load(rom_path);
@@ -581,20 +607,17 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // 30. debug.ini, interlace display, target rate and pacing.
   DebugIni ini;
   runner_read_debug_ini(exe_relative("debug.ini"), &ini);
-  runner_choose_interlace(&opts, &ini, 0);
-  runner_choose_target_fps(&opts, &ini);
+  g_interlace_display_raw = runner_choose_interlace(&opts, &ini, 0);
+  double target_fps = runner_choose_target_fps(&opts, &ini);
   g_pacing_mode = runner_choose_pacing(&opts, &ini, g_pacing_mode);
 
-  // 31-35: diagnostics outputs, replay, cold machine, rewind and the session
-  // loop are not built yet: stop here rather than pretend to play.
-  std::fputs("[startup] the game session is not built into this program yet; stopping after start-up\n", stderr);
-  // Release in shutdown order: cartridge RAM, the game coroutine, SDL.
-  runner_sram_shutdown(false);
-  if (s_game_fiber) {
-    fiber_destroy(s_game_fiber);
-    s_game_fiber = nullptr;
-  }
-  SDL_Quit();
-  runner_free_symbols();
-  return 1;
+  // 31. Diagnostic outputs.
+  runner_diag_open(&opts);
+
+  // 32-34. Replay service, cold machine and rewind: not built yet.
+
+  // 35. The session loop, then the end sequence.
+  SessionConfig session{&opts, target_fps, ini.exists, opts.measure_runtime, opts.benchmark, opts.max_frames};
+  runner_session_run(&session);
+  return runner_shutdown();
 }

@@ -221,6 +221,11 @@ int runner_video_init(const VideoInit* init) {
   s_video_renderer = create_renderer(rflags);
   if (!s_video_renderer) s_video_renderer = SDL_CreateRenderer(s_video_window, -1, SDL_RENDERER_ACCELERATED);
   if (!s_video_renderer) {
+    // Headless drivers (dummy, offscreen) offer only the software renderer.
+    s_video_renderer = SDL_CreateRenderer(s_video_window, -1, SDL_RENDERER_SOFTWARE);
+    if (s_video_renderer) std::fputs("[VIDEO] no accelerated renderer; using the software renderer\n", stderr);
+  }
+  if (!s_video_renderer) {
     std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
     return 1;
   }

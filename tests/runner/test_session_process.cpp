@@ -1,0 +1,281 @@
+// The session loop end to end: qd2-test as a child process under SDL's dummy
+// video driver (picture hashes against committed values, the benchmark line,
+// the frame log, the done lines and exit statuses) and under Xvfb (a real
+// window, the screenshot at exit, the colour model in the present only).
+//
+// The runs set DURAVUR_FORCE_INTERP=1 so that the interpreter drives the
+// cartridge from its reset vector (qd2-test's game record names no entry
+// routine).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "cart_basic.h"
+#include "runner/runner_test_util.h"
+
+#ifndef QD2_TEST_EXE
+#error "QD2_TEST_EXE names the qd2-test program"
+#endif
+
+namespace {
+
+// Picture of the basic cartridge at frames 60 and 120 (320 x 224, the same
+// FNV-1a 64 that cartrun prints for that frame).
+constexpr const char* kGoldenFrame60 = "[FBHASH] frame=60 w=320 h=224 hash=0x826D57590A0EBECA\n";
+constexpr const char* kGoldenFrame120 = "[FBHASH] frame=120 w=320 h=224 hash=0x826D57590A0EBECA\n";
+
+struct ChildRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class SessionProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env["PATH"] = "/usr/bin:/bin";
+    env["HOME"] = dir.path();
+    env["SDL_VIDEODRIVER"] = "dummy";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["DURAVUR_USER_DIR"] = dir.path();
+    env["DURAVUR_FORCE_INTERP"] = "1";
+  }
+
+  // Starts qd2-test; `during` runs while it is alive (null: just wait).
+  ChildRun run(std::vector<std::string> args, const std::function<void(pid_t)>& during = nullptr) {
+    args.insert(args.begin(), QD2_TEST_EXE);
+    args.insert(args.begin() + 1, kCart_basic_path);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (auto& [k, v] : env) env_text.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string out_path = dir.file("stdout.txt"), err_path = dir.file("stderr.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+      int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int n = open("/dev/null", O_RDONLY);
+      dup2(n, 0), dup2(o, 1), dup2(e, 2);
+      if (chdir(dir.path().c_str()) != 0) _exit(99);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(98);
+    }
+    if (during) during(pid);
+    ChildRun r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
+    return r;
+  }
+
+  static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+  TempDir dir;
+  std::map<std::string, std::string> env;
+};
+
+std::vector<std::string> lines_with(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST_F(SessionProcess, HashFramesMatchTheCommittedPictureAndTheRunEnds) {
+  ChildRun r = run({"--max-frames", "120", "--hash-frames", "60"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines_with(r.err, "[FBHASH]").size(), 2u) << r.err;
+  EXPECT_TRUE(has(r.err, kGoldenFrame60)) << r.err;
+  EXPECT_TRUE(has(r.err, kGoldenFrame120)) << r.err;
+  EXPECT_TRUE(has(r.err, "[session] loop ended: running=1 frame=120\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "[DONE] 120 frames completed\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "[VIDEO] output 640x448 (aspect 1.429) picture 320x224 (aspect 1.429)\n")) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(SessionProcess, BenchmarkLineIsCompleteAndItsStateHashRepeats) {
+  std::string hashes[2];
+  for (std::string& hash : hashes) {
+    ChildRun r = run({"--benchmark", "600"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = lines_with(r.out, "DURAVURVANTOR_BENCHMARK {");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    const std::string& line = lines[0];
+    EXPECT_TRUE(has(line, "{\"game\":\"QD2\",\"frames\":600,")) << line;
+    EXPECT_TRUE(has(line, "\"workload_scope\":\"uncapped-core\",\"requested_frames\":600,\"complete\":true,"))
+        << line;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, std::regex("\"state_fnv1a64\":\"([0-9A-F]{16})\"")));
+    hash = m[1];
+    std::smatch fps;
+    ASSERT_TRUE(std::regex_search(line, fps, std::regex("\"fps\":([0-9.]+),")));
+    EXPECT_GT(std::stod(fps[1]), 100.0) << "a benchmark is not paced";
+    // Nothing presented, no window size line, the benchmark renderer line.
+    EXPECT_TRUE(has(r.err, "DURAVURVANTOR_BENCHMARK_RENDERER name=")) << r.err;
+    EXPECT_FALSE(has(r.err, "[VIDEO] output")) << r.err;
+    EXPECT_FALSE(has(r.err, "[VIDEO] renderer")) << r.err;
+  }
+  EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+TEST_F(SessionProcess, FrameLogRunDoneAndAMeasuringRun) {
+  env["DURAVUR_RUN_DONE"] = "1";
+  std::string log = dir.file("frames.log");
+  ChildRun r = run({"--max-frames", "3", "--framelog", log});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string text = read_file(log);
+  std::vector<std::string> lines = lines_with(text, "F");
+  ASSERT_EQ(lines.size(), 3u) << text;
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex("F000 wh=[0-9A-F]{16} mode=[0-9A-F]{2} .* pc=000000 .* tf=[0-9A-F]{2}")))
+      << lines[0];
+  EXPECT_EQ(lines[2].rfind("F002 wh=", 0), 0u);
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("^RUN_DONE frames=3 state=[0-9a-f]{16}\n$"))) << r.out;
+
+  env.erase("DURAVUR_RUN_DONE");
+  r = run({"--measure-runtime", "6"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "\"workload_scope\":\"paced-runtime\",\"requested_frames\":6,\"complete\":true,")) << r.out;
+  std::smatch secs;
+  ASSERT_TRUE(std::regex_search(r.out, secs, std::regex("\"seconds\":([0-9.]+),")));
+  EXPECT_GT(std::stod(secs[1]), 0.07) << "six paced frames take about 0.1 s";
+}
+
+// ---------------------------------------------------------------------------
+// Under Xvfb
+
+class XvfbSession : public SessionProcess {
+ protected:
+  void SetUp() override {
+    SessionProcess::SetUp();
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      dup2(fds[1], 3);
+      int n = open("/dev/null", O_RDWR);
+      dup2(n, 0), dup2(n, 1), dup2(n, 2);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            (char*)nullptr);
+      _exit(98);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    ASSERT_GT(n, 0) << "Xvfb did not start";
+    display_ = ":" + std::string(buf, (size_t)n - (buf[n - 1] == '\n' ? 1 : 0));
+    env["DISPLAY"] = display_;
+    env["SDL_VIDEODRIVER"] = "x11";
+  }
+  void TearDown() override {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+  }
+
+  // The tree line of the game window, polled while the program runs.
+  std::string find_window(pid_t pid) {
+    std::string cmd = "DISPLAY=" + display_ + " /usr/bin/xwininfo -root -tree 2>/dev/null";
+    for (int i = 0; i < 400; ++i) {
+      if (waitpid(pid, nullptr, WNOHANG) != 0) break;
+      FILE* p = popen(cmd.c_str(), "r");
+      std::string text;
+      char buf[4096];
+      size_t got;
+      while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
+      if (p) pclose(p);
+      for (const std::string& line : lines_with(text, "     0x"))
+        if (has(line, "\"Basic Test Cartridge\"")) return line;
+      usleep(20000);
+    }
+    return "";
+  }
+
+  pid_t xvfb_ = -1;
+  std::string display_;
+};
+
+// FNV-1a 64 of a decoded RGB PNG as ARGB words with alpha FF (the frame
+// buffer's form), as the picture hash computes it.
+uint64_t png_picture_hash(const std::string& png, int* w, int* h) {
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+           uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+  };
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  *w = (int)be32(16);
+  *h = (int)be32(20);
+  size_t idat = 8 + 25;
+  uint32_t len = be32(idat);
+  EXPECT_EQ(png.substr(idat + 4, 4), "IDAT");
+  std::vector<uint8_t> raw((size_t)*h * (1 + 3 * (size_t)*w));
+  uLongf got = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &got, reinterpret_cast<const Bytef*>(png.data() + idat + 8), len), Z_OK);
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (int y = 0; y < *h; ++y)
+    for (int x = 0; x < *w; ++x) {
+      const uint8_t* p = raw.data() + (size_t)y * (1 + 3 * (size_t)*w) + 1 + 3 * (size_t)x;
+      const uint8_t bytes[4] = {p[2], p[1], p[0], 0xFF};  // little-endian ARGB word
+      for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
+    }
+  return hash;
+}
+
+TEST_F(XvfbSession, RealWindowScreenshotAtExitAndColourModelOnlyInThePresent) {
+  env["DURAVUR_SCREENSHOT_AT_EXIT"] = dir.file("exit.png");
+  env["DURAVUR_WINDOW_CAPTURE_FRAMES"] = "20";
+  env["DURAVUR_WINDOW_CAPTURE_PREFIX"] = dir.file("raw");
+  std::string window;
+  ChildRun r = run({"--max-frames", "30", "--hash-frames", "30"}, [&](pid_t pid) { window = find_window(pid); });
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Title, class (the application id) and the 4:3 size at window scale 2.
+  EXPECT_TRUE(has(window, "\"Basic Test Cartridge\": (\"qd2vantor\" \"qd2vantor\")  640x448+")) << window;
+  EXPECT_TRUE(has(r.err, "[SCREENSHOT] wrote " + dir.file("exit.png") + "\n")) << r.err;
+  std::vector<std::string> fb = lines_with(r.err, "[FBHASH] frame=30 ");
+  ASSERT_EQ(fb.size(), 1u) << r.err;
+  int w = 0, h = 0;
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%016llX", (unsigned long long)png_picture_hash(read_file(dir.file("exit.png")), &w, &h));
+  EXPECT_EQ(fb[0], "[FBHASH] frame=30 w=320 h=224 hash=" + std::string(hex));
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 224);
+  std::string raw_capture = read_file(dir.file("raw-20.png"));
+  EXPECT_TRUE(has(read_file(dir.file("raw-20.json")), "{\"frame\":20,\"renderer\":\"")) << r.err;
+
+  // The linear colour model: the window shows other colours, the frame buffer
+  // (and so its hash) is the same.
+  env["DURAVUR_SCREEN"] = "linear";
+  env["DURAVUR_WINDOW_CAPTURE_PREFIX"] = dir.file("linear");
+  ChildRun lin = run({"--max-frames", "30", "--hash-frames", "30"});
+  ASSERT_EQ(lin.status, 0) << lin.err;
+  EXPECT_TRUE(has(lin.err, "[VIDEO-SCREEN] present-time color model 'linear' ENABLED")) << lin.err;
+  EXPECT_EQ(lines_with(lin.err, "[FBHASH] frame=30 "), fb);
+  std::string linear_capture = read_file(dir.file("linear-20.png"));
+  ASSERT_FALSE(raw_capture.empty());
+  ASSERT_FALSE(linear_capture.empty());
+  int cw, ch;
+  EXPECT_NE(png_picture_hash(raw_capture, &cw, &ch), png_picture_hash(linear_capture, &cw, &ch));
+  EXPECT_EQ(cw, 640);
+  EXPECT_EQ(ch, 448);
+}
+
+}  // namespace
