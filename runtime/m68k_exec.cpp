@@ -30,6 +30,145 @@ inline int32_t sext16(uint32_t v) { return int32_t(int16_t(uint16_t(v))); }
 
 inline uint32_t& reg_ref(int i) { return i < 8 ? g_cpu.D[i] : g_cpu.A[i - 8]; }
 
+// ---- operands ---------------------------------------------------------------------
+// Sized inline forms of the operand functions; read_ea_ex, write_ea_ex and
+// addr_ea below are these behind a size switch. S: 0 byte, 1 word, 2 long.
+
+template <int S>
+inline uint32_t mem_rd(uint32_t a) {
+  if constexpr (S == 0) return m68k_read8(a);
+  else if constexpr (S == 1) return m68k_read16(a);
+  else return m68k_read32(a);
+}
+
+template <int S>
+inline void mem_wr(uint32_t a, uint32_t v) {
+  if constexpr (S == 0) m68k_write8(a, v);
+  else if constexpr (S == 1) m68k_write16(a, v);
+  else m68k_write32(a, v);
+}
+
+// Next extension word of the operand; advances the cursor.
+inline uint16_t next_word(EaCursor* cur) {
+  const uint16_t w = cur->index < 8 ? cur->insn->words[cur->index] : 0;
+  cur->index += 1;
+  cur->offset += 2;
+  return w;
+}
+
+// Brief-format index word: register (sign-extended word or whole) + d8.
+inline uint32_t index_value(uint16_t ext) {
+  const int r = (ext >> 12) & 7;
+  uint32_t v = (ext & 0x8000) ? g_cpu.A[r] : g_cpu.D[r];
+  if (!(ext & 0x0800)) v = uint32_t(sext16(v));
+  return v + uint32_t(sext8(ext));
+}
+
+// Post-increment / pre-decrement step: a byte through A7 moves it by 2.
+template <int S>
+inline uint32_t step_of(int r) {
+  if constexpr (S == 0) return r == 7 ? 2 : 1;
+  else return kSizeBytes[S];
+}
+
+// Address of a memory operand (modes 2, 5, 6 and 7.0-7.3), consuming its words.
+[[gnu::always_inline]] inline uint32_t operand_address(const DecodedInsn* insn, int mode, int r, EaCursor* cur) {
+  switch (mode) {
+    case 2: return g_cpu.A[r];
+    case 5: return g_cpu.A[r] + uint32_t(sext16(next_word(cur)));
+    case 6: return g_cpu.A[r] + index_value(next_word(cur));
+    default: break;
+  }
+  switch (r) {
+    case 0: return uint32_t(sext16(next_word(cur)));
+    case 1: {
+      const uint32_t hi = next_word(cur);
+      return (hi << 16) | next_word(cur);
+    }
+    case 2: {
+      const uint32_t base = insn->address + uint32_t(cur->offset);
+      return base + uint32_t(sext16(next_word(cur)));
+    }
+    case 3: {
+      const uint32_t base = insn->address + uint32_t(cur->offset);
+      return base + index_value(next_word(cur));
+    }
+    default: return 0;
+  }
+}
+
+// Operand value, zero-extended (registers: all 32 bits).
+template <int S>
+[[gnu::always_inline]] inline uint32_t ea_read(const DecodedInsn* insn, int ea, EaCursor* cur, int rmw) {
+  const int mode = (ea >> 3) & 7, r = ea & 7;
+  switch (mode) {
+    case 0: return g_cpu.D[r];
+    case 1: return g_cpu.A[r];
+    case 3: {
+      const uint32_t a = g_cpu.A[r];
+      const uint32_t v = mem_rd<S>(a);
+      if (!rmw) g_cpu.A[r] = a + step_of<S>(r);
+      return v;
+    }
+    case 4: {
+      g_cpu.A[r] -= step_of<S>(r);
+      return mem_rd<S>(g_cpu.A[r]);
+    }
+    case 7:
+      if (r == 4) {
+        if constexpr (S == 2) {
+          const uint32_t hi = next_word(cur);
+          return (hi << 16) | next_word(cur);
+        }
+        const uint32_t w = next_word(cur);
+        return S == 0 ? (w & 0xFF) : w;
+      }
+      if (r > 4) return 0;
+      [[fallthrough]];
+    default:
+      return mem_rd<S>(operand_address(insn, mode, r, cur));
+  }
+}
+
+// Stores the low bytes of value to the operand.
+template <int S>
+[[gnu::always_inline]] inline void ea_write(int ea, EaCursor* cur, uint32_t value, int rmw) {
+  const int mode = (ea >> 3) & 7, r = ea & 7;
+  switch (mode) {
+    case 0: {
+      const uint32_t m = kSizeMask[S];
+      g_cpu.D[r] = (g_cpu.D[r] & ~m) | (value & m);
+      return;
+    }
+    case 1: s_illegal_ea = 1; return;
+    case 3: {
+      const uint32_t a = g_cpu.A[r];
+      mem_wr<S>(a, value);
+      g_cpu.A[r] = a + step_of<S>(r);
+      return;
+    }
+    case 4:
+      if (!rmw) g_cpu.A[r] -= step_of<S>(r);
+      mem_wr<S>(g_cpu.A[r], value);
+      return;
+    case 7:
+      if (r >= 2) {  // PC-relative, immediate, 7.5-7.7: nothing is written
+        if (r == 2 || r == 3) next_word(cur);
+        return;
+      }
+      [[fallthrough]];
+    default:
+      mem_wr<S>(operand_address(cur->insn, mode, r, cur), value);
+      return;
+  }
+}
+
+inline uint32_t ea_address(const DecodedInsn* insn, int ea, EaCursor* cur) {
+  const int mode = (ea >> 3) & 7, r = ea & 7;
+  if (mode == 2 || mode == 5 || mode == 6 || (mode == 7 && r <= 3)) return operand_address(insn, mode, r, cur);
+  return 0;
+}
+
 inline void set_ccr(uint32_t bits, uint32_t keep_mask) {
   g_cpu.SR = uint16_t((g_cpu.SR & keep_mask) | bits);
 }
@@ -310,7 +449,235 @@ void exec_bitop(const DecodedInsn* d) {
 // Flags of ADDX/SUBX/BCD: Z only cleared.
 inline uint32_t keep_z_if_zero(uint32_t r) { return r == 0 ? (g_cpu.SR & SR_Z) : 0; }
 
+
+// ---- sized forms of the most frequent kinds ------------------------------------
+
+template <int S>
+inline void flags_logic_s(uint32_t result) {
+  const uint32_t r = result & kSizeMask[S];
+  uint32_t f = 0;
+  if (r & kSizeMsb[S]) f |= SR_N;
+  if (r == 0) f |= SR_Z;
+  set_ccr(f, 0xFFF0);
+}
+
+template <int S>
+inline void flags_add_s(uint32_t dst, uint32_t src, uint32_t result) {
+  const uint32_t m = kSizeMsb[S], mask = kSizeMask[S];
+  const uint32_t d = dst & mask, s = src & mask, r = result & mask;
+  uint32_t f = 0;
+  if (uint64_t(d) + s > mask) f |= SR_C | SR_X;
+  if ((d ^ r) & (s ^ r) & m) f |= SR_V;
+  if (r & m) f |= SR_N;
+  if (r == 0) f |= SR_Z;
+  set_ccr(f, 0xFFE0);
+}
+
+template <int S>
+inline void flags_sub_s(uint32_t dst, uint32_t src, uint32_t result) {
+  const uint32_t m = kSizeMsb[S], mask = kSizeMask[S];
+  const uint32_t d = dst & mask, s = src & mask, r = result & mask;
+  uint32_t f = 0;
+  if (d < s) f |= SR_C | SR_X;
+  if ((s ^ d) & (r ^ d) & m) f |= SR_V;
+  if (r & m) f |= SR_N;
+  if (r == 0) f |= SR_Z;
+  set_ccr(f, 0xFFE0);
+}
+
+template <int S>
+inline void flags_cmp_s(uint32_t dst, uint32_t src, uint32_t result) {
+  const uint32_t m = kSizeMsb[S], mask = kSizeMask[S];
+  const uint32_t d = dst & mask, s = src & mask, r = result & mask;
+  uint32_t f = 0;
+  if (d < s) f |= SR_C;
+  if ((s ^ d) & (r ^ d) & m) f |= SR_V;
+  if (r & m) f |= SR_N;
+  if (r == 0) f |= SR_Z;
+  set_ccr(f, 0xFFF0);
+}
+
+template <int S>
+inline void set_data_reg_s(int r, uint32_t value) {
+  const uint32_t m = kSizeMask[S];
+  g_cpu.D[r] = (g_cpu.D[r] & ~m) | (value & m);
+}
+
+template <int S>
+int exec_move(const DecodedInsn* d) {
+  EaCursor cur = ea_cursor(d);
+  const uint32_t v = ea_read<S>(d, d->ea, &cur, 0);
+  ea_write<S>(d->ea2, &cur, v, 0);
+  flags_logic_s<S>(v);
+  return 0;
+}
+
+template <int S>
+int exec_tst(const DecodedInsn* d) {
+  EaCursor cur = ea_cursor(d);
+  flags_logic_s<S>(ea_read<S>(d, d->ea, &cur, 0));
+  return 0;
+}
+
+template <int S>
+int exec_clr(const DecodedInsn* d) {
+  EaCursor cur = ea_cursor(d);
+  ea_read<S>(d, d->ea, &cur, 1);
+  cur = ea_cursor(d);
+  ea_write<S>(d->ea, &cur, 0, 1);
+  set_ccr(SR_Z, 0xFFF0);
+  return 0;
+}
+
+// ADD (add = true) and SUB, both directions.
+template <int S, bool kAdd>
+int exec_add_sub(const DecodedInsn* d) {
+  EaCursor cur = ea_cursor(d);
+  if (!(d->words[0] & 0x100)) {
+    const uint32_t s = ea_read<S>(d, d->ea, &cur, 0);
+    const uint32_t dv = g_cpu.D[d->reg];
+    const uint32_t r = kAdd ? dv + s : dv - s;
+    if (kAdd) flags_add_s<S>(dv, s, r); else flags_sub_s<S>(dv, s, r);
+    set_data_reg_s<S>(d->reg, r);
+  } else {
+    const uint32_t s = g_cpu.D[d->reg];
+    const uint32_t dv = ea_read<S>(d, d->ea, &cur, 1);
+    const uint32_t r = kAdd ? dv + s : dv - s;
+    if (kAdd) flags_add_s<S>(dv, s, r); else flags_sub_s<S>(dv, s, r);
+    cur = ea_cursor(d);
+    ea_write<S>(d->ea, &cur, r, 1);
+  }
+  return 0;
+}
+
+template <int S>
+int exec_add(const DecodedInsn* d) { return exec_add_sub<S, true>(d); }
+template <int S>
+int exec_sub(const DecodedInsn* d) { return exec_add_sub<S, false>(d); }
+
+template <int S, bool kAdd>
+int exec_addq_subq(const DecodedInsn* d) {
+  const uint32_t q = uint32_t(d->imm);
+  if (((d->ea >> 3) & 7) == 1) {
+    if (kAdd) g_cpu.A[d->ea & 7] += q; else g_cpu.A[d->ea & 7] -= q;
+    return 0;
+  }
+  EaCursor cur = ea_cursor(d);
+  const uint32_t v = ea_read<S>(d, d->ea, &cur, 1);
+  const uint32_t r = kAdd ? v + q : v - q;
+  if (kAdd) flags_add_s<S>(v, q, r); else flags_sub_s<S>(v, q, r);
+  cur = ea_cursor(d);
+  ea_write<S>(d->ea, &cur, r, 1);
+  return 0;
+}
+
+template <int S>
+int exec_addq(const DecodedInsn* d) { return exec_addq_subq<S, true>(d); }
+template <int S>
+int exec_subq(const DecodedInsn* d) { return exec_addq_subq<S, false>(d); }
+
+// AND (is_and = true) and OR, both directions.
+template <int S, bool kAnd>
+int exec_and_or(const DecodedInsn* d) {
+  EaCursor cur = ea_cursor(d);
+  if (!(d->words[0] & 0x100)) {
+    const uint32_t s = ea_read<S>(d, d->ea, &cur, 0);
+    const uint32_t r = kAnd ? (g_cpu.D[d->reg] & s) : (g_cpu.D[d->reg] | s);
+    flags_logic_s<S>(r);
+    set_data_reg_s<S>(d->reg, r);
+  } else {
+    const uint32_t v = ea_read<S>(d, d->ea, &cur, 1);
+    const uint32_t r = kAnd ? (v & g_cpu.D[d->reg]) : (v | g_cpu.D[d->reg]);
+    flags_logic_s<S>(r);
+    cur = ea_cursor(d);
+    ea_write<S>(d->ea, &cur, r, 1);
+  }
+  return 0;
+}
+
+template <int S>
+int exec_and(const DecodedInsn* d) { return exec_and_or<S, true>(d); }
+template <int S>
+int exec_or(const DecodedInsn* d) { return exec_and_or<S, false>(d); }
+
+template <int S>
+int exec_cmp(const DecodedInsn* d) {
+  EaCursor cur = ea_cursor(d);
+  const uint32_t s = ea_read<S>(d, d->ea, &cur, 0);
+  const uint32_t dv = g_cpu.D[d->reg];
+  flags_cmp_s<S>(dv, s, dv - s);
+  return 0;
+}
+
+template <int S>
+inline uint32_t imm_operand_s(const DecodedInsn* d) {
+  if constexpr (S == 2) return (uint32_t(d->words[1]) << 16) | d->words[2];
+  else if constexpr (S == 0) return d->words[1] & 0xFFu;
+  else return d->words[1];
+}
+
+template <int S>
+inline EaCursor imm_cursor_s(const DecodedInsn* d) {
+  if constexpr (S == 2) return EaCursor{d, 3, 6};
+  else return EaCursor{d, 2, 4};
+}
+
+template <int S>
+int exec_cmpi(const DecodedInsn* d) {
+  const uint32_t imm = imm_operand_s<S>(d);
+  EaCursor cur = imm_cursor_s<S>(d);
+  const uint32_t v = ea_read<S>(d, d->ea, &cur, 0);
+  flags_cmp_s<S>(v, imm, v - imm);
+  return 0;
+}
+
+// ORI, ANDI, EORI, SUBI, ADDI.
+template <int S>
+int exec_imm(const DecodedInsn* d) {
+  const uint32_t imm = imm_operand_s<S>(d);
+  const EaCursor start = imm_cursor_s<S>(d);
+  EaCursor cur = start;
+  const uint32_t v = ea_read<S>(d, d->ea, &cur, 1);
+  uint32_t r;
+  switch (d->kind) {
+    case OP_ORI: r = v | imm; flags_logic_s<S>(r); break;
+    case OP_ANDI: r = v & imm; flags_logic_s<S>(r); break;
+    case OP_EORI: r = v ^ imm; flags_logic_s<S>(r); break;
+    case OP_SUBI: r = v - imm; flags_sub_s<S>(v, imm, r); break;
+    default: r = v + imm; flags_add_s<S>(v, imm, r); break;
+  }
+  cur = start;
+  ea_write<S>(d->ea, &cur, r, 1);
+  return 0;
+}
+
+// Runs fn<size> for the clamped size.
+#define M68K_BY_SIZE(fn)                 \
+  switch (size) {                        \
+    case 0: return fn<0>(d);             \
+    case 1: return fn<1>(d);             \
+    default: return fn<2>(d);            \
+  }
+
 }  // namespace
+
+uint32_t read_ea_ex(const DecodedInsn* insn, int ea, int size, EaCursor* cur, int rmw) {
+  switch (clamp_size(size)) {
+    case 0: return ea_read<0>(insn, ea, cur, rmw);
+    case 1: return ea_read<1>(insn, ea, cur, rmw);
+    default: return ea_read<2>(insn, ea, cur, rmw);
+  }
+}
+
+void write_ea_ex(int ea, int size, EaCursor* cur, uint32_t value, int rmw) {
+  switch (clamp_size(size)) {
+    case 0: ea_write<0>(ea, cur, value, rmw); return;
+    case 1: ea_write<1>(ea, cur, value, rmw); return;
+    default: ea_write<2>(ea, cur, value, rmw); return;
+  }
+}
+
+uint32_t addr_ea(const DecodedInsn* insn, int ea, EaCursor* cur) { return ea_address(insn, ea, cur); }
 
 const uint8_t* m68k_exec_coverage() { return s_exec_cov; }
 
@@ -476,13 +843,8 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
   const int size = clamp_size(d->size);
   const uint32_t mask = kSizeMask[size];
   switch (d->kind) {
-    case OP_MOVE: {
-      EaCursor cur = ea_cursor(d);
-      const uint32_t v = read_ea_ex(d, d->ea, size, &cur, 0);
-      write_ea_ex(d->ea2, size, &cur, v, 0);
-      flags_logic(v, size);
-      return 0;
-    }
+    case OP_MOVE:
+      M68K_BY_SIZE(exec_move)
     case OP_MOVEA: {
       EaCursor cur = ea_cursor(d);
       uint32_t v = read_ea_ex(d, d->ea, size, &cur, 0);
@@ -562,19 +924,10 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       push32(a);
       return 0;
     }
-    case OP_TST: {
-      EaCursor cur = ea_cursor(d);
-      flags_logic(read_ea_ex(d, d->ea, size, &cur, 0), size);
-      return 0;
-    }
-    case OP_CLR: {
-      EaCursor cur = ea_cursor(d);
-      read_ea_ex(d, d->ea, size, &cur, 1);
-      cur = ea_cursor(d);
-      write_ea_ex(d->ea, size, &cur, 0, 1);
-      set_ccr(SR_Z, 0xFFF0);
-      return 0;
-    }
+    case OP_TST:
+      M68K_BY_SIZE(exec_tst)
+    case OP_CLR:
+      M68K_BY_SIZE(exec_clr)
     case OP_NOT: {
       EaCursor cur = ea_cursor(d);
       const uint32_t r = ~read_ea_ex(d, d->ea, size, &cur, 1);
@@ -629,50 +982,14 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
     case OP_ANDI:
     case OP_EORI:
     case OP_SUBI:
-    case OP_ADDI: {
-      const uint32_t imm = imm_operand(d);
-      const EaCursor start = imm_cursor(d);
-      EaCursor cur = start;
-      const uint32_t v = read_ea_ex(d, d->ea, size, &cur, 1);
-      uint32_t r;
-      switch (d->kind) {
-        case OP_ORI: r = v | imm; flags_logic(r, size); break;
-        case OP_ANDI: r = v & imm; flags_logic(r, size); break;
-        case OP_EORI: r = v ^ imm; flags_logic(r, size); break;
-        case OP_SUBI: r = v - imm; flags_sub(v, imm, r, size); break;
-        default: r = v + imm; flags_add(v, imm, r, size); break;
-      }
-      cur = start;
-      write_ea_ex(d->ea, size, &cur, r, 1);
-      return 0;
-    }
-    case OP_CMPI: {
-      const uint32_t imm = imm_operand(d);
-      EaCursor cur = imm_cursor(d);
-      const uint32_t v = read_ea_ex(d, d->ea, size, &cur, 0);
-      flags_cmp(v, imm, v - imm, size);
-      return 0;
-    }
+    case OP_ADDI:
+      M68K_BY_SIZE(exec_imm)
+    case OP_CMPI:
+      M68K_BY_SIZE(exec_cmpi)
     case OP_ADD:
-    case OP_SUB: {
-      const bool add = d->kind == OP_ADD;
-      EaCursor cur = ea_cursor(d);
-      if (!(op & 0x100)) {
-        const uint32_t s = read_ea_ex(d, d->ea, size, &cur, 0);
-        const uint32_t dv = g_cpu.D[d->reg];
-        const uint32_t r = add ? dv + s : dv - s;
-        if (add) flags_add(dv, s, r, size); else flags_sub(dv, s, r, size);
-        set_data_reg(d->reg, size, r);
-      } else {
-        const uint32_t s = g_cpu.D[d->reg];
-        const uint32_t dv = read_ea_ex(d, d->ea, size, &cur, 1);
-        const uint32_t r = add ? dv + s : dv - s;
-        if (add) flags_add(dv, s, r, size); else flags_sub(dv, s, r, size);
-        cur = ea_cursor(d);
-        write_ea_ex(d->ea, size, &cur, r, 1);
-      }
-      return 0;
-    }
+      M68K_BY_SIZE(exec_add)
+    case OP_SUB:
+      M68K_BY_SIZE(exec_sub)
     case OP_ADDA:
     case OP_SUBA: {
       EaCursor cur = ea_cursor(d);
@@ -682,39 +999,13 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       return 0;
     }
     case OP_ADDQ:
-    case OP_SUBQ: {
-      const bool add = d->kind == OP_ADDQ;
-      const uint32_t q = uint32_t(d->imm);
-      if (((d->ea >> 3) & 7) == 1) {
-        if (add) g_cpu.A[d->ea & 7] += q; else g_cpu.A[d->ea & 7] -= q;
-        return 0;
-      }
-      EaCursor cur = ea_cursor(d);
-      const uint32_t v = read_ea_ex(d, d->ea, size, &cur, 1);
-      const uint32_t r = add ? v + q : v - q;
-      if (add) flags_add(v, q, r, size); else flags_sub(v, q, r, size);
-      cur = ea_cursor(d);
-      write_ea_ex(d->ea, size, &cur, r, 1);
-      return 0;
-    }
+      M68K_BY_SIZE(exec_addq)
+    case OP_SUBQ:
+      M68K_BY_SIZE(exec_subq)
     case OP_AND:
-    case OP_OR: {
-      const bool is_and = d->kind == OP_AND;
-      EaCursor cur = ea_cursor(d);
-      if (!(op & 0x100)) {
-        const uint32_t s = read_ea_ex(d, d->ea, size, &cur, 0);
-        const uint32_t r = is_and ? (g_cpu.D[d->reg] & s) : (g_cpu.D[d->reg] | s);
-        flags_logic(r, size);
-        set_data_reg(d->reg, size, r);
-      } else {
-        const uint32_t v = read_ea_ex(d, d->ea, size, &cur, 1);
-        const uint32_t r = is_and ? (v & g_cpu.D[d->reg]) : (v | g_cpu.D[d->reg]);
-        flags_logic(r, size);
-        cur = ea_cursor(d);
-        write_ea_ex(d->ea, size, &cur, r, 1);
-      }
-      return 0;
-    }
+      M68K_BY_SIZE(exec_and)
+    case OP_OR:
+      M68K_BY_SIZE(exec_or)
     case OP_EOR: {
       EaCursor cur = ea_cursor(d);
       const uint32_t r = read_ea_ex(d, d->ea, size, &cur, 1) ^ g_cpu.D[d->reg];
@@ -723,13 +1014,8 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       write_ea_ex(d->ea, size, &cur, r, 1);
       return 0;
     }
-    case OP_CMP: {
-      EaCursor cur = ea_cursor(d);
-      const uint32_t s = read_ea_ex(d, d->ea, size, &cur, 0);
-      const uint32_t dv = g_cpu.D[d->reg];
-      flags_cmp(dv, s, dv - s, size);
-      return 0;
-    }
+    case OP_CMP:
+      M68K_BY_SIZE(exec_cmp)
     case OP_CMPA: {
       EaCursor cur = ea_cursor(d);
       uint32_t s = read_ea_ex(d, d->ea, size, &cur, 0);
