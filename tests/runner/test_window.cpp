@@ -1,0 +1,49 @@
+// Window size rules and the internal-scale choice of the window set-up.
+#include <gtest/gtest.h>
+
+#include "runner/video.h"
+
+namespace {
+
+TEST(WindowSize, ScaleWidescreenAndAdaptiveRules) {
+  struct Case {
+    int scale, ws, custom, aspect, dw, dh;
+    int w, h, label;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0, 320, 224, kSize43},          // clamped to 1
+      {20, 0, 0, 0, 0, 0, 2560, 1792, kSize43},       // clamped to 8
+      {2, 0, 1, 0, 2560, 1440, 640, 448, kSize43},    // widescreen presentation off
+      {2, 1, 1, 1, 0, 0, 796, 448, kSizeFixedAspect}, // 16:9 at scale 2
+      {2, 1, 0, 0, 0, 0, 796, 448, kSizeFixedAspect}, // custom widescreen off: fixed aspect
+      {3, 1, 1, 0, 2560, 1440, 1195, 672, kSizeAdaptive},
+      {8, 1, 1, 0, 2560, 1440, 2560, 1440, kSizeAdaptive},  // capped by the display
+      {3, 1, 1, 0, 0, 0, 1195, 672, kSizeAdaptive},         // no display known: 16:9
+  };
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    int label = video_window_size(c.scale, c.ws, c.custom, c.aspect, c.dw, c.dh, &w, &h);
+    EXPECT_EQ(w, c.w) << c.scale << "/" << c.ws << "/" << c.dw;
+    EXPECT_EQ(h, c.h) << c.scale << "/" << c.ws << "/" << c.dw;
+    EXPECT_EQ(label, c.label) << c.scale << "/" << c.ws << "/" << c.dw;
+  }
+}
+
+TEST(WindowSize, InternalScaleFromSettingAndEnvironment) {
+  struct Case {
+    int config;
+    const char* env;
+    int scale, hd;
+  } cases[] = {
+      {1, nullptr, 1, 0}, {3, nullptr, 3, 1}, {0, nullptr, 1, 0},   {65, nullptr, 1, 0},
+      {2, "", 2, 1},      // empty variable: HD at the configured scale
+      {1, "4", 4, 1},     {1, "4x", 1, 1},  // trailing letters: ignored as a scale, still HD
+      {2, "65", 2, 1},    {1, "0", 1, 1},   {1, "64", 64, 1},
+  };
+  for (const Case& c : cases) {
+    int hd = -1;
+    EXPECT_EQ(video_internal_scale(c.config, c.env, &hd), c.scale) << c.config << " " << (c.env ? c.env : "unset");
+    EXPECT_EQ(hd, c.hd) << c.config << " " << (c.env ? c.env : "unset");
+  }
+}
+
+}  // namespace
