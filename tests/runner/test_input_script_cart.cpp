@@ -1,0 +1,117 @@
+// Input scripts end to end: the whole runner as a child process with the
+// basic cartridge running on the interpreter. The cartridge copies the pad
+// byte of port 1 to $FF0010 in its main loop (TH high: bits 0-5 Up, Down,
+// Left, Right, B, C, active low; $7F with nothing pressed). Its set-up
+// (clearing work RAM, VDP, Z80 upload) takes a few frames, so each script
+// first waits 10 frames.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cart_basic.h"
+#include "runner/runner_test_util.h"
+
+#ifndef QD2_SCRIPT_CART_EXE
+#error "QD2_SCRIPT_CART_EXE names the qd2-script-cart program"
+#endif
+
+namespace {
+
+struct Result {
+  int status;
+  std::string err;
+};
+
+class ScriptCart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(QD2_SCRIPT_CART_EXE, dir_.file("qd2-script-cart"));
+    std::filesystem::copy_file(kCart_basic_path, dir_.file("basic.bin"));
+  }
+
+  // Runs the program in the private directory with the script; the frame
+  // limit ends a run whose script never exits.
+  Result run(const std::string& script, const char* max_frames = "30") {
+    write_file(dir_.file("s.txt"), script);
+    const std::string exe = dir_.file("qd2-script-cart");
+    std::vector<std::string> args = {exe, "--input-script", "s.txt", "--max-frames", max_frames, "basic.bin"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = {"HOME=" + dir_.path(), "PATH=/nonexistent", "SDL_VIDEODRIVER=dummy",
+                                         "SDL_AUDIODRIVER=dummy", "DURAVUR_USER_DIR=" + dir_.path()};
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 2);
+      int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+      close(fds[0]);
+      if (chdir(dir_.path().c_str()) != 0) _exit(99);
+      execve(exe.c_str(), argv.data(), envp.data());
+      _exit(98);
+    }
+    close(fds[1]);
+    Result r{-1, ""};
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, (size_t)n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+
+  static bool has(const Result& r, const std::string& text) { return r.err.find(text) != std::string::npos; }
+  // A program whose start-up has no session loop yet stops before frame 1.
+  static bool no_session(const Result& r) { return has(r, "the game session is not built into this program"); }
+
+  TempDir dir_;
+};
+
+TEST_F(ScriptCart, MatchingAssertionExitsWithTheScriptsCode) {
+  Result r = run("WAIT 10\nPLAYER 1\nHOLD START\nWAIT 2\nASSERT_RAM8 FF0010 7F\nEXIT 7\n");
+  if (no_session(r)) GTEST_SKIP() << "start-up runs no session loop yet";
+  EXPECT_EQ(r.status, 7) << r.err;
+  EXPECT_TRUE(has(r, "input_script: loaded 5 directives from s.txt\n")) << r.err;
+  EXPECT_TRUE(has(r, "[input_script] EXIT 7 at frame 13\n")) << r.err;
+  EXPECT_TRUE(has(r, "[input_script] exiting per script directive (code=7)\n")) << r.err;
+}
+
+TEST_F(ScriptCart, HeldButtonReachesTheCartridge) {
+  Result r = run("WAIT 10\nHOLD C\nWAIT 2\nASSERT_RAM8 FF0010 5F\nRELEASE\nWAIT 2\nASSERT_RAM8 FF0010 7F\nEXIT 4\n");
+  if (no_session(r)) GTEST_SKIP() << "start-up runs no session loop yet";
+  EXPECT_EQ(r.status, 4) << r.err;
+}
+
+TEST_F(ScriptCart, WrongValueExitsThreeWithTheCrashReport) {
+  Result r = run("WAIT 10\nPLAYER 1\nHOLD START\nWAIT 2\nASSERT_RAM8 FF0010 00\nEXIT 7\n");
+  if (no_session(r)) GTEST_SKIP() << "start-up runs no session loop yet";
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_TRUE(has(r, "CRASH REPORT  frame=13")) << r.err;
+  EXPECT_TRUE(has(r, "input_script line 5: ASSERT_RAM8 $FF0010 expected $00 got $7F")) << r.err;
+  EXPECT_FALSE(has(r, "exiting per script directive")) << r.err;
+  EXPECT_NE(read_file(dir_.file("last_error.log")).find("ASSERT_RAM8 $FF0010 expected $00 got $7F"),
+            std::string::npos);
+}
+
+TEST_F(ScriptCart, RefusedScriptRunsWithoutIt) {
+  Result r = run("HOLD START\nASSERT_RAM8 $FF0010 7F\nEXIT 7\n", "3");
+  if (no_session(r)) GTEST_SKIP() << "start-up runs no session loop yet";
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r, "input_script: s.txt line 2: '$FF0010' is not a number: ASSERT_RAM8 $FF0010 7F\n")) << r.err;
+  EXPECT_FALSE(has(r, "[input_script] EXIT")) << r.err;
+}
+
+}  // namespace
