@@ -197,7 +197,9 @@ static void clear_run_counters() {
 
 // Shared loop of RAM code runs (floor = false) and floor runs. Returns the
 // status; on a normal end *exit_pc is the return address left on the stack.
-static int interp_run(bool floor, uint32_t* exit_pc) {
+// *handler_end is set when a floor run ended at the final RTE of an interrupt
+// handler.
+static int interp_run(bool floor, uint32_t* exit_pc, bool* handler_end = nullptr) {
   uint32_t depth = 0;
   uint64_t count = 0;
   if (floor && outside_code(g_cpu.PC)) return 3;
@@ -230,6 +232,17 @@ static int interp_run(bool floor, uint32_t* exit_pc) {
       g_cpu.A[7] += 4 * depth;
       *g_rte_pending_ptr = 1;
       m68k_interp_charge(&insn);
+      *exit_pc = 0;
+      return 0;
+    }
+    // An interrupt handler run by the floor was entered without an exception
+    // frame (the interrupt glue saves and restores SR and PC), so its final
+    // RTE ends the run instead of popping a frame that is not there.
+    if (floor && depth == 0 && insn.kind == OP_RTE && handler_end &&
+        (g_native_register_budget.in_irq || s_irq_in_progress)) {
+      *g_rte_pending_ptr = 1;
+      m68k_interp_charge(&insn);
+      *handler_end = true;
       *exit_pc = 0;
       return 0;
     }
@@ -367,11 +380,12 @@ static bool floor_run(uint32_t miss, bool* return_now) {
   clear_run_counters();
   g_cpu.PC = f;
   uint32_t x = 0;
-  const int st = interp_run(true, &x);
+  bool handler_end = false;
+  const int st = interp_run(true, &x, &handler_end);
   s_in_floor = 0;
   if (st == 0) {
     x &= 0xFFFFFF;
-    if (x != 0 && !(x & 1) && !(x >= 0x100000 && x <= 0xFEFFFF) && x == e) {
+    if (handler_end || (x != 0 && !(x & 1) && !(x >= 0x100000 && x <= 0xFEFFFF) && x == e)) {
       const RuntimeServices& sv = g_runtime_services;
       if (sv.floor_record_coverage && sv.evidence_enabled && sv.evidence_enabled()) {
         sv.floor_record_coverage(miss, miss);
