@@ -169,15 +169,33 @@ static void fetch_span(const uint8_t* vram, uint8_t* dst, uint8_t* private_dst, 
     }
     return;
   }
+  // Within one span the tile row and VRAM are fixed, so a name-table entry
+  // always gives the same eight bytes: the last few are remembered by entry.
+  struct Memo {
+    uint32_t entry;  // kNoMemo when empty
+    uint64_t v;
+  };
+  constexpr uint32_t kNoMemo = 0xFFFFFFFF;
+  Memo memo[8];
+  for (Memo& m : memo) m.entry = kNoMemo;
+  auto tile_memo = [&](uint32_t px) {
+    const uint8_t* ne = names + (px >> 3) * 2;
+    const uint32_t e = uint32_t(ne[0] << 8 | ne[1]);
+    Memo& m = memo[(e ^ (e >> 3)) & 7];
+    if (m.entry == e) return m.v;
+    m.entry = e;
+    m.v = tile_at(px, le, entry);
+    return m.v;
+  };
   if (const int sub = int(xx & 7)) {
     const int n = 8 - sub < left ? 8 - sub : left;
-    put_part(d, tile_at(xx, le, entry) >> (sub * 8), n);
+    put_part(d, tile_memo(xx) >> (sub * 8), n);
     d += n;
     left -= n;
     xx = (xx + uint32_t(n)) & xmask;
   }
-  for (; left >= 8; left -= 8, d += 8, xx = (xx + 8) & xmask) store8(d, tile_at(xx, le, entry));
-  if (left > 0) put_part(d, tile_at(xx, le, entry), left);
+  for (; left >= 8; left -= 8, d += 8, xx = (xx + 8) & xmask) store8(d, tile_memo(xx));
+  if (left > 0) put_part(d, tile_memo(xx), left);
 }
 
 void fetch_plane_span(const uint8_t* vram, uint8_t* dst, uint8_t* private_dst, int count, uint32_t base,
@@ -542,7 +560,20 @@ uint32_t* native_row_fetch(NativeRow* row) {
   if (!row->argb_ready) {
     const uint8_t* idx = row->index_row;
     uint32_t* argb = row->argb_row;
-    for (int i = 0; i < row->width; ++i) argb[i] = s_cram_argb[idx[i]];
+    const int w = row->width;
+    int i = 0;
+    for (; i + 8 <= w; i += 8) {  // eight indices per load
+      const uint64_t k = load8(idx + i);
+      argb[i] = s_cram_argb[k & 0xFF];
+      argb[i + 1] = s_cram_argb[(k >> 8) & 0xFF];
+      argb[i + 2] = s_cram_argb[(k >> 16) & 0xFF];
+      argb[i + 3] = s_cram_argb[(k >> 24) & 0xFF];
+      argb[i + 4] = s_cram_argb[(k >> 32) & 0xFF];
+      argb[i + 5] = s_cram_argb[(k >> 40) & 0xFF];
+      argb[i + 6] = s_cram_argb[(k >> 48) & 0xFF];
+      argb[i + 7] = s_cram_argb[k >> 56];
+    }
+    for (; i < w; ++i) argb[i] = s_cram_argb[idx[i]];
     row->argb_ready = 1;
   }
   return row->argb_row;
