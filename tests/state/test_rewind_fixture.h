@@ -1,0 +1,141 @@
+// Fixture of the rewind-history and save-state screen tests: stand-in
+// snapshot and slot-file services, a 320 x 224 frame to present, a fresh
+// scratch directory, and the queued save's outcomes (landed, abandoned).
+#pragma once
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "state/rewind_capture.h"
+#include "state/slot_file.h"
+
+namespace rewindfx {
+
+inline std::string fresh_dir(const char* name) {
+  const char* bin = std::getenv("QD2_BINARY_DIR");
+  std::string dir = std::string(bin ? bin : ".") + "/test_state_scratch";
+  mkdir(dir.c_str(), 0755);
+  dir += "/";
+  dir += name;
+  mkdir(dir.c_str(), 0755);
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') unlink((dir + "/" + e->d_name).c_str());
+    closedir(d);
+  }
+  return dir + "/";
+}
+
+inline std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+inline bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+class Fake : public ::testing::Test {
+ public:
+  std::string dir;
+  std::vector<uint32_t> frame = std::vector<uint32_t>(320 * 224, 0xFF000000u);
+  std::vector<uint64_t> captured_ticks;
+  size_t snapshot_bytes = 4096;
+  bool fail_capture = false, refuse_load = false, refuse_save = false;
+  uint32_t loaded_tick = 0;
+  int post_resets = 0;
+  std::string loaded_file, pending;
+
+  static Fake*& current() {
+    static Fake* s;
+    return s;
+  }
+
+  void SetUp() override {
+    current() = this;
+    dir = fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    g_local_states_services = LocalStatesServices{capture, load, post_reset, save_file, load_file, pending_save};
+  }
+  void TearDown() override {
+    pending.clear();
+    duravur_local_states_poll_save(nullptr, 0, 0, 0);
+    duravur_local_states_shutdown();
+    duravur_local_states_default_services();
+    g_state_file_services.rewind_clear = nullptr;
+    current() = nullptr;
+  }
+
+  void setup(int depth, int interval) { ASSERT_EQ(duravur_local_states_setup(dir.c_str(), 1, depth, interval), 1); }
+  void paint(uint32_t rgb) {
+    for (uint32_t& p : frame) p = 0xFF000000u | rgb;
+  }
+  void present() { duravur_local_states_note_frame(frame.data(), 320, 320, 224); }
+
+  // Queued saves: the pending path as the slot-file service holds it.
+  void queue_save(int slot) { pending = dir + "native_save_" + std::to_string(slot) + ".bin"; }
+  // The save lands: a new file is renamed over the slot file.
+  void land_pending_save() {
+    const std::string tmp = pending + ".tmp";
+    write_file(tmp, {7, 7, 7});
+    std::rename(tmp.c_str(), pending.c_str());
+    pending.clear();
+  }
+  void abandon_pending_save() { pending.clear(); }
+  void requeue_slot7() { pending = dir + "native_save_7.bin"; }
+
+  static int capture(void*, uint64_t tick, void** buffer, size_t* capacity, size_t* size) {
+    Fake* f = current();
+    if (f->fail_capture) return 0;
+    if (*capacity < f->snapshot_bytes) {
+      void* p = std::realloc(*buffer, f->snapshot_bytes);
+      if (!p) return 0;
+      *buffer = p;
+      *capacity = f->snapshot_bytes;
+    }
+    const uint32_t t = uint32_t(tick);
+    std::memcpy(*buffer, &t, 4);
+    *size = f->snapshot_bytes;
+    f->captured_ticks.push_back(tick);
+    return 1;
+  }
+  static int load(const void* blob, size_t) {
+    Fake* f = current();
+    if (f->refuse_load) return 0;
+    std::memcpy(&f->loaded_tick, blob, 4);
+    return 1;
+  }
+  static void post_reset() { current()->post_resets += 1; }
+  static int save_file(const char* path) {
+    Fake* f = current();
+    if (f->refuse_save) return 0;
+    f->pending = path;
+    return 1;
+  }
+  static int load_file(const char* path) {
+    Fake* f = current();
+    if (f->refuse_load) return 0;
+    f->loaded_file = path;
+    return 1;
+  }
+  static const char* pending_save() { return current() ? current()->pending.c_str() : ""; }
+};
+
+}  // namespace rewindfx
