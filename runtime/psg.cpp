@@ -84,13 +84,15 @@ bool run_is_silent(const PsgChip& c) {
          c.filter_prev_in == 0 && c.noise_toggle <= 1 && c.noise_out <= 1;
 }
 
-// n silent ticks at once: the state lands where tick-by-tick stepping would.
-void run_silent(PsgChip& c, uint64_t n) {
-  for (int i = 0; i < 3; ++i) {
-    const int32_t reload = c.period[i] ? c.period[i] : 1;
-    const uint64_t toggles = counter_run(c.counter[i], reload, n);
-    c.output[i] = uint8_t(c.output[i] ^ (toggles & 1u));
-  }
+// Tone channel i after n ticks, stepped at once.
+inline void tone_run(PsgChip& c, int i, uint64_t n) {
+  const int32_t reload = c.period[i] ? c.period[i] : 1;
+  const uint64_t toggles = counter_run(c.counter[i], reload, n);
+  c.output[i] = uint8_t(c.output[i] ^ (toggles & 1u));
+}
+
+// The noise channel after n ticks, stepped at once.
+inline void noise_run(PsgChip& c, uint64_t n) {
   const uint64_t flips = counter_run(c.noise_counter, noise_reload(c), n);
   if (flips) {
     const uint64_t shifts = c.noise_toggle ? flips / 2 : (flips + 1) / 2;
@@ -100,46 +102,90 @@ void run_silent(PsgChip& c, uint64_t n) {
       c.noise_out = uint8_t(c.noise_shift & 1u);
     }
   }
+}
+
+// n silent ticks at once: the state lands where tick-by-tick stepping would.
+void run_silent(PsgChip& c, uint64_t n) {
+  for (int i = 0; i < 3; ++i) tone_run(c, i, n);
+  noise_run(c, n);
   std::memset(&c.filtered[c.produced], 0, size_t(n) * sizeof(int16_t));
   std::memset(&c.raw[c.produced], 0, size_t(n) * sizeof(int16_t));
   c.produced += n;
 }
+
+// Ticks before a channel's counter next reloads (the reload tick excluded).
+inline uint64_t ticks_before_reload(int32_t counter) { return counter <= 1 ? 0 : uint64_t(counter) - 1; }
 
 void run_ticks(PsgChip& c, uint64_t n) {
   int32_t v[4];
   for (int i = 0; i < 4; ++i) v[i] = kPsgVolume[c.atten[i] & 15u];
   const bool white = (c.noise_ctrl & 4u) != 0;
   int64_t prev_out = c.filter_prev_out, prev_in = c.filter_prev_in;
-  for (uint64_t t = 0; t < n; ++t) {
+  // A channel at volume 0 adds 0 whatever its output: it is stepped at once
+  // at the end. Between reloads of the audible channels the sum is constant,
+  // so those stretches only run the filter.
+  const bool tone_on[3] = {v[0] != 0, v[1] != 0, v[2] != 0};
+  const bool noise_on = v[3] != 0;
+  uint64_t t = 0;
+  while (t < n) {
+    uint64_t run = n - t;
+    for (int i = 0; i < 3; ++i)
+      if (tone_on[i]) run = std::min(run, ticks_before_reload(c.counter[i]));
+    if (noise_on) run = std::min(run, ticks_before_reload(c.noise_counter));
     int32_t s = 0;
-    for (int i = 0; i < 3; ++i) {
-      if (c.counter[i] <= 1) {
-        c.counter[i] = c.period[i] ? c.period[i] : 1;
-        c.output[i] ^= 1u;
-      } else {
-        --c.counter[i];
+    if (run == 0) {
+      // One tick in which some audible channel reloads.
+      run = 1;
+      for (int i = 0; i < 3; ++i) {
+        if (!tone_on[i]) continue;
+        if (c.counter[i] <= 1) {
+          c.counter[i] = c.period[i] ? c.period[i] : 1;
+          c.output[i] ^= 1u;
+        } else {
+          --c.counter[i];
+        }
+        s += c.output[i] ? v[i] : -v[i];
       }
-      s += c.output[i] ? v[i] : -v[i];
-    }
-    if (c.noise_counter <= 1) {
-      c.noise_counter = noise_reload(c);
-      c.noise_toggle ^= 1u;
-      if (c.noise_toggle) {
-        c.noise_shift = noise_shift_once(c.noise_shift, white);
-        c.noise_out = uint8_t(c.noise_shift & 1u);
+      if (noise_on) {
+        if (c.noise_counter <= 1) {
+          c.noise_counter = noise_reload(c);
+          c.noise_toggle ^= 1u;
+          if (c.noise_toggle) {
+            c.noise_shift = noise_shift_once(c.noise_shift, white);
+            c.noise_out = uint8_t(c.noise_shift & 1u);
+          }
+        } else {
+          --c.noise_counter;
+        }
+        s += c.noise_out ? v[3] : -v[3];
       }
     } else {
-      --c.noise_counter;
+      // `run` ticks in which every audible counter only counts down.
+      for (int i = 0; i < 3; ++i) {
+        if (!tone_on[i]) continue;
+        c.counter[i] -= int32_t(run);
+        s += c.output[i] ? v[i] : -v[i];
+      }
+      if (noise_on) {
+        c.noise_counter -= int32_t(run);
+        s += c.noise_out ? v[3] : -v[3];
+      }
     }
-    s += c.noise_out ? v[3] : -v[3];
-    int64_t y = (60504 * prev_out + 2517 * (int64_t(s) + prev_in)) / 65536;
-    y = std::clamp<int64_t>(y, -32768, 32767);
-    prev_out = y;
-    prev_in = s;
-    c.raw[c.produced] = int16_t(std::clamp<int32_t>(s, -32768, 32767));
-    c.filtered[c.produced] = int16_t(y);
-    ++c.produced;
+    const int16_t raw = int16_t(std::clamp<int32_t>(s, -32768, 32767));
+    for (uint64_t k = 0; k < run; ++k) {
+      int64_t y = (60504 * prev_out + 2517 * (int64_t(s) + prev_in)) / 65536;
+      y = std::clamp<int64_t>(y, -32768, 32767);
+      prev_out = y;
+      prev_in = s;
+      c.raw[c.produced] = raw;
+      c.filtered[c.produced] = int16_t(y);
+      ++c.produced;
+    }
+    t += run;
   }
+  for (int i = 0; i < 3; ++i)
+    if (!tone_on[i]) tone_run(c, i, n);
+  if (!noise_on) noise_run(c, n);
   c.filter_prev_out = int32_t(prev_out);
   c.filter_prev_in = int32_t(prev_in);
 }
