@@ -16,8 +16,11 @@
 #include <string>
 
 #include "runner/app_config.h"
+#include "runner/audio_bridge.h"
+#include "runner/audio_capture.h"
 #include "runner/cmdline.h"
 #include "runner/diagnostics.h"
+#include "runner/frame_sound.h"
 #include "runner/hd_renderer.h"
 #include "runner/hotkeys.h"
 #include "runner/input.h"
@@ -30,8 +33,10 @@
 #include "runner/video_mods.h"
 #include "runtime/boot.h"
 #include "runtime/fiber.h"
+#include "runtime/fm_shadow.h"
 #include "runtime/game_spec.h"
 #include "runtime/glue.h"
+#include "runtime/mixer.h"
 #include "state/evidence.h"
 #include "state/paths.h"
 #include "state/sram.h"
@@ -581,7 +586,21 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     return status;
   }
 
-  // 23. Sound output: not built into this program yet.
+  // 23. Sound output (none under --benchmark); a missing device leaves the
+  // game silent, except for a measuring run.
+  frame_sound_set_psg_divisor(opts.psg_vol_div);
+  if (!opts.benchmark) {
+    int rate = g_app_config.frequency >= 8000 && g_app_config.frequency <= 192000 ? g_app_config.frequency : 48000;
+    if (audio_init(rate) != 0 && opts.measure_runtime) {
+      std::free(dump);
+      runner_video_destroy_texture();
+      runner_video_destroy_window();
+      SDL_Quit();
+      std::fputs("--measure-runtime requires a working audio device/mixer\n", stderr);
+      return 2;
+    }
+    frame_sound_set_volume_percent(g_app_config.volume);
+  }
 
   // 24. In-game menu (without one the game runs on; every menu call accepts
   // its absence).
@@ -595,6 +614,12 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // 26. HD frames and capture while HD presentation is requested (a failed
   // allocation leaves it off).
   if (!runner_hd_init(s_hd_requested)) s_hd_requested = 0;
+
+  // 27. FM shadow (DURAVUR_AUDIO_SHADOW), output filters, and the shadow's
+  // engine worker for the frame's mixing jobs.
+  fm_shadow_arm_from_env();
+  mixer_filter_init(g_app_config.bypass_filter != 0);
+  if (!opts.benchmark) audio_shadow_worker_init();
 
   // 28. Present-time colour model.
   present_color_model_init();
@@ -612,11 +637,17 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   g_pacing_mode = runner_choose_pacing(&opts, &ini, g_pacing_mode);
 
   // 31. Diagnostic outputs.
+  if (opts.wav) audio_wav_start(opts.wav);
   runner_diag_open(&opts);
 
   // 32-34. Replay service, cold machine and rewind: not built yet.
 
   // 35. The session loop, then the end sequence.
+  if (startup && startup->stop_before_session) {
+    std::fputs("[startup] stopped before the session loop\n", stderr);
+    runner_shutdown();
+    return 1;
+  }
   SessionConfig session{&opts, target_fps, ini.exists, opts.measure_runtime, opts.benchmark, opts.max_frames};
   runner_session_run(&session);
   return runner_shutdown();

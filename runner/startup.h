@@ -95,7 +95,8 @@ int runner_launcher_decision(const RunnerOptions* o, int have_rom, const char* l
 // The whole start-up
 
 struct RunnerStartup {
-  RunnerLauncherFn launcher;  // null: runner_launcher_standin
+  RunnerLauncherFn launcher;   // null: runner_launcher_standin
+  int stop_before_session;     // start-up checks: shut down instead of entering the loop, status 1
 };
 
 // Runs start-up in order and returns the process exit status.

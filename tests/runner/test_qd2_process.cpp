@@ -89,11 +89,11 @@ constexpr const char* kReachedSdl = "[display] interlace_display=";
 
 TEST_F(Qd2Process, CartridgeBesideTheExecutableIsFound) {
   write_file(dir.file("my cart.bin"), image);
-  Result r = run({});
+  Result r = run({"--max-frames", "1"});
   EXPECT_TRUE(has(r, "[ROM] found matching cartridge: " + dir.path() + "//my cart.bin\n")) << r.err;
   EXPECT_TRUE(has(r, "identity verified")) << r.err;
-  EXPECT_TRUE(has(r, "[startup] the game session is not built")) << r.err;
-  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r, "[DONE] 1 frames completed")) << r.err;
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(Qd2Process, WrongDumpsExitOneBeforeAnyWindow) {
@@ -167,11 +167,11 @@ TEST_F(Qd2Process, PickersInOrder) {
   fake_picker("zenity", "echo /nowhere/zenity.bin; exit 1");
   fake_picker("kdialog", "echo '" + rom + "'");
   fake_picker("qarma", "echo /nowhere/qarma.bin");
-  Result r = run({});
+  Result r = run({"--max-frames", "1"});
   EXPECT_TRUE(has(r, "[ROM] " + rom + ": identity verified")) << r.err;
 
   fake_picker("kdialog", "exit 0");  // no line: the next one
-  r = run({});
+  r = run({"--max-frames", "1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has(r, "fopen: No such file or directory")) << r.err;  // qarma's path was taken
 }
@@ -184,7 +184,7 @@ TEST_F(Qd2Process, VersionOneSettingsAreMigratedAtStartUp) {
   write_file(data + "/settings.ini",
              "[meta]\nsettings_version = 1\n[mods.diagnostics]\nenabled = 1\n[video]\nwindow_scale = 3\n" + game);
   write_file(roms.file("g.bin"), image);
-  Result r = run({roms.file("g.bin")});
+  Result r = run({"--max-frames", "1", roms.file("g.bin")});
   EXPECT_TRUE(has(r, "[config] migrating settings.ini: diagnostics are now opt-in\n")) << r.err;
   EXPECT_TRUE(has(r, "[config] settings.ini migrated to version 2 (diagnostics opt-in)\n")) << r.err;
   std::string file = read_file(data + "/settings.ini");
@@ -203,7 +203,7 @@ TEST_F(Qd2Process, MigrationWriteFailureIsReportedAndStartUpGoesOn) {
   mkdir((data + "/settings.ini").c_str(), 0755);
   env["DURAVUR_USER_DIR"] = data;
   write_file(roms.file("g.bin"), image);
-  Result r = run({roms.file("g.bin")});
+  Result r = run({"--max-frames", "1", roms.file("g.bin")});
   EXPECT_TRUE(has(r, "[config] could not rewrite " + data + "/settings.ini during migration\n")) << r.err;
   EXPECT_TRUE(has(r, "identity verified")) << r.err;
   EXPECT_TRUE(std::filesystem::is_directory(data + "/settings.ini"));

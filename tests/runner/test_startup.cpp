@@ -328,7 +328,7 @@ class InProcessStartup : public ::testing::Test {
     args.insert(args.begin(), "qd2-test");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
-    RunnerStartup startup{launcher_double};
+    RunnerStartup startup{launcher_double, 1};
     testing::internal::CaptureStderr();
     int status = runner_main((int)argv.size(), argv.data(), &startup);
     *err = testing::internal::GetCapturedStderr();
@@ -358,7 +358,7 @@ TEST_F(InProcessStartup, LauncherPlayWritesBackInOrderAndTheChosenDumpIsChecked)
   EXPECT_NE(settings.find("bypass_filter = 1\n"), std::string::npos);  // the mod page's value kept
   EXPECT_EQ(read_file(data.file("rom-QD2.cfg")), rom + "\n");
   EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
-  EXPECT_NE(err.find("[startup] the game session is not built"), std::string::npos) << err;
+  EXPECT_NE(err.find("[startup] stopped before the session loop"), std::string::npos) << err;
 }
 
 TEST_F(InProcessStartup, LauncherQuitEndsWithStatusZero) {

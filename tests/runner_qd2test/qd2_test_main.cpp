@@ -4,17 +4,15 @@
 #include "runner/runner_game.h"
 #include "runner/startup.h"
 #include "runtime/game_spec.h"
+#include "tools/homebrew_game.h"
 
+// No translated routines: the cartridge runs on the interpreter from its own
+// vectors; the names are the product's so that files and the window match.
 static GameSpec make_test_spec() {
-  GameSpec spec{};
+  GameSpec spec = QD2_HOMEBREW_GAME_SPEC("Basic Test Cartridge", kCart_basic_crc32);
   spec.default_widescreen_mode = "fit";
-  spec.player_count = 2;
-  spec.title = "Basic Test Cartridge";
   spec.abbreviation = "QD2";
   spec.app_id = "qd2vantor";
-  spec.rom_crc32 = kCart_basic_crc32;
-  spec.rom_size = 1048576;
-  spec.interpreter_floor = 1;  // no translated routines: everything on the interpreter
   return spec;
 }
 
