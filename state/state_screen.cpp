@@ -73,6 +73,9 @@ constexpr uint8_t kFont8x8[59][8] = {
     {0x33, 0x33, 0x33, 0x1E, 0x0C, 0x0C, 0x1E, 0x00},  // 'Y'
     {0x7F, 0x63, 0x31, 0x18, 0x4C, 0x66, 0x7F, 0x00},  // 'Z'
 };
+// The screen's texts separate their parts with '|', which gets its own glyph
+// from the same set instead of the '?' of other characters.
+constexpr uint8_t kGlyphBar[8] = {0x18, 0x18, 0x18, 0x00, 0x18, 0x18, 0x18, 0x00};
 
 // Colours of the panels.
 constexpr uint32_t kSlotsBack = 0xFF101A31;
@@ -101,8 +104,17 @@ constexpr PadBit kPadBits[10] = {
     {SDL_CONTROLLER_BUTTON_X, kScreenPadX},
 };
 
-// Keys held on exit that the screen waits for.
-constexpr SDL_Keycode kExitWaitKeys[] = {SDLK_RETURN, SDLK_SPACE, SDLK_s, SDLK_F7, SDLK_F8};
+// Keys held on exit that the screen waits for, with the scancode used when
+// the keymap does not know the key.
+struct ExitKey {
+  SDL_Keycode key;
+  SDL_Scancode fallback;
+};
+constexpr ExitKey kExitWaitKeys[] = {{SDLK_RETURN, SDL_SCANCODE_RETURN},
+                                     {SDLK_SPACE, SDL_SCANCODE_SPACE},
+                                     {SDLK_s, SDL_SCANCODE_S},
+                                     {SDLK_F7, SDL_SCANCODE_F7},
+                                     {SDLK_F8, SDL_SCANCODE_F8}};
 
 constexpr uint32_t kRepeatFirstMs = 350;
 constexpr uint32_t kRepeatNextMs = 90;
@@ -132,8 +144,9 @@ bool exit_keys_held() {
   int count = 0;
   const uint8_t* keys = svc().keyboard ? svc().keyboard(&count) : SDL_GetKeyboardState(&count);
   if (!keys) return false;
-  for (SDL_Keycode k : kExitWaitKeys) {
-    const int sc = int(SDL_GetScancodeFromKey(k));
+  for (const ExitKey& k : kExitWaitKeys) {
+    int sc = int(SDL_GetScancodeFromKey(k.key));
+    if (sc == SDL_SCANCODE_UNKNOWN) sc = int(k.fallback);
     if (sc > 0 && sc < count && keys[sc]) return true;
   }
   return false;
@@ -296,6 +309,7 @@ uint32_t* state_screen_panel() { return s_panel; }
 
 const uint8_t* state_screen_glyph(char c) {
   if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  if (c == '|') return kGlyphBar;
   if (c < ' ' || c > 'Z') c = '?';
   return kFont8x8[c - ' '];
 }

@@ -70,7 +70,7 @@ void gen_ovl_draw_char(int x, int y, char c);
 // Text in a colour, each font pixel a scale x scale block.
 void state_screen_text(int x, int y, const char* text, uint32_t colour, int scale);
 // The 8 row bytes of a character's glyph (bit 0 leftmost); lower case maps to
-// upper case, anything outside ' '..'Z' to '?'.
+// upper case, '|' has a bar glyph, anything else outside ' '..'Z' is '?'.
 const uint8_t* state_screen_glyph(char c);
 
 // Input steps (also used by the modal loop).
