@@ -836,15 +836,15 @@ void do_bcd(const DecodedInsn* d, int op) {
   }
 }
 
-int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
-  *next_pc = d->address + d->length;
-  mark_coverage(d->address);
+namespace {
+
+// The kinds exec_one does not run itself; kept out of line so that the
+// frequent kinds pay for none of their registers.
+[[gnu::noinline]] int exec_other(const DecodedInsn* d, uint32_t* next_pc) {
   const uint16_t op = d->words[0];
   const int size = clamp_size(d->size);
   const uint32_t mask = kSizeMask[size];
   switch (d->kind) {
-    case OP_MOVE:
-      M68K_BY_SIZE(exec_move)
     case OP_MOVEA: {
       EaCursor cur = ea_cursor(d);
       uint32_t v = read_ea_ex(d, d->ea, size, &cur, 0);
@@ -853,10 +853,6 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       g_cpu.A[d->reg] = v;
       return 0;
     }
-    case OP_MOVEQ:
-      g_cpu.D[d->reg] = uint32_t(d->imm);
-      flags_logic(uint32_t(d->imm), 2);
-      return 0;
     case OP_JSR: {
       EaCursor cur = ea_cursor(d);
       const uint32_t target = addr_ea(d, d->ea, &cur);
@@ -875,20 +871,6 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       const uint32_t target = addr_ea(d, d->ea, &cur);
       record_discovery(target);
       *next_pc = target;
-      return 0;
-    }
-    case OP_BRA:
-      *next_pc = d->target;
-      return 0;
-    case OP_BCC:
-      if (eval_cond((op >> 8) & 15)) *next_pc = d->target;
-      return 0;
-    case OP_DBCC: {
-      if (eval_cond((op >> 8) & 15)) return 0;
-      uint32_t& dn = g_cpu.D[d->reg];
-      const uint32_t old = dn & 0xFFFF;
-      dn = (dn & 0xFFFF0000u) | ((old - 1) & 0xFFFF);
-      if (old != 0) *next_pc = d->target;
       return 0;
     }
     case OP_RTS:
@@ -924,10 +906,6 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       push32(a);
       return 0;
     }
-    case OP_TST:
-      M68K_BY_SIZE(exec_tst)
-    case OP_CLR:
-      M68K_BY_SIZE(exec_clr)
     case OP_NOT: {
       EaCursor cur = ea_cursor(d);
       const uint32_t r = ~read_ea_ex(d, d->ea, size, &cur, 1);
@@ -978,18 +956,6 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       flags_logic(dn, 2);
       return 0;
     }
-    case OP_ORI:
-    case OP_ANDI:
-    case OP_EORI:
-    case OP_SUBI:
-    case OP_ADDI:
-      M68K_BY_SIZE(exec_imm)
-    case OP_CMPI:
-      M68K_BY_SIZE(exec_cmpi)
-    case OP_ADD:
-      M68K_BY_SIZE(exec_add)
-    case OP_SUB:
-      M68K_BY_SIZE(exec_sub)
     case OP_ADDA:
     case OP_SUBA: {
       EaCursor cur = ea_cursor(d);
@@ -998,14 +964,6 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       if (d->kind == OP_ADDA) g_cpu.A[d->reg] += s; else g_cpu.A[d->reg] -= s;
       return 0;
     }
-    case OP_ADDQ:
-      M68K_BY_SIZE(exec_addq)
-    case OP_SUBQ:
-      M68K_BY_SIZE(exec_subq)
-    case OP_AND:
-      M68K_BY_SIZE(exec_and)
-    case OP_OR:
-      M68K_BY_SIZE(exec_or)
     case OP_EOR: {
       EaCursor cur = ea_cursor(d);
       const uint32_t r = read_ea_ex(d, d->ea, size, &cur, 1) ^ g_cpu.D[d->reg];
@@ -1014,8 +972,6 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       write_ea_ex(d->ea, size, &cur, r, 1);
       return 0;
     }
-    case OP_CMP:
-      M68K_BY_SIZE(exec_cmp)
     case OP_CMPA: {
       EaCursor cur = ea_cursor(d);
       uint32_t s = read_ea_ex(d, d->ea, size, &cur, 0);
@@ -1161,6 +1117,65 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       return 0;
     default:  // INVALID, STOP, TRAP, MOVEP, CHK, MOVEC, RESET, TRAPV, ILLEGAL
       return unsupported(d);
+  }
+}
+
+}  // namespace
+
+int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
+  *next_pc = d->address + d->length;
+  mark_coverage(d->address);
+  const uint16_t op = d->words[0];
+  const int size = clamp_size(d->size);
+  switch (d->kind) {
+    case OP_MOVE:
+      M68K_BY_SIZE(exec_move)
+    case OP_MOVEQ:
+      g_cpu.D[d->reg] = uint32_t(d->imm);
+      flags_logic(uint32_t(d->imm), 2);
+      return 0;
+    case OP_BRA:
+      *next_pc = d->target;
+      return 0;
+    case OP_BCC:
+      if (eval_cond((op >> 8) & 15)) *next_pc = d->target;
+      return 0;
+    case OP_DBCC: {
+      if (eval_cond((op >> 8) & 15)) return 0;
+      uint32_t& dn = g_cpu.D[d->reg];
+      const uint32_t old = dn & 0xFFFF;
+      dn = (dn & 0xFFFF0000u) | ((old - 1) & 0xFFFF);
+      if (old != 0) *next_pc = d->target;
+      return 0;
+    }
+    case OP_TST:
+      M68K_BY_SIZE(exec_tst)
+    case OP_CLR:
+      M68K_BY_SIZE(exec_clr)
+    case OP_ORI:
+    case OP_ANDI:
+    case OP_EORI:
+    case OP_SUBI:
+    case OP_ADDI:
+      M68K_BY_SIZE(exec_imm)
+    case OP_CMPI:
+      M68K_BY_SIZE(exec_cmpi)
+    case OP_ADD:
+      M68K_BY_SIZE(exec_add)
+    case OP_SUB:
+      M68K_BY_SIZE(exec_sub)
+    case OP_ADDQ:
+      M68K_BY_SIZE(exec_addq)
+    case OP_SUBQ:
+      M68K_BY_SIZE(exec_subq)
+    case OP_AND:
+      M68K_BY_SIZE(exec_and)
+    case OP_OR:
+      M68K_BY_SIZE(exec_or)
+    case OP_CMP:
+      M68K_BY_SIZE(exec_cmp)
+    default:
+      return exec_other(d, next_pc);
   }
 }
 
