@@ -113,7 +113,7 @@ class HdGl : public ::testing::Test {
 
   static void SetUpTestSuite() {
 #if defined(__SANITIZE_ADDRESS__)
-    s_skip = "Mesa under the address sanitizer";
+    s_skip = "the X11 video stack leaks under the leak checker (libdbus)";
     return;
 #endif
     std::string display;

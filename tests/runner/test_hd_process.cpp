@@ -1,0 +1,117 @@
+// The HD path end to end: qd2-test on the basic cartridge under a private
+// Xvfb with Mesa's software OpenGL draws the captured frames at scale 3 and
+// verifies them; the captured PNG equals the native screenshot enlarged three
+// times. With SDL's software renderer the HD path says once that it is
+// unavailable and the run completes natively.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <map>
+#include <regex>
+
+#include "cart_basic.h"
+#include "runner/runner_test_util.h"
+#include "runner/test_hd_fixture.h"
+
+#ifndef QD2_TEST_EXE
+#error "QD2_TEST_EXE names the qd2-test program"
+#endif
+
+namespace {
+
+using namespace hdtest;
+
+class HdProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the X11 video stack leaks under the leak checker (libdbus)";
+#endif
+    std::string display;
+    if (!start_xvfb(&xvfb_, &display)) GTEST_SKIP() << "no Xvfb";
+    env_ = {{"PATH", "/usr/bin:/bin"},     {"HOME", dir_.path()},          {"DISPLAY", display},
+            {"SDL_VIDEODRIVER", "x11"},    {"SDL_AUDIODRIVER", "dummy"},   {"DURAVUR_USER_DIR", dir_.path() + "/"},
+            {"DURAVUR_FORCE_INTERP", "1"}, {"DURAVUR_NO_LAUNCHER", "1"}, {"DURAVUR_INTERNAL_SCALE", "3"}};
+  }
+  void TearDown() override {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+  }
+
+  // Runs qd2-test for 30 frames; returns its status, standard error in *err.
+  int run(std::string* err) {
+    std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", "30"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (auto& [k, v] : env_) env_text.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string err_path = dir_.file("stderr.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int n = open("/dev/null", O_RDWR);
+      dup2(n, 0), dup2(n, 1), dup2(e, 2);
+      if (chdir(dir_.path().c_str()) != 0) _exit(99);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(98);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    *err = read_file(err_path);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+
+  TempDir dir_;
+  pid_t xvfb_ = -1;
+  std::map<std::string, std::string> env_;
+};
+
+TEST_F(HdProcess, OpenGlFramesVerifyAndEqualTheNativePictureEnlarged) {
+  env_["DURAVUR_HD_VERIFY_AT"] = "10";
+  env_["DURAVUR_HD_CAPTURE"] = dir_.file("hd.png");
+  env_["DURAVUR_SCREENSHOT_AT_EXIT"] = dir_.file("native.png");
+  std::string err;
+  ASSERT_EQ(run(&err), 0) << err;
+  EXPECT_EQ(count(err, "[HD_GPU] backend=opengl"), 1u) << err;
+  EXPECT_TRUE(std::regex_search(
+      err, std::regex(R"(\[HD_VERIFY\] frame=10 serial=\d+ output=960x672 pixels=645120 mismatches=0 first=0,0 )")))
+      << err;
+  EXPECT_EQ(count(err, "[HD_GPU] frames="), 1u) << err;  // destroyed at shutdown
+  uint32_t w = 0, h = 0, nw = 0, nh = 0;
+  std::vector<uint32_t> hd, native;
+  ASSERT_TRUE(decode_png_rgb(read_file(dir_.file("hd.png")), &w, &h, &hd));
+  ASSERT_TRUE(decode_png_rgb(read_file(dir_.file("native.png")), &nw, &nh, &native));
+  ASSERT_EQ(w, 960u);
+  ASSERT_EQ(h, 672u);
+  ASSERT_EQ(nw, 320u);
+  ASSERT_EQ(nh, 224u);
+  uint64_t bad = 0;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) bad += hd[y * w + x] != native[(y / 3) * nw + x / 3];
+  EXPECT_EQ(bad, 0u);
+}
+
+TEST_F(HdProcess, SoftwareRendererKeepsTheNativePicture) {
+  env_["SDL_RENDER_DRIVER"] = "software";
+  env_["DURAVUR_HD_VERIFY_AT"] = "10";
+  std::string err;
+  ASSERT_EQ(run(&err), 0) << err;
+  EXPECT_EQ(count(err, "[HD_GPU] unavailable; native presentation retained\n"), 1u) << err;
+  EXPECT_EQ(count(err, "[HD_VERIFY]"), 0u) << err;
+  EXPECT_EQ(count(err, "[DONE] 30 frames completed"), 1u) << err;
+}
+
+}  // namespace
