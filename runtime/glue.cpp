@@ -63,17 +63,25 @@ int glue_yield_to_main(const char* reason, uint32_t site) {
 
 // ---------------------------------------------------------------- budget
 
-void check_cycle_budget() {
+[[gnu::noinline]] static void budget_spent() {
+  g_chunk_yield_count += 1;
+  s_watchdog_counter = 0;
+  glue_yield_to_main("cycle-budget", YIELD_BUDGET);
+}
+
+// The budget check's body; glue_check_vblank runs it inline after every
+// interpreted instruction.
+static inline void budget_check_inline() {
   NativeRegisterBudget& b = g_native_register_budget;
   const uint32_t m = b.audio_mark, c = g_audio_cycle_counter;
   s_main_cpu_stalls = 0;
   if (m < c) b.cycles_left -= int32_t(c - m);
   b.audio_mark = c;
   if (b.cycles_left > 0) return;
-  g_chunk_yield_count += 1;
-  s_watchdog_counter = 0;
-  glue_yield_to_main("cycle-budget", YIELD_BUDGET);
+  budget_spent();
 }
+
+void check_cycle_budget() { budget_check_inline(); }
 
 [[noreturn]] static void insn_watchdog(uint64_t count) {
   char text[128];
@@ -104,7 +112,7 @@ void glue_check_vblank() {
   const uint64_t run = g_native_insn_count - b.insn_mark;
   if (run > kInsnWatchdogLimit) [[unlikely]]
     insn_watchdog(run);
-  if (b.active && !b.in_irq && g_cycle_accumulator > kBudgetAccumulatorGate) check_cycle_budget();
+  if (b.active && !b.in_irq && g_cycle_accumulator > kBudgetAccumulatorGate) budget_check_inline();
 }
 
 int duravur_native_register_span_ready(uint32_t n) {

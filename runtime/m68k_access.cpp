@@ -7,6 +7,7 @@
 #include "runtime/bus.h"
 #include "runtime/chipwrite.h"
 #include "runtime/cpu.h"
+#include "runtime/glue.h"
 #include "runtime/machine.h"
 
 M68kBusRing g_m68k_bus_ring;
@@ -44,8 +45,15 @@ inline void access_prologue(uint32_t address, uint8_t kind) {
 inline void charge_and_check_budget() {
   g_hybrid_cycle_counter += 10;
   const NativeRegisterBudget& b = g_native_register_budget;
-  if (b.active && !b.in_irq && g_m68k_access_hooks.check_cycle_budget)
-    g_m68k_access_hooks.check_cycle_budget();
+  if (b.active && !b.in_irq && g_m68k_access_hooks.check_cycle_budget) {
+    // The coroutine layer's check with no cycles charged since the last one
+    // and budget left only clears the stall count: done here without the call.
+    if (g_m68k_access_hooks.check_cycle_budget == &check_cycle_budget && b.audio_mark == g_audio_cycle_counter &&
+        b.cycles_left > 0)
+      s_main_cpu_stalls = 0;
+    else
+      g_m68k_access_hooks.check_cycle_budget();
+  }
 }
 
 inline bool in_budgeted_slice() {
