@@ -38,6 +38,11 @@ HdCacheEntry s_palette_meta[kHdPaletteSlots];
 uint32_t s_palette_table[kHdPaletteSlots * 2];
 uint32_t s_palettes[kHdPaletteSlots * kHdPaletteWords];
 
+// The colour table interned last and the frame it was interned for: rows
+// usually share their table, so the hash is skipped when it repeats.
+uint32_t s_last_palette_slot;
+uint64_t s_last_palette_serial;
+
 HdCache s_pattern_cache = {s_pattern_meta, s_pattern_table, s_patterns, kHdPatternSlots, kHdPatternSlots * 2, 1, 0, 0};
 HdCache s_palette_cache = {s_palette_meta, s_palette_table, s_palettes, kHdPaletteSlots, kHdPaletteSlots * 2,
                            kHdPaletteWords, 0, 0};
@@ -125,7 +130,9 @@ uint32_t cache_intern(HdCache* c, uint64_t key, const uint32_t* payload, uint64_
     const uint32_t idx = v - 1;
     if (idx >= c->capacity) continue;  // never stored; keeps a damaged table harmless
     HdCacheEntry& e = c->entries[idx];
-    if (e.key != key || std::memcmp(c->payload + idx * pw, payload, pw * 4) != 0) continue;
+    if (e.key != key) continue;
+    if (pw == 1 ? c->payload[idx] != payload[0] : std::memcmp(c->payload + idx * pw, payload, pw * 4) != 0)
+      continue;
     *first_use = e.serial != serial ? 1 : 0;
     e.serial = serial;
     return idx;
@@ -198,6 +205,7 @@ HdCache* hd_pattern_cache() { return &s_pattern_cache; }
 HdCache* hd_palette_cache() { return &s_palette_cache; }
 
 void hd_caches_clear() {
+  s_last_palette_serial = 0;
   hd_cache_init(&s_pattern_cache, s_pattern_meta, s_pattern_table, s_patterns, kHdPatternSlots, kHdPatternSlots * 2,
                 1);
   hd_cache_init(&s_palette_cache, s_palette_meta, s_palette_table, s_palettes, kHdPaletteSlots,
@@ -374,6 +382,14 @@ void gvdp_hd_operators(const uint8_t* ops, int width) {
   const int w = std::min<int>(width, int(v.frame_width));
   uint32_t* words = &v.operators[size_t(s_line) * kHdOpWordsPerRow];
   for (int x = 0; x < w; ++x) {
+    if ((x & 7) == 0 && x + 8 <= w) {
+      uint64_t group;
+      std::memcpy(&group, ops + x, 8);
+      if (!group) {  // no operator in these eight columns
+        x += 7;
+        continue;
+      }
+    }
     const uint8_t o = ops[x];
     if (!o) continue;
     uint32_t bits = 0;
@@ -419,15 +435,25 @@ void gvdp_hd_palette_step(int line, const uint32_t* palette) {
   HdFrame* f = s_build;
   HdFrameView& v = f->view;
   if (!v.valid || line < 0 || uint32_t(line) >= v.frame_height || !f->spans_done[line]) return;
-  int first_use = 0;
-  const uint32_t slot = cache_intern(&s_palette_cache, hd_palette_key(palette), palette, v.frame_serial, &first_use);
-  if (slot == kHdInternFailed) {
-    abandon();
-    return;
-  }
-  if (first_use) {
-    std::memcpy(v.palettes[slot], palette, sizeof(uint32_t) * kHdPaletteWords);
-    v.palette_list[v.palette_count++] = slot;
+  uint32_t slot;
+  if (s_last_palette_serial == v.frame_serial &&
+      std::memcmp(s_palettes + size_t(s_last_palette_slot) * kHdPaletteWords, palette,
+                  sizeof(uint32_t) * kHdPaletteWords) == 0) {
+    // The same table as the last row's: interning would find that entry again.
+    slot = s_last_palette_slot;
+  } else {
+    int first_use = 0;
+    slot = cache_intern(&s_palette_cache, hd_palette_key(palette), palette, v.frame_serial, &first_use);
+    if (slot == kHdInternFailed) {
+      abandon();
+      return;
+    }
+    if (first_use) {
+      std::memcpy(v.palettes[slot], palette, sizeof(uint32_t) * kHdPaletteWords);
+      v.palette_list[v.palette_count++] = slot;
+    }
+    s_last_palette_slot = slot;
+    s_last_palette_serial = v.frame_serial;
   }
   v.row_table[line].w[kHdRowPalette] = slot;
   if (!f->palette_done[line]) {
