@@ -434,15 +434,14 @@ void decode_uncached(uint32_t address, DecodedInsn* d) {
 // validated against the instruction bytes now in ROM or work RAM, so code
 // rewritten in RAM (or a new ROM image) is decoded afresh.
 struct DecodeCacheEntry {
-  uint32_t address;  // kNoEntry when empty
+  uint32_t tag;      // address + 1; 0 when empty
   uint32_t pad_;
   uint64_t raw[2];   // the 16 bytes at the address when decoded
   uint64_t mask[2];  // selects the instruction's own bytes
   DecodedInsn insn;
 };
 constexpr uint32_t kDecodeCacheSize = 8192;
-constexpr uint32_t kNoEntry = 0xFFFFFFFF;
-DecodeCacheEntry* s_decode_cache;
+alignas(64) DecodeCacheEntry s_decode_cache[kDecodeCacheSize];
 
 // Host bytes of the instruction at a, when all 16 bytes lie in one memory.
 inline const uint8_t* cacheable_bytes(uint32_t a) {
@@ -451,34 +450,36 @@ inline const uint8_t* cacheable_bytes(uint32_t a) {
   return nullptr;
 }
 
-}  // namespace
-
-int m68k_decode(uint32_t address, DecodedInsn* d) {
-  if (!s_busview_init) m68k_busview_install();
-  const uint8_t* bytes = nullptr;
-  if (s_busview.fetch == busview_fetch8 && !g_m68k_flat) bytes = cacheable_bytes(address);
-  if (!bytes) {
-    decode_uncached(address, d);
-    return 1;
-  }
-  if (!s_decode_cache) [[unlikely]] {
-    s_decode_cache = new DecodeCacheEntry[kDecodeCacheSize];
-    for (uint32_t i = 0; i < kDecodeCacheSize; i++) s_decode_cache[i].address = kNoEntry;
-  }
-  DecodeCacheEntry& e = s_decode_cache[(address >> 1) & (kDecodeCacheSize - 1)];
-  uint64_t now[2];
-  std::memcpy(now, bytes, sizeof now);
-  if (e.address == address && (((now[0] ^ e.raw[0]) & e.mask[0]) | ((now[1] ^ e.raw[1]) & e.mask[1])) == 0) {
-    *d = e.insn;
-    return 1;
-  }
+// A miss: decodes and fills the entry.
+[[gnu::noinline]] void decode_fill(DecodeCacheEntry& e, uint32_t address, const uint64_t now[2], DecodedInsn* d) {
   decode_uncached(address, d);
   uint8_t m[16] = {};
   std::memset(m, 0xFF, d->length < sizeof m ? d->length : sizeof m);
-  e.address = address;
+  e.tag = address + 1;
   std::memcpy(e.mask, m, sizeof m);
   e.raw[0] = now[0];
   e.raw[1] = now[1];
   e.insn = *d;
+}
+
+}  // namespace
+
+int m68k_decode(uint32_t address, DecodedInsn* d) {
+  if (!s_busview_init) [[unlikely]]
+    m68k_busview_install();
+  const uint8_t* bytes = nullptr;
+  if (s_busview.fetch == busview_fetch8 && !g_m68k_flat) bytes = cacheable_bytes(address);
+  if (!bytes) [[unlikely]] {
+    decode_uncached(address, d);
+    return 1;
+  }
+  DecodeCacheEntry& e = s_decode_cache[(address >> 1) & (kDecodeCacheSize - 1)];
+  uint64_t now[2];
+  std::memcpy(now, bytes, sizeof now);
+  if (e.tag == address + 1 && (((now[0] ^ e.raw[0]) & e.mask[0]) | ((now[1] ^ e.raw[1]) & e.mask[1])) == 0) {
+    *d = e.insn;
+    return 1;
+  }
+  decode_fill(e, address, now, d);
   return 1;
 }
