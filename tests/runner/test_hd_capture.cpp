@@ -134,6 +134,29 @@ TEST(HdCapture, PublishesWhenEveryRowHasSpansAndPalette) {
   gvdp_hd_release(v);
 }
 
+TEST(HdCapture, ColourTablesInternedOncePerFrame) {
+  HdFixture f;
+  uint32_t other[256];
+  for (int i = 0; i < 256; ++i) other[i] = s_palette[i] ^ 0x00FF0000u;
+  // Rows alternate between two tables, in runs of one and three.
+  const auto table_of = [&](int y) { return (y % 4 == 0) ? other : s_palette; };
+  for (int frame = 0; frame < 2; ++frame) {
+    for (int y = 0; y < 224; ++y) {
+      f.plain_row(y, false);
+      gvdp_hd_palette_step(y, table_of(y));
+    }
+    const HdFrameView* v = gvdp_hd_acquire();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->palette_count, 2u);
+    const uint32_t a = v->row_table[0].w[kHdRowPalette], b = v->row_table[1].w[kHdRowPalette];
+    EXPECT_NE(a, b);
+    for (int y = 0; y < 224; ++y) EXPECT_EQ(v->row_table[y].w[kHdRowPalette], y % 4 == 0 ? a : b) << y;
+    EXPECT_EQ(0, std::memcmp(v->palettes[a], other, sizeof other));
+    EXPECT_EQ(0, std::memcmp(v->palettes[b], s_palette, sizeof other));
+    gvdp_hd_release(v);
+  }
+}
+
 TEST(HdCapture, GeometryRules) {
   struct Case {
     const char* name;
