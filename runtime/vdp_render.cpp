@@ -207,9 +207,11 @@ void fetch_plane_span(const uint8_t* vram, uint8_t* dst, uint8_t* private_dst, i
 // Sprite pass.
 
 // The sprite list in link order. Walking the links is a chain of dependent
-// loads on every line, so the walk is kept and reused while the 1,024 bytes
-// the links can reach (and the table base and entry limit) are unchanged;
-// the entries are re-read from the snapshot, so the result is exact.
+// loads on every line, so the walk is kept and reused while the entries it
+// visited (and the table base and entry limit) are unchanged: the links of
+// those entries decide the walk, and the entries are re-read from the
+// snapshot, so the result is exact. Entries the walk did not reach are
+// neither compared nor read.
 struct SpriteWalk {
   alignas(16) uint8_t snapshot[128 * 8];
   uint32_t sat;
@@ -220,11 +222,20 @@ struct SpriteWalk {
 };
 static SpriteWalk s_walk;
 
+// 1 while every entry of the kept walk still holds the bytes it was read with.
+static bool walk_unchanged(const SpriteWalk& w, const uint8_t* table) {
+  uint64_t diff = 0;
+  for (int n = 0; n < w.count; ++n) {
+    const size_t at = size_t(w.entry[n] - w.snapshot);
+    diff |= load8(w.snapshot + at) ^ load8(table + at);
+  }
+  return diff == 0;
+}
+
 static const SpriteWalk& sprite_walk(const uint8_t* vram, uint32_t sat, int max_entries) {
   SpriteWalk& w = s_walk;
   const bool contiguous = sat + sizeof w.snapshot <= 0x10000;
-  if (w.valid && w.sat == sat && w.max_entries == max_entries &&
-      (contiguous ? std::memcmp(w.snapshot, vram + sat, sizeof w.snapshot) == 0 : false))
+  if (w.valid && contiguous && w.sat == sat && w.max_entries == max_entries && walk_unchanged(w, vram + sat))
     return w;
   if (contiguous) {
     std::memcpy(w.snapshot, vram + sat, sizeof w.snapshot);
