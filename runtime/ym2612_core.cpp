@@ -614,7 +614,26 @@ void Core::clock() {
     eg_clock();
   }
   const uint32_t am = lfo_am(st_.lfo_counter);
-  for (int ch = 0; ch < kChannels; ++ch) render_channel(ch, am);
+  for (int ch = 0; ch < kChannels; ++ch) {
+    Operator* o = st_.op[ch];
+    // Without SSG-EG an operator is heard at its attenuation or quieter, so
+    // four operators at kSilentEnv or beyond give 0 whatever TL and AM add:
+    // only the phases and the feedback history move.
+    if (((o[0].att >= kSilentEnv) & (o[1].att >= kSilentEnv) & (o[2].att >= kSilentEnv) &
+         (o[3].att >= kSilentEnv)) &&
+        !((o[0].ssg | o[1].ssg | o[2].ssg | o[3].ssg) & 8)) {
+      o[0].phase = (o[0].phase + o[0].inc) & 0xFFFFF;
+      o[1].phase = (o[1].phase + o[1].inc) & 0xFFFFF;
+      o[2].phase = (o[2].phase + o[2].inc) & 0xFFFFF;
+      o[3].phase = (o[3].phase + o[3].inc) & 0xFFFFF;
+      Channel& c = st_.ch[ch];
+      c.fb[1] = c.fb[0];
+      c.fb[0] = 0;
+      c.out = 0;
+      continue;
+    }
+    render_channel(ch, am);
+  }
 }
 
 }  // namespace opn2
