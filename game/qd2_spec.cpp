@@ -108,7 +108,7 @@ static const GameCommand kCommands[4] = {
 };
 
 extern const GameSpec g_game_spec = {
-    .video = nullptr,  // the widescreen hooks record joins with the line renderer
+    .video = &qd2_video,
     .default_widescreen_mode = "fit",
     .pad_trigger_bits = qd2_pad_trigger_bits,
     .player_count = 2,

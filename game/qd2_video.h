@@ -36,3 +36,150 @@ int qd2_video_overscan_wanted();
 int qd2_env_overscan_shown(const char* value);
 // Render scale of the high-resolution redraw (1: off).
 int qd2_highres_scale();
+
+// ---------------------------------------------------------------- hooks record
+
+struct DuravurMachine;
+struct CapturedRow;
+typedef const uint32_t* (*Qd2FetchRow)(void* fetch_ctx);
+
+// The video hooks the runner presents every frame through (GameSpec::video).
+// 18 slots in this order; a null slot is absent.
+struct GameVideoHooks {
+  int (*configure)(const char* mode_text);                                   // 0
+  int (*enabled)();                                                          // 1
+  int (*width)(int window_w, int window_h, int native_w, int native_h);      // 2
+  void (*scanline)(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,
+                   int dst_w);                                               // 3
+  void (*row_post)(DuravurMachine* machine, int line, uint32_t* dst, int dst_w);  // 4
+  void (*row_producer)(DuravurMachine* machine, int line, int native_w, uint32_t* dst, int dst_w,
+                       Qd2FetchRow fetch_row, void* fetch_ctx, const CapturedRow* captured);  // 5
+  int (*renderer_enabled)();                                                 // 6
+  int (*present_window)(int width, int height, int* top, int* bottom);       // 7
+  int (*filter_raster_enabled)(DuravurMachine* machine);                     // 8
+  void (*scanline_presented)(DuravurMachine* machine, int line, int native_w, uint32_t* dst, int dst_w,
+                             Qd2FetchRow fetch_row, void* fetch_ctx, const CapturedRow* captured);  // 9
+  void* interpolation[6];                                                    // 10-15
+  int (*compose_presented)(uint32_t* frame, int stride, int width, int native_w, int height);  // 16
+  int (*presented_width)();                                                  // 17
+};
+static_assert(sizeof(GameVideoHooks) == 18 * sizeof(void*));
+
+extern const GameVideoHooks qd2_video;
+
+// ---------------------------------------------------------------- race frame state
+
+// Per-frame state of the line renderer, crop bookkeeping and statistics.
+struct Qd2FrameState {
+  int audit_race_frame;       // the frame passed the race raster test at line 0
+  int last_frame_race;        // same, kept for the composition after the frame
+  int pa_extend_mask;         // bit 0 left, bit 1 right: margin filled by plane A edge extension
+  int crop_race_ok;           // the frame being drawn is a race frame
+  int crop_bottom_ok;         // every line from 208 on has been black so far
+  int crop_top_rows;          // top lines left undrawn under the window band
+  uint32_t crop_frames;       // frames presented cropped
+  uint32_t crop_withheld;     // race frames the crop was wanted for but not applied
+  uint64_t wide_lines;        // cumulative wide lines
+  uint64_t native_lines;      // cumulative centred lines
+  uint32_t frame_margin_pixels;  // native-piece pixels drawn into margins this frame
+  uint32_t hud_plane_pixels;     // HUD pixels moved this frame: plane A
+  uint32_t hud_marker_pixels;    //   marker sprite
+  uint32_t hud_sprite_pixels;    //   other HUD sprites
+};
+extern Qd2FrameState g_qd2_frame;
+
+// One VDP state as it stood when a top line was drawn.
+struct Qd2TopRow {
+  uint8_t reg[24];
+  uint16_t vsram[2];
+  uint16_t cram[64];
+};
+static_assert(sizeof(Qd2TopRow) == 156);
+extern Qd2TopRow s_qd2_top_rows[8];
+// Per wide line: hA, hB, vA, vB, plane A base, plane B base.
+extern int32_t s_qd2_rows[240][6];
+
+// A sprite of the shown actor scene as the console drew it.
+struct Qd2NativePiece {
+  int16_t x, y;     // screen position (may be off-screen)
+  uint16_t attr;    // tile word used as the attribute word
+  uint8_t size;     // size nibble: bits 0-1 height - 1, bits 2-3 width - 1 (cells)
+  uint8_t pad_;
+  int16_t actor;    // actor index (-1 none)
+  int16_t pad2_;
+};
+static_assert(sizeof(Qd2NativePiece) == 12);
+
+// What the high-resolution path and the 60 fps presentation hand the line
+// renderer for the line being drawn. Null members are not in use.
+struct Qd2LineContext {
+  uint8_t* filter_foreground;     // dst_w bytes: 1 = foreground for the filter
+  uint8_t* actor_occluder;        // dst_w bytes: 1 = something in front of actors
+  int16_t* actor_front;           // dst_w entries: 0 none, k + 1 piece k, -1 HUD
+  const int16_t* owner_row;       // native_w owners of the native row
+  const CapturedRow* filter_layers;  // the line's captured layers
+  const Qd2NativePiece* pieces;   // the shown scene's pieces (null: no scene shown)
+  int piece_count;
+  int reference_pass;             // only a reference row: no statistics or logs
+  int synthesizing;               // a synthesized 60 fps line
+  int actor_free;                 // the native row was redrawn without the promoted actors
+  int (*piece_promoted)(int piece);  // the piece's actor is drawn by the high-resolution path
+  int (*sprite_piece)(int entry);    // native piece of a sprite-table entry, -1 none
+  void (*select_scene)(DuravurMachine* machine);  // line 0 of a race frame at scale 1
+  void (*highres_row)(DuravurMachine* machine, int line);  // high-resolution row capture
+  int (*highres_build)(uint64_t frame, uint32_t* out, int stride, int width, int native_w, int top, int bottom);
+};
+extern Qd2LineContext g_qd2_line;
+
+// ---------------------------------------------------------------- hooks and line renderer
+
+int qd2_video_configure(const char* text);
+int qd2_video_enabled();
+int qd2_video_width(int window_w, int window_h, int native_w, int native_h);
+int qd2_video_renderer_enabled();
+int qd2_video_present_window(int width, int height, int* top, int* bottom);
+int qd2_video_filter_raster_enabled(DuravurMachine* machine);
+int qd2_video_compose_presented(uint32_t* frame, int stride, int width, int native_w, int height);
+int qd2_video_presented_width();
+void qd2_video_scanline(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,
+                        int dst_w);
+void qd2_video_scanline_presented(DuravurMachine* machine, int line, int native_w, uint32_t* dst, int dst_w,
+                                  Qd2FetchRow fetch_row, void* fetch_ctx, const CapturedRow* captured);
+
+// The VDP set-up of the race screen (32 cells, 64x64 planes at $C000/$E000,
+// one player, a race HBlank routine in RAM); the width rule only when
+// check_width is set.
+int qd2_race_raster(const DuravurMachine* machine, int native_w, int check_width);
+// Side-effect-free big-endian reads of the cartridge image and work RAM.
+uint32_t mem16(uint32_t address);
+uint32_t mem32(uint32_t address);
+// Plane pixel at plane coordinates (x, y) of the name table at base: 0 or
+// palette x 16 + colour; *entry receives the name-table word.
+uint8_t qd2_plane_pixel(const DuravurMachine* machine, uint32_t base, int x, int y, uint16_t* entry);
+// Draws one output line at the native scale (the native row centred, race
+// lines widened from the VDP's own data).
+void render_scanline_1x(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,
+                        int dst_w);
+
+// Window geometry: line in the vertical band, column in the horizontal band.
+int qd2_window_line(const DuravurMachine* machine, int line);
+int qd2_window_column(const DuravurMachine* machine, int x);
+// The whole line is in the window (vertical band, or a horizontal band over
+// all native_w columns).
+int qd2_window_full_line(const DuravurMachine* machine, int line, int native_w);
+// Window edge extension: bit 0 left, bit 1 right margin filled.
+int window_margins(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,
+                   int dst_w);
+// Margin audit rows of one line (QD2_MARGIN_AUDIT).
+void audit_margins(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, const uint32_t* dst,
+                   int dst_w);
+// Row-control statistics of one presented line (QD2_CONTROL_CAPTURE).
+void control_capture_row(DuravurMachine* machine, int line, int native_w, int dst_w, const uint32_t* dst);
+// Moves the HUD groups of a wide race line to the output edges and redraws
+// the columns they vacated.
+void qd2_hud_relocate(DuravurMachine* machine, int line, int native_w, uint32_t* dst, int dst_w, int hA, int hB,
+                      int vA, int vB, const uint32_t* palette);
+// hud_edges, resolved from QD2_HUD_MODE while not yet configured.
+int qd2_video_hud_edges();
+// Palette of the line: the 64 CRAM colours through the normal DAC block.
+void qd2_line_palette(const DuravurMachine* machine, uint32_t out[64]);

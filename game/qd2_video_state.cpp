@@ -38,6 +38,9 @@ void qd2_video_reset() {
   qd2_video_invalidate_pictures();
   g_qd2_video.highres_wanted = 0;
   g_qd2_video.presented_cropped = 0;
+  Qd2FrameState& f = g_qd2_frame;
+  f.crop_race_ok = f.crop_bottom_ok = f.crop_top_rows = 0;
+  f.crop_frames = f.crop_withheld = 0;
 }
 
 int qd2_env_overscan_shown(const char* v) {
