@@ -184,6 +184,30 @@ inline void flags_logic(uint32_t result, int size) {
 
 inline bool x_flag() { return (g_cpu.SR & SR_X) != 0; }
 
+// 1 when the 4-bit condition holds on the current SR.
+inline int cond_holds(int cc) {
+  const uint16_t sr = g_cpu.SR;
+  const bool c = sr & SR_C, v = sr & SR_V, z = sr & SR_Z, n = sr & SR_N;
+  switch (cc & 15) {
+    case 0: return 1;
+    case 1: return 0;
+    case 2: return !c && !z;
+    case 3: return c || z;
+    case 4: return !c;
+    case 5: return c;
+    case 6: return !z;
+    case 7: return z;
+    case 8: return !v;
+    case 9: return v;
+    case 10: return !n;
+    case 11: return n;
+    case 12: return n == v;
+    case 13: return n != v;
+    case 14: return n == v && !z;
+    default: return n != v || z;
+  }
+}
+
 inline void set_data_reg(int r, int size, uint32_t value) {
   const uint32_t m = kSizeMask[size];
   g_cpu.D[r] = (g_cpu.D[r] & ~m) | (value & m);
@@ -197,19 +221,6 @@ inline void record_discovery(uint32_t target) {
     if (g_m68ki_discover[i] == t) return;
   g_m68ki_discover[n] = t;
   g_m68ki_discover_count = n + 1;
-}
-
-inline void mark_coverage(uint32_t address) {
-  if (address >= 0x400000) return;
-  if (!s_exec_cov) [[unlikely]] {
-    if (s_exec_cov_failed) return;
-    s_exec_cov = static_cast<uint8_t*>(std::calloc(kExecCoverageBytes, 1));
-    if (!s_exec_cov) {
-      s_exec_cov_failed = true;
-      return;
-    }
-  }
-  s_exec_cov[address >> 4] |= uint8_t(1u << ((address >> 1) & 7));
 }
 
 inline void push32(uint32_t value) {
@@ -504,7 +515,7 @@ inline void set_data_reg_s(int r, uint32_t value) {
 }
 
 template <int S>
-int exec_move(const DecodedInsn* d) {
+[[gnu::noinline]] int exec_move(const DecodedInsn* d) {
   EaCursor cur = ea_cursor(d);
   const uint32_t v = ea_read<S>(d, d->ea, &cur, 0);
   ea_write<S>(d->ea2, &cur, v, 0);
@@ -513,14 +524,14 @@ int exec_move(const DecodedInsn* d) {
 }
 
 template <int S>
-int exec_tst(const DecodedInsn* d) {
+[[gnu::noinline]] int exec_tst(const DecodedInsn* d) {
   EaCursor cur = ea_cursor(d);
   flags_logic_s<S>(ea_read<S>(d, d->ea, &cur, 0));
   return 0;
 }
 
 template <int S>
-int exec_clr(const DecodedInsn* d) {
+[[gnu::noinline]] int exec_clr(const DecodedInsn* d) {
   EaCursor cur = ea_cursor(d);
   ea_read<S>(d, d->ea, &cur, 1);
   cur = ea_cursor(d);
@@ -531,7 +542,7 @@ int exec_clr(const DecodedInsn* d) {
 
 // ADD (add = true) and SUB, both directions.
 template <int S, bool kAdd>
-int exec_add_sub(const DecodedInsn* d) {
+[[gnu::noinline]] int exec_add_sub(const DecodedInsn* d) {
   EaCursor cur = ea_cursor(d);
   if (!(d->words[0] & 0x100)) {
     const uint32_t s = ea_read<S>(d, d->ea, &cur, 0);
@@ -556,7 +567,7 @@ template <int S>
 int exec_sub(const DecodedInsn* d) { return exec_add_sub<S, false>(d); }
 
 template <int S, bool kAdd>
-int exec_addq_subq(const DecodedInsn* d) {
+[[gnu::noinline]] int exec_addq_subq(const DecodedInsn* d) {
   const uint32_t q = uint32_t(d->imm);
   if (((d->ea >> 3) & 7) == 1) {
     if (kAdd) g_cpu.A[d->ea & 7] += q; else g_cpu.A[d->ea & 7] -= q;
@@ -578,7 +589,7 @@ int exec_subq(const DecodedInsn* d) { return exec_addq_subq<S, false>(d); }
 
 // AND (is_and = true) and OR, both directions.
 template <int S, bool kAnd>
-int exec_and_or(const DecodedInsn* d) {
+[[gnu::noinline]] int exec_and_or(const DecodedInsn* d) {
   EaCursor cur = ea_cursor(d);
   if (!(d->words[0] & 0x100)) {
     const uint32_t s = ea_read<S>(d, d->ea, &cur, 0);
@@ -601,7 +612,7 @@ template <int S>
 int exec_or(const DecodedInsn* d) { return exec_and_or<S, false>(d); }
 
 template <int S>
-int exec_cmp(const DecodedInsn* d) {
+[[gnu::noinline]] int exec_cmp(const DecodedInsn* d) {
   EaCursor cur = ea_cursor(d);
   const uint32_t s = ea_read<S>(d, d->ea, &cur, 0);
   const uint32_t dv = g_cpu.D[d->reg];
@@ -623,7 +634,7 @@ inline EaCursor imm_cursor_s(const DecodedInsn* d) {
 }
 
 template <int S>
-int exec_cmpi(const DecodedInsn* d) {
+[[gnu::noinline]] int exec_cmpi(const DecodedInsn* d) {
   const uint32_t imm = imm_operand_s<S>(d);
   EaCursor cur = imm_cursor_s<S>(d);
   const uint32_t v = ea_read<S>(d, d->ea, &cur, 0);
@@ -633,7 +644,7 @@ int exec_cmpi(const DecodedInsn* d) {
 
 // ORI, ANDI, EORI, SUBI, ADDI.
 template <int S>
-int exec_imm(const DecodedInsn* d) {
+[[gnu::noinline]] int exec_imm(const DecodedInsn* d) {
   const uint32_t imm = imm_operand_s<S>(d);
   const EaCursor start = imm_cursor_s<S>(d);
   EaCursor cur = start;
@@ -717,28 +728,7 @@ void flags_cmp(uint32_t dst, uint32_t src, uint32_t result, int size) {
   set_ccr(f, 0xFFF0);
 }
 
-int eval_cond(int cc) {
-  const uint16_t sr = g_cpu.SR;
-  const bool c = sr & SR_C, v = sr & SR_V, z = sr & SR_Z, n = sr & SR_N;
-  switch (cc & 15) {
-    case 0: return 1;
-    case 1: return 0;
-    case 2: return !c && !z;
-    case 3: return c || z;
-    case 4: return !c;
-    case 5: return c;
-    case 6: return !z;
-    case 7: return z;
-    case 8: return !v;
-    case 9: return v;
-    case 10: return !n;
-    case 11: return n;
-    case 12: return n == v;
-    case 13: return n != v;
-    case 14: return n == v && !z;
-    default: return n != v || z;
-  }
-}
+int eval_cond(int cc) { return cond_holds(cc); }
 
 void do_addx_subx(const DecodedInsn* d, int size, int add) {
   size = clamp_size(size);
@@ -1122,9 +1112,29 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The first instruction below $400000: allocates the coverage bitmap, then
+// runs the instruction as usual. Out of line so that exec_one keeps no
+// registers of its own.
+[[gnu::noinline]] int exec_first(const DecodedInsn* d, uint32_t* next_pc) {
+  s_exec_cov = static_cast<uint8_t*>(std::calloc(kExecCoverageBytes, 1));
+  if (!s_exec_cov) s_exec_cov_failed = true;
+  return exec_one(d, next_pc);
+}
+
+}  // namespace
+
 int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
-  *next_pc = d->address + d->length;
-  mark_coverage(d->address);
+  const uint32_t address = d->address;
+  *next_pc = address + d->length;
+  if (address < 0x400000) {  // executed-address bitmap
+    uint8_t* cov = s_exec_cov;
+    if (cov) [[likely]]
+      cov[address >> 4] |= uint8_t(1u << ((address >> 1) & 7));
+    else if (!s_exec_cov_failed)
+      return exec_first(d, next_pc);
+  }
   const uint16_t op = d->words[0];
   const int size = clamp_size(d->size);
   switch (d->kind) {
@@ -1138,10 +1148,10 @@ int exec_one(const DecodedInsn* d, uint32_t* next_pc) {
       *next_pc = d->target;
       return 0;
     case OP_BCC:
-      if (eval_cond((op >> 8) & 15)) *next_pc = d->target;
+      if (cond_holds((op >> 8) & 15)) *next_pc = d->target;
       return 0;
     case OP_DBCC: {
-      if (eval_cond((op >> 8) & 15)) return 0;
+      if (cond_holds((op >> 8) & 15)) return 0;
       uint32_t& dn = g_cpu.D[d->reg];
       const uint32_t old = dn & 0xFFFF;
       dn = (dn & 0xFFFF0000u) | ((old - 1) & 0xFFFF);
