@@ -24,6 +24,7 @@
 #include "runtime/machine.h"
 #include "runtime/vdp_render.h"
 #include "state/engine_work.h"
+#include "state/rewind_probe.h"
 #include "state/evidence.h"
 #include "state/slot_file.h"
 #include "state/sram.h"
@@ -283,7 +284,10 @@ int runner_session_turn() {
 
   // 11. Step.
   mark = phase_begin();
+  const int probe = rb_probe_armed();  // rewind probe around the step
+  if (probe) rb_probe_pre_tick();
   int ok = duravur_sim_step(&input, sound, &s_frame_hooks);
+  if (ok && probe) rb_probe_post_tick();
   if (ok && s_digest_every && h.frame_digest) h.frame_digest();
   phase_end(kPhaseSim, mark);
 

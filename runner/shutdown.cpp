@@ -17,6 +17,7 @@
 #include "runtime/fiber.h"
 #include "state/engine_work.h"
 #include "state/evidence.h"
+#include "state/rewind_probe.h"
 #include "state/sram.h"
 
 int runner_exit_status(int replay_failed, int measuring, uint32_t frames) {
@@ -47,6 +48,7 @@ int runner_shutdown() {
   if (host_timing_dump_requested()) host_timing_dump(runner_diag_hitches(), stderr);
   // 5.
   runner_diag_end_of_run(o, s.frame, s.running, s.window_closed, cfg->frame_limit, cfg->measuring, cfg->benchmark);
+  rb_probe_report();  // rewind probe costs and summary (with a probe period)
   // 6. Cartridge RAM before anything is released (a benchmark persists nothing).
   runner_sram_shutdown(cfg->benchmark > 0);
   // 7-9.

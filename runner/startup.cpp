@@ -39,7 +39,10 @@
 #include "runtime/mixer.h"
 #include "state/evidence.h"
 #include "state/paths.h"
+#include "state/rewind_capture.h"
+#include "state/rewind_probe.h"
 #include "state/sram.h"
+#include "state/state_screen.h"
 
 const RunnerGame* g_runner_game;
 
@@ -423,6 +426,41 @@ static void print_input_ports() {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// Rewind history, save-state screen and rewind probe: their settings and
+// their places in the session loop, hotkeys and end sequence.
+static void runner_install_local_states() {
+  int enabled = 0, depth = 0, interval = 0;
+  runner_rewind_settings(&enabled, &depth, &interval);
+  duravur_local_states_setup(exe_relative(""), enabled, depth, interval);
+  g_runner_turn_hooks.open_browser = [](int which) {
+    if (which == 2) return duravur_local_states_open_rewind();
+    duravur_local_states_open_slots();
+    return 1;
+  };
+  // The session sets playback again every turn, so no mute state is kept here.
+  g_runner_turn_hooks.run_browser = [](RunnerSession* s) {
+    local_states_modal(s_video_renderer, s_video_texture, &s->running, 0);
+  };
+  g_runner_turn_hooks.rewind_note_frame = duravur_local_states_note_frame;
+  g_runner_turn_hooks.local_states_shutdown = duravur_local_states_shutdown;
+  g_hotkey_services.slot_saved = duravur_local_states_slot_saved;
+  StateScreenServices& ss = g_state_screen_services;
+  ss.pad = [] { return input_pad(0); };
+  ss.gamepad_event = gamepad_handle_event;
+  ss.set_playback = [](int on) { audio_set_playback_enabled(on != 0); };
+  ss.discard_audio = audio_discard_playback;
+  ss.picture_size = [](int* w, int* h) {
+    *w = s_screen_width;
+    *h = s_screen_height;
+  };
+  ss.cancel_menu_requests = [] {
+    input_take_quick_save();
+    input_take_quick_load();
+  };
+  g_rb_probe_services.resim_hooks = &s_resim_hooks;
+  g_rb_probe_services.discard_audio = audio_discard_playback;
+}
+
 int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   const RunnerGame& game = *g_runner_game;
   const char* title = game.title;
@@ -640,7 +678,10 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   if (opts.wav) audio_wav_start(opts.wav);
   runner_diag_open(&opts);
 
-  // 32-34. Replay service, cold machine and rewind: not built yet.
+  // 32-34. Replay service and cold machine: not built yet. Rewind history,
+  // save-state screen and rewind probe (state/rewind_capture.h,
+  // state/state_screen.h, state/rewind_probe.h).
+  runner_install_local_states();
 
   // 35. The session loop, then the end sequence.
   if (startup && startup->stop_before_session) {

@@ -181,6 +181,8 @@ int duravur_local_states_setup(const char* dir, int enabled, int depth, int inte
 
 void duravur_local_states_shutdown() {
   LocalStates& L = g_local_states;
+  // A queued save that landed on the last frame still gets its thumbnail.
+  duravur_local_states_poll_save(nullptr, 0, 0, 0);
   if (L.ring)
     std::fprintf(stderr, "[rewind] shutdown: %d snapshots retained, %zu guest/presentation/thumbnail bytes\n",
                  L.entries, size_t(L.history_bytes + meta_array_bytes()));
