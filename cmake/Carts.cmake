@@ -39,12 +39,13 @@ function(qd2_add_cart name src)
   set(out ${QD2_CART_DIR}/${name}.bin)
   set(hdr ${QD2_CART_INCLUDE_DIR}/cart_${name}.h)
   get_filename_component(srcdir ${src} DIRECTORY)
+  file(GLOB includes ${srcdir}/*.inc)
   add_custom_command(OUTPUT ${out} ${hdr}
     COMMAND ${M68K_AS} -m68000 --register-prefix-optional -I ${srcdir} -I ${QD2_CART_DIR} -o ${obj} ${src}
     COMMAND ${M68K_LD} -Ttext=0 --entry=0 --oformat=elf32-m68k -o ${elf} ${obj}
     COMMAND ${M68K_OBJCOPY} -O binary ${elf} ${raw}
     COMMAND $<TARGET_FILE:cartpad> ${raw} ${out} ${hdr} ${name}
-    DEPENDS ${src} cartpad ${C_DEPENDS}
+    DEPENDS ${src} ${includes} cartpad ${C_DEPENDS}
     COMMENT "Assembling test cartridge ${name}")
   add_custom_target(cart_${name} ALL DEPENDS ${out} ${hdr})
   set_property(GLOBAL APPEND PROPERTY QD2_CART_TARGETS cart_${name})

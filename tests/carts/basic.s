@@ -19,40 +19,11 @@
         .equ PAD_COPY,   0xFF0010
         .equ LOOP_COUNT, 0xFF0012
 
-        .text
-        .org 0
-vectors:
-        .long 0x00FFFE00        | initial SSP
-        .long reset             | initial PC
-        .rept 22
-        .long trap_loop
-        .endr
-        .long trap_loop         | $60 spurious
-        .long trap_loop         | $64 level 1
-        .long trap_loop         | $68 level 2
-        .long trap_loop         | $6C level 3
-        .long hint              | $70 level 4 (horizontal)
-        .long trap_loop         | $74 level 5
-        .long vint              | $78 level 6 (vertical)
-        .long trap_loop         | $7C level 7
-        .rept 32
-        .long trap_loop
-        .endr
+        .include "cart.inc"
 
-        .org 0x100
-        .ascii "SEGA DURAVUR    "
-        .ascii "(C)TEST 2026.DEC"
-        .ascii "BASIC TEST CARTRIDGE                            "
-        .ascii "BASIC TEST CARTRIDGE                            "
-        .ascii "GM 00000000-00"
-        .word 0                 | checksum, filled in by cartpad
-        .ascii "J               "
-        .long 0x000000, 0x0FFFFF
-        .long 0xFF0000, 0xFFFFFF
-        .ascii "            "
-        .ascii "            "
-        .ascii "                                        "
-        .ascii "JUE             "
+        .text
+        cart_vectors reset, trap_loop, hint, vint
+        cart_header "BASIC TEST CARTRIDGE"
 
         .org 0x200
 reset:

@@ -41,28 +41,11 @@
         .equ EMIT_LOG,     0xFF0E00
         .equ SOUND_OBJ,    0xFF3000
 
-        .text
-        .org 0
-        .long 0x00FFFE00        | initial SSP
-        .long reset             | initial PC
-        .rept 62
-        .long trap_loop
-        .endr
+        .include "cart.inc"
 
-        .org 0x100
-        .ascii "SEGA DURAVUR    "
-        .ascii "(C)TEST 2026.DEC"
-        .ascii "GAME HOOKS TEST CARTRIDGE                       "
-        .ascii "GAME HOOKS TEST CARTRIDGE                       "
-        .ascii "GM 00000000-00"
-        .word 0
-        .ascii "J               "
-        .long 0x000000, 0x0FFFFF
-        .long 0xFF0000, 0xFFFFFF
-        .ascii "            "
-        .ascii "            "
-        .ascii "                                        "
-        .ascii "JUE             "
+        .text
+        cart_vectors reset, trap_loop
+        cart_header "GAME HOOKS TEST CARTRIDGE"
 
         .org 0x200
 reset:

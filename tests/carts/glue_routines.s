@@ -9,28 +9,11 @@
         .equ YM_D0,    0xA04001
         .equ FLAG,     0xFF0100
 
-        .text
-        .org 0
-        .long 0x00FFFE00        | initial SSP
-        .long reset             | initial PC
-        .rept 62
-        .long reset
-        .endr
+        .include "cart.inc"
 
-        .org 0x100
-        .ascii "SEGA DURAVUR    "
-        .ascii "(C)TEST 2026.DEC"
-        .ascii "GLUE ROUTINES TEST CARTRIDGE                    "
-        .ascii "GLUE ROUTINES TEST CARTRIDGE                    "
-        .ascii "GM 00000000-00"
-        .word 0
-        .ascii "J               "
-        .long 0x000000, 0x0FFFFF
-        .long 0xFF0000, 0xFFFFFF
-        .ascii "            "
-        .ascii "            "
-        .ascii "                                        "
-        .ascii "JUE             "
+        .text
+        cart_vectors reset, trap_loop
+        cart_header "GLUE ROUTINES TEST CARTRIDGE"
 
         .org 0x200
 reset:  bra.s   reset

@@ -41,29 +41,11 @@
         andi.l  #0x1F, d0
         .endm
 
-        .text
-        .org 0
-vectors:
-        .long 0x00FFFE00        | initial SSP
-        .long reset             | initial PC
-        .rept 62
-        .long trap_loop
-        .endr
+        .include "cart.inc"
 
-        .org 0x100
-        .ascii "SEGA DURAVUR    "
-        .ascii "(C)TEST 2026.DEC"
-        .ascii "68000 SELF TEST CARTRIDGE                       "
-        .ascii "68000 SELF TEST CARTRIDGE                       "
-        .ascii "GM 00000000-00"
-        .word 0                 | checksum, filled in by cartpad
-        .ascii "J               "
-        .long 0x000000, 0x0FFFFF
-        .long 0xFF0000, 0xFFFFFF
-        .ascii "            "
-        .ascii "            "
-        .ascii "                                        "
-        .ascii "JUE             "
+        .text
+        cart_vectors reset, trap_loop
+        cart_header "68000 SELF TEST CARTRIDGE"
 
         .org 0x200
 reset:
