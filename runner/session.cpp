@@ -20,6 +20,8 @@
 #include "runner/screenshot.h"
 #include "runner/script_exec.h"
 #include "runner/video.h"
+#include "game/qd2_video.h"
+#include "runtime/game_spec.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
 #include "runtime/vdp_render.h"
@@ -425,8 +427,20 @@ static void script_exit_flush() {
   if (g_runner_turn_hooks.replay_shutdown) g_runner_turn_hooks.replay_shutdown();
 }
 
+// The presentation's view of the linked game's video hooks record.
+static void install_game_video_hooks() {
+  static PresentVideoHooks hooks;
+  const GameVideoHooks* g = g_game_spec.video;
+  if (!g || present_video_hooks()) return;
+  hooks = PresentVideoHooks{g->enabled,        g->width,          g->scanline,
+                            g->renderer_enabled, g->present_window, g->filter_raster_enabled,
+                            g->scanline_presented, g->compose_presented, g->presented_width};
+  present_set_video_hooks(&hooks);
+}
+
 void runner_install_services(const uint8_t* dump, size_t len) {
   runtime_evidence_init(dump, len);
+  install_game_video_hooks();
   RuntimeServices& rs = g_runtime_services;
   rs.evidence_enabled = evidence_on;
   rs.evidence_note = runtime_evidence_note;
