@@ -11,6 +11,7 @@
 
 #include "runtime/machine.h"
 #include "state/engine_work.h"
+#include "state/replay.h"
 
 SramHooks g_sram_hooks;
 
@@ -25,6 +26,8 @@ static uint32_t s_sram_dirty_at;
 static uint8_t* s_sram_boot_image;
 static size_t s_sram_boot_len;
 static uint32_t s_sram_loaded_at_boot;
+static char s_replay_boot_path[1024];
+static bool s_replay_boot_failed;
 
 void duravur_state_set_path_resolver(DuravurPathResolver fn) { s_resolver = fn; }
 const char* duravur_state_resolve(const char* name) { return s_resolver ? s_resolver(name) : name; }
@@ -116,8 +119,17 @@ void runner_sram_init_and_load(const char* dump_path) {
   } else {
     std::fprintf(stderr, "[SRAM] no save file yet (%s) \xE2\x80\x94 starting fresh\n", s_sram_path);
   }
+  // 5. Replay playback: the start contents come from the replay instead.
+  if (s_replay_boot_path[0]) {
+    int flag = 0;
+    if (!replay_read_startup_sram(s_replay_boot_path, g_machine.bus.sram, size, &flag)) {
+      std::fprintf(stderr, "[feedback-replay] invalid startup SRAM attachment\n");
+      s_replay_boot_failed = true;
+    }
+    loaded = uint32_t(flag);
+  }
   s_sram_loaded_at_boot = loaded;
-  if (!s_sram_boot_image) {
+  if (!s_sram_boot_image && !s_replay_boot_path[0]) {
     s_sram_boot_image = static_cast<uint8_t*>(std::malloc(size));
     if (s_sram_boot_image) {
       std::memcpy(s_sram_boot_image, g_machine.bus.sram, size);
@@ -156,6 +168,7 @@ void runner_sram_completed(const char* path, const void* data, size_t len, void*
 }
 
 void runner_sram_flush() {
+  if (s_replay_boot_path[0]) return;  // a played-back replay never writes the file
   if (s_sram_writer && s_sram_io_pending) {
     duravur_worker_wait_idle(s_sram_writer->worker);
     if (!duravur_persist_poll(s_sram_writer)) drop_failed_writer();
@@ -173,7 +186,7 @@ void runner_sram_flush() {
 }
 
 void runner_sram_note_frame(uint32_t frame) {
-  if (!s_sram_active) return;
+  if (!s_sram_active || s_replay_boot_path[0]) return;
   uint64_t h = sram_content_hash();
   if (h != s_sram_hash) {
     s_sram_hash = h;
@@ -225,6 +238,13 @@ const uint8_t* runner_sram_boot_image(size_t* len) {
 }
 bool runner_sram_loaded_at_boot() { return s_sram_loaded_at_boot != 0; }
 
+void runner_sram_set_replay_boot_path(const char* replay_path) {
+  std::snprintf(s_replay_boot_path, sizeof s_replay_boot_path, "%s", replay_path ? replay_path : "");
+  s_replay_boot_failed = false;
+}
+bool runner_sram_replay_boot_failed() { return s_replay_boot_failed; }
+void runner_sram_clear_dirty() { s_sram_dirty = 0; }
+
 void runner_sram_reset_for_tests() {
   if (s_sram_writer) duravur_persist_destroy(s_sram_writer);
   s_sram_writer = nullptr;
@@ -237,4 +257,6 @@ void runner_sram_reset_for_tests() {
   s_sram_boot_image = nullptr;
   s_sram_boot_len = 0;
   s_sram_loaded_at_boot = 0;
+  s_replay_boot_path[0] = 0;
+  s_replay_boot_failed = false;
 }

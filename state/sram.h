@@ -36,4 +36,13 @@ bool runner_sram_dirty();
 const char* runner_sram_path();
 const uint8_t* runner_sram_boot_image(size_t* len);
 bool runner_sram_loaded_at_boot();
+
+// Replay playback: the start contents come from the replay (path set before
+// runner_sram_init_and_load), and the cartridge RAM file is never written.
+void runner_sram_set_replay_boot_path(const char* replay_path);
+// 1 when the replay's startup cartridge RAM could not be taken (start-up then
+// ends with status 2).
+bool runner_sram_replay_boot_failed();
+// A played-back "P" record: the stored contents count as on disk.
+void runner_sram_clear_dirty();
 void runner_sram_reset_for_tests();

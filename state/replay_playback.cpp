@@ -1,0 +1,540 @@
+// Feedback replay playback: restores the recorded mods and cartridge RAM,
+// feeds each frame the recorded input and display policy, repeats the
+// recorded snapshots, restores, state loads, saves and cartridge-RAM stores,
+// and compares every frame's checkpoint digests with the log.
+//
+// Replays come from other people: every line is parsed strictly (fields
+// separated by one blank, numbers complete and in range), attachments are
+// bounded and checked against their digests, mod resource paths must lie in
+// the replay's own directory, and attached state files go through the
+// verified slot-file loader.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "launcher/mod_provider.h"
+#include "runtime/game_spec.h"
+#include "state/evidence.h"
+#include "state/replay.h"
+#include "state/slot_file.h"
+#include "state/snapshot.h"
+#include "state/sram.h"
+
+namespace {
+
+constexpr const char* kBadReport = "missing, damaged, wrong-ROM or different-build report";
+constexpr const char* kBadSram = "invalid startup SRAM attachment";
+constexpr const char* kBadHistory = "invalid checkpoint history";
+constexpr const char* kBadCheckpoint = "invalid or unavailable replay checkpoint";
+
+void fail(const char* reason) { duravur_replay_fail(reason); }
+
+// Reads one line into buf (with its '\n'); false at end of file, on a read
+// error, or when the line does not fit (a longer line is malformed).
+enum LineResult { kLineOk, kLineEof, kLineBad };
+LineResult read_line(FILE* f, char* buf, size_t size) {
+  if (!std::fgets(buf, int(size), f)) return std::ferror(f) ? kLineBad : kLineEof;
+  const size_t n = std::strlen(buf);
+  if (n == 0 || std::memchr(buf, 0, n) != nullptr) return kLineBad;
+  if (buf[n - 1] != '\n' && !std::feof(f)) return kLineBad;
+  return kLineOk;
+}
+
+void chomp(char* s) {
+  size_t n = std::strlen(s);
+  while (n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r')) s[--n] = 0;
+}
+
+// "<letter> <u64>" records (K, R) with exactly one value.
+bool parse_key_line(char* line, char letter, uint64_t* key) {
+  char* f[3];
+  return line[0] == letter && replay_split(line, f, 3) == 2 && std::strlen(f[0]) == 1 &&
+         replay_parse_u64(f[1], UINT64_MAX, key);
+}
+
+// ---- header
+
+bool check_header(FILE* f, uint32_t rom_crc32, size_t rom_size, bool check_rom, uint32_t* sram_flag) {
+  char line[512];
+  char* fld[8];
+  uint64_t v;
+  if (read_line(f, line, sizeof line) != kLineOk || std::strcmp(line, "DURAVURREPLAY 1\n") != 0) return false;
+  // BUILD <fingerprint> <description...>: only the fingerprint counts.
+  if (read_line(f, line, sizeof line) != kLineOk || std::strncmp(line, "BUILD ", 6) != 0) return false;
+  {
+    char hex[16] = {0};
+    size_t i = 0;
+    const char* p = line + 6;
+    while (i < 8 && ((p[i] >= '0' && p[i] <= '9') || (p[i] >= 'a' && p[i] <= 'f') || (p[i] >= 'A' && p[i] <= 'F')))
+      hex[i] = p[i], ++i;
+    if (i == 0 || (p[i] != ' ' && p[i] != '\n' && p[i] != 0)) return false;
+    if (!replay_parse_hex(hex, 0xFFFFFFFFu, &v) || uint32_t(v) != duravur_build_exe_fingerprint()) return false;
+  }
+  if (read_line(f, line, sizeof line) != kLineOk) return false;
+  if (check_rom) {
+    chomp(line);
+    uint64_t crc, size;
+    if (replay_split(line, fld, 8) != 3 || std::strcmp(fld[0], "ROM") != 0 ||
+        !replay_parse_hex(fld[1], 0xFFFFFFFFu, &crc) || !replay_parse_u64(fld[2], UINT64_MAX, &size) ||
+        uint32_t(crc) != rom_crc32 || size != rom_size)
+      return false;
+  }
+  if (read_line(f, line, sizeof line) != kLineOk) return false;
+  chomp(line);
+  if (replay_split(line, fld, 8) != 2 || std::strcmp(fld[0], "SRAM") != 0 || !replay_parse_u64(fld[1], 1, &v))
+    return false;
+  if (sram_flag) *sram_flag = uint32_t(v);
+  return true;
+}
+
+// ---- mods
+
+// A resource path of a replay, confined to the replay's own directory: a
+// relative path without ".." components, resolved against that directory.
+bool confined_path(const char* replay_path, const char* path, std::string* out) {
+  if (!path[0] || path[0] == '/' || path[0] == '\\' || std::strchr(path, ':')) return false;
+  std::string p = path;
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = p.find_first_of("/\\", start);
+    if (end == std::string::npos) end = p.size();
+    if (p.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  std::string dir = replay_path;
+  const size_t slash = dir.find_last_of("/\\");
+  dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+  *out = dir + "/" + p;
+  return true;
+}
+
+int split_tabs(char* line, char* fields[], int max) {
+  int n = 0;
+  for (char* p = line; *p;) {
+    while (*p == '\t') ++p;
+    if (!*p) break;
+    if (n == max) return max + 1;
+    fields[n++] = p;
+    while (*p && *p != '\t') ++p;
+    if (*p) *p++ = 0;
+  }
+  return n;
+}
+
+// ---- attachments and events
+
+bool write_scratch(const char* path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+bool replay_loaded_state() {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (!replay_read_snapshot(g_replay.stream, g_replay.states, &bytes, &size)) return false;
+  char path[1100];
+  std::snprintf(path, sizeof path, "%s/replay-loaded-state.bin", g_replay.folder);
+  const bool ok = write_scratch(path, bytes, size) && runner_load_state_file(path);
+  std::free(bytes);
+  std::remove(path);
+  return ok;
+}
+
+bool take_checkpoint(uint64_t key) {
+  ReplayKey& k = g_replay.keys[key];
+  if (k.restores == 0) return true;  // never restored: nothing to keep
+  if (k.blob) return false;
+  const uint64_t need = duravur_rb_bound();
+  if (kReplayCacheLimit - g_replay.cache_bytes < need) {
+    fail("playback checkpoint memory limit reached");
+    return true;
+  }
+  uint8_t* blob = static_cast<uint8_t*>(std::malloc(need ? need : 1));
+  if (!blob) return false;
+  const uint64_t n = duravur_rb_save_untracked(blob, need);
+  if (!n) {
+    std::free(blob);
+    return false;
+  }
+  k.blob = blob;
+  k.size = n;
+  g_replay.cache_bytes += n;
+  return true;
+}
+
+bool restore_checkpoint(uint64_t key) {
+  ReplayKey& k = g_replay.keys[key];
+  if (k.restores <= 0 || !k.blob) return false;
+  if (!duravur_rb_load(k.blob, k.size)) return false;
+  // The steps the recorded session ran after its restore.
+  if (g_game_spec.post_reset) g_game_spec.post_reset();
+  if (g_state_file_services.audio_discard) g_state_file_services.audio_discard();
+  if (--k.restores == 0) {
+    std::free(k.blob);
+    k.blob = nullptr;
+    g_replay.cache_bytes -= k.size;
+    k.size = 0;
+  }
+  return true;
+}
+
+bool parse_input_line(char* line, SimInput* in, ReplayView* v, bool* bad_bits) {
+  char* f[20];
+  if (replay_split(line, f, 20) != 18 || std::strcmp(f[0], "I") != 0) return false;
+  uint64_t exec, pads[6], six[2], mask;
+  if (!replay_parse_u64(f[1], UINT32_MAX, &exec) || exec != g_replay.executions) return false;
+  for (int i = 0; i < 6; ++i)
+    if (!replay_parse_hex(f[2 + i], UINT32_MAX, &pads[i])) return false;
+  if (!replay_parse_u64(f[8], 1, &six[0]) || !replay_parse_u64(f[9], 1, &six[1])) return false;
+  if (!replay_parse_hex(f[10], 63, &mask)) return false;
+  int32_t view[7];
+  for (int i = 0; i < 7; ++i)
+    if (!replay_parse_i32(f[11 + i], &view[i])) return false;
+  const int32_t kMax[7] = {65535, 65535, 1, 3, 1, 4096, 1};
+  for (int i = 0; i < 7; ++i)
+    if (view[i] < 0 || view[i] > kMax[i]) return false;
+  *v = ReplayView{view[0], view[1], view[2], view[3], view[4], view[5], view[6]};
+  *in = SimInput{};
+  *bad_bits = false;
+  for (int i = 0; i < 6; ++i) {
+    if (pads[i] > 0xFFF) *bad_bits = true;
+    in->buttons[i] = uint16_t(pads[i] & 0xFFF);
+  }
+  in->connected = uint32_t(mask);
+  in->six_button[0] = uint8_t(six[0]);
+  in->six_button[1] = uint8_t(six[1]);
+  return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ strict fields
+
+int replay_split(char* line, char* fields[], int max) {
+  int n = 0;
+  char* p = line;
+  if (!*p) return -1;
+  for (;;) {
+    if (*p == ' ' || *p == 0) return -1;  // empty field
+    if (n == max) return -1;
+    fields[n++] = p;
+    while (*p && *p != ' ') ++p;
+    if (!*p) return n;
+    *p++ = 0;
+  }
+}
+
+bool replay_parse_u64(const char* s, uint64_t max, uint64_t* out) {
+  if (!s || !*s) return false;
+  uint64_t v = 0;
+  for (; *s; ++s) {
+    if (*s < '0' || *s > '9') return false;
+    const uint64_t d = uint64_t(*s - '0');
+    if (v > (UINT64_MAX - d) / 10) return false;
+    v = v * 10 + d;
+  }
+  if (v > max) return false;
+  *out = v;
+  return true;
+}
+
+bool replay_parse_hex(const char* s, uint64_t max, uint64_t* out) {
+  if (!s || !*s || std::strlen(s) > 16) return false;
+  uint64_t v = 0;
+  for (; *s; ++s) {
+    int d;
+    if (*s >= '0' && *s <= '9')
+      d = *s - '0';
+    else if (*s >= 'a' && *s <= 'f')
+      d = *s - 'a' + 10;
+    else if (*s >= 'A' && *s <= 'F')
+      d = *s - 'A' + 10;
+    else
+      return false;
+    v = v << 4 | uint64_t(d);
+  }
+  if (v > max) return false;
+  *out = v;
+  return true;
+}
+
+bool replay_parse_i32(const char* s, int32_t* out) {
+  if (!s) return false;
+  const bool neg = *s == '-';
+  uint64_t v;
+  if (!replay_parse_u64(s + (neg ? 1 : 0), neg ? 2147483648ull : 2147483647ull, &v)) return false;
+  *out = neg ? int32_t(-int64_t(v)) : int32_t(v);
+  return true;
+}
+
+// ------------------------------------------------------------ attachments
+
+int replay_read_snapshot(FILE* stream, FILE* states, uint8_t** buffer, size_t* size) {
+  *buffer = nullptr;
+  *size = 0;
+  if (!stream || !states) return 0;
+  char line[256];
+  char* f[5];
+  uint64_t offset, len, digest;
+  if (read_line(stream, line, sizeof line) != kLineOk) return 0;
+  chomp(line);
+  if (replay_split(line, f, 5) != 4 || std::strcmp(f[0], "S") != 0 ||
+      !replay_parse_u64(f[1], kReplayAttachLimit, &offset) || !replay_parse_u64(f[2], kReplayAttachMax, &len) ||
+      !replay_parse_hex(f[3], 0xFFFFFFFFu, &digest))
+    return 0;
+  if (len > kReplayAttachLimit - offset) return 0;
+  uint8_t* data = static_cast<uint8_t*>(std::malloc(len ? len : 1));
+  if (!data) return 0;
+  if (std::fseek(states, long(offset), SEEK_SET) != 0 || std::fread(data, 1, len, states) != len ||
+      fnv1a32(data, len) != uint32_t(digest)) {
+    std::free(data);
+    return 0;
+  }
+  *buffer = data;
+  *size = len;
+  return 1;
+}
+
+int replay_read_startup_sram(const char* replay_path, uint8_t* sram, size_t sram_size, int* loaded) {
+  std::string sav = std::string(replay_path) + ".sav";
+  FILE* log = std::fopen(replay_path, "rb");
+  FILE* states = std::fopen(sav.c_str(), "rb");
+  bool ok = log && states && duravur_replay_bounded_file(log, kReplayLogLimit) &&
+            duravur_replay_bounded_file(states, kReplayAttachLimit);
+  uint32_t flag = 0;
+  ok = ok && check_header(log, 0, 0, false, &flag);
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  ok = ok && replay_read_snapshot(log, states, &bytes, &size) && size == sram_size && (size == 0 || sram);
+  if (ok && size) std::memcpy(sram, bytes, size);
+  std::free(bytes);
+  if (log) std::fclose(log);
+  if (states) std::fclose(states);
+  if (ok && loaded) *loaded = int(flag);
+  return ok ? 1 : 0;
+}
+
+// ------------------------------------------------------------ mods
+
+int replay_playback_mods(VantorLauncherCModProvider* p, const char* replay_path) {
+  g_replay.playing = 1;
+  const std::string name = std::string(replay_path) + ".mods.txt";
+  FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return 0;
+  bool ok = true;
+  if (p && p->feature_count && p->feature_get && p->feature_enable) {
+    const int count = p->feature_count(p->user_data);
+    for (int i = 0; ok && i < count; ++i) {
+      VantorLauncherCModFeature feat{};
+      ok = p->feature_get(p->user_data, i, &feat) && p->feature_enable(p->user_data, feat.package_id, feat.id, 0);
+    }
+  }
+  char line[2048];
+  while (ok) {
+    const LineResult r = read_line(f, line, sizeof line);
+    if (r == kLineEof) break;
+    if (r == kLineBad) {
+      ok = false;
+      break;
+    }
+    chomp(line);
+    if (std::strcmp(line, "(none)") == 0) continue;
+    char* fld[6];
+    const int n = split_tabs(line, fld, 5);
+    if (!p || n < 4 || n > 5) {
+      ok = false;
+      break;
+    }
+    void* ud = p->user_data;
+    if (std::strcmp(fld[0], "F") == 0) {
+      ok = n == 4 && std::strcmp(fld[3], "1") == 0 && p->feature_enable && p->feature_enable(ud, fld[1], fld[2], 1);
+    } else if (std::strcmp(fld[0], "O") == 0) {
+      ok = n == 5 && p->feature_set && p->feature_set(ud, fld[1], fld[2], fld[3], fld[4]);
+    } else if (std::strcmp(fld[0], "P") == 0) {
+      std::string path;
+      ok = n == 5 && p->resource_set && confined_path(replay_path, fld[4], &path);
+      if (!ok && n == 5) std::fprintf(stderr, "[feedback-replay] %s: resource path outside the replay's directory: %s\n", name.c_str(), fld[4]);
+      ok = ok && p->resource_set(ud, fld[1], fld[2], fld[3], path.c_str());
+    } else {
+      ok = false;
+    }
+  }
+  if (std::ferror(f)) ok = false;
+  std::fclose(f);
+  return ok ? 1 : 0;
+}
+
+// ------------------------------------------------------------ open and validate
+
+int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, int have_sram) {
+  auto refuse = [](const char* reason) {
+    fail(reason);
+    return 0;
+  };
+  g_replay.playing = 1;
+  g_replay.stream = std::fopen(g_replay.path, "rb");
+  const std::string sav = std::string(g_replay.path) + ".sav";
+  g_replay.states = std::fopen(sav.c_str(), "rb");
+  if (!g_replay.stream || !g_replay.states || !duravur_replay_bounded_file(g_replay.stream, kReplayLogLimit) ||
+      !duravur_replay_bounded_file(g_replay.states, kReplayAttachLimit) ||
+      !check_header(g_replay.stream, rom_crc32, rom_size, true, nullptr))
+    return refuse(kBadReport);
+  {
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    const int ok = replay_read_snapshot(g_replay.stream, g_replay.states, &bytes, &size);
+    std::free(bytes);
+    if (!ok || size != sram_size || (size && !have_sram)) return refuse(kBadSram);
+  }
+  const long start = std::ftell(g_replay.stream);
+  if (start < 0) return refuse(kBadHistory);
+  char line[1024];
+  uint64_t last = 0;
+  for (;;) {
+    const LineResult r = read_line(g_replay.stream, line, sizeof line);
+    if (r == kLineEof) break;
+    if (r == kLineBad) return refuse(kBadHistory);
+    chomp(line);
+    uint64_t key;
+    if (line[0] == 'K') {
+      if (!parse_key_line(line, 'K', &key) || key != last + 1 || key > kReplayMaxKeys) return refuse(kBadHistory);
+      last = key;
+    }
+  }
+  g_replay.key_count = last;
+  g_replay.keys = static_cast<ReplayKey*>(std::calloc(size_t(last) + 1, sizeof(ReplayKey)));
+  if (!g_replay.keys) return refuse(kBadHistory);
+  if (std::fseek(g_replay.stream, start, SEEK_SET) != 0) return refuse(kBadHistory);
+  for (;;) {
+    const LineResult r = read_line(g_replay.stream, line, sizeof line);
+    if (r == kLineEof) break;
+    if (r == kLineBad) return refuse(kBadHistory);
+    chomp(line);
+    uint64_t key;
+    if (line[0] == 'R') {
+      if (!parse_key_line(line, 'R', &key) || key < 1 || key > g_replay.key_count ||
+          g_replay.keys[key].restores == INT32_MAX)
+        return refuse(kBadHistory);
+      g_replay.keys[key].restores += 1;
+    }
+  }
+  if (std::fseek(g_replay.stream, start, SEEK_SET) != 0) return refuse(kBadHistory);
+  return 1;
+}
+
+// ------------------------------------------------------------ per frame
+
+int replay_playback_begin(SimInput* input) {
+  if (g_replay.failed || g_replay.finished) return 0;
+  char line[1024];
+  for (;;) {
+    const LineResult r = read_line(g_replay.stream, line, sizeof line);
+    if (r == kLineEof) {
+      fail("incomplete report: no normal end marker (possible hang/crash)");
+      return 0;
+    }
+    if (r == kLineBad) break;
+    const bool exact_newline = line[std::strlen(line) - 1] == '\n';
+    if (std::strcmp(line, "L\n") == 0) {
+      if (!replay_loaded_state()) break;
+      continue;
+    }
+    if (std::strcmp(line, "W\n") == 0) {
+      char path[1100];
+      std::snprintf(path, sizeof path, "%s/replay-saved-state.bin", g_replay.folder);
+      if (!runner_save_state_file(path)) break;
+      continue;
+    }
+    if (std::strcmp(line, "P\n") == 0) {
+      runner_sram_clear_dirty();
+      continue;
+    }
+    chomp(line);
+    uint64_t n;
+    if (line[0] == 'K') {
+      if (!parse_key_line(line, 'K', &n) || n < 1 || n > g_replay.key_count || !take_checkpoint(n)) break;
+      if (g_replay.failed) return 0;
+      continue;
+    }
+    if (line[0] == 'R') {
+      if (!parse_key_line(line, 'R', &n) || n < 1 || n > g_replay.key_count || !restore_checkpoint(n)) break;
+      continue;
+    }
+    if (line[0] == 'E') {
+      char* f[3];
+      if (replay_split(line, f, 3) != 2 || std::strcmp(f[0], "E") != 0 ||
+          !replay_parse_u64(f[1], UINT32_MAX, &n) || n != g_replay.executions)
+        break;
+      (void)exact_newline;
+      if (std::fgetc(g_replay.stream) != EOF || std::ferror(g_replay.stream)) break;
+      g_replay.finished = 1;
+      std::fprintf(stderr, "[feedback-replay] all %u recorded executions matched\n", g_replay.executions);
+      return 0;
+    }
+    if (line[0] == 'I' && line[1] == ' ') {
+      SimInput in;
+      ReplayView v;
+      bool bad_bits = false;
+      if (!parse_input_line(line, &in, &v, &bad_bits)) {
+        fail("invalid frame inputs or display policy");
+        return 0;
+      }
+      if (bad_bits) {
+        fail("invalid controller bits");
+        return 0;
+      }
+      *input = in;
+      g_replay.playback_view = v;
+      if (g_replay.view_fn) g_replay.view_fn(&g_replay.playback_view, 1);
+      g_replay.pending = 1;
+      return 1;
+    }
+    break;
+  }
+  fail(kBadCheckpoint);
+  return 0;
+}
+
+void replay_playback_compare(const uint8_t* blob, const size_t offset[4], const size_t length[4]) {
+  char line[256];
+  char* f[7];
+  uint64_t exec, want[4];
+  bool ok = read_line(g_replay.stream, line, sizeof line) == kLineOk;
+  if (ok) {
+    chomp(line);
+    ok = replay_split(line, f, 7) == 6 && std::strcmp(f[0], "H") == 0 &&
+         replay_parse_u64(f[1], UINT32_MAX, &exec) && exec == g_replay.executions;
+    for (int i = 0; ok && i < 4; ++i) ok = replay_parse_hex(f[2 + i], 0xFFFFFFFFu, &want[i]);
+  }
+  if (!ok) {
+    fail("incomplete result after input (possible hang/crash)");
+    return;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t got = fnv1a32(blob + offset[i], length[i]);
+    if (got != uint32_t(want[i])) {
+      std::fprintf(stderr, "[feedback-replay] FIRST DIVERGENCE execution=%u %s actual=%08x expected=%08x\n",
+                   g_replay.executions - 1, kReplayPartNames[i], got, uint32_t(want[i]));
+      fail("checkpoint mismatch");
+      return;
+    }
+  }
+}
+
+void replay_playback_close() {
+  if (g_replay.stream) std::fclose(g_replay.stream);
+  if (g_replay.states) std::fclose(g_replay.states);
+  g_replay.stream = g_replay.states = nullptr;
+  if (g_replay.keys) {
+    for (uint64_t i = 0; i <= g_replay.key_count; ++i) std::free(g_replay.keys[i].blob);
+    std::free(g_replay.keys);
+  }
+  g_replay.keys = nullptr;
+  g_replay.key_count = 0;
+  g_replay.cache_bytes = 0;
+}

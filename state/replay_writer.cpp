@@ -1,0 +1,367 @@
+// The feedback replay's writer thread and its lock-free ring.
+#include "state/replay_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "state/engine_work.h"
+#include "state/evidence.h"
+
+namespace {
+
+constexpr const char* kReplayMagicLine = "DURAVURREPLAY 1\n";
+constexpr const char* kSuffixes[5] = {"", ".sav", ".config.ini", ".mods.toml", ".mods.txt"};
+constexpr size_t kStreamBuffer = 65536;
+
+void set_error(DuravurReplayWriter* w, int code) { SDL_AtomicCAS(&w->error, 0, code); }
+
+uint32_t free_space(const DuravurReplayWriter* w) {
+  const uint32_t r = uint32_t(SDL_AtomicGet(const_cast<SDL_atomic_t*>(&w->read_index)));
+  return (r - w->producer_cursor - 1) & kReplayRingMask;
+}
+
+void ring_write(DuravurReplayWriter* w, uint32_t pos, const void* src, size_t n) {
+  const uint8_t* p = static_cast<const uint8_t*>(src);
+  const size_t first = n < size_t(kReplayRingSize - pos) ? n : size_t(kReplayRingSize - pos);
+  std::memcpy(w->ring + pos, p, first);
+  if (n > first) std::memcpy(w->ring, p + first, n - first);
+}
+
+void ring_read(const DuravurReplayWriter* w, uint32_t pos, void* dst, size_t n) {
+  uint8_t* p = static_cast<uint8_t*>(dst);
+  const size_t first = n < size_t(kReplayRingSize - pos) ? n : size_t(kReplayRingSize - pos);
+  std::memcpy(p, w->ring + pos, first);
+  if (n > first) std::memcpy(p + first, w->ring, n - first);
+}
+
+// Producer: one record from pieces.
+int put(DuravurReplayWriter* w, const ReplayQueueRecord& head, const ReplayPiece* pieces, int count) {
+  if (!w) return 0;
+  if (head.length >= kReplayRingSize) {
+    set_error(w, kReplayErrBadRecord);
+    return 0;
+  }
+  if (SDL_AtomicGet(&w->stop) || SDL_AtomicGet(&w->error)) return 0;
+  if (head.length + kReplayRecordHeaderSize > kReplayRingMask) {
+    set_error(w, kReplayErrBadRecord);
+    return 0;
+  }
+  size_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    if (pieces[i].size && !pieces[i].data) {
+      set_error(w, kReplayErrBadRecord);
+      return 0;
+    }
+    total += pieces[i].size;
+  }
+  if (total != head.length) {
+    set_error(w, kReplayErrBadRecord);
+    return 0;
+  }
+  if (free_space(w) < head.length + kReplayRecordHeaderSize) {
+    set_error(w, kReplayErrQueueFull);
+    return 0;
+  }
+  uint32_t pos = w->producer_cursor;
+  ring_write(w, pos, &head, sizeof head);
+  pos = (pos + kReplayRecordHeaderSize) & kReplayRingMask;
+  for (int i = 0; i < count; ++i) {
+    if (!pieces[i].size) continue;
+    ring_write(w, pos, pieces[i].data, pieces[i].size);
+    pos = uint32_t((pos + pieces[i].size) & kReplayRingMask);
+  }
+  w->producer_cursor = pos;
+  SDL_AtomicSet(&w->write_index, int(pos));
+  return 1;
+}
+
+// ------------------------------------------------------------ writer thread
+
+struct Files {
+  FILE* log = nullptr;
+  FILE* sav = nullptr;
+  std::vector<char> log_buf, sav_buf;
+  uint64_t sav_offset = 0;
+  bool unflushed = false;
+  uint32_t last_flush = 0;
+};
+
+bool close_file(FILE*& f, bool sync) {
+  if (!f) return true;
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  if (ok && sync) fsync(fileno(f));
+  ok = std::fclose(f) == 0 && ok;
+  f = nullptr;
+  return ok;
+}
+
+bool close_all(Files& fs, bool sync) {
+  bool ok = close_file(fs.sav, sync);
+  ok = close_file(fs.log, sync) && ok;
+  fs.unflushed = false;
+  return ok;
+}
+
+// Moves the earlier generations on by one. A generation is touched only when
+// its log is a replay log; anything else at those names is left alone and the
+// writer fails.
+// Every generation is checked before any file is moved.
+bool rotate(const char* path) {
+  char name[1100];
+  bool present[3] = {false, false, false};
+  for (int g = 2; g >= 0; --g) {
+    duravur_replay_generation_path(path, g, "", name, sizeof name);
+    FILE* f = std::fopen(name, "rb");
+    if (!f) {
+      if (errno == ENOENT) continue;
+      return false;
+    }
+    char line[64] = {0};
+    const bool ours = std::fgets(line, sizeof line, f) && std::strcmp(line, kReplayMagicLine) == 0;
+    std::fclose(f);
+    if (!ours) return false;
+    present[g] = true;
+  }
+  for (int g = 2; g >= 0; --g) {
+    if (!present[g]) continue;
+    for (const char* suffix : kSuffixes) {
+      char from[1100], to[1100];
+      duravur_replay_generation_path(path, g, suffix, from, sizeof from);
+      int rc;
+      if (g == 2) {
+        rc = std::remove(from);
+      } else {
+        duravur_replay_generation_path(path, g + 1, suffix, to, sizeof to);
+        rc = std::rename(from, to);
+      }
+      if (rc != 0 && errno != ENOENT) return false;
+    }
+  }
+  return true;
+}
+
+bool open_stream(FILE*& f, std::vector<char>& buf, const std::string& name) {
+  f = std::fopen(name.c_str(), "wb");
+  if (!f) return false;
+  buf.assign(kStreamBuffer, 0);
+  std::setvbuf(f, buf.data(), _IOFBF, buf.size());
+  return true;
+}
+
+bool handle_open(Files& fs, const std::vector<uint8_t>& payload) {
+  close_all(fs, false);
+  // Four NUL-terminated texts.
+  const char* fields[4];
+  size_t at = 0;
+  for (const char*& field : fields) {
+    const void* nul = at < payload.size() ? std::memchr(payload.data() + at, 0, payload.size() - at) : nullptr;
+    if (!nul) return false;
+    field = reinterpret_cast<const char*>(payload.data() + at);
+    at = size_t(static_cast<const uint8_t*>(nul) - payload.data()) + 1;
+  }
+  const std::string path = fields[0];
+  if (path.empty() || !rotate(path.c_str())) return false;
+  if (!open_stream(fs.log, fs.log_buf, path) || !open_stream(fs.sav, fs.sav_buf, path + ".sav")) return false;
+  fs.sav_offset = 0;
+  const size_t header_len = std::strlen(fields[1]);
+  if (std::fwrite(fields[1], 1, header_len, fs.log) != header_len) return false;
+  // The side files are complete texts: stored whole through the safe store.
+  if (!duravur_atomic_file_store((path + ".config.ini").c_str(), fields[2], std::strlen(fields[2]))) return false;
+  if (!duravur_atomic_file_store((path + ".mods.txt").c_str(), fields[3], std::strlen(fields[3]))) return false;
+  return true;
+}
+
+bool handle(Files& fs, const ReplayQueueRecord& head, const std::vector<uint8_t>& payload) {
+  switch (head.kind) {
+    case kReplayKindOpen:
+      return handle_open(fs, payload);
+    case kReplayKindAttachment: {
+      if (!fs.log || !fs.sav) return false;
+      if (!payload.empty() && std::fwrite(payload.data(), 1, payload.size(), fs.sav) != payload.size()) return false;
+      const uint32_t h = fnv1a32(payload.data(), payload.size());
+      if (std::fprintf(fs.log, "S %llu %u %08x\n", (unsigned long long)fs.sav_offset, unsigned(payload.size()), h) <
+          0)
+        return false;
+      fs.sav_offset += payload.size();
+      return true;
+    }
+    case kReplayKindText:
+      if (!fs.log) return false;
+      return payload.empty() || std::fwrite(payload.data(), 1, payload.size(), fs.log) == payload.size();
+    case kReplayKindDigests: {
+      if (!fs.log) return false;
+      uint64_t sum = 0;
+      for (uint32_t len : head.part_len) sum += len;
+      if (sum != payload.size()) return false;
+      uint32_t d[4];
+      size_t at = 0;
+      for (int i = 0; i < 4; ++i) {
+        d[i] = fnv1a32(payload.data() + at, head.part_len[i]);
+        at += head.part_len[i];
+      }
+      return std::fprintf(fs.log, "H %u %08x %08x %08x %08x\n", head.execution, d[0], d[1], d[2], d[3]) > 0;
+    }
+    case kReplayKindFinish:
+      return close_all(fs, true);
+    default:
+      return false;
+  }
+}
+
+int worker_entry(void* data) { return duravur_replay_writer_worker(static_cast<DuravurReplayWriter*>(data)); }
+
+}  // namespace
+
+DuravurReplayWriter* duravur_replay_writer_create() {
+  return static_cast<DuravurReplayWriter*>(std::calloc(1, sizeof(DuravurReplayWriter)));
+}
+
+int duravur_replay_writer_start(DuravurReplayWriter* w) {
+  if (!w || w->thread) return 0;
+  w->thread = SDL_CreateThread(worker_entry, "duravur-replay-writer", w);
+  return w->thread ? 1 : 0;
+}
+
+int duravur_replay_writer_one(DuravurReplayWriter* w, uint32_t kind, const void* payload, size_t length) {
+  if (length >= kReplayRingSize) {
+    if (w) set_error(w, kReplayErrBadRecord);
+    return 0;
+  }
+  ReplayQueueRecord head{kind, uint32_t(length), 0, {uint32_t(length), 0, 0, 0}};
+  const ReplayPiece piece{payload, length};
+  return put(w, head, &piece, 1);
+}
+
+int duravur_replay_writer_digests(DuravurReplayWriter* w, uint32_t execution, const ReplayPiece parts[4]) {
+  if (!w) return 0;
+  ReplayQueueRecord head{kReplayKindDigests, 0, execution, {0, 0, 0, 0}};
+  uint64_t total = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (parts[i].size >= (1u << 24)) {
+      set_error(w, kReplayErrBadRecord);
+      return 0;
+    }
+    head.part_len[i] = uint32_t(parts[i].size);
+    total += parts[i].size;
+  }
+  if (total >= kReplayRingSize) {
+    set_error(w, kReplayErrBadRecord);
+    return 0;
+  }
+  head.length = uint32_t(total);
+  return put(w, head, parts, 4);
+}
+
+int duravur_replay_writer_error_code(const DuravurReplayWriter* w) {
+  return w ? SDL_AtomicGet(const_cast<SDL_atomic_t*>(&w->error)) : 0;
+}
+
+const char* DuravurReplayWriterError(const DuravurReplayWriter* w) {
+  switch (duravur_replay_writer_error_code(w)) {
+    case kReplayErrQueueFull:
+      return "replay disk writer fell behind; bounded queue full";
+    case kReplayErrBadRecord:
+      return "invalid or oversized replay write";
+    case kReplayErrFile:
+      return "replay file write failed";
+    case 0:
+      return nullptr;
+    default:
+      return "recording failed";
+  }
+}
+
+int duravur_replay_writer_worker(DuravurReplayWriter* w) {
+  Files fs;
+  fs.last_flush = SDL_GetTicks();
+  uint32_t pos = uint32_t(SDL_AtomicGet(&w->read_index)) & kReplayRingMask;
+  std::vector<uint8_t> payload;
+  for (;;) {
+    const uint32_t wi = uint32_t(SDL_AtomicGet(&w->write_index));
+    if (wi != pos) {
+      ReplayQueueRecord head;
+      ring_read(w, pos, &head, sizeof head);
+      const uint32_t body = (pos + kReplayRecordHeaderSize) & kReplayRingMask;
+      bool ok = head.length < kReplayRingSize;
+      if (ok) {
+        payload.resize(head.length);
+        if (head.length) ring_read(w, body, payload.data(), head.length);
+        ok = handle(fs, head, payload);
+      }
+      if (!ok) {
+        set_error(w, kReplayErrFile);
+        close_all(fs, false);
+        return 1;
+      }
+      pos = (body + head.length) & kReplayRingMask;
+      SDL_AtomicSet(&w->read_index, int(pos));
+      if (fs.log) fs.unflushed = true;
+      continue;
+    }
+    const uint32_t now = SDL_GetTicks();
+    if (fs.unflushed && now - fs.last_flush >= kReplayFlushMs) {
+      const bool ok = (!fs.sav || std::fflush(fs.sav) == 0) && (!fs.log || std::fflush(fs.log) == 0);
+      fs.unflushed = false;
+      fs.last_flush = now;
+      if (!ok) {
+        set_error(w, kReplayErrFile);
+        close_all(fs, false);
+        return 1;
+      }
+    }
+    if (SDL_AtomicGet(&w->stop) || SDL_AtomicGet(&w->error)) {
+      // Anything published before stop was seen is handled first.
+      if (uint32_t(SDL_AtomicGet(&w->write_index)) != pos) continue;
+      const bool ok = close_all(fs, true);
+      if (!ok) set_error(w, kReplayErrFile);
+      return SDL_AtomicGet(&w->error) ? 1 : 0;
+    }
+    SDL_Delay(kReplayIdleSleepMs);
+  }
+}
+
+void duravur_replay_writer_stop(DuravurReplayWriter* w) {
+  if (!w) return;
+  SDL_AtomicSet(&w->stop, 1);
+  if (w->thread) {
+    int status = 0;
+    SDL_WaitThread(w->thread, &status);
+    w->thread = nullptr;
+  }
+}
+
+void duravur_replay_writer_destroy(DuravurReplayWriter* w) {
+  if (!w) return;
+  duravur_replay_writer_stop(w);
+  std::free(w);
+}
+
+void duravur_replay_open_payload(const char* path, const char* header, const char* config, const char* mods,
+                                 char** out, size_t* out_len) {
+  const char* fields[4] = {path ? path : "", header ? header : "", config ? config : "", mods ? mods : ""};
+  size_t n = 0;
+  for (const char* f : fields) n += std::strlen(f) + 1;
+  char* p = static_cast<char*>(std::malloc(n));
+  *out = p;
+  *out_len = p ? n : 0;
+  if (!p) return;
+  for (const char* f : fields) {
+    const size_t l = std::strlen(f) + 1;
+    std::memcpy(p, f, l);
+    p += l;
+  }
+}
+
+void duravur_replay_generation_path(const char* path, int generation, const char* suffix, char* out,
+                                    size_t size) {
+  if (generation == 0)
+    std::snprintf(out, size, "%s%s", path, suffix);
+  else
+    std::snprintf(out, size, "%s.previous-%d%s", path, generation, suffix);
+}

@@ -1,0 +1,420 @@
+// Feedback replays on the basic cartridge: recording through the writer
+// thread, the log's lines, generations, refusals, and playback that matches
+// or reports the first divergence.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/frame.h"
+#include "runtime/game_spec.h"
+#include "runtime/glue.h"
+#include "state/evidence.h"
+#include "state/replay.h"
+#include "state/replay_writer.h"
+#include "state/slot_file.h"
+#include "state/snapshot.h"
+#include "state/sram.h"
+#include "test_snapshot_fixture.h"
+
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  if (text.empty()) out.push_back("(empty)");
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+constexpr const char* kSuffixes[] = {"", ".sav", ".config.ini", ".mods.txt", ".mods.toml"};
+
+class Replay : public ::testing::Test {
+ protected:
+  std::string dir, path;
+  std::vector<uint8_t> cold;
+  uint32_t frame = 0;
+
+  void SetUp() override {
+    ASSERT_TRUE(statefx::boot()) << "basic cartridge not available";
+    dir = statefx::scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    path = dir + "/logs/QD2-feedback.replay";
+    for (int g = 0; g <= 3; ++g)
+      for (const char* s : kSuffixes) {
+        char name[1200];
+        duravur_replay_generation_path(path.c_str(), g, s, name, sizeof name);
+        std::remove(name);
+      }
+    reset_services();
+  }
+  void TearDown() override {
+    duravur_replay_reset_for_tests();
+    reset_services();
+    unsetenv("DURAVUR_REPLAY_RECORD");
+    statefx::settle();
+  }
+  static void reset_services() {
+    duravur_replay_reset_for_tests();
+    duravur_rb_reset_for_tests();
+    g_rb_recorder = {};
+    g_sim_services.replay_begin = nullptr;
+    g_sim_services.replay_end_frame = nullptr;
+    g_sram_hooks = {};
+    g_state_file_services = {};
+    g_replay_services = {};
+    g_replay_services.recording_wanted = [] { return 1; };
+  }
+
+  // A fresh machine, the service started (recording, or playing `replay`),
+  // then the cold machine stamped as start-up does.
+  int start(const char* replay = nullptr) {
+    reset_services();
+    statefx::boot();
+    statefx::settle();
+    SimInput zero{};
+    duravur_set_current_input(&zero);
+    // Every session of this program starts from one power-on machine (sound
+    // buffers and the like carry over from earlier tests otherwise).
+    static std::vector<uint8_t> s_power_on;
+    if (s_power_on.empty()) {
+      s_power_on.assign(duravur_rb_bound(), 0);
+      s_power_on.resize(duravur_rb_save_untracked(s_power_on.data(), s_power_on.size()));
+    } else if (!duravur_rb_load(s_power_on.data(), s_power_on.size())) {
+      return 0;
+    }
+    frame = 0;
+    duravur_replay_install();
+    const int ok = duravur_replay_init(dir.c_str(), replay, duravur_state_rom_crc32(), 1048576, nullptr, 0, 0);
+    if (!ok) return 0;
+    cold.assign(duravur_rb_bound(), 0);
+    cold.resize(duravur_rb_save_untracked(cold.data(), cold.size()));
+    duravur_rb_save(cold.data());
+    return 1;
+  }
+  // One session turn: a varying input, the frame, the boundary writer.
+  int step() {
+    SimInput in = statefx::idle_input();
+    in.buttons[0] = (frame % 7 < 3) ? BTN_RIGHT | BTN_A : 0;
+    frame += 1;
+    const int ok = duravur_sim_step(&in, nullptr, nullptr);
+    runner_state_pending_step();
+    return ok;
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) step();
+  }
+  // Plays the log back; the number of frames that ran.
+  int play(std::string* err) {
+    testing::internal::CaptureStderr();
+    int ran = -1;
+    if (start(path.c_str())) {
+      ran = 0;
+      while (ran < 100000 && step()) ++ran;
+    }
+    duravur_replay_shutdown();
+    *err = testing::internal::GetCapturedStderr();
+    return ran;
+  }
+  void record(int frames) {
+    ASSERT_EQ(start(), 1);
+    steps(frames);
+    duravur_replay_shutdown();
+  }
+};
+
+TEST_F(Replay, FramesWithoutEventsGiveHeaderStartAttachmentPairsAndEnd) {
+  testing::internal::CaptureStderr();
+  record(6);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[feedback-replay] " + path + " (diagnostics on; attach the replay and all sidecars)\n"),
+            std::string::npos);
+  const auto l = lines_of(read_text(path));
+  ASSERT_EQ(l.size(), 4u + 2 + 12 + 1);
+  EXPECT_EQ(l[0], "DURAVURREPLAY 1");
+  char build[32];
+  std::snprintf(build, sizeof build, "BUILD %08x ", duravur_build_exe_fingerprint());
+  EXPECT_EQ(l[1].rfind(build, 0), 0u) << l[1];
+  char rom[64];
+  std::snprintf(rom, sizeof rom, "ROM %08x 1048576", duravur_state_rom_crc32());
+  EXPECT_EQ(l[2], rom);
+  EXPECT_EQ(l[3], "SRAM 0");
+  EXPECT_EQ(l[4], "S 0 0 811c9dc5") << "no cartridge RAM: an empty first attachment";
+  EXPECT_EQ(l[5], "K 1") << "the cold machine";
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(l[6 + 2 * k].rfind("I " + std::to_string(k) + " ", 0), 0u) << l[6 + 2 * k];
+    EXPECT_EQ(l[7 + 2 * k].rfind("H " + std::to_string(k + 1) + " ", 0), 0u) << l[7 + 2 * k];
+    EXPECT_EQ(l[7 + 2 * k].size(), 2u + std::to_string(k + 1).size() + 4 * 9);
+    EXPECT_EQ(l[7 + 2 * k].substr(l[7 + 2 * k].size() - 8), "811c9dc5") << "the game part is empty";
+  }
+  EXPECT_EQ(l[6], "I 0 48 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0");
+  EXPECT_EQ(l.back(), "E 6");
+  EXPECT_EQ(read_text(path + ".mods.txt"), "(none)\n");
+  EXPECT_TRUE(exists(path + ".config.ini"));
+  EXPECT_EQ(read_text(path + ".sav"), "");
+}
+
+TEST_F(Replay, NothingIsRecordedWhenSwitchedOffOrVetoed) {
+  g_replay_services.recording_wanted = [] { return 0; };
+  duravur_replay_install();
+  g_replay_services.recording_wanted = [] { return 0; };
+  setenv("DURAVUR_REPLAY_RECORD", "1", 1);
+  ASSERT_EQ(duravur_replay_init(dir.c_str(), nullptr, 0, 1048576, nullptr, 0, 0), 1);
+  EXPECT_EQ(duravur_replay_recording(), 0);
+  duravur_replay_reset_for_tests();
+  g_replay_services.recording_wanted = [] { return 1; };
+  setenv("DURAVUR_REPLAY_RECORD", "0", 1);
+  ASSERT_EQ(duravur_replay_init(dir.c_str(), nullptr, 0, 1048576, nullptr, 0, 0), 1);
+  EXPECT_EQ(duravur_replay_recording(), 0);
+  EXPECT_FALSE(exists(path));
+}
+
+TEST_F(Replay, PlaybackOfARecordedSessionMatchesEveryExecution) {
+  record(40);
+  std::string err;
+  EXPECT_EQ(play(&err), 40);
+  EXPECT_NE(err.find("[feedback-replay] all 40 recorded executions matched\n"), std::string::npos) << err;
+  EXPECT_EQ(duravur_replay_finished(), 1);
+  EXPECT_EQ(duravur_replay_failed(), 0);
+}
+
+TEST_F(Replay, AnEditedWorkRamDigestIsTheFirstDivergence) {
+  record(20);
+  std::string text = read_text(path);
+  const size_t at = text.find("\nH 11 ");
+  ASSERT_NE(at, std::string::npos);
+  const size_t ram = at + 6 + 9;  // second digest
+  text[ram] = text[ram] == '0' ? '1' : '0';
+  write_text(path, text);
+  std::string err;
+  EXPECT_EQ(play(&err), 11) << "the diverging frame counts as run; no further frame";
+  EXPECT_NE(err.find("[feedback-replay] FIRST DIVERGENCE execution=10 work RAM actual="), std::string::npos) << err;
+  EXPECT_NE(err.find("[feedback-replay] " + path + ": checkpoint mismatch\n"), std::string::npos) << err;
+  EXPECT_EQ(duravur_replay_failed(), 1);
+  EXPECT_EQ(duravur_replay_finished(), 0);
+}
+
+// Damaged logs: the reason, and whether start-up refuses (init 0) or the
+// playback fails on the way.
+struct DamageCase {
+  const char* what;
+  const char* find;
+  const char* replace;
+  const char* reason;
+  bool refused_at_start;
+};
+const DamageCase kDamage[] = {
+    {"key gap", "\nK 1\n", "\nK 2\n", "invalid checkpoint history", true},
+    {"key not a number", "\nK 1\n", "\nK 1x\n", "invalid checkpoint history", true},
+    {"restore of an unknown key", "\nE ", "\nR 5\nE ", "invalid checkpoint history", true},
+    {"other version", "DURAVURREPLAY 1\n", "DURAVURREPLAY 2\n", "missing, damaged, wrong-ROM or different-build report",
+     true},
+    {"other build", "BUILD ", "BUILD 1", "missing, damaged, wrong-ROM or different-build report", true},
+    {"other ROM size", " 1048576\n", " 1048577\n", "missing, damaged, wrong-ROM or different-build report", true},
+    {"start attachment digest", "S 0 0 811c9dc5", "S 0 0 811c9dc6", "invalid startup SRAM attachment", true},
+    {"pad word above the 12 bits", "\nI 3 ", "\nI 3 1000 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\nX ", "invalid controller bits",
+     false},
+    {"connected mask out of range", "\nI 2 48 0 0 0 0 0 0 0 3 ", "\nI 2 48 0 0 0 0 0 0 0 40 ",
+     "invalid frame inputs or display policy", false},
+    {"negative width", "\nI 2 48 0 0 0 0 0 0 0 3 0 ", "\nI 2 48 0 0 0 0 0 0 0 3 -1 ",
+     "invalid frame inputs or display policy", false},
+    {"blank after the end", "\nE 5\n", "\nE 5\n\n", "invalid or unavailable replay checkpoint", false},
+    {"unknown record", "\nI 4 ", "\nZ\nI 4 ", "invalid or unavailable replay checkpoint", false},
+    {"cut after an input", "\nH 5 ", "\nX", "incomplete result after input (possible hang/crash)", false},
+    {"cut between frames", "\nE 5\n", "\n", "incomplete report: no normal end marker (possible hang/crash)", false},
+};
+
+TEST_F(Replay, DamagedLogsAreRefusedWithTheirReason) {
+  record(5);
+  const std::string good = read_text(path);
+  for (const DamageCase& c : kDamage) {
+    SCOPED_TRACE(c.what);
+    std::string text = good;
+    const size_t at = text.find(c.find);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen(c.find), c.replace);
+    if (std::string(c.what) == "pad word above the 12 bits") text = text.substr(0, text.find("\nX ") + 1) + "E 5\n";
+    if (std::string(c.what) == "cut after an input") text = text.substr(0, text.find("\nX") + 1);
+    write_text(path, text);
+    std::string err;
+    const int ran = play(&err);
+    EXPECT_NE(err.find(std::string(": ") + c.reason + "\n"), std::string::npos) << err;
+    if (c.refused_at_start)
+      EXPECT_EQ(ran, -1);
+    else
+      EXPECT_GE(ran, 0);
+    EXPECT_EQ(duravur_replay_finished(), 0);
+  }
+}
+
+TEST_F(Replay, GenerationsKeepTwoEarlierRunsAndForeignFilesAreNeverOverwritten) {
+  for (int run = 1; run <= 4; ++run) record(run);
+  EXPECT_EQ(lines_of(read_text(path)).back(), "E 4");
+  EXPECT_EQ(lines_of(read_text(path + ".previous-1")).back(), "E 3");
+  EXPECT_EQ(lines_of(read_text(path + ".previous-2")).back(), "E 2");
+  EXPECT_TRUE(exists(path + ".previous-2.sav"));
+  EXPECT_TRUE(exists(path + ".previous-1.mods.txt"));
+  EXPECT_FALSE(exists(path + ".previous-3"));
+
+  write_text(path, "not a replay\n");
+  testing::internal::CaptureStderr();
+  record(3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(": replay file write failed\n"), std::string::npos) << err;
+  EXPECT_EQ(read_text(path), "not a replay\n");
+  EXPECT_EQ(lines_of(read_text(path + ".previous-1")).back(), "E 3") << "nothing rotated";
+  EXPECT_EQ(lines_of(read_text(path + ".previous-2")).back(), "E 2");
+  EXPECT_EQ(duravur_replay_failed(), 1);
+}
+
+TEST_F(Replay, ASessionWithARewindAndASlotLoadReplaysWithMatchingDigests) {
+  const std::string slot = dir + "/native_save_1.bin";
+  std::remove(slot.c_str());
+  ASSERT_EQ(start(), 1);
+  steps(10);
+  std::vector<uint8_t> blob(duravur_rb_bound());
+  blob.resize(duravur_rb_save_untracked(blob.data(), blob.size()));
+  duravur_rb_save(blob.data());  // K 2
+  steps(10);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(runner_save_state_file(slot.c_str()), 1);  // W
+  for (int i = 0; i < 60 && host_state_pending[0]; ++i) step();
+  ASSERT_EQ(host_state_pending[0], '\0');
+  ASSERT_TRUE(exists(slot));
+  steps(5);
+  ASSERT_EQ(duravur_rb_load(blob.data(), blob.size()), 1);  // R 2
+  if (g_game_spec.post_reset) g_game_spec.post_reset();
+  steps(5);
+  ASSERT_EQ(runner_load_state_file(slot.c_str()), 1);  // L, S
+  steps(10);
+  duravur_replay_shutdown();
+  testing::internal::GetCapturedStderr();
+  const std::string text = read_text(path);
+  for (const char* rec : {"\nK 2\n", "\nW\n", "\nR 2\n", "\nL\nS 0 "})
+    EXPECT_NE(text.find(rec), std::string::npos) << rec;
+  EXPECT_EQ(duravur_replay_failed(), 0);
+
+  const int resets = statefx::post_reset_calls();
+  std::string err;
+  const int ran = play(&err);
+  EXPECT_GT(ran, 40);
+  EXPECT_NE(err.find("recorded executions matched\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("FIRST DIVERGENCE"), std::string::npos) << err;
+  EXPECT_EQ(statefx::post_reset_calls(), resets + 2) << "the rewind's and the load's post-restore steps";
+  EXPECT_FALSE(exists(dir + "/replay-loaded-state.bin"));
+  EXPECT_TRUE(exists(dir + "/replay-saved-state.bin"));
+}
+
+TEST_F(Replay, RecordingFailsOnSnapshotsInsideAFrameAndUnrecordedRestores) {
+  ASSERT_EQ(start(), 1);
+  steps(2);
+  std::vector<uint8_t> blob(duravur_rb_bound());
+  blob.resize(duravur_rb_save_untracked(blob.data(), blob.size()));
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(duravur_rb_load(blob.data(), blob.size()), 1);  // key 0: never recorded
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(": restored checkpoint was not recorded\n"), std::string::npos) << err;
+  EXPECT_EQ(duravur_replay_recording(), 0);
+  steps(2);
+  duravur_replay_shutdown();
+  EXPECT_EQ(lines_of(read_text(path)).back().rfind("H 2 ", 0), 0u) << "no end line after a failure";
+}
+
+// ---------------------------------------------------------------- writer
+
+TEST(ReplayWriter, AFullRingIsAnErrorNeverAWaitAndOversizedRecordsAreRefused) {
+  DuravurReplayWriter* w = duravur_replay_writer_create();
+  ASSERT_NE(w, nullptr);
+  std::vector<uint8_t> chunk(1 << 20, 'x');
+  int queued = 0;
+  while (duravur_replay_writer_one(w, kReplayKindText, chunk.data(), chunk.size())) ++queued;
+  EXPECT_EQ(queued, 15) << "16 MiB less one byte holds fifteen 1 MiB records with their headers";
+  EXPECT_EQ(duravur_replay_writer_error_code(w), kReplayErrQueueFull);
+  EXPECT_STREQ(DuravurReplayWriterError(w), "replay disk writer fell behind; bounded queue full");
+  EXPECT_EQ(duravur_replay_writer_one(w, kReplayKindText, "a", 1), 0) << "refused after the first error";
+  duravur_replay_writer_destroy(w);
+
+  struct Case {
+    size_t length;
+  } const kSizes[] = {{kReplayRingSize}, {kReplayRingMask - kReplayRecordHeaderSize + 1}};
+  for (const Case& c : kSizes) {
+    w = duravur_replay_writer_create();
+    EXPECT_EQ(duravur_replay_writer_one(w, kReplayKindText, nullptr, c.length), 0);
+    EXPECT_STREQ(DuravurReplayWriterError(w), "invalid or oversized replay write");
+    duravur_replay_writer_destroy(w);
+  }
+  EXPECT_EQ(DuravurReplayWriterError(nullptr), nullptr);
+}
+
+TEST(ReplayWriter, RecordsWrapAroundTheRingEndAndQueuedRecordsAreWrittenAtStop) {
+  const std::string dir = statefx::scratch_dir("ReplayWriterWrap");
+  const std::string path = dir + "/wrap.replay";
+  for (const char* s : kSuffixes) std::remove((path + s).c_str());
+  DuravurReplayWriter* w = duravur_replay_writer_create();
+  const int start = int(kReplayRingSize - 13);
+  SDL_AtomicSet(&w->read_index, start);
+  SDL_AtomicSet(&w->write_index, start);
+  w->producer_cursor = uint32_t(start);
+  char* payload;
+  size_t len;
+  duravur_replay_open_payload(path.c_str(), "DURAVURREPLAY 1\n", "[video]\n", "(none)\n", &payload, &len);
+  ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindOpen, payload, len), 1);
+  std::free(payload);
+  ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindAttachment, "abc", 3), 1);
+  const uint8_t parts[] = {1, 2, 3, 4, 5};
+  const ReplayPiece pieces[4] = {{parts, 2}, {parts + 2, 3}, {parts, 0}, {nullptr, 0}};
+  ASSERT_EQ(duravur_replay_writer_digests(w, 7, pieces), 1);
+  ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindText, "E 1\n", 4), 1);
+  ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindFinish, nullptr, 0), 1);
+  ASSERT_EQ(duravur_replay_writer_start(w), 1);
+  duravur_replay_writer_stop(w);
+  EXPECT_EQ(duravur_replay_writer_error_code(w), 0);
+  duravur_replay_writer_destroy(w);
+  char expect[256];
+  std::snprintf(expect, sizeof expect, "DURAVURREPLAY 1\nS 0 3 %08x\nH 7 %08x %08x 811c9dc5 811c9dc5\nE 1\n",
+                fnv1a32("abc", 3), fnv1a32(parts, 2), fnv1a32(parts + 2, 3));
+  EXPECT_EQ(read_text(path), expect);
+  EXPECT_EQ(read_text(path + ".sav"), "abc");
+  EXPECT_EQ(read_text(path + ".config.ini"), "[video]\n");
+  EXPECT_EQ(read_text(path + ".mods.txt"), "(none)\n");
+}
+
+// ---------------------------------------------------------------- strict fields
+
+TEST(ReplayFields, NumbersMustParseCompletely) {
+  uint64_t v;
+  int32_t i;
+  EXPECT_TRUE(replay_parse_u64("1000000", 1000000, &v));
+  EXPECT_FALSE(replay_parse_u64("1000001", 1000000, &v));
+  EXPECT_FALSE(replay_parse_u64("", 10, &v));
+  EXPECT_FALSE(replay_parse_u64("-1", UINT64_MAX, &v));
+  EXPECT_FALSE(replay_parse_u64("18446744073709551616", UINT64_MAX, &v));
+  EXPECT_TRUE(replay_parse_hex("fff", 0xFFF, &v));
+  EXPECT_FALSE(replay_parse_hex("1000", 0xFFF, &v));
+  EXPECT_FALSE(replay_parse_hex("0x1", 0xFFF, &v));
+  EXPECT_TRUE(replay_parse_i32("-2147483648", &i));
+  EXPECT_EQ(i, INT32_MIN);
+  EXPECT_FALSE(replay_parse_i32("2147483648", &i));
+  char line[] = "K  1";
+  char* f[4];
+  EXPECT_EQ(replay_split(line, f, 4), -1) << "two blanks";
+  char trailing[] = "K 1 ";
+  EXPECT_EQ(replay_split(trailing, f, 4), -1);
+}
+
+}  // namespace
