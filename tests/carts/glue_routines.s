@@ -12,7 +12,7 @@
         .include "cart.inc"
 
         .text
-        cart_vectors reset, trap_loop
+        cart_vectors reset, reset
         cart_header "GLUE ROUTINES TEST CARTRIDGE"
 
         .org 0x200
