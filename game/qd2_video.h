@@ -34,8 +34,10 @@ void qd2_video_close_road_audit();
 int qd2_video_overscan_wanted();
 // 1 when QD2_HIDE_OVERSCAN's value means "shown" (first character 0 n N F f).
 int qd2_env_overscan_shown(const char* value);
-// Render scale of the high-resolution redraw (1: off).
+// Render scale of the high-resolution redraw (1: off): g_qd2_highres_scale
+// clamped to 1-4.
 int qd2_highres_scale();
+extern int g_qd2_highres_scale;
 
 // ---------------------------------------------------------------- hooks record
 

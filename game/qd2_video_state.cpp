@@ -53,7 +53,9 @@ int qd2_video_overscan_wanted() {
   return g_qd2_video.hide_overscan ? 1 : 0;
 }
 
-int qd2_highres_scale() { return 1; }
+int g_qd2_highres_scale = 1;
+
+int qd2_highres_scale() { return g_qd2_highres_scale < 1 ? 1 : g_qd2_highres_scale > 4 ? 4 : g_qd2_highres_scale; }
 
 // ---------------------------------------------------------------- diagnostic commands (no caller in this build)
 

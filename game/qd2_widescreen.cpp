@@ -27,12 +27,29 @@ static constexpr uint16_t kRaceHblankWords[3] = {0x2C9D, 0x601E, 0x6042};
 
 // ---------------------------------------------------------------- settings hooks
 
-// A decimal number occupying [p, end of number); null when none.
+// A plain decimal number (digits with at most one '.') at p; returns the
+// character after it, or null when there is none.
 static const char* parse_number(const char* p, double* out) {
-  char* end = nullptr;
-  if (!p || !((*p >= '0' && *p <= '9') || *p == '.')) return nullptr;
-  *out = std::strtod(p, &end);
-  return end == p ? nullptr : end;
+  double v = 0, scale = 0;
+  int digits = 0;
+  for (; *p; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      ++digits;
+      if (scale > 0) {
+        v += (*p - '0') * scale;
+        scale /= 10;
+      } else {
+        v = v * 10 + (*p - '0');
+      }
+    } else if (*p == '.' && scale == 0) {
+      scale = 0.1;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return nullptr;
+  *out = v;
+  return p;
 }
 
 int qd2_video_configure(const char* text) {

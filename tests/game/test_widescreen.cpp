@@ -61,6 +61,21 @@ TEST_F(Widescreen, WidthTable) {
     g_qd2_video.presented_cropped = c.cropped;
     EXPECT_EQ(qd2_video_width(c.win_w, c.win_h, 320, 224), c.want) << c.mode << " " << c.win_w << "x" << c.win_h;
   }
+  // With the high-resolution build wanted at scale 3 (and 2 with mode off).
+  reset_video();
+  g_qd2_highres_scale = 3;
+  g_qd2_video.highres_wanted = 1;
+  ASSERT_EQ(qd2_video_configure("fit"), 1);
+  g_qd2_video.highres_wanted = 1;
+  EXPECT_EQ(qd2_video_width(7680, 400, 320, 224), 4095);
+  EXPECT_EQ(qd2_video_width(1920, 1080, 320, 224), 1194);
+  ASSERT_EQ(qd2_video_configure("off"), 1);
+  g_qd2_highres_scale = 2;
+  g_qd2_video.highres_wanted = 1;
+  EXPECT_EQ(qd2_video_width(1920, 1080, 320, 224), 512);
+  EXPECT_EQ(qd2_video_presented_width(), 1);
+  g_qd2_highres_scale = 1;
+  reset_video();
   EXPECT_EQ(qd2_video_enabled(), 0);
   ASSERT_EQ(qd2_video_configure("16:9"), 1);
   EXPECT_EQ(qd2_video_enabled(), 1);
@@ -70,7 +85,7 @@ TEST_F(Widescreen, WidthTable) {
 TEST_F(Widescreen, RefusedModeTextsChangeNothing) {
   ASSERT_EQ(qd2_video_configure("21:9"), 1);
   g_qd2_video.presented_cropped = 1;
-  for (const char* t : {"33:1", "16:9x", "x16:9", "16 :9", "16:", ":9", "0:9", "16:0", "-16:9", "wide", ""}) {
+  for (const char* t : {"33:1", "16:9x", "0x10:9", "1e1:1", "16:9.5.", "inf:1", "x16:9", "16 :9", "16:", ":9", "0:9", "16:0", "-16:9", "wide", ""}) {
     EXPECT_EQ(qd2_video_configure(t), 0) << t;
   }
   EXPECT_EQ(qd2_video_configure(nullptr), 0);

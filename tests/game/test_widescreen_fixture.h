@@ -176,6 +176,7 @@ inline void reset_video() {
   g_qd2_video.hide_overscan = 1;
   g_qd2_video.hud_edges = 0;
   g_qd2_video.hud_configured = 1;
+  g_qd2_highres_scale = 1;
   g_qd2_video.race60 = 0;
   g_qd2_video.highres_wanted = 0;
   g_qd2_video.presented_cropped = 0;
