@@ -59,14 +59,21 @@ int qd2_highres_scale() { return g_qd2_highres_scale < 1 ? 1 : g_qd2_highres_sca
 
 // ---------------------------------------------------------------- diagnostic commands (no caller in this build)
 
-static char s_video_reply[512];
+static char s_video_reply[22000];
 
 void qd2_video_command(int id, const char* /*request*/) {
   const Qd2VideoState& v = g_qd2_video;
+  const Qd2FrameState& f = g_qd2_frame;
+  const int hud_edges = qd2_video_hud_edges();
+  const int crop = f.crop_race_ok && f.crop_bottom_ok && f.crop_top_rows == 8;
   std::snprintf(s_video_reply, sizeof s_video_reply,
-                "{\"id\":%d,\"ok\":true,\"enabled\":%d,\"hud_edges\":%d,\"hide_overscan\":%d,\"race60\":%d,"
-                "\"presentation_delay_frames\":3,\"presentation_frame\":%llu}",
-                id, v.mode != 0, v.hud_edges, v.hide_overscan, v.race60, (unsigned long long)v.present_frame);
+                "{\"id\":%d,\"ok\":true,\"enabled\":%d,\"wide_lines\":%llu,\"native_lines\":%llu,"
+                "\"hud_edges\":%d,\"hud_plane_pixels\":%u,\"hud_marker_pixels\":%u,\"hud_sprite_pixels\":%u,"
+                "\"hide_overscan\":%d,\"crop\":%d,\"crop_frames\":%u,\"crop_withheld\":%u,\"race60\":%d,"
+                "\"presentation_delay_frames\":3,\"presentation_frame\":%llu,\"highres_scale\":%d}",
+                id, v.mode != 0, (unsigned long long)f.wide_lines, (unsigned long long)f.native_lines, hud_edges,
+                f.hud_plane_pixels, f.hud_marker_pixels, f.hud_sprite_pixels, v.hide_overscan, crop, f.crop_frames,
+                f.crop_withheld, v.race60, (unsigned long long)v.present_frame, qd2_highres_scale());
 }
 
 void qd2_highres_command(int id, const char* /*request*/) {

@@ -136,6 +136,7 @@ TEST_F(Overscan, MarginAuditWritesTwoRowsPerLineForTheChosenFrame) {
     setenv("QD2_MARGIN_AUDIT_FROM", "100", 1);
     setenv("QD2_MARGIN_AUDIT_TO", "100", 1);
     setenv("QD2_TEST_AUDIT_CHILD", "1", 1);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
     execl("/proc/self/exe", "test_game", "--gtest_filter=OverscanChild.DrawAuditedFrames", (char*)nullptr);
     _exit(127);
   }
@@ -178,6 +179,57 @@ TEST(OverscanChild, DrawAuditedFrames) {
     g_qd2_video.present_frame = f;
     draw_frame(398);
   }
+}
+
+// Row-control capture: the per-frame line of counts, in a fresh process.
+TEST_F(Overscan, ControlCaptureCountsLitPixelsOfTheThreeRectangles) {
+  char path[] = "/tmp/qd2-control-capture-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("QD2_CONTROL_CAPTURE", path, 1);
+    setenv("QD2_TEST_CONTROL_CHILD", "1", 1);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
+    execl("/proc/self/exe", "test_game", "--gtest_filter=OverscanChild.DrawControlFrame", (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(path);
+  std::string header, l;
+  std::getline(in, header);
+  EXPECT_EQ(header, "# frame rowlist twop pieces r1 r2 r3");
+  std::getline(in, l);
+  // 16 lines x 112 columns each; the rectangle r2 (lines 80-95) has one black
+  // column drawn in by the child.
+  EXPECT_EQ(l, "7 1 0 1 1792 1776 1792");
+  EXPECT_FALSE(std::getline(in, l));
+  unlink(path);
+}
+
+TEST(OverscanChild, DrawControlFrame) {
+  if (!std::getenv("QD2_TEST_CONTROL_CHILD")) GTEST_SKIP() << "runs as the control capture test's child";
+  reset_video();
+  build_race_screen();
+  ASSERT_EQ(qd2_video_configure("fit"), 1);
+  g_ram[0x2555] = 0xB4;  // $FF2554 = $00B40000
+  // Sprites with the counted shapes' attributes after the car: entry 1
+  // ($157) counts, its link back to itself ends the walk before entry 2.
+  vram16(kSprites + 2, 0x0D01);
+  vram16(kSprites + 8, 0);
+  vram16(kSprites + 10, 0x0001);
+  vram16(kSprites + 12, 0x0157);
+  vram16(kSprites + 16, 0);
+  vram16(kSprites + 18, 0x0000);
+  vram16(kSprites + 20, 0x0167);
+  g_qd2_video.present_frame = 7;
+  draw_frame(398, [](int line, uint32_t* row) {
+    if (line >= 80 && line <= 95) row[150] = 0xFF000000u;
+  });
 }
 
 }  // namespace
