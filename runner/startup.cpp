@@ -31,6 +31,7 @@
 #include "runner/session.h"
 #include "runner/video.h"
 #include "runner/video_mods.h"
+#include "runner/replay_service.h"
 #include "runtime/boot.h"
 #include "runtime/fiber.h"
 #include "runtime/fm_shadow.h"
@@ -554,13 +555,11 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     if (rom_path && !*rom_path) rom_path = nullptr;
   }
 
-  // 12. --debug: runtime evidence on. (Feedback replay recording joins it
-  // once the replay service is part of the program.)
+  // 12. --debug: feedback replay recording and runtime evidence on.
   if (opts.debug) {
+    runner_replay_set_debug(1);
     runtime_evidence_set_enabled(1);
-    std::fputs("[diagnostics] --debug: runtime evidence on (feedback replay recording is not built into this "
-               "program)\n",
-               stderr);
+    std::fputs("[diagnostics] --debug: feedback replay and runtime evidence on\n", stderr);
   }
   if (opts.fresh_evidence) runtime_evidence_set_fresh(true);
 
@@ -589,8 +588,14 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   if (int status = runner_read_rom(rom_path, title, game.rom_crc32, game.rom_size, &dump, &dump_len)) return status;
   std::fprintf(stderr, "[ROM] %s: identity verified (CRC32 %08X)\n", rom_path, game.rom_crc32);
 
-  // 16-17. Replay mods and the replay service's CRC belong to a service that
-  // is not built into this program yet.
+  // 16-17. Replay service: the recorded mods of a replay to play back
+  // (runner/replay_service.h).
+  VantorLauncherCModProvider* replay_mods = app_config_video_mods(game.video, settings_path);
+  if (game.mods) replay_mods = game.mods(replay_mods);
+  if (!runner_replay_prepare(opts.replay_diagnostic, replay_mods)) {
+    std::free(dump);
+    return 1;
+  }
 
   // 18. Input script (a refused or missing file leaves the game without one)
   // and port 1's test schedules.
@@ -678,7 +683,14 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   if (opts.wav) audio_wav_start(opts.wav);
   runner_diag_open(&opts);
 
-  // 32-34. Replay service and cold machine: not built yet. Rewind history,
+  // 32. Replay service (recording or playback) and the cold machine.
+  if (int status = runner_replay_start(s_data_dir[0] ? s_data_dir : s_exe_dir, opts.replay_diagnostic,
+                                       replay_mods, game.rom_crc32)) {
+    runner_shutdown();
+    return status;
+  }
+
+  // 33-34. Rewind history,
   // save-state screen and rewind probe (state/rewind_capture.h,
   // state/state_screen.h, state/rewind_probe.h).
   runner_install_local_states();

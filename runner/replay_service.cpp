@@ -1,0 +1,133 @@
+// The runner's side of the feedback replay.
+#include "runner/replay_service.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "runner/app_config.h"
+#include "runner/present.h"
+#include "runner/runner_game.h"
+#include "runner/session.h"
+#include "runner/video.h"
+#include "runtime/glue.h"
+#include "runtime/machine.h"
+#include "state/replay.h"
+#include "state/snapshot.h"
+#include "state/sram.h"
+
+namespace {
+
+int s_debug;
+constexpr const char* kAspectNames[4] = {"fit", "16:9", "21:9", "32:9"};
+
+const char* aspect_name(int index) { return index >= 0 && index <= 3 ? kAspectNames[index] : "fit"; }
+
+int recording_wanted() { return (g_app_config.diagnostics || s_debug) ? 1 : 0; }
+
+void replay_view(ReplayView* v, int apply) {
+  if (!apply) {
+    int w = 0, h = 0;
+    if (s_video_renderer && SDL_GetRendererOutputSize(s_video_renderer, &w, &h) != 0) w = h = 0;
+    *v = ReplayView{w, h, g_app_config.custom_widescreen ? 1 : 0, g_app_config.custom_aspect, s_ws_user_on ? 1 : 0,
+                    s_ws_user_cells, g_pacing_mode ? 1 : 0};
+    return;
+  }
+  const bool changed = g_app_config.custom_widescreen != v->custom_widescreen ||
+                       g_app_config.custom_aspect != v->custom_aspect;
+  g_app_config.custom_widescreen = v->custom_widescreen;
+  g_app_config.custom_aspect = v->custom_aspect;
+  const RunnerVideoHooks* hooks = g_runner_game ? g_runner_game->video : nullptr;
+  if (changed && hooks && hooks->configure)
+    hooks->configure(v->custom_widescreen ? aspect_name(v->custom_aspect) : "off");
+  s_ws_user_on = v->widescreen_on;
+  s_ws_user_cells = v->widescreen_cells;
+  g_pacing_mode = v->pacing_mode;
+}
+
+// While a played-back frame runs, the recorded output size stands in for the window's.
+int view_size(int* w, int* h) {
+  const ReplayView* v = duravur_replay_playback_view();
+  if (!v) return 0;
+  *w = v->output_width;
+  *h = v->output_height;
+  return 1;
+}
+
+void disable_recording() { g_app_config.diagnostics = 0; }
+
+}  // namespace
+
+void runner_replay_set_debug(int on) { s_debug = on; }
+
+void runner_replay_config_text(char* out, size_t size) {
+  const AppConfig& c = g_app_config;
+  std::snprintf(out, size,
+                "[video]\nwindow_scale = %d\nfullscreen = 0\nlinear_filter = %d\nwidescreen = %d\nwidescreen_cells = "
+                "%d\npresentation_rate = %d\n[audio]\nvolume = %d\nbypass_filter = %d\n[launcher]\nskip_launcher = "
+                "1\n[rewind]\nenabled = 0\n[mods.widescreen]\nenabled = %d\naspect = %s\n[mods.diagnostics]\nenabled "
+                "= 0\n",
+                c.window_scale, c.linear_filter, c.widescreen, c.widescreen_cells, c.presentation_rate, c.volume,
+                c.bypass_filter, c.custom_widescreen, aspect_name(c.custom_aspect));
+}
+
+int runner_replay_prepare(const char* replay_path, VantorLauncherCModProvider* provider) {
+  g_replay_services.view = replay_view;
+  g_replay_services.recording_wanted = recording_wanted;
+  g_replay_services.config_text = runner_replay_config_text;
+  g_sram_hooks.disable_replay_recording = disable_recording;
+  RunnerTurnHooks& h = g_runner_turn_hooks;
+  h.replay_finished = duravur_replay_finished;
+  h.replay_failed = []() -> int { return duravur_replay_playing() && (duravur_replay_failed() || !duravur_replay_finished()) ? 1 : 0; };
+  h.replay_shutdown = duravur_replay_shutdown;
+  duravur_replay_install();
+  if (!replay_path) return 1;
+  runner_sram_set_replay_boot_path(replay_path);
+  if (!duravur_replay_mods(provider, replay_path)) {
+    std::fputs("[feedback-replay] cannot restore recorded mods\n", stderr);
+    return 0;
+  }
+  return 1;
+}
+
+int runner_replay_start(const char* directory, const char* replay_path, VantorLauncherCModProvider* provider,
+                        uint32_t rom_crc32) {
+  if (replay_path && runner_sram_replay_boot_failed()) return 2;
+  if (!replay_path && !duravur_replay_mods(provider, nullptr)) {
+    std::fputs("[feedback-replay] cannot capture effective mod settings; capture disabled\n", stderr);
+    g_app_config.diagnostics = 0;
+  }
+  const DuravurBus& bus = g_machine.bus;
+  const size_t sram_size = runner_sram_active() ? bus.sram_size : 0;
+  size_t boot_len = 0;
+  const uint8_t* boot = runner_sram_boot_image(&boot_len);
+  const uint8_t* sram = replay_path ? (sram_size ? bus.sram : nullptr) : (sram_size ? boot : nullptr);
+  if (!duravur_replay_init(directory, replay_path, rom_crc32, 1048576, sram, sram_size,
+                           runner_sram_loaded_at_boot() ? 1 : 0)) {
+    duravur_replay_shutdown();
+    return 1;
+  }
+  // While a played-back frame runs, the recorded output size is the one asked for.
+  PresentTarget target{s_video_renderer, &s_video_texture, view_size};
+  present_set_target(&target);
+  // The cold machine, once per process.
+  static bool s_cold_taken;
+  if (!s_cold_taken) {
+    s_cold_taken = true;
+    std::vector<uint8_t> cold;
+    bool ok = false;
+    try {
+      cold.resize(duravur_rb_bound());
+      ok = duravur_rb_save_untracked(cold.data(), cold.size()) != 0;
+    } catch (...) {
+      ok = false;
+    }
+    if (ok)
+      duravur_rb_save(cold.data());
+    else
+      std::fputs("[session] could not capture the cold machine; rematch will be refused\n", stderr);
+  }
+  return 0;
+}
