@@ -1,0 +1,144 @@
+// qd2-test records a session of the basic cartridge with --debug; the replay
+// is played back with --replay-diagnostic in its own data directory, as it
+// arrives with a bug report, then edited to check the refusals and statuses.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cart_basic.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+
+struct ChildRun {
+  int status = -1;
+  std::string err;
+};
+
+// Runs qd2-test on the basic cartridge with `dir` as its data directory.
+ChildRun run(const std::string& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), kCart_basic_path);
+  args.insert(args.begin(), QD2_TEST_EXE);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir, "SDL_VIDEODRIVER=dummy",
+                                  "SDL_AUDIODRIVER=dummy", "DURAVUR_USER_DIR=" + dir, "DURAVUR_FORCE_INTERP=1"};
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string err_path = dir + "/stderr.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int n = open("/dev/null", O_RDWR);
+    dup2(n, 0), dup2(n, 1), dup2(e, 2);
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(98);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ChildRun r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = read_file(err_path);
+  return r;
+}
+
+std::string fresh_dir(const std::string& name) {
+  const char* bin = std::getenv("QD2_BINARY_DIR");
+  std::string dir = std::string(bin ? bin : ".") + "/test_replay_scratch";
+  mkdir(dir.c_str(), 0755);
+  dir += "/" + name;
+  std::system(("rm -rf '" + dir + "'").c_str());
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ReplayProcess : public ::testing::Test {
+ protected:
+  std::string rec, log;
+  void SetUp() override {
+    rec = fresh_dir("record");
+    const ChildRun r = run(rec, {"--debug", "--max-frames", "40"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(has(r.err, "[diagnostics] --debug: feedback replay and runtime evidence on\n")) << r.err;
+    log = rec + "/logs/QD2-feedback.replay";
+    ASSERT_TRUE(has(read_file(log), "\nE 40\n"));
+  }
+  ChildRun play(const char* name) { return run(fresh_dir(name), {"--replay-diagnostic", log}); }
+};
+
+TEST_F(ReplayProcess, RecordedSessionPlaysBackAndMatches) {
+  const ChildRun r = play("play");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.err, "[feedback-replay] all 40 recorded executions matched\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "[session] diagnostic replay completed\n")) << r.err;
+}
+
+TEST_F(ReplayProcess, EditedWorkRamDigestIsADivergenceWithStatus2) {
+  std::string text = read_file(log);
+  const size_t at = text.find("\nH 21 ");
+  ASSERT_NE(at, std::string::npos);
+  const size_t ram = at + 6 + 9;
+  text[ram] = text[ram] == 'f' ? 'e' : 'f';
+  write_file(log, text);
+  const ChildRun r = play("diverge");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(has(r.err, "[feedback-replay] FIRST DIVERGENCE execution=20 work RAM actual=")) << r.err;
+  EXPECT_TRUE(has(r.err, ": checkpoint mismatch\n")) << r.err;
+}
+
+TEST_F(ReplayProcess, MalformedCheckpointKeysAreRefusedWithStatus1) {
+  std::string text = read_file(log);
+  const size_t at = text.find("\nK 1\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 5, "\nK 3\n");
+  write_file(log, text);
+  const ChildRun r = play("keys");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(has(r.err, ": invalid checkpoint history\n")) << r.err;
+}
+
+TEST_F(ReplayProcess, PlaybackNeedsAnIsolatedDataDirectory) {
+  const std::string dir = fresh_dir("shared");
+  std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--replay-diagnostic", log};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string err_path = dir + "/stderr.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(e, 2);
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    char* envp[] = {const_cast<char*>("SDL_VIDEODRIVER=dummy"), const_cast<char*>("HOME=/nonexistent"), nullptr};
+    execve(argv[0], argv.data(), envp);
+    _exit(98);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(has(read_file(err_path), "Replay requires an isolated DURAVUR_USER_DIR")) << read_file(err_path);
+}
+
+}  // namespace
