@@ -59,7 +59,7 @@ int script_capture(void* ctx, uint64_t, void** buffer, size_t* capacity, size_t*
     *capacity = s->bytes;
     s->reallocs += 1;
   }
-  std::memset(*buffer, s->tag, s->bytes);
+  if (s->bytes) std::memset(*buffer, s->tag, s->bytes);
   *size = s->bytes;
   return 1;
 }
