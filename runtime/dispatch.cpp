@@ -326,8 +326,10 @@ static bool floor_enabled() {
   if (s_floor_switch < 0) {
     const char* v = getenv("DURAVUR_FLOOR");
     if (v) {
+      // "1", "on", "yes" switch it on; "off" (any case) and anything else off.
       const char c = v[0];
-      s_floor_switch = (c == '1' || c == 'o' || c == 'O' || c == 'Y' || c == 'y') ? 1 : 0;
+      const bool off_word = (c == 'o' || c == 'O') && (v[1] == 'f' || v[1] == 'F');
+      s_floor_switch = (c == '1' || c == 'o' || c == 'O' || c == 'Y' || c == 'y') && !off_word ? 1 : 0;
       fprintf(stderr, "[FLOOR] %s via DURAVUR_FLOOR=%s\n", s_floor_switch ? "ENABLED" : "DISABLED", v);
     } else {
       s_floor_switch = g_game_spec.interpreter_floor ? 1 : 0;
