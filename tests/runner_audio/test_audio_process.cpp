@@ -1,0 +1,175 @@
+// The whole program with the basic cartridge as a child process: sound
+// device through SDL's disk driver, --wav captures, a full disk, --benchmark
+// without a device and --measure-runtime without a working one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cart_basic.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t le32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(s[at + i]);
+  return v;
+}
+
+// Goertzel power of the left channel of s16 stereo frames.
+double power_at(const int16_t* frames, size_t n, double hz, double rate) {
+  double w = 2.0 * kPi * hz / rate, c = 2.0 * std::cos(w), s1 = 0.0, s2 = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    double s0 = frames[2 * i] + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - c * s1 * s2;
+}
+
+// The tone is there when 440 Hz stands far above the neighbouring semitones.
+bool holds_a4(const int16_t* frames, size_t n, double rate) {
+  double p = power_at(frames, n, 440.0, rate);
+  return p > 0.0 && p > 20.0 * power_at(frames, n, 415.3, rate) && p > 20.0 * power_at(frames, n, 466.2, rate);
+}
+
+class AudioProcess : public ::testing::Test {
+ protected:
+  struct Result {
+    int status;
+    std::string err;
+  };
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/qd2-audio-proc-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    std::filesystem::copy_file(kCart_basic_path, dir_ + "/basic.bin");
+    env_["HOME"] = dir_;
+    env_["PATH"] = dir_;  // no desktop pickers
+    env_["SDL_VIDEODRIVER"] = "dummy";
+    env_["SDL_AUDIODRIVER"] = "disk";
+    env_["SDL_DISKAUDIOFILE"] = dir_ + "/device.raw";
+    env_["DURAVUR_USER_DIR"] = dir_ + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  Result run(std::vector<std::string> args) {
+    std::string exe = QD2_AUDIO_TEST_EXE;
+    args.insert(args.begin(), {exe, dir_ + "/basic.bin"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (auto& [k, v] : env_) env_text.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 2);
+      int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+      close(fds[0]);
+      if (chdir(dir_.c_str()) != 0) _exit(99);
+      execve(exe.c_str(), argv.data(), envp.data());
+      _exit(98);
+    }
+    close(fds[1]);
+    Result r{-1, ""};
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+
+  static bool has(const Result& r, const std::string& text) { return r.err.find(text) != std::string::npos; }
+
+  std::string dir_;
+  std::map<std::string, std::string> env_;
+};
+
+TEST_F(AudioProcess, WavCaptureAndDeviceOutputHoldTheTone) {
+  std::string wav_path = dir_ + "/out.wav";
+  Result r = run({"--max-frames", "100", "--wav", wav_path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r, "[audio] DRC bridge: 223721 Hz internal -> 48000 Hz device (preroll 250 ms -> target 100 ms, "
+                     "conceal on, max correction 0.50%, ring 250 ms, latency bound 160 ms)\n"))
+      << r.err;
+  EXPECT_TRUE(has(r, "[audio] WAV capture started: " + wav_path + "\n")) << r.err;
+  EXPECT_FALSE(has(r, "write failed")) << r.err;
+
+  std::string wav = slurp(wav_path);
+  ASSERT_GT(wav.size(), 44u);
+  uint32_t data = le32(wav, 40);
+  EXPECT_EQ(wav.size(), 44u + data);
+  EXPECT_EQ(le32(wav, 4), data + 36);
+  EXPECT_EQ(le32(wav, 24), 223721u);
+  EXPECT_TRUE(has(r, "[audio] WAV capture stopped: " + std::to_string(data) + " bytes\n")) << r.err;
+  EXPECT_NEAR(data / 4.0, 100 * 3733.5, 200.0);  // every frame's mix
+  const size_t tail = 67116;                     // the last 0.3 s
+  ASSERT_GT(data / 4, tail);
+  EXPECT_TRUE(holds_a4(reinterpret_cast<const int16_t*>(wav.data() + 44) + 2 * (data / 4 - tail), tail, 223721.0));
+
+  std::string pcm = slurp(dir_ + "/device.raw");
+  size_t n = pcm.size() / 4;
+  ASSERT_GT(n, 48000u) << r.err;
+  const size_t window = 24000;  // the last 0.5 s the device played
+  EXPECT_TRUE(holds_a4(reinterpret_cast<const int16_t*>(pcm.data()) + 2 * (n - window), window, 48000.0));
+}
+
+TEST_F(AudioProcess, FullDiskPrintsTheWriteFailureBeforeTheStoppedLine) {
+  Result r = run({"--max-frames", "30", "--wav", "/dev/full"});
+  size_t failed = r.err.find("[audio] WAV capture write failed\n");
+  size_t stopped = r.err.find("[audio] WAV capture stopped: ");
+  ASSERT_NE(failed, std::string::npos) << r.err;
+  ASSERT_NE(stopped, std::string::npos) << r.err;
+  EXPECT_LT(failed, stopped);
+}
+
+TEST_F(AudioProcess, BenchmarkOpensNoDevice) {
+  Result r = run({"--benchmark", "5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(has(r, "DRC bridge")) << r.err;
+}
+
+TEST_F(AudioProcess, MeasureRuntimeNeedsAWorkingDevice) {
+  env_["SDL_DISKAUDIOFILE"] = dir_ + "/no-such-dir/device.raw";  // the disk driver cannot open its file
+  Result r = run({"--measure-runtime", "5"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(has(r, "audio: SDL_OpenAudioDevice failed: ")) << r.err;
+  EXPECT_TRUE(has(r, "--measure-runtime requires a working audio device/mixer\n")) << r.err;
+}
+
+TEST_F(AudioProcess, MissingDeviceRunsSilent) {
+  env_["SDL_DISKAUDIOFILE"] = dir_ + "/no-such-dir/device.raw";
+  Result r = run({"--max-frames", "5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r, "audio: SDL_OpenAudioDevice failed: ")) << r.err;
+  EXPECT_TRUE(has(r, "[DONE] 5 frames completed")) << r.err;
+}
+
+}  // namespace
