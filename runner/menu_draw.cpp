@@ -1,6 +1,8 @@
 // Software drawing of the in-game menu and its notice box.
 #include "runner/menu_draw.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -147,6 +149,24 @@ void draw_text_n(uint32_t* pixels, int width, int height, int pitch, int x, int 
 void draw_text(uint32_t* pixels, int width, int height, int pitch, int x, int y, int s, uint32_t colour,
                const char* text, int right) {
   if (text) draw_text_n(pixels, width, height, pitch, x, y, s, colour, text, std::strlen(text), right);
+}
+
+int runtime_ui_render_text(SDL_Renderer* renderer, int x, int y, int sx, int sy, const char* text) {
+  if (!text || sx < 1 || sy < 1) return 0;
+  const int start = x;
+  SDL_Rect cells[35];
+  for (const char* p = text; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 128) continue;
+    uint64_t g = runtime_ui_glyph(c);
+    int n = 0;
+    for (int r = 0; r < 7; ++r)
+      for (int col = 0; col < 5; ++col)
+        if ((g >> (5 * r)) & (0x10u >> col)) cells[n++] = SDL_Rect{x + col * sx, y + r * sy, sx, sy};
+    if (renderer && n) SDL_RenderFillRects(renderer, cells, n);
+    x += 6 * sx;
+  }
+  return x - start;
 }
 
 void render_toast_argb(const RuntimeUi* ui, uint32_t* pixels, int width, int height, int pitch, int s) {

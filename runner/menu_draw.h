@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct RuntimeUi;
+struct SDL_Renderer;
 
 // The font: characters 32..95, row r of a glyph in bits 5r..5r+4, bit 4 of
 // a row the leftmost column. Lower case uses the capitals; other characters
@@ -42,6 +43,11 @@ void draw_text(uint32_t* pixels, int width, int height, int pitch, int x, int y,
 // The same for the first len bytes of text.
 void draw_text_n(uint32_t* pixels, int width, int height, int pitch, int x, int y, int s, uint32_t colour,
                  const char* text, size_t len, int right);
+// The same font on an SDL renderer (for overlays drawn after the picture is
+// copied, such as the save-state notice): each font pixel an sx x sy
+// rectangle in the renderer's current draw colour, characters 6*sx apart.
+// Returns the width the text takes (6*sx per character below 128).
+int runtime_ui_render_text(SDL_Renderer* renderer, int x, int y, int sx, int sy, const char* text);
 // Fills a rectangle clipped to the frame; alpha 255 opaque, else blended per
 // channel as (alpha*new + (255-alpha)*old) / 255.
 void rect(uint32_t* pixels, int width, int height, int pitch, int x, int y, int w, int h, uint32_t colour,

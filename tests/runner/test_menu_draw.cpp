@@ -3,6 +3,7 @@
 // notice box, and pixel goldens of the standard menu at 320x224 and 640x448.
 //
 // Goldens live in tests/runner/golden/; QD2_UPDATE_GOLDENS=1 rewrites them.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -137,6 +138,28 @@ TEST(MenuFont, TextStopsBeforeACharacterPastTheRightEdge) {
   draw_text(f.data(), 8, 8, f.pitch(), -3, 4, 2, 0xFFFFFF, "W", 100);
   draw_text(f.data(), 8, 8, f.pitch(), 6, -5, 2, 0xFFFFFF, "M", 100);
   SUCCEED();
+}
+
+TEST(MenuFont, RendererTextMatchesTheBufferText) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 80, 24, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(surface, nullptr);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  SDL_SetRenderDrawColor(r, 0x12, 0x34, 0x56, 255);
+  EXPECT_EQ(runtime_ui_render_text(r, 2, 3, 2, 2, "Ok \xC3\xA9!"), 4 * 12);
+  SDL_RenderPresent(r);
+  Frame got(80, 24, 0);
+  for (int y = 0; y < 24; ++y)
+    std::memcpy(&got.px[static_cast<size_t>(y) * 80], static_cast<uint8_t*>(surface->pixels) + y * surface->pitch, 320);
+  Frame want(80, 24, 0);
+  draw_text(want.data(), 80, 24, want.pitch(), 2, 3, 2, 0x123456, "OK !", 80);
+  EXPECT_EQ(mask_of(got, 0, 0, 80, 24, 0xFF123456), mask_of(want, 0, 0, 80, 24, 0xFF123456));
+  // Halved heights (interlaced pictures in tv mode): 2 x 1 cells.
+  EXPECT_EQ(runtime_ui_render_text(nullptr, 0, 0, 2, 1, "abc"), 36);
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(surface);
 }
 
 TEST(MenuRect, BlendAndClip) {
