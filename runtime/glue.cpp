@@ -166,7 +166,13 @@ static uint32_t vector(uint32_t address) { return m68k_read32(address) & 0xFFFFF
 // Runs the game's handler for level 6 (vertical) or 4 (horizontal).
 static void run_handler(int level) {
   if (duravur_force_interp()) {
-    m68k_interp_run_handler(vector(level == 6 ? 0x78 : 0x70));
+    // A vector into work RAM (a handler or trampoline the game installed there)
+    // runs through the RAM-code runner, which also ends at the handler's RTE.
+    const uint32_t pc = vector(level == 6 ? 0x78 : 0x70);
+    if (pc >= 0xFF0000)
+      vantor_run_ram_code(pc);
+    else
+      m68k_interp_run_handler(pc);
   } else {
     void (*handler)() = level == 6 ? g_game_spec.vblank : g_game_spec.hblank;
     if (handler) handler();

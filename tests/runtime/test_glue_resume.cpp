@@ -84,6 +84,7 @@ class GlueResume : public testing::Test {
     duravur_machine_power_on();
     std::memset(g_ram, 0, sizeof g_ram);
     std::memset(g_rom, 0, 0x110000);
+    saved_running_ = s_game_running;
     if (!s_game_fiber) glue_init(nullptr, 0);
     ASSERT_NE(s_game_fiber, nullptr);
     s_table.clear();
@@ -98,7 +99,11 @@ class GlueResume : public testing::Test {
     s_visits.clear();
     g_miss_unique_count = 0;
   }
-  void TearDown() override { vantor_set_dispatch_table(nullptr, 0); }
+  void TearDown() override {
+    vantor_set_dispatch_table(nullptr, 0);
+    s_game_running = saved_running_;  // the parked fiber stays; other tests run without a game
+  }
+  uint32_t saved_running_ = 0;
 
   // Restarts the body at kResumePc (bit 31 when resume is set) with the longs
   // on the guest stack from a7, runs it until it parks, returns its log.

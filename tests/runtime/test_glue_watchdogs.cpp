@@ -33,6 +33,7 @@ void report_to_stderr(const char* text, uint32_t address, int kind, uint64_t fra
 // yields or parks.
 void run_on_game_fiber(std::function<void()> body) {
   setenv("DURAVUR_FLOOR", "1", 1);
+  const uint32_t running = s_game_running;
   if (!s_game_fiber) glue_init(nullptr, 0);
   ASSERT_NE(s_game_fiber, nullptr);
   vantor_set_dispatch_table(kTable, 1);
@@ -40,6 +41,7 @@ void run_on_game_fiber(std::function<void()> body) {
   glue_restart_game_fiber(kBodyPc);
   fiber_switch(s_game_fiber);
   vantor_set_dispatch_table(nullptr, 0);
+  s_game_running = running;  // the fiber stays; other tests run without a game
 }
 
 // Notes at s_game_stack_top - used (or + used when above).
@@ -103,6 +105,7 @@ TEST(GlueWatchdogs, YieldFromADeepHostStackIsNoted) {
   EXPECT_NE(out.find("[STACK] reason=cycle-budget used=1"), std::string::npos) << out;
   s_body = [] {};
   glue_restart_game_fiber(0);  // leaves the fiber at rest for the next test
+  s_game_running = 0;
 }
 
 TEST(GlueWatchdogs, StackRunawayPast28MiBEndsTheProcessWithStatus2) {
