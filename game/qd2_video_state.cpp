@@ -41,6 +41,9 @@ void qd2_video_reset() {
   Qd2FrameState& f = g_qd2_frame;
   f.crop_race_ok = f.crop_bottom_ok = f.crop_top_rows = 0;
   f.crop_frames = f.crop_withheld = 0;
+  // No actor scene captured before survives into the new presentation.
+  g_qd2_line.pieces = nullptr;
+  g_qd2_line.piece_count = 0;
 }
 
 int qd2_env_overscan_shown(const char* v) {

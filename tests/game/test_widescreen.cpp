@@ -92,8 +92,16 @@ TEST_F(Widescreen, RefusedModeTextsChangeNothing) {
   EXPECT_EQ(g_qd2_video.mode, 2);
   EXPECT_DOUBLE_EQ(g_qd2_video.ratio, 21.0 / 9.0);
   EXPECT_EQ(g_qd2_video.presented_cropped, 1);  // no reset on a refused text
+  g_qd2_frame.crop_top_rows = 8, g_qd2_frame.crop_frames = 3, g_qd2_frame.crop_withheld = 2;
+  static const Qd2NativePiece piece{};
+  g_qd2_line.pieces = &piece, g_qd2_line.piece_count = 1;
   EXPECT_EQ(qd2_video_configure("32:1"), 1);
-  EXPECT_EQ(g_qd2_video.presented_cropped, 0);  // an accepted text resets the layer
+  // An accepted text resets the layer: crop state and the shown scene.
+  EXPECT_EQ(g_qd2_video.presented_cropped, 0);
+  EXPECT_EQ(g_qd2_frame.crop_top_rows, 0);
+  EXPECT_EQ(g_qd2_frame.crop_frames, 0u);
+  EXPECT_EQ(g_qd2_frame.crop_withheld, 0u);
+  EXPECT_EQ(g_qd2_line.pieces, nullptr);
 }
 
 TEST_F(Widescreen, RendererEnabledFollowsModeRace60AndOverscan) {
