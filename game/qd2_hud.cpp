@@ -80,7 +80,8 @@ void qd2_hud_relocate(DuravurMachine* machine, int line, int native_w, uint32_t*
     const uint32_t a = (base + uint32_t(entry) * 8) & 0xFFFF;
     auto word = [&](int i) { return uint16_t(vdp.vram[(a + i * 2) & 0xFFFF] << 8 | vdp.vram[(a + i * 2 + 1) & 0xFFFF]); };
     const int y = (word(0) & 0x3FF) - 128;
-    const uint8_t size = vdp.vram[(a + 2) & 0xFFFF] & 0x0F;
+    const uint8_t size_byte = vdp.vram[(a + 2) & 0xFFFF];
+    const uint8_t size = size_byte & 0x0F;
     const int link = vdp.vram[(a + 3) & 0xFFFF] & 0x7F;
     const uint16_t attr = word(2);
     const int x = word(3) & 0x3FF;
@@ -97,7 +98,7 @@ void qd2_hud_relocate(DuravurMachine* machine, int line, int native_w, uint32_t*
       const int t = attr & 0x7FF, sx = x - 128;
       const bool high = attr & 0x8000;
       HudClass cls = kNormal;
-      if (size == 5 && high && (attr & 0x7F7) == 0x106)
+      if (size_byte == 5 && high && (attr & 0x7F7) == 0x106)
         cls = kMarker;
       else if (!high || !hud_tile(t))
         cls = kNormal;

@@ -239,7 +239,7 @@ static void draw_margin_pieces(const DuravurMachine* m, int line, int native_w, 
     for (int col = 0; col < width; ++col) {
       const int nx = p.x + col;
       const int k = mg + nx;
-      if (k < 0 || k >= dst_w || (nx >= 0 && nx < native_w) || covered[k]) continue;
+      if (k < 0 || k >= dst_w || k >= kMaxWidth || (nx >= 0 && nx < native_w) || covered[k]) continue;
       const int pc = (p.attr & 0x0800) ? width - 1 - col : col;
       const uint32_t tile = ((p.attr & 0x7FF) + row / 8 + hcells * (pc / 8)) & 0x7FF;
       const uint8_t b = vdp.vram[(tile * 32 + (row & 7) * 4 + (pc & 7) / 2) & 0xFFFF];

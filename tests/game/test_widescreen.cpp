@@ -269,6 +269,16 @@ TEST_F(Widescreen, NativePiecesInTheMargins) {
   EXPECT_EQ(free_out[71 + 256], car);
 }
 
+TEST_F(Widescreen, PiecesFarOutsideAVeryWideLineAreClipped) {
+  for (int t = 1010; t < 1014; ++t) solid_tile(uint16_t(t), 15);
+  static const Qd2NativePiece far[2] = {{2500, 120, 1010, 0x0C, 0, 0, 0}, {-2500, 120, 1010, 0x0C, 0, 1, 0}};
+  g_qd2_line.pieces = far;
+  g_qd2_line.piece_count = 2;
+  const auto out = line(122, 5000);
+  EXPECT_EQ(out.size(), 5000u);
+  EXPECT_EQ(g_qd2_frame.frame_margin_pixels, 0u);
+}
+
 TEST_F(Widescreen, LowPriorityPieceStaysBehindAWindowExtendedMargin) {
   // Window over the whole line 122 (right band from column 0) drawing solid
   // bar colour with priority: both margins are extended with the edge colour.
