@@ -51,25 +51,38 @@ void qd2_hud_relocate(DuravurMachine* machine, int line, int native_w, uint32_t*
   bool any = false;
   const bool in_vband = qd2_window_line(machine, line);
 
-  // Plane A HUD tiles.
+  // Plane A HUD tiles. A cell whose name-table entry is no high-priority
+  // HUD tile is passed over whole.
   if (!in_vband) {
-    for (int x = 0; x < 256; ++x) {
-      if (qd2_window_column(machine, x)) continue;
-      uint16_t e = 0;
-      const uint8_t p = qd2_plane_pixel(machine, kPlaneABase, x - hA, line + vA, &e);
-      const int t = e & 0x7FF;
-      if (!p || !(e & 0x8000) || !hud_tile(t)) continue;
-      int to;
-      if (t > 60 && x > 159)
-        to = x + ext;
-      else if (t <= 60 && x <= 95)
-        to = x;
-      else
+    const int wc = (vdp.reg[16] & 3) == 1 ? 64 : (vdp.reg[16] & 3) == 3 ? 128 : 32;
+    const int hc = ((vdp.reg[16] >> 4) & 3) == 1 ? 64 : ((vdp.reg[16] >> 4) & 3) == 3 ? 128 : 32;
+    const int row = ((line + vA) >> 3) & (hc - 1);
+    for (int x = 0; x < 256;) {
+      const int cell_end = x + 8 - ((x - hA) & 7);
+      const uint32_t ea = (kPlaneABase + uint32_t(row * wc + (((x - hA) >> 3) & (wc - 1))) * 2) & 0xFFFF;
+      const uint16_t cell = uint16_t(vdp.vram[ea] << 8 | vdp.vram[(ea + 1) & 0xFFFF]);
+      if (!(cell & 0x8000) || !hud_tile(cell & 0x7FF)) {
+        x = cell_end;
         continue;
-      s_removed[x] = 1;
-      any = true;
-      s_shifted[to] = p;
-      if (!c.reference_pass) f.hud_plane_pixels += 1;
+      }
+      for (; x < cell_end && x < 256; ++x) {
+        if (qd2_window_column(machine, x)) continue;
+        uint16_t e = 0;
+        const uint8_t p = qd2_plane_pixel(machine, kPlaneABase, x - hA, line + vA, &e);
+        const int t = e & 0x7FF;
+        if (!p || !(e & 0x8000) || !hud_tile(t)) continue;
+        int to;
+        if (t > 60 && x > 159)
+          to = x + ext;
+        else if (t <= 60 && x <= 95)
+          to = x;
+        else
+          continue;
+        s_removed[x] = 1;
+        any = true;
+        s_shifted[to] = p;
+        if (!c.reference_pass) f.hud_plane_pixels += 1;
+      }
     }
   }
 

@@ -179,6 +179,41 @@ void qd2_line_palette(const DuravurMachine* machine, uint32_t out[64]) {
 
 static inline int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// Plane row fetch with the last cell kept: neighbouring margin columns share
+// a name-table entry and a pattern row.
+struct RowFetch {
+  const DuravurVdp* vdp;
+  uint32_t base;
+  int y, wc, row_cell;
+  int cell = -1;
+  uint16_t entry = 0;
+  uint8_t px[8] = {};
+
+  RowFetch(const DuravurMachine* m, uint32_t b, int yy) : vdp(&m->vdp), base(b), y(yy) {
+    wc = plane_cells(vdp->reg[16] & 3);
+    row_cell = (y >> 3) & (plane_cells((vdp->reg[16] >> 4) & 3) - 1);
+  }
+  uint8_t pixel(int x, uint16_t* e) {
+    const int c = (x >> 3) & (wc - 1);
+    if (c != cell) {
+      cell = c;
+      const uint32_t a = (base + uint32_t(row_cell * wc + c) * 2) & 0xFFFF;
+      entry = uint16_t(vdp->vram[a] << 8 | vdp->vram[(a + 1) & 0xFFFF]);
+      const int py = (entry & 0x1000) ? 7 - (y & 7) : (y & 7);
+      const uint32_t pa = (uint32_t(entry & 0x7FF) * 8 + py) * 4;
+      const uint8_t pal = uint8_t(((entry >> 13) & 3) * 16);
+      for (int i = 0; i < 8; ++i) {
+        const int sx = (entry & 0x0800) ? 7 - i : i;
+        const uint8_t b = vdp->vram[(pa + sx / 2) & 0xFFFF];
+        const int v = (sx & 1) ? (b & 0x0F) : (b >> 4);
+        px[i] = v ? uint8_t(pal + v) : 0;
+      }
+    }
+    *e = entry;
+    return px[x & 7];
+  }
+};
+
 // Plane B pixel for margin column x (native coordinates) by the three-band
 // rule: free scroll below the atlas, the native edge column repeated in the
 // band 432-447, otherwise one plane width of continuation then the end column.
@@ -353,16 +388,31 @@ void render_scanline_1x(DuravurMachine* machine, int line, const uint32_t* nativ
   const uint32_t backdrop = pal[vdp.reg[7] & 0x3F];
 
   // Margins from plane B with the plane A overlay.
+  RowFetch fetch_b(machine, kPlaneBBase, line + vB), fetch_a(machine, kPlaneABase, line + vA);
+  const int band_b = (line + vB) & 0x1FF, band_a = (line + vA) & 0x1FF;
+  const int hB_atlas = ((hB + 128) & 0x1FF) - 128;
+  const bool overlay_a = band_a >= 128 && band_a <= 383;
   for (int k = 0; k < dst_w; ++k) {
     const int x = k - mg;
     if (x >= 0 && x < native_w) {
       k = mg + native_w - 1;
       continue;
     }
-    uint16_t eb = 0;
-    const uint8_t b = margin_plane_b(machine, line, x, hB, vB, &eb);
+    uint16_t eb = 0, ea = 0;
+    int col;
+    if (band_b > 447)
+      col = x - hB;
+    else if (band_b >= 432)
+      col = clampi(x, 0, 255) - hB;
+    else
+      col = clampi(x - hB_atlas, -256, 255);
+    const uint8_t b = fetch_b.pixel(col, &eb);
     dst[k] = b ? pal[b] : backdrop;
-    const uint8_t a = margin_plane_a(machine, line, x, hA, vA);
+    uint8_t a = 0;
+    if (overlay_a) {
+      a = fetch_a.pixel(x - hA, &ea);
+      if (!(ea & 0x8000)) a = 0;
+    }
     if (a) dst[k] = pal[a];
     if (c.filter_foreground) c.filter_foreground[k] = a ? 1 : 0;
     if (c.actor_occluder) c.actor_occluder[k] = ((b && (eb & 0x8000)) || a) ? 1 : 0;
