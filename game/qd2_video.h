@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "runtime/frame.h"
+#include "runtime/video_hooks.h"
+
 struct Qd2VideoState {
   int mode;               // widescreen: 0 off, 1 fit the window, 2 fixed ratio
   double ratio;           // width / height in mode 2
@@ -41,31 +44,7 @@ extern int g_qd2_highres_scale;
 
 // ---------------------------------------------------------------- hooks record
 
-struct DuravurMachine;
-struct CapturedRow;
-typedef const uint32_t* (*Qd2FetchRow)(void* fetch_ctx);
-
-// The video hooks the runner presents every frame through (GameSpec::video).
-// 18 slots in this order; a null slot is absent.
-struct GameVideoHooks {
-  int (*configure)(const char* mode_text);                                   // 0
-  int (*enabled)();                                                          // 1
-  int (*width)(int window_w, int window_h, int native_w, int native_h);      // 2
-  void (*scanline)(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,
-                   int dst_w);                                               // 3
-  void (*row_post)(DuravurMachine* machine, int line, uint32_t* dst, int dst_w);  // 4
-  void (*row_producer)(DuravurMachine* machine, int line, int native_w, uint32_t* dst, int dst_w,
-                       Qd2FetchRow fetch_row, void* fetch_ctx, const CapturedRow* captured);  // 5
-  int (*renderer_enabled)();                                                 // 6
-  int (*present_window)(int width, int height, int* top, int* bottom);       // 7
-  int (*filter_raster_enabled)(DuravurMachine* machine);                     // 8
-  void (*scanline_presented)(DuravurMachine* machine, int line, int native_w, uint32_t* dst, int dst_w,
-                             Qd2FetchRow fetch_row, void* fetch_ctx, const CapturedRow* captured);  // 9
-  void* interpolation[6];                                                    // 10-15
-  int (*compose_presented)(uint32_t* frame, int stride, int width, int native_w, int height);  // 16
-  int (*presented_width)();                                                  // 17
-};
-static_assert(sizeof(GameVideoHooks) == 18 * sizeof(void*));
+typedef RasterFetchRow Qd2FetchRow;
 
 extern const GameVideoHooks qd2_video;
 

@@ -2,6 +2,7 @@
 #include "runner/runner_game.h"
 
 #include "runtime/game_spec.h"
+#include "runtime/video_hooks.h"
 
 void runner_game_from_spec(const GameSpec* spec, RunnerGame* out) {
   *out = RunnerGame{};
@@ -14,4 +15,13 @@ void runner_game_from_spec(const GameSpec* spec, RunnerGame* out) {
   out->options_load = spec->options_load;
   out->options_save = spec->options_save;
   out->mods = spec->mods;
+  // The runner's view of the game's video hooks: widescreen configuration,
+  // its switch and the width rule (the frame-interpolation slots stay empty
+  // until the game offers them).
+  static RunnerVideoHooks s_video;
+  if (spec->video) {
+    s_video = RunnerVideoHooks{spec->video->configure, spec->video->enabled, spec->video->width, nullptr, nullptr,
+                               nullptr};
+    out->video = &s_video;
+  }
 }

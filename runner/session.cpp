@@ -20,7 +20,7 @@
 #include "runner/screenshot.h"
 #include "runner/script_exec.h"
 #include "runner/video.h"
-#include "game/qd2_video.h"
+#include "runtime/video_hooks.h"
 #include "runtime/game_spec.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"

@@ -12,13 +12,9 @@ if(runner_audio_srcs)
                        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
 endif()
 
-# qd2-audio-test: runner_main with the basic cartridge's homebrew record; the
-# tests above run it as a child process.
-add_executable(qd2-audio-test ${CMAKE_CURRENT_SOURCE_DIR}/runner_audio_main/qd2_audio_main.cpp)
-target_link_libraries(qd2-audio-test PRIVATE qd2_runner_lib)
-target_include_directories(qd2-audio-test PRIVATE ${CMAKE_SOURCE_DIR} ${QD2_CART_INCLUDE_DIR})
-add_dependencies(qd2-audio-test cart_basic)
+# The process tests run qd2-test (the runner with the basic cartridge's
+# homebrew record) as a child.
 if(TARGET test_runner_audio)
-  add_dependencies(test_runner_audio qd2-audio-test)
-  target_compile_definitions(test_runner_audio PRIVATE QD2_AUDIO_TEST_EXE="$<TARGET_FILE:qd2-audio-test>")
+  add_dependencies(test_runner_audio qd2-test)
+  target_compile_definitions(test_runner_audio PRIVATE QD2_AUDIO_TEST_EXE="$<TARGET_FILE:qd2-test>")
 endif()
