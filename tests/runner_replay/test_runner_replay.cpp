@@ -76,16 +76,18 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 
 class ReplayProcess : public ::testing::Test {
  protected:
-  std::string rec, log;
+  std::string rec, log, test_;
   void SetUp() override {
-    rec = fresh_dir("record");
+    // Each test records into its own directory: CTest runs them in parallel.
+    test_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    rec = fresh_dir(test_ + "-record");
     const ChildRun r = run(rec, {"--debug", "--max-frames", "40"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(has(r.err, "[diagnostics] --debug: feedback replay and runtime evidence on\n")) << r.err;
     log = rec + "/logs/QD2-feedback.replay";
     ASSERT_TRUE(has(read_file(log), "\nE 40\n"));
   }
-  ChildRun play(const char* name) { return run(fresh_dir(name), {"--replay-diagnostic", log}); }
+  ChildRun play(const char* name) { return run(fresh_dir(test_ + "-" + name), {"--replay-diagnostic", log}); }
 };
 
 TEST_F(ReplayProcess, RecordedSessionPlaysBackAndMatches) {
