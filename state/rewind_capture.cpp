@@ -1,8 +1,6 @@
 // Rewind history and save-state slot thumbnails (see rewind_capture.h).
 #include "state/rewind_capture.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,11 +21,12 @@ void post_reset_default() {
 const char* pending_default() { return host_state_pending; }
 
 // The queued slot save whose thumbnail waits for the save to land.
+// The slot-file service reports how it ended (save_finished).
 struct QueuedThumb {
   int slot;  // 0: none
   char path[kStatePathMax];
-  bool had_file;
-  struct stat before;
+  bool finished;  // the service reported the end of this save
+  bool landed;    // ... and the file was written
 };
 QueuedThumb s_queued;
 
@@ -52,27 +51,12 @@ void empty_entry(RewindMeta& m) {
 
 void set_status(const char* fmt, int n) { std::snprintf(g_local_states.status, sizeof g_local_states.status, fmt, n); }
 
-bool file_stat(const char* path, struct stat* st) { return ::stat(path, st) == 0; }
-
-// Whether the slot file now differs from the one seen when the save was queued
-// (the safe store renames a new file into place, so a landed save always
-// brings a new inode or a new change time).
-bool replaced_since(const QueuedThumb& q) {
-  struct stat now;
-  if (!file_stat(q.path, &now)) return false;
-  if (!q.had_file) return true;
-  return now.st_ino != q.before.st_ino || now.st_dev != q.before.st_dev ||
-         now.st_ctim.tv_sec != q.before.st_ctim.tv_sec || now.st_ctim.tv_nsec != q.before.st_ctim.tv_nsec ||
-         now.st_size != q.before.st_size;
-}
-
 void queue_thumb(int slot) {
   QueuedThumb& q = s_queued;
   q = QueuedThumb{};
   const char* pending = g_local_states_services.pending_save ? g_local_states_services.pending_save() : "";
   if (slot < 1 || slot > kSlotCount || !pending || !*pending) return;
   std::snprintf(q.path, sizeof q.path, "%s", pending);
-  q.had_file = file_stat(q.path, &q.before);
   q.slot = slot;
 }
 
@@ -157,6 +141,7 @@ int duravur_local_states_setup(const char* dir, int enabled, int depth, int inte
   LocalStates& L = g_local_states;
   std::snprintf(L.dir, sizeof L.dir, "%s", dir ? dir : "");
   g_state_file_services.rewind_clear = duravur_local_states_clear_history;
+  g_state_file_services.save_finished = duravur_local_states_save_finished;
   depth = depth < kRewindMinDepth ? kRewindMinDepth : depth > kRewindMaxDepth ? kRewindMaxDepth : depth;
   interval = interval < kRewindMinInterval ? kRewindMinInterval
              : interval > kRewindMaxInterval ? kRewindMaxInterval
@@ -347,13 +332,23 @@ void duravur_local_states_slot_saved(int slot) {
 
 int duravur_local_states_queued_slot() { return s_queued.slot; }
 
+void duravur_local_states_save_finished(const char* path, int, int ok) {
+  QueuedThumb& q = s_queued;
+  if (!q.slot || !path || q.finished || std::strcmp(path, q.path) != 0) return;
+  q.finished = true;
+  q.landed = ok != 0;
+}
+
 void duravur_local_states_poll_save(const uint32_t* pixels, int stride, int width, int height) {
   QueuedThumb& q = s_queued;
   if (!q.slot) return;
-  const char* pending = g_local_states_services.pending_save ? g_local_states_services.pending_save() : "";
-  if (pending && std::strcmp(pending, q.path) == 0) return;  // still queued
+  if (!q.finished) {
+    // Still queued, unless the request was dropped without a report.
+    const char* pending = g_local_states_services.pending_save ? g_local_states_services.pending_save() : "";
+    if (pending && std::strcmp(pending, q.path) == 0) return;
+  }
   const int slot = q.slot;
-  const bool landed = replaced_since(q);
+  const bool landed = q.finished && q.landed;
   q = QueuedThumb{};
   if (landed) {
     static uint32_t s_thumb[kThumbPixels];

@@ -11,8 +11,8 @@
 //   0   "GTHUMB1" and a NUL
 //   8   11,520 u32 ARGB pixels, little-endian, 128 x 90, top row first
 // A slot save is only queued (it lands when the game parks at a boundary);
-// its thumbnail is written once the slot file has actually been replaced,
-// from the picture of the frame the save landed in. Until then the slot is
+// its thumbnail is written once the slot-file service reports that the file
+// landed (StateFileServices::save_finished), from the picture of the frame the save landed in. Until then the slot is
 // reported as queued.
 //
 // Main thread only, between frames.
@@ -115,7 +115,10 @@ void duravur_local_states_close();
 // A save of `slot` (1-9) was just queued elsewhere (slot hotkeys, in-game
 // menu): its thumbnail is written when the save lands.
 void duravur_local_states_slot_saved(int slot);
-// Checks whether the queued slot save has ended; when its file was replaced
+// The slot-file service's report that a queued save ended (installed into
+// g_state_file_services.save_finished by setup): ok 1 when the file landed.
+void duravur_local_states_save_finished(const char* path, int slot, int ok);
+// Checks whether the queued slot save has ended; when it was reported landed
 // the thumbnail is written from pixels (or, with null pixels, from the newest
 // capture). Called by note_frame; the runner calls it at shutdown too.
 void duravur_local_states_poll_save(const uint32_t* pixels, int stride, int width, int height);

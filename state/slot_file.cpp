@@ -80,6 +80,15 @@ void end_request() {
   s_state_parked = 0;
 }
 
+// Ends the queued request and tells the runner how it ended.
+void finish_request(int ok) {
+  char path[kStatePathMax];
+  std::memcpy(path, host_state_pending, sizeof path);
+  end_request();
+  if (path[0] != '\0' && g_state_file_services.save_finished)
+    g_state_file_services.save_finished(path, duravur_state_slot_number(path), ok);
+}
+
 void notice_slot(const char* with_slot, const char* without, int slot) {
   char text[kStateNoticeMax + 1];
   if (slot > 0)
@@ -291,6 +300,10 @@ int runner_save_state_file(const char* path) {
   char resolved[kStatePathMax + 16];
   duravur_state_resolve_path(path, resolved, sizeof resolved);
   if (std::strlen(resolved) >= kStatePathMax) return 0;
+  // A request for another file replaces the queued one, which never lands.
+  if (host_state_pending[0] != '\0' && std::strcmp(host_state_pending, resolved) != 0 &&
+      g_state_file_services.save_finished)
+    g_state_file_services.save_finished(host_state_pending, duravur_state_slot_number(host_state_pending), 0);
   std::snprintf(host_state_pending, sizeof host_state_pending, "%s", resolved);
   host_state_pending_frames = 0;
   s_state_requested = 1;
@@ -328,7 +341,7 @@ void runner_state_pending_step() {
       runner_state_notice("SAVE UNAVAILABLE HERE");
       std::fprintf(stderr, "[SAVE] no resumable game boundary in %u frames; previous state retained.\n",
                    kStateSaveWaitFrames);
-      end_request();
+      finish_request(0);
     }
     return;
   }
@@ -336,19 +349,19 @@ void runner_state_pending_step() {
   const size_t size = game_state_size();
   std::vector<uint8_t> record;
   if (size == 0 || size > kHostStateMaxPayload || !g_game_spec.state_save) {
-    end_request();
+    finish_request(0);
     return;
   }
   try {
     record.resize(size);
   } catch (const std::bad_alloc&) {
-    end_request();
+    finish_request(0);
     return;
   }
   if (!g_game_spec.state_save(record.data(), size)) {
     runner_state_notice("SAVE UNAVAILABLE HERE");
     std::fprintf(stderr, "[SAVE] The game adapter cannot save in its current mode.\n");
-    end_request();
+    finish_request(0);
     return;
   }
   std::vector<uint8_t> image;
@@ -366,7 +379,7 @@ void runner_state_pending_step() {
     std::fprintf(stderr, "[SAVE] %s %s\n", "failed (previous state retained)", host_state_pending);
     notice_slot("SAVE FAILED: SLOT %d", "SAVE FAILED", slot);
   }
-  end_request();
+  finish_request(ok ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- load
@@ -387,7 +400,7 @@ int duravur_state_load_bytes(const uint8_t* data, size_t size) {
 int runner_load_state_file(const char* path) {
   char resolved[kStatePathMax + 16];
   duravur_state_resolve_path(path, resolved, sizeof resolved);
-  end_request();
+  finish_request(0);  // a load drops a queued save
   const int slot = duravur_state_slot_number(resolved);
   int ok = 0;
   FILE* f = std::strlen(resolved) < kStatePathMax ? std::fopen(resolved, "rb") : nullptr;

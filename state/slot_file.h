@@ -62,6 +62,9 @@ struct StateFileServices {
   void (*audio_discard)();                       // drops audio queued for the device
   void (*rewind_clear)();                        // empties the rewind history
   void (*replay_file_loaded)(const char* path);  // a replay being recorded notes the load
+  // A queued save has ended: ok 1 when the file landed, 0 when it failed, was
+  // given up or was replaced by another request. slot: 1-9 or 0 (not a slot file).
+  void (*save_finished)(const char* path, int slot, int ok);
 };
 extern StateFileServices g_state_file_services;
 

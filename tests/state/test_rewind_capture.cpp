@@ -337,7 +337,8 @@ TEST_F(Fake, AbandonedOrReplacedSavesWriteNoThumbnail) {
     const char* what;
     void (Fake::*end)();
   } cases[] = {{"given up at no boundary", &Fake::abandon_pending_save},
-               {"failed write", &Fake::abandon_pending_save},
+               {"failed write over a changed file", &Fake::fail_pending_save},
+               {"dropped without a report", &Fake::drop_pending_save},
                {"replaced by a slot 7 request", &Fake::requeue_slot7}};
   for (const Case& c : cases) {
     paint(0x444444);
@@ -353,6 +354,20 @@ TEST_F(Fake, AbandonedOrReplacedSavesWriteNoThumbnail) {
     pending.clear();
   }
   EXPECT_FALSE(rewindfx::exists(dir + "native_save_7.bin.thumb"));
+
+  // A file that changes with no landing report is not taken for a landed save.
+  queue_save(2);
+  duravur_local_states_slot_saved(2);
+  rewindfx::write_file(slot2, {5, 5, 5, 5});
+  present();
+  EXPECT_EQ(duravur_local_states_queued_slot(), 2);
+  // A report for another file leaves the queued save waiting.
+  g_state_file_services.save_finished((dir + "native_save_8.bin").c_str(), 8, 1);
+  present();
+  EXPECT_EQ(duravur_local_states_queued_slot(), 2);
+  abandon_pending_save();
+  present();
+  EXPECT_EQ(duravur_local_states_queued_slot(), 0);
 
   // Over an existing file, a landed save does replace the thumbnail.
   queue_save(2);

@@ -80,6 +80,7 @@ class Fake : public ::testing::Test {
     duravur_local_states_shutdown();
     duravur_local_states_default_services();
     g_state_file_services.rewind_clear = nullptr;
+    g_state_file_services.save_finished = nullptr;
     current() = nullptr;
   }
 
@@ -91,14 +92,27 @@ class Fake : public ::testing::Test {
 
   // Queued saves: the pending path as the slot-file service holds it.
   void queue_save(int slot) { pending = dir + "native_save_" + std::to_string(slot) + ".bin"; }
-  // The save lands: a new file is renamed over the slot file.
+  // The save lands: a new file is renamed over the slot file and the
+  // slot-file service reports it.
   void land_pending_save() {
     const std::string tmp = pending + ".tmp";
     write_file(tmp, {7, 7, 7});
     std::rename(tmp.c_str(), pending.c_str());
-    pending.clear();
+    end_pending_save(1);
   }
-  void abandon_pending_save() { pending.clear(); }
+  // The write fails after the file was touched: the report alone decides.
+  void fail_pending_save() {
+    write_file(pending, {6, 6});
+    end_pending_save(0);
+  }
+  void abandon_pending_save() { end_pending_save(0); }
+  // The request is dropped without any report.
+  void drop_pending_save() { pending.clear(); }
+  void end_pending_save(int ok) {
+    const std::string path = pending;
+    pending.clear();
+    if (g_state_file_services.save_finished) g_state_file_services.save_finished(path.c_str(), 0, ok);
+  }
   void requeue_slot7() { pending = dir + "native_save_7.bin"; }
 
   static int capture(void*, uint64_t tick, void** buffer, size_t* capacity, size_t* size) {

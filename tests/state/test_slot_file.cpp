@@ -37,6 +37,12 @@ void fix_crc(std::vector<uint8_t>& file) {
 
 uint32_t s_now = 1000;
 
+// Reports of ended saves: "path slot ok".
+std::vector<std::string> s_finished;
+void note_finished(const char* path, int slot, int ok) {
+  s_finished.push_back(std::string(path) + " " + std::to_string(slot) + " " + std::to_string(ok));
+}
+
 class SlotFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,6 +50,8 @@ class SlotFile : public ::testing::Test {
     dir_ = statefx::scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     g_state_file_services = {};
     g_state_file_services.ticks_ms = [] { return s_now; };
+    g_state_file_services.save_finished = note_finished;
+    s_finished.clear();
     runner_state_notice("");
   }
   void TearDown() override {
@@ -200,6 +208,7 @@ TEST_F(SlotFile, NoBoundaryWithin900FramesAbandonsTheSaveAndKeepsTheOldFile) {
             std::string::npos);
   EXPECT_STREQ(s_state_notice, "SAVE UNAVAILABLE HERE");
   EXPECT_EQ(read_file(path), old);
+  EXPECT_EQ(s_finished, std::vector<std::string>{path + " 4 0"});
 }
 
 TEST_F(SlotFile, FailedWritesAndRefusalsKeepThePreviousFile) {
@@ -223,6 +232,26 @@ TEST_F(SlotFile, FailedWritesAndRefusalsKeepThePreviousFile) {
   runner_load_state_file((dir_ + "/missing.bin").c_str());
   EXPECT_EQ(host_state_pending[0], '\0');
   EXPECT_EQ(s_state_requested, 0u);
+}
+
+// Every queued save reports its end once: landed, failed, replaced or dropped by a load.
+TEST_F(SlotFile, EveryQueuedSaveReportsHowItEnded) {
+  statefx::run_frames(30);
+  const std::string landed = dir_ + "/native_save_3.bin";
+  const std::string blocked = dir_ + "/native_save_5.bin";
+  ASSERT_EQ(mkdir(blocked.c_str(), 0755) == 0 || errno == EEXIST, true);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(save(landed));
+  ASSERT_TRUE(save(blocked));
+  ASSERT_EQ(runner_save_state_file(landed.c_str()), 1);
+  ASSERT_EQ(runner_save_state_file(landed.c_str()), 1);  // the same file again: still one request
+  ASSERT_EQ(runner_save_state_file((dir_ + "/second.bin").c_str()), 1);
+  runner_load_state_file((dir_ + "/missing.bin").c_str());
+  runner_load_state_file((dir_ + "/missing.bin").c_str());  // nothing queued: no report
+  testing::internal::GetCapturedStderr();
+  const std::vector<std::string> want = {landed + " 3 1", blocked + " 5 0", landed + " 3 0",
+                                         dir_ + "/second.bin 0 0"};
+  EXPECT_EQ(s_finished, want);
 }
 
 TEST(SlotFileNames, SlotNumbersComeOnlyFromTheExactPattern) {
