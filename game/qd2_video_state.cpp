@@ -1,6 +1,8 @@
 // The video layer's settings and presentation state (see qd2_video.h).
 #include "game/qd2_video.h"
 
+#include "game/qd2_race60.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,9 +32,12 @@ int qd2_video_set_hud_mode(int value) {
   return g_qd2_video.hud_edges;
 }
 
-void qd2_video_invalidate_pictures() { g_qd2_video.picture_resets += 1; }
+void qd2_video_invalidate_pictures() {
+  g_qd2_video.picture_resets += 1;
+  qd2_race60_invalidate();
+}
 
-void qd2_video_close_road_audit() {}
+void qd2_video_close_road_audit() { qd2_race60_close_road_audit(); }
 
 void qd2_video_reset() {
   qd2_video_invalidate_pictures();

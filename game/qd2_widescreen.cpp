@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/qd2_game.h"
+#include "game/qd2_race60.h"
 #include "game/qd2_video.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
@@ -499,8 +500,8 @@ void qd2_video_scanline_presented(DuravurMachine* machine, int line, int native_
   const uint32_t* native_row = fetch_row(fetch_ctx);
   if (!native_row) return;
   const CapturedRow* saved = g_qd2_line.filter_layers;
-  g_qd2_line.filter_layers = captured;
-  qd2_video_scanline(machine, line, native_row, native_w, dst, dst_w);
+  g_qd2_line.filter_layers = qd2_highres_scale() > 1 ? captured : nullptr;
+  qd2_race60_scanline(machine, line, native_row, native_w, dst, dst_w);
   g_qd2_line.filter_layers = saved;
 }
 
@@ -508,7 +509,7 @@ const GameVideoHooks qd2_video = {
     qd2_video_configure,
     qd2_video_enabled,
     qd2_video_width,
-    qd2_video_scanline,
+    qd2_race60_scanline,
     nullptr,
     nullptr,
     qd2_video_renderer_enabled,

@@ -16,12 +16,13 @@ void runner_game_from_spec(const GameSpec* spec, RunnerGame* out) {
   out->options_save = spec->options_save;
   out->mods = spec->mods;
   // The runner's view of the game's video hooks: widescreen configuration,
-  // its switch and the width rule (the frame-interpolation slots stay empty
-  // until the game offers them).
+  // its switch and the width rule, and the frame-interpolation hooks
+  // (slots 10-12) as the game offers them.
   static RunnerVideoHooks s_video;
   if (spec->video) {
-    s_video = RunnerVideoHooks{spec->video->configure, spec->video->enabled, spec->video->width, nullptr, nullptr,
-                               nullptr};
+    s_video = RunnerVideoHooks{spec->video->configure, spec->video->enabled, spec->video->width,
+                               reinterpret_cast<void (*)(int)>(spec->video->interpolation[0]),
+                               spec->video->interpolation[1], spec->video->interpolation[2]};
     out->video = &s_video;
   }
 }

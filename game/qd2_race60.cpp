@@ -1,0 +1,360 @@
+// 60 fps race presentation: a ring of the last eight distinct race pictures
+// (a VDP record per line), each presented frame drawn three frames late as a
+// per-line blend of the two pictures around that point.
+#include "game/qd2_race60.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "game/qd2_video.h"
+#include "runtime/machine.h"
+#include "runtime/vdp_capture.h"
+#include "runtime/vdp_render.h"
+
+// The runner marks a frame presented later than half a period; a game-only
+// link (tests) has no runner and no overdue frames.
+__attribute__((weak)) int s_frame_overdue = 0;
+
+static constexpr uint32_t kPictureKeyAddress = 0xFF231E;  // hint_table_ptr
+static constexpr int kDelay = 3;
+
+struct Qd2Picture {
+  DuravurVdp vdp_lines[224];
+  Qd2RoadExtent road_lines[224];
+  uint64_t stamp;
+  int32_t in_use;
+  int32_t pad_;
+};
+static_assert(sizeof(Qd2Picture) == 224 * sizeof(DuravurVdp) + 224 * 12 + 16);
+
+Qd2Race60 g_qd2_race60 = {};
+static Qd2Picture* s_pictures;  // kQd2PictureCount, allocated on first use
+static DuravurMachine* s_view;  // scratch machine holding the synthesized line's VDP record
+static FILE* s_road_audit;
+static CapturedRow s_filtered_raster;
+
+// ---------------------------------------------------------------- helpers
+
+static int wrap9(int d) { return ((d + 256) & 0x1FF) - 256; }
+static int w128(int v) { return ((v + 128) & 0x1FF) - 128; }
+static int imin(int a, int b) { return a < b ? a : b; }
+static int imax(int a, int b) { return a > b ? a : b; }
+static int iabs(int a) { return a < 0 ? -a : a; }
+
+static uint16_t vram16(const DuravurVdp& v, uint32_t a) {
+  return uint16_t(v.vram[a & 0xFFFF] << 8 | v.vram[(a + 1) & 0xFFFF]);
+}
+static void vram_put16(DuravurVdp& v, uint32_t a, uint16_t w) {
+  v.vram[a & 0xFFFF] = uint8_t(w >> 8);
+  v.vram[(a + 1) & 0xFFFF] = uint8_t(w);
+}
+
+static int plane_cells(int bits) { return bits == 1 ? 64 : bits == 3 ? 128 : 32; }
+
+// Plane pixel (0 or palette x 16 + colour) of a VDP record.
+static uint8_t plane_pixel(const DuravurVdp& v, uint32_t base, int x, int y) {
+  const int wc = plane_cells(v.reg[16] & 3), hc = plane_cells((v.reg[16] >> 4) & 3);
+  const int col = (x >> 3) & (wc - 1), row = (y >> 3) & (hc - 1);
+  const uint16_t e = vram16(v, base + uint32_t(row * wc + col) * 2);
+  const int px = (e & 0x0800) ? 7 - (x & 7) : (x & 7);
+  const int py = (e & 0x1000) ? 7 - (y & 7) : (y & 7);
+  const uint8_t b = v.vram[((uint32_t(e & 0x7FF) * 8 + py) * 4 + px / 2) & 0xFFFF];
+  const int c = (px & 1) ? (b & 0x0F) : (b >> 4);
+  return c ? uint8_t(((e >> 13) & 3) * 16 + c) : 0;
+}
+
+uint32_t qd2_race60_hscroll_b_address(const DuravurVdp& v, int line) {
+  const uint32_t hbase = uint32_t(v.reg[13] & 0x3F) << 10;
+  const int mode = v.reg[11] & 3;
+  const int entry = mode == 0 ? 0 : mode == 2 ? (line & ~7) : line;
+  return (hbase + uint32_t(entry) * 4 + 2) & 0xFFFF;
+}
+
+int qd2_race60_hscroll_b(const DuravurVdp& v, int line) {
+  return vram16(v, qd2_race60_hscroll_b_address(v, line)) & 0x3FF;
+}
+
+static int plane_b_row(const DuravurVdp& v, int line) { return (line + (v.vsram[1] & 0x3FF)) & 0x1FF; }
+
+Qd2RoadExtent qd2_race60_road_extent(const DuravurVdp& v, int line) {
+  Qd2RoadExtent e = {256, -257, 0};
+  const int r = plane_b_row(v, line);
+  if (r >= 432) return e;
+  const uint32_t base = uint32_t(v.reg[4] & 7) << 13;
+  for (int j = -256; j <= 255; ++j) {
+    const int c = plane_pixel(v, base, j, r) & 15;
+    if (c == 6 || c == 13 || c == 14) {
+      if (!e.found) e.first = j;
+      e.last = j;
+      e.found = 1;
+    }
+  }
+  return e;
+}
+
+// ---------------------------------------------------------------- selection
+
+int qd2_race60_select(const uint64_t* stamps, const int* in_use, int count, uint64_t present_frame, int* from,
+                      int* to, int* phase_num, int* phase_den, int* reversed) {
+  *from = *to = -1;
+  if (present_frame < uint64_t(kDelay)) return 0;
+  const uint64_t t = present_frame - kDelay;
+  for (int i = 0; i < count; ++i) {
+    if (!in_use[i]) continue;
+    if (stamps[i] <= t && (*from < 0 || stamps[i] > stamps[*from])) *from = i;
+    if (stamps[i] >= t && (*to < 0 || stamps[i] < stamps[*to])) *to = i;
+  }
+  if (*from < 0) return 0;
+  if (*to < 0) *to = *from;
+  const uint64_t den = stamps[*to] - stamps[*from];
+  if (den == 0) {
+    *phase_den = 1, *phase_num = 0, *reversed = 0;
+  } else {
+    *phase_den = int(den), *phase_num = int(t - stamps[*from]);
+    *reversed = 2 * *phase_num >= *phase_den;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- line blend
+
+int qd2_race60_blend_scroll(const DuravurVdp& F, const DuravurVdp& T, const Qd2RoadExtent& eF,
+                            const Qd2RoadExtent& eT, int line, int num, int den, int reversed) {
+  const DuravurVdp& B = reversed ? T : F;
+  const Qd2RoadExtent& eB = reversed ? eT : eF;
+  const int hF = qd2_race60_hscroll_b(F, line), hT = qd2_race60_hscroll_b(T, line);
+  int h = (hF + int(std::lround(double(wrap9(hT - hF)) * num / den))) & 0x1FF;
+  const int hB = qd2_race60_hscroll_b(B, line);
+  if (!eF.found && !eT.found) {
+    const int r = plane_b_row(B, line);
+    if (r >= 432 && r <= 447) h = hB;
+  } else if (eF.found != eT.found) {
+    h = hB;
+  } else {
+    const int a = eF.first + w128(hF), b = eT.first + w128(hT);
+    const int c = eF.last + w128(hF), d = eT.last + w128(hT);
+    const int lo = imax(imax(imin(a, b) - eB.first, imin(c, d) - eB.last), w128(h));
+    const int hi = imin(imax(a, b) - eB.first, imax(c, d) - eB.last);
+    h = imin(lo, hi) & 0x1FF;
+  }
+  return h;
+}
+
+static int sign10(int v) { return ((v & 0x3FF) ^ 0x200) - 0x200; }
+static int sign9(int v) { return ((v & 0x1FF) ^ 0x100) - 0x100; }
+
+int qd2_race60_blend_sprites(DuravurVdp& B, const DuravurVdp& O, int w, int den) {
+  const uint32_t bb = uint32_t(B.reg[5] & 0x7F) << 9, ob = uint32_t(O.reg[5] & 0x7F) << 9;
+  uint64_t taken = 0;
+  int moved = 0;
+  int i = 0;
+  for (int steps = 0; steps < 64; ++steps) {
+    const uint32_t a = bb + uint32_t(i) * 8;
+    const int y = vram16(B, a) & 0x3FF, x = vram16(B, a + 6) & 0x1FF;
+    const uint8_t size = B.vram[(a + 2) & 0xFFFF];
+    const uint16_t attr = vram16(B, a + 4);
+    int best = -1, best_d = 0, best_dy = 0, best_dx = 0;
+    int k = 0;
+    for (int s = 0; s < 64; ++s) {
+      const uint32_t oa = ob + uint32_t(k) * 8;
+      if (!(taken >> k & 1) && O.vram[(oa + 2) & 0xFFFF] == size && vram16(O, oa + 4) == attr) {
+        const int dy = sign10((vram16(O, oa) & 0x3FF) - y), dx = sign9((vram16(O, oa + 6) & 0x1FF) - x);
+        const int d = iabs(dy) + iabs(dx);
+        if (best < 0 || d < best_d) best = k, best_d = d, best_dy = dy, best_dx = dx;
+      }
+      const int next = O.vram[(oa + 3) & 0xFFFF];
+      if (next < 1 || next > 63) break;
+      k = next;
+    }
+    if (best >= 0 && best_d <= 95) {
+      taken |= uint64_t(1) << best;
+      const int ny = (y + int(std::lround(double(best_dy) * w / den))) & 0x3FF;
+      const int nx = (x + int(std::lround(double(best_dx) * w / den))) & 0x1FF;
+      vram_put16(B, a, uint16_t((vram16(B, a) & ~0x3FF) | ny));
+      vram_put16(B, a + 6, uint16_t((vram16(B, a + 6) & ~0x1FF) | nx));
+      moved += 1;
+    }
+    const int next = B.vram[(a + 3) & 0xFFFF];
+    if (next == 0 || next >= 64) break;
+    i = next;
+  }
+  return moved;
+}
+
+// ---------------------------------------------------------------- ring
+
+static int ensure_ring() {
+  if (s_pictures) return 1;
+  s_pictures = static_cast<Qd2Picture*>(std::calloc(kQd2PictureCount, sizeof(Qd2Picture)));
+  if (!s_view) s_view = static_cast<DuravurMachine*>(std::calloc(1, sizeof(DuravurMachine)));
+  return s_pictures && s_view;
+}
+
+void qd2_race60_close_road_audit() {
+  if (s_road_audit) std::fclose(s_road_audit);
+  s_road_audit = nullptr;
+}
+
+void qd2_race60_invalidate() {
+  if (s_pictures)
+    for (int i = 0; i < kQd2PictureCount; ++i) s_pictures[i].in_use = 0;
+  Qd2Race60& r = g_qd2_race60;
+  r.capture_picture = 0;
+  r.from_picture = r.to_picture = -1;
+}
+
+[[noreturn]] static void audit_fail(const char* what) {
+  std::fprintf(stderr, "%s: %s\n", what, std::strerror(errno));
+  std::exit(1);
+}
+
+static void audit_write(const void* p, size_t n) {
+  if (std::fwrite(p, 1, n, s_road_audit) != n) audit_fail("road audit write");
+}
+
+static void open_road_audit() {
+  const char* dir = std::getenv("QD2_ROAD_AUDIT_DIR");
+  if (!dir || !*dir) return;
+  const Qd2Race60& r = g_qd2_race60;
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s/frame-%06llu.road", dir, (unsigned long long)g_qd2_video.present_frame);
+  s_road_audit = std::fopen(path, "wb");
+  if (!s_road_audit) audit_fail(path);
+  const int32_t head[9] = {int32_t(uint32_t(g_qd2_video.present_frame)),
+                           int32_t(s_pictures[r.from_picture].stamp),
+                           int32_t(s_pictures[r.to_picture].stamp),
+                           r.phase_num,
+                           r.phase_den,
+                           -384,
+                           1024,
+                           140,
+                           73};
+  audit_write("QD2ROAD1", 8);
+  audit_write(head, sizeof head);
+}
+
+// One audit row: plane B row, scroll and the plane B pixels at -384 .. 639.
+static void audit_row(const DuravurVdp& v, int line, int h) {
+  const uint32_t row = uint32_t(plane_b_row(v, line));
+  const uint32_t hs = uint32_t(h);
+  uint8_t px[1024];
+  const uint32_t base = uint32_t(v.reg[4] & 7) << 13;
+  const int y = line + (v.vsram[1] & 0x3FF);
+  for (int k = 0; k < 1024; ++k) {
+    const int x = k - 384;
+    int col;
+    if (row > 447)
+      col = x - h;
+    else if (row >= 432)
+      col = (x < 0 ? 0 : x > 255 ? 255 : x) - h;
+    else {
+      col = x - w128(h);
+      col = col < -256 ? -256 : col > 255 ? 255 : col;
+    }
+    px[k] = plane_pixel(v, base, col, y);
+  }
+  audit_write(&row, 4);
+  audit_write(&hs, 4);
+  audit_write(px, sizeof px);
+}
+
+// ---------------------------------------------------------------- lines
+
+static void frame_setup(DuravurMachine* machine, int native_w) {
+  Qd2Race60& r = g_qd2_race60;
+  r.capture_picture = 0;
+  r.from_picture = r.to_picture = -1;
+  qd2_race60_close_road_audit();
+  if (!g_qd2_video.race60) return;
+  if (s_frame_overdue || native_w != 256 || !qd2_race_raster(machine, native_w, 1) || !ensure_ring()) return;
+  const uint64_t frame = g_qd2_video.present_frame;
+  const uint32_t key = mem32(kPictureKeyAddress);
+  if (key != r.picture_key || !s_pictures[r.picture_index].in_use) {
+    r.picture_index = (r.picture_index + 1) % kQd2PictureCount;
+    r.picture_key = key;
+    s_pictures[r.picture_index].in_use = 1;
+    s_pictures[r.picture_index].stamp = frame;
+    if (g_qd2_line.select_scene) g_qd2_line.select_scene(machine);
+    r.capture_picture = 1;
+  }
+  if (frame < uint64_t(kDelay)) return;
+  uint64_t stamps[kQd2PictureCount];
+  int used[kQd2PictureCount];
+  for (int i = 0; i < kQd2PictureCount; ++i) stamps[i] = s_pictures[i].stamp, used[i] = s_pictures[i].in_use;
+  int from, to, num, den, rev;
+  if (!qd2_race60_select(stamps, used, kQd2PictureCount, frame, &from, &to, &num, &den, &rev)) return;
+  r.from_picture = from, r.to_picture = to, r.phase_num = num, r.phase_den = den, r.mix_reverse = rev;
+  open_road_audit();
+}
+
+static void synthesize(DuravurMachine* machine, int L, uint32_t* dst, int dst_w) {
+  Qd2Race60& r = g_qd2_race60;
+  const Qd2Picture& pf = s_pictures[r.from_picture];
+  const Qd2Picture& pt = s_pictures[r.to_picture];
+  const DuravurVdp& F = pf.vdp_lines[L];
+  const DuravurVdp& T = pt.vdp_lines[L];
+  const int rev = 2 * r.phase_num >= r.phase_den;
+  const DuravurVdp& B = rev ? T : F;
+  const DuravurVdp& O = rev ? F : T;
+  const int h = qd2_race60_blend_scroll(F, T, pf.road_lines[L], pt.road_lines[L], L, r.phase_num, r.phase_den, rev);
+
+  // The stored picture stays untouched: the line is drawn from a scratch copy
+  // of the base record carrying the blended scroll and sprite positions.
+  DuravurVdp& V = s_view->vdp;
+  std::memcpy(&V, &B, sizeof V);
+  const uint32_t ha = qd2_race60_hscroll_b_address(V, L);
+  vram_put16(V, ha, uint16_t((vram16(V, ha) & ~0x3FF) | h));
+  qd2_race60_blend_sprites(V, O, rev ? r.phase_den - r.phase_num : r.phase_num, r.phase_den);
+
+  uint8_t idx[512];
+  const CapturedRow* saved_layers = g_qd2_line.filter_layers;
+  if (qd2_highres_scale() > 1 && capture_scanline(&V, L, &s_filtered_raster)) {
+    gvdp_compose_captured(&s_filtered_raster, idx);
+    g_qd2_line.filter_layers = &s_filtered_raster;
+  } else {
+    gvdp_render_scanline(&V, L, idx);
+    g_qd2_line.filter_layers = nullptr;
+  }
+  uint32_t argb[256];
+  for (int i = 0; i < 256; ++i) {
+    const int c = idx[i];
+    argb[i] = c >= 192 ? 0xFF000000u : duravur_dac_colors[(c >> 6) * 512 + int(gvdp_dac_index(V.cram[c & 63]))];
+  }
+  g_qd2_line.synthesizing = 1;
+  qd2_video_scanline(s_view, L, argb, 256, dst, dst_w);
+  g_qd2_line.synthesizing = 0;
+  g_qd2_line.filter_layers = saved_layers;
+  r.synthesized_lines += 1;
+  (void)machine;
+
+  if (s_road_audit && L >= 140 && L <= 212) {
+    audit_row(F, L, qd2_race60_hscroll_b(F, L));
+    audit_row(T, L, qd2_race60_hscroll_b(T, L));
+    audit_row(V, L, h);
+  }
+}
+
+void qd2_race60_scanline(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,
+                         int dst_w) {
+  Qd2Race60& r = g_qd2_race60;
+  if (line == 0) frame_setup(machine, native_w);
+  if (r.capture_picture) {
+    if (line >= 224 || line < 0) {
+      qd2_video_scanline(machine, line, native_row, native_w, dst, dst_w);
+      return;
+    }
+    Qd2Picture& p = s_pictures[r.picture_index];
+    std::memcpy(&p.vdp_lines[line], &machine->vdp, sizeof(DuravurVdp));
+    p.road_lines[line] = qd2_race60_road_extent(machine->vdp, line);
+  }
+  if (g_qd2_video.race60 && line >= 0 && line < 224 && native_w == 256 && r.from_picture >= 0 && !s_frame_overdue &&
+      qd2_race_raster(machine, native_w, 1)) {
+    synthesize(machine, line, dst, dst_w);
+    return;
+  }
+  qd2_video_scanline(machine, line, native_row, native_w, dst, dst_w);
+}
