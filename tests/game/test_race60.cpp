@@ -1,0 +1,235 @@
+// 60 fps race presentation: pair selection, sprite and scroll blending, the
+// ring driven through whole frames, and the road audit file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "game/qd2_race60.h"
+#include "test_widescreen_fixture.h"
+
+namespace {
+
+struct Pick {
+  int ok, from, to, num, den, rev;
+};
+
+Pick pick(std::vector<uint64_t> stamps, uint64_t frame) {
+  std::vector<int> used(stamps.size(), 1);
+  Pick p{};
+  p.ok = qd2_race60_select(stamps.data(), used.data(), int(stamps.size()), frame, &p.from, &p.to, &p.num, &p.den,
+                           &p.rev);
+  return p;
+}
+
+TEST(Race60Select, PairAndPhaseThreeFramesBack) {
+  const std::vector<uint64_t> s = {100, 103, 106};
+  struct Case {
+    uint64_t frame;
+    Pick want;
+  } cases[] = {
+      {105, {1, 0, 1, 2, 3, 1}},  // t 102: 100 -> 103 at 2/3, drawn from 103
+      {104, {1, 0, 1, 1, 3, 0}},  // t 101: 1/3, drawn from 100
+      {106, {1, 1, 1, 0, 1, 0}},  // t 103: the 103 picture alone
+      {109, {1, 2, 2, 0, 1, 0}},  // t 106
+      {112, {1, 2, 2, 0, 1, 0}},  // unchanged key: the newest picture serves alone
+      {102, {0, -1, 0, 0, 0, 0}},  // t 99: nothing old enough
+  };
+  for (const Case& c : cases) {
+    const Pick p = pick(s, c.frame);
+    EXPECT_EQ(p.ok, c.want.ok) << c.frame;
+    EXPECT_EQ(p.from, c.want.from) << c.frame;
+    if (!p.ok) continue;
+    EXPECT_EQ(p.to, c.want.to) << c.frame;
+    EXPECT_EQ(p.num, c.want.num) << c.frame;
+    EXPECT_EQ(p.den, c.want.den) << c.frame;
+    EXPECT_EQ(p.rev, c.want.rev) << c.frame;
+  }
+  for (uint64_t f = 0; f < 3; ++f) EXPECT_EQ(pick({0}, f).ok, 0) << f;
+}
+
+// Sprite table of one VDP record: entries (y, size, link, attr, x) at $BC00.
+void sprite(DuravurVdp& v, int i, int y, int size, int link, int attr, int x) {
+  const uint32_t a = 0xBC00 + uint32_t(i) * 8;
+  const uint16_t w[4] = {uint16_t(y), uint16_t(size << 8 | link), uint16_t(attr), uint16_t(x)};
+  for (int k = 0; k < 4; ++k) v.vram[a + 2 * k] = uint8_t(w[k] >> 8), v.vram[a + 2 * k + 1] = uint8_t(w[k]);
+}
+int sprite_x(const DuravurVdp& v, int i) { return (v.vram[0xBC00 + i * 8 + 6] << 8 | v.vram[0xBC00 + i * 8 + 7]) & 0x1FF; }
+int sprite_y(const DuravurVdp& v, int i) { return (v.vram[0xBC00 + i * 8] << 8 | v.vram[0xBC00 + i * 8 + 1]) & 0x3FF; }
+
+TEST(Race60Sprites, MatchedSpritesMoveFarOrChangedOnesStay) {
+  struct Case {
+    int dx, dy, attr_change, want_x, want_y;
+  } cases[] = {
+      {30, 0, 0, 200 + 20, 150},       // 2/3 of the way
+      {-60, 30, 0, 200 - 40, 150 + 20},
+      {95, 0, 0, 200 + 63, 150},       // just close enough
+      {96, 0, 0, 200, 150},            // too far: base position
+      {60, 36, 0, 200, 150},           // 96 in all
+      {10, 0, 1, 200, 150},            // attribute changed
+  };
+  auto B = std::make_unique<DuravurVdp>(), O = std::make_unique<DuravurVdp>();
+  for (const Case& c : cases) {
+    *B = DuravurVdp{}, *O = DuravurVdp{};
+    B->reg[5] = O->reg[5] = 0x5E;
+    sprite(*B, 0, 150, 0x0D, 1, 1000, 200);
+    sprite(*B, 1, 300, 0x05, 0, 2000, 100);  // unmatched
+    sprite(*O, 0, 150 + c.dy, 0x0D, 0, 1000 + c.attr_change, 200 + c.dx);
+    qd2_race60_blend_sprites(*B, *O, 2, 3);
+    EXPECT_EQ(sprite_x(*B, 0), c.want_x) << c.dx << "," << c.dy;
+    EXPECT_EQ(sprite_y(*B, 0), c.want_y) << c.dx << "," << c.dy;
+    EXPECT_EQ(sprite_x(*B, 1), 100);
+    EXPECT_EQ(sprite_y(*B, 1), 300);
+  }
+}
+
+TEST(Race60Sprites, EachOtherEntryIsTakenOnce) {
+  auto B = std::make_unique<DuravurVdp>(), O = std::make_unique<DuravurVdp>();
+  B->reg[5] = O->reg[5] = 0x5E;
+  sprite(*B, 0, 150, 0x05, 1, 7, 200);
+  sprite(*B, 1, 150, 0x05, 0, 7, 204);
+  sprite(*O, 0, 150, 0x05, 0, 7, 206);
+  qd2_race60_blend_sprites(*B, *O, 1, 2);
+  EXPECT_EQ(sprite_x(*B, 0), 203);  // nearest at 6, half way
+  EXPECT_EQ(sprite_x(*B, 1), 204);  // its match was taken
+}
+
+// ---------------------------------------------------------------- whole frames
+
+class Race60 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ws::reset_video();
+    ws::build_race_screen();
+    qd2_video_reset();
+    g_qd2_video.race60 = 1;
+    unsetenv("QD2_ROAD_AUDIT_DIR");
+  }
+  void TearDown() override {
+    qd2_video_close_road_audit();
+    unsetenv("QD2_ROAD_AUDIT_DIR");
+    g_qd2_video.race60 = 0;
+    qd2_video_reset();
+  }
+  static void set_key(uint32_t k) {
+    g_ram[0x231E] = uint8_t(k >> 24), g_ram[0x231F] = uint8_t(k >> 16);
+    g_ram[0x2320] = uint8_t(k >> 8), g_ram[0x2321] = uint8_t(k);
+  }
+  // Draws frame f through the hook; the picture changes every 3 frames with
+  // the car 12 pixels further right and the road scrolled by 6.
+  static std::vector<uint32_t> frame(uint64_t f, int dst_w = 400) {
+    g_qd2_video.present_frame = f;
+    const int step = int(f / 3);
+    set_key(0x00FF0000u + uint32_t(step));
+    ws::vram16(ws::kSprites + 6, uint16_t(128 + 40 + 12 * (step % 10)));
+    for (int l = 0; l < 224; ++l) ws::vram16(ws::kHscroll + l * 4 + 2, uint16_t((6 * step) & 0x3FF));
+    g_machine.vdp.reg[11] = 0x03;
+    std::vector<uint32_t> out(size_t(dst_w) * 224);
+    uint32_t row[kGvdpMaxRow];
+    for (int l = 0; l < 224; ++l) {
+      ws::native_row(l, row);
+      qd2_video.scanline(&g_machine, l, row, 256, &out[size_t(l) * dst_w], dst_w);
+    }
+    return out;
+  }
+  static std::vector<uint32_t> plain(uint64_t f, int dst_w = 400) {
+    g_qd2_video.race60 = 0;
+    auto p = frame(f, dst_w);
+    g_qd2_video.race60 = 1;
+    return p;
+  }
+};
+
+TEST_F(Race60, FirstFramesArePlainThenLinesAreSynthesized) {
+  for (uint64_t f = 0; f < 3; ++f) {
+    const uint64_t before = g_qd2_race60.synthesized_lines;
+    const auto shown = frame(f);
+    EXPECT_EQ(g_qd2_race60.synthesized_lines, before) << f;
+    EXPECT_EQ(shown, plain(f)) << f;
+  }
+  uint64_t before = g_qd2_race60.synthesized_lines;
+  frame(3);
+  EXPECT_EQ(g_qd2_race60.synthesized_lines, before + 224);
+  // Frame 3 shows t = 0: the first picture itself.
+  EXPECT_EQ(g_qd2_race60.from_picture, g_qd2_race60.to_picture);
+  for (uint64_t f = 4; f < 8; ++f) frame(f);
+  // Frame 7 shows t = 4, between pictures 3 and 6 at 1/3.
+  EXPECT_EQ(g_qd2_race60.phase_num, 1);
+  EXPECT_EQ(g_qd2_race60.phase_den, 3);
+  EXPECT_EQ(g_qd2_race60.mix_reverse, 0);
+
+  // After an invalidation nothing is synthesized until a picture is 3 frames old.
+  qd2_video_invalidate_pictures();
+  before = g_qd2_race60.synthesized_lines;
+  frame(8);
+  frame(9);
+  frame(10);
+  EXPECT_EQ(g_qd2_race60.synthesized_lines, before);
+  frame(11);
+  EXPECT_EQ(g_qd2_race60.synthesized_lines, before + 224);
+}
+
+TEST_F(Race60, ShownCarMovesPartWayAndTheStoredPictureIsUntouched) {
+  for (uint64_t f = 0; f < 7; ++f) frame(f);
+  // Frame 7: t = 4 between the picture of frame 3 (car at x 52) and frame 6
+  // (x 64): the car is drawn at 56, i.e. 4 pixels right of its base.
+  const auto a = frame(7);
+  const int dst_w = 400, mg = (dst_w - 256) / 2, line = 175;  // car lines 170-185
+  auto body = [&](const std::vector<uint32_t>& px) {
+    for (int x = 0; x < 256; ++x)
+      if (px[size_t(line) * dst_w + mg + x] == ws::argb(0x002E)) return x;
+    return -1;
+  };
+  EXPECT_EQ(body(a), 56);
+  const auto again = frame(7);
+  EXPECT_EQ(a, again);
+}
+
+TEST_F(Race60, TwoPlayerRacesArePlain) {
+  g_ram[0x189F] = 1;
+  for (uint64_t f = 0; f < 8; ++f) {
+    const uint64_t before = g_qd2_race60.synthesized_lines;
+    frame(f);
+    EXPECT_EQ(g_qd2_race60.synthesized_lines, before);
+  }
+}
+
+TEST_F(Race60, RoadAuditFileSize) {
+  const auto dir = std::filesystem::temp_directory_path() / ("qd2-road-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  setenv("QD2_ROAD_AUDIT_DIR", dir.c_str(), 1);
+  for (uint64_t f = 0; f < 6; ++f) frame(f);
+  qd2_video_close_road_audit();
+  EXPECT_FALSE(std::filesystem::exists(dir / "frame-000002.road"));
+  const auto p = dir / "frame-000005.road";
+  ASSERT_TRUE(std::filesystem::exists(p));
+  EXPECT_EQ(std::filesystem::file_size(p), 8u + 36u + 73u * 3u * 1032u);
+  FILE* fp = std::fopen(p.c_str(), "rb");
+  char magic[8];
+  int32_t head[9];
+  ASSERT_EQ(std::fread(magic, 1, 8, fp), 8u);
+  ASSERT_EQ(std::fread(head, 4, 9, fp), 9u);
+  std::fclose(fp);
+  EXPECT_EQ(std::string(magic, 8), "QD2ROAD1");
+  const int32_t want[9] = {5, 0, 3, 2, 3, -384, 1024, 140, 73};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(head[i], want[i]) << i;
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Race60, ExtraCostPerFrame) {
+  for (uint64_t f = 0; f < 4; ++f) frame(f);
+  const int n = 30;
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) plain(4 + uint64_t(i));
+  auto t1 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) frame(4 + uint64_t(i));
+  auto t2 = std::chrono::steady_clock::now();
+  const double plain_ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / n;
+  const double race_ms = std::chrono::duration<double, std::milli>(t2 - t1).count() / n;
+  std::printf("[race60] plain %.3f ms/frame, 60 fps presentation %.3f ms/frame, extra %.3f ms\n", plain_ms, race_ms,
+              race_ms - plain_ms);
+}
+
+}  // namespace
