@@ -15,6 +15,7 @@
 
 #include "cart_basic.h"
 #include "runner/runner_test_util.h"
+#include "support/child_process.h"
 
 #ifndef QD2_SCRIPT_CART_EXE
 #error "QD2_SCRIPT_CART_EXE names the qd2-script-cart program"
@@ -22,10 +23,7 @@
 
 namespace {
 
-struct Result {
-  int status;
-  std::string err;
-};
+using Result = ChildResult;
 
 class ScriptCart : public ::testing::Test {
  protected:
@@ -39,38 +37,13 @@ class ScriptCart : public ::testing::Test {
   Result run(const std::string& script, const char* max_frames = "30") {
     write_file(dir_.file("s.txt"), script);
     const std::string exe = dir_.file("qd2-script-cart");
-    std::vector<std::string> args = {exe, "--input-script", "s.txt", "--max-frames", max_frames, "basic.bin"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = {"HOME=" + dir_.path(), "PATH=/nonexistent", "SDL_VIDEODRIVER=dummy",
-                                         "SDL_AUDIODRIVER=dummy", "DURAVUR_USER_DIR=" + dir_.path()};
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fds[1], 2);
-      int null_fd = open("/dev/null", O_RDWR);
-      dup2(null_fd, 0);
-      dup2(null_fd, 1);
-      close(fds[0]);
-      if (chdir(dir_.path().c_str()) != 0) _exit(99);
-      execve(exe.c_str(), argv.data(), envp.data());
-      _exit(98);
-    }
-    close(fds[1]);
-    Result r{-1, ""};
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, (size_t)n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return run_child({exe, "--input-script", "s.txt", "--max-frames", max_frames, "basic.bin"},
+                     {{"HOME", dir_.path()},
+                      {"PATH", "/nonexistent"},
+                      {"SDL_VIDEODRIVER", "dummy"},
+                      {"SDL_AUDIODRIVER", "dummy"},
+                      {"DURAVUR_USER_DIR", dir_.path()}},
+                     dir_.path());
   }
 
   static bool has(const Result& r, const std::string& text) { return r.err.find(text) != std::string::npos; }

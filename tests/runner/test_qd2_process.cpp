@@ -10,6 +10,7 @@
 
 #include "cart_basic.h"
 #include "runner/runner_test_util.h"
+#include "support/child_process.h"
 
 #ifndef QD2_TEST_EXE
 #error "QD2_TEST_EXE names the qd2-test program"
@@ -17,10 +18,7 @@
 
 namespace {
 
-struct Result {
-  int status;
-  std::string err;
-};
+using Result = ChildResult;
 
 class Qd2Process : public ::testing::Test {
  protected:
@@ -36,37 +34,7 @@ class Qd2Process : public ::testing::Test {
 
   Result run(std::vector<std::string> args) {
     args.insert(args.begin(), exe);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (auto& [k, v] : env) env_text.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fds[1], 2);
-      int null_fd = open("/dev/null", O_RDWR);
-      dup2(null_fd, 0);
-      dup2(null_fd, 1);
-      close(fds[0]);
-      if (chdir(dir.path().c_str()) != 0) _exit(99);
-      execve(exe.c_str(), argv.data(), envp.data());
-      _exit(98);
-    }
-    close(fds[1]);
-    Result r{-1, ""};
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, (size_t)n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return run_child(args, env, dir.path());
   }
 
   void fake_picker(const char* name, const std::string& body) {

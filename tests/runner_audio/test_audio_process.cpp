@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cart_basic.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -52,10 +53,7 @@ bool holds_a4(const int16_t* frames, size_t n, double rate) {
 
 class AudioProcess : public ::testing::Test {
  protected:
-  struct Result {
-    int status;
-    std::string err;
-  };
+  using Result = ChildResult;
 
   void SetUp() override {
     char tmpl[] = "/tmp/qd2-audio-proc-XXXXXX";
@@ -71,39 +69,8 @@ class AudioProcess : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   Result run(std::vector<std::string> args) {
-    std::string exe = QD2_AUDIO_TEST_EXE;
-    args.insert(args.begin(), {exe, dir_ + "/basic.bin"});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (auto& [k, v] : env_) env_text.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fds[1], 2);
-      int null_fd = open("/dev/null", O_RDWR);
-      dup2(null_fd, 0);
-      dup2(null_fd, 1);
-      close(fds[0]);
-      if (chdir(dir_.c_str()) != 0) _exit(99);
-      execve(exe.c_str(), argv.data(), envp.data());
-      _exit(98);
-    }
-    close(fds[1]);
-    Result r{-1, ""};
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    args.insert(args.begin(), {QD2_AUDIO_TEST_EXE, dir_ + "/basic.bin"});
+    return run_child(args, env_, dir_);
   }
 
   static bool has(const Result& r, const std::string& text) { return r.err.find(text) != std::string::npos; }

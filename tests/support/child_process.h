@@ -1,0 +1,53 @@
+// Runs a program of the project as a child process for tests: exactly the
+// given environment, the given working directory, standard input and output
+// on /dev/null, standard error captured.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct ChildResult {
+  int status;       // exit status, -1 when the child did not exit normally
+  std::string err;  // everything it wrote to standard error
+};
+
+// args[0] is the program's path.
+inline ChildResult run_child(std::vector<std::string> args, const std::map<std::string, std::string>& env,
+                             const std::string& dir) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  ChildResult r{-1, ""};
+  int fds[2];
+  if (pipe(fds) != 0) return r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 2);
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    close(fds[0]);
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(98);
+  }
+  close(fds[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
