@@ -12,6 +12,7 @@
 
 #include "runner/app_config.h"
 #include "runner/frame_sound.h"
+#include "runner/hotkeys.h"
 #include "runner/input.h"
 #include "runner/runner_game.h"
 #include "runner/startup.h"
@@ -447,6 +448,8 @@ int runtime_ui_action(void* host_ptr, const RuntimeUiItem* item) {
     std::snprintf(name, sizeof name, "native_save_%d.bin", s_quickstate_slot);
     int result = save ? runner_save_state_file(name) : runner_load_state_file(name);
     if (result == 0) return 0;
+    // A queued slot save gets its thumbnail when it lands, as from the slot keys.
+    if (save && g_hotkey_services.slot_saved) g_hotkey_services.slot_saved(s_quickstate_slot);
     vantor_runtime_ui_close(ui);
     return result;
   }

@@ -12,6 +12,7 @@
 
 #include "runner/app_config.h"
 #include "runner/frame_sound.h"
+#include "runner/hotkeys.h"
 #include "runner/input.h"
 #include "runner/menu.h"
 #include "runner/menu_draw.h"
@@ -523,10 +524,15 @@ TEST_F(MenuStandard, StateSlotAndSaveStateActions) {
   for (int i = 0; i < 6; ++i) vantor_runtime_ui_handle_input(ui, kRuntimeUiLeft, 1, 0);
   EXPECT_EQ(runtime_ui_quickstate_slot(), 3);
   vantor_runtime_ui_handle_input(ui, kRuntimeUiDown, 1, 0);  // Save state
+  static std::vector<int> thumbs;
+  thumbs.clear();
+  const HotkeyServices saved_hotkeys = g_hotkey_services;
+  g_hotkey_services.slot_saved = [](int slot) { thumbs.push_back(slot); };
   testing::internal::CaptureStderr();
   vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::string(host_state_pending), dir_.path() + "/native_save_3.bin");
+  EXPECT_EQ(thumbs, std::vector<int>{3});  // reported like a slot-key save
   EXPECT_EQ(vantor_runtime_ui_is_open(ui), 0);
   EXPECT_STREQ(ui->toast_text, "Done");
   host_state_pending[0] = 0;
@@ -540,6 +546,8 @@ TEST_F(MenuStandard, StateSlotAndSaveStateActions) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(vantor_runtime_ui_is_open(ui), 1);
   EXPECT_STREQ(ui->toast_text, "");
+  EXPECT_EQ(thumbs, std::vector<int>{3});  // loads report nothing
+  g_hotkey_services = saved_hotkeys;
 }
 
 TEST_F(MenuStandard, QuitNeedsTwoAcceptsWithinThePrompt) {
