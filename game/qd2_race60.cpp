@@ -25,17 +25,23 @@ static constexpr int kDelay = 3;
 struct Qd2Picture {
   DuravurVdp vdp_lines[224];
   Qd2RoadExtent road_lines[224];
+  uint16_t vram_changed[224];  // bit k: VRAM bytes k*4096.. differ from the line above
   uint64_t stamp;
   int32_t in_use;
   int32_t pad_;
 };
-static_assert(sizeof(Qd2Picture) == 224 * sizeof(DuravurVdp) + 224 * 12 + 16);
+static_assert(sizeof(Qd2Picture) == 224 * sizeof(DuravurVdp) + 224 * 12 + 224 * 2 + 16);
+
+static constexpr size_t kChunk = 4096;  // 16 VRAM chunks per record
 
 Qd2Race60 g_qd2_race60 = {};
 static Qd2Picture* s_pictures;  // kQd2PictureCount, allocated on first use
 static DuravurMachine* s_view;  // scratch machine holding the synthesized line's VDP record
 static FILE* s_road_audit;
 static CapturedRow s_filtered_raster;
+// The record s_view holds (edits undone): picture and line, -1 none. The next
+// line of the same picture then copies only the VRAM chunks that changed.
+static int s_view_picture = -1, s_view_line = -1;
 
 // ---------------------------------------------------------------- helpers
 
@@ -147,7 +153,7 @@ int qd2_race60_blend_scroll(const DuravurVdp& F, const DuravurVdp& T, const Qd2R
 static int sign10(int v) { return ((v & 0x3FF) ^ 0x200) - 0x200; }
 static int sign9(int v) { return ((v & 0x1FF) ^ 0x100) - 0x100; }
 
-int qd2_race60_blend_sprites(DuravurVdp& B, const DuravurVdp& O, int w, int den) {
+int qd2_race60_blend_sprites(DuravurVdp& B, const DuravurVdp& O, int w, int den, Qd2Undo* undo) {
   const uint32_t bb = uint32_t(B.reg[5] & 0x7F) << 9, ob = uint32_t(O.reg[5] & 0x7F) << 9;
   uint64_t taken = 0;
   int moved = 0;
@@ -172,6 +178,7 @@ int qd2_race60_blend_sprites(DuravurVdp& B, const DuravurVdp& O, int w, int den)
     }
     if (best >= 0 && best_d <= 95) {
       taken |= uint64_t(1) << best;
+      if (undo) undo->save(B, a), undo->save(B, a + 6);
       const int ny = (y + int(std::lround(double(best_dy) * w / den))) & 0x3FF;
       const int nx = (x + int(std::lround(double(best_dx) * w / den))) & 0x1FF;
       vram_put16(B, a, uint16_t((vram16(B, a) & ~0x3FF) | ny));
@@ -205,6 +212,7 @@ void qd2_race60_invalidate() {
   Qd2Race60& r = g_qd2_race60;
   r.capture_picture = 0;
   r.from_picture = r.to_picture = -1;
+  s_view_picture = s_view_line = -1;
 }
 
 [[noreturn]] static void audit_fail(const char* what) {
@@ -278,6 +286,7 @@ static void frame_setup(DuravurMachine* machine, int native_w) {
     r.picture_key = key;
     s_pictures[r.picture_index].in_use = 1;
     s_pictures[r.picture_index].stamp = frame;
+    if (s_view_picture == r.picture_index) s_view_picture = s_view_line = -1;
     if (g_qd2_line.select_scene) g_qd2_line.select_scene(machine);
     r.capture_picture = 1;
   }
@@ -305,10 +314,22 @@ static void synthesize(DuravurMachine* machine, int L, uint32_t* dst, int dst_w)
   // The stored picture stays untouched: the line is drawn from a scratch copy
   // of the base record carrying the blended scroll and sprite positions.
   DuravurVdp& V = s_view->vdp;
-  std::memcpy(&V, &B, sizeof V);
+  const int bp = rev ? r.to_picture : r.from_picture;
+  if (s_view_picture == bp && s_view_line == L - 1) {
+    const uint16_t changed = s_pictures[bp].vram_changed[L];
+    for (int k = 0; k < 16; ++k)
+      if (changed >> k & 1) std::memcpy(V.vram + k * kChunk, B.vram + k * kChunk, kChunk);
+    std::memcpy(reinterpret_cast<uint8_t*>(&V) + sizeof V.vram, reinterpret_cast<const uint8_t*>(&B) + sizeof B.vram,
+                sizeof V - sizeof V.vram);
+  } else {
+    std::memcpy(&V, &B, sizeof V);
+  }
+  s_view_picture = bp, s_view_line = L;
+  Qd2Undo undo;
   const uint32_t ha = qd2_race60_hscroll_b_address(V, L);
+  undo.save(V, ha);
   vram_put16(V, ha, uint16_t((vram16(V, ha) & ~0x3FF) | h));
-  qd2_race60_blend_sprites(V, O, rev ? r.phase_den - r.phase_num : r.phase_num, r.phase_den);
+  qd2_race60_blend_sprites(V, O, rev ? r.phase_den - r.phase_num : r.phase_num, r.phase_den, &undo);
 
   uint8_t idx[512];
   const CapturedRow* saved_layers = g_qd2_line.filter_layers;
@@ -336,6 +357,7 @@ static void synthesize(DuravurMachine* machine, int L, uint32_t* dst, int dst_w)
     audit_row(T, L, qd2_race60_hscroll_b(T, L));
     audit_row(V, L, h);
   }
+  undo.restore(V);
 }
 
 void qd2_race60_scanline(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,
@@ -348,7 +370,16 @@ void qd2_race60_scanline(DuravurMachine* machine, int line, const uint32_t* nati
       return;
     }
     Qd2Picture& p = s_pictures[r.picture_index];
-    std::memcpy(&p.vdp_lines[line], &machine->vdp, sizeof(DuravurVdp));
+    const DuravurVdp& live = machine->vdp;
+    uint16_t changed = 0xFFFF;
+    if (line > 0) {
+      const DuravurVdp& above = p.vdp_lines[line - 1];
+      changed = 0;
+      for (int k = 0; k < 16; ++k)
+        if (std::memcmp(live.vram + k * kChunk, above.vram + k * kChunk, kChunk) != 0) changed |= uint16_t(1u << k);
+    }
+    p.vram_changed[line] = changed;
+    std::memcpy(&p.vdp_lines[line], &live, sizeof(DuravurVdp));
     p.road_lines[line] = qd2_race60_road_extent(machine->vdp, line);
   }
   if (g_qd2_video.race60 && line >= 0 && line < 224 && native_w == 256 && r.from_picture >= 0 && !s_frame_overdue &&

@@ -37,8 +37,29 @@ Qd2RoadExtent qd2_race60_road_extent(const DuravurVdp& v, int line);
 // Blended plane B scroll of a line with the road correction.
 int qd2_race60_blend_scroll(const DuravurVdp& F, const DuravurVdp& T, const Qd2RoadExtent& eF,
                             const Qd2RoadExtent& eT, int line, int num, int den, int reversed);
-// Moves B's sprites towards their matches in O by w / den; returns the count moved.
-int qd2_race60_blend_sprites(DuravurVdp& B, const DuravurVdp& O, int w, int den);
+// VRAM words changed for a synthesized line, put back in reverse order.
+struct Qd2Undo {
+  int count = 0;
+  uint32_t addr[160];
+  uint16_t word[160];
+  void save(const DuravurVdp& v, uint32_t a) {
+    if (count == 160) return;
+    a &= 0xFFFF;
+    addr[count] = a;
+    word[count++] = uint16_t(v.vram[a] << 8 | v.vram[(a + 1) & 0xFFFF]);
+  }
+  void restore(DuravurVdp& v) {
+    while (count > 0) {
+      --count;
+      v.vram[addr[count]] = uint8_t(word[count] >> 8);
+      v.vram[(addr[count] + 1) & 0xFFFF] = uint8_t(word[count]);
+    }
+  }
+};
+
+// Moves B's sprites towards their matches in O by w / den, saving the words
+// it changes in undo; returns the count moved.
+int qd2_race60_blend_sprites(DuravurVdp& B, const DuravurVdp& O, int w, int den, Qd2Undo* undo = nullptr);
 
 // Slot 3 of the video hooks: presents one line (plain, captured or synthesized).
 void qd2_race60_scanline(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,

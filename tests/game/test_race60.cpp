@@ -119,6 +119,7 @@ class Race60 : public ::testing::Test {
   }
   // Draws frame f through the hook; the picture changes every 3 frames with
   // the car 12 pixels further right and the road scrolled by 6.
+  static inline void (*s_line_hook)(int line) = nullptr;  // VRAM changes within a frame
   static std::vector<uint32_t> frame(uint64_t f, int dst_w = 400) {
     g_qd2_video.present_frame = f;
     const int step = int(f / 3);
@@ -129,6 +130,7 @@ class Race60 : public ::testing::Test {
     std::vector<uint32_t> out(size_t(dst_w) * 224);
     uint32_t row[kGvdpMaxRow];
     for (int l = 0; l < 224; ++l) {
+      if (s_line_hook) s_line_hook(l);
       ws::native_row(l, row);
       qd2_video.scanline(&g_machine, l, row, 256, &out[size_t(l) * dst_w], dst_w);
     }
@@ -187,6 +189,25 @@ TEST_F(Race60, ShownCarMovesPartWayAndTheStoredPictureIsUntouched) {
   EXPECT_EQ(a, again);
 }
 
+// A picture shown alone (phase 0/1) looks exactly as it did when it was
+// captured, also when VRAM changed part-way down the frame.
+TEST_F(Race60, PictureShownAloneMatchesItsCaptureFrame) {
+  s_line_hook = [](int line) {
+    if (line == 0 || line == 100 || line == 150) {
+      const uint8_t v = line == 0 ? 0x00 : line == 100 ? 0x77 : 0xAA;
+      for (int i = 0; i < 32; ++i) g_machine.vdp.vram[1000 * 32 + 8 + i] = v;  // car tile 1000 (another chunk)
+      for (int i = 0; i < 64; ++i) g_machine.vdp.vram[0xE000 + 20 * 128 + i] = uint8_t(line);  // plane B entries
+    }
+  };
+  const auto first = frame(0);
+  frame(1);
+  frame(2);
+  const auto shown = frame(3);
+  s_line_hook = nullptr;
+  EXPECT_EQ(g_qd2_race60.from_picture, g_qd2_race60.to_picture);
+  EXPECT_EQ(shown, first);
+}
+
 TEST_F(Race60, TwoPlayerRacesArePlain) {
   g_ram[0x189F] = 1;
   for (uint64_t f = 0; f < 8; ++f) {
@@ -219,12 +240,12 @@ TEST_F(Race60, RoadAuditFileSize) {
 }
 
 TEST_F(Race60, ExtraCostPerFrame) {
-  for (uint64_t f = 0; f < 4; ++f) frame(f);
+  for (uint64_t f = 0; f < 40; ++f) frame(f);  // every ring slot touched once
   const int n = 30;
   auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) plain(4 + uint64_t(i));
+  for (int i = 0; i < n; ++i) plain(40 + uint64_t(i));
   auto t1 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) frame(4 + uint64_t(i));
+  for (int i = 0; i < n; ++i) frame(40 + uint64_t(i));
   auto t2 = std::chrono::steady_clock::now();
   const double plain_ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / n;
   const double race_ms = std::chrono::duration<double, std::milli>(t2 - t1).count() / n;
