@@ -216,6 +216,8 @@ void runner_frame_sound_handoff(int turbo, uint32_t frame) {
   frame_sound_deliver(s_psg_accum, s_psg_count, s_fm_accum, s_fm_count, turbo, frame);
 }
 
+void runner_frame_sound_dump_raw() { dump_predrc(s_fm_accum, s_fm_count, s_psg_accum, s_psg_count); }
+
 void runner_audio_queue_line(bool debug_ini_exists, int turbo, uint32_t frame, size_t psg_count, size_t fm_count) {
   if (!debug_ini_exists || turbo || frame == 0 || frame % 300 != 0) return;
   SDL_AudioDeviceID dev = audio_device_id();

@@ -33,6 +33,9 @@ size_t runner_frame_sound_fm_count();
 
 // The hand-off of the frame in the step's buffers.
 void runner_frame_sound_handoff(int turbo, uint32_t frame);
+// The step's accumulators as they are, before any mixing or resampling, to
+// the pre-resample dumps (audio_capture.h); every frame, turbo included.
+void runner_frame_sound_dump_raw();
 // The same with explicit inputs: n PSG samples, m packed FM frames (left in
 // the low half).
 void frame_sound_deliver(const int16_t* psg, size_t n, const int32_t* fm, size_t m, int turbo, uint32_t frame);

@@ -318,6 +318,7 @@ int runner_session_turn() {
 
   // 16. Sound hand-off.
   mark = phase_begin();
+  runner_frame_sound_dump_raw();
   if (!s.turbo || audio_wav_active()) runner_frame_sound_handoff(s.turbo, s.frame);
   phase_end(kPhaseAudio, mark);
 
@@ -423,6 +424,7 @@ static void script_exit_reports() {
 static void script_exit_flush() {
   chip_dump_stop();
   audio_wav_stop();
+  if (!dump_predrc_close()) std::fputs("[PREDRC] write failed\n", stderr);
   if (!duravur_host_stream_flush_all()) std::fputs("[capture] final write failed\n", stderr);
   if (g_runner_turn_hooks.replay_shutdown) g_runner_turn_hooks.replay_shutdown();
 }

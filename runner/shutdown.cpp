@@ -57,6 +57,7 @@ int runner_shutdown() {
     chip_dump_stop();
     audio_wav_stop();
   }
+  if (!dump_predrc_close()) std::fputs("[PREDRC] write failed\n", stderr);
   if (!duravur_host_stream_flush_all()) std::fputs("[capture] final write failed\n", stderr);
   // 10-11.
   if (h.local_states_shutdown) h.local_states_shutdown();

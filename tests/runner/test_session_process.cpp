@@ -135,6 +135,22 @@ TEST_F(SessionProcess, BenchmarkLineIsCompleteAndItsStateHashRepeats) {
   EXPECT_EQ(hashes[0], hashes[1]);
 }
 
+// DURAVUR_AUDIO_PREDRC: every frame's raw accumulators end up in the two dumps.
+TEST_F(SessionProcess, PreResampleDumpCoversTheRun) {
+  env["DURAVUR_AUDIO_PREDRC"] = dir.file("raw");
+  ChildRun r = run({"--max-frames", "30"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.err, "[PREDRC] dumping pre-resample mixer output to " + dir.file("raw") + ".{fm,psg}.s16\n"))
+      << r.err;
+  const std::string fm = read_file(dir.file("raw.fm.s16")), psg = read_file(dir.file("raw.psg.s16"));
+  // About 3,729 PSG samples (and 888 FM frames) per 60 Hz frame.
+  EXPECT_GT(psg.size(), 2u * 29 * 3700) << psg.size();
+  EXPECT_LT(psg.size(), 2u * 31 * 3760) << psg.size();
+  EXPECT_GT(fm.size(), 4u * 29 * 800) << fm.size();
+  EXPECT_EQ(fm.size() % 4, 0u);
+  EXPECT_FALSE(has(r.err, "[PREDRC] write failed"));
+}
+
 TEST_F(SessionProcess, FrameLogRunDoneAndAMeasuringRun) {
   env["DURAVUR_RUN_DONE"] = "1";
   std::string log = dir.file("frames.log");
