@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/menu_standard.h"
 #include "runner/video.h"
 #include "runtime/machine.h"
 #include "state/state_hash.h"
@@ -100,6 +101,10 @@ static int grow_frame_buffer(int width, const char** err) {
   s_present_buf = pb;
   s_frame_stride = width;
   if (s_target.texture) {
+    // The menu keeps the frame texture for its filter setting: it follows the
+    // replacement instead of keeping the destroyed one.
+    RuntimeUiHost* ui = runtime_ui_host();
+    if (ui && ui->texture == *s_target.texture) ui->texture = tex;
     if (*s_target.texture) SDL_DestroyTexture(*s_target.texture);
     *s_target.texture = tex;
   } else {

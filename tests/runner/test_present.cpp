@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runner/menu_standard.h"
 #include "runner/present.h"
 #include "runtime/vdp_render.h"
 
@@ -125,6 +126,9 @@ class LineRenderer : public Sinks {
 
 TEST_F(LineRenderer, AWiderPictureGrowsTheFrameBufferOnceAndKeepsIt) {
   SDL_Texture* before = texture_;
+  RuntimeUiHost* ui = runtime_ui_host();
+  SDL_Texture* ui_before = ui->texture;
+  ui->texture = texture_;  // the menu holds the frame texture
   s_framebuf[3 * 512 + 5] = 0xFFABCDEFu;
   custom_video_prepare();
   EXPECT_EQ(s_video_frame.custom, &hooks_);
@@ -139,6 +143,8 @@ TEST_F(LineRenderer, AWiderPictureGrowsTheFrameBufferOnceAndKeepsIt) {
   SDL_QueryTexture(texture_, nullptr, nullptr, &tw, &th);
   EXPECT_EQ(tw, 600);
   EXPECT_EQ(th, 896);
+  EXPECT_EQ(ui->texture, texture_) << "the menu follows the replaced texture";
+  ui->texture = ui_before;
   EXPECT_EQ(s_framebuf[3 * 600 + 5], 0xFFABCDEFu);  // rows kept across the growth
   uint32_t* grown = s_framebuf;
   g_width = 424;  // narrower: no shrink
