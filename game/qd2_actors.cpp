@@ -1,0 +1,360 @@
+// Actor scene capture at the race's actor hook sites (see qd2_actors.h).
+#include "game/qd2_actors.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/qd2_game.h"
+#include "game/qd2_video.h"
+#include "runtime/cpu.h"
+#include "runtime/vdp.h"
+
+Qd2Actors g_qd2_actors = {};
+
+// Guest work-RAM variables the actor routines use.
+static constexpr uint32_t kViewTileSelect = 0xFF1878;  // word
+static constexpr uint32_t kActorKind = 0xFF187C;       // word, low byte used
+static constexpr uint32_t kActorDrawn = 0xFF22E8;      // byte
+static constexpr uint32_t kSpriteListIndex = 0xFF22D8; // word
+static constexpr uint32_t kSpriteListPtr = 0xFF2316;   // long
+static constexpr uint32_t kViewSpriteY = 0xFF2452;     // word
+static constexpr uint32_t kViewHeight = 0xFF17BC;      // word
+static constexpr uint32_t kRoadTablePtr = 0xFF221E;    // long
+static constexpr uint32_t kClipWord = 0xFF1836;
+static constexpr uint32_t kTopWord = 0xFF23E6;
+static constexpr uint32_t kTileOr = 0xFF234E;
+static constexpr uint32_t kCarLimit = 0xFF8E93;        // records above it are cars
+static constexpr uint32_t kCarModelTable = 0x0057C8;   // 24 rows of 9 model indices
+
+static int16_t sw(uint32_t v) { return int16_t(uint16_t(v)); }
+static uint32_t mem8(uint32_t a) { return (mem16(a & ~1u) >> ((a & 1) ? 0 : 8)) & 0xFF; }
+static bool usable(uint32_t a) {
+  a &= 0xFFFFFF;
+  return a != 0 && !(a & 1) && (a < 0x100000 || a >= 0xFF0000);
+}
+static int scene_condition() {
+  return g_qd2_video.mode != 0 || g_qd2_video.race60_latch || qd2_video_overscan_wanted();
+}
+static int actors_allowed() {
+  Qd2Actors& s = g_qd2_actors;
+  if (s.allowed < 0) {
+    const char* v = std::getenv("QD2_ACTORS");
+    s.allowed = !v || v[0] != '0';
+  }
+  return s.allowed;
+}
+
+void qd2_actors_reset() {
+  Qd2Actors& s = g_qd2_actors;
+  const int allowed = s.allowed;
+  std::memset(&s, 0, sizeof s);
+  s.allowed = allowed;
+  s.current_actor = -1;
+  s.shown = nullptr;
+}
+
+static void clear_set(ActorScene& b) {
+  b.actor_count = b.piece_total = b.dropped = b.native_objects = 0;
+  std::memset(b.actors, 0, sizeof b.actors);
+  std::memset(b.model_pieces, 0, sizeof b.model_pieces);
+}
+
+static uint16_t piece_tile(uint32_t tile, uint32_t flags) {
+  uint32_t t = ((tile & 0x1800) ^ flags) + (tile & 0x07FF);
+  t |= mem16(kTileOr);
+  if (mem8(kActorDrawn)) t |= 0x8000;
+  return uint16_t(t);
+}
+
+int qd2_actors_capture_model(ActorScene* set, uint32_t record, uint32_t index, uint32_t* list_out, uint16_t* first,
+                             uint16_t* count) {
+  const uint32_t base = mem32(record) & 0xFFFFFF, table = mem32(record + 4) & 0xFFFFFF;
+  const uint32_t flags = mem16(record + 8);
+  if (!usable(base) || !usable(table) || index >= 40) return 0;
+  const uint32_t list = mem32(table + index * 4) & 0xFFFFFF;
+  if (!usable(list)) return 0;
+  const uint32_t start = set->piece_total;
+  uint32_t n_total = 0;
+  for (int part = 0; part < 16; ++part) {
+    const uint32_t p = list + uint32_t(part) * 10;
+    const uint32_t e = mem16(p), px = mem16(p + 2), py = mem16(p + 4), pflags = mem16(p + 6), end = mem16(p + 8);
+    const uint32_t n = mem16(base + e + 8);
+    const uint32_t pieces = (base + mem32(base + e + 10)) & 0xFFFFFF;
+    if (!usable(pieces) || n > 128 || start + n_total + n > uint32_t(kQd2MaxModelPieces)) return 0;
+    const uint32_t f = pflags | flags;
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t a = pieces + k * 8;
+      const int F = sw(mem16(a)), D = sw(mem16(a + 6));
+      const uint32_t size = mem8(a + 2), B = mem16(a + 4);
+      const int w = int((size >> 2) & 3) * 8 + 8;
+      ModelPiece& m = set->model_pieces[start + n_total + k];
+      m.x = int16_t((f & 0x0800) ? sw(px) - w - D : D - sw(px));
+      m.y = int16_t(F - sw(py));
+      m.tile = piece_tile(B, f);
+      m.size = uint8_t(size & 15);
+      m.zero = 0;
+    }
+    n_total += n;
+    if (end == 0x8888) {
+      set->piece_total += n_total;
+      if (list_out) *list_out = list;
+      if (first) *first = uint16_t(start);
+      if (count) *count = uint16_t(n_total);
+      return n_total > 0;
+    }
+  }
+  return 0;
+}
+
+// Promoted model of a car: the row of the size table holding m, mapped to row 0.
+static void car_promotion(uint32_t m, uint8_t* model, uint8_t* level) {
+  for (int row = 0; row < 24; ++row) {
+    int best = -1;
+    for (int pos = 0; pos < 9; ++pos)
+      if (mem8(kCarModelTable + uint32_t(row * 9 + pos)) == m && (best < 0 || std::abs(pos - 4) < std::abs(best - 4)))
+        best = pos;
+    if (best < 0) continue;
+    *level = uint8_t(row);
+    if (row == 0) {
+      *model = uint8_t(m);
+      return;
+    }
+    bool all_equal = true;
+    for (int pos = 1; pos < 9; ++pos)
+      all_equal = all_equal && mem8(kCarModelTable + uint32_t(row * 9 + pos)) == mem8(kCarModelTable + uint32_t(row * 9));
+    *model = uint8_t(mem8(kCarModelTable + uint32_t(all_equal ? 4 : best)));
+    return;
+  }
+  *model = uint8_t(m);
+  *level = uint8_t(m);
+}
+
+static bool promotes_to_zero(uint32_t kind) {
+  static constexpr uint8_t kKinds[] = {0x80, 0x81, 0x85, 0x86, 0x93, 0x94, 0x96, 0x97,
+                                       0x99, 0x9A, 0xA1, 0xA2, 0xA3, 0xA4, 0xF0};
+  for (uint8_t k : kKinds)
+    if (k == kind) return true;
+  return false;
+}
+
+static void record_actor() {
+  Qd2Actors& s = g_qd2_actors;
+  ActorScene& b = s.building;
+  ActorRequest req = s.pending;
+  s.pending.path = 0;
+  s.current_actor = -1;
+  const uint32_t a1 = g_cpu.A[1] & 0xFFFFFF;
+  const uint32_t kind = mem16(kActorKind) & 0xFF;
+  const uint32_t select = mem16(kViewTileSelect);
+  const bool excluded_kind = kind == 0x82 || kind == 0x83 || kind == 0x84 || kind == 0x8A || kind == 0xBD ||
+                             kind == 0xF8 || kind == 0xF9 || kind == 0xFC || kind == 0xFD;
+  if (req.path == 0 || req.a1 != a1 || (req.d1 & 0xFFFF) != (g_cpu.D[1] & 0xFFFF) || select == 0xFD66 ||
+      select == 0xFFFE || excluded_kind || !usable(a1) || (a1 > kCarLimit && select == mem16(0xFF17D6))) {
+    b.native_objects += 1;
+    return;
+  }
+  if (b.actor_count >= uint32_t(kQd2MaxActors)) {
+    b.dropped += 1;
+    return;
+  }
+  CapturedActor a{};
+  const uint32_t m = g_cpu.D[7] & 0xFF;
+  a.car = a1 > kCarLimit;
+  if (a.car) {
+    car_promotion(m, &a.model, &a.level);
+    a.fallback = 0;
+  } else if (promotes_to_zero(kind)) {
+    a.model = 0, a.fallback = 0, a.level = uint8_t(m);
+  } else {
+    a.model = uint8_t(m), a.fallback = 1, a.level = uint8_t(m);
+  }
+  const int vsy = sw(mem16(kViewSpriteY));
+  a.kind = uint8_t(kind);
+  a.guest_model = uint8_t(m);
+  a.path = uint8_t(req.path);
+  a.lateral = int16_t(req.b314_d1);
+  a.object = uint16_t(kind == 0x81 ? mem8(0xFF1801) : mem16(kViewTileSelect));
+  a.identity = a.car ? a.object : (((req.d0 >> 1) << 16) + (req.b314_d2 & 0xFFFF) + (mem32(0xFF17F4) << 4));
+  a.record = a1;
+  a.record_long = mem32(a1);
+  a.guest_x = int16_t(sw(g_cpu.D[1]) + 128);
+  a.guest_y = int16_t(sw(g_cpu.D[2]) + vsy - 128);
+  a.clip = int16_t(vsy + sw(mem16(kClipWord)) - 128);
+  a.first_piece = uint16_t(b.native_piece_count);
+  a.record_flags = uint16_t(mem16(a1 + 8));
+  a.guest_scale = uint16_t(mem16(0xFF17E0));
+  a.scale4 = uint16_t(req.d4);
+  a.anchor_x = double(sw(req.d1 + 128)) + double(req.d1 >> 16) / 65536.0;
+  double y = double(sw(req.d2));
+  if (req.path == 1) y += double(req.d2 >> 16) / 65536.0;
+  const double vh = double(sw(mem16(kViewHeight))) - 2.0;
+  if (y > vh) y = vh;
+  y -= double(sw(mem16(0xFF17DC))) * double(mem16(0xFF17E0)) / 65536.0 / std::ldexp(1.0, int(mem8(0xFF242B) & 63));
+  y += vsy - 128;
+  a.anchor_y = y < a.guest_y ? a.guest_y : y > a.guest_y + 255.0 / 256.0 ? a.guest_y + 255.0 / 256.0 : y;
+  a.depth = double(req.d0 >> 1) + double(req.b314_d2 & 0xFFFF) / 65536.0;
+  const uint32_t road = mem32(kRoadTablePtr) & 0xFFFFFF;
+  if (usable(road) && req.d0 <= 0xFD) {
+    const double p = mem16(road + (req.d0 & ~1u)), q = mem16(road + (req.d0 & ~1u) + 2);
+    a.projection = p + (q - p) * double(req.b314_d2 & 0xFFFF) / 65536.0;
+  } else {
+    a.projection = mem16(0xFF17E0);
+  }
+  const uint32_t t = mem32(a.car ? 0xFF2226 : 0xFF2222) & 0xFFFFFF;
+  a.continuous_size = 0;
+  if (usable(t) && usable(road)) {
+    int first = -1, last = -1;
+    for (int i = 0; i < 127; ++i) {
+      if (mem16(t + uint32_t(i) * 2) == 0) {
+        if (first < 0) first = i;
+        last = i;
+      } else if (first >= 0) {
+        break;
+      }
+    }
+    if (first >= 0) {
+      const double prod = double(mem16(road + uint32_t(first) * 2)) * double(mem16(road + uint32_t(last + 1) * 2));
+      if (prod > 0) a.continuous_size = a.projection / std::sqrt(prod);
+    }
+  }
+  if (!qd2_actors_capture_model(&b, a1, m, &a.guest_list, &a.guest_first, &a.guest_count)) {
+    b.dropped += 1;
+    return;
+  }
+  if (!qd2_actors_capture_model(&b, a1, a.model, &a.promoted_list, &a.promoted_first, &a.promoted_count)) {
+    a.fallback = 2;
+    a.promoted_list = a.guest_list, a.promoted_first = a.guest_first, a.promoted_count = a.guest_count;
+    a.model = uint8_t(m);
+  }
+  a.high = uint8_t(b.model_pieces[a.guest_first].tile >> 15);
+  b.actors[b.actor_count] = a;
+  s.current_actor = int(b.actor_count);
+  b.actor_count += 1;
+}
+
+static void emit_pieces() {
+  Qd2Actors& s = g_qd2_actors;
+  ActorScene& b = s.building;
+  const uint32_t d7 = g_cpu.D[7] & 0xFFFF;
+  if (d7 > 128) return;
+  const uint32_t a0 = g_cpu.A[0] & 0xFFFFFF, a1 = g_cpu.A[1] & 0xFFFFFF;
+  int x0 = sw(g_cpu.D[1]);
+  const int y0 = sw(g_cpu.D[2]) - sw(mem16(a0));
+  const uint32_t flags = (g_cpu.D[5] & 0xFFFF) | mem16(a0 + 2);
+  if (mem16(kViewTileSelect) != 0xFD66) x0 += (mem16(a0 + 2) & 0x0800) ? sw(g_cpu.D[6]) : -sw(g_cpu.D[6]);
+  const int clip = sw(mem16(kClipWord)), top = sw(mem16(kTopWord));
+  const int vsy = sw(mem16(kViewSpriteY));
+  const uint8_t kind = uint8_t(mem16(kActorKind));
+  for (uint32_t k = 0; k < d7; ++k) {
+    const uint32_t p = a1 + k * 8;
+    const uint32_t size = mem8(p + 2), extra = mem8(p + 3);
+    const int w = int((size >> 2) & 3) * 8 + 8, h = int(size & 3) * 8 + 8;
+    const int off = sw(mem16(p + 6));
+    const int x = (flags & 0x0800) ? x0 - off - w : x0 + off;
+    const int y = y0 + sw(mem16(p));
+    if (!(y < clip && y + int(extra) < clip && y + h > top)) continue;
+    if (b.native_piece_count >= uint32_t(kQd2MaxNativePieces)) {
+      s.overflow += 1;
+      return;
+    }
+    NativePiece& n = b.native_pieces[b.native_piece_count++];
+    n = NativePiece{x, y + vsy - 128, piece_tile(mem16(p + 4), flags), size & 15, s.current_actor, kind, {0, 0, 0}};
+  }
+}
+
+static void commit_scene() {
+  Qd2Actors& s = g_qd2_actors;
+  ActorScene& b = s.building;
+  const uint32_t i = mem16(kSpriteListIndex);
+  if (i > 0x7F) return;
+  b.sprite_bytes = (127 - i) * 8 > 512 ? 512 : (127 - i) * 8;
+  const uint32_t src = mem32(kSpriteListPtr) + i * 8;
+  for (uint32_t k = 0; k < b.sprite_bytes; ++k) b.sprite_list[k] = g_ram[(src + k) & 0xFFFF];
+  s.serial += 1;
+  b.scene_serial = s.serial;
+  std::memcpy(&s.history[s.serial % 4], &b, sizeof b);
+}
+
+int qd2_actors_hook(uint32_t pc) {
+  Qd2Actors& s = g_qd2_actors;
+  pc &= 0xFFFFFF;
+  if (mem16(kQd2TwoPlayerFlag) != 0) return 0;
+  if (actors_allowed() && qd2_highres_scale() >= 2) {
+    switch (pc) {
+      case 0x00B314:
+        s.pending.path = 0;
+        s.pending.b314_d2 = g_cpu.D[2] & 0xFFFF;
+        s.pending.b314_d1 = sw(g_cpu.D[1]);
+        break;
+      case 0x00B42E:
+      case 0x00B4D6: {
+        ActorRequest& r = s.pending;
+        r.d1 = g_cpu.D[1], r.d2 = g_cpu.D[2], r.d3 = g_cpu.D[3], r.d4 = g_cpu.D[4];
+        r.d0 = g_cpu.D[0] & 0xFFFF, r.d7 = g_cpu.D[7] & 0xFFFF, r.a1 = g_cpu.A[1] & 0xFFFFFF;
+        r.path = pc == 0x00B42E ? 1 : 2;
+        break;
+      }
+      case 0x00B584:
+        record_actor();
+        break;
+      default:
+        break;
+    }
+  } else if (pc == 0x00B584) {
+    s.current_actor = -1;
+  }
+  if (!scene_condition()) return 0;
+  switch (pc) {
+    case 0x0067EE:
+      s.building.native_piece_count = 0;
+      s.current_actor = -1;
+      clear_set(s.building);
+      s.pending.path = 0;
+      break;
+    case 0x006982:
+      commit_scene();
+      break;
+    case 0x00B5FA:
+      emit_pieces();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void qd2_actors_select_scene(const DuravurVdp* vdp) {
+  Qd2Actors& s = g_qd2_actors;
+  const uint32_t sat = uint32_t(vdp->reg[5] & 0x7F) << 9;
+  const ActorScene* best = nullptr;
+  for (const ActorScene& h : s.history) {
+    if (h.scene_serial == 0 || h.sprite_bytes == 0 || sat + h.sprite_bytes > sizeof vdp->vram) continue;
+    if (std::memcmp(h.sprite_list, vdp->vram + sat, h.sprite_bytes) != 0) continue;
+    if (!best || h.scene_serial > best->scene_serial) best = &h;
+  }
+  s.shown = best;
+  s.margin_pieces = s.matched_pieces = 0;
+  if (!best) return;
+  ActorScene& sc = s.history[best - s.history];
+  for (int k = 0; k < 64; ++k) sc.sprite_to_piece[k] = -1;
+  for (int p = int(sc.native_piece_count) - 1; p >= 0; --p) {
+    const NativePiece& n = sc.native_pieces[p];
+    const int w = int((n.size >> 2) & 3) * 8 + 8;
+    if (!(n.x < 0 || n.x + w > 256)) continue;
+    s.margin_pieces += 1;
+    for (int k = 0; k < 64; ++k) {
+      if (sc.sprite_to_piece[k] >= 0) continue;
+      const uint32_t a = sat + uint32_t(k) * 8;
+      const int y = (vdp->vram[a] << 8 | vdp->vram[a + 1]) & 0x1FF;
+      const uint32_t size = vdp->vram[a + 2] & 15;
+      const uint32_t tile = uint32_t(vdp->vram[a + 4] << 8 | vdp->vram[a + 5]);
+      const int x = (vdp->vram[a + 6] << 8 | vdp->vram[a + 7]) & 0x1FF;
+      if (y - 128 == n.y && x == n.x + 128 && size == n.size && tile == n.tile) {
+        sc.sprite_to_piece[k] = int16_t(p);
+        s.matched_pieces += 1;
+        break;
+      }
+    }
+  }
+}

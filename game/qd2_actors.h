@@ -1,0 +1,92 @@
+// Actor scenes of a one-player race: every sprite piece the game emits for
+// its roadside objects and cars, and per actor its guest record, sub-pixel
+// anchor, projection, depth, continuous size and sprite models. Captured at
+// the actor hook sites, committed into a four-deep history when the frame's
+// sprite list is complete, and selected by matching the VDP sprite table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct DuravurVdp;
+
+struct NativePiece {
+  int32_t x, y;     // race view screen position
+  uint32_t tile;    // name-table format tile word
+  uint32_t size;    // sprite size nibble
+  int32_t actor;    // index into actors, -1 none
+  uint8_t kind;     // low byte of actor_kind
+  uint8_t pad_[3];
+};
+static_assert(sizeof(NativePiece) == 24);
+
+struct ModelPiece {
+  int16_t x, y;  // relative to the actor origin
+  uint16_t tile;
+  uint8_t size;
+  uint8_t zero;
+};
+static_assert(sizeof(ModelPiece) == 8);
+
+struct CapturedActor {
+  double anchor_x, anchor_y, continuous_size, projection, depth;
+  int16_t lateral;
+  uint16_t object;
+  uint32_t identity;
+  uint32_t record;
+  uint32_t record_long;
+  uint32_t guest_list;
+  uint32_t promoted_list;
+  int16_t guest_x, guest_y, clip;
+  uint16_t first_piece;
+  uint16_t record_flags, guest_scale, scale4;
+  uint16_t guest_first, guest_count, promoted_first, promoted_count;
+  uint8_t kind, guest_model, model, level, path, high, fallback, car;
+  uint8_t zero_[2];
+};
+static_assert(sizeof(CapturedActor) == 96);
+
+inline constexpr int kQd2MaxActors = 160;
+inline constexpr int kQd2MaxModelPieces = 1280;
+inline constexpr int kQd2MaxNativePieces = 2048;
+
+struct ActorScene {
+  NativePiece native_pieces[kQd2MaxNativePieces];
+  uint32_t actor_count, piece_total, dropped, native_objects;
+  CapturedActor actors[kQd2MaxActors];
+  ModelPiece model_pieces[kQd2MaxModelPieces];
+  int16_t sprite_to_piece[64];
+  uint32_t native_piece_count, scene_serial, sprite_bytes;
+  uint8_t sprite_list[512];
+};
+static_assert(sizeof(ActorScene) == 75424);
+
+struct ActorRequest {
+  uint32_t path, d1, d2, d3, d4, d0, d7, a1;
+  uint32_t b314_d2;
+  int32_t b314_d1;
+};
+
+struct Qd2Actors {
+  ActorScene building;
+  ActorScene history[4];
+  ActorRequest pending;
+  uint32_t serial;
+  int current_actor;
+  uint32_t overflow;
+  int allowed;              // -1 until QD2_ACTORS is read
+  const ActorScene* shown;  // the selected scene, or null
+  uint32_t margin_pieces, matched_pieces;
+};
+extern Qd2Actors g_qd2_actors;
+
+// Actor part of the instruction hook: runs at every hook site; always 0.
+int qd2_actors_hook(uint32_t pc);
+// Chooses the committed scene whose sprite list matches the VDP sprite table
+// (highest serial wins) and maps its sprites to native pieces.
+void qd2_actors_select_scene(const DuravurVdp* vdp);
+// Clears every captured scene, the pending request and the statistics.
+void qd2_actors_reset();
+// Appends a guest model to the set; 1 when it was complete and not empty.
+int qd2_actors_capture_model(ActorScene* set, uint32_t record, uint32_t index, uint32_t* list, uint16_t* first,
+                             uint16_t* count);

@@ -1,0 +1,158 @@
+// Actor scene capture: commits, the actor table limit, model promotion and
+// scene selection against the VDP sprite table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "game/qd2_actors.h"
+#include "game/qd2_video.h"
+#include "runtime/cpu.h"
+#include "runtime/vdp.h"
+
+namespace {
+
+void w16(uint32_t a, uint16_t v) {
+  uint8_t* m = a >= 0xFF0000 ? g_ram + (a & 0xFFFF) : g_rom + a;
+  m[0] = uint8_t(v >> 8), m[1] = uint8_t(v);
+}
+void w32(uint32_t a, uint32_t v) { w16(a, uint16_t(v >> 16)), w16(a + 2, uint16_t(v)); }
+
+// A guest actor record at $FF8000 (object) or $FF9000 (car) with one model
+// of one part holding one 2x2-cell piece, for every model index.
+constexpr uint32_t kObject = 0xFF8000, kCar = 0xFF9000;
+void build_record(uint32_t rec) {
+  const uint32_t base = 0xFF4000, table = 0xFF5000, list = 0xFF5100;
+  w32(rec, base), w32(rec + 4, table), w16(rec + 8, 0);
+  for (uint32_t i = 0; i < 40; ++i) w32(table + i * 4, list);
+  // Part: header offset 0, x 0, y 0, flags 0, end marker.
+  w16(list, 0), w16(list + 2, 0), w16(list + 4, 0), w16(list + 6, 0), w16(list + 8, 0x8888);
+  w16(base + 8, 1), w32(base + 10, 0x100);  // one piece at base + $100
+  w16(base + 0x100, 0xFFF0), w16(base + 0x102, 0x0500), w16(base + 0x104, 0x0123), w16(base + 0x106, 0xFFF8);
+}
+
+class Actors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(g_ram, 0, kRamSize);
+    std::memset(g_rom, 0, 0x10000);
+    g_qd2_highres_scale = 2;
+    g_qd2_video.mode = 1;
+    g_qd2_actors.allowed = 1;
+    qd2_actors_reset();
+    build_record(kObject);
+    build_record(kCar);
+    w16(0xFF187C, 0x80);     // actor kind
+    w16(0xFF1878, 0x1234);   // view_tile_select
+    w16(0xFF1836, 200);      // clip
+    w16(0xFF2452, 128);      // view_sprite_y
+    w16(0xFF17BC, 224);      // view_height
+    w32(0xFF2316, 0xFF6000); // sprite list
+  }
+  void TearDown() override {
+    g_qd2_highres_scale = 1;
+    g_qd2_video.mode = 0;
+    qd2_actors_reset();
+  }
+  static void site(uint32_t pc) { EXPECT_EQ(qd2_actors_hook(pc), 0); }
+  // One actor through the builder, request and dispatcher sites.
+  static void actor(uint32_t rec, int x, int y, int model) {
+    g_cpu.D[1] = uint32_t(uint16_t(x)), g_cpu.D[2] = uint32_t(uint16_t(y)), g_cpu.D[0] = 20;
+    g_cpu.D[7] = uint32_t(model), g_cpu.A[1] = rec;
+    site(0x00B314);
+    site(0x00B42E);
+    site(0x00B584);
+  }
+  static void commit(uint16_t index) {
+    w16(0xFF22D8, index);
+    site(0x006982);
+  }
+};
+
+TEST_F(Actors, SpriteListIndexAbove7FCommitsNothing) {
+  site(0x0067EE);
+  commit(0x80);
+  EXPECT_EQ(g_qd2_actors.serial, 0u);
+  commit(0x7F);
+  EXPECT_EQ(g_qd2_actors.serial, 1u);
+  EXPECT_EQ(g_qd2_actors.history[1].scene_serial, 1u);
+  EXPECT_EQ(g_qd2_actors.history[1].sprite_bytes, 0u);
+  commit(0);
+  EXPECT_EQ(g_qd2_actors.history[2].sprite_bytes, 512u);
+}
+
+TEST_F(Actors, ActorTableHolds160AndDropsTheRest) {
+  site(0x0067EE);
+  for (int i = 0; i < 161; ++i) actor(kObject, i, 50, 3);
+  const ActorScene& b = g_qd2_actors.building;
+  EXPECT_EQ(b.actor_count, 160u);
+  EXPECT_EQ(b.dropped, 1u);
+  EXPECT_EQ(g_qd2_actors.current_actor, -1);
+  // Kind $80 promotes to model 0; both models are one piece.
+  EXPECT_EQ(b.actors[0].model, 0);
+  EXPECT_EQ(b.actors[0].guest_model, 3);
+  EXPECT_EQ(b.actors[0].guest_count, 1);
+  EXPECT_EQ(b.model_pieces[b.actors[0].guest_first].x, -8);
+  EXPECT_EQ(b.model_pieces[b.actors[0].guest_first].y, -16);
+  EXPECT_EQ(b.actors[5].guest_x, 5 + 128);
+  EXPECT_DOUBLE_EQ(b.actors[5].anchor_x, 133.0);
+  // The next frame starts empty.
+  site(0x0067EE);
+  EXPECT_EQ(g_qd2_actors.building.actor_count, 0u);
+}
+
+TEST_F(Actors, RequestWithChangedD1RecordsNoActor) {
+  site(0x0067EE);
+  g_cpu.D[1] = 10, g_cpu.D[7] = 1, g_cpu.A[1] = kObject;
+  site(0x00B314);
+  site(0x00B42E);
+  g_cpu.D[1] = 11;
+  site(0x00B584);
+  EXPECT_EQ(g_qd2_actors.building.actor_count, 0u);
+  EXPECT_EQ(g_qd2_actors.building.native_objects, 1u);
+}
+
+TEST_F(Actors, CarModelPromotedThroughTheSizeTable) {
+  for (uint32_t row = 0; row < 24; ++row)
+    for (uint32_t pos = 0; pos < 9; ++pos) g_rom[0x57C8 + row * 9 + pos] = uint8_t(row == 0 ? pos : 200 + (row * 9 + pos) % 50);
+  g_rom[0x57C8 + 5 * 9 + 3] = g_rom[0x57C8 + 5 * 9 + 5] = 30;  // model 30 at row 5, positions 3 and 5
+  site(0x0067EE);
+  actor(kCar, 0, 50, 30);
+  const CapturedActor& a = g_qd2_actors.building.actors[0];
+  EXPECT_EQ(a.car, 1);
+  EXPECT_EQ(a.level, 5);
+  EXPECT_EQ(a.model, 3);  // row 0's entry at the lower position of the tie
+  EXPECT_EQ(a.fallback, 0);
+}
+
+TEST_F(Actors, IdenticalListsShowTheHighestSerial) {
+  auto vdp = std::make_unique<DuravurVdp>();
+  vdp->reg[5] = 0x5E;
+  const uint32_t list = 0x6000 + 125 * 8;  // sprite_list_ptr + index x 8
+  for (int k = 0; k < 16; ++k) g_ram[list + k] = uint8_t(k + 1);
+  site(0x0067EE);
+  commit(127 - 2);  // 16 bytes
+  commit(127 - 2);
+  commit(127 - 2);
+  std::memcpy(vdp->vram + 0xBC00, g_ram + list, 16);
+  qd2_actors_select_scene(vdp.get());
+  ASSERT_NE(g_qd2_actors.shown, nullptr);
+  EXPECT_EQ(g_qd2_actors.shown->scene_serial, 3u);
+  vdp->vram[0xBC00] ^= 1;
+  qd2_actors_select_scene(vdp.get());
+  EXPECT_EQ(g_qd2_actors.shown, nullptr);
+}
+
+TEST_F(Actors, PiecesOutsideTheSceneConditionAreNotCaptured) {
+  g_qd2_video.mode = 0;
+  const int latch = g_qd2_video.race60_latch;
+  g_qd2_video.race60_latch = 0;
+  setenv("QD2_HIDE_OVERSCAN", "0", 1);
+  site(0x0067EE);
+  commit(0);
+  unsetenv("QD2_HIDE_OVERSCAN");
+  g_qd2_video.race60_latch = latch;
+  EXPECT_EQ(g_qd2_actors.serial, 0u);
+}
+
+}  // namespace
