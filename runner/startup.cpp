@@ -35,6 +35,7 @@
 #include "runtime/boot.h"
 #include "runtime/fiber.h"
 #include "runtime/fm_shadow.h"
+#include "runtime/frame_audio.h"
 #include "runtime/game_spec.h"
 #include "runtime/glue.h"
 #include "runtime/mixer.h"
@@ -632,6 +633,7 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // 23. Sound output (none under --benchmark); a missing device leaves the
   // game silent, except for a measuring run.
   frame_sound_set_psg_divisor(opts.psg_vol_div);
+  frame_sound_set_pair_source(audio_dual_pair_output);  // per-chip dumps of the race-sound routing
   if (!opts.benchmark) {
     int rate = g_app_config.frequency >= 8000 && g_app_config.frequency <= 192000 ? g_app_config.frequency : 48000;
     if (audio_init(rate) != 0 && opts.measure_runtime) {

@@ -58,6 +58,8 @@ int16_t s_dual_fm[2][kChipFrames][2];
 int16_t s_dual_fm_raw[2][kChipFrames][2];
 int16_t s_dual_psg[2][kChipFrames];
 int16_t s_dual_psg_raw[2][kChipFrames];
+size_t s_dual_psg_count[2];  // samples and frames each pair produced in the last routing frame
+size_t s_dual_fm_count[2];
 
 bool flag_env(const char* name) {
   const char* v = getenv(name);
@@ -234,6 +236,10 @@ void replay_routing(AudioFrameEvent* list, size_t n, size_t fm_cap, int16_t* psg
   mixer_fm_job(&fm1);
   mixer_psg_job(&psg1);
 
+  s_dual_psg_count[0] = psg0.produced;
+  s_dual_psg_count[1] = psg1.produced;
+  s_dual_fm_count[0] = fm0.produced;
+  s_dual_fm_count[1] = fm1.produced;
   size_t nf = fm0.produced < fm1.produced ? fm0.produced : fm1.produced;
   if (nf > fm_cap) nf = fm_cap;
   size_t np = psg0.produced < psg1.produced ? psg0.produced : psg1.produced;
@@ -363,6 +369,16 @@ bool audio_snap_gains_pending() { return s_snap_gains; }
 int audio_live_sources() { return s_live_sources; }
 uint32_t audio_frame_sources() { return s_frame_sources; }
 int audio_dual_drained() { return s_dual_drained; }
+
+bool audio_dual_pair_output(int pair, const int16_t** psg, size_t* psg_count, const int16_t** fm,
+                            size_t* fm_frames) {
+  if (!s_dual_drained || pair < 0 || pair > 1) return false;
+  *psg = s_dual_psg[pair];
+  *psg_count = s_dual_psg_count[pair] < kChipFrames ? s_dual_psg_count[pair] : kChipFrames;
+  *fm = &s_dual_fm[pair][0][0];
+  *fm_frames = s_dual_fm_count[pair] < kChipFrames ? s_dual_fm_count[pair] : kChipFrames;
+  return true;
+}
 AudioGainState audio_current_gains() { return {s_gain_cur_single, s_gain_cur_dual_music, s_gain_cur_dual_sfx}; }
 
 void audio_reset_gain_state() {

@@ -43,6 +43,11 @@ int audio_live_sources();
 uint32_t audio_frame_sources();
 // 1 after a frame mixed by the race-sound routing, else 0.
 int audio_dual_drained();
+// One chip pair's own output (pair 0 music, 1 effects) of the last frame the
+// race-sound routing produced: PSG samples and FM frames (16-bit L, R).
+// False for another pair or when the last frame was not routed.
+bool audio_dual_pair_output(int pair, const int16_t** psg, size_t* psg_count, const int16_t** fm,
+                            size_t* fm_frames);
 // Current (ramped) gains: single chip, dual music, dual effects.
 struct AudioGainState {
   int single;

@@ -306,7 +306,9 @@ TEST_F(GameHook, SetupChoiceFourValues) {
         EXPECT_EQ(g_cpu.D[0], 0xAAAA0000u);
         EXPECT_EQ(g_cpu.SR, 0x2700 | SR_Z);
       }
-      if (c.input & 0x03) EXPECT_EQ(ram16(object + 38), 2);
+      if (c.input & 0x03) {
+        EXPECT_EQ(ram16(object + 38), 2);
+      }
     }
   }
   reset_game_layer();

@@ -2,6 +2,8 @@
 // replays, race-sound routing with gains, source classification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -277,6 +279,16 @@ TEST_F(FrameAudio, RoutingSumsHalfMusicAndFullEffects) {
   AudioGainState g = audio_current_gains();
   EXPECT_EQ(g.dual_music, 128);
   EXPECT_EQ(g.dual_sfx, 256);
+  // Each pair's own output (for the per-chip dumps), kept before the reference runs.
+  std::vector<int16_t> pair_psg[2], pair_fm[2];
+  for (int pair = 0; pair < 2; ++pair) {
+    const int16_t *psg = nullptr, *fm = nullptr;
+    size_t np = 0, nf = 0;
+    ASSERT_TRUE(audio_dual_pair_output(pair, &psg, &np, &fm, &nf));
+    pair_psg[pair].assign(psg, psg + np);
+    pair_fm[pair].assign(fm, fm + 2 * nf);
+  }
+  EXPECT_FALSE(audio_dual_pair_output(2, nullptr, nullptr, nullptr, nullptr));
 
   // The main Z80 reached slot 0 only, the 68000 slot 1 only.
   EXPECT_EQ(psg_chip(0)->period[0], 0x3F3);
@@ -295,6 +307,13 @@ TEST_F(FrameAudio, RoutingSumsHalfMusicAndFullEffects) {
   mixer_psg_job(&jp1);
   ASSERT_EQ(o.fm.size(), jf0.produced);
   ASSERT_EQ(o.psg.size(), jp0.produced);
+  ASSERT_EQ(pair_psg[0].size(), jp0.produced);
+  ASSERT_EQ(pair_psg[1].size(), jp1.produced);
+  EXPECT_TRUE(std::equal(pair_psg[0].begin(), pair_psg[0].end(), p0.begin()));
+  EXPECT_TRUE(std::equal(pair_psg[1].begin(), pair_psg[1].end(), p1.begin()));
+  ASSERT_EQ(pair_fm[0].size(), 2 * jf0.produced);
+  EXPECT_TRUE(std::equal(pair_fm[0].begin(), pair_fm[0].end(), f0.begin()));
+  EXPECT_TRUE(std::equal(pair_fm[1].begin(), pair_fm[1].end(), f1.begin()));
   bool saturated = false;
   for (size_t i = 0; i < o.psg.size(); ++i) {
     int16_t want = sat((int64_t(p0[i]) >> 1) + p1[i]);
