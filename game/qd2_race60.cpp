@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "game/qd2_actors.h"
 #include "game/qd2_video.h"
 #include "runtime/machine.h"
 #include "runtime/vdp_capture.h"
@@ -287,7 +288,10 @@ static void frame_setup(DuravurMachine* machine, int native_w) {
     s_pictures[r.picture_index].in_use = 1;
     s_pictures[r.picture_index].stamp = frame;
     if (s_view_picture == r.picture_index) s_view_picture = s_view_line = -1;
-    if (g_qd2_line.select_scene) g_qd2_line.select_scene(machine);
+    if (g_qd2_line.select_scene)
+      g_qd2_line.select_scene(machine);
+    else
+      qd2_actors_select_scene(&machine->vdp);
     r.capture_picture = 1;
   }
   if (frame < uint64_t(kDelay)) return;

@@ -1,6 +1,7 @@
 // The video layer's settings and presentation state (see qd2_video.h).
 #include "game/qd2_video.h"
 
+#include "game/qd2_actors.h"
 #include "game/qd2_race60.h"
 
 #include <cstdio>
@@ -49,6 +50,7 @@ void qd2_video_reset() {
   // No actor scene captured before survives into the new presentation.
   g_qd2_line.pieces = nullptr;
   g_qd2_line.piece_count = 0;
+  qd2_actors_reset();
 }
 
 int qd2_env_overscan_shown(const char* v) {
