@@ -27,11 +27,12 @@ struct Qd2Picture {
   DuravurVdp vdp_lines[224];
   Qd2RoadExtent road_lines[224];
   uint16_t vram_changed[224];  // bit k: VRAM bytes k*4096.. differ from the line above
+  ActorScene scene;            // the actor scene shown with the picture (zeros: none)
   uint64_t stamp;
   int32_t in_use;
   int32_t pad_;
 };
-static_assert(sizeof(Qd2Picture) == 224 * sizeof(DuravurVdp) + 224 * 12 + 224 * 2 + 16);
+static_assert(sizeof(Qd2Picture) == 224 * sizeof(DuravurVdp) + 224 * 12 + 224 * 2 + sizeof(ActorScene) + 16);
 
 static constexpr size_t kChunk = 4096;  // 16 VRAM chunks per record
 
@@ -40,6 +41,7 @@ static Qd2Picture* s_pictures;  // kQd2PictureCount, allocated on first use
 static DuravurMachine* s_view;  // scratch machine holding the synthesized line's VDP record
 static FILE* s_road_audit;
 static CapturedRow s_filtered_raster;
+static ActorScene s_mixed_scene;  // the frame's blended actor scene
 // The record s_view holds (edits undone): picture and line, -1 none. The next
 // line of the same picture then copies only the VRAM chunks that changed.
 static int s_view_picture = -1, s_view_line = -1;
@@ -193,6 +195,82 @@ int qd2_race60_blend_sprites(DuravurVdp& B, const DuravurVdp& O, int w, int den,
   return moved;
 }
 
+// ---------------------------------------------------------------- scene blend
+
+void qd2_race60_mix_scene(const ActorScene& base, const ActorScene& other, int num, int den, int reversed,
+                          ActorScene* out) {
+  std::memcpy(out, &base, sizeof *out);
+  float f = float(num) / float(den);
+  if (reversed) f = 1.0f - f;
+  static bool taken[kQd2MaxNativePieces];
+  const uint32_t na = base.actor_count < uint32_t(kQd2MaxActors) ? base.actor_count : kQd2MaxActors;
+  const uint32_t oa = other.actor_count < uint32_t(kQd2MaxActors) ? other.actor_count : kQd2MaxActors;
+  std::memset(taken, 0, sizeof taken);
+  for (uint32_t i = 0; i < na; ++i) {
+    const CapturedActor& b = base.actors[i];
+    int best = -1;
+    double best_d = 96.0;
+    for (uint32_t k = 0; k < oa; ++k) {
+      const CapturedActor& o = other.actors[k];
+      if (taken[k] || o.record != b.record || o.kind != b.kind || o.identity != b.identity) continue;
+      if (!b.car && (b.kind == 0x81 ? o.object != b.object : o.lateral != b.lateral)) continue;
+      const double d = std::fabs(o.anchor_x - b.anchor_x) + std::fabs(o.anchor_y - b.anchor_y);
+      if (d < best_d) best = int(k), best_d = d;
+    }
+    if (best < 0) continue;
+    taken[best] = true;
+    const CapturedActor& o = other.actors[best];
+    CapturedActor& m = out->actors[i];
+    m.anchor_x = b.anchor_x + (o.anchor_x - b.anchor_x) * f;
+    m.anchor_y = b.anchor_y + (o.anchor_y - b.anchor_y) * f;
+    m.continuous_size = b.continuous_size + (o.continuous_size - b.continuous_size) * f;
+    m.projection = b.projection + (o.projection - b.projection) * f;
+    m.depth = b.depth + (o.depth - b.depth) * f;
+  }
+  const int w = reversed ? den - num : num;
+  const uint32_t np = base.native_piece_count < uint32_t(kQd2MaxNativePieces) ? base.native_piece_count
+                                                                               : kQd2MaxNativePieces;
+  const uint32_t op = other.native_piece_count < uint32_t(kQd2MaxNativePieces) ? other.native_piece_count
+                                                                                : kQd2MaxNativePieces;
+  std::memset(taken, 0, sizeof taken);
+  for (uint32_t i = 0; i < np; ++i) {
+    const NativePiece& b = base.native_pieces[i];
+    int best = -1, best_d = 96;
+    for (uint32_t k = 0; k < op; ++k) {
+      const NativePiece& o = other.native_pieces[k];
+      if (taken[k] || o.tile != b.tile || o.size != b.size) continue;
+      const int d = iabs(o.x - b.x) + iabs(o.y - b.y);
+      if (d < best_d) best = int(k), best_d = d;
+    }
+    if (best < 0) continue;
+    taken[best] = true;
+    const NativePiece& o = other.native_pieces[best];
+    out->native_pieces[i].x = b.x + int(std::lround(double(o.x - b.x) * w / den));
+    out->native_pieces[i].y = b.y + int(std::lround(double(o.y - b.y) * w / den));
+  }
+  for (uint32_t a = 0; a < na; ++a) {
+    const CapturedActor& b = base.actors[a];
+    CapturedActor& m = out->actors[a];
+    bool placed = false;
+    for (uint32_t i = 0; i < np && !placed; ++i) {
+      const NativePiece& p = base.native_pieces[i];
+      if (p.actor != int(a)) continue;
+      for (uint32_t k = 0; k < b.guest_count && !placed; ++k) {
+        const uint32_t mi = uint32_t(b.guest_first) + k;
+        if (mi >= uint32_t(kQd2MaxModelPieces)) break;
+        const ModelPiece& mp = base.model_pieces[mi];
+        if (mp.tile != p.tile || mp.size != p.size || p.x != b.guest_x + mp.x || p.y != b.guest_y + mp.y) continue;
+        m.guest_x = int16_t(out->native_pieces[i].x - mp.x);
+        m.guest_y = int16_t(out->native_pieces[i].y - mp.y);
+        placed = true;
+      }
+    }
+    const double gx = m.guest_x, gy = m.guest_y;
+    m.anchor_x = m.anchor_x < gx ? gx : m.anchor_x > gx + 0.99609375 ? gx + 0.99609375 : m.anchor_x;
+    m.anchor_y = m.anchor_y < gy ? gy : m.anchor_y > gy + 0.99609375 ? gy + 0.99609375 : m.anchor_y;
+  }
+}
+
 // ---------------------------------------------------------------- ring
 
 static int ensure_ring() {
@@ -292,6 +370,10 @@ static void frame_setup(DuravurMachine* machine, int native_w) {
       g_qd2_line.select_scene(machine);
     else
       qd2_actors_select_scene(&machine->vdp);
+    if (g_qd2_actors.shown)
+      std::memcpy(&s_pictures[r.picture_index].scene, g_qd2_actors.shown, sizeof(ActorScene));
+    else
+      std::memset(&s_pictures[r.picture_index].scene, 0, sizeof(ActorScene));
     r.capture_picture = 1;
   }
   if (frame < uint64_t(kDelay)) return;
@@ -301,6 +383,9 @@ static void frame_setup(DuravurMachine* machine, int native_w) {
   int from, to, num, den, rev;
   if (!qd2_race60_select(stamps, used, kQd2PictureCount, frame, &from, &to, &num, &den, &rev)) return;
   r.from_picture = from, r.to_picture = to, r.phase_num = num, r.phase_den = den, r.mix_reverse = rev;
+  const ActorScene& sf = s_pictures[from].scene;
+  const ActorScene& st = s_pictures[to].scene;
+  qd2_race60_mix_scene(rev ? st : sf, rev ? sf : st, num, den, rev, &s_mixed_scene);
   open_road_audit();
 }
 
@@ -349,9 +434,12 @@ static void synthesize(DuravurMachine* machine, int L, uint32_t* dst, int dst_w)
     const int c = idx[i];
     argb[i] = c >= 192 ? 0xFF000000u : duravur_dac_colors[(c >> 6) * 512 + int(gvdp_dac_index(V.cram[c & 63]))];
   }
+  const ActorScene* saved_shown = g_qd2_actors.shown;
+  g_qd2_actors.shown = &s_mixed_scene;
   g_qd2_line.synthesizing = 1;
   qd2_video_scanline(s_view, L, argb, 256, dst, dst_w);
   g_qd2_line.synthesizing = 0;
+  g_qd2_actors.shown = saved_shown;
   g_qd2_line.filter_layers = saved_layers;
   r.synthesized_lines += 1;
   (void)machine;

@@ -61,6 +61,12 @@ struct Qd2Undo {
 // it changes in undo; returns the count moved.
 int qd2_race60_blend_sprites(DuravurVdp& B, const DuravurVdp& O, int w, int den, Qd2Undo* undo = nullptr);
 
+struct ActorScene;
+// The blended actor scene: base's actors and native pieces moved towards
+// their matches in other by num / den (from the base's side when reversed).
+void qd2_race60_mix_scene(const ActorScene& base, const ActorScene& other, int num, int den, int reversed,
+                          ActorScene* out);
+
 // Slot 3 of the video hooks: presents one line (plain, captured or synthesized).
 void qd2_race60_scanline(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,
                          int dst_w);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "game/qd2_actors.h"
 #include "game/qd2_race60.h"
 #include "test_widescreen_fixture.h"
 
@@ -251,6 +252,47 @@ TEST_F(Race60, ExtraCostPerFrame) {
   const double race_ms = std::chrono::duration<double, std::milli>(t2 - t1).count() / n;
   std::printf("[race60] plain %.3f ms/frame, 60 fps presentation %.3f ms/frame, extra %.3f ms\n", plain_ms, race_ms,
               race_ms - plain_ms);
+}
+
+}  // namespace
+
+namespace {
+
+// One actor with one native piece coinciding with its guest model's piece.
+void scene_with_actor(ActorScene& s, int gx, int gy, double ax, double ay, int piece_dx = 0) {
+  std::memset(&s, 0, sizeof s);
+  s.actor_count = 1;
+  CapturedActor& a = s.actors[0];
+  a.record = 0xFF8000, a.kind = 0x80, a.identity = 7, a.lateral = 3;
+  a.guest_x = int16_t(gx), a.guest_y = int16_t(gy), a.anchor_x = ax, a.anchor_y = ay, a.depth = 10;
+  a.guest_first = 0, a.guest_count = 1;
+  s.model_pieces[0] = ModelPiece{-8, -16, 0x0123, 5, 0};
+  s.native_piece_count = 2;
+  s.native_pieces[0] = NativePiece{gx - 8, gy - 16, 0x0123, 5, 0, 0x80, {}};
+  s.native_pieces[1] = NativePiece{10 + piece_dx, 20, 0x0777, 0, -1, 0, {}};  // a lone piece
+}
+
+TEST(Race60Scene, ActorsAndPiecesBlendAndOriginsFollowThePieces) {
+  auto base = std::make_unique<ActorScene>(), other = std::make_unique<ActorScene>(),
+       out = std::make_unique<ActorScene>();
+  scene_with_actor(*base, 100, 50, 100.5, 50.25);
+  scene_with_actor(*other, 130, 50, 130.5, 50.25, 96);
+  other->actors[0].depth = 13;
+  qd2_race60_mix_scene(*base, *other, 1, 3, 0, out.get());
+  EXPECT_EQ(out->native_pieces[0].x, 100 - 8 + 10);
+  EXPECT_EQ(out->native_pieces[1].x, 10);  // 96 away: stays
+  EXPECT_EQ(out->actors[0].guest_x, 110);
+  EXPECT_NEAR(out->actors[0].anchor_x, 110.5, 1e-6);
+  EXPECT_NEAR(out->actors[0].depth, 11.0, 1e-6);
+  // Reversed (2/3 drawn from the later scene): a third of the way back.
+  qd2_race60_mix_scene(*other, *base, 2, 3, 1, out.get());
+  EXPECT_EQ(out->actors[0].guest_x, 120);
+  EXPECT_NEAR(out->actors[0].anchor_x, 120.5, 1e-6);
+  // A different lateral is another actor: nothing moves but the piece.
+  other->actors[0].lateral = 4;
+  qd2_race60_mix_scene(*base, *other, 1, 3, 0, out.get());
+  EXPECT_EQ(out->actors[0].guest_x, 110);
+  EXPECT_NEAR(out->actors[0].anchor_x, 110.0, 1e-6);  // its own anchor, clamped to the moved origin
 }
 
 }  // namespace
