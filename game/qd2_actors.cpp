@@ -52,6 +52,7 @@ void qd2_actors_reset() {
   s.allowed = allowed;
   s.current_actor = -1;
   s.shown = nullptr;
+  qd2_actors_prepare(nullptr, nullptr);
 }
 
 static void clear_set(ActorScene& b) {
@@ -356,5 +357,115 @@ void qd2_actors_select_scene(const DuravurVdp* vdp) {
         break;
       }
     }
+  }
+}
+
+// ---------------------------------------------------------------- art cache
+
+PreparedActor g_qd2_prepared[kQd2MaxActors];
+int g_qd2_prepared_count;
+ArtModel g_qd2_art_cache[kQd2ArtCacheSize];
+int g_qd2_art_count;
+static const ActorScene* s_prepared_set;
+static int s_continuous = -1;  // QD2_ACTOR_SIZE is not "stepped"
+
+int qd2_actors_raster_model(const uint8_t* vram, uint32_t first, uint32_t count) {
+  const ActorScene* set = s_prepared_set;
+  if (!set || count == 0 || count > 128 || first + count > uint32_t(kQd2MaxModelPieces)) return -1;
+  const ModelPiece* mp = set->model_pieces + first;
+  for (int i = 0; i < g_qd2_art_count; ++i) {
+    const ArtModel& a = g_qd2_art_cache[i];
+    if (a.count == count && std::memcmp(a.key, mp, count * sizeof(ModelPiece)) == 0) return i;
+  }
+  if (g_qd2_art_count >= kQd2ArtCacheSize) return -1;
+  int x0 = 1 << 20, y0 = 1 << 20, x1 = -(1 << 20), y1 = -(1 << 20);
+  for (uint32_t k = 0; k < count; ++k) {
+    const int w = ((mp[k].size >> 2) & 3) * 8 + 8, h = (mp[k].size & 3) * 8 + 8;
+    x0 = x0 < mp[k].x ? x0 : mp[k].x, y0 = y0 < mp[k].y ? y0 : mp[k].y;
+    x1 = x1 > mp[k].x + w ? x1 : mp[k].x + w, y1 = y1 > mp[k].y + h ? y1 : mp[k].y + h;
+  }
+  const int bw = x1 - x0, bh = y1 - y0;
+  if (bw > 256 || bh > 256) return -1;
+  static uint8_t canvas[256 * 256];
+  std::memset(canvas, 0, size_t(bw) * size_t(bh));
+  for (uint32_t k = 0; k < count; ++k) {
+    const ModelPiece& p = mp[k];
+    const int wc = ((p.size >> 2) & 3) + 1, hc = (p.size & 3) + 1;
+    const bool hf = p.tile & 0x0800, vf = p.tile & 0x1000;
+    const uint8_t pal = uint8_t((p.tile >> 13) & 3), pri = uint8_t(p.tile >> 15);
+    for (int py = 0; py < hc * 8; ++py)
+      for (int px = 0; px < wc * 8; ++px) {
+        const int sx = hf ? wc * 8 - 1 - px : px, sy = vf ? hc * 8 - 1 - py : py;
+        const uint32_t tile = (uint32_t(p.tile & 0x7FF) + uint32_t((sx >> 3) * hc + (sy >> 3))) & 0x7FF;
+        const uint8_t b = vram[(tile * 32 + uint32_t(sy & 7) * 4 + uint32_t(sx & 7) / 2) & 0xFFFF];
+        const int c = (sx & 1) ? (b & 15) : (b >> 4);
+        if (c) canvas[(p.y - y0 + py) * bw + (p.x - x0 + px)] = uint8_t(pri << 7 | pal << 4 | c);
+      }
+  }
+  int cx0 = bw, cy0 = bh, cx1 = -1, cy1 = -1;
+  for (int y = 0; y < bh; ++y)
+    for (int x = 0; x < bw; ++x)
+      if (canvas[y * bw + x]) {
+        cx0 = x < cx0 ? x : cx0, cx1 = x > cx1 ? x : cx1;
+        cy0 = y < cy0 ? y : cy0, cy1 = y > cy1 ? y : cy1;
+      }
+  if (cx1 < 0) return -1;
+  ArtModel& a = g_qd2_art_cache[g_qd2_art_count];
+  a.first = first, a.count = count;
+  std::memcpy(a.key, mp, count * sizeof(ModelPiece));
+  a.x0 = x0 + cx0, a.y0 = y0 + cy0, a.width = cx1 - cx0 + 1, a.height = cy1 - cy0 + 1;
+  a.pixels = static_cast<uint8_t*>(std::malloc(size_t(a.width) * size_t(a.height)));
+  if (!a.pixels) return -1;
+  for (int y = 0; y < a.height; ++y)
+    std::memcpy(a.pixels + y * a.width, canvas + (cy0 + y) * bw + cx0, size_t(a.width));
+  return g_qd2_art_count++;
+}
+
+static void art_masks(int art, uint32_t* palette, uint32_t* priority) {
+  const ArtModel& a = g_qd2_art_cache[art];
+  for (int i = 0; i < a.width * a.height; ++i)
+    if (const uint8_t p = a.pixels[i]) *palette |= 1u << ((p >> 4) & 3), *priority |= 1u << (p >> 7);
+}
+
+void qd2_actors_prepare(const uint8_t* vram, const ActorScene* set) {
+  for (int i = 0; i < g_qd2_art_count; ++i) std::free(g_qd2_art_cache[i].pixels), g_qd2_art_cache[i].pixels = nullptr;
+  g_qd2_art_count = 0;
+  g_qd2_prepared_count = 0;
+  s_prepared_set = set;
+  if (!vram || !set || !actors_allowed() || qd2_highres_scale() < 2) return;
+  if (s_continuous < 0) {
+    const char* v = std::getenv("QD2_ACTOR_SIZE");
+    s_continuous = !(v && std::strcmp(v, "stepped") == 0);
+  }
+  const uint32_t n = set->actor_count < uint32_t(kQd2MaxActors) ? set->actor_count : kQd2MaxActors;
+  for (uint32_t i = 0; i < n; ++i) {
+    PreparedActor& p = g_qd2_prepared[g_qd2_prepared_count++];
+    p = PreparedActor{};
+    p.actor = set->actors[i];
+    CapturedActor& a = p.actor;
+    const int g = qd2_actors_raster_model(vram, a.guest_first, a.guest_count);
+    if (g < 0) continue;
+    int d = qd2_actors_raster_model(vram, a.promoted_first, a.promoted_count);
+    if (d < 0) a.fallback = 3, d = g;
+    const ArtModel& G = g_qd2_art_cache[g];
+    const ArtModel& D = g_qd2_art_cache[d];
+    p.guest_box[0] = a.guest_x + G.x0, p.guest_box[1] = a.guest_y + G.y0;
+    p.guest_box[2] = p.guest_box[0] + G.width, p.guest_box[3] = p.guest_box[1] + G.height;
+    float s = D.width < D.height ? float(G.height) / float(D.height) : float(G.width) / float(D.width);
+    if (s > 1.0f) {
+      s = 1.0f, a.fallback = 4, a.model = a.guest_model, p.art = uint32_t(g);
+    } else {
+      p.art = uint32_t(d);
+      if (g == d) a.model = a.guest_model;
+    }
+    p.stepped_size = s;
+    if (a.fallback == 0 && s_continuous && a.continuous_size > 0) {
+      p.size = float(a.continuous_size), p.continuous = 1;
+    } else {
+      p.size = s;
+    }
+    p.promoted = 1;
+    art_masks(g, &p.guest_palette_mask, &p.guest_priority_mask);
+    art_masks(int(p.art), &p.palette_mask, &p.priority_mask);
   }
 }

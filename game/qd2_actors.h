@@ -90,3 +90,40 @@ void qd2_actors_reset();
 // Appends a guest model to the set; 1 when it was complete and not empty.
 int qd2_actors_capture_model(ActorScene* set, uint32_t record, uint32_t index, uint32_t* list, uint16_t* first,
                              uint16_t* count);
+
+// ---------------------------------------------------------------- art cache
+
+struct PreparedActor {
+  CapturedActor actor;
+  uint32_t art;        // art index of the model drawn
+  uint32_t promoted;
+  float size, stepped_size;
+  uint32_t continuous;
+  uint32_t native_blocked, pole_blocked, pole_overpaint, pixels, pieces, inside, matched, position_mismatches;
+  uint32_t palette_mask, priority_mask, guest_palette_mask, guest_priority_mask;
+  double drawn_anchor_x, drawn_anchor_y;
+  int32_t draw_origin, draw_scale;
+  int32_t box[4];
+  int32_t guest_box[4];
+};
+static_assert(sizeof(PreparedActor) == 224);
+
+// A model rasterised from VRAM: 0 transparent, else priority << 7 | palette << 4 | colour.
+struct ArtModel {
+  uint32_t first, count;
+  int32_t x0, y0, width, height;
+  ModelPiece key[128];  // the pieces it was drawn from
+  uint8_t* pixels;      // width x height, owned
+};
+
+inline constexpr int kQd2ArtCacheSize = 320;
+extern PreparedActor g_qd2_prepared[kQd2MaxActors];
+extern int g_qd2_prepared_count;
+extern ArtModel g_qd2_art_cache[kQd2ArtCacheSize];
+extern int g_qd2_art_count;
+
+// Rebuilds the prepared actors and the art cache for a set (nulls clear them).
+void qd2_actors_prepare(const uint8_t* vram, const ActorScene* set);
+// Art index of the set's model pieces first .. first + count - 1, -1 when
+// empty, too large, undrawn or the cache is full.
+int qd2_actors_raster_model(const uint8_t* vram, uint32_t first, uint32_t count);

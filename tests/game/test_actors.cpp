@@ -155,4 +155,35 @@ TEST_F(Actors, PiecesOutsideTheSceneConditionAreNotCaptured) {
   EXPECT_EQ(g_qd2_actors.serial, 0u);
 }
 
+TEST_F(Actors, GuestModelLargerThanThePromotedOneIsDrawnFromTheGuestArt) {
+  // Model 0 (the promotion of kind $80): one 1x1-cell piece of its own.
+  const uint32_t base = 0xFF4000, list0 = 0xFF5200;
+  w32(0xFF5000, list0);
+  w16(list0, 0x20), w16(list0 + 2, 0), w16(list0 + 4, 0), w16(list0 + 6, 0), w16(list0 + 8, 0x8888);
+  w16(base + 0x28, 1), w32(base + 0x2A, 0x200);
+  w16(base + 0x200, 0xFFF8), w16(base + 0x202, 0x0000), w16(base + 0x204, 0x0123), w16(base + 0x206, 0xFFFC);
+  auto vram = std::make_unique<uint8_t[]>(65536);
+  std::memset(vram.get() + 0x123 * 32, 0x55, 4 * 32);  // tiles $123-$126: colour 5
+  site(0x0067EE);
+  actor(kObject, 0, 50, 3);
+  actor(kObject, 8, 50, 3);
+  ASSERT_EQ(g_qd2_actors.building.actor_count, 2u);
+  qd2_actors_prepare(vram.get(), &g_qd2_actors.building);
+  ASSERT_EQ(g_qd2_prepared_count, 2);
+  EXPECT_EQ(g_qd2_art_count, 2);  // the second actor reuses both models
+  const PreparedActor& p = g_qd2_prepared[0];
+  EXPECT_EQ(p.promoted, 1u);
+  EXPECT_EQ(p.actor.fallback, 4);
+  EXPECT_EQ(p.actor.model, 3);
+  EXPECT_FLOAT_EQ(p.size, 1.0f);
+  const ArtModel& g = g_qd2_art_cache[p.art];
+  EXPECT_EQ(g.width, 16);
+  EXPECT_EQ(g.height, 16);
+  EXPECT_EQ(g.x0, -8);
+  EXPECT_EQ(g.pixels[0], 5);
+  EXPECT_EQ(p.guest_palette_mask, 1u);
+  qd2_actors_prepare(nullptr, nullptr);
+  EXPECT_EQ(g_qd2_art_count, 0);
+}
+
 }  // namespace
