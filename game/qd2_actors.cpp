@@ -9,6 +9,8 @@
 #include "game/qd2_video.h"
 #include "runtime/cpu.h"
 #include "runtime/vdp.h"
+#include "runtime/vdp_capture.h"
+#include "runtime/vdp_render.h"
 
 Qd2Actors g_qd2_actors = {};
 
@@ -467,5 +469,97 @@ void qd2_actors_prepare(const uint8_t* vram, const ActorScene* set) {
     p.promoted = 1;
     art_masks(g, &p.guest_palette_mask, &p.guest_priority_mask);
     art_masks(int(p.art), &p.palette_mask, &p.priority_mask);
+  }
+}
+
+// ---------------------------------------------------------------- actor-free row
+
+int16_t g_qd2_owners[256];
+uint32_t g_qd2_stripped[256];
+CapturedRow g_qd2_free_row;
+
+static bool sprite_promoted(int sprite) {
+  const ActorScene* sc = g_qd2_actors.shown;
+  if (!sc || sprite >= 64) return false;
+  const int piece = sc->sprite_to_piece[sprite];
+  if (piece < 0 || piece >= kQd2MaxNativePieces) return false;
+  const int a = sc->native_pieces[piece].actor;
+  return a >= 0 && a < g_qd2_prepared_count && g_qd2_prepared[a].promoted;
+}
+
+void qd2_actors_native_row(const DuravurVdp* vdp, const CapturedRow* layers, int line, int width,
+                           const uint32_t* row) {
+  if (width > 256) width = 256;
+  if (width < 0) width = 0;
+  if (layers) std::memcpy(&g_qd2_free_row, layers, sizeof g_qd2_free_row);
+  CapturedRow& fr = g_qd2_free_row;
+  if (!layers || !fr.display_on) {
+    std::memset(g_qd2_owners, 0, sizeof g_qd2_owners);
+    std::memcpy(g_qd2_stripped, row, size_t(width) * 4);
+    return;
+  }
+  const int o = (fr.width - width) / 2;
+  uint8_t all[256] = {}, kept[256] = {};
+  bool promoted_col[256] = {};
+  std::memset(g_qd2_owners, 0, sizeof g_qd2_owners);
+  const uint32_t sat = uint32_t(vdp->reg[5] & 0x7F) << 9;
+  const ActorScene* sc = g_qd2_actors.shown;
+  int on_line = 0, budget = fr.width, index = 0;
+  for (int steps = 0; steps < 64; ++steps) {
+    const uint32_t a = (sat + uint32_t(index) * 8) & 0xFFFF;
+    const int y = (vdp->vram[a] << 8 | vdp->vram[(a + 1) & 0xFFFF]) & 0x3FF;
+    const uint8_t size = vdp->vram[(a + 2) & 0xFFFF];
+    const int link = vdp->vram[(a + 3) & 0xFFFF] & 0x7F;
+    const uint16_t tile = uint16_t(vdp->vram[(a + 4) & 0xFFFF] << 8 | vdp->vram[(a + 5) & 0xFFFF]);
+    const int x = (vdp->vram[(a + 6) & 0xFFFF] << 8 | vdp->vram[(a + 7) & 0xFFFF]) & 0x3FF;
+    const int wc = ((size >> 2) & 3) + 1, hc = (size & 3) + 1;
+    if (y - 128 <= line && line < y - 128 + 8 * hc) {
+      if (++on_line > 16) break;
+      if (x == 0 && on_line > 1) break;
+      const bool prom = sprite_promoted(index);
+      const int piece = sc && index < 64 ? sc->sprite_to_piece[index] : -1;
+      const int sy0 = line - (y - 128);
+      const int sy = (tile & 0x1000) ? hc * 8 - 1 - sy0 : sy0;
+      for (int px = 0; px < wc * 8; ++px) {
+        const int c = x - 128 + px;
+        if (c < 0 || c >= width) continue;
+        const int sx = (tile & 0x0800) ? wc * 8 - 1 - px : px;
+        const uint32_t t = (uint32_t(tile & 0x7FF) + uint32_t((sx >> 3) * hc + (sy >> 3))) & 0x7FF;
+        const uint8_t b = vdp->vram[(t * 32 + uint32_t(sy & 7) * 4 + uint32_t(sx & 7) / 2) & 0xFFFF];
+        const int colour = (sx & 1) ? (b & 15) : (b >> 4);
+        if (!colour) continue;
+        const uint8_t v = uint8_t((tile >> 15) << 7 | ((tile >> 13) & 3) << 4 | colour);
+        if (!all[c]) all[c] = v, promoted_col[c] = prom;
+        if (!prom && !kept[c]) {
+          kept[c] = v;
+          g_qd2_owners[c] = int16_t(sc && piece >= 0 ? piece + 1 : -1);
+        }
+      }
+      budget -= wc * 8;
+      if (budget < 1) break;
+    }
+    if (link == 0) break;
+    index = link;
+  }
+  for (int c = 0; c < width; ++c) {
+    if (!promoted_col[c]) continue;
+    const int j = o + c;
+    if (j < 0 || j >= 512) continue;
+    fr.sprite_index[j] = kept[c] & 0x3F;
+    fr.sprite_opaque[j] = kept[c] != 0;
+    fr.sprite_priority[j] = kept[c] >> 7;
+    fr.shadow_op[j] = fr.highlight_op[j] = 0;
+  }
+  uint8_t composed[512];
+  gvdp_compose_captured(&fr, composed);
+  for (int c = 0; c < width; ++c) {
+    const int j = o + c;
+    if (!promoted_col[c] || j < 0 || j >= 512) {
+      g_qd2_stripped[c] = row[c];
+      continue;
+    }
+    const int i = composed[j];
+    const int block = i >= 64 && i < 128 ? 1 : i >= 128 && i < 192 ? 2 : 0;
+    g_qd2_stripped[c] = duravur_dac_colors[block * 512 + int(gvdp_dac_index(vdp->cram[i & 63]))];
   }
 }

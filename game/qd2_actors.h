@@ -127,3 +127,15 @@ void qd2_actors_prepare(const uint8_t* vram, const ActorScene* set);
 // Art index of the set's model pieces first .. first + count - 1, -1 when
 // empty, too large, undrawn or the cache is full.
 int qd2_actors_raster_model(const uint8_t* vram, uint32_t first, uint32_t count);
+
+// ---------------------------------------------------------------- actor-free row
+
+struct CapturedRow;
+// The line's sprites redrawn without the promoted actors' sprites: owners
+// (native piece + 1, -1 unknown, 0 none) and the stripped ARGB row, with the
+// actor-free layers kept in g_qd2_free_row.
+void qd2_actors_native_row(const DuravurVdp* vdp, const CapturedRow* layers, int line, int width,
+                           const uint32_t* row);
+extern int16_t g_qd2_owners[256];
+extern uint32_t g_qd2_stripped[256];
+extern CapturedRow g_qd2_free_row;

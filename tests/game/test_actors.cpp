@@ -9,6 +9,8 @@
 #include "game/qd2_video.h"
 #include "runtime/cpu.h"
 #include "runtime/vdp.h"
+#include "runtime/vdp_capture.h"
+#include "runtime/vdp_render.h"
 
 namespace {
 
@@ -184,6 +186,47 @@ TEST_F(Actors, GuestModelLargerThanThePromotedOneIsDrawnFromTheGuestArt) {
   EXPECT_EQ(p.guest_palette_mask, 1u);
   qd2_actors_prepare(nullptr, nullptr);
   EXPECT_EQ(g_qd2_art_count, 0);
+}
+
+TEST_F(Actors, ActorFreeRowDropsOnlyPromotedSprites) {
+  auto vdp = std::make_unique<DuravurVdp>();
+  DuravurVdp& v = *vdp;
+  v.reg[1] = 0x44, v.reg[5] = 0x5E, v.reg[16] = 0x11, v.reg[7] = 0;
+  v.cram[0] = 0x0000, v.cram[5] = 0x000E, v.cram[6] = 0x00E0;
+  std::memset(v.vram + 1 * 32, 0x55, 32);  // tile 1: colour 5
+  std::memset(v.vram + 2 * 32, 0x66, 32);  // tile 2: colour 6
+  auto put = [&](int i, int y, int link, int tile, int x) {
+    uint8_t* e = v.vram + 0xBC00 + i * 8;
+    e[0] = uint8_t(y >> 8), e[1] = uint8_t(y), e[2] = 0, e[3] = uint8_t(link);
+    e[4] = uint8_t(tile >> 8), e[5] = uint8_t(tile), e[6] = uint8_t(x >> 8), e[7] = uint8_t(x);
+  };
+  put(0, 128 + 10, 1, 1, 128 + 20);  // promoted actor's sprite, in front
+  put(1, 128 + 10, 0, 2, 128 + 24);  // another sprite behind it
+  static ActorScene scene;
+  std::memset(&scene, 0, sizeof scene);
+  scene.native_piece_count = 2;
+  scene.native_pieces[0].actor = 0;
+  scene.native_pieces[1].actor = -1;
+  for (int k = 0; k < 64; ++k) scene.sprite_to_piece[k] = -1;
+  scene.sprite_to_piece[0] = 0, scene.sprite_to_piece[1] = 1;
+  g_qd2_actors.shown = &scene;
+  g_qd2_prepared_count = 1;
+  g_qd2_prepared[0].promoted = 1;
+  static CapturedRow layers;
+  ASSERT_GT(capture_scanline(&v, 12, &layers), 0);
+  uint32_t row[256];
+  for (int i = 0; i < 256; ++i) row[i] = 0x12345678u;
+  qd2_actors_native_row(&v, &layers, 12, 256, row);
+  const uint32_t red = duravur_dac_colors[gvdp_dac_index(0x000E)], green = duravur_dac_colors[gvdp_dac_index(0x00E0)];
+  (void)red;
+  EXPECT_EQ(g_qd2_stripped[10], 0x12345678u);           // no sprite: the row as given
+  EXPECT_EQ(g_qd2_stripped[20], duravur_dac_colors[0]);  // promoted only: backdrop
+  EXPECT_EQ(g_qd2_stripped[25], green);                  // the sprite behind shows
+  EXPECT_EQ(g_qd2_stripped[30], 0x12345678u);           // other sprite alone: unchanged
+  EXPECT_EQ(g_qd2_owners[20], 0);
+  EXPECT_EQ(g_qd2_owners[25], 2);
+  g_qd2_prepared_count = 0;
+  g_qd2_actors.shown = nullptr;
 }
 
 }  // namespace
