@@ -188,6 +188,27 @@ TEST_F(Actors, GuestModelLargerThanThePromotedOneIsDrawnFromTheGuestArt) {
   EXPECT_EQ(g_qd2_art_count, 0);
 }
 
+TEST_F(Actors, NativePiecesStopAt2048AndCountTheOverflow) {
+  site(0x0067EE);
+  actor(kObject, 0, 50, 3);  // current actor 0
+  for (uint32_t k = 0; k < 128; ++k) w16(0xFF7000 + k * 8 + 4, uint16_t(0x100 + k)), w16(0xFF7000 + k * 8 + 6, uint16_t(k));
+  w16(0xFF7800, 4), w16(0xFF7802, 0);  // A0: y origin word, flags
+  g_cpu.A[0] = 0xFF7800, g_cpu.A[1] = 0xFF7000, g_cpu.D[1] = 10, g_cpu.D[2] = 50, g_cpu.D[5] = 0, g_cpu.D[6] = 2;
+  g_cpu.D[7] = 128;
+  for (int call = 0; call < 17; ++call) site(0x00B5FA);
+  const ActorScene& b = g_qd2_actors.building;
+  EXPECT_EQ(b.native_piece_count, 2048u);
+  EXPECT_EQ(g_qd2_actors.overflow, 1u);
+  const NativePiece& p = b.native_pieces[5];
+  EXPECT_EQ(p.x, 10 - 2 + 5);       // x0 - D6 (flag bit 11 clear) + offset
+  EXPECT_EQ(p.y, 50 - 4 + 128 - 128);
+  EXPECT_EQ(p.tile, 0x105u);
+  EXPECT_EQ(p.actor, 0);
+  g_cpu.D[7] = 129;  // more than 128 pieces: ignored
+  site(0x00B5FA);
+  EXPECT_EQ(g_qd2_actors.overflow, 1u);
+}
+
 TEST_F(Actors, ActorFreeRowDropsOnlyPromotedSprites) {
   auto vdp = std::make_unique<DuravurVdp>();
   DuravurVdp& v = *vdp;

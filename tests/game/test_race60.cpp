@@ -240,6 +240,16 @@ TEST_F(Race60, RoadAuditFileSize) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(Race60, UnwritableRoadAuditDirectoryEndsWithStatus1) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("QD2_ROAD_AUDIT_DIR", "/nonexistent-qd2-road-dir", 1);
+  EXPECT_EXIT(
+      {
+        for (uint64_t f = 0; f < 6; ++f) frame(f);
+      },
+      ::testing::ExitedWithCode(1), "nonexistent-qd2-road-dir");
+}
+
 TEST_F(Race60, ExtraCostPerFrame) {
   for (uint64_t f = 0; f < 40; ++f) frame(f);  // every ring slot touched once
   const int n = 30;
