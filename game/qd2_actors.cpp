@@ -12,7 +12,13 @@
 #include "runtime/vdp_capture.h"
 #include "runtime/vdp_render.h"
 
-Qd2Actors g_qd2_actors = {};
+// QD2_ACTORS is read on first use (allowed -1 until then).
+Qd2Actors g_qd2_actors = [] {
+  Qd2Actors s{};
+  s.allowed = -1;
+  s.current_actor = -1;
+  return s;
+}();
 
 // Guest work-RAM variables the actor routines use.
 static constexpr uint32_t kViewTileSelect = 0xFF1878;  // word

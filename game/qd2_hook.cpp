@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/qd2_actors.h"
 #include "game/qd2_game.h"
 #include "game/qd2_video.h"
 #include "runtime/bus.h"
@@ -187,6 +188,8 @@ int qd2_instruction_hook(uint32_t pc) {
     default:
       break;
   }
+  // Actor scenes for the high-resolution redraw (inert at render scale 1).
+  qd2_actors_hook(pc);
   return answer;
 }
 
