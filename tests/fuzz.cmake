@@ -17,8 +17,9 @@ set(_fzr_harness ${_fz_srcs})
 list(FILTER _fzr_harness INCLUDE REGEX "/fuzz/fuzz_replay[^/]*\\.cpp$")
 list(FILTER _fz_srcs EXCLUDE REGEX "/fuzz/fuzz_replay[^/]*\\.cpp$")
 set(_fz_dir ${CMAKE_BINARY_DIR}/fuzz_objs)
-set(_fz_objs)
-foreach(src ${_fz_srcs})
+
+# One clang object per source, in _fz_dir.
+function(qd2_fuzz_object src out)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
   string(REPLACE "/" "_" obj ${rel})
   set(obj ${_fz_dir}/${obj}.o)
@@ -28,24 +29,34 @@ foreach(src ${_fz_srcs})
     DEPFILE ${obj}.d
     DEPENDS ${src}
     COMMENT "fuzz: ${rel}" VERBATIM)
+  set(${out} ${obj} PARENT_SCOPE)
+endfunction()
+
+# A fuzz program linked from objs, and a brief CTest run over a corpus
+# directory it seeds itself: qd2_fuzz_target(NAME SECONDS MAX_LEN OBJS... [ARGS ...]).
+function(qd2_fuzz_target name seconds max_len)
+  cmake_parse_arguments(F "" "" "OBJS;ARGS" ${ARGN})
+  set(exe ${CMAKE_BINARY_DIR}/bin/${name})
+  add_custom_command(OUTPUT ${exe}
+    COMMAND ${QD2_CLANGXX} -fsanitize=fuzzer,address,undefined ${F_OBJS} -o ${exe} -lSDL2 -lxxhash -lz -lpthread
+    DEPENDS ${F_OBJS}
+    COMMENT "fuzz: linking ${name}" VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${exe})
+  set(corpus ${CMAKE_BINARY_DIR}/${name}_corpus)
+  add_test(NAME ${name}_corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
+  set_tests_properties(${name}_corpus PROPERTIES FIXTURES_SETUP ${name}_corpus)
+  add_test(NAME ${name}_brief
+    COMMAND ${CMAKE_COMMAND} -E env QD2_FUZZ_SEED_DIR=${corpus} ASAN_OPTIONS=detect_leaks=1
+            ${exe} -max_total_time=${seconds} -seed=1 -max_len=${max_len} ${F_ARGS} -print_final_stats=1 ${corpus})
+  set_tests_properties(${name}_brief PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED ${name}_corpus)
+endfunction()
+
+set(_fz_objs)
+foreach(src ${_fz_srcs})
+  qd2_fuzz_object(${src} obj)
   list(APPEND _fz_objs ${obj})
 endforeach()
-
-set(_fz_exe ${CMAKE_BINARY_DIR}/bin/fuzz_state_load)
-add_custom_command(OUTPUT ${_fz_exe}
-  COMMAND ${QD2_CLANGXX} -fsanitize=fuzzer,address,undefined ${_fz_objs} -o ${_fz_exe}
-          -lSDL2 -lxxhash -lz -lpthread
-  DEPENDS ${_fz_objs}
-  COMMENT "fuzz: linking fuzz_state_load" VERBATIM)
-add_custom_target(fuzz_state_load ALL DEPENDS ${_fz_exe})
-
-set(_fz_corpus ${CMAKE_BINARY_DIR}/fuzz_corpus)
-add_test(NAME fuzz_state_load_brief
-  COMMAND ${CMAKE_COMMAND} -E env QD2_FUZZ_SEED_DIR=${_fz_corpus} ASAN_OPTIONS=detect_leaks=1
-          ${_fz_exe} -max_total_time=20 -seed=1 -max_len=400000 -print_final_stats=1 ${_fz_corpus})
-set_tests_properties(fuzz_state_load_brief PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED fuzz_corpus)
-add_test(NAME fuzz_state_load_corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${_fz_corpus})
-set_tests_properties(fuzz_state_load_corpus PROPERTIES FIXTURES_SETUP fuzz_corpus)
+qd2_fuzz_target(fuzz_state_load 20 400000 OBJS ${_fz_objs})
 
 # The feedback replay reader: the same runtime and state objects with the
 # replay harness instead of the loaders' one.
@@ -56,30 +67,7 @@ foreach(obj ${_fz_objs})
   endif()
 endforeach()
 foreach(src ${_fzr_harness})
-  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
-  string(REPLACE "/" "_" obj ${rel})
-  set(obj ${_fz_dir}/${obj}.o)
-  add_custom_command(OUTPUT ${obj}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${_fz_dir}
-    COMMAND ${QD2_CLANGXX} ${_fz_flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
-    DEPFILE ${obj}.d
-    DEPENDS ${src}
-    COMMENT "fuzz: ${rel}" VERBATIM)
+  qd2_fuzz_object(${src} obj)
   list(APPEND _fzr_objs ${obj})
 endforeach()
-set(_fzr_exe ${CMAKE_BINARY_DIR}/bin/fuzz_replay)
-add_custom_command(OUTPUT ${_fzr_exe}
-  COMMAND ${QD2_CLANGXX} -fsanitize=fuzzer,address,undefined ${_fzr_objs} -o ${_fzr_exe}
-          -lSDL2 -lxxhash -lz -lpthread
-  DEPENDS ${_fzr_objs}
-  COMMENT "fuzz: linking fuzz_replay" VERBATIM)
-add_custom_target(fuzz_replay ALL DEPENDS ${_fzr_exe})
-
-set(_fzr_corpus ${CMAKE_BINARY_DIR}/fuzz_replay_corpus)
-add_test(NAME fuzz_replay_corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${_fzr_corpus})
-set_tests_properties(fuzz_replay_corpus PROPERTIES FIXTURES_SETUP fuzz_replay_corpus)
-add_test(NAME fuzz_replay_brief
-  COMMAND ${CMAKE_COMMAND} -E env QD2_FUZZ_SEED_DIR=${_fzr_corpus} ASAN_OPTIONS=detect_leaks=1
-          ${_fzr_exe} -max_total_time=15 -seed=1 -max_len=70000 -close_fd_mask=2 -print_final_stats=1
-          ${_fzr_corpus})
-set_tests_properties(fuzz_replay_brief PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED fuzz_replay_corpus)
+qd2_fuzz_target(fuzz_replay 15 70000 OBJS ${_fzr_objs} ARGS -close_fd_mask=2)
