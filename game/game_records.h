@@ -1,4 +1,4 @@
-// Records that the game record (runtime/game_spec.h) points at but the
+// Records that the game record (runtime/game_record.h) points at but the
 // runtime only names: the diagnostic command rows and the internal-scale
 // description. (The in-game menu's item and layout records are the menu
 // engine's, runner/menu.h.)

@@ -45,7 +45,7 @@ void qd2_ram_write16(uint32_t address, uint16_t value);
 // 1 while the race vertical-interrupt handler is installed ($FF01EE = $4714).
 int qd2_race_vint_installed();
 
-// ---------------------------------------------------------------- record and entries (qd2_spec.cpp)
+// ---------------------------------------------------------------- record and entries (qd2_record.cpp)
 
 // State-save blob: "S2DQ", version 1, resume site (little-endian).
 inline constexpr uint32_t kQd2StateMagic = 0x51443253;

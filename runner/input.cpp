@@ -6,7 +6,7 @@
 
 #include "runner/script_exec.h"
 #include "runtime/frame.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 
 static_assert(kInputPortCount == 6);
 

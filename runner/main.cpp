@@ -3,7 +3,7 @@
 // QD2_ROM_CRC32, is carried by the game layer's record).
 #include "runner/runner_game.h"
 #include "runner/startup.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 
 int main(int argc, char** argv) {
   static RunnerGame from_spec;

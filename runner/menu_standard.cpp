@@ -16,7 +16,7 @@
 #include "runner/input.h"
 #include "runner/runner_game.h"
 #include "runner/startup.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/mixer.h"
 #include "state/slot_file.h"
 

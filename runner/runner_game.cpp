@@ -1,7 +1,7 @@
 // The runner's view of the linked game record.
 #include "runner/runner_game.h"
 
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/video_hooks.h"
 
 void runner_game_from_spec(const GameSpec* spec, RunnerGame* out) {

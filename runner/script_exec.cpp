@@ -13,7 +13,7 @@
 #include "runner/startup.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/machine.h"
 #include "state/crash_report.h"
 #include "state/slot_file.h"

@@ -21,7 +21,7 @@
 #include "runner/script_exec.h"
 #include "runner/video.h"
 #include "runtime/video_hooks.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
 #include "runtime/vdp_render.h"

@@ -36,7 +36,7 @@
 #include "runtime/fiber.h"
 #include "runtime/fm_shadow.h"
 #include "runtime/frame_audio.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/mixer.h"
 #include "state/evidence.h"

@@ -10,7 +10,7 @@
 #include "runner/menu_standard.h"
 #include "runner/present.h"
 #include "runner/runner_game.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 
 SDL_Window* s_video_window;
 SDL_Renderer* s_video_renderer;

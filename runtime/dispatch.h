@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 
 struct DispatchFrame {
   int32_t pending;       // 1 = a guest call or jump is to be run

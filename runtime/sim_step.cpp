@@ -6,7 +6,7 @@
 
 #include "runtime/frame.h"
 #include "runtime/frame_audio.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"

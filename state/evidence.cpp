@@ -11,7 +11,7 @@
 #include <ctime>
 #include <string>
 
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "state/engine_work.h"
 #include "state/paths.h"
 

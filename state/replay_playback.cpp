@@ -15,7 +15,7 @@
 #include <string>
 
 #include "launcher/mod_provider.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "state/evidence.h"
 #include "state/replay.h"
 #include "state/slot_file.h"

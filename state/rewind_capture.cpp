@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "state/engine_work.h"
 #include "state/slot_file.h"
 #include "state/snapshot.h"

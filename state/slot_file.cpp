@@ -13,7 +13,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/fiber.h"
 #include "runtime/frame.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
 #include "runtime/psg.h"

@@ -9,7 +9,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/m68k_access.h"
 #include "runtime/m68k_exec.h"
 

@@ -18,7 +18,7 @@
 
 #include "launcher/mod_provider.h"
 #include "runtime/cpu.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
 #include "runtime/psg.h"

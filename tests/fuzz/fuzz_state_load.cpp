@@ -20,7 +20,7 @@
 
 #include "runtime/chipwrite.h"
 #include "runtime/cpu.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/machine.h"
 #include "runtime/psg.h"
 #include "runtime/ym2612.h"

@@ -8,7 +8,7 @@
 #include "runtime/boot.h"
 #include "runtime/fiber.h"
 #include "runtime/frame.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "state/slot_file.h"
 
 using namespace game_test;

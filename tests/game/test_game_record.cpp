@@ -7,7 +7,7 @@
 
 #include "game/game_records.h"
 #include "game_test_util.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 
 using namespace game_test;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 
 extern const DispatchEntry kBenchRoutines[];
 extern const uint32_t kBenchRoutineCount;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "runtime/cpu.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 
 // Return address pushed by gb_call (and put in exception frames): the run ends
 // when the routine returns to it.

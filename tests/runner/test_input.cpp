@@ -10,7 +10,7 @@
 
 #include "runtime/frame.h"
 #include "runner/runner_test_util.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "test_input_fixture.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "runner/startup.h"
 #include "game/qd2_game.h"
 #include "runner_test_util.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/mixer.h"
 #include "state/paths.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/runner_game.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/video_hooks.h"
 
 TEST(RunnerGame, WidescreenHooksReachTheGameLayer) {

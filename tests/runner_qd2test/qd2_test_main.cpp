@@ -3,7 +3,7 @@
 #include "cart_basic.h"
 #include "runner/runner_game.h"
 #include "runner/startup.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "tools/homebrew_game.h"
 
 // No translated routines: the cartridge runs on the interpreter from its own

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runtime/frame.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "state/evidence.h"
 #include "state/replay.h"

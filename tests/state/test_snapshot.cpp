@@ -19,7 +19,7 @@
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
 #include "runtime/fiber.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/m68k_access.h"
 #include "runtime/m68k_exec.h"

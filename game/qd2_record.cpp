@@ -15,7 +15,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/fiber.h"
 #include "runtime/frame_audio.h"
-#include "runtime/game_spec.h"
+#include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
 
