@@ -19,6 +19,7 @@
 #include "runner/present.h"
 #include "runner/screenshot.h"
 #include "runner/script_exec.h"
+#include "runner/state_notice.h"
 #include "runner/video.h"
 #include "runtime/video_hooks.h"
 #include "runtime/game_record.h"
@@ -443,6 +444,7 @@ static void install_game_video_hooks() {
 void runner_install_services(const uint8_t* dump, size_t len) {
   runtime_evidence_init(dump, len);
   install_game_video_hooks();
+  if (!g_runner_turn_hooks.notice_present) g_runner_turn_hooks.notice_present = runner_state_notice_present_here;
   RuntimeServices& rs = g_runtime_services;
   rs.evidence_enabled = evidence_on;
   rs.evidence_note = runtime_evidence_note;
