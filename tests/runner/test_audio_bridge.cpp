@@ -102,8 +102,11 @@ TEST(AudioBridge, SincPhasesAreNormalisedAndCentred) {
   }
   // Phase 0 peaks on tap 15 (x = 0); the window is zero at the far tap.
   const float* row0 = br.b.sinc;
-  for (int j = 0; j < kRabTaps; ++j)
-    if (j != 15) EXPECT_LT(row0[j], row0[15]);
+  for (int j = 0; j < kRabTaps; ++j) {
+    if (j != 15) {
+      EXPECT_LT(row0[j], row0[15]);
+    }
+  }
   EXPECT_EQ(row0[31], 0.0f);
 }
 
