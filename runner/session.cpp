@@ -470,12 +470,16 @@ void runner_install_services(const uint8_t* dump, size_t len) {
 // ---------------------------------------------------------------------------
 // The loop
 
-void runner_session_run(const SessionConfig* config) {
+void runner_session_prepare(const SessionConfig* config) {
   s_cfg = *config;
+  g_runner_session = RunnerSession{};
+  g_runner_session.script_exit = -1;
+}
+
+void runner_session_run(const SessionConfig* config) {
+  runner_session_prepare(config);
   RunnerSession& s = g_runner_session;
-  s = RunnerSession{};
   s.running = 1;
-  s.script_exit = -1;
   s.counter_frequency = SDL_GetPerformanceFrequency();
   frame_pacer_init(&s_pacer, s.counter_frequency, s_cfg.target_fps);
   s_frame_hooks = present_live_hooks();

@@ -83,6 +83,9 @@ struct SessionConfig {
 void runner_install_services(const uint8_t* dump, size_t len);
 
 // Sets up the pacer and timing state and runs turns until the loop ends.
+// Takes the configuration and a fresh session record without running a turn
+// (start-up checks that end before the loop, then shut down normally).
+void runner_session_prepare(const SessionConfig* config);
 void runner_session_run(const SessionConfig* config);
 // The configuration of the current (or last) run.
 const SessionConfig* runner_session_config();

@@ -698,12 +698,13 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   runner_install_local_states();
 
   // 35. The session loop, then the end sequence.
+  SessionConfig session{&opts, target_fps, ini.exists, opts.measure_runtime, opts.benchmark, opts.max_frames};
   if (startup && startup->stop_before_session) {
     std::fputs("[startup] stopped before the session loop\n", stderr);
+    runner_session_prepare(&session);
     runner_shutdown();
     return 1;
   }
-  SessionConfig session{&opts, target_fps, ini.exists, opts.measure_runtime, opts.benchmark, opts.max_frames};
   runner_session_run(&session);
   return runner_shutdown();
 }
