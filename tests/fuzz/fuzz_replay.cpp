@@ -18,6 +18,7 @@
 
 #include "launcher/mod_provider.h"
 #include "runtime/cpu.h"
+#include "tests/fuzz/fuzz_common.h"
 #include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
@@ -78,24 +79,10 @@ std::vector<uint8_t> pack(const std::string& log, const std::string& mods, const
 
 }  // namespace
 
-extern const GameSpec g_game_spec = [] {
-  GameSpec g{};
-  g.state_format_id = "qd2-0.1.0-00000000-state1";
-  g.state_size = rec_size;
-  g.state_save = rec_save;
-  g.state_load = rec_load;
-  g.title = "Fuzz";
-  return g;
-}();
+extern const GameSpec g_game_spec = fuzz_game_spec(rec_size, rec_save, rec_load);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_rb_quiet = 1;
-  for (size_t i = 0; i < kHostRomCrcBytes; ++i) g_rom[i] = uint8_t(i * 5 + (i >> 11));
-  duravur_machine_power_on();
-  ym2612_init_chip(0);
-  ym2612_init_chip(1);
-  psg_init_chip(0);
-  psg_init_chip(1);
+  fuzz_machine_init(5, 11);
   for (size_t i = 0; i < kRamSize; i += 101) g_ram[i] = uint8_t(i);
   s_base.resize(duravur_rb_bound());
   s_base.resize(duravur_rb_save_untracked(s_base.data(), s_base.size()));

@@ -20,6 +20,7 @@
 
 #include "runtime/chipwrite.h"
 #include "runtime/cpu.h"
+#include "tests/fuzz/fuzz_common.h"
 #include "runtime/game_record.h"
 #include "runtime/machine.h"
 #include "runtime/psg.h"
@@ -69,24 +70,10 @@ bool at_base() {
 
 }  // namespace
 
-extern const GameSpec g_game_spec = [] {
-  GameSpec g{};
-  g.state_format_id = "qd2-0.1.0-00000000-state1";
-  g.state_size = rec_size;
-  g.state_save = rec_save;
-  g.state_load = rec_load;
-  g.title = "Fuzz";
-  return g;
-}();
+extern const GameSpec g_game_spec = fuzz_game_spec(rec_size, rec_save, rec_load);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_rb_quiet = 1;
-  for (size_t i = 0; i < kHostRomCrcBytes; ++i) g_rom[i] = uint8_t(i * 7 + (i >> 9));
-  duravur_machine_power_on();
-  ym2612_init_chip(0);
-  ym2612_init_chip(1);
-  psg_init_chip(0);
-  psg_init_chip(1);
+  fuzz_machine_init(7, 9);
   // Some life in the machine: registers, RAM, a chip write, cartridge RAM.
   for (int i = 0; i < 8; ++i) g_cpu.D[i] = 0x01010101u * uint32_t(i);
   g_cpu.A[7] = 0xFFFE00;
