@@ -2,6 +2,7 @@
 #include "game/qd2_video.h"
 
 #include "game/qd2_actors.h"
+#include "game/qd2_highres.h"
 #include "game/qd2_race60.h"
 
 #include <cstdio>
@@ -51,6 +52,7 @@ void qd2_video_reset() {
   g_qd2_line.pieces = nullptr;
   g_qd2_line.piece_count = 0;
   qd2_actors_reset();
+  qd2hr::reset();
 }
 
 int qd2_env_overscan_shown(const char* v) {

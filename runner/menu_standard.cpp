@@ -18,6 +18,7 @@
 #include "runner/startup.h"
 #include "runtime/game_record.h"
 #include "runtime/mixer.h"
+#include "runtime/video_hooks.h"
 #include "state/slot_file.h"
 
 RuntimeUiServices g_runtime_ui_services;
@@ -413,6 +414,7 @@ int runtime_ui_set(void* host_ptr, const RuntimeUiItem* item, int value) {
     }
   } else if (key_is(item, "graphics.linear_filter")) {
     c.linear_filter = value;
+    g_host_video.linear_filter = value;
     if (host && host->texture &&
         SDL_SetTextureScaleMode(host->texture, value ? SDL_ScaleModeLinear : SDL_ScaleModeNearest) == 0 &&
         g_runtime_ui_services.texture_filtered)

@@ -31,6 +31,7 @@
 #include "runner/session.h"
 #include "runner/video.h"
 #include "runner/video_mods.h"
+#include "runtime/video_hooks.h"
 #include "runner/replay_service.h"
 #include "runtime/boot.h"
 #include "runtime/fiber.h"
@@ -514,6 +515,8 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   bool migrated = app_config_migrated();
   if (opts.volume >= 0) g_app_config.volume = opts.volume;
   if (game.options_load) game.options_load(settings_path);
+  g_host_video.internal_scale = g_app_config.internal_scale;
+  g_host_video.linear_filter = g_app_config.linear_filter;
 
   // 9.
   print_input_ports();

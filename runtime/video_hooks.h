@@ -32,3 +32,13 @@ struct GameVideoHooks {
   int (*presented_width)();                                                  // 17
 };
 static_assert(sizeof(GameVideoHooks) == 18 * sizeof(void*));
+
+// The runner's presentation settings that a game layer may read: the
+// high-resolution redraw factor and whether the picture is scaled with the
+// linear filter. The runner fills this after reading its settings and keeps
+// it current when they change.
+struct HostVideoSettings {
+  int internal_scale;  // settings.ini [video] internal_scale (1 = off)
+  int linear_filter;   // non-zero: linear texture scaling
+};
+extern HostVideoSettings g_host_video;
