@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "game/qd2_game.h"
 #include "game/qd2_video.h"
@@ -569,3 +570,33 @@ void qd2_actors_native_row(const DuravurVdp* vdp, const CapturedRow* layers, int
     g_qd2_stripped[c] = duravur_dac_colors[block * 512 + int(gvdp_dac_index(vdp->cram[i & 63]))];
   }
 }
+
+// ---------------------------------------------------------------- build timing
+
+double highres_now_us() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+static int s_timing = -1;
+static double s_clock_overhead_us;
+
+int highres_timing() {
+  if (s_timing < 0) {
+    const char* v = std::getenv("QD2_HIGHRES_TIMING");
+    s_timing = v && v[0] != '0' ? 1 : 0;
+    if (s_timing) {
+      double best = 1e30;
+      for (int i = 0; i < 1000; ++i) {
+        const double a = highres_now_us();
+        const double b = highres_now_us();
+        if (b - a < best) best = b - a;
+      }
+      s_clock_overhead_us = best;
+    }
+  }
+  return s_timing;
+}
+
+double highres_clock_overhead_us() { return s_clock_overhead_us; }

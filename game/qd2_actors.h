@@ -139,3 +139,13 @@ void qd2_actors_native_row(const DuravurVdp* vdp, const CapturedRow* layers, int
 extern int16_t g_qd2_owners[256];
 extern uint32_t g_qd2_stripped[256];
 extern CapturedRow g_qd2_free_row;
+
+// ---------------------------------------------------------------- build timing
+
+// 1 when QD2_HIGHRES_TIMING asks for capture and build timing (read once).
+int highres_timing();
+// Smallest difference of two successive monotonic clock readings, in
+// microseconds (measured when timing is first found on).
+double highres_clock_overhead_us();
+// Monotonic clock in microseconds.
+double highres_now_us();

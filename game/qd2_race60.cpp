@@ -366,10 +366,7 @@ static void frame_setup(DuravurMachine* machine, int native_w) {
     s_pictures[r.picture_index].in_use = 1;
     s_pictures[r.picture_index].stamp = frame;
     if (s_view_picture == r.picture_index) s_view_picture = s_view_line = -1;
-    if (g_qd2_line.select_scene)
-      g_qd2_line.select_scene(machine);
-    else
-      qd2_actors_select_scene(&machine->vdp);
+    qd2_actors_select_scene(&machine->vdp);
     if (g_qd2_actors.shown)
       std::memcpy(&s_pictures[r.picture_index].scene, g_qd2_actors.shown, sizeof(ActorScene));
     else

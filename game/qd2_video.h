@@ -106,9 +106,6 @@ struct Qd2LineContext {
   int actor_free;                 // the native row was redrawn without the promoted actors
   int (*piece_promoted)(int piece);  // the piece's actor is drawn by the high-resolution path
   int (*sprite_piece)(int entry);    // native piece of a sprite-table entry, -1 none
-  void (*select_scene)(DuravurMachine* machine);  // line 0 of a race frame at scale 1
-  void (*highres_row)(DuravurMachine* machine, int line);  // high-resolution row capture
-  int (*highres_build)(uint64_t frame, uint32_t* out, int stride, int width, int native_w, int top, int bottom);
 };
 extern Qd2LineContext g_qd2_line;
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/qd2_actors.h"
 #include "game/qd2_game.h"
+#include "game/qd2_highres.h"
 #include "game/qd2_race60.h"
 #include "game/qd2_video.h"
 #include "runtime/cpu.h"
@@ -129,8 +131,7 @@ int qd2_video_compose_presented(uint32_t* frame, int stride, int width, int nati
   if (s <= 1 || (native_w < width && width < native_w * s)) return 0;
   int top = 0, bottom = 224;
   crop_rows(width, &top, &bottom);
-  if (!g_qd2_line.highres_build) return 0;
-  return g_qd2_line.highres_build(g_qd2_video.present_frame, frame, stride, width, native_w, top, bottom);
+  return qd2hr::qd2_highres_build(g_qd2_video.present_frame, frame, stride, width, native_w, top, bottom);
 }
 
 // ---------------------------------------------------------------- guest peeks and the race test
@@ -333,8 +334,9 @@ void render_scanline_1x(DuravurMachine* machine, int line, const uint32_t* nativ
     if (native_w == 256 && qd2_race_raster(machine, native_w, 1)) {
       f.audit_race_frame = f.last_frame_race = 1;
       const int s = qd2_highres_scale();
-      if (!c.synthesizing && s < 2 && c.select_scene) c.select_scene(machine);
+      if (!c.synthesizing && s < 2) qd2_actors_select_scene(&machine->vdp);
       g_qd2_video.highres_wanted = s > 1;
+      if (s > 1 && !c.reference_pass) qd2hr::capture_frame_start();
     } else {
       f.audit_race_frame = f.last_frame_race = 0;
       g_qd2_video.highres_wanted = 0;
@@ -382,7 +384,7 @@ void render_scanline_1x(DuravurMachine* machine, int line, const uint32_t* nativ
     int32_t* r = s_qd2_rows[line];
     r[0] = hA, r[1] = hB, r[2] = vA, r[3] = vB, r[4] = int32_t(kPlaneABase), r[5] = int32_t(kPlaneBBase);
   }
-  if (!c.reference_pass && line <= 223 && qd2_highres_scale() > 1 && c.highres_row) c.highres_row(machine, line);
+  if (!c.reference_pass && line <= 223 && qd2_highres_scale() > 1) qd2hr::capture_road_row(machine, line);
 
   uint32_t pal[64];
   qd2_line_palette(machine, pal);
@@ -480,7 +482,7 @@ void render_scanline_1x(DuravurMachine* machine, int line, const uint32_t* nativ
 
 void qd2_video_scanline(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,
                         int dst_w) {
-  render_scanline_1x(machine, line, native_row, native_w, dst, dst_w);
+  qd2hr::render_scanline(machine, line, native_row, native_w, dst, dst_w);
   Qd2FrameState& f = g_qd2_frame;
   // A race frame is cropped only when everything from line 208 on is black.
   if (line >= 208 && f.crop_race_ok && f.crop_bottom_ok && !g_qd2_line.reference_pass) {
