@@ -1,0 +1,523 @@
+// High-resolution frame build: argument checks, road groups and smoothed
+// edges, sub-row interpolation, area-weighted painting, terrain kept under
+// sprites, the linear filter with its mask file, and the build's time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/qd2_actors.h"
+#include "game/qd2_highres.h"
+#include "game/qd2_video.h"
+#include "game_test_util.h"
+#include "runtime/vdp_render.h"
+#include "runtime/video_hooks.h"
+
+namespace {
+
+using namespace qd2hr;
+
+// Palette 0 colour numbers of the fixture.
+constexpr uint8_t kSky = 1, kGrass = 5, kRoad = 6, kMark = 13, kKerb = 14, kCar = 15;
+constexpr uint16_t kCram[16] = {0x0000, 0x0E86, 0x0E64, 0x0EA8, 0x0642, 0x04A2, 0x0666, 0x0282,
+                                0x0EEE, 0x000E, 0x0EEE, 0x0000, 0x0420, 0x0EEE, 0x000E, 0x002E};
+constexpr uint32_t kSerial = 41;
+
+uint32_t argb(uint8_t c) { return duravur_dac_colors[gvdp_dac_index(kCram[c & 15])]; }
+int red(uint32_t c) { return int(c >> 16 & 0xFF); }
+int green(uint32_t c) { return int(c >> 8 & 0xFF); }
+int blue(uint32_t c) { return int(c & 0xFF); }
+
+struct Mark {
+  int start, end;  // plane columns, end exclusive
+  uint8_t colour;
+};
+
+// A synthetic captured frame: capture tables filled directly, the picture
+// drawn from them the way the line renderer would (native pixels repeated).
+struct Frame {
+  int scale, W, N, P, M;
+  std::vector<uint32_t> picture;
+
+  Frame(int s, int w, int n) : scale(s), W(w), N(n), P(w / s), M((w / s - n) / 2) {
+    g_qd2_highres_scale = s;
+    g_host_video.linear_filter = 0;
+    g_qd2_prepared_count = 0;
+    unsetenv("QD2_HIGHRES_FILTER_MASK_FRAME");
+    unsetenv("QD2_HIGHRES_FILTER_MASK_PATH");
+    s_serial = kSerial;
+    std::memset(s_rows, 0, sizeof(s_rows));
+    std::memset(s_runs, 0, sizeof(s_runs));
+    for (int y = 0; y < kLines; ++y) {
+      s_row_serial[y] = kSerial;
+      s_native_serial[y] = kSerial;
+      s_native_width[y] = P;
+      std::memset(s_native_foreground[y], 0, sizeof(s_native_foreground[y]));
+      RaceRowCapture& r = s_rows[y];
+      for (int i = 0; i < 16; ++i) r.cram[i] = kCram[i];
+      r.regs[7] = kSky;
+      r.band_row = int16_t(y);
+    }
+    reset_build();
+  }
+
+  // Road line y: grass, road [left, right) with its marking runs, grass.
+  void road(int y, int left, int right, std::vector<Mark> marks = {}, int hscroll_b = 0) {
+    RoadRunList& r = s_runs[y];
+    r = RoadRunList{};
+    auto add = [&](int start, uint8_t c) {
+      r.starts[r.count] = int16_t(start);
+      r.colours[r.count] = c;
+      ++r.count;
+    };
+    add(-256, kGrass);
+    r.left_run = r.count;
+    add(left, kRoad);
+    for (const Mark& m : marks) {
+      add(m.start, m.colour);
+      if (m.end < right) add(m.end, kRoad);
+    }
+    r.right_run = uint8_t(r.count - 1);
+    add(right, kGrass);
+    r.starts[r.count] = 256;
+    r.complete = 1;
+    s_rows[y].row_flags = kBandRoad;
+    s_rows[y].hscroll_b = int16_t(hscroll_b);
+  }
+
+  int origin(int y) const { return M + ((s_rows[y].hscroll_b + 128) & 0x1FF) - 128; }
+
+  // Colour of native column x as the line renderer would draw it.
+  uint32_t native(int y, int x) const {
+    const RoadRunList& r = s_runs[y];
+    if (!(s_rows[y].row_flags & 1)) return argb(kSky);
+    int off = x - origin(y);
+    off = off < -256 ? -256 : off > 255 ? 255 : off;
+    int k = 0;
+    while (k + 1 < r.count && r.starts[k + 1] <= off) ++k;
+    return argb(r.colours[k]);
+  }
+
+  // Draws the 224 presented lines and the native captures.
+  void draw() {
+    picture.assign(size_t(W) * kLines * scale, 0xDEADBEEFu);
+    for (int y = 0; y < kLines; ++y) {
+      for (int x = 0; x < P; ++x) {
+        const uint32_t c = native(y, x);
+        s_native_rgb[y][x] = c;
+        for (int k = 0; k < scale; ++k) picture[size_t(y) * W + x * scale + k] = c;
+      }
+    }
+  }
+
+  // A native pixel drawn over (a sprite), in the picture and the capture.
+  void cover(int y, int x, uint32_t c, bool foreground) {
+    s_native_rgb[y][x] = c;
+    s_native_foreground[y][x] = foreground;
+    for (int k = 0; k < scale; ++k) picture[size_t(y) * W + x * scale + k] = c;
+  }
+
+  int build(int first = 0, int end = kLines, uint64_t frame = 0) {
+    return qd2_highres_build(frame, picture.data(), W, W, N, first, end);
+  }
+  uint32_t at(int row, int col) const { return picture[size_t(row) * W + col]; }
+};
+
+TEST(HighresBuild, RefusedArgumentsLeaveThePictureUntouched) {
+  struct Case {
+    const char* what;
+    int scale, W, stride, N, first, end;
+    bool null_picture;
+  } cases[] = {
+      {"scale 1", 1, 512, 512, 256, 0, 224, false},
+      {"null picture", 2, 512, 512, 256, 0, 224, true},
+      {"no width", 2, 0, 512, 256, 0, 224, false},
+      {"stride below width", 2, 512, 510, 256, 0, 224, false},
+      {"width not a multiple of the scale", 3, 769, 769, 256, 0, 224, false},
+      {"presented width below native", 2, 500, 500, 256, 0, 224, false},
+      {"row wider than the source buffer", 2, 4098, 4098, 256, 0, 224, false},
+      {"row wider than the source buffer at scale 4", 4, 4100, 4100, 256, 0, 224, false},
+      {"empty row range", 2, 512, 512, 256, 100, 100, false},
+      {"row range past the frame", 2, 512, 512, 256, 0, 225, false},
+  };
+  for (const Case& c : cases) {
+    Frame f(2, 512, 256);
+    f.road(120, -40, 40);
+    g_qd2_highres_scale = c.scale;
+    std::vector<uint32_t> pic(size_t(c.stride > c.W ? c.stride : c.W) * kLines * 4 + 16);
+    for (size_t i = 0; i < pic.size(); ++i) pic[i] = uint32_t(i * 2654435761u);
+    const std::vector<uint32_t> before = pic;
+    EXPECT_EQ(qd2_highres_build(0, c.null_picture ? nullptr : pic.data(), c.stride, c.W, c.N, c.first, c.end), 0)
+        << c.what;
+    EXPECT_TRUE(pic == before) << c.what;
+    EXPECT_EQ(s_build_frames, 0u) << c.what;
+  }
+}
+
+TEST(HighresBuild, LinesWithoutRoadAreRepeatedIntoScaleRows) {
+  for (int s = 2; s <= 4; ++s) {
+    Frame f(s, 256 * s, 256);
+    // Line 100's edge would be smoothed and interpolated, but its capture is
+    // stale: it is copied, and its neighbours stand alone with raw edges.
+    f.road(99, 100, 160), f.road(100, 104, 160), f.road(101, 100, 160);
+    s_row_serial[100] = kSerial - 1;
+    f.draw();
+    for (int y = 0; y < kLines; ++y)
+      if (y < 99 || y > 101) f.picture[size_t(y) * f.W + 7] = 0xFF000000u | uint32_t(y);
+    const std::vector<uint32_t> src(f.picture.begin(), f.picture.begin() + size_t(f.W) * kLines);
+    ASSERT_EQ(f.build(), 224 * s);
+    for (int y = 0; y < kLines; ++y) {
+      for (int j = 0; j < s; ++j) {
+        ASSERT_EQ(0, std::memcmp(&f.picture[(size_t(y) * s + j) * f.W], &src[size_t(y) * f.W], size_t(f.W) * 4))
+            << "scale " << s << " line " << y << " sub-row " << j;
+      }
+    }
+    EXPECT_EQ(s_build_frames, 1u);
+    EXPECT_EQ(s_road[100].valid, 0u);
+    // The same frame with line 100 current is repainted.
+    f.picture.assign(f.picture.size(), 0);
+    std::copy(src.begin(), src.end(), f.picture.begin());
+    s_row_serial[100] = kSerial;
+    f.build();
+    EXPECT_NE(0, std::memcmp(&f.picture[size_t(100) * s * f.W], &src[size_t(100) * f.W], size_t(f.W) * 4)) << s;
+  }
+}
+
+TEST(HighresBuild, RoadLinesAndGroups) {
+  Frame f(2, 512, 256);
+  for (int y = 10; y <= 14; ++y) f.road(y, -40, 40);
+  s_rows[13].band_row = 12 + 9;  // more than 8 rows on: a new group
+  for (int y = 13; y <= 14; ++y) s_rows[y].band_row = int16_t(21 + y - 13);
+  f.road(20, -40, 40);
+  s_runs[20].complete = 0;  // incomplete run list: not a road line
+  f.road(30, -40, 40);
+  s_rows[30].vscroll = uint32_t(420) << 16;  // plane B line 450
+  f.road(40, -40, 40);
+  f.road(41, -40, 40);
+  s_rows[40].vscroll = s_rows[41].vscroll = uint32_t(247) << 16;  // plane B lines 287 and 288: halves differ
+  s_rows[40].band_row = s_rows[41].band_row = 5;
+  f.road(50, -40, 40);
+  s_runs[50].right_run = 9;  // indices outside the run list
+  f.road(60, -40, 40, {}, 400);
+  f.draw();
+  ASSERT_EQ(f.build(), 448);
+  struct Case {
+    int y;
+    uint32_t valid;
+    uint32_t group;
+  } cases[] = {{10, 1, 1}, {12, 1, 1}, {13, 1, 2}, {14, 1, 2}, {20, 0, 0}, {30, 0, 0},
+               {40, 1, 3}, {41, 1, 4}, {50, 0, 0}, {60, 1, 5}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(s_road[c.y].valid, c.valid) << c.y;
+    EXPECT_EQ(s_road[c.y].group, c.group) << c.y;
+  }
+  EXPECT_EQ(s_road[10].origin, 0);
+  EXPECT_EQ(s_road[10].raw_left, -40);
+  EXPECT_EQ(s_road[10].raw_right, 40);
+  EXPECT_EQ(s_road[60].origin, -112);  // 400 is -112 in the atlas's signed range
+}
+
+TEST(HighresBuild, EdgeFitsByWindowSize) {
+  Frame f(2, 512, 256);
+  // A group of two: too few lines for a fit.
+  f.road(20, 100, 160), f.road(21, 103, 170);
+  // A group of three and one of four: straight lines.
+  f.road(30, 100, 160), f.road(31, 101, 160), f.road(32, 100, 160);
+  const int g4[4] = {100, 101, 100, 102};
+  for (int i = 0; i < 4; ++i) f.road(50 + i, g4[i], 160);
+  // Eleven lines: quadratics.
+  const int g11[11] = {100, 101, 103, 102, 104, 106, 105, 107, 108, 110, 109};
+  for (int i = 0; i < 11; ++i) f.road(60 + i, g11[i], 200);
+  for (int y = 20; y < 80; ++y) s_rows[y].band_row = 0;  // keep neighbours together
+  f.draw();
+  f.build();
+  struct Case {
+    int y;
+    double left;
+  } cases[] = {
+      {20, 100}, {21, 103},                                      // raw
+      {31, 100.339622641509},                                    // straight line, window 3
+      {50, 100.033071638862}, {51, 100.499741691063}, {53, 101.506575073602},
+      {60, 100.156319716901}, {62, 102.115533081920}, {65, 104.976689976690},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(s_road[c.y].left, c.left, 1e-9) << c.y;
+  EXPECT_EQ(s_road[51].right, 160);
+}
+
+TEST(HighresBuild, SmoothedEdgesStayWithinOneAndAHalfColumns) {
+  Frame f(3, 768, 256);
+  uint32_t seed = 12345;
+  auto rnd = [&](int n) { return int((seed = seed * 1103515245u + 12345u) >> 16) % n; };
+  for (int y = 100; y < 180; ++y) {
+    const int l = -60 + rnd(20) * (rnd(4) ? 1 : 4);
+    f.road(y, l, l + 2 + rnd(60));
+    s_rows[y].band_row = 10;
+  }
+  // A spike: one line far off its neighbours is pulled back by at most 1.5.
+  f.road(140, 40, 200);
+  for (int y = 135; y <= 145; ++y)
+    if (y != 140) f.road(y, 0, 60);
+  f.draw();
+  f.build();
+  for (int y = 100; y < 180; ++y) {
+    const RoadLine& r = s_road[y];
+    ASSERT_TRUE(r.valid) << y;
+    EXPECT_LE(std::fabs(r.left - r.raw_left), 1.5) << y;
+    EXPECT_LE(std::fabs(r.right - r.raw_right), 1.5) << y;
+    EXPECT_TRUE(r.right >= r.left + 1 || (r.left == r.raw_left && r.right == r.raw_right)) << y;
+  }
+  EXPECT_EQ(s_road[140].left, s_road[140].raw_left - 1.5);
+  EXPECT_EQ(s_road[140].right, s_road[140].raw_right - 1.5);
+}
+
+// First output column of road colour in an output row, searching from col.
+int first_road(const Frame& f, int row, int col = 0) {
+  for (int x = col; x < f.W; ++x)
+    if (f.at(row, x) == argb(kRoad)) return x;
+  return -1;
+}
+int first_of(const Frame& f, int row, uint32_t c, int col = 0) {
+  for (int x = col; x < f.W; ++x)
+    if (f.at(row, x) == c) return x;
+  return -1;
+}
+
+TEST(HighresBuild, SubRowsMoveTowardsTheNeighbourLine) {
+  // Scale 2: t = -0.25 and +0.25.
+  {
+    Frame f(2, 512, 256);
+    f.road(100, 100, 160), f.road(101, 104, 160);  // origin 0: plane columns are native columns
+    f.draw();
+    f.build();
+    EXPECT_EQ(first_road(f, 200), 200);      // line 100, j 0: no road line above
+    EXPECT_EQ(first_road(f, 201), 2 * 101);  // j 1: a quarter towards 104
+    EXPECT_EQ(first_road(f, 202), 2 * 103);  // line 101, j 0: a quarter towards 100
+    EXPECT_EQ(first_road(f, 203), 2 * 104);  // j 1: no road line below
+  }
+  // Scale 3: the middle sub-row keeps the line's own edges.
+  {
+    Frame f(3, 768, 256);
+    f.road(100, 100, 160), f.road(101, 103, 160);
+    f.draw();
+    f.build();
+    EXPECT_EQ(first_road(f, 302), 3 * 101);  // line 100, j 2: t = 1/3
+    EXPECT_EQ(first_road(f, 303), 3 * 102);  // line 101, j 0: t = -1/3
+    EXPECT_EQ(first_road(f, 304), 3 * 103);  // j 1: t = 0
+    EXPECT_EQ(first_road(f, 301), 3 * 100);
+  }
+  // A neighbour of another group is not used.
+  {
+    Frame f(2, 512, 256);
+    f.road(100, 100, 160), f.road(101, 104, 160);
+    s_rows[101].band_row = 120;
+    f.draw();
+    f.build();
+    EXPECT_EQ(first_road(f, 201), 200);
+    EXPECT_EQ(first_road(f, 202), 208);
+  }
+}
+
+TEST(HighresBuild, InnerBoundariesFollowTheNeighbourOnlyWithTheSameRuns) {
+  // Line 100: road 80..160 (origin 0) with a marking at 116..124
+  // (relative 0.45-0.55); line 101 has it at 96..104 (0.2-0.3), or two.
+  struct Case {
+    const char* what;
+    std::vector<Mark> below;
+    int want_start, want_end;  // marking in line 100, sub-row 1, native columns
+  } cases[] = {
+      {"same runs: mode 5", {{96, 104, kMark}}, 111, 119},
+      {"other run count: mode 1", {{96, 104, kMark}, {140, 144, kMark}}, 116, 124},
+      {"other colour: mode 1", {{96, 104, kKerb}}, 116, 124},
+  };
+  for (const Case& c : cases) {
+    Frame f(2, 512, 256);
+    f.road(100, 80, 160, {{116, 124, kMark}});
+    f.road(101, 80, 160, c.below);
+    f.draw();
+    f.build();
+    EXPECT_EQ(first_of(f, 201, argb(kMark)), 2 * c.want_start) << c.what;
+    EXPECT_EQ(first_of(f, 201, argb(kRoad), 2 * c.want_start), 2 * c.want_end) << c.what;
+    // Sub-row 0 has no neighbour above: the captured marking.
+    EXPECT_EQ(first_of(f, 200, argb(kMark)), 2 * 116) << c.what;
+  }
+}
+
+// Round to nearest of a weighted pair of channels, weights a/d and (d-a)/d.
+int mix(int x, int y, int a, int d) { return (x * a + y * (d - a) + d / 2) / d; }
+
+TEST(HighresBuild, BoundaryPixelsTakeTheAreaWeightedColour) {
+  // Line 100: road 100..200 (native) with a marking from 150; line 101: road
+  // 101..200 without a marking (mode 1). Sub-row 1: L = 100.25, the marking
+  // boundary keeps its relative place: 100.25 + 0.5 x 99.75 = 150.125.
+  Frame f(2, 512, 256);
+  f.road(100, 100, 200, {{150, 200, kMark}});
+  f.road(101, 101, 200);
+  f.draw();
+  f.build();
+  const uint32_t g = argb(kGrass), r = argb(kRoad), m = argb(kMark);
+  const uint32_t edge = f.at(201, 200);  // [100, 100.5): half grass, half road
+  EXPECT_EQ(edge >> 24, 0xFFu);
+  EXPECT_EQ(red(edge), mix(red(g), red(r), 1, 2));
+  EXPECT_EQ(green(edge), mix(green(g), green(r), 1, 2));
+  EXPECT_EQ(blue(edge), mix(blue(g), blue(r), 1, 2));
+  EXPECT_EQ(f.at(201, 201), r);
+  EXPECT_EQ(f.at(201, 199), g);
+  const uint32_t inner = f.at(201, 300);  // [150, 150.5): a quarter road, three quarters marking
+  EXPECT_EQ(red(inner), mix(red(r), red(m), 1, 4));
+  EXPECT_EQ(green(inner), mix(green(r), green(m), 1, 4));
+  EXPECT_EQ(blue(inner), mix(blue(r), blue(m), 1, 4));
+  EXPECT_EQ(f.at(201, 301), m);
+  EXPECT_EQ(f.at(201, 299), r);
+}
+
+TEST(HighresBuild, RoadUnderASpriteIsKept) {
+  // Line 100 alone; lines 101-102 a group of two whose sub-row 203 moves the
+  // left edge from 80 to 81, so column 80 would turn to grass when repainted.
+  for (const bool foreground : {false, true}) {
+    Frame f(2, 512, 256);
+    f.road(100, 80, 180), f.road(101, 80, 180), f.road(102, 84, 180);
+    s_rows[100].band_row = 50;
+    s_rows[101].band_row = s_rows[102].band_row = 70;
+    f.draw();
+    const uint32_t car = argb(kCar);
+    f.cover(100, 80, car, foreground);  // a sprite over the road's first column
+    f.cover(101, 80, argb(kRoad), foreground);
+    f.build();
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(f.at(200 + j / 2, 160 + j % 2), car) << j;
+    EXPECT_EQ(f.at(203, 160), foreground ? argb(kRoad) : argb(kGrass));
+    EXPECT_EQ(f.at(203, 161), foreground ? argb(kRoad) : argb(kGrass));
+    EXPECT_EQ(f.at(203, 162), argb(kRoad));
+  }
+}
+
+TEST(HighresBuild, LinearFilterRepaintsTheRoadAndBlendsTheSpriteBack) {
+  Frame f(2, 512, 256);
+  for (int y = 0; y < kLines; ++y) f.road(y, 80, 180);
+  for (int y = 0; y < kLines; ++y) s_rows[y].band_row = 10;
+  f.draw();
+  const uint32_t car = argb(kCar), road = argb(kRoad);
+  f.cover(100, 128, car, true);
+  g_host_video.linear_filter = 1;
+  f.build();
+  EXPECT_EQ(s_filtered_frames, 1u);
+  // Output (256, 200) samples native (127.75, 99.75): the sprite pixel has
+  // weight 3 x 3 of 16; the rest keeps the repainted road.
+  const uint32_t c = f.at(200, 256);
+  EXPECT_EQ(red(c), mix(red(car), red(road), 9, 16));
+  EXPECT_EQ(green(c), mix(green(car), green(road), 9, 16));
+  EXPECT_EQ(blue(c), mix(blue(car), blue(road), 9, 16));
+  // (257, 201) samples (128.25, 100.25): also 9 of 16.
+  EXPECT_EQ(f.at(201, 257), c);
+  // Two columns on, nothing of the sprite: plain road.
+  EXPECT_EQ(f.at(200, 260), road);
+  // Sub-row 0 of line 101 samples 100.75 vertically: a quarter of the sprite's row.
+  const uint32_t d = f.at(202, 256);
+  EXPECT_EQ(red(d), mix(red(car), red(road), 3, 16));
+
+  // A stale native capture turns the filter off for the frame.
+  Frame g(2, 512, 256);
+  g.draw();
+  s_native_serial[5] = kSerial - 1;
+  g_host_video.linear_filter = 1;
+  g.build();
+  EXPECT_EQ(s_filtered_frames, 0u);
+  EXPECT_EQ(s_filter_incomplete, 1u);
+}
+
+TEST(HighresBuild, FilterMaskFileOfTheRequestedFrame) {
+  const std::string dir = game_test::scratch_dir(), path = dir + "/mask.pgm";
+  for (uint64_t frame : {uint64_t(6), uint64_t(7)}) {
+    Frame f(2, 512, 256);
+    for (int y = 100; y < 120; ++y) f.road(y, 80, 180);
+    f.draw();
+    for (int x = 0; x < f.P; ++x) s_native_rgb[7][x] = argb(kCar);  // above the crop: never sampled
+    g_host_video.linear_filter = 1;
+    setenv("QD2_HIGHRES_FILTER_MASK_FRAME", "8", 1);
+    setenv("QD2_HIGHRES_FILTER_MASK_PATH", path.c_str(), 1);
+    std::remove(path.c_str());
+    f.build(8, 208, frame);
+    unsetenv("QD2_HIGHRES_FILTER_MASK_FRAME");
+    unsetenv("QD2_HIGHRES_FILTER_MASK_PATH");
+    const std::vector<uint8_t> b = game_test::read_file(path);
+    if (frame != 7) {
+      EXPECT_TRUE(b.empty());
+      continue;
+    }
+    const std::string head = "P5\n512 400\n255\n";
+    ASSERT_EQ(b.size(), head.size() + 512u * 400u);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + long(head.size())), head);
+    const uint8_t* px = b.data() + head.size();
+    auto mask = [&](int row, int col) { return int(px[size_t(row - 16) * 512 + col]); };
+    EXPECT_EQ(mask(16, 0), 255);          // sky line: all foreground
+    EXPECT_EQ(mask(220, 256), 0);         // inside the road lines
+    EXPECT_EQ(mask(200, 256), (4 * 255 + 8) / 16);  // line 100's sub-row 0: a quarter from line 99
+    // Rows outside the crop are not filtered; inside, rows are clamped to it.
+    EXPECT_EQ(f.at(15, 0), argb(kSky));
+    EXPECT_EQ(f.at(16, 0), argb(kSky));
+  }
+}
+
+TEST(HighresBuild, WidescreenRowAtScaleThree) {
+  // 320 presented columns at scale 3 around a 256-column native picture.
+  struct Case {
+    int hscroll_b, origin;
+  } cases[] = {{0, 32}, {10, 42}, {383, 415}, {400, -80}};
+  for (const Case& c : cases) {
+    Frame f(3, 960, 256);
+    EXPECT_EQ(f.M, 32);
+    f.road(150, -20, 30, {}, c.hscroll_b);
+    f.road(151, -20, 30, {}, c.hscroll_b);
+    f.draw();
+    ASSERT_EQ(f.build(), 672);
+    EXPECT_EQ(s_road[150].origin, c.origin) << c.hscroll_b;
+    EXPECT_EQ(s_road[150].raw_left, c.origin - 20) << c.hscroll_b;
+    const int want = c.origin - 20 >= 0 && c.origin - 20 < 320 ? 3 * (c.origin - 20) : -1;
+    if (want >= 0) {
+      EXPECT_EQ(first_road(f, 450), want) << c.hscroll_b;
+      EXPECT_EQ(f.at(450, want - 1), argb(kGrass)) << c.hscroll_b;
+    }
+  }
+}
+
+TEST(HighresBuild, FullFrameBuildTime) {
+  for (int s = 3; s <= 4; ++s) {
+    Frame f(s, 320 * s, 256);
+    for (int y = 96; y < kLines; ++y) {
+      const int half = 10 + (y - 96);
+      const int bend = int(30 * std::sin((y - 96) * 0.03));
+      std::vector<Mark> marks;
+      if ((y / 6) & 1) marks = {{bend - half + 2, bend - half + 6, kKerb}, {bend - 2, bend + 2, kMark}};
+      f.road(y, bend - half, bend + half, marks);
+      s_rows[y].band_row = int16_t(y / 2);
+    }
+    f.draw();
+    const std::vector<uint32_t> src = f.picture;
+    g_host_video.linear_filter = 0;
+    double best = 1e30;
+    for (int i = 0; i < 5; ++i) {
+      f.picture = src;
+      const auto t0 = std::chrono::steady_clock::now();
+      ASSERT_EQ(f.build(), 224 * s);
+      best = std::fmin(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    double best_filtered = 1e30;
+    g_host_video.linear_filter = 1;
+    for (int i = 0; i < 5; ++i) {
+      f.picture = src;
+      const auto t0 = std::chrono::steady_clock::now();
+      f.build();
+      best_filtered =
+          std::fmin(best_filtered, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::printf("[ highres ] scale %d, %dx%d: build %.0f us, with the linear filter %.0f us\n", s, f.W, 224 * s, best,
+                best_filtered);
+    EXPECT_LT(best, 1e6);
+  }
+}
+
+}  // namespace
