@@ -110,6 +110,30 @@ struct SubRow {
   int scale, P, N, M, W;
 };
 
+// ---------------------------------------------------------------- actor totals and diagnostics
+
+// Cumulative over builds until reset_actors (for the diagnostics).
+struct ActorTotals {
+  uint64_t drawn;                // promoted actors drawn
+  uint64_t native;               // prepared actors left to their native sprites
+  uint64_t fallbacks;            // prepared actors with a non-zero fallback
+  uint64_t position_mismatches;  // summed over drawn actors
+  uint64_t palette_mismatches;   // drawn actors whose drawn art uses other palettes than the guest's
+  uint64_t priority_mismatches;  // same for the priority bits
+  uint64_t kinds[256];           // drawn actors per kind
+  uint64_t reasons[8];           // fallbacks per reason (fallback value)
+  double max_floor_error;        // largest |floor(anchor) - guest position|
+};
+extern ActorTotals totals;
+
+inline constexpr int kAuditRecordBytes = 80;
+// Road audit records of the current build (QD2_ROAD_AUDIT_DIR).
+extern uint8_t* s_audit;   // kMaxAudit records, allocated on first use
+extern int s_audit_count;
+// -1 until QD2_ROAD_AUDIT_DIR / QD2_ACTOR_TRACE are read (tests re-arm them).
+extern int s_audit_state;
+extern int s_trace_state;
+
 // ---------------------------------------------------------------- entry points
 
 // Line renderer for every presented line: race lines at scale 2-4 are drawn
