@@ -5,5 +5,7 @@ file(GLOB qd2_bench_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.c
 if(qd2_bench_srcs)
   add_executable(qd2-bench ${qd2_bench_srcs})
   target_link_libraries(qd2-bench PRIVATE qd2_runtime benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  # The high-resolution presentation benchmark draws through the game layer.
+  target_link_libraries(qd2-bench PRIVATE qd2_game ZLIB::ZLIB)
   target_include_directories(qd2-bench PRIVATE ${CMAKE_SOURCE_DIR})
 endif()

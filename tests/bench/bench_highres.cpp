@@ -1,0 +1,80 @@
+// Cost of presenting the synthetic race scene: a whole frame through the
+// video hooks (224 lines, the captured layers the hooks ask for, the frame
+// build and the crop) at render scales 1-4, the frame build alone, and the
+// 60 fps presentation with a new race picture every third frame.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/game/highres_scene_fixture.h"
+
+namespace {
+
+void set_up(int scale) {
+  hrs::settings(scale);
+  hrs::build_scene();
+}
+
+// A whole presented frame at range(0) = scale.
+void BM_PresentFrame(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  set_up(scale);
+  hrs::Presented p;
+  uint64_t frame = 1000;
+  for (int warm = 0; warm < 3; ++warm) hrs::present(p, frame++);
+  for (auto _ : state) {
+    hrs::present(p, frame++, false);
+    benchmark::DoNotOptimize(p.buf.data());
+  }
+  state.counters["rows"] = p.composed ? p.composed : 224;
+  state.counters["width"] = p.width;
+}
+BENCHMARK(BM_PresentFrame)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+// The frame build alone: compose_presented on the drawn lines, restored
+// before every call with the timer paused.
+void BM_FrameBuild(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  set_up(scale);
+  hrs::Presented p;
+  uint64_t frame = 2000;
+  for (int warm = 0; warm < 3; ++warm) hrs::present(p, frame++);
+  hrs::draw_lines(p, frame);
+  const std::vector<uint32_t> lines = p.buf;
+  int rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(p.buf.data(), lines.data(), lines.size() * 4);
+    state.ResumeTiming();
+    rows = qd2_video.compose_presented(p.buf.data(), p.stride, p.width, 256, 224);
+    benchmark::DoNotOptimize(p.buf.data());
+  }
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_FrameBuild)->DenseRange(2, 4)->Unit(benchmark::kMicrosecond);
+
+// 60 fps presentation at scale 1 (range(0) = 0 off, 1 on): a new race
+// picture every third frame, the road scrolled and the near car moved.
+void BM_Race60Frame(benchmark::State& state) {
+  set_up(1);
+  g_qd2_video.race60 = int(state.range(0));
+  hrs::Presented p;
+  uint64_t frame = 0;
+  for (auto _ : state) {
+    const uint32_t step = uint32_t(frame / 3);
+    const uint32_t key = 0x00FF0000u + step;  // hint_table_ptr: a new picture when it changes
+    g_ram[0x231E] = uint8_t(key >> 24), g_ram[0x231F] = uint8_t(key >> 16);
+    g_ram[0x2320] = uint8_t(key >> 8), g_ram[0x2321] = uint8_t(key);
+    for (int line = hrs::kHorizon; line < hrs::kBlackFrom; ++line)
+      ws::vram16(ws::kHscroll + uint32_t(line) * 4 + 2, uint16_t(hrs::road_centre(line) + int(step % 8)));
+    ws::vram16(ws::kSprites + 8 + 6, uint16_t(128 + 150 + int(step % 8)));
+    hrs::present(p, frame++, false);
+    benchmark::DoNotOptimize(p.buf.data());
+  }
+  g_qd2_video.race60 = 0;
+  hrs::settings(1);
+}
+BENCHMARK(BM_Race60Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
