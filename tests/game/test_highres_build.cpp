@@ -3,6 +3,7 @@
 // sprites, the linear filter with its mask file, and the build's time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "game_test_util.h"
 #include "runtime/vdp_render.h"
 #include "runtime/video_hooks.h"
+#include "test_widescreen_fixture.h"
 
 namespace {
 
@@ -247,6 +249,19 @@ TEST(HighresBuild, EdgeFitsByWindowSize) {
   };
   for (const Case& c : cases) EXPECT_NEAR(s_road[c.y].left, c.left, 1e-9) << c.y;
   EXPECT_EQ(s_road[51].right, 160);
+}
+
+TEST(HighresBuild, EdgesThatWouldCrossKeepTheirRawValues) {
+  // Lines 40-42: line 40's fits give left 100.48 and right 101.36, less than
+  // a column apart, so both keep the captured 100 and 102; line 41 is fitted.
+  Frame f(2, 512, 256);
+  f.road(40, 100, 102), f.road(41, 102, 103), f.road(42, 101, 108);
+  f.draw();
+  f.build();
+  EXPECT_EQ(s_road[40].left, 100);
+  EXPECT_EQ(s_road[40].right, 102);
+  EXPECT_NEAR(s_road[41].left, 101.009433962264, 1e-9);
+  EXPECT_NEAR(s_road[41].right, 104.320754716981, 1e-9);
 }
 
 TEST(HighresBuild, SmoothedEdgesStayWithinOneAndAHalfColumns) {
@@ -480,6 +495,107 @@ TEST(HighresBuild, WidescreenRowAtScaleThree) {
     if (want >= 0) {
       EXPECT_EQ(first_road(f, 450), want) << c.hscroll_b;
       EXPECT_EQ(f.at(450, want - 1), argb(kGrass)) << c.hscroll_b;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- pictures
+
+// A synthetic race scene: sky bands above a curved road in perspective with
+// striped grass, alternating kerbs and a dashed centre line.
+void race_scene(Frame& f) {
+  for (int y = 0; y < 80; ++y) s_rows[y].regs[7] = (y / 10) & 1 ? 2 : kSky;
+  for (int y = 80; y < kLines; ++y) {
+    const double d = (y - 80) / 143.0;
+    const int half = int(6 + 150 * d * d + 20 * d);
+    const int bend = int(50 * std::sin(d * 2.6 + 0.5) - 20);
+    const int left = bend - half, right = bend + half, kerb = 2 + half / 14;
+    const uint8_t kerb_colour = (y / 4) & 1 ? kKerb : kMark;
+    std::vector<Mark> marks = {{left, left + kerb, kerb_colour}};
+    if ((y / 6) & 1) marks.push_back({bend - 1 - half / 40, bend + 1 + half / 40, kMark});
+    marks.push_back({right - kerb, right, kerb_colour});
+    f.road(y, left, right, marks, 128);  // plane column 0 at native column 128
+    s_runs[y].colours[0] = s_runs[y].colours[s_runs[y].count - 1] = (y / 8) & 1 ? 7 : kGrass;
+    s_rows[y].band_row = int16_t(y - 80);
+  }
+  f.draw();
+  for (int y = 0; y < 80; ++y) {
+    const uint32_t c = argb(s_rows[y].regs[7]);
+    for (int x = 0; x < f.P; ++x) s_native_rgb[y][x] = c;
+    std::fill(f.picture.begin() + long(y) * f.W, f.picture.begin() + long(y + 1) * f.W, c);
+  }
+}
+
+std::string golden_path(const char* name) {
+  const char* src = std::getenv("QD2_SOURCE_DIR");
+  return std::string(src ? src : ".") + "/tests/game/golden/" + name;
+}
+
+void check_picture(const char* name, const uint32_t* px, int w, int h) {
+  const std::string path = golden_path(name);
+  const std::vector<uint8_t> bytes = game_test::read_file(path);
+  const char* update = std::getenv("QD2_UPDATE_GOLDEN");
+  if (bytes.empty() || (update && *update && *update != '0')) {
+    std::ofstream(path, std::ios::binary) << ws::png_encode(px, w, h);
+    if (bytes.empty()) ADD_FAILURE() << "golden picture written, check it and commit: " << path;
+    return;
+  }
+  int gw = 0, gh = 0;
+  std::vector<uint32_t> g;
+  ASSERT_TRUE(ws::png_decode(std::string(bytes.begin(), bytes.end()), &gw, &gh, &g)) << path;
+  ASSERT_EQ(gw, w);
+  ASSERT_EQ(gh, h);
+  for (size_t i = 0; i < size_t(w) * h; ++i)
+    ASSERT_EQ(g[i] & 0xFFFFFFu, px[i] & 0xFFFFFFu) << name << " pixel " << i % w << "," << i / w;
+}
+
+// Output column of the first pixel of a row that is not the row's first colour.
+int left_edge(const uint32_t* row, int w) {
+  for (int x = 1; x < w; ++x)
+    if (row[x] != row[0]) return x;
+  return -1;
+}
+
+TEST(HighresBuild, PicturesOfASyntheticRaceSceneAtOneAndThreeTimes) {
+  Frame f(3, 768, 256);
+  race_scene(f);
+  std::vector<uint32_t> native(256 * kLines);
+  for (int y = 0; y < kLines; ++y) std::copy(s_native_rgb[y], s_native_rgb[y] + 256, &native[size_t(y) * 256]);
+  check_picture("highres_road_1x.png", native.data(), 256, kLines);
+  ASSERT_EQ(f.build(), 672);
+  check_picture("highres_road_3x.png", f.picture.data(), 768, 672);
+
+  // Smooth edges: from one output row to the next the road's left edge moves
+  // by little more than a third of the native line-to-line step (repeating
+  // rows would move it by the whole step every third row).
+  constexpr int kLast = 195;  // the road stays inside the picture down to here
+  int native_step = 0, step = 0;
+  for (int y = 81; y <= kLast; ++y) {
+    const int a = left_edge(&native[size_t(y - 1) * 256], 256), b = left_edge(&native[size_t(y) * 256], 256);
+    if (a > 0 && b > 0) native_step = std::max(native_step, std::abs(b - a) * 3);
+  }
+  for (int r = 3 * 81; r < 3 * (kLast + 1); ++r) {
+    const int a = left_edge(&f.picture[size_t(r - 1) * 768], 768), b = left_edge(&f.picture[size_t(r) * 768], 768);
+    if (a > 0 && b > 0) step = std::max(step, std::abs(b - a));
+  }
+  EXPECT_GE(native_step, 3);
+  EXPECT_LE(step, native_step / 3 + 2);
+  // No seams: every road-line pixel is one of the line's run colours or, at
+  // a boundary, a colour between its left and right neighbours.
+  for (int r = 3 * 80; r < 3 * (kLast + 1); ++r) {
+    const uint32_t* row = &f.picture[size_t(r) * 768];
+    const RoadRunList& runs = s_runs[r / 3];
+    for (int x = 1; x < 767; ++x) {
+      bool known = false;
+      for (int k = 0; k < runs.count && !known; ++k) known = row[x] == argb(runs.colours[k]);
+      if (!known) {
+        known = true;
+        for (int sh = 0; sh <= 16; sh += 8) {
+          const int l = int(row[x - 1] >> sh & 0xFF), c = int(row[x] >> sh & 0xFF), n = int(row[x + 1] >> sh & 0xFF);
+          known = known && c >= std::min(l, n) && c <= std::max(l, n);
+        }
+      }
+      ASSERT_TRUE(known) << "row " << r << " column " << x;
     }
   }
 }
