@@ -351,8 +351,9 @@ void qd2_actors_select_scene(const DuravurVdp* vdp) {
   for (int p = int(sc.native_piece_count) - 1; p >= 0; --p) {
     const NativePiece& n = sc.native_pieces[p];
     const int w = int((n.size >> 2) & 3) * 8 + 8;
-    if (!(n.x < 0 || n.x + w > 256)) continue;
-    s.margin_pieces += 1;
+    // Every piece is matched (actors on screen too); pieces reaching into
+    // the margins are counted as well.
+    if (n.x < 0 || n.x + w > 256) s.margin_pieces += 1;
     for (int k = 0; k < 64; ++k) {
       if (sc.sprite_to_piece[k] >= 0) continue;
       const uint32_t a = sat + uint32_t(k) * 8;
