@@ -2,6 +2,7 @@
 #include "game/qd2_actors.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -54,7 +55,10 @@ static int actors_allowed() {
   return s.allowed;
 }
 
+static void evidence_forget();
+
 void qd2_actors_reset() {
+  evidence_forget();
   Qd2Actors& s = g_qd2_actors;
   const int allowed = s.allowed;
   std::memset(&s, 0, sizeof s);
@@ -148,7 +152,7 @@ static bool promotes_to_zero(uint32_t kind) {
   return false;
 }
 
-static void record_actor() {
+static void record_actor(bool two_player) {
   Qd2Actors& s = g_qd2_actors;
   ActorScene& b = s.building;
   ActorRequest req = s.pending;
@@ -159,8 +163,9 @@ static void record_actor() {
   const uint32_t select = mem16(kViewTileSelect);
   const bool excluded_kind = kind == 0x82 || kind == 0x83 || kind == 0x84 || kind == 0x8A || kind == 0xBD ||
                              kind == 0xF8 || kind == 0xF9 || kind == 0xFC || kind == 0xFD;
-  if (req.path == 0 || req.a1 != a1 || (req.d1 & 0xFFFF) != (g_cpu.D[1] & 0xFFFF) || select == 0xFD66 ||
-      select == 0xFFFE || excluded_kind || !usable(a1) || (a1 > kCarLimit && select == mem16(0xFF17D6))) {
+  if (two_player || req.path == 0 || req.a1 != a1 || (req.d1 & 0xFFFF) != (g_cpu.D[1] & 0xFFFF) ||
+      select == 0xFD66 || select == 0xFFFE || excluded_kind || !usable(a1) ||
+      (a1 > kCarLimit && select == mem16(0xFF17D6))) {
     b.native_objects += 1;
     return;
   }
@@ -286,33 +291,214 @@ static void commit_scene() {
   std::memcpy(&s.history[s.serial % 4], &b, sizeof b);
 }
 
+// ---------------------------------------------------------------- evidence log
+
+// QD2_ACTOR_LOG: one line per table change (T), new actor record (D) with its
+// models (M), dispatched object (O) and emitted piece list (H). Opened at the
+// first actor site of a one-player race; flushed after every site's lines.
+static FILE* s_log;
+static int s_log_checked;
+static int s_table_known[2];
+static uint32_t s_table_ptr[2], s_table_hash[2];
+static constexpr int kMaxTriples = 96;
+static uint32_t s_triples[kMaxTriples][3];
+static int s_triple_count;
+
+static void evidence_forget() {
+  s_table_known[0] = s_table_known[1] = 0;
+  s_table_ptr[0] = s_table_ptr[1] = s_table_hash[0] = s_table_hash[1] = 0;
+  s_triple_count = 0;
+}
+
+void qd2_actors_log_close() {
+  if (s_log) std::fclose(s_log);
+  s_log = nullptr;
+  s_log_checked = 0;
+}
+
+static FILE* evidence_log(bool one_player) {
+  if (!s_log_checked && one_player) {
+    s_log_checked = 1;
+    const char* path = std::getenv("QD2_ACTOR_LOG");
+    if (path && path[0]) {
+      s_log = std::fopen(path, "w");
+      if (!s_log) {
+        std::perror(path);
+        std::exit(1);
+      }
+    }
+  }
+  return s_log;
+}
+
+static unsigned long long log_frame() { return (unsigned long long)g_qd2_video.present_frame; }
+
+static void log_tables() {
+  static constexpr uint32_t kTables[2] = {0xFF2222, 0xFF2226};
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t t = mem32(kTables[i]) & 0xFFFFFF;
+    if (!usable(t)) continue;
+    uint32_t h = 0;
+    for (uint32_t k = 0; k < 96; ++k) h = h * 31 + mem16(t + k * 2);
+    if (s_table_known[i] && s_table_ptr[i] == t && s_table_hash[i] == h) continue;
+    s_table_known[i] = 1, s_table_ptr[i] = t, s_table_hash[i] = h;
+    std::fprintf(s_log, "T,%llu,%d,%06X", log_frame(), i, t);
+    for (uint32_t k = 0; k < 96; ++k) std::fprintf(s_log, ",%d", sw(mem16(t + k * 2)));
+    std::fputc('\n', s_log);
+  }
+}
+
+// Remembers a record's (address, base, table) triple; false when it was
+// already known or no more can be remembered.
+static bool new_triple(uint32_t a1, uint32_t base, uint32_t table) {
+  for (int i = 0; i < s_triple_count; ++i)
+    if (s_triples[i][0] == a1 && s_triples[i][1] == base && s_triples[i][2] == table) return false;
+  if (s_triple_count >= kMaxTriples) return false;
+  s_triples[s_triple_count][0] = a1, s_triples[s_triple_count][1] = base, s_triples[s_triple_count][2] = table;
+  s_triple_count += 1;
+  return true;
+}
+
+// One model's parts: header offset, position, flags, piece count and the
+// pieces' extent and pattern range.
+static void log_model(uint32_t a1, uint32_t base, uint32_t index, uint32_t list) {
+  std::fprintf(s_log, "M,%06X,%u,%06X", a1, index, list);
+  for (uint32_t part = 0; part < 12; ++part) {
+    const uint32_t p = list + part * 10;
+    const uint32_t e = mem16(p), flags = mem16(p + 6), end = mem16(p + 8);
+    const uint32_t n = mem16(base + e + 8);
+    if (n > 128) {
+      std::fputs(",bad", s_log);
+    } else {
+      const uint32_t pieces = (base + mem32(base + e + 10)) & 0xFFFFFF;
+      int x0 = 9999, y0 = 9999, x1 = -9999, y1 = -9999;
+      uint32_t pat0 = 65535, pat1 = 0;
+      for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t a = pieces + k * 8;
+        const int y = sw(mem16(a)), x = sw(mem16(a + 6));
+        const uint32_t size = mem8(a + 2), pattern = mem16(a + 4) & 0x7FF;
+        const int wc = int((size >> 2) & 3) + 1, hc = int(size & 3) + 1;
+        x0 = x < x0 ? x : x0, y0 = y < y0 ? y : y0;
+        x1 = x + wc * 8 > x1 ? x + wc * 8 : x1, y1 = y + hc * 8 > y1 ? y + hc * 8 : y1;
+        const uint32_t last = pattern + uint32_t(wc * hc) - 1;
+        pat0 = pattern < pat0 ? pattern : pat0, pat1 = last > pat1 ? last : pat1;
+      }
+      std::fprintf(s_log, ",%u:%d:%d:%04X:%u:%d:%d:%d:%d:%u:%u", e, sw(mem16(p + 2)), sw(mem16(p + 4)), flags, n, x0,
+                   y0, x1, y1, pat0, pat1);
+    }
+    if (end == 0x8888) break;
+  }
+  std::fputc('\n', s_log);
+}
+
+static void log_dispatch() {
+  const ActorRequest& r = g_qd2_actors.pending;
+  const uint32_t a1 = g_cpu.A[1] & 0xFFFFFF;
+  log_tables();
+  if (usable(a1)) {
+    const uint32_t base = mem32(a1) & 0xFFFFFF, table = mem32(a1 + 4) & 0xFFFFFF;
+    if (new_triple(a1, base, table)) {
+      std::fprintf(s_log, "D,%llu,%06X,%06X,%06X,%04X\n", log_frame(), a1, base, table, mem16(a1 + 8));
+      if (usable(base) && usable(table))
+        for (uint32_t i = 0; i < 40; ++i) {
+          const uint32_t list = mem32(table + i * 4) & 0xFFFFFF;
+          if (usable(list)) log_model(a1, base, i, list);
+        }
+    }
+  }
+  const bool matches = r.path != 0 && r.a1 == a1 && (r.d1 & 0xFFFF) == (g_cpu.D[1] & 0xFFFF);
+  std::fprintf(s_log, "O,%llu,%02X,%04X,%06X,%d,%u,%u,%u,%u,%d,%u,%d,%d,%u,%u,%u,%d,%u,%d,%d,%d,%u,%u,%d\n",
+               log_frame(), mem16(kActorKind) & 0xFF, mem16(kViewTileSelect), a1, matches ? int(r.path) : 0, r.d7,
+               g_cpu.D[7] & 0xFFFF, r.d0, r.d3, sw(g_cpu.D[1]), r.d1 >> 16, sw(g_cpu.D[2]), sw(r.d2), r.d2 >> 16, r.d4,
+               mem16(0xFF17E0), sw(mem16(0xFF17DC)), mem16(0xFF242A), sw(mem16(kClipWord)), sw(mem16(kViewHeight)),
+               sw(mem16(0xFF1894)), mem8(kActorDrawn), mem16(kSpriteListIndex), sw(mem16(kViewSpriteY)));
+}
+
+static void log_pieces() {
+  const uint32_t a0 = g_cpu.A[0] & 0xFFFFFF;
+  std::fprintf(s_log, "H,%llu,%d,%d,%04X,%u,%u,%06X,%d,%d\n", log_frame(), sw(g_cpu.D[6]), sw(mem16(a0)),
+               mem16(a0 + 2), mem16(a0 - 4), g_cpu.D[7] & 0xFFFF, g_cpu.A[1] & 0xFFFFFF, sw(g_cpu.D[1]),
+               sw(g_cpu.D[2]));
+}
+
+// $00B42E and $00B4D6 note the actor request; $00B584 and $00B5FA write the
+// log (only called while it is open).
+static void evidence_hook(uint32_t pc) {
+  switch (pc) {
+    case 0x00B42E:
+    case 0x00B4D6: {
+      ActorRequest& r = g_qd2_actors.pending;
+      r.d1 = g_cpu.D[1], r.d2 = g_cpu.D[2], r.d3 = g_cpu.D[3], r.d4 = g_cpu.D[4];
+      r.d0 = g_cpu.D[0] & 0xFFFF, r.d7 = g_cpu.D[7] & 0xFFFF, r.a1 = g_cpu.A[1] & 0xFFFFFF;
+      r.path = pc == 0x00B42E ? 1 : 2;
+      return;
+    }
+    case 0x00B584:
+      log_dispatch();
+      break;
+    case 0x00B5FA:
+      log_pieces();
+      break;
+    default:
+      return;
+  }
+  std::fflush(s_log);
+}
+
+// ---------------------------------------------------------------- actor sites
+
+static void note_builder_entry() {
+  ActorRequest& r = g_qd2_actors.pending;
+  r.path = 0;
+  r.b314_d2 = g_cpu.D[2] & 0xFFFF;
+  r.b314_d1 = sw(g_cpu.D[1]);
+}
+
+// Actor sites: per-actor capture when allowed at scale 2 or more, otherwise
+// only what the evidence log needs while it is open.
+static void actor_site(uint32_t pc) {
+  Qd2Actors& s = g_qd2_actors;
+  const bool one_player = mem16(kQd2TwoPlayerFlag) == 0;
+  const bool capture = actors_allowed() && qd2_highres_scale() >= 2;
+  const bool log = evidence_log(one_player) != nullptr;
+  switch (pc) {
+    case 0x00B314:
+      if ((capture || log) && one_player) note_builder_entry();
+      break;
+    case 0x00B42E:
+    case 0x00B4D6:
+      if ((capture || log) && one_player) evidence_hook(pc);
+      break;
+    case 0x00B584:
+      if (log && one_player) evidence_hook(pc);
+      if (capture) {
+        record_actor(!one_player);  // sets current_actor
+      } else {
+        if (log) s.pending.path = 0;
+        s.current_actor = -1;
+      }
+      break;
+    case 0x00B5FA:
+      if (log && one_player) evidence_hook(pc);
+      break;
+    default:
+      break;
+  }
+}
+
 int qd2_actors_hook(uint32_t pc) {
   Qd2Actors& s = g_qd2_actors;
   pc &= 0xFFFFFF;
-  if (mem16(kQd2TwoPlayerFlag) != 0) return 0;
-  if (actors_allowed() && qd2_highres_scale() >= 2) {
-    switch (pc) {
-      case 0x00B314:
-        s.pending.path = 0;
-        s.pending.b314_d2 = g_cpu.D[2] & 0xFFFF;
-        s.pending.b314_d1 = sw(g_cpu.D[1]);
-        break;
-      case 0x00B42E:
-      case 0x00B4D6: {
-        ActorRequest& r = s.pending;
-        r.d1 = g_cpu.D[1], r.d2 = g_cpu.D[2], r.d3 = g_cpu.D[3], r.d4 = g_cpu.D[4];
-        r.d0 = g_cpu.D[0] & 0xFFFF, r.d7 = g_cpu.D[7] & 0xFFFF, r.a1 = g_cpu.A[1] & 0xFFFFFF;
-        r.path = pc == 0x00B42E ? 1 : 2;
-        break;
-      }
-      case 0x00B584:
-        record_actor();
-        break;
-      default:
-        break;
-    }
-  } else if (pc == 0x00B584) {
-    s.current_actor = -1;
+  switch (pc) {
+    case 0x00B314:
+    case 0x00B42E:
+    case 0x00B4D6:
+    case 0x00B584:
+    case 0x00B5FA:
+      actor_site(pc);
+      break;
+    default:
+      break;
   }
   if (!scene_condition()) return 0;
   switch (pc) {
@@ -326,7 +512,7 @@ int qd2_actors_hook(uint32_t pc) {
       commit_scene();
       break;
     case 0x00B5FA:
-      emit_pieces();
+      if (mem16(kQd2TwoPlayerFlag) == 0) emit_pieces();
       break;
     default:
       break;

@@ -85,8 +85,12 @@ int qd2_actors_hook(uint32_t pc);
 // Chooses the committed scene whose sprite list matches the VDP sprite table
 // (highest serial wins) and maps its sprites to native pieces.
 void qd2_actors_select_scene(const DuravurVdp* vdp);
-// Clears every captured scene, the pending request and the statistics.
+// Clears every captured scene, the pending request, the statistics and what
+// the evidence log remembers (table hashes, record triples).
 void qd2_actors_reset();
+// Closes the QD2_ACTOR_LOG evidence log; the variable is read again at the
+// next actor site.
+void qd2_actors_log_close();
 // Appends a guest model to the set; 1 when it was complete and not empty.
 int qd2_actors_capture_model(ActorScene* set, uint32_t record, uint32_t index, uint32_t* list, uint16_t* first,
                              uint16_t* count);

@@ -37,9 +37,15 @@ void qd2_video_close_road_audit();
 int qd2_video_overscan_wanted();
 // 1 when QD2_HIDE_OVERSCAN's value means "shown" (first character 0 n N F f).
 int qd2_env_overscan_shown(const char* value);
-// Render scale of the high-resolution redraw (1: off): g_qd2_highres_scale
-// clamped to 1-4.
+// Render scale of the high-resolution redraw (1: off), 1-4. Resolved on first
+// use from the runner's internal_scale setting, or QD2_HIGHRES_SCALE when set
+// and non-empty; a value outside 1-4 is reported and gives 1.
+inline constexpr int kQd2MaxHighresScale = 4;
 int qd2_highres_scale();
+// Resolves the scale afresh (printing what it chose) and stores it in
+// g_qd2_highres_scale; returns it.
+int qd2_highres_scale_resolve();
+// The resolved scale; 0 until resolved. Tests may store a scale directly.
 extern int g_qd2_highres_scale;
 
 // ---------------------------------------------------------------- hooks record

@@ -4,6 +4,7 @@
 #include "game/qd2_actors.h"
 #include "game/qd2_highres.h"
 #include "game/qd2_race60.h"
+#include "runtime/video_hooks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,9 +66,27 @@ int qd2_video_overscan_wanted() {
   return g_qd2_video.hide_overscan ? 1 : 0;
 }
 
-int g_qd2_highres_scale = 1;
+// 0 until resolved on first use; a test may store a scale here directly.
+int g_qd2_highres_scale = 0;
 
-int qd2_highres_scale() { return g_qd2_highres_scale < 1 ? 1 : g_qd2_highres_scale > 4 ? 4 : g_qd2_highres_scale; }
+int qd2_highres_scale_resolve() {
+  int scale = g_host_video.internal_scale;
+  if (const char* v = std::getenv("QD2_HIGHRES_SCALE"); v && v[0]) scale = int(std::strtol(v, nullptr, 10));
+  if (scale < 1 || scale > kQd2MaxHighresScale) {
+    std::fprintf(stderr, "[qd2] high-res: internal_scale %d is outside 1..%d; using 1x\n", scale, kQd2MaxHighresScale);
+    scale = 1;
+  } else if (scale >= 2) {
+    std::fprintf(stderr, "[qd2] high-res: render scale %dx (presentation only)\n", scale);
+  }
+  g_qd2_highres_scale = scale;
+  return scale;
+}
+
+int qd2_highres_scale() {
+  if (g_qd2_highres_scale == 0) qd2_highres_scale_resolve();
+  const int s = g_qd2_highres_scale;
+  return s < 1 ? 1 : s > kQd2MaxHighresScale ? kQd2MaxHighresScale : s;
+}
 
 // ---------------------------------------------------------------- diagnostic commands (no caller in this build)
 

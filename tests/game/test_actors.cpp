@@ -133,13 +133,14 @@ TEST_F(Actors, IdenticalListsShowTheHighestSerial) {
   const uint32_t list = 0x6000 + 125 * 8;  // sprite_list_ptr + index x 8
   for (int k = 0; k < 16; ++k) g_ram[list + k] = uint8_t(k + 1);
   site(0x0067EE);
-  commit(127 - 2);  // 16 bytes
-  commit(127 - 2);
-  commit(127 - 2);
+  // Five equal commits (16 bytes each): serials 4, 5, 2, 3 in history slots
+  // 0-3, so the newest is neither the first nor the last slot.
+  for (int i = 0; i < 5; ++i) commit(127 - 2);
   std::memcpy(vdp->vram + 0xBC00, g_ram + list, 16);
   qd2_actors_select_scene(vdp.get());
   ASSERT_NE(g_qd2_actors.shown, nullptr);
-  EXPECT_EQ(g_qd2_actors.shown->scene_serial, 3u);
+  EXPECT_EQ(g_qd2_actors.shown->scene_serial, 5u);
+  EXPECT_EQ(g_qd2_actors.shown, &g_qd2_actors.history[1]);
   vdp->vram[0xBC00] ^= 1;
   qd2_actors_select_scene(vdp.get());
   EXPECT_EQ(g_qd2_actors.shown, nullptr);

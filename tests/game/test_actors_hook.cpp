@@ -20,3 +20,34 @@ TEST(ActorsHook, InstructionHookFeedsTheActorSitesAtHighResolution) {
   EXPECT_EQ(g_qd2_actors.pending.b314_d2, 0x5678);
   g_qd2_highres_scale = scale;
 }
+
+// In a two-player race the request sites note nothing and the dispatcher
+// records no actor (it counts a native object), while the frame body and
+// sprite-list sites still commit scenes.
+TEST(ActorsHook, TwoPlayerRaceCommitsScenesWithoutActors) {
+  const int scale = g_qd2_highres_scale, mode = g_qd2_video.mode;
+  g_qd2_highres_scale = 2;
+  g_qd2_video.mode = 1;
+  g_qd2_actors.allowed = 1;
+  qd2_actors_reset();
+  g_ram[0x189E] = 0, g_ram[0x189F] = 1;
+  g_ram[0x22D8] = 0, g_ram[0x22D9] = 0x7F;  // sprite_list_index
+  qd2_instruction_hook(0x0067EE);
+  g_cpu.D[1] = 5, g_cpu.D[2] = 0x4321, g_cpu.D[7] = 1, g_cpu.A[1] = 0xFF8000;
+  qd2_instruction_hook(0x00B314);
+  qd2_instruction_hook(0x00B42E);
+  EXPECT_EQ(g_qd2_actors.pending.path, 0u);
+  EXPECT_EQ(g_qd2_actors.pending.b314_d2, 0u);
+  qd2_instruction_hook(0x00B584);
+  EXPECT_EQ(g_qd2_actors.building.native_objects, 1u);
+  EXPECT_EQ(g_qd2_actors.current_actor, -1);
+  g_cpu.A[0] = 0xFF7800, g_cpu.A[1] = 0xFF7000, g_cpu.D[7] = 4;
+  qd2_instruction_hook(0x00B5FA);
+  EXPECT_EQ(g_qd2_actors.building.native_piece_count, 0u);
+  qd2_instruction_hook(0x006982);
+  EXPECT_EQ(g_qd2_actors.serial, 1u);
+  g_ram[0x189F] = 0, g_ram[0x22D9] = 0;
+  g_qd2_highres_scale = scale;
+  g_qd2_video.mode = mode;
+  qd2_actors_reset();
+}

@@ -109,6 +109,7 @@ class Race60 : public ::testing::Test {
     unsetenv("QD2_ROAD_AUDIT_DIR");
   }
   void TearDown() override {
+    s_step_shift = 0;
     qd2_video_close_road_audit();
     unsetenv("QD2_ROAD_AUDIT_DIR");
     g_qd2_video.race60 = 0;
@@ -121,9 +122,10 @@ class Race60 : public ::testing::Test {
   // Draws frame f through the hook; the picture changes every 3 frames with
   // the car 12 pixels further right and the road scrolled by 6.
   static inline void (*s_line_hook)(int line) = nullptr;  // VRAM changes within a frame
+  static inline int s_step_shift = 0;                        // frames added before the step is taken
   static std::vector<uint32_t> frame(uint64_t f, int dst_w = 400) {
     g_qd2_video.present_frame = f;
-    const int step = int(f / 3);
+    const int step = int((f + uint64_t(s_step_shift)) / 3);
     set_key(0x00FF0000u + uint32_t(step));
     ws::vram16(ws::kSprites + 6, uint16_t(128 + 40 + 12 * (step % 10)));
     for (int l = 0; l < 224; ++l) ws::vram16(ws::kHscroll + l * 4 + 2, uint16_t((6 * step) & 0x3FF));
@@ -238,6 +240,71 @@ TEST_F(Race60, RoadAuditFileSize) {
   const int32_t want[9] = {5, 0, 3, 2, 3, -384, 1024, 140, 73};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(head[i], want[i]) << i;
   std::filesystem::remove_all(dir);
+}
+
+// Pictures stamped 100, 103 and 106: frame 105 shows t = 102, 2/3 of the way
+// from 100 to 103 and drawn from 103; frame 106 shows the 103 picture alone.
+TEST_F(Race60, StampsThreeFramesApartThroughWholeFrames) {
+  const auto dir = std::filesystem::temp_directory_path() / ("qd2-road-stamps-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  setenv("QD2_ROAD_AUDIT_DIR", dir.c_str(), 1);
+  s_step_shift = 2;  // new pictures at frames 100, 103, 106
+  for (uint64_t f = 98; f <= 106; ++f) {
+    frame(f);
+    if (f == 105) {
+      EXPECT_EQ(g_qd2_race60.phase_num, 2);
+      EXPECT_EQ(g_qd2_race60.phase_den, 3);
+      EXPECT_EQ(g_qd2_race60.mix_reverse, 1);
+    }
+    qd2_video_close_road_audit();
+  }
+  EXPECT_EQ(g_qd2_race60.phase_num, 0);
+  EXPECT_EQ(g_qd2_race60.phase_den, 1);
+  EXPECT_EQ(g_qd2_race60.from_picture, g_qd2_race60.to_picture);
+  struct Want {
+    uint64_t frame;
+    int32_t head[5];  // frame, from stamp, to stamp, phase
+  } wants[] = {{105, {105, 100, 103, 2, 3}}, {106, {106, 103, 103, 0, 1}}};
+  for (const Want& w : wants) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06llu.road", (unsigned long long)w.frame);
+    FILE* fp = std::fopen((dir / name).c_str(), "rb");
+    ASSERT_NE(fp, nullptr) << name;
+    char magic[8];
+    int32_t head[9];
+    ASSERT_EQ(std::fread(magic, 1, 8, fp), 8u);
+    ASSERT_EQ(std::fread(head, 4, 9, fp), 9u);
+    std::fclose(fp);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(head[i], w.head[i]) << name << " " << i;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A sprite that moved 96 pixels between two pictures is drawn where the base
+// picture has it; one that moved 12 is drawn part way.
+TEST_F(Race60, FarMovedSpriteStaysAtItsBasePosition) {
+  const int dst_w = 400, mg = (dst_w - 256) / 2, line = 175;
+  auto body = [&](const std::vector<uint32_t>& px) {
+    for (int x = 0; x < 256; ++x)
+      if (px[size_t(line) * dst_w + mg + x] == ws::argb(0x002E)) return x;
+    return -1;
+  };
+  struct Case {
+    int jump, want;  // car x step between the pictures of frames 3 and 6; x shown at frame 7
+  } cases[] = {{12, 52 + 4}, {95, 52 + 32}, {96, 52}};
+  for (const Case& c : cases) {
+    qd2_video_reset();
+    for (uint64_t f = 0; f < 6; ++f) frame(f);
+    // The picture of frame 6 has the car moved by the case's step.
+    static int s_jump;
+    s_jump = c.jump;
+    s_line_hook = [](int l) {
+      if (l == 0) ws::vram16(ws::kSprites + 6, uint16_t(128 + 52 + s_jump));
+    };
+    frame(6);
+    s_line_hook = nullptr;
+    EXPECT_EQ(body(frame(7)), c.want) << c.jump;
+  }
 }
 
 TEST_F(Race60, UnwritableRoadAuditDirectoryEndsWithStatus1) {
