@@ -103,11 +103,9 @@ void qd2_hud_relocate(DuravurMachine* machine, int line, int native_w, uint32_t*
     if (y <= line && line < y + height) {
       if (++on_line > 16) break;
       if (x == 0 && on_line > 1) break;
-      bool highres = false;
-      if (c.actor_free && c.pieces && entry < 64 && c.sprite_piece && c.piece_promoted) {
-        const int piece = c.sprite_piece(entry);
-        highres = piece >= 0 && c.piece_promoted(piece);
-      }
+      // Sprites of promoted actors are drawn by the high-resolution path.
+      const int piece = qd2_shown_sprite_piece(entry);
+      const bool highres = c.actor_free && piece >= 0 && qd2_shown_piece_promoted(piece);
       const int t = attr & 0x7FF, sx = x - 128;
       const bool high = attr & 0x8000;
       HudClass cls = kNormal;
@@ -119,11 +117,7 @@ void qd2_hud_relocate(DuravurMachine* machine, int line, int native_w, uint32_t*
         cls = kRight;
       else if (t <= 60 && sx < 96)
         cls = kLeft;
-      int front = -1;
-      if (cls == kNormal && entry < 64 && c.pieces && c.sprite_piece) {
-        const int piece = c.sprite_piece(entry);
-        if (piece >= 0) front = piece + 1;
-      }
+      const int front = cls == kNormal && piece >= 0 ? piece + 1 : -1;
       const int dy = line - y;
       const int row = (attr & 0x1000) ? height - 1 - dy : dy;
       const uint8_t palette = uint8_t(((attr >> 13) & 3) * 16);

@@ -86,34 +86,28 @@ extern Qd2TopRow s_qd2_top_rows[8];
 // Per wide line: hA, hB, vA, vB, plane A base, plane B base.
 extern int32_t s_qd2_rows[240][6];
 
-// A sprite of the shown actor scene as the console drew it.
-struct Qd2NativePiece {
-  int16_t x, y;     // screen position (may be off-screen)
-  uint16_t attr;    // tile word used as the attribute word
-  uint8_t size;     // size nibble: bits 0-1 height - 1, bits 2-3 width - 1 (cells)
-  uint8_t pad_;
-  int16_t actor;    // actor index (-1 none)
-  int16_t pad2_;
-};
-static_assert(sizeof(Qd2NativePiece) == 12);
-
 // What the high-resolution path and the 60 fps presentation hand the line
 // renderer for the line being drawn. Null members are not in use.
 struct Qd2LineContext {
   uint8_t* filter_foreground;     // dst_w bytes: 1 = foreground for the filter
   uint8_t* actor_occluder;        // dst_w bytes: 1 = something in front of actors
   int16_t* actor_front;           // dst_w entries: 0 none, k + 1 piece k, -1 HUD
-  const int16_t* owner_row;       // native_w owners of the native row
+  const int16_t* owner_row;       // native_w owners of the actor-free native row
   const CapturedRow* filter_layers;  // the line's captured layers
-  const Qd2NativePiece* pieces;   // the shown scene's pieces (null: no scene shown)
-  int piece_count;
   int reference_pass;             // only a reference row: no statistics or logs
   int synthesizing;               // a synthesized 60 fps line
   int actor_free;                 // the native row was redrawn without the promoted actors
-  int (*piece_promoted)(int piece);  // the piece's actor is drawn by the high-resolution path
-  int (*sprite_piece)(int entry);    // native piece of a sprite-table entry, -1 none
 };
 extern Qd2LineContext g_qd2_line;
+
+// The native pieces drawn into the margins and the HUD's sprite owners come
+// from the shown actor scene (g_qd2_actors.shown, null: none) and the prepared
+// actors. Native piece of sprite-table entry `entry` of the shown scene, -1
+// when there is none.
+int qd2_shown_sprite_piece(int entry);
+// 1 when native piece `piece` of the shown scene belongs to a prepared actor
+// that the high-resolution path draws itself (promoted).
+int qd2_shown_piece_promoted(int piece);
 
 // ---------------------------------------------------------------- hooks and line renderer
 

@@ -50,8 +50,6 @@ void qd2_video_reset() {
   f.crop_race_ok = f.crop_bottom_ok = f.crop_top_rows = 0;
   f.crop_frames = f.crop_withheld = 0;
   // No actor scene captured before survives into the new presentation.
-  g_qd2_line.pieces = nullptr;
-  g_qd2_line.piece_count = 0;
   qd2_actors_reset();
   qd2hr::reset();
 }

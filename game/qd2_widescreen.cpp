@@ -256,29 +256,49 @@ static void fill_margin(uint32_t* dst, int from, int to, uint32_t c, uint8_t* fg
   if (occ && to > from) std::memset(occ + from, 1, size_t(to - from));
 }
 
+// ---------------------------------------------------------------- shown actor scene
+
+int qd2_shown_sprite_piece(int entry) {
+  const ActorScene* sc = g_qd2_actors.shown;
+  if (!sc || entry < 0 || entry >= 64) return -1;
+  const int piece = sc->sprite_to_piece[entry];
+  return piece >= 0 && piece < kQd2MaxNativePieces ? piece : -1;
+}
+
+int qd2_shown_piece_promoted(int piece) {
+  const ActorScene* sc = g_qd2_actors.shown;
+  if (!sc || piece < 0 || piece >= kQd2MaxNativePieces) return 0;
+  const int a = sc->native_pieces[piece].actor;
+  return a >= 0 && a < g_qd2_prepared_count && g_qd2_prepared[a].promoted ? 1 : 0;
+}
+
 // Native pieces of the shown actor scene that reach into the margins.
 static void draw_margin_pieces(const DuravurMachine* m, int line, int native_w, uint32_t* dst, int dst_w, int mg,
                                int wbits, int hA, int hB, int vA, int vB, const uint32_t* pal) {
   const Qd2LineContext& c = g_qd2_line;
-  if (!c.pieces || c.piece_count <= 0) return;
+  const ActorScene* sc = g_qd2_actors.shown;
+  if (!sc || sc->native_piece_count == 0) return;
+  const int count = int(sc->native_piece_count < uint32_t(kQd2MaxNativePieces) ? sc->native_piece_count
+                                                                                : uint32_t(kQd2MaxNativePieces));
   static uint8_t covered[kMaxWidth];
   std::memset(covered, 0, size_t(dst_w < kMaxWidth ? dst_w : kMaxWidth));
   const DuravurVdp& vdp = m->vdp;
-  for (int i = c.piece_count - 1; i >= 0; --i) {
-    const Qd2NativePiece& p = c.pieces[i];
-    if (c.actor_free && c.piece_promoted && c.piece_promoted(i)) continue;
+  for (int i = count - 1; i >= 0; --i) {
+    const NativePiece& p = sc->native_pieces[i];
+    if (c.actor_free && qd2_shown_piece_promoted(i)) continue;
     const int hcells = (p.size & 3) + 1, wcells = ((p.size >> 2) & 3) + 1;
     const int height = hcells * 8, width = wcells * 8;
     const int dy = line - p.y;
     if (dy < 0 || dy >= height) continue;
-    const int row = (p.attr & 0x1000) ? height - 1 - dy : dy;
-    const bool high = p.attr & 0x8000;
+    const uint32_t attr = p.tile;
+    const int row = (attr & 0x1000) ? height - 1 - dy : dy;
+    const bool high = attr & 0x8000;
     for (int col = 0; col < width; ++col) {
       const int nx = p.x + col;
       const int k = mg + nx;
       if (k < 0 || k >= dst_w || k >= kMaxWidth || (nx >= 0 && nx < native_w) || covered[k]) continue;
-      const int pc = (p.attr & 0x0800) ? width - 1 - col : col;
-      const uint32_t tile = ((p.attr & 0x7FF) + row / 8 + hcells * (pc / 8)) & 0x7FF;
+      const int pc = (attr & 0x0800) ? width - 1 - col : col;
+      const uint32_t tile = ((attr & 0x7FF) + uint32_t(row / 8) + uint32_t(hcells * (pc / 8))) & 0x7FF;
       const uint8_t b = vdp.vram[(tile * 32 + (row & 7) * 4 + (pc & 7) / 2) & 0xFFFF];
       const int nib = (pc & 1) ? (b & 0x0F) : (b >> 4);
       if (!nib) continue;
@@ -290,7 +310,7 @@ static void draw_margin_pieces(const DuravurMachine* m, int line, int native_w, 
         uint16_t eb = 0;
         if (margin_plane_b(m, line, nx, hB, vB, &eb) && (eb & 0x8000)) continue;
       }
-      dst[k] = pal[((p.attr >> 9) & 0x30) | nib];
+      dst[k] = pal[((attr >> 9) & 0x30) | uint32_t(nib)];
       if (c.filter_foreground) c.filter_foreground[k] = 1;
       if (!c.reference_pass) g_qd2_frame.frame_margin_pixels += 1;
     }

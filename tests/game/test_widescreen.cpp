@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/qd2_actors.h"
 #include "test_widescreen_fixture.h"
 
 namespace {
@@ -15,9 +16,34 @@ class Widescreen : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_video();
+    qd2_actors_reset();
     ASSERT_LT(build_race_screen(), 900);
   }
-  void TearDown() override { reset_video(); }
+  void TearDown() override {
+    reset_video();
+    qd2_actors_reset();
+  }
+
+  // An actor scene holding these native pieces, shown from now on (no sprite
+  // mapped to a piece).
+  static const ActorScene* show(std::initializer_list<NativePiece> pieces) {
+    static ActorScene scene;
+    std::memset(&scene, 0, sizeof scene);
+    for (int16_t& k : scene.sprite_to_piece) k = -1;
+    for (const NativePiece& p : pieces) scene.native_pieces[scene.native_piece_count++] = p;
+    g_qd2_actors.shown = &scene;
+    return &scene;
+  }
+  // A committed scene with these pieces whose sprite list is the VDP's sprite
+  // table, so line 0 of the next frame selects it.
+  static void commit_scene(std::initializer_list<NativePiece> pieces) {
+    ActorScene& h = g_qd2_actors.history[1];
+    std::memset(&h, 0, sizeof h);
+    for (const NativePiece& p : pieces) h.native_pieces[h.native_piece_count++] = p;
+    h.scene_serial = 1;
+    h.sprite_bytes = 16;
+    std::memcpy(h.sprite_list, g_machine.vdp.vram + kSprites, h.sprite_bytes);
+  }
 
   // One line through the renderer at dst_w; returns the output row.
   std::vector<uint32_t> line(int n, int dst_w) {
@@ -93,15 +119,14 @@ TEST_F(Widescreen, RefusedModeTextsChangeNothing) {
   EXPECT_DOUBLE_EQ(g_qd2_video.ratio, 21.0 / 9.0);
   EXPECT_EQ(g_qd2_video.presented_cropped, 1);  // no reset on a refused text
   g_qd2_frame.crop_top_rows = 8, g_qd2_frame.crop_frames = 3, g_qd2_frame.crop_withheld = 2;
-  static const Qd2NativePiece piece{};
-  g_qd2_line.pieces = &piece, g_qd2_line.piece_count = 1;
+  show({NativePiece{-20, 120, 1010, 0x0C, 0, 0, {}}});
   EXPECT_EQ(qd2_video_configure("32:1"), 1);
   // An accepted text resets the layer: crop state and the shown scene.
   EXPECT_EQ(g_qd2_video.presented_cropped, 0);
   EXPECT_EQ(g_qd2_frame.crop_top_rows, 0);
   EXPECT_EQ(g_qd2_frame.crop_frames, 0u);
   EXPECT_EQ(g_qd2_frame.crop_withheld, 0u);
-  EXPECT_EQ(g_qd2_line.pieces, nullptr);
+  EXPECT_EQ(g_qd2_actors.shown, nullptr);
 }
 
 TEST_F(Widescreen, RendererEnabledFollowsModeRace60AndOverscan) {
@@ -236,9 +261,7 @@ TEST_F(Widescreen, PlaneAOverlayOnlyForPriorityRows128To383) {
 TEST_F(Widescreen, NativePiecesInTheMargins) {
   // A 4x1-cell piece at sx = -20 on lines 120-127, solid colour 15, low priority.
   for (int t = 1010; t < 1014; ++t) solid_tile(uint16_t(t), 15);
-  static const Qd2NativePiece pieces[2] = {{-20, 120, 1010, 0x0C, 0, 0, 0}, {250, 120, 0x8000 | 1010, 0x0C, 0, 1, 0}};
-  g_qd2_line.pieces = pieces;
-  g_qd2_line.piece_count = 2;
+  show({NativePiece{-20, 120, 1010, 0x0C, 0, 0, {}}, NativePiece{250, 120, 0x8000 | 1010, 0x0C, 1, 0, {}}});
   int16_t front[398] = {};
   g_qd2_line.actor_front = front;
   const auto out = line(122, 398);
@@ -262,18 +285,40 @@ TEST_F(Widescreen, NativePiecesInTheMargins) {
 
   // The high-resolution path draws promoted actors itself.
   g_qd2_line.reference_pass = 0;
+  // Piece 0 belongs to prepared actor 0, which is promoted; piece 1's actor
+  // is not prepared.
   g_qd2_line.actor_free = 1;
-  g_qd2_line.piece_promoted = [](int piece) { return piece == 0 ? 1 : 0; };
+  g_qd2_prepared_count = 1;
+  g_qd2_prepared[0] = PreparedActor{};
+  g_qd2_prepared[0].promoted = 1;
   const auto free_out = line(122, 398);
   EXPECT_NE(free_out[71 - 1], car);
   EXPECT_EQ(free_out[71 + 256], car);
 }
 
+TEST_F(Widescreen, FrameShowsTheSelectedScenesPiecesInTheMargin) {
+  // The scene is selected by the line renderer at line 0 of the race frame;
+  // its piece at sx = -20 then appears on lines 120-127 of the left margin.
+  for (int t = 1010; t < 1014; ++t) solid_tile(uint16_t(t), 15);
+  commit_scene({NativePiece{-20, 120, 1010, 0x0C, -1, 0, {}}});
+  ASSERT_EQ(qd2_video_configure("16:9"), 1);
+  commit_scene({NativePiece{-20, 120, 1010, 0x0C, -1, 0, {}}});  // the mode change cleared the scenes
+  const auto frame = draw_frame(398);
+  ASSERT_NE(g_qd2_actors.shown, nullptr);
+  const uint32_t car = argb(kCram[15]);
+  for (int x = -20; x < 0; ++x) EXPECT_EQ(frame[122 * 398 + 71 + x], car) << x;
+  EXPECT_NE(frame[119 * 398 + 71 - 1], car);
+  EXPECT_EQ(g_qd2_frame.frame_margin_pixels, 20u * 8u);
+  // A sprite table that no longer matches the scene: nothing is shown.
+  vram16(kSprites + 6, 128 + 40);
+  const auto plain = draw_frame(398);
+  EXPECT_EQ(g_qd2_actors.shown, nullptr);
+  EXPECT_NE(plain[122 * 398 + 71 - 1], car);
+}
+
 TEST_F(Widescreen, PiecesFarOutsideAVeryWideLineAreClipped) {
   for (int t = 1010; t < 1014; ++t) solid_tile(uint16_t(t), 15);
-  static const Qd2NativePiece far[2] = {{2500, 120, 1010, 0x0C, 0, 0, 0}, {-2500, 120, 1010, 0x0C, 0, 1, 0}};
-  g_qd2_line.pieces = far;
-  g_qd2_line.piece_count = 2;
+  show({NativePiece{2500, 120, 1010, 0x0C, 0, 0, {}}, NativePiece{-2500, 120, 1010, 0x0C, 1, 0, {}}});
   const auto out = line(122, 5000);
   EXPECT_EQ(out.size(), 5000u);
   EXPECT_EQ(g_qd2_frame.frame_margin_pixels, 0u);
@@ -285,16 +330,13 @@ TEST_F(Widescreen, LowPriorityPieceStaysBehindAWindowExtendedMargin) {
   g_machine.vdp.reg[17] = 0x80;
   for (int cx = 0; cx < 32; ++cx) put_entry(kWindowBase, 32, cx, 122 / 8, 0x8002);
   for (int t = 1010; t < 1014; ++t) solid_tile(uint16_t(t), 15);
-  static const Qd2NativePiece low[1] = {{-20, 120, 1010, 0x0C, 0, 0, 0}};
-  static const Qd2NativePiece high[1] = {{-20, 120, 0x8000 | 1010, 0x0C, 0, 0, 0}};
   const uint32_t bar = argb(kCram[12]), car = argb(kCram[15]);
-  g_qd2_line.pieces = low;
-  g_qd2_line.piece_count = 1;
+  show({NativePiece{-20, 120, 1010, 0x0C, 0, 0, {}}});
   auto out = line(122, 398);
   EXPECT_EQ(out[0], bar);
   EXPECT_EQ(out[60], bar);
   EXPECT_EQ(out[397], bar);
-  g_qd2_line.pieces = high;
+  show({NativePiece{-20, 120, 0x8000 | 1010, 0x0C, 0, 0, {}}});
   out = line(122, 398);
   EXPECT_EQ(out[60], car);
   EXPECT_EQ(out[0], bar);
@@ -341,7 +383,6 @@ void check_picture(const char* name, const std::vector<uint32_t>& px, int w, int
 }
 
 TEST_F(Widescreen, PicturesOfTheWidenedRaceFixture) {
-  static const Qd2NativePiece pieces[2] = {{-20, 170, 1000, 0x0D, 0, 0, 0}, {262, 150, 1000, 0x0D, 0, 1, 0}};
   struct Case {
     const char* mode;
     int width;
@@ -352,8 +393,7 @@ TEST_F(Widescreen, PicturesOfTheWidenedRaceFixture) {
     build_race_screen();
     ASSERT_EQ(qd2_video_configure(c.mode), 1);
     g_qd2_video.hud_edges = 1;
-    g_qd2_line.pieces = pieces;
-    g_qd2_line.piece_count = 2;
+    commit_scene({NativePiece{-20, 170, 1000, 0x0D, 0, 0, {}}, NativePiece{262, 150, 1000, 0x0D, 1, 0, {}}});
     ASSERT_EQ(qd2_video_width(0, 0, 320, 224), c.width);
     const auto frame = draw_frame(c.width);
     int top = 0, bottom = 0;
