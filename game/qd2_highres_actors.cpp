@@ -179,7 +179,8 @@ void audit_subrow(const SubRow& row) {
   int seg_start = -1;
   double deviation = 0;
   bool prev_terrain = false;
-  int prev = 0;
+  int prev = 0, best = -1;
+  uint32_t last_px = 0;
   for (int x = 0; x < P; ++x) {
     if (!row.terrain[x]) {
       prev_terrain = false;
@@ -202,11 +203,15 @@ void audit_subrow(const SubRow& row) {
       for (int c = 0; c < 3; ++c)
         if (channel(px, c) < lo[c] - 1 || channel(px, c) > hi[c] + 1) outside = true;
       if (outside) ++out, out_margin += margin;
-      int best = 0;
-      uint32_t best_d = 0xFFFFFFFFu;
-      for (int i = 0; i < count; ++i) {
-        const uint32_t d = sq_distance(px, row.run_argb[i]);
-        if (d < best_d || (d == best_d && cls[i] > cls[best])) best = i, best_d = d;
+      // Nearest run colour; runs of equal pixels reuse the previous answer.
+      if (px != last_px || best < 0) {
+        best = 0;
+        uint32_t best_d = 0xFFFFFFFFu;
+        for (int i = 0; i < count; ++i) {
+          const uint32_t d = sq_distance(px, row.run_argb[i]);
+          if (d < best_d || (d == best_d && cls[i] > cls[best])) best = i, best_d = d;
+        }
+        last_px = px;
       }
       int c = cls[best];
       const double centre_x = X + 0.5;

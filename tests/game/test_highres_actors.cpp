@@ -15,6 +15,7 @@
 #include "game/qd2_video.h"
 #include "game_test_util.h"
 #include "runtime/vdp_render.h"
+#include "runtime/video_hooks.h"
 
 namespace {
 
@@ -349,6 +350,44 @@ TEST_F(RoadAudit, FileHoldsMagicHeaderAndRecords) {
   audit_begin();
   audit_end(12, kS, kP, 256);
   EXPECT_EQ(game_test::read_file(dir + "/frame-000012.nxroad").size(), 32u);
+}
+
+TEST_F(RoadAudit, BuildRecordsEveryScaledRowOfItsRoadLines) {
+  // Road lines captured for the current serial; the build writes one record
+  // per output row of each and the frame's file when it is done.
+  reset();
+  const int scale = g_qd2_highres_scale;
+  g_qd2_highres_scale = kS;
+  g_host_video.linear_filter = 0;
+  qd2_actors_prepare(nullptr, nullptr);
+  s_serial = 9;
+  const int16_t starts[6] = {-256, 100, 120, 124, 150, 256};
+  const uint8_t colours[5] = {0x02, 0x06, 0x0D, 0x06, 0x02};
+  auto road_line = [&](int y) {
+    s_row_serial[y] = s_serial;
+    s_rows[y].row_flags = kBandRoad;
+    s_rows[y].band_row = int16_t(y % 144);
+    RoadRunList& r = s_runs[y];
+    std::memcpy(r.starts, starts, sizeof starts);
+    std::memcpy(r.colours, colours, sizeof colours);
+    r.count = 5, r.left_run = 1, r.right_run = 3, r.complete = 1;
+  };
+  road_line(100);
+  road_line(101);
+  std::vector<uint32_t> pic(size_t(kW) * kRows, 0xFF000000u);
+  ASSERT_EQ(qd2_highres_build(77, pic.data(), kW, kW, kP, 0, kLines), kRows);
+  EXPECT_EQ(s_audit_count, 8);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(field(i, 0), i < 4 ? 101 : 100) << i;  // bottom-up
+    EXPECT_EQ(field(i, 20), 100) << i;
+    EXPECT_EQ(field(i, 24), 150) << i;
+  }
+  EXPECT_EQ(game_test::read_file(dir + "/frame-000077.nxroad").size(), 32u + 8u * 80u);
+  for (int y = 0; y < kLines; ++y) road_line(y);
+  ASSERT_EQ(qd2_highres_build(78, pic.data(), kW, kW, kP, 0, kLines), kRows);
+  EXPECT_EQ(s_audit_count, kMaxAudit);
+  reset();
+  g_qd2_highres_scale = scale;
 }
 
 TEST_F(RoadAudit, UnwritableDirectoryIsReportedAndSkipped) {
