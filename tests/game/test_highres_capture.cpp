@@ -245,6 +245,34 @@ TEST_F(HighresCapture, ShownScenesPiecesReachTheMarginAtScale2) {
   EXPECT_NE(out[size_t((71 - 21) * 2)], car);
 }
 
+TEST_F(HighresCapture, HudEdgesRedrawVacatedColumnsWithoutPromotedSprites) {
+  // An 8x8 piece at (8, 16) under the left HUD digit, shown by sprite 1 (the
+  // car links to it). Promoted, the high-resolution path draws it, so the
+  // columns the digit vacates show the sky; kept native (its model sits one
+  // pixel off), they show the piece and name it in the front mask.
+  g_qd2_video.hud_edges = 1;
+  vram16(kSprites + 2, 0x0D01);
+  vram16(kSprites + 8, 128 + 16);
+  vram16(kSprites + 10, 0x0000);
+  vram16(kSprites + 12, 1010);
+  vram16(kSprites + 14, 128 + 8);
+  const uint32_t car = argb(kCram[15]);
+  const uint32_t sky = colour_of(ref_pixel(0xE000, 10, 16));
+  for (const int guest_x : {8, 9}) {
+    qd2_video_reset();
+    commit_actor_scene(guest_x, 16, {NativePiece{8, 16, 1010, 0x00, 0, 0x80, {}}});
+    g_qd2_actors.history[1].model_pieces[0].size = 0;
+    line(0, 796);
+    ASSERT_EQ(g_qd2_prepared_count, 1);
+    const bool promoted = guest_x == 8;
+    EXPECT_EQ(g_qd2_prepared[0].promoted, promoted ? 1u : 0u);
+    const auto out = line(16, 796);
+    EXPECT_EQ(out[2 * 10], argb(0x00EE)) << "the digit moved to the left edge";
+    EXPECT_EQ(s_native_rgb[16][71 + 10], promoted ? sky : car) << guest_x;
+    EXPECT_EQ(s_actor_front[16][71 + 10], promoted ? 0 : 1) << guest_x;
+  }
+}
+
 // ---------------------------------------------------------------- road rows
 
 TEST_F(HighresCapture, RoadRowRunsAndEdges) {
