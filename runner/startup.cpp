@@ -557,6 +557,9 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
       rom_cfg_read(last_rom_path, rom_buffer);
     if (launcher(title, rom_buffer, &rom_path, settings_path, last_rom_path) == 1) return 0;
     if (rom_path && !*rom_path) rom_path = nullptr;
+    // The launcher may have changed the scale and filter settings.
+    g_host_video.internal_scale = g_app_config.internal_scale;
+    g_host_video.linear_filter = g_app_config.linear_filter;
   }
 
   // 12. --debug: feedback replay recording and runtime evidence on.
