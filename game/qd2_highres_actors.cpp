@@ -102,7 +102,8 @@ void build_dump_native(const uint32_t* picture, int stride, int scale, int P) {
       const int n = std::min(kMaxWidth, P - x);
       for (int i = 0; i < n; ++i) {
         const int c = x + i;
-        const uint32_t v = native && c < kMaxWidth ? s_reference[y][c] : picture[size_t(y) * stride + size_t(c) * scale];
+        const uint32_t v =
+            native && c < kMaxWidth ? s_reference[y][c] : picture[size_t(y) * stride + size_t(c) * scale];
         rgb[i * 3] = uint8_t(v >> 16), rgb[i * 3 + 1] = uint8_t(v >> 8), rgb[i * 3 + 2] = uint8_t(v);
       }
       std::fwrite(rgb, 3, size_t(n), f);
@@ -191,9 +192,13 @@ void audit_subrow(const SubRow& row) {
     int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
     for (int xx = x - r; xx <= x + r; ++xx) {
       const bool inside = xx >= 0 && xx < P;
-      const uint32_t cs[2] = {inside ? row.src_row[size_t(xx) * S] : 0u, inside ? row.model[xx] : road_colour_at(row, xx)};
+      const uint32_t cs[2] = {inside ? row.src_row[size_t(xx) * S] : 0u,
+                              inside ? row.model[xx] : road_colour_at(row, xx)};
       for (int n = inside ? 0 : 1; n < 2; ++n)
-        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], channel(cs[n], k)), hi[k] = std::max(hi[k], channel(cs[n], k));
+        for (int k = 0; k < 3; ++k) {
+          const int v = channel(cs[n], k);
+          lo[k] = std::min(lo[k], v), hi[k] = std::max(hi[k], v);
+        }
     }
     const bool margin = x < row.M || x >= row.M + row.N;
     for (int k = 0; k < S; ++k) {
@@ -318,7 +323,8 @@ void draw_actors(uint32_t* picture, int stride, int W, int P, int M, int scale) 
       totals.position_mismatches += pa.position_mismatches;
       totals.palette_mismatches += pa.guest_palette_mask != pa.palette_mask;
       totals.priority_mismatches += pa.guest_priority_mask != pa.priority_mask;
-      const double err = std::max(std::fabs(std::floor(a.anchor_x) - a.guest_x), std::fabs(std::floor(a.anchor_y) - a.guest_y));
+      const double err =
+          std::max(std::fabs(std::floor(a.anchor_x) - a.guest_x), std::fabs(std::floor(a.anchor_y) - a.guest_y));
       if (err > totals.max_floor_error) totals.max_floor_error = err;
 
       pa.draw_origin = M, pa.draw_scale = S;
@@ -352,7 +358,8 @@ void draw_actors(uint32_t* picture, int stride, int W, int P, int M, int scale) 
           } else if (front > 0) {
             const int n = front - 1;
             blocked = n >= a.first_piece;
-            pole = n < kQd2MaxNativePieces && (native_kind[n] == 0x83 || native_kind[n] == 0x84 || native_kind[n] == 0xBD);
+            const uint8_t kind = n < kQd2MaxNativePieces ? native_kind[n] : 0;
+            pole = kind == 0x83 || kind == 0x84 || kind == 0xBD;
           }
           const bool occluded = s_actor_occluder[line][c] != 0;
           const double u = (x + 0.5 - Ax) / D - x0;
