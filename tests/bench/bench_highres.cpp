@@ -1,7 +1,8 @@
 // Cost of presenting the synthetic race scene: a whole frame through the
 // video hooks (224 lines, the captured layers the hooks ask for, the frame
-// build and the crop) at render scales 1-4, the frame build alone, and the
-// 60 fps presentation with a new race picture every third frame.
+// build and the crop) at render scales 1-4, the lines alone, the frame build
+// alone, and the 60 fps presentation with a new race picture every third
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -31,6 +32,20 @@ void BM_PresentFrame(benchmark::State& state) {
   state.counters["width"] = p.width;
 }
 BENCHMARK(BM_PresentFrame)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+// The lines alone (capture and scaling of every line, no frame build).
+void BM_DrawLines(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  set_up(scale);
+  hrs::Presented p;
+  uint64_t frame = 3000;
+  for (int warm = 0; warm < 3; ++warm) hrs::present(p, frame++);
+  for (auto _ : state) {
+    hrs::draw_lines(p, frame++, false);
+    benchmark::DoNotOptimize(p.buf.data());
+  }
+}
+BENCHMARK(BM_DrawLines)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 // The frame build alone: compose_presented on the drawn lines, restored
 // before every call with the timer paused.

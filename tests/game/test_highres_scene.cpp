@@ -142,7 +142,7 @@ TEST_F(HighresScene, FixtureIsARaceScreenWithTheSceneShown) {
   EXPECT_EQ(g_qd2_actors.shown->actor_count, 4u);
 }
 
-TEST_F(HighresScene, DISABLED_PresentedHeightsAndWidths) {
+TEST_F(HighresScene, PresentedHeightsAndWidths) {
   struct Case {
     int scale, width, composed, top, bottom;
   };
@@ -173,12 +173,48 @@ void check_scene_picture(int scale, const char* file) {
 
 TEST_F(HighresScene, PictureAtOneTime) { check_scene_picture(1, "highres_scene_1x.png"); }
 
-TEST_F(HighresScene, DISABLED_PictureAtThreeTimes) { check_scene_picture(3, "highres_scene_3x.png"); }
+TEST_F(HighresScene, PictureAtThreeTimes) { check_scene_picture(3, "highres_scene_3x.png"); }
+
+// The four actors are promoted and drawn from their detailed models at 3x;
+// the sign's pixels behind the distance marker (a later native sprite) are
+// blocked, so the marker stays in front. At 1x nothing is prepared.
+TEST_F(HighresScene, ActorsRedrawnFromTheirDetailedModels) {
+  const Presented one = picture(1);
+  EXPECT_EQ(g_qd2_prepared_count, 0);
+  const Presented three = picture(3);
+  ASSERT_EQ(g_qd2_prepared_count, 4);
+  for (int i = 0; i < 4; ++i) {
+    const PreparedActor& a = g_qd2_prepared[i];
+    EXPECT_EQ(a.promoted, 1u) << i;
+    EXPECT_EQ(a.actor.fallback, 0) << i;
+    EXPECT_FLOAT_EQ(a.size, float(kActors[i].size)) << i;
+    EXPECT_GT(a.pixels, 0u) << i;
+    EXPECT_EQ(a.native_blocked > 0, i == 2) << i;
+  }
+  // The marker's yellow at its centre, in front of the sign.
+  const int M = (three.width / 3 - 256) / 2;
+  const uint32_t yellow = g_machine.vdp.cram[48 + 6];
+  EXPECT_EQ(three.buf[size_t(3 * (kMarkerY + 3) + 1) * three.stride + size_t(3 * (M + kMarkerX + 2) + 1)] & 0xFFFFFF,
+            ws::argb(yellow) & 0xFFFFFF);
+  // Drawn from 64 x 32 art into 96 x 48 output pixels, the near car shows
+  // more colours (edges blended) than its 32 x 16 native sprite.
+  auto colours = [](const Presented& p, int scale) {
+    const ActorDef& car = kActors[3];
+    const int M = (p.width / scale - 256) / 2;
+    std::vector<uint32_t> seen;
+    for (int y = (car.guest_y - 16) * scale; y < car.guest_y * scale; ++y)
+      for (int x = (M + car.guest_x - 16) * scale; x < (M + car.guest_x + 16) * scale; ++x)
+        seen.push_back(p.buf[size_t(y) * p.stride + size_t(x)] & 0xFFFFFF);
+    std::sort(seen.begin(), seen.end());
+    return size_t(std::unique(seen.begin(), seen.end()) - seen.begin());
+  };
+  EXPECT_GT(colours(three, 3), 2 * colours(one, 1)) << colours(three, 3) << " " << colours(one, 1);
+}
 
 // At 1x the road edges advance in whole native pixels (a step of 1 or 2 every
 // line); at 3x consecutive output rows move by less than a native pixel and
 // stay near the captured edge.
-TEST_F(HighresScene, DISABLED_RoadEdgesAreSmoothAtThreeTimes) {
+TEST_F(HighresScene, RoadEdgesAreSmoothAtThreeTimes) {
   const Presented one = picture(1);
   const Edges e1 = road_edges(one, 1);
   const Presented three = picture(3);
@@ -218,7 +254,7 @@ TEST_F(HighresScene, DISABLED_RoadEdgesAreSmoothAtThreeTimes) {
 // Between the kerbs every pixel of a road row is a road colour or a blend of
 // two of them (no grass, backdrop or unpainted columns in the road), except
 // under the sprites. Both with and without the linear filter.
-TEST_F(HighresScene, DISABLED_RoadRowsHaveNoSeams) {
+TEST_F(HighresScene, RoadRowsHaveNoSeams) {
   for (const int filter : {0, 1}) {
     settings(3);
     g_host_video.linear_filter = filter;
@@ -240,7 +276,11 @@ TEST_F(HighresScene, DISABLED_RoadRowsHaveNoSeams) {
     }
     boxes.push_back({kMarkerX - 2, kMarkerY - 2, kMarkerX + 10, kMarkerY + 10});
     int checked = 0;
-    for (int y = std::max(p.top, kHorizon * S); y < std::min(p.bottom, kBlackFrom * S); ++y) {
+    // With the filter the rows next to the lines above and below the road
+    // blend with them (those lines are foreground): skip the road's first
+    // and last line there.
+    const int first = (kHorizon + filter) * S, end = (kBlackFrom - filter) * S;
+    for (int y = std::max(p.top, first); y < std::min(p.bottom, end); ++y) {
       const int line = y / S;
       const uint32_t* row = &p.buf[size_t(y) * p.stride];
       const int x0 = int(std::ceil((M + left_edge(line) + 2) * S)), x1 = int((M + right_edge(line) - 2) * S);
