@@ -69,11 +69,11 @@ void BM_FrameBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameBuild)->DenseRange(2, 4)->Unit(benchmark::kMicrosecond);
 
-// 60 fps presentation at scale 1 (range(0) = 0 off, 1 on): a new race
+// 60 fps presentation (range(0) = scale, range(1) = 0 off, 1 on): a new race
 // picture every third frame, the road scrolled and the near car moved.
 void BM_Race60Frame(benchmark::State& state) {
-  set_up(1);
-  g_qd2_video.race60 = int(state.range(0));
+  set_up(int(state.range(0)));
+  g_qd2_video.race60 = int(state.range(1));
   hrs::Presented p;
   uint64_t frame = 0;
   for (auto _ : state) {
@@ -90,6 +90,6 @@ void BM_Race60Frame(benchmark::State& state) {
   g_qd2_video.race60 = 0;
   hrs::settings(1);
 }
-BENCHMARK(BM_Race60Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Race60Frame)->Args({1, 0})->Args({1, 1})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/qd2_actors.h"
+#include "game/qd2_race60.h"
 #include "highres_scene_fixture.h"
 
 namespace {
@@ -249,6 +250,41 @@ TEST_F(HighresScene, RoadEdgesAreSmoothAtThreeTimes) {
     EXPECT_NEAR(e3.left[i] / 3.0, e1.left[j], 2.2) << "row " << y;
     EXPECT_NEAR(e3.right[i] / 3.0, e1.right[j], 2.2) << "row " << y;
   }
+}
+
+// With the 60 fps presentation the lines of a frame are blended between two
+// race pictures; the frame is still rebuilt at 3x with every pixel written
+// and smooth road edges.
+TEST_F(HighresScene, SixtyFpsFramesAreRebuiltToo) {
+  settings(3);
+  build_scene();
+  g_qd2_video.race60 = 1;
+  Presented p;
+  const uint64_t before = g_qd2_race60.synthesized_lines;
+  for (uint64_t f = 0; f < 12; ++f) {
+    const uint32_t key = 0x00FF0000u + uint32_t(f / 3);  // a new race picture every third frame
+    g_ram[0x231E] = uint8_t(key >> 24), g_ram[0x231F] = uint8_t(key >> 16);
+    g_ram[0x2320] = uint8_t(key >> 8), g_ram[0x2321] = uint8_t(key);
+    for (int line = kHorizon; line < kBlackFrom; ++line)
+      ws::vram16(ws::kHscroll + uint32_t(line) * 4 + 2, uint16_t(road_centre(line) + int(f / 3 % 2) * 2));
+    present(p, 300 + f);
+    if (f >= 2) {
+      ASSERT_EQ(p.composed, 672) << f;
+    }
+  }
+  g_qd2_video.race60 = 0;
+  EXPECT_GT(g_qd2_race60.synthesized_lines, before);
+  const std::vector<uint32_t> shown = p.shown();
+  for (size_t i = 0; i < shown.size(); ++i)
+    ASSERT_NE(shown[i], kUnwritten) << "unwritten pixel " << i % size_t(p.width) << "," << i / size_t(p.width);
+  const Edges e = road_edges(p, 3);
+  for (size_t i = 0; i < e.left.size(); ++i) {
+    const int line = (p.top + int(i)) / 3;
+    if (line < kHorizon || line >= kBlackFrom) continue;
+    ASSERT_FALSE(std::isnan(e.left[i]) || std::isnan(e.right[i])) << "row " << p.top + int(i);
+  }
+  EXPECT_LT(largest_step(e.left), 2.0);
+  EXPECT_LT(largest_step(e.right), 2.0);
 }
 
 // Between the kerbs every pixel of a road row is a road colour or a blend of
