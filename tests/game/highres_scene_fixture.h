@@ -189,7 +189,9 @@ inline void sprite_patterns() {
   sprite_piece(kTreeDetail, 4, 4, tree_art, 0, 0, 1);
   sprite_piece(kTreeDetail + 16, 4, 4, tree_art, 0, 32, 1);
   sprite_piece(kTreeGuest, 1, 2, tree_art, 0, 0, 4);
-  sprite_piece(kMarker, 1, 1, [](int x, int y) { return (x == 0 || x == 7 || y == 0 || y == 7) ? 5 : (x + y == 7 ? 5 : 6); }, 0, 0, 1);
+  // The distance marker: a yellow board with a black frame and diagonal.
+  auto marker = [](int x, int y) { return uint8_t((x == 0 || x == 7 || y == 0 || y == 7 || x + y == 7) ? 5 : 6); };
+  sprite_piece(kMarker, 1, 1, marker, 0, 0, 1);
 }
 
 // The sprite table: front first (marker, near car, sign, far car, tree).
@@ -333,7 +335,8 @@ struct Presented {
   // The presented rows, tightly packed.
   std::vector<uint32_t> shown() const {
     std::vector<uint32_t> out;
-    for (int y = top; y < bottom; ++y) out.insert(out.end(), &buf[size_t(y) * stride], &buf[size_t(y) * stride + width]);
+    for (int y = top; y < bottom; ++y)
+      out.insert(out.end(), buf.begin() + ptrdiff_t(y) * stride, buf.begin() + ptrdiff_t(y) * stride + width);
     return out;
   }
 };

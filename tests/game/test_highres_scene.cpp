@@ -45,7 +45,9 @@ double segment_distance(uint32_t c, uint32_t a, uint32_t b, double* t = nullptr)
 }
 
 uint32_t colour(int index) { return ws::argb(g_machine.vdp.cram[index]); }
-bool is_grass(uint32_t c) { return (c & 0xFFFFFF) == (colour(5) & 0xFFFFFF) || (c & 0xFFFFFF) == (colour(7) & 0xFFFFFF); }
+bool is_grass(uint32_t c) {
+  return (c & 0xFFFFFF) == (colour(5) & 0xFFFFFF) || (c & 0xFFFFFF) == (colour(7) & 0xFFFFFF);
+}
 
 // Sub-pixel position (output columns) of the grass-to-kerb edge of one output
 // row, searched within `half` output columns of `guess`, scanning inwards
