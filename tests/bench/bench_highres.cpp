@@ -12,15 +12,18 @@
 
 namespace {
 
-void set_up(int scale) {
+// The scene at a scale; without actors no committed scene matches the sprite
+// table, so the sprites stay native.
+void set_up(int scale, bool actors = true) {
   hrs::settings(scale);
   hrs::build_scene();
+  if (!actors) qd2_actors_reset();
 }
 
-// A whole presented frame at range(0) = scale.
+// A whole presented frame at range(0) = scale, range(1) = with the actor scene.
 void BM_PresentFrame(benchmark::State& state) {
   const int scale = int(state.range(0));
-  set_up(scale);
+  set_up(scale, state.range(1) != 0);
   hrs::Presented p;
   uint64_t frame = 1000;
   for (int warm = 0; warm < 3; ++warm) hrs::present(p, frame++);
@@ -31,7 +34,7 @@ void BM_PresentFrame(benchmark::State& state) {
   state.counters["rows"] = p.composed ? p.composed : 224;
   state.counters["width"] = p.width;
 }
-BENCHMARK(BM_PresentFrame)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFrame)->ArgsProduct({{1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // The lines alone (capture and scaling of every line, no frame build).
 void BM_DrawLines(benchmark::State& state) {
@@ -70,7 +73,7 @@ void BM_FrameBuild(benchmark::State& state) {
 BENCHMARK(BM_FrameBuild)->DenseRange(2, 4)->Unit(benchmark::kMicrosecond);
 
 // 60 fps presentation (range(0) = scale, range(1) = 0 off, 1 on): a new race
-// picture every third frame, the road scrolled and the near car moved.
+// picture every third frame with the road scrolled.
 void BM_Race60Frame(benchmark::State& state) {
   set_up(int(state.range(0)));
   g_qd2_video.race60 = int(state.range(1));
@@ -83,7 +86,6 @@ void BM_Race60Frame(benchmark::State& state) {
     g_ram[0x2320] = uint8_t(key >> 8), g_ram[0x2321] = uint8_t(key);
     for (int line = hrs::kHorizon; line < hrs::kBlackFrom; ++line)
       ws::vram16(ws::kHscroll + uint32_t(line) * 4 + 2, uint16_t(hrs::road_centre(line) + int(step % 8)));
-    ws::vram16(ws::kSprites + 8 + 6, uint16_t(128 + 150 + int(step % 8)));
     hrs::present(p, frame++, false);
     benchmark::DoNotOptimize(p.buf.data());
   }
