@@ -567,11 +567,15 @@ static int s_continuous = -1;  // QD2_ACTOR_SIZE is not "stepped"
 
 int qd2_actors_raster_model(const uint8_t* vram, uint32_t first, uint32_t count) {
   const ActorScene* set = s_prepared_set;
-  if (!set || count == 0 || count > 128 || first + count > uint32_t(kQd2MaxModelPieces)) return -1;
+  if (!set || count == 0 || count > uint32_t(kQd2MaxModelPieces) || first > uint32_t(kQd2MaxModelPieces) - count)
+    return -1;
   const ModelPiece* mp = set->model_pieces + first;
   for (int i = 0; i < g_qd2_art_count; ++i) {
     const ArtModel& a = g_qd2_art_cache[i];
-    if (a.count == count && std::memcmp(a.key, mp, count * sizeof(ModelPiece)) == 0) return i;
+    // The key holds up to 128 pieces; a longer model is compared with the
+    // set's own pieces (the cache lives for one preparation of one set).
+    const ModelPiece* key = a.count <= 128 ? a.key : set->model_pieces + a.first;
+    if (a.count == count && std::memcmp(key, mp, count * sizeof(ModelPiece)) == 0) return i;
   }
   if (g_qd2_art_count >= kQd2ArtCacheSize) return -1;
   int x0 = 1 << 20, y0 = 1 << 20, x1 = -(1 << 20), y1 = -(1 << 20);
@@ -608,7 +612,7 @@ int qd2_actors_raster_model(const uint8_t* vram, uint32_t first, uint32_t count)
   if (cx1 < 0) return -1;
   ArtModel& a = g_qd2_art_cache[g_qd2_art_count];
   a.first = first, a.count = count;
-  std::memcpy(a.key, mp, count * sizeof(ModelPiece));
+  std::memcpy(a.key, mp, (count < 128 ? count : 128) * sizeof(ModelPiece));
   a.x0 = x0 + cx0, a.y0 = y0 + cy0, a.width = cx1 - cx0 + 1, a.height = cy1 - cy0 + 1;
   a.pixels = static_cast<uint8_t*>(std::malloc(size_t(a.width) * size_t(a.height)));
   if (!a.pixels) return -1;
@@ -671,6 +675,7 @@ void qd2_actors_prepare(const uint8_t* vram, const ActorScene* set) {
 int16_t g_qd2_owners[256];
 uint32_t g_qd2_stripped[256];
 CapturedRow g_qd2_free_row;
+int g_qd2_actor_audit = -1;
 
 static bool sprite_promoted(int sprite) {
   const ActorScene* sc = g_qd2_actors.shown;
@@ -735,6 +740,18 @@ void qd2_actors_native_row(const DuravurVdp* vdp, const CapturedRow* layers, int
     if (link == 0) break;
     index = link;
   }
+  if (g_qd2_actor_audit < 0) g_qd2_actor_audit = std::getenv("QD2_ACTOR_AUDIT") != nullptr;
+  if (g_qd2_actor_audit) {
+    g_qd2_actors.actor_rows += 1;
+    for (int c = 0; c < width; ++c) {
+      const int j = o + c;
+      if (j < 0 || j >= 512 || j >= layers->width) continue;
+      const bool opaque = all[c] != 0;
+      if (opaque != (layers->sprite_opaque[j] != 0) ||
+          (opaque && ((all[c] & 0x3F) != layers->sprite_index[j] || (all[c] >> 7) != layers->sprite_priority[j])))
+        g_qd2_actors.actor_row_mismatches += 1;
+    }
+  }
   for (int c = 0; c < width; ++c) {
     if (!promoted_col[c]) continue;
     const int j = o + c;
@@ -745,10 +762,11 @@ void qd2_actors_native_row(const DuravurVdp* vdp, const CapturedRow* layers, int
     fr.shadow_op[j] = fr.highlight_op[j] = 0;
   }
   uint8_t composed[512];
-  gvdp_compose_captured(&fr, composed);
+  // A row the composer refuses keeps its native pixels.
+  const int composed_w = gvdp_compose_captured(&fr, composed);
   for (int c = 0; c < width; ++c) {
     const int j = o + c;
-    if (!promoted_col[c] || j < 0 || j >= 512) {
+    if (!promoted_col[c] || j < 0 || j >= composed_w) {
       g_qd2_stripped[c] = row[c];
       continue;
     }

@@ -77,6 +77,9 @@ struct Qd2Actors {
   int allowed;              // -1 until QD2_ACTORS is read
   const ActorScene* shown;  // the selected scene, or null
   uint32_t margin_pieces, matched_pieces;
+  // QD2_ACTOR_AUDIT: actor-free rows walked, and columns where the walk's
+  // sprite row disagrees with the captured sprite layer.
+  uint32_t actor_rows, actor_row_mismatches;
 };
 extern Qd2Actors g_qd2_actors;
 
@@ -116,7 +119,7 @@ static_assert(sizeof(PreparedActor) == 224);
 struct ArtModel {
   uint32_t first, count;
   int32_t x0, y0, width, height;
-  ModelPiece key[128];  // the pieces it was drawn from
+  ModelPiece key[128];  // the pieces it was drawn from (the first 128)
   uint8_t* pixels;      // width x height, owned
 };
 
@@ -141,6 +144,8 @@ struct CapturedRow;
 void qd2_actors_native_row(const DuravurVdp* vdp, const CapturedRow* layers, int line, int width,
                            const uint32_t* row);
 extern int16_t g_qd2_owners[256];
+// -1 until QD2_ACTOR_AUDIT is read (tests may set it).
+extern int g_qd2_actor_audit;
 extern uint32_t g_qd2_stripped[256];
 extern CapturedRow g_qd2_free_row;
 

@@ -247,8 +247,54 @@ TEST_F(Actors, ActorFreeRowDropsOnlyPromotedSprites) {
   EXPECT_EQ(g_qd2_stripped[30], 0x12345678u);           // other sprite alone: unchanged
   EXPECT_EQ(g_qd2_owners[20], 0);
   EXPECT_EQ(g_qd2_owners[25], 2);
+
+  // Audit: the walk agrees with the captured sprite layer until one column of
+  // the layer is changed.
+  g_qd2_actor_audit = 1;
+  g_qd2_actors.actor_rows = g_qd2_actors.actor_row_mismatches = 0;
+  qd2_actors_native_row(&v, &layers, 12, 256, row);
+  EXPECT_EQ(g_qd2_actors.actor_rows, 1u);
+  EXPECT_EQ(g_qd2_actors.actor_row_mismatches, 0u);
+  layers.sprite_opaque[40] = 1, layers.sprite_index[40] = 5;  // no sprite there
+  layers.sprite_priority[22] = 1;                             // the front sprite is low priority
+  qd2_actors_native_row(&v, &layers, 12, 256, row);
+  EXPECT_EQ(g_qd2_actors.actor_rows, 2u);
+  EXPECT_EQ(g_qd2_actors.actor_row_mismatches, 2u);
+  g_qd2_actor_audit = 0;
+
+  // A row the composer refuses keeps the native pixels.
+  layers.width = 513;
+  qd2_actors_native_row(&v, &layers, 12, 256, row);
+  EXPECT_EQ(g_qd2_stripped[20], 0x12345678u);
+  EXPECT_EQ(g_qd2_stripped[25], 0x12345678u);
   g_qd2_prepared_count = 0;
   g_qd2_actors.shown = nullptr;
+}
+
+TEST_F(Actors, ArtCacheKeysModelsLongerThan128PiecesByTheirPieces) {
+  // 130 one-cell pieces in a 16 x 9 grid (128 x 72 pixels), three copies: the
+  // second identical, the third differing only in its last piece.
+  static ActorScene set;
+  std::memset(&set, 0, sizeof set);
+  for (int copy = 0; copy < 3; ++copy)
+    for (int k = 0; k < 130; ++k) {
+      ModelPiece& p = set.model_pieces[copy * 200 + k];
+      p.x = int16_t((k % 16) * 8), p.y = int16_t((k / 16) * 8), p.tile = 1, p.size = 0;
+    }
+  set.model_pieces[400 + 129].tile = 2;
+  auto vram = std::make_unique<uint8_t[]>(65536);
+  std::memset(vram.get() + 32, 0x11, 64);  // tiles 1 and 2: colour 1
+  qd2_actors_prepare(vram.get(), &set);    // no actors: only selects the set
+  const int a = qd2_actors_raster_model(vram.get(), 0, 130);
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(g_qd2_art_cache[a].width, 128);
+  EXPECT_EQ(g_qd2_art_cache[a].height, 72);
+  EXPECT_EQ(qd2_actors_raster_model(vram.get(), 200, 130), a);
+  const int c = qd2_actors_raster_model(vram.get(), 400, 130);
+  EXPECT_GE(c, 0);
+  EXPECT_NE(c, a);
+  EXPECT_EQ(qd2_actors_raster_model(vram.get(), 1200, 130), -1);  // past the set's pieces
+  qd2_actors_prepare(nullptr, nullptr);
 }
 
 }  // namespace
