@@ -146,6 +146,35 @@ TEST_F(Actors, IdenticalListsShowTheHighestSerial) {
   EXPECT_EQ(g_qd2_actors.shown, nullptr);
 }
 
+TEST_F(Actors, SelectionMapsSpritesToPiecesFromTheLastPiece) {
+  auto vdp = std::make_unique<DuravurVdp>();
+  vdp->reg[5] = 0x5E;
+  uint8_t* sat = vdp->vram + 0xBC00;
+  auto put = [&](int i, int y, int size, int tile, int x) {
+    uint8_t* e = sat + i * 8;
+    e[0] = uint8_t(y >> 8), e[1] = uint8_t(y), e[2] = uint8_t(size), e[3] = uint8_t(i + 1);
+    e[4] = uint8_t(tile >> 8), e[5] = uint8_t(tile), e[6] = uint8_t(x >> 8), e[7] = uint8_t(x);
+  };
+  put(0, 128 + 10, 5, 0x8100, 128 - 4);  // two equal sprites reaching into the left margin
+  put(1, 128 + 10, 5, 0x8100, 128 - 4);
+  put(2, 128 + 20, 0, 0x0200, 128 + 100);
+  put(3, 128 + 30, 0, 0x0300, 128 + 50);  // no piece
+  ActorScene& h = g_qd2_actors.history[1];
+  h.scene_serial = 1, h.sprite_bytes = 32;
+  std::memcpy(h.sprite_list, sat, 32);
+  h.native_piece_count = 4;
+  h.native_pieces[0] = NativePiece{-4, 10, 0x8100, 5, 0, 0x80, {}};
+  h.native_pieces[1] = NativePiece{-4, 10, 0x8100, 5, 0, 0x80, {}};
+  h.native_pieces[2] = NativePiece{100, 20, 0x0200, 0, 1, 0x80, {}};
+  h.native_pieces[3] = NativePiece{252, 40, 0x0400, 4, 1, 0x80, {}};  // off the table; in the right margin
+  qd2_actors_select_scene(vdp.get());
+  ASSERT_EQ(g_qd2_actors.shown, &h);
+  const int16_t want[5] = {1, 0, 2, -1, -1};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(h.sprite_to_piece[k], want[k]) << k;
+  EXPECT_EQ(g_qd2_actors.matched_pieces, 3u);
+  EXPECT_EQ(g_qd2_actors.margin_pieces, 3u);
+}
+
 TEST_F(Actors, PiecesOutsideTheSceneConditionAreNotCaptured) {
   g_qd2_video.mode = 0;
   const int latch = g_qd2_video.race60_latch;
