@@ -6,6 +6,7 @@
 #include "game/qd2_race60.h"
 #include "runtime/video_hooks.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -69,7 +70,11 @@ int g_qd2_highres_scale = 0;
 
 int qd2_highres_scale_resolve() {
   int scale = g_host_video.internal_scale;
-  if (const char* v = std::getenv("QD2_HIGHRES_SCALE"); v && v[0]) scale = int(std::strtol(v, nullptr, 10));
+  if (const char* v = std::getenv("QD2_HIGHRES_SCALE"); v && v[0]) {
+    // Held in int range, so a huge value is reported rather than wrapped into 1-4.
+    const long l = std::strtol(v, nullptr, 10);
+    scale = l < INT_MIN ? INT_MIN : l > INT_MAX ? INT_MAX : int(l);
+  }
   if (scale < 1 || scale > kQd2MaxHighresScale) {
     std::fprintf(stderr, "[qd2] high-res: internal_scale %d is outside 1..%d; using 1x\n", scale, kQd2MaxHighresScale);
     scale = 1;

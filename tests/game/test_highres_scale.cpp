@@ -40,6 +40,8 @@ TEST_F(HighresScale, SettingEnvironmentAndRange) {
       {64, nullptr, 1, "[qd2] high-res: internal_scale 64 is outside 1..4; using 1x\n"},
       {2, "0", 1, "[qd2] high-res: internal_scale 0 is outside 1..4; using 1x\n"},
       {2, "-3", 1, "[qd2] high-res: internal_scale -3 is outside 1..4; using 1x\n"},
+      // 2^32 + 2 does not wrap to 2.
+      {1, "4294967298", 1, "[qd2] high-res: internal_scale 2147483647 is outside 1..4; using 1x\n"},
   };
   for (const Case& c : cases) {
     g_host_video.internal_scale = c.setting;
