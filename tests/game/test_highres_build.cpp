@@ -636,4 +636,272 @@ TEST(HighresBuild, FullFrameBuildTime) {
   }
 }
 
+// ---------------------------------------------------------------- a plain reading of the rules
+
+// The build against a direct, unoptimised reading of its rules on random
+// scenes: normal equations solved by elimination, every output pixel
+// integrated over every run, filter weights from floating-point sample points.
+// Colour of a run colour byte on line y (0: the backdrop).
+uint32_t line_colour(int y, uint8_t c) {
+  const RaceRowCapture& r = s_rows[y];
+  return duravur_dac_colors[gvdp_dac_index(r.cram[(c ? c : r.regs[7]) & 63])];
+}
+
+struct PlainScene {
+  int s, P, N, M, first, end;
+  bool filter;
+  std::vector<uint32_t> src;  // the 224 presented rows
+  std::vector<uint8_t> fg;    // 224 x P native foreground as captured
+};
+
+// Weighted least-squares value at d = 0 (degree 2 from five points, 1 from three).
+bool plain_fit(const std::vector<int>& d, const std::vector<double>& e, double* out) {
+  const int n = int(d.size()), m = n >= 5 ? 3 : 2;
+  if (n < 3) return false;
+  double a[3][4] = {};
+  for (int i = 0; i < n; ++i) {
+    const double w = 1 - (d[i] / 6.0) * (d[i] / 6.0);
+    for (int r = 0; r < m; ++r) {
+      for (int c = 0; c < m; ++c) a[r][c] += w * std::pow(d[i], r + c);
+      a[r][m] += w * std::pow(d[i], r) * e[i];
+    }
+  }
+  double det = 1;
+  for (int c = 0; c < m; ++c) {
+    int p = c;
+    for (int r = c + 1; r < m; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
+    if (p != c) std::swap(a[p], a[c]), det = -det;
+    det *= a[c][c];
+    if (a[c][c] == 0) return false;
+    for (int r = c + 1; r < m; ++r)
+      for (int k = m; k >= c; --k) a[r][k] -= a[r][c] / a[c][c] * a[c][k];
+  }
+  if (std::fabs(det) <= 1e-9) return false;
+  double x[3];
+  for (int r = m - 1; r >= 0; --r) {
+    x[r] = a[r][m];
+    for (int k = r + 1; k < m; ++k) x[r] -= a[r][k] * x[k];
+    x[r] /= a[r][r];
+  }
+  *out = x[0];
+  return true;
+}
+
+// The expected picture; `tie` marks pixels whose blend lies on a rounding tie.
+std::vector<uint32_t> plain_build(const PlainScene& sc, std::vector<uint8_t>* tie) {
+  const int s = sc.s, P = sc.P, N = sc.N, M = sc.M, W = P * s;
+  struct Line {
+    bool valid = false;
+    int group = 0, origin = 0;
+    double rl = 0, rr = 0, l = 0, r = 0;
+  } L[kLines];
+  auto pl = [](int y) { return int(((s_rows[y].vscroll >> 16) & 0x3FF) + uint32_t(y)) & 0x1FF; };
+  auto outside = [&](int y, int x) {
+    return x >= M && x < M + N && (x - L[y].origin < -256 || x - L[y].origin > 255);
+  };
+  int groups = 0;
+  for (int y = 0; y < kLines; ++y) {
+    const RoadRunList& u = s_runs[y];
+    if (s_row_serial[y] != s_serial || !(s_rows[y].row_flags & 1) || !u.complete || pl(y) > 431) continue;
+    L[y].valid = true;
+    L[y].origin = M + ((s_rows[y].hscroll_b + 128) & 0x1FF) - 128;
+    L[y].rl = u.starts[u.left_run] + L[y].origin;
+    L[y].rr = u.starts[u.right_run + 1] + L[y].origin;
+    const bool join = y > 0 && L[y - 1].valid && (pl(y - 1) <= 287) == (pl(y) <= 287) &&
+                      std::abs(s_rows[y].band_row - s_rows[y - 1].band_row) <= 8;
+    L[y].group = join ? L[y - 1].group : ++groups;
+  }
+  for (int y = 0; y < kLines; ++y) {
+    if (!L[y].valid) continue;
+    std::vector<int> d;
+    std::vector<double> el, er;
+    for (int k = std::max(0, y - 5); k <= std::min(kLines - 1, y + 5); ++k)
+      if (L[k].valid && L[k].group == L[y].group) d.push_back(k - y), el.push_back(L[k].rl), er.push_back(L[k].rr);
+    double v;
+    L[y].l = plain_fit(d, el, &v) ? std::clamp(v, L[y].rl - 1.5, L[y].rl + 1.5) : L[y].rl;
+    L[y].r = plain_fit(d, er, &v) ? std::clamp(v, L[y].rr - 1.5, L[y].rr + 1.5) : L[y].rr;
+  }
+  for (Line& l : L)
+    if (l.valid && l.r < l.l + 1) l.l = l.rl, l.r = l.rr;
+  bool filter = sc.filter;
+  for (int y = 0; y < kLines; ++y) filter = filter && s_native_serial[y] == s_serial && s_native_width[y] == P;
+  std::vector<uint8_t> fg = sc.fg;
+  for (int y = 0; y < kLines && filter; ++y)
+    for (int x = 0; x < P; ++x)
+      if (!L[y].valid || outside(y, x)) fg[size_t(y) * P + x] = 1;
+
+  std::vector<uint32_t> out(size_t(W) * kLines * s);
+  tie->assign(out.size(), 0);
+  for (int y = 0; y < kLines; ++y) {
+    const uint32_t* src = &sc.src[size_t(y) * W];
+    for (int j = 0; j < s; ++j) std::copy(src, src + W, &out[(size_t(y) * s + j) * W]);
+    if (!L[y].valid) continue;
+    const RoadRunList& u = s_runs[y];
+    const int n = u.count;
+    std::vector<uint32_t> col(n);
+    for (int i = 0; i < n; ++i) col[i] = line_colour(y, u.colours[i]);
+    std::vector<bool> terrain(P);
+    for (int x = 0; x < P; ++x) {
+      int k = 0;
+      for (int i = 0; i < n; ++i)
+        if (u.starts[i] <= std::clamp(x - L[y].origin, -256, 255)) k = i;
+      const bool fore = s_native_serial[y] == s_serial && sc.fg[size_t(y) * P + x];
+      terrain[x] = !outside(y, x) && src[x * s] == col[k] && !fore;
+    }
+    for (int j = 0; j < s; ++j) {
+      const double t = (j + 0.5) / s - 0.5;
+      int nb = t < 0 ? y - 1 : y + 1;
+      if (t == 0 || nb < 0 || nb >= kLines || !L[nb].valid || L[nb].group != L[y].group) nb = -1;
+      double l = L[y].l, r = L[y].r;
+      bool inner = false;
+      if (nb >= 0) {
+        l += (L[nb].l - l) * std::fabs(t), r += (L[nb].r - r) * std::fabs(t);
+        const RoadRunList& v = s_runs[nb];
+        inner = v.right_run - v.left_run == u.right_run - u.left_run;
+        for (int k = 0; inner && k <= u.right_run - u.left_run; ++k)
+          inner = (u.colours[u.left_run + k] & 15) == (v.colours[v.left_run + k] & 15);
+      }
+      std::vector<double> b(n + 1);
+      b[0] = -1e30, b[n] = 1e30;
+      for (int i = 1; i < n; ++i) {
+        const double p = u.starts[i] + L[y].origin;
+        if (i <= u.left_run) {
+          b[i] = p + l - L[y].rl;
+        } else if (i > u.right_run) {
+          b[i] = p + r - L[y].rr;
+        } else {
+          double rel = (p - L[y].rl) / (L[y].rr - L[y].rl);
+          if (inner) {
+            const RoadRunList& v = s_runs[nb];
+            const double q = v.starts[v.left_run + i - u.left_run] + L[nb].origin;
+            rel += ((q - L[nb].rl) / (L[nb].rr - L[nb].rl) - rel) * std::fabs(t);
+          }
+          b[i] = l + rel * (r - l);
+        }
+      }
+      const size_t row = (size_t(y) * s + j) * W;
+      for (int x = 0; x < P; ++x) {
+        if (!terrain[x] && !filter) continue;
+        for (int k = 0; k < s; ++k) {
+          const double a0 = x + double(k) / s, a1 = x + double(k + 1) / s;
+          int whole = -1;
+          double ch[3] = {};
+          for (int i = 0; i < n; ++i) {
+            if (b[i] <= a0 && b[i + 1] >= a1) whole = i;
+            const double w = std::max(0.0, std::min(a1, b[i + 1]) - std::max(a0, b[i])) * s;
+            for (int c = 0; c < 3; ++c) ch[c] += w * double(col[i] >> (16 - 8 * c) & 0xFF);
+          }
+          uint32_t v = whole >= 0 ? col[whole] : 0xFF000000u;
+          for (int c = 0; c < 3 && whole < 0; ++c) {
+            v |= uint32_t(std::floor(ch[c] + 0.5)) << (16 - 8 * c);
+            if (std::floor(ch[c] + 0.5 + 1e-6) != std::floor(ch[c] + 0.5 - 1e-6)) (*tie)[row + size_t(x * s + k)] = 1;
+          }
+          out[row + size_t(x * s + k)] = v;
+        }
+      }
+    }
+  }
+  if (!filter) return out;
+  const int u = 2 * s, total = u * u;
+  for (int Y = sc.first * s; Y < sc.end * s; ++Y) {
+    const double sy = (Y + 0.5) / s - 0.5;
+    const int y0 = int(std::floor(sy)), wy = int(std::lround((sy - y0) * u));
+    for (int X = 0; X < W; ++X) {
+      const double sx = (X + 0.5) / s - 0.5;
+      const int x0 = int(std::floor(sx)), wx = int(std::lround((sx - x0) * u));
+      int cover = 0, sum[3] = {};
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          const int yy = std::clamp(y0 + dy, sc.first, sc.end - 1), xx = std::clamp(x0 + dx, 0, P - 1);
+          if (!fg[size_t(yy) * P + xx]) continue;
+          const int w = (dx ? wx : u - wx) * (dy ? wy : u - wy);
+          cover += w;
+          for (int c = 0; c < 3; ++c) sum[c] += w * int(s_native_rgb[yy][xx] >> (16 - 8 * c) & 0xFF);
+        }
+      }
+      if (!cover) continue;
+      uint32_t& px = out[size_t(Y) * W + X];
+      uint32_t v = 0xFF000000u;
+      for (int c = 0; c < 3; ++c)
+        v |= uint32_t((sum[c] + (total - cover) * int(px >> (16 - 8 * c) & 0xFF) + total / 2) / total) << (16 - 8 * c);
+      px = v;
+    }
+  }
+  return out;
+}
+
+TEST(HighresBuild, MatchesAPlainReadingOfTheRulesOnRandomScenes) {
+  uint32_t seed = 2024;
+  auto rnd = [&](int n) { return int(((seed = seed * 1664525u + 1013904223u) >> 8) % uint32_t(n)); };
+  int filtered = 0;
+  for (int iter = 0; iter < 36; ++iter) {
+    const int s = 2 + iter % 3, P = iter % 2 ? 320 : 256;
+    Frame f(s, P * s, 256);
+    const int vscroll = rnd(3) ? 0 : rnd(1024);
+    for (int y = 0, band = 0; y < kLines; ++y) {
+      RaceRowCapture& c = s_rows[y];
+      for (int i = 0; i < 64; ++i) c.cram[i] = uint16_t(rnd(0x1000) & 0xEEE);
+      band += rnd(8) ? 1 : rnd(20) - 5;
+      c.band_row = int16_t(band);
+      c.vscroll = uint32_t(vscroll) << 16;
+      c.regs[7] = uint8_t(rnd(64));
+      if (!rnd(6)) continue;  // no road
+      // Road from -256 or inside the row, to 255 or inside, with up to three markings or kerbs.
+      const int left = rnd(10) ? -200 + rnd(190) : -256, right = rnd(10) ? 10 + rnd(240) : 256;
+      std::vector<Mark> marks;
+      for (int m = rnd(4), at = left + 2; m > 0 && at < right - 6; --m) {
+        const int a = at + rnd(std::max(1, (right - at) / 3)), e = std::min(right, a + 1 + rnd(12));
+        if (a >= right) break;
+        marks.push_back({a, e, uint8_t((rnd(3) ? kMark : kKerb) + 16 * rnd(4))});
+        at = e + 1;
+      }
+      f.road(y, left, right, marks, rnd(1024));
+      RoadRunList& r = s_runs[y];
+      if (left == -256) {  // no grass run before the road
+        std::memmove(r.starts, r.starts + 1, sizeof(r.starts) - sizeof(r.starts[0]));
+        std::memmove(r.colours, r.colours + 1, sizeof(r.colours) - 1);
+        --r.count, --r.left_run, --r.right_run;
+      }
+      if (right == 256) r.starts[--r.count] = 256;  // nor after it
+      for (int i = 0; i < r.count; ++i)
+        if (!rnd(5)) r.colours[i] = uint8_t(rnd(64));  // 0: the backdrop
+      if (!rnd(40)) s_row_serial[y] = kSerial - 1;
+    }
+    f.draw();
+    for (int y = 0; y < kLines; ++y) {
+      // Road lines in the line's own colours; plane B repeats past its 512 columns.
+      const RoadRunList& r = s_runs[y];
+      for (int x = 0; x < P && (s_rows[y].row_flags & 1); ++x) {
+        const int off = ((x - f.origin(y) + 256) & 511) - 256;
+        int k = 0;
+        while (k + 1 < r.count && r.starts[k + 1] <= off) ++k;
+        f.cover(y, x, line_colour(y, r.colours[k]), false);
+      }
+      for (int x = 0; x < P; ++x)
+        if (!rnd(25)) f.cover(y, x, rnd(2) ? argb(kCar) : s_native_rgb[y][x], rnd(2));  // sprites, some in front
+    }
+    if (iter % 6 == 5) s_native_serial[rnd(kLines)] = kSerial - 1;  // the filter is off for this frame
+    const bool crop = iter % 4 == 3;
+    PlainScene sc{s, P, 256, (P - 256) / 2, crop ? 8 : 0, crop ? 208 : kLines, rnd(3) != 0, {}, {}};
+    sc.src.assign(f.picture.begin(), f.picture.begin() + long(f.W) * kLines);
+    for (int y = 0; y < kLines; ++y) sc.fg.insert(sc.fg.end(), s_native_foreground[y], s_native_foreground[y] + P);
+    g_host_video.linear_filter = sc.filter;
+    std::vector<uint8_t> tie;
+    const std::vector<uint32_t> want = plain_build(sc, &tie);
+    ASSERT_EQ(f.build(sc.first, sc.end), kLines * s);
+    filtered += int(s_filtered_frames);
+    for (size_t i = 0; i < want.size(); ++i) {
+      if (want[i] == f.picture[i]) continue;
+      // A blend on a rounding tie may go either way, by one step.
+      bool near = tie[i];
+      for (int sh = 0; sh <= 16 && near; sh += 8)
+        near = std::abs(int(want[i] >> sh & 0xFF) - int(f.picture[i] >> sh & 0xFF)) <= 1;
+      ASSERT_TRUE(near) << "scene " << iter << " scale " << s << " row " << i / size_t(f.W) << " column "
+                        << i % size_t(f.W) << std::hex << ": " << want[i] << " expected, " << f.picture[i] << " built";
+    }
+  }
+  EXPECT_GT(filtered, 6);
+}
+
 }  // namespace
