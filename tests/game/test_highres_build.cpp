@@ -15,6 +15,7 @@
 #include "game/qd2_actors.h"
 #include "game/qd2_highres.h"
 #include "game/qd2_video.h"
+#include "golden_picture.h"
 #include "game_test_util.h"
 #include "runtime/vdp_render.h"
 #include "runtime/video_hooks.h"
@@ -524,29 +525,6 @@ void race_scene(Frame& f) {
     for (int x = 0; x < f.P; ++x) s_native_rgb[y][x] = c;
     std::fill(f.picture.begin() + long(y) * f.W, f.picture.begin() + long(y + 1) * f.W, c);
   }
-}
-
-std::string golden_path(const char* name) {
-  const char* src = std::getenv("QD2_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/tests/game/golden/" + name;
-}
-
-void check_picture(const char* name, const uint32_t* px, int w, int h) {
-  const std::string path = golden_path(name);
-  const std::vector<uint8_t> bytes = game_test::read_file(path);
-  const char* update = std::getenv("QD2_UPDATE_GOLDEN");
-  if (bytes.empty() || (update && *update && *update != '0')) {
-    std::ofstream(path, std::ios::binary) << ws::png_encode(px, w, h);
-    if (bytes.empty()) ADD_FAILURE() << "golden picture written, check it and commit: " << path;
-    return;
-  }
-  int gw = 0, gh = 0;
-  std::vector<uint32_t> g;
-  ASSERT_TRUE(ws::png_decode(std::string(bytes.begin(), bytes.end()), &gw, &gh, &g)) << path;
-  ASSERT_EQ(gw, w);
-  ASSERT_EQ(gh, h);
-  for (size_t i = 0; i < size_t(w) * h; ++i)
-    ASSERT_EQ(g[i] & 0xFFFFFFu, px[i] & 0xFFFFFFu) << name << " pixel " << i % w << "," << i / w;
 }
 
 // Output column of the first pixel of a row that is not the row's first colour.

@@ -13,6 +13,7 @@
 #include "game/qd2_actors.h"
 #include "game/qd2_race60.h"
 #include "highres_scene_fixture.h"
+#include "golden_picture.h"
 
 namespace {
 
@@ -100,34 +101,6 @@ double largest_step(const std::vector<double>& e) {
 }
 
 // ---------------------------------------------------------------- committed pictures
-
-std::string golden_path(const char* name) {
-  const char* src = std::getenv("QD2_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/tests/game/golden/" + name;
-}
-
-void check_picture(const char* name, const std::vector<uint32_t>& px, int w, int h) {
-  const std::string path = golden_path(name);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const char* update = std::getenv("QD2_UPDATE_GOLDEN");
-  if (!in || (update && *update && *update != '0')) {
-    std::ofstream(path, std::ios::binary) << ws::png_encode(px.data(), w, h);
-    if (!in) ADD_FAILURE() << "golden picture written, check it and commit: " << path;
-    return;
-  }
-  int gw = 0, gh = 0;
-  std::vector<uint32_t> g;
-  ASSERT_TRUE(ws::png_decode(ss.str(), &gw, &gh, &g)) << path;
-  ASSERT_EQ(gw, w) << name;
-  ASSERT_EQ(gh, h) << name;
-  size_t differing = 0, first = px.size();
-  for (size_t i = 0; i < px.size(); ++i)
-    if ((g[i] & 0xFFFFFFu) != (px[i] & 0xFFFFFFu)) differing += 1, first = std::min(first, i);
-  EXPECT_EQ(differing, 0u) << name << ": first difference at " << first % size_t(w) << "," << first / size_t(w)
-                           << " (QD2_UPDATE_GOLDEN=1 rewrites the picture)";
-}
 
 // ---------------------------------------------------------------- tests
 

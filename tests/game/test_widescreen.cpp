@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "game/qd2_actors.h"
+#include "golden_picture.h"
 #include "test_widescreen_fixture.h"
 
 namespace {
@@ -356,31 +357,6 @@ TEST_F(Widescreen, PlaneAEdgeExtension) {
 }
 
 // ---------------------------------------------------------------- pictures
-
-std::string golden_path(const char* name) {
-  const char* src = std::getenv("QD2_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/tests/game/golden/" + name;
-}
-
-void check_picture(const char* name, const std::vector<uint32_t>& px, int w, int h) {
-  const std::string path = golden_path(name);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const char* update = std::getenv("QD2_UPDATE_GOLDEN");
-  if (!in || (update && *update && *update != '0')) {
-    std::ofstream(path, std::ios::binary) << png_encode(px.data(), w, h);
-    if (!in) ADD_FAILURE() << "golden picture written, check it and commit: " << path;
-    return;
-  }
-  int gw = 0, gh = 0;
-  std::vector<uint32_t> g;
-  ASSERT_TRUE(png_decode(ss.str(), &gw, &gh, &g)) << path;
-  ASSERT_EQ(gw, w);
-  ASSERT_EQ(gh, h);
-  for (size_t i = 0; i < px.size(); ++i)
-    ASSERT_EQ(g[i] & 0xFFFFFFu, px[i] & 0xFFFFFFu) << name << " pixel " << i % w << "," << i / w;
-}
 
 TEST_F(Widescreen, PicturesOfTheWidenedRaceFixture) {
   struct Case {
