@@ -177,7 +177,8 @@ void render_scanline(DuravurMachine* machine, int line, const uint32_t* native_r
   c.owner_row = nullptr;
   c.actor_free = 0;
   c.filter_layers = saved_layers;
-  for (int j = 0; j < dst_w; ++j) dst[j] = s_row1[j / s];
+  for (int x = 0; x < n; ++x)
+    for (int k = 0; k < s; ++k) dst[x * s + k] = s_row1[x];
 }
 
 // ---------------------------------------------------------------- road row capture
