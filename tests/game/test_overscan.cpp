@@ -4,11 +4,32 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "test_widescreen_fixture.h"
 
 namespace {
+
+// Runs one test of this program in a fresh process with extra environment
+// variables (standard output discarded); its exit status, -1 when it did not
+// exit normally.
+int run_child_test(const char* filter, std::initializer_list<std::pair<const char*, const char*>> env) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    for (const auto& [name, value] : env) setenv(name, value, 1);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
+    const std::string arg = std::string("--gtest_filter=") + filter;
+    execl("/proc/self/exe", "test_game", arg.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 using namespace ws;
 
@@ -129,20 +150,11 @@ TEST_F(Overscan, MarginAuditWritesTwoRowsPerLineForTheChosenFrame) {
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("QD2_MARGIN_AUDIT", path, 1);
-    setenv("QD2_MARGIN_AUDIT_FROM", "100", 1);
-    setenv("QD2_MARGIN_AUDIT_TO", "100", 1);
-    setenv("QD2_TEST_AUDIT_CHILD", "1", 1);
-    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
-    execl("/proc/self/exe", "test_game", "--gtest_filter=OverscanChild.DrawAuditedFrames", (char*)nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(run_child_test("OverscanChild.DrawAuditedFrames", {{"QD2_MARGIN_AUDIT", path},
+                                                               {"QD2_MARGIN_AUDIT_FROM", "100"},
+                                                               {"QD2_MARGIN_AUDIT_TO", "100"},
+                                                               {"QD2_TEST_AUDIT_CHILD", "1"}}),
+            0);
   std::ifstream in(path);
   std::string header, l;
   std::getline(in, header);
@@ -187,18 +199,9 @@ TEST_F(Overscan, ControlCaptureCountsLitPixelsOfTheThreeRectangles) {
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("QD2_CONTROL_CAPTURE", path, 1);
-    setenv("QD2_TEST_CONTROL_CHILD", "1", 1);
-    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
-    execl("/proc/self/exe", "test_game", "--gtest_filter=OverscanChild.DrawControlFrame", (char*)nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(run_child_test("OverscanChild.DrawControlFrame",
+                           {{"QD2_CONTROL_CAPTURE", path}, {"QD2_TEST_CONTROL_CHILD", "1"}}),
+            0);
   std::ifstream in(path);
   std::string header, l;
   std::getline(in, header);
