@@ -213,14 +213,9 @@ void m68k_write32(uint32_t address, uint32_t value) {
 void m68k_write32_FF01EC(uint32_t value) { m68k_write32(0xFF01EC, value); }
 void m68k_write32_FFFA00(uint32_t value) { m68k_write32(0xFFFA00, value); }
 
-void m68k_write8(uint32_t address, uint32_t value) {
-  access_prologue(address, M68K_ACC_W8);
-  const uint32_t a = address & 0xFFFFFF;
-  const uint8_t v = uint8_t(value);
-  if (g_m68k_flat) [[unlikely]]
-    return flat_write(a, v, 1);
-  charge_and_check_budget();
-  DuravurBus* b = bus();
+// A byte store to the 24-bit address a. Z80 RAM writes go through the
+// race-sound routing when route_z80 is set (the game's own stores).
+static inline void store8(DuravurBus* b, uint32_t a, uint8_t v, bool route_z80) {
   if (a >= 0xFF0000) {
     g_ram[a & 0xFFFF] = v;
   } else if (a == 0xC00011) {
@@ -231,7 +226,7 @@ void m68k_write8(uint32_t address, uint32_t value) {
     b->sram_mapped = v & 1;
   } else if (a >= 0xA00000 && a <= 0xA01FFF) {
     const uint16_t z = uint16_t(a & 0x1FFF);
-    if (g_second_z80 && g_z80_route_fn && g_z80_route_fn(GBUS_ROUTE_RAM, z, v))
+    if (route_z80 && g_second_z80 && g_z80_route_fn && g_z80_route_fn(GBUS_ROUTE_RAM, z, v))
       b->z80b_ram[z] = v;
     else
       b->z80_ram[z] = v;
@@ -242,6 +237,16 @@ void m68k_write8(uint32_t address, uint32_t value) {
   } else {
     gbus_write16(b, a & 0xFFFFFE, uint16_t(v * 0x0101u));
   }
+}
+
+void m68k_write8(uint32_t address, uint32_t value) {
+  access_prologue(address, M68K_ACC_W8);
+  const uint32_t a = address & 0xFFFFFF;
+  const uint8_t v = uint8_t(value);
+  if (g_m68k_flat) [[unlikely]]
+    return flat_write(a, v, 1);
+  charge_and_check_budget();
+  store8(bus(), a, v, true);
 }
 
 // ---- detectors, watchdog, ring -------------------------------------------------
@@ -296,28 +301,7 @@ uint32_t glue_peek32(uint32_t address) {
   return (glue_peek16(address) << 16) | glue_peek16(address + 2);
 }
 
-void glue_poke8(uint32_t address, uint32_t value) {
-  const uint32_t a = address & 0xFFFFFF;
-  const uint8_t v = uint8_t(value);
-  DuravurBus* b = bus();
-  if (a >= 0xFF0000) {
-    g_ram[a & 0xFFFF] = v;
-  } else if (a == 0xC00011) {
-    psg_port_write(v);
-  } else if (in_sram_window(b, a)) {
-    b->sram[(a - b->sram_start) % kSramMaxSize] = v;
-  } else if (a == 0xA130F0 || a == 0xA130F1) {
-    b->sram_mapped = v & 1;
-  } else if (a >= 0xA00000 && a <= 0xA01FFF) {
-    b->z80_ram[a & 0x1FFF] = v;
-  } else if (a >= 0xA04000 && a <= 0xA04003) {
-    ym_port_write(a, v);
-  } else if (a >= 0xA00000 && a <= 0xA0FFFF) {
-    // Rest of the Z80 area: ignored.
-  } else {
-    gbus_write16(b, a & 0xFFFFFE, uint16_t(v * 0x0101u));
-  }
-}
+void glue_poke8(uint32_t address, uint32_t value) { store8(bus(), address & 0xFFFFFF, uint8_t(value), false); }
 
 void glue_poke16(uint32_t address, uint32_t value) {
   const uint32_t a = address & 0xFFFFFF;
