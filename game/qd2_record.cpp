@@ -10,6 +10,7 @@
 #include "game/game_records.h"
 #include "game/qd2_game.h"
 #include "game/qd2_video.h"
+#include "guest/dispatch_table.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
@@ -146,8 +147,8 @@ extern const GameSpec g_game_spec = {
     .commands = kCommands,
     .command_count = 4,
     .internal_scale = &qd2_internal_scale,
-    .dispatch_table = nullptr,  // no translated routine yet: every routine runs on the interpreter
-    .dispatch_count = 0,
+    .dispatch_table = kQd2DispatchTable.empty() ? nullptr : kQd2DispatchTable.data(),
+    .dispatch_count = uint32_t(kQd2DispatchTable.size()),
     .hook_sites = s_game_hook_sites,
     .hook_site_count = uint32_t(kQd2HookSiteCount),
 };

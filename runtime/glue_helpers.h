@@ -174,6 +174,15 @@ void glue_wait_loop_yield();
 // Addresses are written as six hexadecimal digits without prefix: GLUE_BSR_S(001E20, 01E764)
 // calls func_01E764 at guest $01E764 from the BSR.S at $001E20.
 
+// Test builds of the guest code (GLUE_BENCH_OVERRIDES) let the guest bench
+// swap a translated callee for a double; the product calls the callee itself.
+#ifdef GLUE_BENCH_OVERRIDES
+GuestFn glue_bench_callee(uint32_t target, GuestFn fn);
+#define GLUE_CALLEE(target) glue_bench_callee(0x##target, func_##target)
+#else
+#define GLUE_CALLEE(target) func_##target
+#endif
+
 #define GLUE_ENTER() [[maybe_unused]] const int32_t glue_in = g_split_sp_popped
 #define GLUE_HOOK(site) \
   do {                  \
@@ -182,7 +191,7 @@ void glue_wait_loop_yield();
 
 #define GLUE_CALL(site, len, cycles, target) \
   do { \
-    if (glue_call(0x##site, 0x##site + (len), 0x##target, func_##target, (cycles))) return; \
+    if (glue_call(0x##site, 0x##site + (len), 0x##target, GLUE_CALLEE(target), (cycles))) return; \
   } while (0)
 #define GLUE_BSR_S(site, target) GLUE_CALL(site, 2, 18, target)
 #define GLUE_BSR_W(site, target) GLUE_CALL(site, 4, 18, target)
@@ -205,7 +214,7 @@ void glue_wait_loop_yield();
 #define GLUE_TAIL(cycles, disp, target) \
   do { \
     glue_charge(cycles); \
-    glue_tail(glue_in + (disp), 0x##target, func_##target); \
+    glue_tail(glue_in + (disp), 0x##target, GLUE_CALLEE(target)); \
     return; \
   } while (0)
 #define GLUE_BRA(target) GLUE_TAIL(10, 0, target)
@@ -214,7 +223,7 @@ void glue_wait_loop_yield();
 // Falling through into the next host function (no instruction to charge).
 #define GLUE_FALL(target) \
   do { \
-    glue_tail(glue_in, 0x##target, func_##target); \
+    glue_tail(glue_in, 0x##target, GLUE_CALLEE(target)); \
     return; \
   } while (0)
 // Bcc to another routine or split point.
@@ -223,7 +232,7 @@ void glue_wait_loop_yield();
     const bool glue_t_ = glue_cc(cc); \
     glue_charge(10); \
     if (glue_t_) { \
-      glue_tail(glue_in, 0x##target, func_##target); \
+      glue_tail(glue_in, 0x##target, GLUE_CALLEE(target)); \
       return; \
     } \
   } while (0)

@@ -10,6 +10,7 @@ endif()
 add_library(guestbench STATIC ${_gb_lib})
 target_include_directories(guestbench PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(guestbench PUBLIC qd2_runtime)
+target_compile_definitions(guestbench PUBLIC GLUE_BENCH_OVERRIDES=1)
 
 if(_gb_tests)
   add_executable(test_guestbench ${_gb_tests})

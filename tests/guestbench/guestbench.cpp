@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "runtime/chipwrite.h"
 #include "runtime/dispatch.h"
@@ -47,7 +48,20 @@ GameSpec gb_game_spec() {
   return s;
 }
 
+namespace {
+std::map<uint32_t, GuestFn> s_overrides;
+}  // namespace
+
+void gb_override(uint32_t target, GuestFn fn) { s_overrides[target] = fn; }
+
+GuestFn glue_bench_callee(uint32_t target, GuestFn fn) {
+  if (s_overrides.empty()) return fn;
+  const auto it = s_overrides.find(target);
+  return it == s_overrides.end() ? fn : it->second;
+}
+
 void gb_reset() {
+  s_overrides.clear();
   duravur_machine_power_on();
   m68k_busview_install();
   memset(&g_cpu, 0, sizeof g_cpu);

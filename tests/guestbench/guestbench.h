@@ -86,3 +86,9 @@ GameSpec gb_game_spec();
 // Cycles and instructions charged since the last gb_reset.
 uint64_t gb_insns();
 uint32_t gb_cycles();
+
+// Test builds of the guest code consult these when a translated routine calls
+// or tails into another: the double stands in for the callee at target until
+// gb_reset. (Callees reached through the dispatcher are swapped with
+// gb_use_table instead.)
+void gb_override(uint32_t target, GuestFn fn);

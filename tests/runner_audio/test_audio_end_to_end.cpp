@@ -170,7 +170,10 @@ TEST_F(BasicCartSound, ToneReachesTheDiskDeviceAtThePitch) {
   EXPECT_LT(rms(head), 50.0);
   auto tail = left_of(frames + 2 * (n - size_t(rate * 0.5)), size_t(rate * 0.5));
   EXPECT_GT(rms(tail), 500.0);
-  EXPECT_NEAR(dominant_hz(tail, rate), 440.0, 1.0);
+  // The rate controller may bend the pitch by up to 0.5% while it steers the
+  // device's buffer (more of it the busier the machine), so 440 Hz +-2.2 Hz
+  // plus the analysis's resolution.
+  EXPECT_NEAR(dominant_hz(tail, rate), 440.0, 2.5);
   // Nothing near the neighbouring semitones.
   double p440 = power_at(tail, 440.0, rate);
   EXPECT_GT(p440, 20.0 * power_at(tail, 415.3, rate));
