@@ -10,6 +10,14 @@
 //   passes a zeroed record; the provider clears the whole record before it
 //   fills it.
 // - Functions return non-zero for success unless stated otherwise.
+//
+// How the launcher reads it:
+// - A feature's options are asked from index 0 with option_get until it
+//   answers 0 (at most 64), whatever has_options says.
+// - commit is called with user_data only; package_version_get fills a version
+//   text, and the current version is the package record's own.
+// - Entries 31-36 are the launcher's own preparation path; no provider of
+//   this system fills them, and the game layer copies the table whole.
 #pragma once
 
 #include <cstddef>
@@ -94,16 +102,28 @@ struct VantorLauncherCModChoice {
 static_assert(sizeof(VantorLauncherCModChoice) == 256);
 
 // A file or folder a feature needs. No provider of this system fills one;
-// the layout past id is the launcher's to read.
+// the launcher's resource rows read it.
 struct VantorLauncherCModResource {
   char id[96];
   char label[128];
-  char filters[256];  // name filters for the picker
-  char path[512];     // current path; the picker starts there
-  char kind[32];      // "directory" asks for a folder, anything else a file
-  int32_t optional;
+  char description[512];  // tooltip
+  char path[1024];        // current path; the picker starts there
+  char status[256];       // state text under the row
+  char filters[128];      // comma-separated name patterns for the picker
+  char filter_label[128]; // name of those patterns in the picker
+  int32_t required;       // non-zero: play needs it
+  int32_t ok;             // non-zero: the current path is usable
+  char kind[64];          // "directory" or "folder" asks for a folder, anything else a file
+  int32_t import_via_job; // non-zero: a chosen file goes through prepare_job
 };
-static_assert(sizeof(VantorLauncherCModResource) == 1028);
+static_assert(sizeof(VantorLauncherCModResource) == 2348);
+static_assert(offsetof(VantorLauncherCModResource, label) == 96);
+static_assert(offsetof(VantorLauncherCModResource, path) == 736);
+static_assert(offsetof(VantorLauncherCModResource, status) == 1760);
+static_assert(offsetof(VantorLauncherCModResource, filters) == 2016);
+static_assert(offsetof(VantorLauncherCModResource, required) == 2272);
+static_assert(offsetof(VantorLauncherCModResource, kind) == 2280);
+static_assert(offsetof(VantorLauncherCModResource, import_via_job) == 2344);
 
 // Validation note (validation_get, load_failure_get).
 struct VantorLauncherCModNote {
@@ -115,9 +135,14 @@ struct VantorLauncherCModNote {
 };
 static_assert(sizeof(VantorLauncherCModNote) == 900);
 
-// Progress report of the asynchronous entries (commit_async, prepare_job):
-// a fraction 0..1 and a short text.
-typedef void (*VantorLauncherCModProgressFn)(void* job, float fraction, const char* text);
+// Progress of commit_async, called on the launcher's commit thread: a fraction
+// 0..1 (any other value: no fraction) and a text or null. It answers 1 to go
+// on and 0 to ask the provider to stop early.
+typedef int (*VantorLauncherCModReportFn)(void* job, float fraction, const char* text);
+
+// Progress of prepare_job, called from any thread any number of times: a text
+// (null or empty keeps the last one) and a fraction.
+typedef void (*VantorLauncherCModPrepProgressFn)(void* job, const char* text, float fraction);
 
 struct VantorLauncherCModProvider {
   void* user_data;                                                                           //  1
@@ -151,7 +176,7 @@ struct VantorLauncherCModProvider {
                         VantorLauncherCModNote* out);                                        // 22
   const char* package_extension;  // file extension of package files (null/empty: launcher's)  23
   const char* package_label;      // description of package files in pickers                  24
-  int (*prepare_match)(void* ud, const char* match_mods, char* error, int error_size);       // 25 netplay
+  int (*prepare_match)(void* ud, const char* rom_path);  // mods made ready for a netplay match   25
   int (*resource_count)(void* ud, const char* package_id, const char* feature_id);           // 26
   int (*resource_get)(void* ud, const char* package_id, const char* feature_id, int index,
                       VantorLauncherCModResource* out);                                      // 27
@@ -161,14 +186,23 @@ struct VantorLauncherCModProvider {
   int (*load_failure_get)(void* ud, int index, VantorLauncherCModNote* out);                 // 30
   int32_t locked_mode;   // non-zero: locked features cannot change        31 (one entry, two ints)
   int32_t prepare_gate;  // non-zero: run prepare before play
-  int (*prepare)(void* ud, const char* rom_path, int flag);  // 1 done, 0 async needed, else failure  32
+  // 1 done, 0 the launcher runs commit_async (else commit) on its thread, other values a failure;
+  // the launcher passes flag 0.                                                                    32
+  int (*prepare)(void* ud, const char* rom_path, int flag);
   uint64_t (*generation)(void* ud);  // changes whenever a new prepare is needed                    33
   int (*quick_mod_set)(void* ud, const char* package_id, const char* feature_id, int shown);         // 34
-  int (*commit_async)(void* ud, const char* rom_path, VantorLauncherCModProgressFn progress,
+  int (*commit_async)(void* ud, const char* rom_path, VantorLauncherCModReportFn report,
                       void* job);                                                                   // 35
-  int (*prepare_job)(void* ud, const char* const* paths, VantorLauncherCModProgressFn progress, void* job,
-                     char* error, int error_size);  // error holds 256 bytes                        36
+  // Imports a picked file for a resource on the launcher's preparation thread;
+  // error holds error_size (256) bytes.                                                            36
+  int (*prepare_job)(void* ud, const char* package_id, const char* feature_id, const char* resource_id,
+                     const char* picked_path, const char* rom_path, VantorLauncherCModPrepProgressFn progress,
+                     void* job, char* error, int error_size);
 };
 static_assert(sizeof(VantorLauncherCModProvider) == 36 * sizeof(void*));
 static_assert(offsetof(VantorLauncherCModProvider, locked_mode) == 30 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCModProvider, prepare_match) == 24 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCModProvider, prepare) == 31 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCModProvider, generation) == 32 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCModProvider, commit_async) == 34 * sizeof(void*));
 static_assert(offsetof(VantorLauncherCModProvider, prepare_job) == 35 * sizeof(void*));

@@ -1,0 +1,113 @@
+#include "launcher/shell/launcher_model.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool is_netplay_page(LauncherView view) {
+  return view == LauncherView::netplay || view == LauncherView::lobby || view == LauncherView::netplay_mode ||
+         view == LauncherView::netplay_signin;
+}
+
+void vappend(char* dst, size_t size, const char* format, va_list args) {
+  const size_t used = std::strlen(dst);
+  if (used + 1 >= size) return;
+  std::vsnprintf(dst + used, size - used, format, args);
+}
+
+}  // namespace
+
+void launcher_model_set_view(LauncherModel* model, LauncherView view) {
+  if (is_netplay_page(view) && model->netplay_enabled) {
+    if (!model->netplay_mode_active) {
+      model->netplay_mode_active = 1;
+      if (model->netplay_mode_changed) model->netplay_mode_changed(1);
+    }
+  } else if (view == LauncherView::dashboard && model->netplay_mode_active) {
+    model->netplay_mode_active = 0;
+    if (model->netplay_mode_changed) model->netplay_mode_changed(0);
+  }
+  const int32_t previous = model->view;
+  model->view = static_cast<int32_t>(view);
+  if (previous == static_cast<int32_t>(LauncherView::netplay) && view != LauncherView::netplay)
+    model->lobby_refresh_pending = 0;
+}
+
+bool lm_read_whole_file(const char* path, char** out, size_t* size) {
+  *out = nullptr;
+  *size = 0;
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return false;
+  long length = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+  if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    std::fclose(f);
+    return false;
+  }
+  char* buffer = static_cast<char*>(std::malloc(length > 0 ? size_t(length) : 1));
+  if (!buffer) {
+    std::fclose(f);
+    return false;
+  }
+  const size_t got = length > 0 ? std::fread(buffer, 1, size_t(length), f) : 0;
+  std::fclose(f);
+  if (got != size_t(length)) {
+    std::free(buffer);
+    return false;
+  }
+  *out = buffer;
+  *size = got;
+  return true;
+}
+
+void lm_copy_file(const char* from, const char* to) {
+  if (!from || !to || !to[0]) return;
+  char* data = nullptr;
+  size_t size = 0;
+  if (!lm_read_whole_file(from, &data, &size)) return;
+  char temp[4096];
+  if (std::snprintf(temp, sizeof temp, "%s.tmp", to) < int(sizeof temp)) {
+    if (FILE* f = std::fopen(temp, "wb")) {
+      bool ok = std::fwrite(data, 1, size, f) == size;
+      ok = std::fflush(f) == 0 && ok;
+      ok = fsync(fileno(f)) == 0 && ok;
+      ok = std::fclose(f) == 0 && ok;
+      if (!ok || std::rename(temp, to) != 0) std::remove(temp);
+    }
+  }
+  std::free(data);
+}
+
+bool lm_path_readable(const char* path) {
+  if (!path || !path[0]) return false;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+void copy_str(char* dst, size_t size, const char* src) {
+  if (!dst || size == 0) return;
+  const size_t n = src ? strnlen(src, size - 1) : 0;
+  if (n) std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
+void lm_appendf(char* dst, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vappend(dst, size, format, args);
+  va_end(args);
+}
+
+void lm_appendf640(char* dst, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vappend(dst, 640, format, args);
+  va_end(args);
+}
