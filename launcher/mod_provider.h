@@ -16,6 +16,9 @@
 //   answers 0 (at most 64), whatever has_options says.
 // - commit is called with user_data only; package_version_get fills a version
 //   text, and the current version is the package record's own.
+// - An option's `reserved` text is read as its group. A feature's camera
+//   controls and forced VSync-off marks and a package's notice have no member
+//   here and read as 0 (none).
 // - Entries 31-36 are the launcher's own preparation path; no provider of
 //   this system fills them, and the game layer copies the table whole.
 #pragma once
@@ -82,7 +85,7 @@ struct VantorLauncherCModOption {
   char id[96];
   char label[128];
   char description[512];  // tooltip
-  char reserved[96];      // left zero by every provider of this system
+  char reserved[96];      // the option's group; left zero by every provider of this system
   char value[128];        // current value as text; switches use "true"/"false"
   char default_value[128];
   int32_t kind;           // kModOption*

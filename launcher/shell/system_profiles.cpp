@@ -1,17 +1,14 @@
 // The eleven console descriptions. Only the duravur row describes this
 // game; the others stay so that the shared launcher pages keep their shape.
+#include <iterator>
+
 #include "launcher/shell/launcher_model.h"
 
 const PadMode kDuravurPadModes[2] = {{0, "3-Button", 8}, {1, "6-Button", 12}};
 const char* const kScreenKindNames[4] = {"Raw", "CRT", "Composite", "Trinitron"};
 const char* const kGbaScreenKindNames[5] = {"Raw", "Unlit", "Frontlit", "Backlit", "Classic"};
-const char* const kGbScreenKindNames[7] = {"DMG",
-                                           "Game Boy Pocket",
-                                           "Game Boy Light",
-                                           "Black & White",
-                                           "Amber (Phosphor)",
-                                           "Super Game Boy",
-                                           "Super Game Boy (No Border)"};
+const char* const kGbScreenKindNames[7] = {"DMG", "Game Boy Pocket", "Game Boy Light", "Black & White",
+                                           "Amber (Phosphor)", "Super Game Boy", "Super Game Boy (No Border)"};
 const char* const kNesRendererLabels[2] = {"Accelerated", "Software"};
 // Cell order of the binding tables (three columns, read column by column).
 const int32_t kSnesGamepadBindOrder[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -20,48 +17,33 @@ const int32_t kN64GamepadBindOrder[18] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
 namespace {
 
 // Pad buttons in binding order.
-constexpr PadButton kPsxButtons[24] = {{"Up", 0},
-                                       {"Down", 1},
-                                       {"Left", 2},
-                                       {"Right", 3},
-                                       {"Triangle", 4},
-                                       {"Circle", 5},
-                                       {"Cross", 6},
-                                       {"Square", 7},
-                                       {"L1", 8},
-                                       {"L2", 9},
-                                       {"R1", 10},
-                                       {"R2", 11},
-                                       {"L3", 12},
-                                       {"R3", 13},
-                                       {"Start", 14},
-                                       {"Select", 15},
-                                       {"L-Stick Up", 16},
-                                       {"L-Stick Down", 17},
-                                       {"L-Stick Left", 18},
-                                       {"L-Stick Right", 19},
-                                       {"R-Stick Up", 20},
-                                       {"R-Stick Down", 21},
-                                       {"R-Stick Left", 22},
-                                       {"R-Stick Right", 23}};
-constexpr PadButton kSnesButtons[12] = {{"Up", 0}, {"Down", 1}, {"Left", 2},   {"Right", 3},
-                                        {"A", 4},  {"B", 5},    {"X", 6},      {"Y", 7},
-                                        {"L", 8},  {"R", 9},    {"Start", 10}, {"Select", 11}};
-constexpr PadButton kN64Buttons[18] = {{"A", 0},           {"B", 1},           {"Z", 2},          {"Start", 3},
-                                       {"D-Pad Up", 4},    {"D-Pad Down", 5},  {"D-Pad Left", 6}, {"D-Pad Right", 7},
-                                       {"L", 8},           {"R", 9},           {"C-Up", 10},      {"C-Down", 11},
-                                       {"C-Left", 12},     {"C-Right", 13},    {"Stick Up", 14},  {"Stick Down", 15},
-                                       {"Stick Left", 16}, {"Stick Right", 17}};
-constexpr PadButton kDuravurButtons[12] = {{"Up", 0}, {"Down", 1},  {"Left", 2}, {"Right", 3}, {"A", 4},  {"B", 5},
-                                           {"C", 6},  {"Start", 7}, {"X", 8},    {"Y", 9},     {"Z", 10}, {"Mode", 11}};
-constexpr PadButton kGbaButtons[10] = {{"Up", 0}, {"Down", 1}, {"Left", 2}, {"Right", 3}, {"A", 4},
-                                       {"B", 5},  {"L", 6},    {"R", 7},    {"Start", 8}, {"Select", 9}};
-constexpr PadButton kNesButtons[8] = {{"Up", 0}, {"Down", 1}, {"Left", 2},  {"Right", 3},
-                                      {"A", 4},  {"B", 5},    {"Start", 6}, {"Select", 7}};
-constexpr PadButton kVbButtons[14] = {{"Left Up", 0},  {"Left Down", 1},  {"Left Left", 2},  {"Left Right", 3},
-                                      {"Right Up", 4}, {"Right Down", 5}, {"Right Left", 6}, {"Right Right", 7},
-                                      {"A", 8},        {"B", 9},          {"L", 10},         {"R", 11},
-                                      {"Start", 12},   {"Select", 13}};
+// clang-format off
+constexpr PadButton kPsxButtons[24] = {
+    {"Up", 0}, {"Down", 1}, {"Left", 2}, {"Right", 3}, {"Triangle", 4}, {"Circle", 5}, {"Cross", 6}, {"Square", 7},
+    {"L1", 8}, {"L2", 9}, {"R1", 10}, {"R2", 11}, {"L3", 12}, {"R3", 13}, {"Start", 14}, {"Select", 15},
+    {"L-Stick Up", 16}, {"L-Stick Down", 17}, {"L-Stick Left", 18}, {"L-Stick Right", 19},
+    {"R-Stick Up", 20}, {"R-Stick Down", 21}, {"R-Stick Left", 22}, {"R-Stick Right", 23}};
+constexpr PadButton kSnesButtons[12] = {
+    {"Up", 0}, {"Down", 1}, {"Left", 2}, {"Right", 3}, {"A", 4}, {"B", 5},
+    {"X", 6}, {"Y", 7}, {"L", 8}, {"R", 9}, {"Start", 10}, {"Select", 11}};
+constexpr PadButton kN64Buttons[18] = {
+    {"A", 0}, {"B", 1}, {"Z", 2}, {"Start", 3},
+    {"D-Pad Up", 4}, {"D-Pad Down", 5}, {"D-Pad Left", 6}, {"D-Pad Right", 7}, {"L", 8}, {"R", 9},
+    {"C-Up", 10}, {"C-Down", 11}, {"C-Left", 12}, {"C-Right", 13},
+    {"Stick Up", 14}, {"Stick Down", 15}, {"Stick Left", 16}, {"Stick Right", 17}};
+constexpr PadButton kDuravurButtons[12] = {
+    {"Up", 0}, {"Down", 1}, {"Left", 2}, {"Right", 3}, {"A", 4}, {"B", 5},
+    {"C", 6}, {"Start", 7}, {"X", 8}, {"Y", 9}, {"Z", 10}, {"Mode", 11}};
+constexpr PadButton kGbaButtons[10] = {
+    {"Up", 0}, {"Down", 1}, {"Left", 2}, {"Right", 3}, {"A", 4}, {"B", 5}, {"L", 6}, {"R", 7}, {"Start", 8},
+    {"Select", 9}};
+constexpr PadButton kNesButtons[8] = {
+    {"Up", 0}, {"Down", 1}, {"Left", 2}, {"Right", 3}, {"A", 4}, {"B", 5}, {"Start", 6}, {"Select", 7}};
+constexpr PadButton kVbButtons[14] = {
+    {"Left Up", 0}, {"Left Down", 1}, {"Left Left", 2}, {"Left Right", 3},
+    {"Right Up", 4}, {"Right Down", 5}, {"Right Left", 6}, {"Right Right", 7},
+    {"A", 8}, {"B", 9}, {"L", 10}, {"R", 11}, {"Start", 12}, {"Select", 13}};
+// clang-format on
 
 // Panel ids of the three pages (null-terminated).
 constexpr const char* kControllerPanels[] = {"controller_config", nullptr};
@@ -106,7 +88,7 @@ const SystemProfile kSystemProfilePsx = {
     .binds_id = "psx",
     .media_noun = "Disc",
     .pad_buttons = kPsxButtons,
-    .pad_button_count = 24,
+    .pad_button_count = std::size(kPsxButtons),
     .pad_art = "pad.tga",
     .pad_art_analog = "pad_analog.tga",
     .pad_art_digital = "pad_digital.tga",
@@ -134,7 +116,7 @@ const SystemProfile kSystemProfilePsx = {
     .screen_kind_names = nullptr,
     .screen_kind_count = 0,
     .file_patterns = kPsxPatterns,
-    .file_pattern_count = 5,
+    .file_pattern_count = std::size(kPsxPatterns),
     .file_filter_label = "PlayStation disc / SBI (.cue/.bin/.car/.sbi/.chd)",
     .renderer_labels = nullptr,
     .fixed_sample_rate = 1,
@@ -148,7 +130,7 @@ const SystemProfile kSystemProfileSnes = {
     .binds_id = nullptr,
     .media_noun = "ROM",
     .pad_buttons = kSnesButtons,
-    .pad_button_count = 12,
+    .pad_button_count = std::size(kSnesButtons),
     .pad_art = "pad.tga",
     .pad_art_analog = nullptr,
     .pad_art_digital = nullptr,
@@ -176,7 +158,7 @@ const SystemProfile kSystemProfileSnes = {
     .screen_kind_names = nullptr,
     .screen_kind_count = 0,
     .file_patterns = kSnesPatterns,
-    .file_pattern_count = 4,
+    .file_pattern_count = std::size(kSnesPatterns),
     .file_filter_label = "SNES ROM (.sfc .smc .fig .swc)",
     .renderer_labels = nullptr,
     .fixed_sample_rate = 0,
@@ -190,7 +172,7 @@ const SystemProfile kSystemProfileN64 = {
     .binds_id = "n64",
     .media_noun = "ROM",
     .pad_buttons = kN64Buttons,
-    .pad_button_count = 18,
+    .pad_button_count = std::size(kN64Buttons),
     .pad_art = "pad_n64.tga",
     .pad_art_analog = nullptr,
     .pad_art_digital = nullptr,
@@ -218,7 +200,7 @@ const SystemProfile kSystemProfileN64 = {
     .screen_kind_names = nullptr,
     .screen_kind_count = 0,
     .file_patterns = kN64Patterns,
-    .file_pattern_count = 3,
+    .file_pattern_count = std::size(kN64Patterns),
     .file_filter_label = "N64 ROM (.z64 .n64 .v64)",
     .renderer_labels = nullptr,
     .fixed_sample_rate = 0,
@@ -232,7 +214,7 @@ const SystemProfile kSystemProfileDuravur = {
     .binds_id = "duravur",
     .media_noun = "ROM",
     .pad_buttons = kDuravurButtons,
-    .pad_button_count = 12,
+    .pad_button_count = std::size(kDuravurButtons),
     .pad_art = "pad_duravur.tga",
     .pad_art_analog = nullptr,
     .pad_art_digital = nullptr,
@@ -260,7 +242,7 @@ const SystemProfile kSystemProfileDuravur = {
     .screen_kind_names = nullptr,
     .screen_kind_count = 0,
     .file_patterns = kDuravurPatterns,
-    .file_pattern_count = 4,
+    .file_pattern_count = std::size(kDuravurPatterns),
     .file_filter_label = "Sega Duravur ROM (.bin/.md/.gen/.smd)",
     .renderer_labels = nullptr,
     .fixed_sample_rate = 0,
@@ -274,7 +256,7 @@ const SystemProfile kSystemProfileGba = {
     .binds_id = "gba",
     .media_noun = "ROM",
     .pad_buttons = kGbaButtons,
-    .pad_button_count = 10,
+    .pad_button_count = std::size(kGbaButtons),
     .pad_art = "pad_gba.tga",
     .pad_art_analog = nullptr,
     .pad_art_digital = nullptr,
@@ -300,9 +282,9 @@ const SystemProfile kSystemProfileGba = {
     .settings_panels = kGbaSettingsPanels,
     .controller_panels = kControllerPanels,
     .screen_kind_names = kGbaScreenKindNames,
-    .screen_kind_count = 5,
+    .screen_kind_count = std::size(kGbaScreenKindNames),
     .file_patterns = kGbaPatterns,
-    .file_pattern_count = 3,
+    .file_pattern_count = std::size(kGbaPatterns),
     .file_filter_label = "Game Boy Advance ROM (.gba)",
     .renderer_labels = nullptr,
     .fixed_sample_rate = 0,
@@ -316,7 +298,7 @@ const SystemProfile kSystemProfileNes = {
     .binds_id = "nes",
     .media_noun = "ROM",
     .pad_buttons = kNesButtons,
-    .pad_button_count = 8,
+    .pad_button_count = std::size(kNesButtons),
     .pad_art = "pad_nes.tga",
     .pad_art_analog = nullptr,
     .pad_art_digital = nullptr,
@@ -344,7 +326,7 @@ const SystemProfile kSystemProfileNes = {
     .screen_kind_names = nullptr,
     .screen_kind_count = 0,
     .file_patterns = kNesPatterns,
-    .file_pattern_count = 1,
+    .file_pattern_count = std::size(kNesPatterns),
     .file_filter_label = "NES ROM (.nes)",
     .renderer_labels = kNesRendererLabels,
     .fixed_sample_rate = 1,
@@ -358,7 +340,7 @@ const SystemProfile kSystemProfileGbc = {
     .binds_id = "gbc",
     .media_noun = "ROM",
     .pad_buttons = kNesButtons,
-    .pad_button_count = 8,
+    .pad_button_count = std::size(kNesButtons),
     .pad_art = "pad_gbc.tga",
     .pad_art_analog = nullptr,
     .pad_art_digital = nullptr,
@@ -384,9 +366,9 @@ const SystemProfile kSystemProfileGbc = {
     .settings_panels = kGbcSettingsPanels,
     .controller_panels = kControllerPanels,
     .screen_kind_names = kGbScreenKindNames,
-    .screen_kind_count = 7,
+    .screen_kind_count = std::size(kGbScreenKindNames),
     .file_patterns = kGbcPatterns,
-    .file_pattern_count = 3,
+    .file_pattern_count = std::size(kGbcPatterns),
     .file_filter_label = "Game Boy Color ROM (.gbc/.gb)",
     .renderer_labels = nullptr,
     .fixed_sample_rate = 0,
@@ -400,7 +382,7 @@ const SystemProfile kSystemProfileGb = {
     .binds_id = "gb",
     .media_noun = "ROM",
     .pad_buttons = kNesButtons,
-    .pad_button_count = 8,
+    .pad_button_count = std::size(kNesButtons),
     .pad_art = "pad_gb.tga",
     .pad_art_analog = nullptr,
     .pad_art_digital = nullptr,
@@ -426,9 +408,9 @@ const SystemProfile kSystemProfileGb = {
     .settings_panels = kGbSettingsPanels,
     .controller_panels = kControllerPanels,
     .screen_kind_names = kGbScreenKindNames,
-    .screen_kind_count = 7,
+    .screen_kind_count = std::size(kGbScreenKindNames),
     .file_patterns = kGbPatterns,
-    .file_pattern_count = 3,
+    .file_pattern_count = std::size(kGbPatterns),
     .file_filter_label = "Game Boy ROM (.gb/.gbc)",
     .renderer_labels = nullptr,
     .fixed_sample_rate = 0,
@@ -442,7 +424,7 @@ const SystemProfile kSystemProfileNds = {
     .binds_id = "nds",
     .media_noun = "ROM",
     .pad_buttons = kSnesButtons,
-    .pad_button_count = 12,
+    .pad_button_count = std::size(kSnesButtons),
     .pad_art = "pad_nds.tga",
     .pad_art_analog = nullptr,
     .pad_art_digital = nullptr,
@@ -470,7 +452,7 @@ const SystemProfile kSystemProfileNds = {
     .screen_kind_names = nullptr,
     .screen_kind_count = 0,
     .file_patterns = kNdsPatterns,
-    .file_pattern_count = 2,
+    .file_pattern_count = std::size(kNdsPatterns),
     .file_filter_label = "Nintendo DS ROM (.nds .srl)",
     .renderer_labels = nullptr,
     .fixed_sample_rate = 1,
@@ -484,7 +466,7 @@ const SystemProfile kSystemProfile_smsgg = {
     .binds_id = nullptr,
     .media_noun = "ROM",
     .pad_buttons = kSnesButtons,
-    .pad_button_count = 12,
+    .pad_button_count = std::size(kSnesButtons),
     .pad_art = "pad.tga",
     .pad_art_analog = nullptr,
     .pad_art_digital = nullptr,
@@ -526,7 +508,7 @@ const SystemProfile kSystemProfile_vb = {
     .binds_id = nullptr,
     .media_noun = "ROM",
     .pad_buttons = kVbButtons,
-    .pad_button_count = 14,
+    .pad_button_count = std::size(kVbButtons),
     .pad_art = "pad.tga",
     .pad_art_analog = nullptr,
     .pad_art_digital = nullptr,
@@ -554,7 +536,7 @@ const SystemProfile kSystemProfile_vb = {
     .screen_kind_names = nullptr,
     .screen_kind_count = 0,
     .file_patterns = kVbPatterns,
-    .file_pattern_count = 3,
+    .file_pattern_count = std::size(kVbPatterns),
     .file_filter_label = "Virtual Boy ROM (.vb .vboy .bin)",
     .renderer_labels = nullptr,
     .fixed_sample_rate = 0,
