@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "game/qd2_actors.h"
 #include "game/qd2_highres.h"
 #include "game/qd2_video.h"
 #include "runtime/vdp_render.h"
+#include "state/engine_work.h"
 
 namespace qd2hr {
 
@@ -275,27 +277,19 @@ void audit_subrow(const SubRow& row) {
 
 void audit_end(uint64_t frame, int scale, int P, int N) {
   if (!audit_on() || !s_audit) return;
-  char path[4200], tmp[4224];
+  char path[4200];
   std::snprintf(path, sizeof(path), "%s/frame-%06llu.nxroad", s_audit_dir, (unsigned long long)frame);
-  std::snprintf(tmp, sizeof(tmp), "%s.tmp", path);
   uint8_t head[32];
   std::memcpy(head, "QD2NXR03", 8);
   const uint32_t h[6] = {uint32_t(frame), uint32_t(scale), uint32_t(P), uint32_t(N), uint32_t(s_audit_count),
                          uint32_t(kAuditRecordBytes)};
   for (int i = 0; i < 6; ++i) put32(head + 8 + i * 4, h[i]);
-  // Written under a temporary name and renamed, so a reader never sees half a frame.
-  FILE* f = std::fopen(tmp, "wb");
-  if (!f) {
-    std::perror(path);
-    return;
-  }
-  bool ok = std::fwrite(head, 1, sizeof(head), f) == sizeof(head);
-  ok = ok && std::fwrite(s_audit, kAuditRecordBytes, size_t(s_audit_count), f) == size_t(s_audit_count);
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp, path) != 0) {
-    std::perror(path);
-    std::remove(tmp);
-  }
+  // Stored whole through the safe store, so a reader never sees half a frame.
+  std::vector<uint8_t> bytes(head, head + sizeof(head));
+  bytes.insert(bytes.end(), s_audit, s_audit + size_t(kAuditRecordBytes) * size_t(s_audit_count));
+  char why[320];
+  if (!duravur_atomic_file_store_why(path, bytes.data(), bytes.size(), why, sizeof why))
+    std::fprintf(stderr, "[qd2] road audit %s: %s\n", path, why);
 }
 
 // ---------------------------------------------------------------- actors

@@ -3,6 +3,7 @@
 // the in-game menu rows and the launcher's packages (qd2_mods.cpp). Every
 // change is applied at once through the option's apply callback.
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,10 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "game/qd2_game.h"
 #include "game/qd2_video.h"
 #include "runner/menu.h"
+#include "state/engine_work.h"
 
 int s_race60 = 1;
 int s_hud_edges = 0;
@@ -293,15 +296,14 @@ static void value_text(const GameOption& o, char* out, size_t size) {
 
 int qd2_options_save(const char* path) {
   if (!path || !path[0]) return 0;
-  char tmp[1200];
-  if (std::snprintf(tmp, sizeof tmp, "%s.qd2tmp", path) >= int(sizeof tmp)) return 0;
-  FILE* out = std::fopen(tmp, "wb");
-  if (!out) {
-    std::fprintf(stderr, "[qd2] could not write %s: %s; previous settings retained\n", tmp, std::strerror(errno));
-    return 0;
-  }
+  // The new file: every other section of the old one kept as it was, the
+  // options' own sections written afresh. Only a regular file is read (a
+  // FIFO or device is never waited on); the safe store refuses anything else.
+  std::string text;
   bool ok = true;
-  if (FILE* in = std::fopen(path, "rb")) {
+  struct stat st;
+  const bool regular = stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  if (FILE* in = regular ? std::fopen(path, "rb") : nullptr) {
     char chunk[1024];
     bool line_start = true, dropping = false, last_newline = true;
     while (std::fgets(chunk, sizeof chunk, in)) {
@@ -309,29 +311,27 @@ int qd2_options_save(const char* path) {
       const size_t n = std::strlen(chunk);
       line_start = n > 0 && chunk[n - 1] == '\n';
       if (dropping || n == 0) continue;
-      if (std::fwrite(chunk, 1, n, out) != n) ok = false;
+      text.append(chunk, n);
       last_newline = chunk[n - 1] == '\n';
     }
     if (std::ferror(in)) ok = false;
     std::fclose(in);
     // A last line without its newline would run into the first section header.
-    if (!last_newline && std::fputc('\n', out) == EOF) ok = false;
+    if (!last_newline) text += '\n';
   }
-  for (const GameOption& o : s_options) {
-    char value[32];
-    value_text(o, value, sizeof value);
-    if (std::fprintf(out, "[%s]\n%s = %s\n\n", o.package, o.key, value) < 0) ok = false;
-  }
-  if (std::fflush(out) != 0 || fsync(fileno(out)) != 0) ok = false;
-  if (std::fclose(out) != 0) ok = false;
   if (!ok) {
-    std::fprintf(stderr, "[qd2] could not write %s; previous settings retained\n", tmp);
-    std::remove(tmp);
+    std::fprintf(stderr, "[qd2] could not read %s: %s; previous settings retained\n", path, std::strerror(errno));
     return 0;
   }
-  if (std::rename(tmp, path) != 0) {
-    std::fprintf(stderr, "[qd2] could not replace %s\n", path);
-    std::remove(tmp);
+  for (const GameOption& o : s_options) {
+    char value[32], block[256];
+    value_text(o, value, sizeof value);
+    std::snprintf(block, sizeof block, "[%s]\n%s = %s\n\n", o.package, o.key, value);
+    text += block;
+  }
+  char why[320];
+  if (!duravur_atomic_file_store_why(path, text.data(), text.size(), why, sizeof why)) {
+    std::fprintf(stderr, "[qd2] could not write %s: %s; previous settings retained\n", path, why);
     return 0;
   }
   return 1;

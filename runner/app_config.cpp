@@ -13,6 +13,7 @@
 #include <string>
 
 #include "runner/runner_game.h"
+#include "state/engine_work.h"
 
 AppConfig g_app_config;
 InputMap g_input_map;
@@ -443,7 +444,7 @@ static int read_existing(const char* path, std::string* content, bool* exists, c
 }
 
 int app_config_save(const char* path) {
-  char err[256] = "";
+  char err[320] = "";
   if (!path || !*path) return 0;
   std::string old;
   bool exists;
@@ -490,12 +491,7 @@ int rom_cfg_write(const char* path, const char* rom_path) {
   if (!path || !rom_path || !*rom_path) return 0;
   std::string line(rom_path);
   line += '\n';
-  char err[256] = "";
-  struct stat st;
-  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "[config] could not write %s: not a regular file\n", path);
-    return 0;
-  }
+  char err[320] = "";
   if (!runner_replace_file(path, line.data(), line.size(), err, sizeof err)) {
     std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
     return 0;
@@ -520,62 +516,6 @@ int rom_cfg_read(const char* path, char* buf) {
 // ---------------------------------------------------------------------------
 // Safe replacement
 
-static bool write_all(int fd, const char* p, size_t len) {
-  while (len > 0) {
-    ssize_t n = write(fd, p, len);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    len -= (size_t)n;
-  }
-  return true;
-}
-
 int runner_replace_file(const char* path, const void* data, size_t len, char* err, size_t err_size) {
-  auto fail = [&](const char* what) {
-    std::snprintf(err, err_size, "%s: %s", what, std::strerror(errno));
-    return 0;
-  };
-  struct stat st;
-  mode_t mode = 0644;
-  if (stat(path, &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      std::snprintf(err, err_size, "not a regular file");
-      return 0;
-    }
-    mode = st.st_mode & 07777;
-  }
-  std::string tmp = std::string(path) + ".tmp-XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return fail("cannot create temporary file");
-  int saved = 0;
-  (void)fchmod(fd, mode);  // keep the old file's mode; failing to is not a reason to fail
-  const char* what = nullptr;
-  if (!write_all(fd, static_cast<const char*>(data), len)) what = "write failed";
-  else if (fsync(fd) != 0) what = "fsync failed";
-  if (what) saved = errno;
-  if (close(fd) != 0 && !what) {
-    what = "close failed";
-    saved = errno;
-  }
-  if (!what && rename(tmp.c_str(), path) != 0) {
-    what = "rename failed";
-    saved = errno;
-  }
-  if (what) {
-    unlink(tmp.c_str());
-    errno = saved;
-    return fail(what);
-  }
-  std::string dir(path);
-  size_t slash = dir.rfind('/');
-  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return 1;
+  return duravur_atomic_file_store_why(path, data, len, err, err_size);
 }

@@ -40,6 +40,7 @@
 #include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/mixer.h"
+#include "state/engine_work.h"
 #include "state/evidence.h"
 #include "state/paths.h"
 #include "state/rewind_capture.h"
@@ -474,6 +475,10 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   setenv("SDL_VIDEO_X11_WMCLASS", game.app_id, 0);
   SDL_SetHintWithPriority("SDL_APP_ID", game.app_id, SDL_HINT_DEFAULT);
 
+  // A write past the file-size limit fails as an ordinary, reported error
+  // instead of ending the process with the file half written.
+  duravur_store_ignore_file_size_signal();
+
   // 2-3. Directories.
   runner_init_exe_dir(argc > 0 ? argv[0] : nullptr);
   if (!runner_init_data_dir()) return 1;
@@ -508,6 +513,13 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // The state services put their bare-named files where the runner's live.
   duravur_state_set_path_resolver(exe_relative);
   g_runtime_services.exe_relative = runtime_exe_relative;
+  // Temporaries of safe stores that a killed run left behind.
+  {
+    std::string files_dir = exe_relative("");
+    std::string logs_dir = exe_relative("logs");
+    duravur_remove_stale_temps(files_dir.c_str());
+    duravur_remove_stale_temps(logs_dir.c_str());
+  }
 
   // 8. Settings.
   app_config_set_defaults(&g_app_config, game.default_widescreen_mode);
@@ -679,6 +691,10 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   runner_sram_init_and_load(rom_path);
   std::free(dump);
   dump = nullptr;
+  if (runner_sram_start_failed()) {
+    runner_shutdown();
+    return 1;
+  }
 
   // 30. debug.ini, interlace display, target rate and pacing.
   DebugIni ini;

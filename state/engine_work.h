@@ -70,6 +70,7 @@ struct DuravurPersist {
   uint32_t result;
   uint32_t failed;  // sticky
   uint32_t worker_attempted;
+  char reason[160];  // why the last store failed, when the store says ("" otherwise)
 };
 
 DuravurPersist* duravur_persist_create(const char* path, DuravurStoreFn store, DuravurCompletionFn completion,
@@ -80,7 +81,24 @@ int duravur_persist_destroy(DuravurPersist* p);
 
 // Writes `len` bytes to a fresh temporary beside `path`, flushes and syncs it,
 // renames it over `path` and syncs the directory. 1 on success; on failure the
-// previous file is untouched and the temporary is removed.
+// previous file is untouched and the temporary is removed. Only a missing or
+// regular file is replaced: a symbolic link is followed to the regular file it
+// names (the link stays), and anything else (directory, FIFO, device, socket,
+// dangling link) is refused and left as it is.
 int duravur_atomic_file_store(const char* path, const void* data, size_t len);
-// The temporary name used for attempt n by the calling thread.
+// The same, with the reason of a failure in `why` ("" on success).
+int duravur_atomic_file_store_why(const char* path, const void* data, size_t len, char* why, size_t why_size);
+// The reason of the calling thread's last failed duravur_atomic_file_store.
+const char* duravur_atomic_store_reason();
+// The temporary name used for attempt n by the calling thread:
+// "<path>.tmp-<pid>-<thread>-<n>".
 void duravur_atomic_temp_name(char* out, size_t out_size, const char* path, unsigned n);
+// Removes, from `dir`, regular files named like the store's temporaries whose
+// process no longer exists (left by a killed run); prints one line when any
+// were removed. Returns how many.
+int duravur_remove_stale_temps(const char* dir);
+// A write past the file-size limit then fails with EFBIG (an ordinary,
+// reported failure) instead of ending the process.
+void duravur_store_ignore_file_size_signal();
+// "a FIFO", "a directory", ... for a stat mode.
+const char* duravur_file_type_name(unsigned mode);

@@ -2,9 +2,11 @@
 // files run on the evidence worker from copies.
 #include "state/evidence.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,40 +145,53 @@ std::string file_path(const EvidenceFile* f, const char* suffix) {
   return duravur_state_resolve(name.c_str());
 }
 
+void append(std::string& out, const char* fmt, ...) {
+  char buf[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  if (n < 0) return;
+  if (size_t(n) < sizeof buf) {
+    out.append(buf, size_t(n));
+    return;
+  }
+  std::string big(size_t(n) + 1, '\0');
+  va_start(ap, fmt);
+  std::vsnprintf(&big[0], big.size(), fmt, ap);
+  va_end(ap);
+  out.append(big.data(), size_t(n));
+}
+
+// The whole file is built in memory and handed to the safe store.
 int write_file_at(const EvidenceFile* f, const char* path, const char* last_updated, uint64_t session_frames) {
-  std::string tmp = std::string(path) + ".tmp";
-  FILE* out = std::fopen(tmp.c_str(), "w");
-  if (!out) return 0;
-  std::fprintf(out, "# %s\n# %s\n", f->comment1, f->comment2);
-  std::fprintf(out,
-               "# Accumulates across launches of this build only; a different build\n"
-               "# (executable or ROM) starts a fresh file and keeps the old one as\n"
-               "# %s.prev.toml. Each entry comment gives the session and frame it was\n"
-               "# first seen in.\n#\n",
-               f->name);
-  std::fprintf(out, "# game:           %s (%s)\n", s_game, s_game_name);
-  std::fprintf(out, "# build_id:       %s\n", s_build_id);
-  std::fprintf(out, "# build_info:     %s\n", s_build_info);
-  std::fprintf(out, "# sessions:       %u\n", f->sessions);
-  std::fprintf(out, "# frames:         %llu\n", (unsigned long long)(f->frames + session_frames));
-  std::fprintf(out, "# session_frames: %llu (latest session)\n", (unsigned long long)session_frames);
-  std::fprintf(out, "# entries:        %d\n", f->entry_count);
-  std::fprintf(out, "# first_updated:  %s\n", f->first_updated);
-  std::fprintf(out, "# last_updated:   %s\n", last_updated);
-  std::fprintf(out, "format_version = 1\nevidence_kind = \"%s\"\n\n", f->evidence_kind);
-  std::fprintf(out, "[%s]\n%s = [\n", f->table, f->key);
+  std::string out;
+  append(out, "# %s\n# %s\n", f->comment1, f->comment2);
+  append(out,
+         "# Accumulates across launches of this build only; a different build\n"
+         "# (executable or ROM) starts a fresh file and keeps the old one as\n"
+         "# %s.prev.toml. Each entry comment gives the session and frame it was\n"
+         "# first seen in.\n#\n",
+         f->name);
+  append(out, "# game:           %s (%s)\n", s_game, s_game_name);
+  append(out, "# build_id:       %s\n", s_build_id);
+  append(out, "# build_info:     %s\n", s_build_info);
+  append(out, "# sessions:       %u\n", f->sessions);
+  append(out, "# frames:         %llu\n", (unsigned long long)(f->frames + session_frames));
+  append(out, "# session_frames: %llu (latest session)\n", (unsigned long long)session_frames);
+  append(out, "# entries:        %d\n", f->entry_count);
+  append(out, "# first_updated:  %s\n", f->first_updated);
+  append(out, "# last_updated:   %s\n", last_updated);
+  append(out, "format_version = 1\nevidence_kind = \"%s\"\n\n", f->evidence_kind);
+  append(out, "[%s]\n%s = [\n", f->table, f->key);
   for (int i = 0; i < f->entry_count; ++i) {
     if (f->entries[i].comment)
-      std::fprintf(out, "  0x%06X, # %s\n", f->entries[i].address, f->entries[i].comment);
+      append(out, "  0x%06X, # %s\n", f->entries[i].address, f->entries[i].comment);
     else
-      std::fprintf(out, "  0x%06X,\n", f->entries[i].address);
+      append(out, "  0x%06X,\n", f->entries[i].address);
   }
-  std::fprintf(out, "]\n");
-  bool ok = !std::ferror(out) && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
-  if (std::fclose(out) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path) == 0) return 1;
-  std::remove(tmp.c_str());
-  return 0;
+  out += "]\n";
+  return duravur_atomic_file_store(path, out.data(), out.size());
 }
 
 int write_file(EvidenceFile* f) {
@@ -255,25 +270,48 @@ void read_file(EvidenceFile* f, const char* path, ReadInfo* info) {
   std::fclose(in);
 }
 
+// Renames `from` to `to` unless `to` exists; 0 with errno set otherwise.
+int rename_no_replace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 1;
+  if (errno != EINVAL && errno != ENOSYS) return 0;
+  // A file system without the flag: a hard link cannot replace either.
+  if (link(from, to) != 0) return 0;
+  unlink(from);
+  return 1;
+}
+
+// A file that another game wrote is moved to its parked name before anything
+// of this session is read or written. An earlier parked file is never
+// replaced: 0 when the file cannot be parked (it is then left as it is).
+int park_foreign(EvidenceFile* f) {
+  std::string p = file_path(f, ".toml");
+  ReadInfo info;
+  read_file(f, p.c_str(), &info);
+  clear_entries(f);
+  if (!info.exists || !info.game[0] || std::strcmp(info.game, s_game) == 0 || !is_game_word(info.game)) return 1;
+  std::string parked_name = std::string(f->name) + "." + info.game + ".toml";
+  std::string parked_path = duravur_state_resolve(parked_name.c_str());
+  if (!rename_no_replace(p.c_str(), parked_path.c_str())) {
+    std::fprintf(stderr,
+                 "[evidence] %s.toml belongs to %s and cannot be parked as %s (%s); it is left alone and no "
+                 "evidence is written this session\n",
+                 f->name, info.game, parked_name.c_str(),
+                 errno == EEXIST ? "that file already exists" : std::strerror(errno));
+    return 0;
+  }
+  std::fprintf(stderr, "[evidence] %s.toml belongs to %s; parked it as %s.%s.toml\n", f->name, info.game, f->name,
+               info.game);
+  return 1;
+}
+
 void load_one(EvidenceFile* f) {
   std::string p = file_path(f, ".toml");
   ReadInfo info;
   read_file(f, p.c_str(), &info);
-  bool parked = false;
-  if (info.exists && info.game[0] && std::strcmp(info.game, s_game) != 0 && is_game_word(info.game)) {
-    std::string parked_name = std::string(f->name) + "." + info.game + ".toml";
-    std::string parked_path = duravur_state_resolve(parked_name.c_str());
-    if (std::rename(p.c_str(), parked_path.c_str()) == 0)
-      std::fprintf(stderr, "[evidence] %s.toml belongs to %s; parked it as %s.%s.toml\n", f->name, info.game, f->name,
-                   info.game);
-    clear_entries(f);
-    info = ReadInfo();
-    parked = true;
-  }
-  if (!info.exists || parked) {
+  if (!info.exists) {
     std::string own_parked = std::string(f->name) + "." + s_game + ".toml";
     std::string own_path = duravur_state_resolve(own_parked.c_str());
-    if (access(own_path.c_str(), F_OK) == 0 && std::rename(own_path.c_str(), p.c_str()) == 0) {
+    if (access(own_path.c_str(), F_OK) == 0 && rename_no_replace(own_path.c_str(), p.c_str())) {
       info = ReadInfo();
       read_file(f, p.c_str(), &info);
     }
@@ -519,6 +557,12 @@ void runtime_evidence_init(const uint8_t* dump, size_t len) {
                 fnv1a32(dump, dump ? len : 0));
   std::snprintf(s_build_info, sizeof s_build_info, "%s", duravur_build_info_string());
   sanitize(s_build_info);
+  for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
+    if (park_foreign(&s_files[n])) continue;
+    s_inited = false;
+    s_enabled = 0;
+    return;
+  }
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) load_one(&s_files[n]);
   s_flushed_frames = 0;
   s_last_flush = g_evidence_clock();

@@ -1,5 +1,6 @@
 // Background file writer: a committed and a staging copy of a small file
 // image; the staging copy is stored on a worker through the store callback.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,8 @@
 static void persist_job(void* arg) {
   DuravurPersist* p = static_cast<DuravurPersist*>(arg);
   p->result = p->store(p->path, p->staging, size_t(p->len)) ? 1u : 0u;
+  const char* why = !p->result && p->store == duravur_atomic_file_store ? duravur_atomic_store_reason() : "";
+  std::snprintf(p->reason, sizeof p->reason, "%s", why);
 }
 
 DuravurPersist* duravur_persist_create(const char* path, DuravurStoreFn store, DuravurCompletionFn completion,

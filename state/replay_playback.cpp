@@ -8,6 +8,8 @@
 // bounded and checked against their digests, mod resource paths must lie in
 // the replay's own directory, and attached state files go through the
 // verified slot-file loader.
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +109,22 @@ bool confined_path(const char* replay_path, const char* path, std::string* out) 
   const size_t slash = dir.find_last_of("/\\");
   dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
   *out = dir + "/" + p;
-  return true;
+  // Symbolic links are resolved before the check: the deepest existing part
+  // of the path must lie inside the replay's directory (a missing tail
+  // cannot be a link).
+  char real_dir[PATH_MAX], real_part[PATH_MAX];
+  if (!realpath(dir.c_str(), real_dir)) return false;
+  std::string part = *out;
+  while (!realpath(part.c_str(), real_part)) {
+    struct stat st;
+    if (lstat(part.c_str(), &st) == 0) return false;  // it exists but does not resolve: a dangling link
+    const size_t cut = part.find_last_of('/');
+    if (cut == std::string::npos || cut < dir.size()) return false;
+    part.erase(cut);
+  }
+  const size_t n = std::strlen(real_dir);
+  const bool root = n == 1 && real_dir[0] == '/';
+  return std::strncmp(real_part, real_dir, n) == 0 && (root || real_part[n] == 0 || real_part[n] == '/');
 }
 
 int split_tabs(char* line, char* fields[], int max) {

@@ -1,6 +1,8 @@
 // The feedback replay's writer thread and its lock-free ring.
 #include "state/replay_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -108,25 +110,127 @@ bool close_all(Files& fs, bool sync) {
   return ok;
 }
 
-// Moves the earlier generations on by one. A generation is touched only when
-// its log is a replay log; anything else at those names is left alone and the
-// writer fails.
-// Every generation is checked before any file is moved.
-bool rotate(const char* path) {
+// Opens an existing file for reading without waiting on it: 1 with *out set
+// for a regular file (not a link), 0 when it is missing, -1 for anything else.
+int open_existing(const char* name, FILE** out) {
+  *out = nullptr;
+  struct stat st;
+  if (lstat(name, &st) != 0) return errno == ENOENT ? 0 : -1;
+  if (!S_ISREG(st.st_mode)) return -1;
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  *out = fdopen(fd, "rb");
+  if (!*out) {
+    close(fd);
+    return -1;
+  }
+  return 1;
+}
+
+bool starts_with_line(FILE* f, const char* const* accepted, int count) {
+  char line[64] = {0};
+  if (!std::fgets(line, sizeof line, f)) return false;
+  for (int i = 0; i < count; ++i)
+    if (std::strncmp(line, accepted[i], std::strlen(accepted[i])) == 0) return true;
+  return false;
+}
+
+// The attachment file belongs to its log when the log's "S" records describe
+// it: it holds at least what they cover, and the first non-empty attachment
+// has the recorded digest.
+bool attachments_match(FILE* log, FILE* sav) {
+  uint64_t end = 0, first_off = 0;
+  uint32_t first_size = 0, first_digest = 0;
+  bool have_first = false;
+  char line[256];
+  std::rewind(log);
+  bool line_start = true;
+  while (std::fgets(line, sizeof line, log)) {
+    const bool starts = line_start;
+    line_start = std::strchr(line, '\n') != nullptr;
+    if (!starts || line[0] != 'S' || line[1] != ' ') continue;
+    unsigned long long off = 0;
+    unsigned size = 0, digest = 0;
+    if (std::sscanf(line, "S %llu %u %x", &off, &size, &digest) != 3) return false;
+    if (off + size > end) end = off + size;
+    if (!have_first && size) {
+      have_first = true;
+      first_off = off;
+      first_size = size;
+      first_digest = digest;
+    }
+  }
+  struct stat st;
+  if (fstat(fileno(sav), &st) != 0 || uint64_t(st.st_size) < end) return false;
+  if (!have_first) return st.st_size == 0;
+  std::vector<uint8_t> bytes(first_size);
+  if (std::fseek(sav, long(first_off), SEEK_SET) != 0 || std::fread(bytes.data(), 1, first_size, sav) != first_size)
+    return false;
+  return fnv1a32(bytes.data(), first_size) == first_digest;
+}
+
+// Whether an existing file of a generation is one this recorder wrote: the
+// log by its first line, each side file by its own shape and only beside a
+// log of ours. 1 ours, 0 missing, -1 foreign (or unreadable).
+int generation_file_ours(const char* path, int g, const char* suffix, bool log_ours) {
   char name[1100];
+  duravur_replay_generation_path(path, g, suffix, name, sizeof name);
+  FILE* f = nullptr;
+  const int found = open_existing(name, &f);
+  if (found < 0)
+    std::fprintf(stderr, "[feedback-replay] %s is not a file this recorder wrote; nothing is moved or replaced\n",
+                 name);
+  if (found <= 0) return found;
+  bool ours = false;
+  struct stat st;
+  const bool empty = fstat(fileno(f), &st) == 0 && st.st_size == 0;
+  if (*suffix && empty) {
+    ours = true;  // an empty side file holds nothing to lose
+  } else if (!*suffix) {
+    char line[64] = {0};
+    ours = std::fgets(line, sizeof line, f) && std::strcmp(line, kReplayMagicLine) == 0;
+  } else if (!log_ours) {
+    ours = false;
+  } else if (std::strcmp(suffix, ".config.ini") == 0) {
+    const char* shape[] = {"[video]\n"};
+    char second[64] = {0};
+    ours = starts_with_line(f, shape, 1) && std::fgets(second, sizeof second, f) &&
+           std::strncmp(second, "window_scale = ", 15) == 0;
+  } else if (std::strcmp(suffix, ".mods.txt") == 0) {
+    const char* shape[] = {"(none)\n", "P\t", "O\t", "F\t"};
+    ours = starts_with_line(f, shape, 4);
+  } else if (std::strcmp(suffix, ".sav") == 0) {
+    char log_name[1100];
+    duravur_replay_generation_path(path, g, "", log_name, sizeof log_name);
+    FILE* log = nullptr;
+    if (open_existing(log_name, &log) == 1) {
+      ours = attachments_match(log, f);
+      std::fclose(log);
+    }
+  } else {
+    ours = true;  // an older side file, kept with its log
+  }
+  std::fclose(f);
+  if (!ours)
+    std::fprintf(stderr, "[feedback-replay] %s is not a file this recorder wrote; nothing is moved or replaced\n",
+                 name);
+  return ours ? 1 : -1;
+}
+
+// Moves the earlier generations on by one. A generation's files are touched
+// only when each of them is one this recorder wrote; anything else at those
+// names (or a side file without its log) is left alone and the writer fails.
+// Every file of every generation is checked before any file is moved.
+bool rotate(const char* path) {
   bool present[3] = {false, false, false};
   for (int g = 2; g >= 0; --g) {
-    duravur_replay_generation_path(path, g, "", name, sizeof name);
-    FILE* f = std::fopen(name, "rb");
-    if (!f) {
-      if (errno == ENOENT) continue;
-      return false;
+    const int log = generation_file_ours(path, g, "", false);
+    if (log < 0) return false;
+    present[g] = log == 1;
+    for (const char* suffix : kSuffixes) {
+      if (!*suffix) continue;
+      if (generation_file_ours(path, g, suffix, present[g]) < 0) return false;
     }
-    char line[64] = {0};
-    const bool ours = std::fgets(line, sizeof line, f) && std::strcmp(line, kReplayMagicLine) == 0;
-    std::fclose(f);
-    if (!ours) return false;
-    present[g] = true;
   }
   for (int g = 2; g >= 0; --g) {
     if (!present[g]) continue;
@@ -146,9 +250,13 @@ bool rotate(const char* path) {
   return true;
 }
 
+// Opened only when nothing is at the name (rotation has moved our files on).
 bool open_stream(FILE*& f, std::vector<char>& buf, const std::string& name) {
-  f = std::fopen(name.c_str(), "wb");
-  if (!f) return false;
+  f = std::fopen(name.c_str(), "wbx");
+  if (!f) {
+    std::fprintf(stderr, "[feedback-replay] cannot create %s: %s\n", name.c_str(), std::strerror(errno));
+    return false;
+  }
   buf.assign(kStreamBuffer, 0);
   std::setvbuf(f, buf.data(), _IOFBF, buf.size());
   return true;
@@ -172,8 +280,14 @@ bool handle_open(Files& fs, const std::vector<uint8_t>& payload) {
   const size_t header_len = std::strlen(fields[1]);
   if (std::fwrite(fields[1], 1, header_len, fs.log) != header_len) return false;
   // The side files are complete texts: stored whole through the safe store.
-  if (!duravur_atomic_file_store((path + ".config.ini").c_str(), fields[2], std::strlen(fields[2]))) return false;
-  if (!duravur_atomic_file_store((path + ".mods.txt").c_str(), fields[3], std::strlen(fields[3]))) return false;
+  for (int i = 2; i < 4; ++i) {
+    const std::string side = path + (i == 2 ? ".config.ini" : ".mods.txt");
+    char why[320];
+    if (!duravur_atomic_file_store_why(side.c_str(), fields[i], std::strlen(fields[i]), why, sizeof why)) {
+      std::fprintf(stderr, "[feedback-replay] cannot write %s: %s\n", side.c_str(), why);
+      return false;
+    }
+  }
   return true;
 }
 

@@ -366,17 +366,19 @@ void runner_state_pending_step() {
   }
   std::vector<uint8_t> image;
   bool ok = false;
+  char why[320] = "cannot build the state file";
   try {
     ok = duravur_state_build_bytes(record.data(), size, &image) &&
-         duravur_atomic_file_store(host_state_pending, image.data(), image.size());
+         duravur_atomic_file_store_why(host_state_pending, image.data(), image.size(), why, sizeof why);
   } catch (const std::bad_alloc&) {
     ok = false;
+    std::snprintf(why, sizeof why, "out of memory");
   }
   if (ok) {
     std::fprintf(stderr, "[SAVE] %s %s\n", "saved", host_state_pending);
     notice_slot("STATE SAVED TO SLOT %d", "STATE SAVED", slot);
   } else {
-    std::fprintf(stderr, "[SAVE] %s %s\n", "failed (previous state retained)", host_state_pending);
+    std::fprintf(stderr, "[SAVE] failed (previous state retained) %s: %s\n", host_state_pending, why);
     notice_slot("SAVE FAILED: SLOT %d", "SAVE FAILED", slot);
   }
   finish_request(ok ? 1 : 0);

@@ -2,7 +2,11 @@
 // store itself runs on the background writer's worker.
 #include "state/sram.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,13 @@ static size_t s_sram_boot_len;
 static uint32_t s_sram_loaded_at_boot;
 static char s_replay_boot_path[1024];
 static bool s_replay_boot_failed;
+static bool s_sram_start_failed;
+// Back-off of a store that keeps failing: consecutive failures, the frame
+// before which no new attempt starts, the last frame seen.
+static uint32_t s_sram_fail_streak;
+static uint32_t s_sram_retry_at;
+static uint32_t s_sram_frame;
+static uint32_t s_sram_store_attempts;
 
 void duravur_state_set_path_resolver(DuravurPathResolver fn) { s_resolver = fn; }
 const char* duravur_state_resolve(const char* name) { return s_resolver ? s_resolver(name) : name; }
@@ -69,24 +80,109 @@ void runner_sram_writer_init() {
                                          g_machine.bus.sram, n);
 }
 
-// A file of the wrong size is not the cartridge's save: copy it aside once so
-// that the first store of the new contents does not destroy it.
-static void preserve_foreign_file(const char* path) {
-  std::string aside = std::string(path) + ".foreign";
+// Reads a whole small file into `out`; the file must be a regular file (a
+// FIFO or device is refused up front, never waited on). 1 on success, else
+// 0 with the reason in `why`; a missing file sets *missing.
+static int read_regular_file(const char* path, std::string* out, size_t limit, bool* missing, std::string* why) {
+  *missing = false;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *missing = errno == ENOENT;
+    *why = std::strerror(errno);
+    return 0;
+  }
   struct stat st;
-  if (stat(aside.c_str(), &st) == 0) return;  // an earlier copy is kept as it is
-  FILE* in = std::fopen(path, "rb");
-  if (!in) return;
-  std::string data;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, n);
-  bool read_ok = !std::ferror(in);
-  std::fclose(in);
-  if (read_ok && duravur_atomic_file_store(aside.c_str(), data.data(), data.size()))
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = std::string("it is ") + duravur_file_type_name(st.st_mode) + ", not a regular file";
+    close(fd);
+    return 0;
+  }
+  if (uint64_t(st.st_size) > limit) {
+    // Only its size matters to the caller; the bytes are not needed.
+    out->assign(size_t(0), '\0');
+    close(fd);
+    *why = "";
+    return 2;
+  }
+  out->resize(size_t(st.st_size));
+  size_t got = 0;
+  while (got < out->size()) {
+    ssize_t n = read(fd, &(*out)[got], out->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *why = n < 0 ? std::strerror(errno) : "the file ended early";
+      close(fd);
+      return 0;
+    }
+    got += size_t(n);
+  }
+  close(fd);
+  return 1;
+}
+
+// A file of the wrong size is not the cartridge's save: it is copied aside
+// under the first free name ("<srm>.foreign", "<srm>.foreign-2", ...) before
+// anything is stored, so the first store of the new contents destroys
+// nothing. An identical earlier copy is enough. 0 when it cannot be kept.
+static int preserve_foreign_file(const char* path) {
+  std::string data, why;
+  bool missing = false;
+  if (read_regular_file(path, &data, size_t(64) << 20, &missing, &why) != 1) {
+    std::fprintf(stderr, "[SRAM] cannot copy the mismatched file %s aside: %s\n", path,
+                 why.empty() ? "it is too large" : why.c_str());
+    return 0;
+  }
+  for (int n = 1; n <= 999; ++n) {
+    std::string aside = std::string(path) + ".foreign";
+    if (n > 1) aside += "-" + std::to_string(n);
+    std::string earlier;
+    bool absent = false;
+    if (read_regular_file(aside.c_str(), &earlier, data.size(), &absent, &why) == 1 && earlier == data) {
+      std::fprintf(stderr, "[SRAM] the mismatched file is already kept as %s\n", aside.c_str());
+      return 1;
+    }
+    int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;  // an earlier copy: never replaced
+      std::fprintf(stderr, "[SRAM] cannot copy the mismatched file %s aside to %s: %s\n", path, aside.c_str(),
+                   std::strerror(errno));
+      return 0;
+    }
+    size_t put = 0;
+    int err = 0;
+    while (put < data.size()) {
+      ssize_t w = write(fd, data.data() + put, data.size() - put);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        err = w < 0 ? errno : EIO;
+        break;
+      }
+      put += size_t(w);
+    }
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    if (err) {
+      unlink(aside.c_str());
+      std::fprintf(stderr, "[SRAM] cannot copy the mismatched file %s aside to %s: %s\n", path, aside.c_str(),
+                   std::strerror(err));
+      return 0;
+    }
     std::fprintf(stderr, "[SRAM] kept the mismatched file as %s\n", aside.c_str());
-  else
-    std::fprintf(stderr, "[SRAM] could not copy the mismatched file aside: %s\n", path);
+    return 1;
+  }
+  std::fprintf(stderr, "[SRAM] cannot copy the mismatched file %s aside: 999 earlier copies exist\n", path);
+  return 0;
+}
+
+// The cartridge RAM file exists but cannot be used safely: it is kept as it
+// is, nothing is ever stored over it, and start-up ends.
+static void refuse_file(const char* reason) {
+  std::fprintf(stderr,
+               "[SRAM] cannot read %s: %s; the file is kept and the game does not start "
+               "(fix or move the file)\n",
+               s_sram_path, reason);
+  s_sram_start_failed = true;
+  s_sram_active = 0;
 }
 
 void runner_sram_init_and_load(const char* dump_path) {
@@ -98,26 +194,35 @@ void runner_sram_init_and_load(const char* dump_path) {
   std::snprintf(s_sram_path, sizeof s_sram_path, "%s", duravur_state_resolve(name));
 
   uint32_t loaded = 0;
-  FILE* f = std::fopen(s_sram_path, "rb");
-  if (f) {
-    long file_size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) file_size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (file_size == long(size)) {
-      size_t got = std::fread(g_machine.bus.sram, 1, size, f);
-      std::fprintf(stderr, "[SRAM] loaded %zu/%zu bytes from %s\n", got, size, s_sram_path);
-      loaded = got == size ? 1u : 0u;
-      std::fclose(f);
-    } else {
-      std::fclose(f);
-      std::fprintf(stderr,
-                   "[SRAM] IGNORING %s \xE2\x80\x94 file %ld B != cart SRAM %zu B (truncated/oversized/foreign); "
-                   "starting fresh\n",
-                   s_sram_path, file_size, size);
-      preserve_foreign_file(s_sram_path);
-    }
-  } else {
+  std::string bytes, why;
+  bool missing = false;
+  const int got = read_regular_file(s_sram_path, &bytes, size, &missing, &why);
+  struct stat link_st;
+  if (got == 0 && missing && lstat(s_sram_path, &link_st) == 0) {
+    // A symbolic link whose file is missing: not a fresh start.
+    refuse_file("it is a symbolic link to a missing file");
+    return;
+  }
+  if (got == 0 && missing) {
     std::fprintf(stderr, "[SRAM] no save file yet (%s) \xE2\x80\x94 starting fresh\n", s_sram_path);
+  } else if (got == 0) {
+    refuse_file(why.c_str());
+    return;
+  } else if (got == 1 && bytes.size() == size) {
+    std::memcpy(g_machine.bus.sram, bytes.data(), size);
+    std::fprintf(stderr, "[SRAM] loaded %zu/%zu bytes from %s\n", size, size, s_sram_path);
+    loaded = 1;
+  } else {
+    struct stat st;
+    long file_size = stat(s_sram_path, &st) == 0 ? long(st.st_size) : long(bytes.size());
+    std::fprintf(stderr,
+                 "[SRAM] IGNORING %s \xE2\x80\x94 file %ld B != cart SRAM %zu B (truncated/oversized/foreign); "
+                 "starting fresh\n",
+                 s_sram_path, file_size, size);
+    if (!preserve_foreign_file(s_sram_path)) {
+      refuse_file("the mismatched file could not be kept aside");
+      return;
+    }
   }
   // 5. Replay playback: the start contents come from the replay instead.
   if (s_replay_boot_path[0]) {
@@ -144,12 +249,30 @@ void runner_sram_init_and_load(const char* dump_path) {
   runner_sram_writer_init();
 }
 
+// A failed store: the first failure of a run of failures is reported, the
+// second says that stores keep failing, later ones are quiet; each failure
+// doubles the wait before the next attempt (30 frames up to 1,920).
+static void note_store_failure(const char* line) {
+  if (s_sram_fail_streak == 0) std::fputs(line, stderr);
+  if (s_sram_fail_streak == 1)
+    std::fprintf(stderr,
+                 "[SRAM] stores to %s keep failing; retrying less often (at most every 32 s) and without "
+                 "further messages until one succeeds\n",
+                 s_sram_path);
+  const uint32_t shift = s_sram_fail_streak < 6 ? s_sram_fail_streak : 6;
+  s_sram_retry_at = s_sram_frame + (30u << shift);
+  if (s_sram_fail_streak < 0xFFFFFFFFu) ++s_sram_fail_streak;
+}
+
 static void drop_failed_writer() {
+  char line[1200];
+  std::snprintf(line, sizeof line, "[SRAM] atomic flush failed; previous save retained, retry pending: %s (%s)\n",
+                s_sram_path, s_sram_writer && s_sram_writer->reason[0] ? s_sram_writer->reason : "store failed");
   duravur_persist_destroy(s_sram_writer);
   s_sram_writer = nullptr;
   s_sram_io_pending = 0;
   s_sram_dirty = 1;
-  std::fprintf(stderr, "[SRAM] atomic flush failed; previous save retained, retry pending: %s\n", s_sram_path);
+  note_store_failure(line);
 }
 
 void runner_sram_complete() {
@@ -175,10 +298,15 @@ void runner_sram_flush() {
   }
   if (!s_sram_active) return;
   size_t n = sram_len();
-  if (!duravur_atomic_file_store(s_sram_path, g_machine.bus.sram, n)) {
-    std::fprintf(stderr, "[SRAM] atomic flush failed: %s\n", s_sram_path);
+  ++s_sram_store_attempts;
+  char why[320];
+  if (!duravur_atomic_file_store_why(s_sram_path, g_machine.bus.sram, n, why, sizeof why)) {
+    char line[1200];
+    std::snprintf(line, sizeof line, "[SRAM] atomic flush failed: %s (%s)\n", s_sram_path, why);
+    note_store_failure(line);
     return;
   }
+  s_sram_fail_streak = 0;
   s_sram_dirty = 0;
   runner_sram_writer_init();
   if (g_sram_hooks.replay_note_stored) g_sram_hooks.replay_note_stored();
@@ -187,6 +315,7 @@ void runner_sram_flush() {
 
 void runner_sram_note_frame(uint32_t frame) {
   if (!s_sram_active || s_replay_boot_path[0]) return;
+  s_sram_frame = frame;
   uint64_t h = sram_content_hash();
   if (h != s_sram_hash) {
     s_sram_hash = h;
@@ -195,6 +324,8 @@ void runner_sram_note_frame(uint32_t frame) {
     return;
   }
   if (!s_sram_dirty || frame - s_sram_dirty_at < 30) return;
+  // After failures the next attempt waits; no store is tried every frame.
+  if (s_sram_fail_streak && int32_t(frame - s_sram_retry_at) < 0 && !s_sram_io_pending) return;
   if (!s_sram_writer) {
     runner_sram_flush();
     return;
@@ -211,11 +342,14 @@ void runner_sram_note_frame(uint32_t frame) {
     return;
   }
   s_sram_io_pending = 1;
+  ++s_sram_store_attempts;
   duravur_persist_submit(s_sram_writer, g_machine.bus.sram);
   if (!duravur_persist_poll(s_sram_writer)) runner_sram_complete();
 }
 
 void runner_sram_shutdown(bool measuring_run) {
+  // The final store is always tried and its failure always reported.
+  s_sram_fail_streak = 0;
   if (s_sram_active && !measuring_run) {
     if (sram_content_hash() != s_sram_hash) {
       s_sram_dirty = 1;
@@ -243,6 +377,8 @@ void runner_sram_set_replay_boot_path(const char* replay_path) {
   s_replay_boot_failed = false;
 }
 bool runner_sram_replay_boot_failed() { return s_replay_boot_failed; }
+bool runner_sram_start_failed() { return s_sram_start_failed; }
+uint32_t runner_sram_store_attempts() { return s_sram_store_attempts; }
 void runner_sram_clear_dirty() { s_sram_dirty = 0; }
 
 void runner_sram_reset_for_tests() {
@@ -259,4 +395,6 @@ void runner_sram_reset_for_tests() {
   s_sram_loaded_at_boot = 0;
   s_replay_boot_path[0] = 0;
   s_replay_boot_failed = false;
+  s_sram_start_failed = false;
+  s_sram_fail_streak = s_sram_retry_at = s_sram_frame = s_sram_store_attempts = 0;
 }

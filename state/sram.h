@@ -43,6 +43,12 @@ void runner_sram_set_replay_boot_path(const char* replay_path);
 // 1 when the replay's startup cartridge RAM could not be taken (start-up then
 // ends with status 2).
 bool runner_sram_replay_boot_failed();
+// 1 when the cartridge RAM file exists but could not be read (or, being of
+// the wrong size, could not be kept aside): the file is kept, nothing is
+// stored over it, and start-up ends with status 1.
+bool runner_sram_start_failed();
+// Stores started since the last reset (background and synchronous).
+uint32_t runner_sram_store_attempts();
 // A played-back "P" record: the stored contents count as on disk.
 void runner_sram_clear_dirty();
 void runner_sram_reset_for_tests();

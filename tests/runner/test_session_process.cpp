@@ -8,6 +8,7 @@
 // routine).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <zlib.h>
@@ -66,6 +67,10 @@ class SessionProcess : public ::testing::Test {
       int n = open("/dev/null", O_RDONLY);
       dup2(n, 0), dup2(o, 1), dup2(e, 2);
       if (chdir(dir.path().c_str()) != 0) _exit(99);
+      if (fsize_limit) {
+        struct rlimit lim = {fsize_limit, fsize_limit};
+        setrlimit(RLIMIT_FSIZE, &lim);
+      }
       execve(argv[0], argv.data(), envp.data());
       _exit(98);
     }
@@ -83,6 +88,7 @@ class SessionProcess : public ::testing::Test {
 
   TempDir dir;
   std::map<std::string, std::string> env;
+  rlim_t fsize_limit = 0;  // the child's file-size limit (0: none)
 };
 
 std::vector<std::string> lines_with(const std::string& text, const std::string& prefix) {
@@ -108,6 +114,35 @@ TEST_F(SessionProcess, HashFramesMatchTheCommittedPictureAndTheRunEnds) {
   EXPECT_TRUE(has(r.err, "[DONE] 120 frames completed\n")) << r.err;
   EXPECT_TRUE(has(r.err, "[VIDEO] output 640x448 (aspect 1.429) picture 320x224 (aspect 1.429)\n")) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+// Start-up removes the temporaries a killed run left (only those whose
+// process is gone), and a file-size limit makes writes fail as reported
+// errors: the recording stops with its message and the run ends normally.
+TEST_F(SessionProcess, LeftoverTemporariesGoAndAFileSizeLimitIsAnOrdinaryFailure) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string stale = "settings.ini.tmp-" + std::to_string(gone) + "-7f-0";
+  const std::string stale_log = "QD2-feedback.replay.config.ini.tmp-" + std::to_string(gone) + "-7f-3";
+  const std::string live = "settings.ini.tmp-1-7f-0";  // process 1 always runs
+  std::filesystem::create_directories(dir.file("logs"));
+  write_file(dir.file(stale), "half a file");
+  write_file(dir.file("logs/" + stale_log), "half a file");
+  write_file(dir.file(live), "another process's file");
+  fsize_limit = 4096;
+  ChildRun r = run({"--debug", "--max-frames", "120"});
+  ASSERT_NE(r.status, -1) << "the run was ended by a signal\n" << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file(stale)));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("logs/" + stale_log)));
+  EXPECT_TRUE(std::filesystem::exists(dir.file(live)));
+  EXPECT_TRUE(has(r.err, "[store] removed 1 temporary file(s) left in " + dir.path() + "/ by ended processes\n"))
+      << r.err;
+  EXPECT_TRUE(has(r.err, "[store] removed 1 temporary file(s) left in " + dir.path() + "/logs by ended processes\n"))
+      << r.err;
+  EXPECT_TRUE(has(r.err, ": replay file write failed\n")) << r.err;
 }
 
 TEST_F(SessionProcess, BenchmarkLineIsCompleteAndItsStateHashRepeats) {

@@ -1,9 +1,14 @@
 // Engine workers, host streams, the background writer and the safe store.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +254,184 @@ TEST(AtomicStore, RefusesBadArgumentsAndKeepsTargetOnFailure) {
   EXPECT_TRUE(fs::is_directory(blocked));
   size_t entries = std::distance(fs::directory_iterator(dir.path), fs::directory_iterator());
   EXPECT_EQ(entries, 2u);  // keep.srm and blocked/
+}
+
+// What sits at the target before a store, and what must be there after it.
+struct TargetCase {
+  const char* name;
+  // Builds the target in `dir`; returns "" or the reason the case cannot be
+  // built here (the case is then skipped with that reason).
+  std::string (*make)(const std::string& dir, const std::string& target);
+  int result;
+  const char* reason;      // the store's reason text ("" on success)
+  mode_t type_after;       // lstat type of the target afterwards (0: missing)
+  const char* file_after;  // bytes of the file the target names afterwards (nullptr: not checked)
+};
+
+std::string fifo_at(const std::string&, const std::string& t) {
+  return mkfifo(t.c_str(), 0644) == 0 ? "" : std::string("mkfifo: ") + std::strerror(errno);
+}
+
+const TargetCase kTargets[] = {
+    {"regular file", [](const std::string&, const std::string& t) { write_text(t, "old"); return std::string(); },
+     1, "", S_IFREG, "new bytes"},
+    {"missing", [](const std::string&, const std::string&) { return std::string(); }, 1, "", S_IFREG, "new bytes"},
+    {"directory",
+     [](const std::string&, const std::string& t) {
+       fs::create_directory(t);
+       return std::string();
+     },
+     0, "it is a directory, not a regular file; left untouched", S_IFDIR, nullptr},
+    {"FIFO", fifo_at, 0, "it is a FIFO, not a regular file; left untouched", S_IFIFO, nullptr},
+    {"character device",
+     [](const std::string&, const std::string& t) {
+       if (mknod(t.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0) return std::string();
+       return std::string("mknod of a character device not permitted here: ") + std::strerror(errno);
+     },
+     0, "it is a character device, not a regular file; left untouched", S_IFCHR, nullptr},
+    {"socket",
+     [](const std::string&, const std::string& t) {
+       if (mknod(t.c_str(), S_IFSOCK | 0644, 0) == 0) return std::string();
+       return std::string("mknod of a socket not permitted here: ") + std::strerror(errno);
+     },
+     0, "it is a socket, not a regular file; left untouched", S_IFSOCK, nullptr},
+    {"symbolic link to a file",
+     [](const std::string& d, const std::string& t) {
+       write_text(d + "/real.srm", "old");
+       return symlink("real.srm", t.c_str()) == 0 ? std::string() : std::string("symlink failed");
+     },
+     1, "", S_IFLNK, "new bytes"},
+    {"symbolic link to a FIFO",
+     [](const std::string& d, const std::string& t) {
+       std::string err = fifo_at(d, d + "/pipe");
+       if (err.empty() && symlink("pipe", t.c_str()) != 0) err = "symlink failed";
+       return err;
+     },
+     0, "it is a symbolic link to a FIFO, not to a regular file; left untouched", S_IFLNK, nullptr},
+    {"dangling link",
+     [](const std::string&, const std::string& t) {
+       return symlink("nowhere.srm", t.c_str()) == 0 ? std::string() : std::string("symlink failed");
+     },
+     0, "it is a symbolic link to a missing file (No such file or directory); left untouched", S_IFLNK, nullptr},
+};
+
+TEST(AtomicStore, TargetsOfEveryKind) {
+  for (const TargetCase& c : kTargets) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir.file("game.srm");
+    const std::string why_not = c.make(dir.path.string(), target);
+    if (!why_not.empty()) {
+      std::printf("[  SKIPPED ] %s: %s\n", c.name, why_not.c_str());
+      continue;
+    }
+    if (std::strcmp(c.name, "directory") == 0) write_text(target + "/inside", "kept");
+    std::vector<std::string> before;
+    for (const auto& e : fs::directory_iterator(dir.path)) before.push_back(e.path().filename().string());
+
+    const char data[] = "new bytes";
+    char why[320] = "unset";
+    EXPECT_EQ(duravur_atomic_file_store_why(target.c_str(), data, sizeof data - 1, why, sizeof why), c.result);
+    EXPECT_STREQ(why, c.reason);
+    // The plain store gives the same result and leaves its reason for the caller.
+    EXPECT_EQ(duravur_atomic_file_store(target.c_str(), data, sizeof data - 1), c.result);
+    EXPECT_STREQ(duravur_atomic_store_reason(), c.reason);
+
+    struct stat st;
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type_after);
+    if (c.file_after) {
+      const std::vector<uint8_t> got = slurp(target);  // through a link: the file it names
+      EXPECT_EQ(std::string(got.begin(), got.end()), c.file_after);
+    }
+    if (std::strcmp(c.name, "directory") == 0) {
+      EXPECT_EQ(slurp(target + "/inside").size(), 4u);
+    }
+    // No temporary is left beside the target; nothing new appears but the target.
+    std::vector<std::string> after;
+    for (const auto& e : fs::directory_iterator(dir.path)) after.push_back(e.path().filename().string());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    if (std::strcmp(c.name, "missing") == 0) before.push_back("game.srm");
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST(AtomicStore, KeepsTheReplacedFilesPermissions) {
+  TempDir dir;
+  const std::string target = dir.file("game.srm");
+  write_text(target, "old");
+  chmod(target.c_str(), 0600);
+  ASSERT_EQ(duravur_atomic_file_store(target.c_str(), "new", 3), 1);
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A write past the file-size limit: with the signal ignored it is an
+// ordinary failure (result 0, reason "File too large"), the target keeps its
+// bytes and the temporary is gone. Run in a child, whose limit and signal
+// disposition do not reach the test program.
+TEST(AtomicStore, FileSizeLimitIsAnOrdinaryFailure) {
+  TempDir dir;
+  const std::string target = dir.file("game.srm");
+  write_text(target, "old");
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    duravur_store_ignore_file_size_signal();
+    struct rlimit lim = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    std::vector<uint8_t> big(65536, 0x5A);
+    char why[320];
+    const int r = duravur_atomic_file_store_why(target.c_str(), big.data(), big.size(), why, sizeof why);
+    const bool reason_ok = std::strstr(why, "write failed: File too large") != nullptr;
+    _exit(r == 0 && reason_ok ? 0 : 10 + r);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(slurp(target), std::vector<uint8_t>({'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+// Temporaries of the store's own shape are removed at start only when the
+// process that made them is gone; anything else stays.
+TEST(AtomicStore, StaleTemporariesOfEndedProcessesAreRemoved) {
+  TempDir dir;
+  // A process id that is certainly gone: a child that has been reaped.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getppid());
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"game.srm.tmp-" + dead + "-1a2b-0", true},
+      {"settings.ini.tmp-" + dead + "-ff-15", true},
+      {"game.srm.tmp-" + alive + "-1a2b-0", false},              // its process still runs
+      {"game.srm.tmp-" + std::to_string(getpid()) + "-1-0", false},  // ours
+      {"game.srm", false},
+      {"game.srm.tmp-" + dead + "-1a2b-0.bak", false},  // not the shape
+      {"game.srm.tmp-" + dead + "-XYZ-0", false},
+      {"game.srm.tmp-" + dead, false},
+      {".tmp-" + dead + "-1-0", false},
+  };
+  for (const Case& c : cases) write_text(dir.file(c.name.c_str()), "x");
+  // A directory of the shape is never removed either.
+  fs::create_directory(dir.file(("d.tmp-" + dead + "-1-0").c_str()));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(duravur_remove_stale_temps(dir.path.c_str()), 2);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[store] removed 2 temporary file(s) left in " + dir.path.string() + " by ended processes"),
+            std::string::npos)
+      << log;
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir.file(c.name.c_str())), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir.file(("d.tmp-" + dead + "-1-0").c_str())));
 }
 
 }  // namespace

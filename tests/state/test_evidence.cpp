@@ -125,6 +125,32 @@ TEST_P(Evidence, AnotherGamesFileIsParkedAndOnlySafeWordsNameFiles) {
   for (auto& e : fs::recursive_directory_iterator(g_dir)) EXPECT_EQ(e.path().string().find("evil"), std::string::npos);
 }
 
+// Another game's file that cannot be parked (its parked name is taken, or
+// the directory cannot be written) is left alone, and this session writes no
+// evidence at all, with one message.
+TEST_P(Evidence, AnotherGamesFileThatCannotBeParkedIsLeftAlone) {
+  const std::string other = "# game:           OTHER (Other Game)\n"
+                            "# build_id:       exe=1 rom=2\nfunctions = [\n  0x000100,\n]\n";
+  const std::string parked = "# game:           OTHER (Other Game)\nfunctions = [\n  0x000200,\n]\n";
+  std::ofstream(g_dir + "/floor_coverage.toml") << other;
+  std::ofstream(g_dir + "/floor_coverage.OTHER.toml") << parked;  // an earlier parked file
+  std::string log = run(kDumpA, 0, 3);
+  EXPECT_EQ(read_text(g_dir + "/floor_coverage.toml"), other);
+  EXPECT_EQ(read_text(g_dir + "/floor_coverage.OTHER.toml"), parked);
+  EXPECT_FALSE(runtime_evidence_started());
+  const std::string msg =
+      "[evidence] floor_coverage.toml belongs to OTHER and cannot be parked as floor_coverage.OTHER.toml (that file "
+      "already exists); it is left alone and no evidence is written this session\n";
+  EXPECT_NE(log.find(msg), std::string::npos) << log;
+  EXPECT_EQ(log.find("[evidence]"), log.find(msg)) << "one message only: " << log;
+  EXPECT_EQ(log.find("[evidence]", log.find(msg) + 1), std::string::npos) << log;
+  // Nothing was written: no file of this game, no temporaries.
+  EXPECT_FALSE(fs::exists(misses()));
+  size_t files = 0;
+  for (auto& e : fs::directory_iterator(g_dir)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u);
+}
+
 TEST_P(Evidence, CommentsAreSanitizedAndAddressesKeep24Bits) {
   runtime_evidence_set_enabled(1);
   runtime_evidence_init(kDumpA, 4);

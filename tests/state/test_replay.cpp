@@ -2,17 +2,20 @@
 // thread, the log's lines, generations, refusals, and playback that matches
 // or reports the first divergence.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "launcher/mod_provider.h"
 #include "runtime/frame.h"
 #include "runtime/game_record.h"
 #include "runtime/glue.h"
@@ -282,6 +285,64 @@ TEST_F(Replay, GenerationsKeepTwoEarlierRunsAndForeignFilesAreNeverOverwritten) 
   EXPECT_EQ(duravur_replay_failed(), 1);
 }
 
+// A side file that this recorder did not write, at any generation or without
+// its log, stops the recording before anything is moved or replaced.
+TEST_F(Replay, ForeignSideFilesSurviveARecording) {
+  struct Case {
+    const char* name;
+    std::string file;  // suffix after the replay path
+    void (*plant)(const std::string& name);
+  };
+  auto text = [](const std::string& n) { write_text(n, "the user's own words\n"); };
+  const Case cases[] = {
+      {"attachment file with other bytes", ".sav", text},
+      {"settings side file", ".config.ini", text},
+      {"mods side file", ".mods.txt", text},
+      {"older generation's mods side file", ".previous-1.mods.txt", text},
+      {"side file of a generation that has no log", ".previous-2.config.ini", text},
+      {"attachment file whose log is gone", ".sav", [](const std::string& n) {
+         std::remove(n.substr(0, n.size() - 4).c_str());
+         write_text(n, "attachment bytes");
+       }},
+      {"FIFO as a side file", ".mods.txt", [](const std::string& n) {
+         std::remove(n.c_str());
+         ASSERT_EQ(mkfifo(n.c_str(), 0644), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int g = 0; g <= 3; ++g)
+      for (const char* sfx : kSuffixes) {
+        char name[1200];
+        duravur_replay_generation_path(path.c_str(), g, sfx, name, sizeof name);
+        std::remove(name);
+      }
+    record(1);
+    record(2);
+    const std::string victim = path + c.file;
+    c.plant(victim);
+    struct stat before;
+    ASSERT_EQ(lstat(victim.c_str(), &before), 0);
+    const std::string victim_bytes = S_ISREG(before.st_mode) ? read_text(victim) : "";
+    const std::string log_before = exists(path) ? read_text(path) : "";
+    testing::internal::CaptureStderr();
+    record(3);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[feedback-replay] " + victim + " is not a file this recorder wrote; nothing is moved or replaced\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(": replay file write failed\n"), std::string::npos) << err;
+    struct stat after;
+    ASSERT_EQ(lstat(victim.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    if (S_ISREG(before.st_mode)) {
+      EXPECT_EQ(read_text(victim), victim_bytes);
+    }
+    EXPECT_EQ(exists(path) ? read_text(path) : "", log_before) << "nothing rotated";
+    EXPECT_EQ(lines_of(read_text(path + ".previous-1")).back(), "E 1");
+  }
+}
+
 TEST_F(Replay, ASessionWithARewindAndASlotLoadReplaysWithMatchingDigests) {
   const std::string slot = dir + "/native_save_1.bin";
   std::remove(slot.c_str());
@@ -395,6 +456,58 @@ TEST(ReplayWriter, RecordsWrapAroundTheRingEndAndQueuedRecordsAreWrittenAtStop) 
 }
 
 // ---------------------------------------------------------------- strict fields
+
+// Resource paths of a played-back replay must lie inside the replay's
+// directory once symbolic links are resolved.
+TEST(ReplayMods, ResourcePathsAreConfinedAfterResolvingLinks) {
+  const std::string root = std::filesystem::absolute(statefx::scratch_dir("ReplayModsConfinement")).string();
+  const std::string dir = root + "/logs", outside = root + "/outside";
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(outside);
+  std::filesystem::create_directories(dir + "/art");
+  std::filesystem::create_directories(outside);
+  write_text(dir + "/art/cover.png", "in");
+  write_text(outside + "/secret.png", "out");
+  ASSERT_EQ(symlink(outside.c_str(), (dir + "/out").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/secret.png").c_str(), (dir + "/link.png").c_str()), 0);
+  ASSERT_EQ(symlink("art/cover.png", (dir + "/alias.png").c_str()), 0);
+  ASSERT_EQ(symlink("..", (dir + "/up").c_str()), 0);
+  ASSERT_EQ(symlink("../not-there-yet", (dir + "/dangling").c_str()), 0);
+  const std::string replay = dir + "/QD2-feedback.replay";
+  static std::vector<std::string> s_set;
+  VantorLauncherCModProvider provider{};
+  provider.resource_set = [](void*, const char*, const char*, const char*, const char* path) {
+    s_set.push_back(path);
+    return 1;
+  };
+  struct Case {
+    const char* path;
+    bool accepted;
+  } cases[] = {
+      {"art/cover.png", true},         {"art/not-yet-there.png", true}, {"alias.png", true},
+      {"out/secret.png", false},       {"link.png", false},             {"up/outside/secret.png", false},
+      {"out/missing/deeper.png", false}, {"dangling/later.png", false},    {"dangling", false},
+      {"../outside/secret.png", false}, {"/etc/passwd", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    write_text(replay + ".mods.txt", std::string("P\tpkg\tfeat\tres\t") + c.path + "\n");
+    s_set.clear();
+    testing::internal::CaptureStderr();
+    const int ok = duravur_replay_mods(&provider, replay.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    duravur_replay_reset_for_tests();
+    EXPECT_EQ(ok, c.accepted ? 1 : 0);
+    if (c.accepted) {
+      ASSERT_EQ(s_set.size(), 1u);
+      EXPECT_EQ(s_set[0], dir + "/" + c.path);
+    } else {
+      EXPECT_TRUE(s_set.empty());
+      EXPECT_NE(err.find("resource path outside the replay's directory: " + std::string(c.path)), std::string::npos)
+          << err;
+    }
+  }
+}
 
 TEST(ReplayFields, NumbersMustParseCompletely) {
   uint64_t v;

@@ -1,6 +1,7 @@
 // Cartridge RAM persistence: loading, the quiet-period store, failures and
 // the shutdown flush.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -23,6 +24,10 @@ const char* in_dir(const char* name) {
   static std::string buf;
   buf = g_dir + "/" + name;
   return buf.c_str();
+}
+
+void write_bytes(const std::string& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::vector<uint8_t> slurp(const std::string& p) {
@@ -168,32 +173,204 @@ TEST_P(Sram, QuitWithinThirtyFramesStillWrites) {
   EXPECT_EQ(disk[8], 0x88);
 }
 
-TEST_P(Sram, FailedStoreKeepsPreviousFileAndRetries) {
+TEST_P(Sram, FailedStoreBacksOffSaysSoOnceAndRetries) {
   runner_sram_init_and_load("race.final.bin");
   runner_sram_flush();  // a good file first
-  auto before = slurp(srm());
-  // Make the rename fail: the target becomes a non-empty directory.
+  // Stores fail from now on: the target becomes a directory.
   fs::remove(srm());
   fs::create_directories(srm() + "/x");
-  testing::internal::CaptureStderr();
-  for (uint32_t f = 0; f < 80; ++f) {
+  const uint32_t attempts_before = runner_sram_store_attempts();
+  std::string log = run_frames(0, 1000, [](uint32_t f) {
     if (f == 1) g_machine.bus.sram[0] = 1;
-    runner_sram_note_frame(f);
-  }
+  });
+  testing::internal::CaptureStderr();
   runner_sram_complete();  // collect a background store still running
-  std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(count(log, "[SRAM] atomic flush failed; previous save retained, retry pending: " + srm()) +
-                  count(log, "[SRAM] atomic flush failed: " + srm()) >=
-              1u)
+  log += testing::internal::GetCapturedStderr();
+  const std::string reason = "(it is a directory, not a regular file; left untouched)";
+  EXPECT_EQ(count(log, "[SRAM] atomic flush failed; previous save retained, retry pending: " + srm() + " " + reason) +
+                count(log, "[SRAM] atomic flush failed: " + srm() + " " + reason),
+            1u)
       << log;
+  EXPECT_EQ(count(log, "[SRAM] stores to " + srm() + " keep failing; retrying less often"), 1u) << log;
+  EXPECT_EQ(count(log, "[SRAM]"), 2u) << log;
+  // Waits of 30, 60, 120, 240 and 480 frames: a handful of attempts, not one a frame.
+  const uint32_t attempts = runner_sram_store_attempts() - attempts_before;
+  EXPECT_GE(attempts, 4u);
+  EXPECT_LE(attempts, 7u);
   EXPECT_TRUE(runner_sram_dirty());
-  EXPECT_TRUE(fs::is_directory(srm()));
-  // Once the way is clear, the next due step stores synchronously.
+  EXPECT_TRUE(fs::is_directory(srm() + "/x"));
+  // Once the way is clear, a later attempt stores and says so.
   fs::remove_all(srm());
-  log = run_frames(80, 140);
-  EXPECT_GE(count(log, "[SRAM] flushed 8192 bytes"), 1u) << log;
+  log = run_frames(1000, 3000);
+  EXPECT_EQ(count(log, "[SRAM] flushed 8192 bytes"), 1u) << log;
   EXPECT_EQ(slurp(srm())[0], 1);
-  (void)before;
+  // A failure after that success is reported again.
+  fs::remove(srm());
+  fs::create_directories(srm() + "/x");
+  log = run_frames(3000, 3100, [](uint32_t f) {
+    if (f == 3001) g_machine.bus.sram[0] = 2;
+  });
+  testing::internal::CaptureStderr();
+  runner_sram_complete();
+  log += testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(log, "atomic flush failed"), 1u) << log;
+}
+
+// Two different mismatched files, one after the other, are both kept; the
+// same mismatched file seen again is not copied twice.
+TEST_P(Sram, EveryMismatchedFileIsKeptAside) {
+  std::string first(8191, 'a'), second(100, 'b');
+  write_bytes(srm(), first);
+  testing::internal::CaptureStderr();
+  runner_sram_init_and_load("race.final.bin");
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[SRAM] kept the mismatched file as " + srm() + ".foreign\n"), std::string::npos) << log;
+  runner_sram_shutdown(false);
+  runner_sram_reset_for_tests();
+  runner_sram_init_and_load("race.final.bin");  // the game's own file now: nothing kept aside
+  g_machine.bus.sram[3] = 3;
+  runner_sram_shutdown(false);
+  runner_sram_reset_for_tests();
+
+  write_bytes(srm(), second);
+  for (int run = 0; run < 2; ++run) {  // the second run sees the same file again
+    testing::internal::CaptureStderr();
+    runner_sram_init_and_load("race.final.bin");
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(runner_sram_start_failed());
+    if (run == 0)
+      EXPECT_NE(log.find("[SRAM] kept the mismatched file as " + srm() + ".foreign-2\n"), std::string::npos) << log;
+    else
+      EXPECT_NE(log.find("[SRAM] the mismatched file is already kept as " + srm() + ".foreign-2\n"),
+                std::string::npos)
+          << log;
+    runner_sram_reset_for_tests();
+  }
+  runner_sram_init_and_load("race.final.bin");
+  runner_sram_flush();
+  EXPECT_EQ(slurp(srm()).size(), 8192u);
+  EXPECT_EQ(slurp(srm() + ".foreign"), std::vector<uint8_t>(first.begin(), first.end()));
+  EXPECT_EQ(slurp(srm() + ".foreign-2"), std::vector<uint8_t>(second.begin(), second.end()));
+  EXPECT_FALSE(fs::exists(srm() + ".foreign-3"));
+}
+
+// The reader over what may sit at the cartridge RAM path: the message, whether
+// start-up may go on, and that a file that could not be used is never
+// replaced (a changed cartridge RAM is then not stored at shutdown either).
+struct ReaderCase {
+  const char* name;
+  std::string (*make)(const std::string& srm);  // "" or why the case cannot be built here
+  const char* message;                          // after the path
+  bool start_fails;
+  bool loaded;
+};
+
+std::string no_problem(const std::string&) { return ""; }
+
+const ReaderCase kReaderCases[] = {
+    {"matching file", [](const std::string& p) { write_bytes(p, std::string(8192, '\x11')); return std::string(); },
+     "[SRAM] loaded 8192/8192 bytes from @\n", false, true},
+    {"missing", no_problem, "[SRAM] no save file yet (@) \xE2\x80\x94 starting fresh\n", false, false},
+    {"one byte short", [](const std::string& p) { write_bytes(p, std::string(8191, 'x')); return std::string(); },
+     "[SRAM] IGNORING @ \xE2\x80\x94 file 8191 B != cart SRAM 8192 B (truncated/oversized/foreign); starting fresh\n",
+     false, false},
+    {"oversized", [](const std::string& p) { write_bytes(p, std::string(9000, 'x')); return std::string(); },
+     "[SRAM] IGNORING @ \xE2\x80\x94 file 9000 B != cart SRAM 8192 B (truncated/oversized/foreign); starting fresh\n",
+     false, false},
+    {"directory",
+     [](const std::string& p) {
+       fs::create_directory(p);
+       return std::string();
+     },
+     "[SRAM] cannot read @: it is a directory, not a regular file; the file is kept and the game does not start "
+     "(fix or move the file)\n",
+     true, false},
+    {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0 ? std::string() : "mkfifo failed"; },
+     "[SRAM] cannot read @: it is a FIFO, not a regular file; the file is kept and the game does not start (fix or "
+     "move the file)\n",
+     true, false},
+    {"no read permission",
+     [](const std::string& p) {
+       write_bytes(p, std::string(8192, '\x22'));
+       chmod(p.c_str(), 0);
+       if (FILE* f = std::fopen(p.c_str(), "rb")) {
+         std::fclose(f);
+         return std::string("this user reads files without read permission (root)");
+       }
+       return std::string();
+     },
+     "[SRAM] cannot read @: Permission denied; the file is kept and the game does not start (fix or move the file)\n",
+     true, false},
+    {"symbolic link loop",
+     [](const std::string& p) { return symlink(p.c_str(), p.c_str()) == 0 ? std::string() : "symlink failed"; },
+     "[SRAM] cannot read @: Too many levels of symbolic links; the file is kept and the game does not start (fix or "
+     "move the file)\n",
+     true, false},
+    {"dangling link",
+     [](const std::string& p) {
+       return symlink("elsewhere.srm", p.c_str()) == 0 ? std::string() : "symlink failed";
+     },
+     "[SRAM] cannot read @: it is a symbolic link to a missing file; the file is kept and the game does not start "
+     "(fix or move the file)\n",
+     true, false},
+    {"link to a matching file",
+     [](const std::string& p) {
+       write_bytes(p + ".real", std::string(8192, '\x33'));
+       return symlink((p + ".real").c_str(), p.c_str()) == 0 ? std::string() : "symlink failed";
+     },
+     "[SRAM] loaded 8192/8192 bytes from @\n", false, true},
+};
+
+// Type and bytes of what is at a path (not following a link), and of the file
+// a link names.
+std::string describe(const std::string& p) {
+  struct stat st;
+  if (lstat(p.c_str(), &st) != 0) return "missing";
+  std::string d = std::to_string(st.st_mode & S_IFMT);
+  if (S_ISREG(st.st_mode)) {
+    auto bytes = slurp(p);
+    d += ":" + std::string(bytes.begin(), bytes.end());
+  }
+  if (S_ISLNK(st.st_mode)) {
+    char to[512] = {0};
+    (void)!readlink(p.c_str(), to, sizeof to - 1);
+    d += "->" + std::string(to);
+  }
+  return d;
+}
+
+TEST_P(Sram, ReaderTable) {
+  for (const ReaderCase& c : kReaderCases) {
+    SCOPED_TRACE(c.name);
+    runner_sram_reset_for_tests();
+    std::memset(g_machine.bus.sram, 0, sizeof g_machine.bus.sram);
+    fs::remove_all(g_dir);
+    fs::create_directory(g_dir);
+    const std::string why_not = c.make(srm());
+    if (!why_not.empty()) {
+      std::printf("[  SKIPPED ] %s: %s\n", c.name, why_not.c_str());
+      continue;
+    }
+    const std::string before = describe(srm());
+    testing::internal::CaptureStderr();
+    runner_sram_init_and_load("race.final.bin");
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::string want = c.message;
+    want.replace(want.find('@'), 1, srm());
+    EXPECT_EQ(log.substr(0, want.size()), want) << log;
+    EXPECT_EQ(runner_sram_start_failed(), c.start_fails);
+    EXPECT_EQ(runner_sram_loaded_at_boot(), c.loaded);
+    if (!c.start_fails) continue;
+    // Nothing is stored over the file, however the game changes its RAM.
+    EXPECT_FALSE(runner_sram_active());
+    g_machine.bus.sram[0] = 0x99;
+    run_frames(0, 100);
+    testing::internal::CaptureStderr();
+    runner_sram_shutdown(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(describe(srm()), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(g_dir), fs::directory_iterator()), 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CpuCounts, Sram, ::testing::Values(1, 4));
