@@ -1,6 +1,8 @@
 // The game's options in settings.ini, the in-game menu rows and setters, and
 // the mod packages wrapped around a runner provider.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -140,6 +142,19 @@ TEST_F(GameOptions, FailedSavesKeepTheFile) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("[qd2] could not"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/isdir.qd2tmp"));
   EXPECT_EQ(read_text(path_), "[video]\nscale = 2\n");
+  // A FIFO is neither waited on nor replaced; a link is followed to its file and stays a link.
+  const std::string fifo = dir_ + "/fifo.ini", link = dir_ + "/link.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(qd2_options_save(fifo.c_str()), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("[qd2] could not write " + fifo +
+                                                        ": it is a FIFO, not a regular file; left untouched"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+  EXPECT_EQ(qd2_options_save(link.c_str()), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_text(path_).rfind("[video]\nscale = 2\n[mods.race60]", 0), 0u) << read_text(path_);
 }
 
 TEST_F(GameOptions, MenuRowsAndSetters) {
