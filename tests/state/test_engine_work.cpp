@@ -322,7 +322,7 @@ TEST(AtomicStore, TargetsOfEveryKind) {
     const std::string target = dir.file("game.srm");
     const std::string why_not = c.make(dir.path.string(), target);
     if (!why_not.empty()) {
-      std::printf("[  SKIPPED ] %s: %s\n", c.name, why_not.c_str());
+      std::printf("note: case \"%s\" not run here: %s\n", c.name, why_not.c_str());
       continue;
     }
     if (std::strcmp(c.name, "directory") == 0) write_text(target + "/inside", "kept");

@@ -348,7 +348,7 @@ TEST_P(Sram, ReaderTable) {
     fs::create_directory(g_dir);
     const std::string why_not = c.make(srm());
     if (!why_not.empty()) {
-      std::printf("[  SKIPPED ] %s: %s\n", c.name, why_not.c_str());
+      std::printf("note: case \"%s\" not run here: %s\n", c.name, why_not.c_str());
       continue;
     }
     const std::string before = describe(srm());
