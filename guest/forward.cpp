@@ -3,3 +3,7 @@
 // routine lands.
 #include "guest/forward.h"
 #include "guest/routines.h"
+
+GUEST_FORWARD(004430)
+GUEST_FORWARD(070010)
+GUEST_FORWARD(07001C)

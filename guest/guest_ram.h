@@ -8,11 +8,36 @@
 
 namespace gram {
 
-inline constexpr uint32_t dma_cmd_scratch = 0xFF0000;  // long: second DMA command word of an immediate DMA
+inline constexpr uint32_t dma_cmd_scratch = 0xFF0000;  // word: the word that starts a DMA or a fill, staged here
+inline constexpr uint32_t dma_queue_ptr = 0xFF0002;    // long: pending count (high word), ring offset of the oldest (low word)
+inline constexpr uint32_t dma_queue_count = 0xFF0002;  // word: the high word of dma_queue_ptr
+inline constexpr uint32_t dma_queue_ring = 0xFF0006;   // 16 slots of 16 bytes
+inline constexpr uint32_t vdp_reg_shadow = 0xFF0106;   // 24 words: last command word of VDP register r at +2r
+inline constexpr uint32_t vdp_reg1_shadow = 0xFF0108;  // word: register 1's entry (bit 4 set during a DMA)
+inline constexpr uint32_t vdp_reg15_shadow = 0xFF0124; // word: register 15's entry (auto-increment)
 inline constexpr uint32_t palette_buffer = 0xFF0146;   // 128 bytes: work-RAM copy of the four palette lines
 inline constexpr uint32_t vblank_counter = 0xFF01C6;   // word: counted by every vertical-interrupt handler
 inline constexpr uint32_t vram_layout = 0xFF01C8;      // $FF01C8-$FF01D6: VRAM layout words
 inline constexpr uint32_t text_cursor = 0xFF01D8;      // 14 bytes
+inline constexpr uint32_t hint_line_table_ptr = 0xFF01E6;  // long: line table the race's horizontal handler walks
+inline constexpr uint32_t vint_trampoline = 0xFF01EA;      // JMP to the current vertical-interrupt handler
+inline constexpr uint32_t two_player_flag = 0xFF189E;      // word
+inline constexpr uint32_t pad1_buttons = 0xFF1BA9;         // byte: pad 1, 1 = pressed (Start A C B Right Left Down Up)
+inline constexpr uint32_t pad2_buttons = 0xFF2001;         // byte: pad 2
+inline constexpr uint32_t hint_table_ptr = 0xFF231E;       // long: the race's scanline table
+inline constexpr uint32_t hint_second_view_offset = 0xFF2324;  // long: offset of the second player's part of a table
+inline constexpr uint32_t hint_alt_table_ptr = 0xFF232C;   // long: the alternate scanline table
+inline constexpr uint32_t hint_view_select = 0xFF2330;     // two bytes: table selection of the two views (0 or $FF)
+inline constexpr uint32_t race_frame_ready_copy = 0xFF2426;  // byte: copy of race_frame_ready taken by the race handler
+inline constexpr uint32_t menu_object = 0xFF2554;          // MenuObject of the current screen
+inline constexpr uint32_t menu_object2 = 0xFF25C4;         // word of the second player's object
+inline constexpr uint32_t password_object = 0xFF2570;      // object of the stored-password scene (+4: line table)
+inline constexpr uint32_t prerace3_line_table = 0xFF2644;  // per-line vertical scroll of pre-race screen 3
+inline constexpr uint32_t prerace1_line_tables = 0xFF4BA0; // four per-line tables of pre-race screen 1, $200 apart
+inline constexpr uint32_t sfx_psg_state = 0xFF8622;        // record: the PSG effect channels
+inline constexpr uint32_t sfx_fm_state = 0xFF862E;         // record: the FM effect channels
+inline constexpr uint32_t ram_base = 0xFF8408;             // A3 throughout guest code
+inline constexpr uint32_t decomp_buffer = 0xFF9F3C;        // decompression buffer; the text scene's ring at +6
 inline constexpr uint32_t vram_tile_cursor = 0xFF22F8; // word: next free VRAM tile
 inline constexpr uint32_t block_copy_ptr = 0xFF2300;   // long
 

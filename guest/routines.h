@@ -4,3 +4,10 @@
 #pragma once
 
 #include "runtime/game_record.h"
+
+#include "guest/boot/sys.h"
+
+// Reached through forwarding stubs until they are translated.
+void func_004430();  // 16-bit random step
+void func_070010();  // PSG sound-effect tick
+void func_07001C();  // FM sound-effect tick

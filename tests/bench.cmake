@@ -7,5 +7,8 @@ if(qd2_bench_srcs)
   target_link_libraries(qd2-bench PRIVATE qd2_runtime benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   # The high-resolution presentation benchmark draws through the game layer.
   target_link_libraries(qd2-bench PRIVATE qd2_game ZLIB::ZLIB)
-  target_include_directories(qd2-bench PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(qd2-bench PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${QD2_CART_INCLUDE_DIR})
+  # Guest routines run translated and interpreted on the guest bench's fixtures.
+  target_link_libraries(qd2-bench PRIVATE guestbench)
+  add_dependencies(qd2-bench cart_guest_sys)
 endif()

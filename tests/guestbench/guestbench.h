@@ -17,6 +17,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/game_record.h"
+#include "runtime/glue_helpers.h"
 
 // Return address pushed by gb_call (and put in exception frames): the run ends
 // when the routine returns to it.
@@ -92,3 +93,11 @@ uint32_t gb_cycles();
 // gb_reset. (Callees reached through the dispatcher are swapped with
 // gb_use_table instead.)
 void gb_override(uint32_t target, GuestFn fn);
+// A double for gb_override that hands the call to the dispatcher, so that the
+// callee at Address runs from the cartridge image on the interpreter (or from
+// the bench's table), also once a translation of it exists:
+//   gb_override(0x004430, gb_via_dispatcher<0x004430>);
+template <uint32_t Address>
+void gb_via_dispatcher() {
+  glue_tail(g_split_sp_popped, Address, nullptr);
+}
