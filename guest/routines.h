@@ -5,6 +5,7 @@
 
 #include "runtime/game_record.h"
 
+#include "guest/boot/display.h"
 #include "guest/boot/sys.h"
 
 // Reached through forwarding stubs until they are translated.
