@@ -171,8 +171,10 @@ inline int32_t pm_offset(uint32_t fnum, uint32_t pms, uint32_t lfo_counter) {
 
 inline uint32_t effective_rate(uint32_t r5, uint32_t ksr) { return r5 ? std::min<uint32_t>(63, 2 * r5 + ksr) : 0; }
 
-// Amplitude modulation (attenuation 0-126) at the LFO counter.
-inline uint32_t lfo_am(uint32_t counter) { return (counter & 64) ? (63 - (counter & 63)) << 1 : (counter & 63) << 1; }
+// Amplitude modulation (attenuation 0-126) at the LFO counter: largest at
+// counter 0, where a stopped LFO holds it, falling to 0 at the middle of the
+// cycle and rising again.
+inline uint32_t lfo_am(uint32_t counter) { return (counter & 64) ? (counter & 63) << 1 : (63 - (counter & 63)) << 1; }
 
 // One operator's output: phase (10 bits, modulation added) and envelope (10
 // bits) to a signed 14-bit value.
@@ -184,12 +186,19 @@ inline int32_t op_output(uint32_t phase, uint32_t env) {
   return (phase & 0x200) ? -v : v;
 }
 
-// The envelope after SSG-EG inversion and hold.
+// SSG-EG: an operator with the key on and not releasing whose attenuation is
+// at $200 or beyond has reached the end of a cycle.
+inline bool ssg_cycle_end(const Operator& o) {
+  return (o.ssg & 8) && o.key && o.eg != EG_RELEASE && o.att >= 0x200;
+}
+
+// The envelope after SSG-EG inversion and hold (a hold mode at the end of a
+// cycle sounds at full level when inverted, silent otherwise).
 inline uint32_t ssg_att(const Operator& o) {
   uint32_t env = o.att;
   if ((o.ssg & 8) && o.eg != EG_RELEASE) {
     const uint32_t invert = ((o.ssg >> 2) ^ o.ssg_inv) & 1u;
-    if (o.ssg_hold)
+    if ((o.ssg & 1) && env >= 0x200)
       env = invert ? 0 : 0x3FF;
     else if (invert)
       env = (0x200 - env) & 0x3FF;
@@ -250,7 +259,7 @@ void save_restore(State& st, StateIo& io) {
   io.io(st.lfo_counter), io.check(st.lfo_counter, 0, 127);
   io.io(st.lfo_divider), io.check(st.lfo_divider, 0, 127);
   io.io(st.eg_sub), io.check(st.eg_sub, 0, 2);
-  io.io(st.eg_counter);
+  io.io(st.eg_counter), io.check(st.eg_counter, 0, kEgCounterMask);
   io.io(st.ch3_mode), io.check(st.ch3_mode, 0, 3);
   io.io(st.dac_enable), io.check(st.dac_enable, 0, 1);
   io.io(st.dac_data), io.check(st.dac_data, 0, 0x1FF);
@@ -266,15 +275,15 @@ void save_restore(State& st, StateIo& io) {
       io.io(o.att), io.check(o.att, 0, 0x3FF);
       io.io(o.eg), io.check(o.eg, 0, 3);
       io.io(o.key), io.check(o.key, 0, 1);
+      io.io(o.key_req), io.check(o.key_req, 0, 1);
       io.io(o.ssg_inv), io.check(o.ssg_inv, 0, 1);
-      io.io(o.ssg_hold), io.check(o.ssg_hold, 0, 1);
     }
   }
 }
 
 namespace {
 constexpr uint32_t kBlobMagic = 0x324E504Fu;  // "OPN2"
-constexpr uint32_t kBlobVersion = 1;
+constexpr uint32_t kBlobVersion = 2;  // 2: 12-bit envelope counter, key requests
 constexpr size_t kBlobHead = 12;  // magic, version, payload length; a checksum follows the payload
 
 uint32_t fnv1a(const uint8_t* p, size_t n) {
@@ -321,6 +330,7 @@ bool Core::load_state(const uint8_t* data, size_t size) {
   st_ = fresh;
   for (Channel& c : st_.ch) c.dirty = 1;
   st_.any_dirty = 1;
+  st_.key_pending = 1;
   refresh_dirty();
   return true;
 }
@@ -373,7 +383,7 @@ void Core::write_reg(uint32_t addr, uint8_t data) {
           st_.ch[2].dirty = st_.any_dirty = 1;
         }
         break;
-      case 0x28: key_on_off(data); break;
+      case 0x28: key_write(data); break;
       case 0x2A: st_.dac_data = uint16_t((uint32_t(data) << 1) | (st_.dac_data & 1u)); break;
       case 0x2B: st_.dac_enable = uint8_t(f_dac_enable(data)); break;
       case 0x2C: st_.dac_data = uint16_t((st_.dac_data & 0x1FEu) | f_dac_low_bit(data)); break;
@@ -414,6 +424,7 @@ void Core::refresh_channel(int ch) {
   c.right = uint8_t(f_right(rb4));
   c.ams_shift = kAmsShift[f_ams(rb4)];
   c.pms = uint8_t(f_pms(rb4));
+  c.ssg_any = 0;
   const bool special = ch == 2 && st_.ch3_mode != 0;
   for (int i = 0; i < kOpsPerChannel; ++i) {
     Operator& o = st_.op[ch][i];
@@ -433,6 +444,7 @@ void Core::refresh_channel(int ch) {
     o.tl = uint16_t(f_total_level(r40) << 3);
     o.am_on = uint8_t(f_am_on(r60));
     o.ssg = uint8_t(f_ssg_eg(r90));
+    c.ssg_any |= o.ssg & 8;
     // Phase increment: F-number (with vibrato) shifted by block, detune, multiple.
     const int32_t fnum2 = int32_t(fnum << 1) + pm_offset(fnum, c.pms, st_.lfo_counter);
     int32_t base = int32_t((uint32_t(std::max(fnum2, 0)) << block) >> 2);
@@ -452,54 +464,45 @@ void Core::refresh_dirty() {
   st_.any_dirty = 0;
 }
 
-void Core::key_on_off(uint8_t data) {
+void Core::key_write(uint8_t data) {
   if ((data & 3) == 3) return;
   const int ch = int(data & 3) + ((data & 4) ? 3 : 0);
-  refresh_dirty();
-  for (int i = 0; i < kOpsPerChannel; ++i) {
-    Operator& o = st_.op[ch][i];
-    const uint8_t on = (data >> (4 + i)) & 1u;
-    if (on && !o.key) {
-      o.key = 1;
-      o.phase = 0;
-      o.eg = EG_ATTACK;
-      o.ssg_inv = 0;
-      o.ssg_hold = 0;
-      if (o.rate[EG_ATTACK] >= 62) o.att = 0;
-    } else if (!on && o.key) {
-      o.key = 0;
-      if (o.ssg & 8) {
-        // Release goes on from the level that was heard.
-        o.att = uint16_t(ssg_att(o));
-        o.ssg_hold = 0;
+  for (int i = 0; i < kOpsPerChannel; ++i) st_.op[ch][i].key_req = (data >> (4 + i)) & 1u;
+  st_.key_pending = 1;
+}
+
+// Key changes written since the last sample, after that sample is rendered:
+// the sample itself was heard at the old attenuation (a key-on's phase reset
+// comes before it, in clock()).
+void Core::key_apply() {
+  for (auto& ops : st_.op) {
+    for (Operator& o : ops) {
+      if (o.key_req == o.key) continue;
+      if (o.key_req) {
+        o.key = 1;
+        o.eg = EG_ATTACK;
+        o.ssg_inv = 0;
+        if (o.rate[EG_ATTACK] >= 62) o.att = 0;
+      } else {
+        if (o.ssg & 8) o.att = uint16_t(ssg_att(o));  // release goes on from the level that was heard
+        o.key = 0;
+        o.eg = EG_RELEASE;
       }
-      o.eg = EG_RELEASE;
     }
   }
+  st_.key_pending = 0;
 }
 
 // --- Sound engine ------------------------------------------------------------------
 
 void Core::eg_clock() {
-  const uint32_t cnt = ++st_.eg_counter;
+  const uint32_t cnt = st_.eg_counter = uint16_t((st_.eg_counter + 1) & kEgCounterMask);
   for (auto& ops : st_.op) {
     for (Operator& o : ops) {
       const bool ssg_on = (o.ssg & 8) != 0;
-      if (ssg_on && o.att >= 0x200 && o.key && (o.eg == EG_DECAY || o.eg == EG_SUSTAIN)) {
-        if (o.ssg & 1) {  // hold: stay at the end of the cycle
-          if (!o.ssg_hold) {
-            if (o.ssg & 2) o.ssg_inv ^= 1;
-            o.ssg_hold = 1;
-          }
-        } else {  // repeat: alternate flips the direction, else the phase restarts
-          if (o.ssg & 2)
-            o.ssg_inv ^= 1;
-          else
-            o.phase = 0;
-          o.eg = EG_ATTACK;
-          if (o.rate[EG_ATTACK] >= 62) o.att = 0;
-        }
-      }
+      // Alternate modes flip the direction at the end of a cycle, before the
+      // step (attack included); a hold mode flips only once.
+      if ((o.ssg & 2) && ssg_cycle_end(o) && !((o.ssg & 1) && o.ssg_inv)) o.ssg_inv ^= 1;
       if (o.eg == EG_ATTACK && o.att == 0) o.eg = EG_DECAY;
       if (o.eg == EG_DECAY && o.att >= o.sl) o.eg = EG_SUSTAIN;
       const uint32_t rate = o.rate[o.eg];
@@ -522,6 +525,17 @@ void Core::eg_clock() {
         o.att = uint16_t(std::min<uint32_t>(0x3FF, o.att + inc));
       }
     }
+  }
+}
+
+// SSG-EG at the end of a cycle, every sample after the envelope step: the
+// repeat modes restart the attack, and those without alternate hold the phase
+// at 0 (hold modes only stop: see ssg_att).
+void Core::ssg_sample(int ch) {
+  for (Operator& o : st_.op[ch]) {
+    if (!ssg_cycle_end(o) || (o.ssg & 1)) continue;
+    if (!(o.ssg & 2)) o.phase = 0;
+    o.eg = EG_ATTACK;
   }
 }
 
@@ -548,55 +562,56 @@ void Core::render_channel(int chn, uint32_t am) {
   const int32_t o1 = op_output(ph[0] + uint32_t(fbmod), env[0]);
   c.fb[1] = c.fb[0];
   c.fb[0] = int16_t(o1);
+  // Each carrier's 14-bit output is cut to 9 bits before the carriers are
+  // added; the sum is clamped to 9 bits.
   int32_t o2, o3, o4, sum;
   switch (c.alg) {
     case 0:  // S1 > S2 > S3 > S4
       o2 = op_output(ph[1] + uint32_t(o1 >> 1), env[1]);
       o3 = op_output(ph[2] + uint32_t(o2 >> 1), env[2]);
-      sum = op_output(ph[3] + uint32_t(o3 >> 1), env[3]);
+      sum = op_output(ph[3] + uint32_t(o3 >> 1), env[3]) >> 5;
       break;
     case 1:  // (S1 + S2) > S3 > S4
       o2 = op_output(ph[1], env[1]);
       o3 = op_output(ph[2] + uint32_t((o1 + o2) >> 1), env[2]);
-      sum = op_output(ph[3] + uint32_t(o3 >> 1), env[3]);
+      sum = op_output(ph[3] + uint32_t(o3 >> 1), env[3]) >> 5;
       break;
     case 2:  // (S1 + (S2 > S3)) > S4
       o2 = op_output(ph[1], env[1]);
       o3 = op_output(ph[2] + uint32_t(o2 >> 1), env[2]);
-      sum = op_output(ph[3] + uint32_t((o1 + o3) >> 1), env[3]);
+      sum = op_output(ph[3] + uint32_t((o1 + o3) >> 1), env[3]) >> 5;
       break;
     case 3:  // ((S1 > S2) + S3) > S4
       o2 = op_output(ph[1] + uint32_t(o1 >> 1), env[1]);
       o3 = op_output(ph[2], env[2]);
-      sum = op_output(ph[3] + uint32_t((o2 + o3) >> 1), env[3]);
+      sum = op_output(ph[3] + uint32_t((o2 + o3) >> 1), env[3]) >> 5;
       break;
     case 4:  // (S1 > S2) + (S3 > S4)
       o2 = op_output(ph[1] + uint32_t(o1 >> 1), env[1]);
       o3 = op_output(ph[2], env[2]);
       o4 = op_output(ph[3] + uint32_t(o3 >> 1), env[3]);
-      sum = o2 + o4;
+      sum = (o2 >> 5) + (o4 >> 5);
       break;
     case 5:  // S1 > each of S2, S3, S4
       o2 = op_output(ph[1] + uint32_t(o1 >> 1), env[1]);
       o3 = op_output(ph[2] + uint32_t(o1 >> 1), env[2]);
       o4 = op_output(ph[3] + uint32_t(o1 >> 1), env[3]);
-      sum = o2 + o3 + o4;
+      sum = (o2 >> 5) + (o3 >> 5) + (o4 >> 5);
       break;
     case 6:  // (S1 > S2) + S3 + S4
       o2 = op_output(ph[1] + uint32_t(o1 >> 1), env[1]);
       o3 = op_output(ph[2], env[2]);
       o4 = op_output(ph[3], env[3]);
-      sum = o2 + o3 + o4;
+      sum = (o2 >> 5) + (o3 >> 5) + (o4 >> 5);
       break;
     default:  // S1 + S2 + S3 + S4
       o2 = op_output(ph[1], env[1]);
       o3 = op_output(ph[2], env[2]);
       o4 = op_output(ph[3], env[3]);
-      sum = o1 + o2 + o3 + o4;
+      sum = (o1 >> 5) + (o2 >> 5) + (o3 >> 5) + (o4 >> 5);
       break;
   }
-  sum = std::clamp(sum, -8192, 8191);
-  c.out = int16_t(sum >> 5);
+  c.out = int16_t(std::clamp(sum, -256, 255));
 }
 
 void Core::clock() {
@@ -613,9 +628,16 @@ void Core::clock() {
     st_.eg_sub = 0;
     eg_clock();
   }
+  // A key-on restarts the phase for this sample already; the rest of a key
+  // change waits until the sample is rendered (key_apply).
+  if (st_.key_pending)
+    for (auto& ops : st_.op)
+      for (Operator& o : ops)
+        if (o.key_req && !o.key) o.phase = 0;
   const uint32_t am = lfo_am(st_.lfo_counter);
   for (int ch = 0; ch < kChannels; ++ch) {
     Operator* o = st_.op[ch];
+    if (st_.ch[ch].ssg_any) ssg_sample(ch);
     // Without SSG-EG an operator is heard at its attenuation or quieter, so
     // four operators at kSilentEnv or beyond give 0 whatever TL and AM add:
     // only the phases and the feedback history move.
@@ -634,6 +656,7 @@ void Core::clock() {
     }
     render_channel(ch, am);
   }
+  if (st_.key_pending) key_apply();
 }
 
 }  // namespace opn2

@@ -47,6 +47,7 @@ inline constexpr int kChannels = 6;
 inline constexpr int kOpsPerChannel = 4;
 inline constexpr uint32_t kClocksPerSample = 144;
 inline constexpr size_t kMaxStateBytes = 1u << 20;
+inline constexpr uint32_t kEgCounterMask = 0xFFF;
 
 // Samples per LFO step for the eight rates; one LFO cycle is 128 steps.
 inline constexpr uint8_t kLfoPeriod[8] = {108, 77, 71, 67, 62, 44, 8, 5};
@@ -60,15 +61,15 @@ class Iface {
 
 enum EgState : uint8_t { EG_ATTACK = 0, EG_DECAY = 1, EG_SUSTAIN = 2, EG_RELEASE = 3 };
 
-// One operator. Fields up to `key` are the dynamic state; the rest is decoded
+// One operator. Fields up to `ssg_inv` are the dynamic state; the rest is decoded
 // from the registers and rebuilt whenever they change.
 struct Operator {
   uint32_t phase;  // 20-bit phase accumulator
   uint16_t att;    // 10-bit envelope attenuation (0 loudest, $3FF silent)
   uint8_t eg;      // EgState
-  uint8_t key;     // key on
+  uint8_t key;     // key on, as the envelope sees it
+  uint8_t key_req; // key state last written to $28: takes effect after the next sample
   uint8_t ssg_inv; // SSG-EG alternate state
-  uint8_t ssg_hold;// SSG-EG holding at the end of a cycle
   // decoded
   uint8_t rate[4];  // effective rates (0-63) per EgState, key scaling included
   uint8_t ssg;      // SSG-EG mode (bit 3 on)
@@ -90,6 +91,7 @@ struct Channel {
   uint8_t left, right;
   uint8_t ams_shift;
   uint8_t pms;
+  uint8_t ssg_any;     // some operator has SSG-EG on
   uint8_t dirty;
 };
 
@@ -105,11 +107,12 @@ struct State {
   uint8_t lfo_counter;   // 0-127
   uint8_t lfo_divider;   // samples into the current LFO step
   uint8_t eg_sub;        // samples since the last envelope clock (0-2)
-  uint32_t eg_counter;   // envelope clock counter
+  uint16_t eg_counter;   // envelope clock counter, 12 bits (wraps 4095 -> 0)
   uint8_t ch3_mode;      // $27 bits 6-7
   uint8_t dac_enable;
   uint16_t dac_data;     // 9-bit unsigned: $2A << 1 | $2C bit 3
   uint8_t any_dirty;
+  uint8_t key_pending;   // some operator's key_req differs from its key
   Channel ch[kChannels];
   Operator op[kChannels][kOpsPerChannel];  // per channel in S1, S2, S3, S4 order
 };
@@ -142,10 +145,12 @@ class Core {
 
  private:
   void write_reg(uint32_t addr, uint8_t data);
-  void key_on_off(uint8_t data);
+  void key_write(uint8_t data);
+  void key_apply();
   void refresh_channel(int ch);
   void refresh_dirty();
   void eg_clock();
+  void ssg_sample(int ch);
   void render_channel(int ch, uint32_t am);
 
   Iface* iface_;

@@ -202,6 +202,33 @@ TEST(Ym2612Core, FeedbackBendsOperatorOne) {
   EXPECT_NEAR(frequency(b), frequency(a), 3.0);
 }
 
+TEST(Ym2612Core, CarriersAreCutToNineBitsBeforeTheyAreAdded) {
+  // Equal carriers (same pitch and level, modulators silent): the channel is
+  // the sum of the carriers' 9-bit values, clamped to 9 bits.
+  struct Case {
+    unsigned alg, carriers;  // bit n = operator S(n+1)
+  };
+  const Case cases[] = {{7, 0b1111}, {6, 0b1110}, {5, 0b1110}, {4, 0b1010}};
+  for (const Case& c : cases) {
+    const int first = __builtin_ctz(c.carriers) + 1, n = __builtin_popcount(c.carriers);
+    for (unsigned tl : {0u, 9u, 20u, 31u}) {
+      Fm solo, all;
+      for (Fm* fm : {&solo, &all}) {
+        fm->sine(0, first, 4, 0x43B);
+        fm->chreg(0, 0xB0, uint8_t(c.alg));
+      }
+      solo.opreg(0, first, 0x40, uint8_t(tl));
+      for (int s = 1; s <= 4; ++s)
+        if (c.carriers & (1u << (s - 1))) all.opreg(0, s, 0x40, uint8_t(tl));
+      solo.key(0, 0xF);
+      all.key(0, 0xF);
+      const auto one = solo.run(0, 600), sum = all.run(0, 600);
+      for (size_t i = 0; i < one.size(); ++i)
+        ASSERT_EQ(sum[i], std::clamp(n * one[i], -256, 255)) << "alg " << c.alg << " TL " << tl << " sample " << i;
+    }
+  }
+}
+
 TEST(Ym2612Core, KeyOnPerOperatorAndChannelNumbering) {
   Fm fm;
   for (int ch = 0; ch < 6; ++ch) fm.sine(ch, 4, 4, 0x43B);
@@ -212,6 +239,39 @@ TEST(Ym2612Core, KeyOnPerOperatorAndChannelNumbering) {
   fm.reg(0x28, 0xF3);  // channel code 3: no channel
   fm.reg(0x28, 0xF7);  // channel code 7: no channel
   for (int ch = 0; ch < 6; ++ch) EXPECT_EQ(fm.op(ch, 1).key, 0) << ch;
+}
+
+TEST(Ym2612Core, KeyChangesTakeEffectAfterTheNextSample) {
+  // Key-on: the first sample is still heard at the old (silent) attenuation,
+  // so nothing enters operator 1's feedback history on it.
+  for (unsigned fb : {6u, 7u}) {
+    Fm fm;
+    fm.sine(0, 1, 4, 0x43B);
+    fm.chreg(0, 0xB0, uint8_t(7 | fb << 3));
+    fm.key(0, 1);
+    EXPECT_EQ(fm.op(0, 1).key, 0) << fb;
+    EXPECT_EQ(fm.run(0, 1)[0], 0) << fb;
+    EXPECT_EQ(fm.core.state().ch[0].fb[0], 0) << "feedback " << fb;
+    EXPECT_EQ(fm.op(0, 1).key, 1) << fb;
+    EXPECT_EQ(fm.op(0, 1).att, 0) << fb;  // attack rate 31: full level from the next sample
+    fm.core.clock();
+    EXPECT_NE(fm.core.state().ch[0].fb[0], 0) << fb;
+  }
+  // Key-off with the fastest release: the sample after the write sounds as if
+  // the key were still on, at every position in the envelope clock and the
+  // carrier's cycle.
+  for (int offset = 0; offset < 12; ++offset) {
+    Fm off, on;
+    for (Fm* fm : {&off, &on}) {
+      four_sample_carrier(*fm, 0);
+      fm->opreg(0, 1, 0x80, 0x0F);
+      fm->key(0, 1);
+      fm->run(0, size_t(40 + offset));
+    }
+    off.key(0, 0);
+    EXPECT_EQ(off.run(0, 1), on.run(0, 1)) << "offset " << offset;
+    EXPECT_EQ(off.op(0, 1).eg, opn2::EG_RELEASE) << offset;
+  }
 }
 
 // --- Envelopes -------------------------------------------------------------------
@@ -280,7 +340,8 @@ TEST(Ym2612Core, DecayAndAttackTimesFollowTheRateTables) {
       fm.opreg(0, 1, 0x60, uint8_t(c.r5));
       fm.opreg(0, 1, 0x80, 0xFF);
       fm.key(0, 1);
-      int samples = 0;
+      fm.core.clock();  // the key-on sample: full level from the next one
+      int samples = 1;
       while (fm.op(0, 1).att < 0x3E0 && samples < 40000000) {
         fm.core.clock();
         ++samples;
@@ -325,6 +386,34 @@ TEST(Ym2612Core, ReleaseAndSustainRates) {
   EXPECT_NEAR(samples, 1023 * 2 * 3, 12);
 }
 
+TEST(Ym2612Core, SlowRatesFollowATwelveBitEnvelopeCounter) {
+  // Decay steps per 4,096 envelope clocks (12,288 samples) at the slow rates,
+  // where the counter's top bits pick the increment pattern. A counter that
+  // never wrapped would give 1.5, 1.75, 2, 2.5, 3 and 3.5.
+  struct Case {
+    unsigned d1r, block, fnum;
+    int rate, steps;
+  };
+  const Case cases[] = {
+      {1, 1, 0x200, 2, 1}, {1, 2, 0x200, 3, 1}, {2, 1, 0x200, 4, 2},
+      {2, 2, 0x200, 5, 2}, {3, 1, 0x200, 6, 3}, {3, 3, 0x200, 7, 3},  // key code 12
+  };
+  constexpr int kPeriods = 32;
+  for (const Case& c : cases) {
+    ASSERT_EQ(std::min<int>(63, int(2 * c.d1r) + (test_key_code(c.block, c.fnum) >> 3)), c.rate);
+    Fm fm;
+    fm.sine(0, 1, c.block, c.fnum);
+    fm.opreg(0, 1, 0x60, uint8_t(c.d1r));
+    fm.opreg(0, 1, 0x80, 0xF0);
+    fm.key(0, 1);
+    fm.run(0, 12);
+    ASSERT_EQ(fm.op(0, 1).eg, opn2::EG_DECAY);
+    const int from = fm.op(0, 1).att;
+    for (int i = 0; i < kPeriods * 4096 * 3; ++i) fm.core.clock();
+    EXPECT_EQ(fm.op(0, 1).att - from, kPeriods * c.steps) << "rate " << c.rate;
+  }
+}
+
 TEST(Ym2612Core, KeyOffDuringAttackReleasesFromTheCurrentLevel) {
   Fm fm;
   fm.sine(0, 1, 4, 0x43B);
@@ -335,6 +424,7 @@ TEST(Ym2612Core, KeyOffDuringAttackReleasesFromTheCurrentLevel) {
   const int level = fm.op(0, 1).att;
   ASSERT_EQ(fm.op(0, 1).eg, opn2::EG_ATTACK);
   fm.key(0, 0);
+  fm.core.clock();  // the key-off takes effect after this sample
   EXPECT_EQ(fm.op(0, 1).eg, opn2::EG_RELEASE);
   EXPECT_EQ(fm.op(0, 1).att, level);
   int prev = level;
@@ -383,6 +473,61 @@ TEST(Ym2612Core, SsgEgModesGiveTheirShapes) {
   }
 }
 
+TEST(Ym2612Core, SsgEgEndOfCycleChecksRunDuringTheAttack) {
+  // Attack rate 26 from silence, no decay. Rate 55 here: three envelope
+  // clocks at $200 or beyond, so the alternate modes end flipped once.
+  // Loud: full level at the end; quiet: 48 dB down or more.
+  struct Case {
+    unsigned mode;
+    bool loud;
+  };
+  const Case cases[] = {{0, true},   {8, true},  {9, true},  {10, false}, {11, false},
+                        {12, false}, {13, false}, {14, true}, {15, true}};
+  for (const Case& c : cases) {
+    Fm fm;
+    four_sample_carrier(fm, 0);
+    fm.opreg(0, 1, 0x50, 26);
+    fm.opreg(0, 1, 0x90, uint8_t(c.mode));
+    fm.key(0, 1);
+    const auto peaks = peaks4(fm.run(0, 4000));
+    ASSERT_EQ(fm.op(0, 1).att, 0) << c.mode;
+    const int end = *std::max_element(peaks.end() - 100, peaks.end());
+    if (c.loud)
+      EXPECT_GE(end, 250) << "mode " << c.mode;
+    else
+      EXPECT_LE(end, 1) << "mode " << c.mode;
+  }
+}
+
+TEST(Ym2612Core, SsgEgRepeatHoldsThePhaseUntilTheAttackPassesHalfway) {
+  // Modes 8 and 12 restart the phase every sample while the attenuation is at
+  // $200 or beyond, attack included; other modes leave it running.
+  for (unsigned mode : {0u, 8u, 10u, 12u}) {
+    Fm fm;
+    four_sample_carrier(fm, 0);
+    fm.opreg(0, 1, 0x50, 22);
+    fm.opreg(0, 1, 0x90, uint8_t(mode));
+    fm.key(0, 1);
+    fm.core.clock();
+    const uint32_t inc = fm.op(0, 1).inc;
+    const bool holds = mode == 8 || mode == 12;
+    int held = 0;
+    uint32_t expect = inc;  // after the key-on sample
+    while (fm.op(0, 1).att >= 0x200) {
+      fm.core.clock();
+      expect = (fm.op(0, 1).att >= 0x200 && holds) ? inc : (expect + inc) & 0xFFFFF;
+      ASSERT_EQ(fm.op(0, 1).phase, expect) << "mode " << mode << " sample " << held;
+      ++held;
+    }
+    EXPECT_GE(held, 9) << mode;
+    for (int i = 0; i < 8; ++i) {
+      fm.core.clock();
+      expect = (expect + inc) & 0xFFFFF;
+      ASSERT_EQ(fm.op(0, 1).phase, expect) << "mode " << mode << " after the hold";
+    }
+  }
+}
+
 // --- LFO ---------------------------------------------------------------------------
 
 TEST(Ym2612Core, LfoRatesMeasureAsTheTable) {
@@ -424,6 +569,43 @@ TEST(Ym2612Core, TremoloDepthPerAms) {
     const int bottom = *std::min_element(peaks.begin() + 4, peaks.end());
     EXPECT_NEAR(20.0 * std::log10(double(top) / bottom), db[ams], 0.4) << "ams " << ams;
   }
+}
+
+TEST(Ym2612Core, StoppedLfoHoldsTheTremoloAtItsDeepest) {
+  struct Case {
+    unsigned ams;
+    double db;
+  };
+  const Case cases[] = {{1, 1.4}, {2, 5.9}, {3, 11.8}};
+  for (const Case& c : cases) {
+    int level[2];
+    for (int am = 0; am < 2; ++am) {
+      Fm fm;
+      four_sample_carrier(fm, 0);
+      fm.opreg(0, 1, 0x60, uint8_t(am << 7));
+      fm.chreg(0, 0xB4, uint8_t(0xC0 | (c.ams << 4)));
+      fm.key(0, 1);
+      const auto peaks = peaks4(fm.run(0, 400));
+      level[am] = *std::max_element(peaks.begin() + 4, peaks.end());
+    }
+    EXPECT_NEAR(20.0 * std::log10(double(level[0]) / level[1]), c.db, 0.2) << "ams " << c.ams;
+  }
+}
+
+TEST(Ym2612Core, TremoloStartsDeepestWhenTheLfoStarts) {
+  Fm fm;
+  four_sample_carrier(fm, 0);
+  fm.opreg(0, 1, 0x60, 0x80);
+  fm.chreg(0, 0xB4, 0xC0 | (3 << 4));
+  fm.key(0, 1);
+  const int stopped = peaks4(fm.run(0, 64)).back();
+  fm.reg(0x22, 8 | 6);  // 8 samples per LFO step: half a cycle is 128 peak windows
+  const auto peaks = peaks4(fm.run(0, 128 * 8));
+  EXPECT_EQ(peaks[0], stopped);
+  for (size_t i = 1; i < 127; ++i) ASSERT_GE(peaks[i], peaks[i - 1]) << i;
+  EXPECT_GE(peaks[127], 250);  // no tremolo at the middle of the cycle
+  for (size_t i = 130; i < peaks.size(); ++i) ASSERT_LE(peaks[i], peaks[i - 1]) << i;
+  EXPECT_LE(peaks.back(), stopped + 2);
 }
 
 TEST(Ym2612Core, SsgKeyOffReleasesFromTheHeardLevel) {
@@ -588,6 +770,17 @@ TEST(Ym2612Core, StateBlobRoundTripsMidNote) {
   EXPECT_EQ(a.core.save_state(), b.core.save_state());
 }
 
+TEST(Ym2612Core, EnvelopeCounterWrapsAfterALoad) {
+  Fm a;
+  while (a.core.state().eg_counter != 4095) a.core.clock();
+  const std::vector<uint8_t> blob = a.core.save_state();
+  Fm b;
+  ASSERT_TRUE(b.core.load_state(blob.data(), blob.size()));
+  EXPECT_EQ(b.core.state().eg_counter, 4095);
+  for (int i = 0; i < 3 && b.core.state().eg_counter == 4095; ++i) b.core.clock();
+  EXPECT_EQ(b.core.state().eg_counter, 0);
+}
+
 TEST(Ym2612Core, DamagedBlobIsRefusedAndChangesNothing) {
   Fm src;
   busy_chip(src);
@@ -615,6 +808,18 @@ TEST(Ym2612Core, DamagedBlobIsRefusedAndChangesNothing) {
   cases.push_back({"address out of range", good});  // the latch follows the register file
   cases.back().blob[12 + 0x200 + 1] = 0x02;
   fix_checksum(cases.back().blob);
+  cases.push_back({"previous version", good});
+  cases.back().blob[4] = 1;
+  cases.push_back({"envelope counter out of range", good});  // after the LFO and envelope-clock bytes
+  {
+    constexpr size_t kCounterAt = 12 + 0x200 + 2 + 1 + 1 + 3 * 3 + 5;
+    uint16_t saved;
+    std::memcpy(&saved, good.data() + kCounterAt, 2);
+    ASSERT_EQ(saved, src.core.state().eg_counter);
+    const uint16_t bad = 4096;
+    std::memcpy(cases.back().blob.data() + kCounterAt, &bad, 2);
+    fix_checksum(cases.back().blob);
+  }
   cases.push_back({"attenuation out of range", good});  // last operator's att
   cases.back().blob[good.size() - 4 - 5] = 0x04;
   fix_checksum(cases.back().blob);
