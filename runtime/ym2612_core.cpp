@@ -189,7 +189,7 @@ inline int32_t op_output(uint32_t phase, uint32_t env) {
 // SSG-EG: an operator with the key on and not releasing whose attenuation is
 // at $200 or beyond has reached the end of a cycle.
 inline bool ssg_cycle_end(const Operator& o) {
-  return (o.ssg & 8) && o.key && o.eg != EG_RELEASE && o.att >= 0x200;
+  return o.att >= 0x200 && (o.ssg & 8) && o.key && o.eg != EG_RELEASE;
 }
 
 // The envelope after SSG-EG inversion and hold (a hold mode at the end of a
@@ -424,7 +424,6 @@ void Core::refresh_channel(int ch) {
   c.right = uint8_t(f_right(rb4));
   c.ams_shift = kAmsShift[f_ams(rb4)];
   c.pms = uint8_t(f_pms(rb4));
-  c.ssg_any = 0;
   const bool special = ch == 2 && st_.ch3_mode != 0;
   for (int i = 0; i < kOpsPerChannel; ++i) {
     Operator& o = st_.op[ch][i];
@@ -444,7 +443,9 @@ void Core::refresh_channel(int ch) {
     o.tl = uint16_t(f_total_level(r40) << 3);
     o.am_on = uint8_t(f_am_on(r60));
     o.ssg = uint8_t(f_ssg_eg(r90));
-    c.ssg_any |= o.ssg & 8;
+    const uint32_t bit = 1u << (4 * ch + i);
+    st_.ssg_repeat = (o.ssg & 9) == 8 ? st_.ssg_repeat | bit : st_.ssg_repeat & ~bit;
+    st_.ssg_alt = (o.ssg & 10) == 10 ? st_.ssg_alt | bit : st_.ssg_alt & ~bit;
     // Phase increment: F-number (with vibrato) shifted by block, detune, multiple.
     const int32_t fnum2 = int32_t(fnum << 1) + pm_offset(fnum, c.pms, st_.lfo_counter);
     int32_t base = int32_t((uint32_t(std::max(fnum2, 0)) << block) >> 2);
@@ -497,12 +498,16 @@ void Core::key_apply() {
 
 void Core::eg_clock() {
   const uint32_t cnt = st_.eg_counter = uint16_t((st_.eg_counter + 1) & kEgCounterMask);
+  // Alternate modes flip the direction at the end of a cycle, before the step
+  // (attack included); a hold mode flips only once.
+  for (uint32_t m = st_.ssg_alt; m; m &= m - 1) {
+    const uint32_t n = uint32_t(__builtin_ctz(m));
+    Operator& o = st_.op[n >> 2][n & 3];
+    if (ssg_cycle_end(o) && !((o.ssg & 1) && o.ssg_inv)) o.ssg_inv ^= 1;
+  }
   for (auto& ops : st_.op) {
     for (Operator& o : ops) {
       const bool ssg_on = (o.ssg & 8) != 0;
-      // Alternate modes flip the direction at the end of a cycle, before the
-      // step (attack included); a hold mode flips only once.
-      if ((o.ssg & 2) && ssg_cycle_end(o) && !((o.ssg & 1) && o.ssg_inv)) o.ssg_inv ^= 1;
       if (o.eg == EG_ATTACK && o.att == 0) o.eg = EG_DECAY;
       if (o.eg == EG_DECAY && o.att >= o.sl) o.eg = EG_SUSTAIN;
       const uint32_t rate = o.rate[o.eg];
@@ -531,9 +536,11 @@ void Core::eg_clock() {
 // SSG-EG at the end of a cycle, every sample after the envelope step: the
 // repeat modes restart the attack, and those without alternate hold the phase
 // at 0 (hold modes only stop: see ssg_att).
-void Core::ssg_sample(int ch) {
-  for (Operator& o : st_.op[ch]) {
-    if (!ssg_cycle_end(o) || (o.ssg & 1)) continue;
+void Core::ssg_sample() {
+  for (uint32_t m = st_.ssg_repeat; m; m &= m - 1) {
+    const uint32_t n = uint32_t(__builtin_ctz(m));
+    Operator& o = st_.op[n >> 2][n & 3];
+    if (!ssg_cycle_end(o)) continue;
     if (!(o.ssg & 2)) o.phase = 0;
     o.eg = EG_ATTACK;
   }
@@ -634,10 +641,10 @@ void Core::clock() {
     for (auto& ops : st_.op)
       for (Operator& o : ops)
         if (o.key_req && !o.key) o.phase = 0;
+  if (st_.ssg_repeat) ssg_sample();
   const uint32_t am = lfo_am(st_.lfo_counter);
   for (int ch = 0; ch < kChannels; ++ch) {
     Operator* o = st_.op[ch];
-    if (st_.ch[ch].ssg_any) ssg_sample(ch);
     // Without SSG-EG an operator is heard at its attenuation or quieter, so
     // four operators at kSilentEnv or beyond give 0 whatever TL and AM add:
     // only the phases and the feedback history move.

@@ -91,7 +91,6 @@ struct Channel {
   uint8_t left, right;
   uint8_t ams_shift;
   uint8_t pms;
-  uint8_t ssg_any;     // some operator has SSG-EG on
   uint8_t dirty;
 };
 
@@ -113,6 +112,8 @@ struct State {
   uint16_t dac_data;     // 9-bit unsigned: $2A << 1 | $2C bit 3
   uint8_t any_dirty;
   uint8_t key_pending;   // some operator's key_req differs from its key
+  uint32_t ssg_repeat;   // operators in an SSG-EG repeat mode (bit 4 x channel + operator)
+  uint32_t ssg_alt;      // operators in an SSG-EG alternate mode (same bits)
   Channel ch[kChannels];
   Operator op[kChannels][kOpsPerChannel];  // per channel in S1, S2, S3, S4 order
 };
@@ -150,7 +151,7 @@ class Core {
   void refresh_channel(int ch);
   void refresh_dirty();
   void eg_clock();
-  void ssg_sample(int ch);
+  void ssg_sample();
   void render_channel(int ch, uint32_t am);
 
   Iface* iface_;
