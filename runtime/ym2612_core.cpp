@@ -497,7 +497,7 @@ void Core::key_apply() {
 // --- Sound engine ------------------------------------------------------------------
 
 void Core::eg_clock() {
-  const uint32_t cnt = st_.eg_counter = uint16_t((st_.eg_counter + 1) & kEgCounterMask);
+  const uint32_t cnt = st_.eg_counter = (st_.eg_counter + 1) & kEgCounterMask;
   // Alternate modes flip the direction at the end of a cycle, before the step
   // (attack included); a hold mode flips only once.
   for (uint32_t m = st_.ssg_alt; m; m &= m - 1) {

@@ -106,16 +106,16 @@ struct State {
   uint8_t lfo_counter;   // 0-127
   uint8_t lfo_divider;   // samples into the current LFO step
   uint8_t eg_sub;        // samples since the last envelope clock (0-2)
-  uint16_t eg_counter;   // envelope clock counter, 12 bits (wraps 4095 -> 0)
+  uint32_t eg_counter;   // envelope clock counter, 12 bits (wraps 4095 -> 0)
   uint8_t ch3_mode;      // $27 bits 6-7
   uint8_t dac_enable;
   uint16_t dac_data;     // 9-bit unsigned: $2A << 1 | $2C bit 3
   uint8_t any_dirty;
+  Channel ch[kChannels];
+  Operator op[kChannels][kOpsPerChannel];  // per channel in S1, S2, S3, S4 order
   uint8_t key_pending;   // some operator's key_req differs from its key
   uint32_t ssg_repeat;   // operators in an SSG-EG repeat mode (bit 4 x channel + operator)
   uint32_t ssg_alt;      // operators in an SSG-EG alternate mode (same bits)
-  Channel ch[kChannels];
-  Operator op[kChannels][kOpsPerChannel];  // per channel in S1, S2, S3, S4 order
 };
 
 class Core {

@@ -813,11 +813,11 @@ TEST(Ym2612Core, DamagedBlobIsRefusedAndChangesNothing) {
   cases.push_back({"envelope counter out of range", good});  // after the LFO and envelope-clock bytes
   {
     constexpr size_t kCounterAt = 12 + 0x200 + 2 + 1 + 1 + 3 * 3 + 5;
-    uint16_t saved;
-    std::memcpy(&saved, good.data() + kCounterAt, 2);
+    uint32_t saved;
+    std::memcpy(&saved, good.data() + kCounterAt, 4);
     ASSERT_EQ(saved, src.core.state().eg_counter);
-    const uint16_t bad = 4096;
-    std::memcpy(cases.back().blob.data() + kCounterAt, &bad, 2);
+    const uint32_t bad = 4096;
+    std::memcpy(cases.back().blob.data() + kCounterAt, &bad, 4);
     fix_checksum(cases.back().blob);
   }
   cases.push_back({"attenuation out of range", good});  // last operator's att
