@@ -118,6 +118,15 @@ void audio_wav_stop() {
 static FILE* s_chip_wav[2];
 static uint32_t s_chip_bytes[2];
 static bool s_chip_full[2];
+static bool s_chip_failed[2];
+static char s_chip_path[2][600];
+
+// A failed write of a chip dump is said once per dump.
+static void chip_dump_failed(int index) {
+  if (s_chip_failed[index]) return;
+  s_chip_failed[index] = true;
+  std::fprintf(stderr, "[audio] chip dump %c: write failed: %s\n", index == 0 ? 'A' : 'B', s_chip_path[index]);
+}
 static char s_chip_dump_prefix[512];
 static bool s_chip_dump_looked;
 
@@ -144,11 +153,13 @@ void chip_dump_open(int index) {
     std::fprintf(stderr, "[audio] chip dump: cannot open %s\n", path);
     return;
   }
-  wav_write_header(f, 0);
   s_chip_wav[index] = f;
   s_chip_bytes[index] = 0;
   s_chip_full[index] = false;
+  s_chip_failed[index] = false;
+  std::snprintf(s_chip_path[index], sizeof s_chip_path[index], "%s", path);
   std::fprintf(stderr, "[audio] chip dump started: %s\n", path);
+  if (!wav_write_header(f, 0)) chip_dump_failed(index);
 }
 
 void chip_dump_append(int index, const int16_t* frames, size_t n) {
@@ -158,7 +169,9 @@ void chip_dump_append(int index, const int16_t* frames, size_t n) {
     bytes = s_wav_limit - s_chip_bytes[index];
     s_chip_full[index] = true;
   }
-  s_chip_bytes[index] += uint32_t(std::fwrite(frames, 1, size_t(bytes), s_chip_wav[index]));
+  const size_t written = std::fwrite(frames, 1, size_t(bytes), s_chip_wav[index]);
+  s_chip_bytes[index] += uint32_t(written);
+  if (written != size_t(bytes)) chip_dump_failed(index);
   if (s_chip_full[index])
     std::fprintf(stderr, "[audio] chip dump %c reached the largest size a WAV file can describe; no more sound added\n",
                  index == 0 ? 'A' : 'B');
@@ -168,11 +181,8 @@ void chip_dump_stop() {
   for (int i = 0; i < 2; ++i) {
     FILE* f = s_chip_wav[i];
     if (!f) continue;
-    if (std::fseek(f, 0, SEEK_SET) != 0)
-      std::fputs("[audio] chip dump: seek failed\n", stderr);
-    else
-      wav_write_header(f, s_chip_bytes[i]);
-    std::fclose(f);
+    if (std::fseek(f, 0, SEEK_SET) != 0 || !wav_write_header(f, s_chip_bytes[i])) chip_dump_failed(i);
+    if (std::fclose(f) != 0) chip_dump_failed(i);
     s_chip_wav[i] = nullptr;
     s_chip_full[i] = false;
   }
@@ -184,13 +194,15 @@ void chip_dump_stop() {
 static bool s_predrc_looked;
 static FILE* s_predrc_file[2];  // fm, psg
 static DuravurHostStream* s_predrc_stream[2];
+static bool s_predrc_failed[2];
 
 static void predrc_write(int k, const void* data, size_t len) {
   if (!s_predrc_file[k] || len == 0) return;
-  if (s_predrc_stream[k])
+  if (s_predrc_stream[k]) {
     duravur_host_stream_write(s_predrc_stream[k], data, len);
-  else
-    std::fwrite(data, 1, len, s_predrc_file[k]);
+  } else if (std::fwrite(data, 1, len, s_predrc_file[k]) != len) {
+    s_predrc_failed[k] = true;  // dump_predrc_close reports it
+  }
 }
 
 void dump_predrc(const int32_t* fm, size_t fm_frames, const int16_t* psg, size_t psg_samples) {
@@ -225,7 +237,9 @@ int dump_predrc_close() {
     if (s_predrc_stream[k] && !duravur_host_stream_destroy(s_predrc_stream[k])) ok = 0;
     s_predrc_stream[k] = nullptr;
     if (s_predrc_file[k] && std::fclose(s_predrc_file[k]) != 0) ok = 0;
+    if (s_predrc_failed[k]) ok = 0;
     s_predrc_file[k] = nullptr;
+    s_predrc_failed[k] = false;
   }
   s_predrc_looked = false;
   return ok;

@@ -19,6 +19,7 @@
 #include "runtime/glue.h"
 #include "runtime/m68k_access.h"
 #include "runtime/m68k_exec.h"
+#include "state/crash_report.h"
 #include "state/state_hash.h"
 
 PhaseTimers g_phase_timers;
@@ -164,8 +165,6 @@ void frame_log_format(uint32_t frame, char* out, size_t size) {
                 ram16(0xFFB088), ram16(0xFFB0B0), ram8(0xFFB09E), ram8(0xFFB140), ram8(0xFFB164), ram8(0xFFB1C0),
                 ram8(0xFFB1E4), ram8(0xFFB180), ram8(0xFFB1A4), ram8(0xFFF623));
 }
-
-static void chip_trace_dump() { std::fputs("[CHIP] trace not compiled in (build with GEN_DEV_TRACE=ON)\n", stderr); }
 
 void runner_diag_post_step(uint32_t frame) {
   if (s_frame_log && frame < 10000) {

@@ -31,6 +31,7 @@ static FrameSoundExtraFn s_extra_source;
 static double s_mix_rate = 223721.0;
 static FrameSoundPairFn s_pair_source;
 static FrameSoundStats s_stats = {0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFFu};
+static FrameSoundLevels s_levels;
 static bool s_chipdump_looked;
 static bool s_chipdump_on;
 
@@ -62,11 +63,19 @@ void frame_sound_set_extra_source(FrameSoundExtraFn fn, double rate) {
 }
 void frame_sound_set_pair_source(FrameSoundPairFn fn) { s_pair_source = fn; }
 const FrameSoundStats* frame_sound_stats() { return &s_stats; }
+const FrameSoundLevels* frame_sound_levels() { return &s_levels; }
+
+static void level_add(uint32_t* peak, uint64_t* sum_squares, int16_t v) {
+  const uint32_t a = uint32_t(v < 0 ? -int32_t(v) : int32_t(v));
+  if (a > *peak) *peak = a;
+  *sum_squares += uint64_t(a) * a;
+}
 void frame_sound_reset_low_fill() { s_stats.lowest_fill_ms = 0xFFFFFFFFu; }
 const int16_t* frame_sound_last_output() { return s_out; }
 
 void frame_sound_reset() {
   s_stats = FrameSoundStats{0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFFu};
+  s_levels = FrameSoundLevels{};
   s_chipdump_looked = false;
   s_chipdump_on = false;
   s_out_frames = 0;
@@ -114,6 +123,14 @@ static uint32_t ticks_to_us(uint64_t ticks, uint64_t freq) {
 static uint64_t s_last_mix_pc_freq;
 
 void frame_sound_deliver(const int16_t* psg, size_t n, const int32_t* fm, size_t m, int turbo, uint32_t frame) {
+  // The frame's levels, whatever becomes of its sound.
+  for (size_t i = 0; psg && i < n; ++i) level_add(&s_levels.psg_peak, &s_levels.psg_sum_squares, psg[i]);
+  for (size_t i = 0; fm && i < m; ++i) {
+    level_add(&s_levels.fm_peak, &s_levels.fm_sum_squares, int16_t(uint16_t(uint32_t(fm[i]))));
+    level_add(&s_levels.fm_peak, &s_levels.fm_sum_squares, int16_t(uint16_t(uint32_t(fm[i]) >> 16)));
+  }
+  if (psg) s_levels.psg_samples += n;
+  if (fm) s_levels.fm_samples += 2 * uint64_t(m);
   if (!audio_output_open() || n == 0) return;
   if (n > kFrameSoundPsgMax) n = kFrameSoundPsgMax;
   if (!s_last_mix_pc_freq) s_last_mix_pc_freq = SDL_GetPerformanceFrequency();
@@ -217,6 +234,11 @@ void runner_frame_sound_handoff(int turbo, uint32_t frame) {
 }
 
 void runner_frame_sound_dump_raw() { dump_predrc(s_fm_accum, s_fm_count, s_psg_accum, s_psg_count); }
+
+void runner_frame_sound_post_drain() {
+  runner_frame_sound_dump_raw();
+  s_levels = FrameSoundLevels{};
+}
 
 void runner_audio_queue_line(bool debug_ini_exists, int turbo, uint32_t frame, size_t psg_count, size_t fm_count) {
   if (!debug_ini_exists || turbo || frame == 0 || frame % 300 != 0) return;

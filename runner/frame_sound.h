@@ -25,6 +25,23 @@ struct FrameSoundStats {
 };
 static_assert(sizeof(FrameSoundStats) == 48);
 
+// The frame's audio levels: the largest |sample| and the sum of squares of
+// the FM samples (both channels of each packed frame) and of the PSG samples
+// handed off since the last reset, and how many samples each covers. The
+// live post-drain step resets them once per frame.
+struct FrameSoundLevels {
+  uint32_t fm_peak;
+  uint32_t psg_peak;
+  uint64_t fm_sum_squares;
+  uint64_t psg_sum_squares;
+  uint64_t fm_samples;
+  uint64_t psg_samples;
+};
+const FrameSoundLevels* frame_sound_levels();
+// The live session's post-drain step: the frame's pre-resample FM and PSG
+// output to the pre-resample dumps, then the level statistics reset.
+void runner_frame_sound_post_drain();
+
 // The step's sound buffers: clears the part the previous frame used and the
 // counts, and returns the record to pass to duravur_sim_step.
 SimAudioOut* runner_frame_sound_begin();

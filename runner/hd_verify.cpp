@@ -189,6 +189,7 @@ void hd_verify_after_render(SDL_Renderer* renderer, SDL_Texture* target, const H
                (unsigned long long)render_count, (unsigned long long)f->frame_serial, unsigned(output_w),
                unsigned(output_h), (unsigned long long)count, (unsigned long long)mismatches, fx, fy, want, got);
   const char* capture = std::getenv("DURAVUR_HD_CAPTURE");
-  if (capture && *capture) png_write_argb(capture, pixels, output_w, output_h, output_w);
+  if (capture && *capture && png_write_argb(capture, pixels, output_w, output_h, output_w) != 0)
+    std::fprintf(stderr, "[HD_VERIFY] cannot write capture %s\n", capture);
   std::free(pixels);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/frame_sound.h"
 #include "runner/menu_standard.h"
 #include "runner/video.h"
 #include "runtime/machine.h"
@@ -164,6 +165,7 @@ void live_pre_raster(void*) {
 void widescreen_pre_raster(void* ctx) { live_pre_raster(ctx); }
 
 int live_post_drain(void*) {
+  runner_frame_sound_post_drain();
   if (g_present_post_drain_extra) g_present_post_drain_extra();
   return 1;
 }

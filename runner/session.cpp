@@ -317,9 +317,9 @@ int runner_session_turn() {
                           runner_frame_sound_fm_count());
   phase_end(kPhasePost, mark);
 
-  // 16. Sound hand-off.
+  // 16. Sound hand-off (the pre-resample dump was written by the post-drain
+  // step).
   mark = phase_begin();
-  runner_frame_sound_dump_raw();
   if (!s.turbo || audio_wav_active()) runner_frame_sound_handoff(s.turbo, s.frame);
   phase_end(kPhaseAudio, mark);
 

@@ -15,6 +15,7 @@
 #include "runner/startup.h"
 #include "runner/video.h"
 #include "runtime/fiber.h"
+#include "state/crash_report.h"
 #include "state/engine_work.h"
 #include "state/evidence.h"
 #include "state/rewind_probe.h"
@@ -85,7 +86,7 @@ int runner_shutdown() {
   // 18-19.
   if (h.replay_shutdown) h.replay_shutdown();
   SDL_Quit();
-  runner_free_symbols();
+  crash_report_set_symbols(nullptr, 0);
   // 20.
   int replay_failed = h.replay_failed ? h.replay_failed() != 0 : 0;
   return runner_exit_status(replay_failed, cfg->measuring, s.frame);

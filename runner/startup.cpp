@@ -40,6 +40,7 @@
 #include "runtime/game_record.h"
 #include "runtime/glue.h"
 #include "runtime/mixer.h"
+#include "state/crash_report.h"
 #include "state/engine_work.h"
 #include "state/evidence.h"
 #include "state/paths.h"
@@ -245,8 +246,40 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
 // ---------------------------------------------------------------------------
 // Desktop pickers
 
+int runner_find_program(const char* name, char* out, size_t size) {
+  if (!name || !*name || !out || size == 0) return 0;
+  out[0] = 0;
+  auto runnable = [](const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+  };
+  if (std::strchr(name, '/')) {
+    if (std::strlen(name) >= size || !runnable(name)) return 0;
+    std::memcpy(out, name, std::strlen(name) + 1);
+    return 1;
+  }
+  const char* path = std::getenv("PATH");
+  if (!path) path = "/usr/local/bin:/usr/bin:/bin";
+  for (const char* p = path;; ++p) {
+    const char* end = std::strchr(p, ':');
+    const size_t len = end ? size_t(end - p) : std::strlen(p);
+    // An empty element names no folder (never the current one).
+    if (len > 0) {
+      const int n = std::snprintf(out, size, "%.*s/%s", int(len), p, name);
+      if (n > 0 && size_t(n) < size && runnable(out)) return 1;
+    }
+    if (!end) break;
+    p = end;
+  }
+  out[0] = 0;
+  return 0;
+}
+
 int runner_run_picker(const char* const* argv, char* out) {
   out[0] = 0;
+  // The program the lookup found is the one that runs.
+  char program[4096];
+  if (!runner_find_program(argv[0], program, sizeof program)) return 0;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return 0;
   pid_t pid = fork();
@@ -259,7 +292,7 @@ int runner_run_picker(const char* const* argv, char* out) {
     dup2(fds[1], STDOUT_FILENO);
     int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
-    execvp(argv[0], const_cast<char* const*>(argv));
+    execv(program, const_cast<char* const*>(argv));
     _exit(127);
   }
   close(fds[1]);
@@ -307,81 +340,6 @@ int runner_pick_rom(char* out) {
   for (const char* const* argv : pickers)
     if (runner_run_picker(argv, out)) return 1;
   return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Crash-report symbols
-
-static RunnerSymbol* s_symbols;
-static int s_symbol_count;
-
-int symbol_cmp(const void* a, const void* b) {
-  uint32_t x = static_cast<const RunnerSymbol*>(a)->address, y = static_cast<const RunnerSymbol*>(b)->address;
-  return x < y ? -1 : x > y ? 1 : 0;
-}
-
-void runner_free_symbols() {
-  for (int i = 0; i < s_symbol_count; ++i) std::free(s_symbols[i].name);
-  std::free(s_symbols);
-  s_symbols = nullptr;
-  s_symbol_count = 0;
-}
-
-const RunnerSymbol* runner_symbols(int* count) {
-  if (count) *count = s_symbol_count;
-  return s_symbols;
-}
-
-int runner_load_symbols_file(const char* csv_path) {
-  FILE* f = std::fopen(csv_path, "r");
-  if (!f) return -1;
-  runner_free_symbols();
-  int capacity = 1024;
-  s_symbols = static_cast<RunnerSymbol*>(std::malloc(sizeof(RunnerSymbol) * (size_t)capacity));
-  if (!s_symbols) capacity = 0;
-  char line[512];
-  while (capacity > 0 && std::fgets(line, sizeof line, f)) {
-    char* p = line;
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!*p || *p == '\n' || *p == '\r' || *p == '#') continue;
-    if (!std::strncmp(p, "addr,", 5) || !std::strncmp(p, "address,", 8)) continue;
-    char* comma = std::strchr(p, ',');
-    if (!comma) continue;
-    *comma = 0;
-    unsigned long address = std::strtoul(p, nullptr, 16);
-    if (address == 0 && p[0] != '0') continue;
-    char* name = comma + 1;
-    char* end = std::strchr(name, ',');
-    if (end) *end = 0;
-    size_t len = std::strlen(name);
-    while (len > 0 && std::strchr(" \t\r\n", name[len - 1])) name[--len] = 0;
-    if (len == 0) continue;
-    if (s_symbol_count == capacity) {
-      auto* grown = static_cast<RunnerSymbol*>(std::realloc(s_symbols, sizeof(RunnerSymbol) * (size_t)capacity * 2));
-      if (!grown) break;
-      s_symbols = grown;
-      capacity *= 2;
-    }
-    char* copy = strdup(name);
-    if (!copy) break;
-    s_symbols[s_symbol_count++] = RunnerSymbol{(uint32_t)address, copy};
-  }
-  std::fclose(f);
-  if (s_symbol_count > 0) {
-    std::qsort(s_symbols, (size_t)s_symbol_count, sizeof(RunnerSymbol), symbol_cmp);
-    std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", s_symbol_count, csv_path);
-  }
-  return s_symbol_count;
-}
-
-int runner_load_symbols(const char* rom_path) {
-  static constexpr const char* k_name = "annotations_from_disasm.csv";
-  std::string dir(rom_path ? rom_path : "");
-  size_t cut = dir.find_last_of("/\\");
-  dir = cut == std::string::npos ? "" : dir.substr(0, cut + 1);
-  int n = runner_load_symbols_file((dir + k_name).c_str());
-  if (n < 0) n = runner_load_symbols_file(k_name);
-  return n < 0 ? 0 : n;
 }
 
 // ---------------------------------------------------------------------------
@@ -622,8 +580,10 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   if (opts.input_script) input_script_load(opts.input_script);
   input_set_test_schedules(opts.script_start, opts.script_right);
 
-  // 19. Crash-report symbols.
-  runner_load_symbols(rom_path);
+  // 19. Crash reports: the symbols, and the report on every fatal path of the
+  // runtime (watchdogs, stack runaway, guest traps).
+  crash_report_load_symbols_for(rom_path);
+  crash_report_install();
 
   // 20. SDL.
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {

@@ -53,23 +53,15 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
 // 0 after printing a non-empty line supplies the path.
 
 inline constexpr size_t kPickerPathSize = 1024;
-// Runs argv (argv[0] looked up on PATH); 1 with the first line in out.
+// The program a name stands for: a name with a '/' as it is, else the first
+// PATH folder holding an executable regular file of that name (an empty PATH
+// element is skipped, never taken as the current folder; without PATH,
+// /usr/local/bin, /usr/bin and /bin). 1 with the path in out.
+int runner_find_program(const char* name, char* out, size_t size);
+// Runs argv (argv[0] looked up with runner_find_program, and exactly that
+// file executed); 1 with the first line in out.
 int runner_run_picker(const char* const* argv, char* out /* kPickerPathSize */);
 int runner_pick_rom(char* out /* kPickerPathSize */);
-
-// ---------------------------------------------------------------------------
-// Crash-report symbols from "annotations_from_disasm.csv"
-
-struct RunnerSymbol {
-  uint32_t address;
-  char* name;
-};
-int symbol_cmp(const void* a, const void* b);
-// Looks beside the ROM, then in the current directory; returns the count.
-int runner_load_symbols(const char* rom_path);
-int runner_load_symbols_file(const char* csv_path);
-const RunnerSymbol* runner_symbols(int* count);
-void runner_free_symbols();
 
 // ---------------------------------------------------------------------------
 // Launcher hand-off

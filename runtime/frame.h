@@ -80,7 +80,10 @@ void machine_run_frame_ex(RowSinkFn row_sink, void* sink_ctx, const RasterHooks*
 int duravur_sim_step(const SimInput* input, SimAudioOut* audio, const FrameHooks* hooks);
 
 // The machine half of loading a state file: the raw machine record then
-// g_snd_frame (u64). 1 on success, 0 on a short read.
+// g_snd_frame (u64). Host pointers are re-installed from live values (the
+// live VDP callbacks stay) and the colour cache is rebuilt. 1 on success, 0 on
+// a short read, which leaves the machine as it was. The caller has checked the
+// record (state/machine_restore.h).
 int machine_load_state(FILE* file);
 
 // The frame's current input as kept by the simulation step, and the tick.

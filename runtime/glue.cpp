@@ -273,17 +273,21 @@ void glue_yield_for_vblank() {
   if (g_pacing_mode == 0) g_cycle_accumulator = 0;
 }
 
-void m68k_trap_vector() {
-  fprintf(stderr, "[ILLEGAL] m68k trap vec=%u pc=%06X opcode=%04X \xE2\x80\x94 abort\n", 5u, g_cpu.PC & 0xFFFFFF, 0u);
+// A guest trap ends the process: its line, the crash report, abort.
+[[noreturn]] static void guest_trap(uint32_t vector, uint32_t pc, uint32_t opcode) {
+  fprintf(stderr, "[ILLEGAL] m68k trap vec=%u pc=%06X opcode=%04X \xE2\x80\x94 abort\n", vector, pc & 0xFFFFFF, opcode);
+  if (g_m68k_access_hooks.crash_report) {
+    char text[96];
+    snprintf(text, sizeof text, "guest trap: vector %u at $%06X", vector, pc & 0xFFFFFF);
+    g_m68k_access_hooks.crash_report(text, pc & 0xFFFFFF, -1, g_frame_count);
+  }
   fflush(stderr);
   abort();
 }
 
-void m68k_illegal_trap(uint32_t pc) {
-  fprintf(stderr, "[ILLEGAL] m68k trap vec=%u pc=%06X opcode=%04X \xE2\x80\x94 abort\n", 4u, pc & 0xFFFFFF, 0x4AFCu);
-  fflush(stderr);
-  abort();
-}
+void m68k_trap_vector() { guest_trap(5u, g_cpu.PC, 0u); }
+
+void m68k_illegal_trap(uint32_t pc) { guest_trap(4u, pc, 0x4AFCu); }
 
 // ---------------------------------------------------------------- frame driver side
 

@@ -79,13 +79,30 @@ int duravur_sim_step(const SimInput* input, SimAudioOut* audio, const FrameHooks
 
 int machine_load_state(FILE* file) {
   if (g_sim_services.hd_capture_drop) g_sim_services.hd_capture_drop();
-  if (std::fread(&g_machine, sizeof g_machine, 1, file) != 1) return 0;
+  // The whole part is read before anything changes: a short read leaves the
+  // machine as it was.
+  static DuravurMachine s_in;
   uint8_t b[8];
-  if (std::fread(b, 1, 8, file) != 8) return 0;
+  if (!file || std::fread(&s_in, sizeof s_in, 1, file) != 1 || std::fread(b, 1, 8, file) != 8) return 0;
   uint64_t f = 0;
   for (int i = 7; i >= 0; --i) f = f << 8 | b[i];
+  DuravurVdp& v = g_machine.vdp;
+  const VdpDmaReadFn dma = v.dma_read;
+  void* const dma_ctx = v.dma_read_ctx;
+  const VdpCramWriteFn cram = v.on_cram_write;
+  void* const cram_ctx = v.on_cram_write_ctx;
+  std::memcpy(&g_machine, &s_in, sizeof g_machine);
   g_snd_frame = f;
   duravur_machine_install_callbacks(&g_machine);
-  gvdp_rebuild_cram_argb(&g_machine.vdp);
+  // The live VDP callbacks stay as they were.
+  if (dma) {
+    v.dma_read = dma;
+    v.dma_read_ctx = dma_ctx;
+  }
+  if (cram) {
+    v.on_cram_write = cram;
+    v.on_cram_write_ctx = cram_ctx;
+  }
+  gvdp_rebuild_cram_argb(&v);
   return 1;
 }

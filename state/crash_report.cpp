@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,9 @@ int crash_report_symbol_count() { return int(s_symbols.size()); }
 
 int crash_report_load_symbols(const char* path) {
   FILE* f = path ? std::fopen(path, "r") : nullptr;
-  if (!f) return 0;
-  std::vector<Symbol> loaded;
+  if (!f) return -1;
+  // The file opened: it replaces whatever table there was.
+  s_symbols.clear();
   char line[512];
   while (std::fgets(line, sizeof line, f)) {
     const char* p = line;
@@ -62,24 +64,36 @@ int crash_report_load_symbols(const char* path) {
     if (*p == '\0' || *p == '\n' || *p == '\r' || *p == '#') continue;
     if (std::strncmp(p, "addr,", 5) == 0 || std::strncmp(p, "address,", 8) == 0) continue;
     const char* comma = std::strchr(p, ',');
-    if (!comma || comma == p) continue;
+    if (!comma) continue;
     const std::string addr_text(p, comma);
-    char* end = nullptr;
-    const unsigned long a = std::strtoul(addr_text.c_str(), &end, 16);
-    if (!end || *end != '\0' || (a == 0 && addr_text[0] != '0') || a > 0xFFFFFFFFul) continue;
+    const unsigned long a = std::strtoul(addr_text.c_str(), nullptr, 16);
+    if (a == 0 && addr_text[0] != '0') continue;
     const char* n0 = comma + 1;
     const char* n1 = n0;
-    while (*n1 && *n1 != ',' && *n1 != '\n' && *n1 != '\r') ++n1;
-    while (n1 > n0 && (n1[-1] == ' ' || n1[-1] == '\t')) --n1;
+    while (*n1 && *n1 != ',') ++n1;
+    while (n1 > n0 && std::strchr(" \t\r\n", n1[-1])) --n1;
     if (n1 == n0) continue;
-    loaded.push_back({uint32_t(a), std::string(n0, n1)});
+    try {
+      s_symbols.push_back({uint32_t(a), std::string(n0, n1)});
+    } catch (const std::bad_alloc&) {
+      break;  // keeps what was read
+    }
   }
   std::fclose(f);
-  if (loaded.empty()) return 0;
-  s_symbols = std::move(loaded);
   sort_symbols();
-  std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", int(s_symbols.size()), path);
+  if (!s_symbols.empty())
+    std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", int(s_symbols.size()), path);
   return int(s_symbols.size());
+}
+
+int crash_report_load_symbols_for(const char* rom_path) {
+  static constexpr const char* kName = "annotations_from_disasm.csv";
+  std::string dir(rom_path ? rom_path : "");
+  const size_t cut = dir.find_last_of("/\\");
+  dir = cut == std::string::npos ? "" : dir.substr(0, cut + 1);
+  int n = crash_report_load_symbols((dir + kName).c_str());
+  if (n < 0) n = crash_report_load_symbols(kName);
+  return n < 0 ? 0 : n;
 }
 
 void format_addr(char* text, uint32_t address) {

@@ -20,6 +20,7 @@
 #include "runtime/ym2612.h"
 #include "state/engine_work.h"
 #include "state/paths.h"
+#include "state/machine_restore.h"
 #include "state/snapshot.h"
 
 StateFileServices g_state_file_services;
@@ -32,7 +33,7 @@ namespace {
 
 constexpr char kMagic[8] = {'G', 'R', 'H', 'O', 'S', 'T', '2', '\0'};
 constexpr size_t kMachineRecord = sizeof(DuravurMachine);
-constexpr size_t kYmTail = 20;
+constexpr size_t kYmTail = kRestoreYmTailSize;
 constexpr const char* kDefaultTitle = "Quasar Drift 2";
 constexpr const char* kRejected = "rejected: missing, damaged, incompatible build or configuration";
 
@@ -69,10 +70,6 @@ void build_tag(char tag[64]) {
   if (g_game_spec.state_format_id) std::strncpy(tag, g_game_spec.state_format_id, 63);
 }
 
-void hd_drop() {
-  if (g_sim_services.hd_capture_drop) g_sim_services.hd_capture_drop();
-}
-
 void end_request() {
   host_state_pending[0] = '\0';
   host_state_pending_frames = 0;
@@ -100,15 +97,6 @@ void notice_slot(const char* with_slot, const char* without, int slot) {
 
 // --- sections 2 to 6 of the running machine ---------------------------------------
 
-void glue_store(uint8_t* o) {
-  std::memcpy(o, &g_cpu, sizeof g_cpu);
-  rb_put64(o + 76, g_frame_count);
-  rb_put32(o + 84, g_cycle_accumulator);
-  rb_put32(o + 88, g_vblank_threshold);
-  o[92] = s_own_vint_latched ? 1 : 0;
-  o[93] = s_own_hint_latched ? 1 : 0;
-}
-
 bool machine_sections_build(std::vector<uint8_t>* out, uint32_t sizes[5]) {
   std::vector<uint8_t> chip;
   if (!duravur_chip_state_build(&chip) || chip.size() > kYmStateMaxBlob) return false;
@@ -120,7 +108,7 @@ bool machine_sections_build(std::vector<uint8_t>* out, uint32_t sizes[5]) {
   const size_t base = out->size();
   out->resize(base + sizes[0] + sizes[1] + sizes[2] + sizes[3] + sizes[4]);
   uint8_t* o = out->data() + base;
-  glue_store(o);
+  duravur_glue_store(o);
   o += kHostGlueSize;
   std::memcpy(o, g_ram, kRamSize);
   o += kRamSize;
@@ -131,15 +119,9 @@ bool machine_sections_build(std::vector<uint8_t>* out, uint32_t sizes[5]) {
   rb_put32(o, uint32_t(chip.size()));
   std::memcpy(o + 4, chip.data(), chip.size());
   o += 4 + chip.size();
-  rb_put32(o, y.clock_remainder);
-  for (int s = 0; s < 2; ++s) {
-    rb_put32(o + 4 + 4 * s, uint32_t(y.filter_x[s]));
-    rb_put32(o + 12 + 4 * s, uint32_t(y.filter_y[s]));
-  }
+  duravur_ym_tail_store(y, o);
   o += kYmTail;
-  const PsgChip& p = *psg_chip(0);
-  std::memcpy(o, &p, 48);
-  rb_put32(o + 48, p.clock_remainder);
+  duravur_psg_part_store(o);
   return true;
 }
 
@@ -152,48 +134,21 @@ bool machine_sections_valid(const MachineSections& m) {
   const uint8_t* ym = m.at(3);
   const uint32_t l = rb_get32(ym);
   if (l > kYmStateMaxBlob || size_t(l) + 4 + kYmTail != m.size[3]) return false;
-  const uint8_t* tail = ym + 4 + l;
-  if (rb_get32(tail) >= kYmMasterPerFrame) return false;
-  for (int i = 0; i < 4; ++i) {
-    const int32_t v = int32_t(rb_get32(tail + 4 + 4 * i));
-    if (v < -32768 || v > 32767) return false;
-  }
-  if (!duravur_chip_state_check(ym + 4, l)) return false;
-  const uint8_t* psg = m.at(4);
-  return duravur_psg_head_valid(psg) && rb_get32(psg + 48) < kPsgMasterPerTick;
+  return duravur_restore_fm_check(ym + 4, l, ym + 4 + l) && duravur_restore_psg_check(m.at(4));
 }
 
 // Installs sections that passed machine_sections_valid.
 bool machine_sections_apply(const MachineSections& m) {
-  const uint8_t* g = m.at(0);
-  hd_drop();
-  std::memcpy(&g_cpu, g, sizeof g_cpu);
-  g_frame_count = rb_get64(g + 76);
-  g_cycle_accumulator = rb_get32(g + 84);
-  g_vblank_threshold = rb_get32(g + 88);
-  s_own_vint_latched = g[92] ? 1 : 0;
-  s_own_hint_latched = g[93] ? 1 : 0;
+  duravur_restore_glue(m.at(0));
   std::memcpy(g_ram, m.at(1), kRamSize);
-  const uint8_t* mr = m.at(2);
-  hd_drop();
-  duravur_machine_record_apply(mr);
-  g_snd_frame = rb_get64(mr + kMachineRecord);
+  if (!duravur_restore_machine(m.at(2))) return false;
   const uint8_t* ym = m.at(3);
   const uint32_t l = rb_get32(ym);
-  if (!duravur_chip_state_apply(ym + 4, l)) return false;
+  if (!duravur_restore_fm(ym + 4, l, ym + 4 + l)) return false;
   YmChip& y = *ym2612_chip(0);
-  const uint8_t* tail = ym + 4 + l;
-  y.clock_remainder = rb_get32(tail);
-  for (int s = 0; s < 2; ++s) {
-    y.filter_x[s] = int32_t(rb_get32(tail + 4 + 4 * s));
-    y.filter_y[s] = int32_t(rb_get32(tail + 12 + 4 * s));
-  }
   y.produced = y.consumed = 0;
-  const uint8_t* psg = m.at(4);
+  duravur_restore_psg(m.at(4));
   PsgChip& p = *psg_chip(0);
-  if (!p.initialised) psg_init_chip(0);
-  std::memcpy(&p, psg, 48);
-  p.clock_remainder = rb_get32(psg + 48);
   p.produced = p.consumed = 0;
   return true;
 }
@@ -491,19 +446,14 @@ int host_machine_read(FILE* file) {
 
 int glue_save_state(FILE* file) {
   uint8_t g[kHostGlueSize];
-  glue_store(g);
+  duravur_glue_store(g);
   return file && std::fwrite(g, 1, sizeof g, file) == sizeof g;
 }
 
 int glue_load_state(FILE* file) {
   uint8_t g[kHostGlueSize];
   if (!file || std::fread(g, 1, sizeof g, file) != sizeof g) return 0;
-  hd_drop();
-  std::memcpy(&g_cpu, g, sizeof g_cpu);
-  g_frame_count = rb_get64(g + 76);
-  g_cycle_accumulator = rb_get32(g + 84);
-  g_vblank_threshold = rb_get32(g + 88);
-  s_own_vint_latched = g[92] ? 1 : 0;
-  s_own_hint_latched = g[93] ? 1 : 0;
+  if (g_sim_services.hd_capture_drop) g_sim_services.hd_capture_drop();
+  duravur_restore_glue(g);
   return 1;
 }

@@ -22,6 +22,7 @@
 #include "runtime/sched_layout.h"
 #include "runtime/vdp_render.h"
 #include "runtime/ym2612.h"
+#include "state/machine_restore.h"
 
 RbRecorderHooks g_rb_recorder;
 int g_rb_quiet;
@@ -71,30 +72,7 @@ uint64_t fnv64_u32(uint64_t h, uint32_t v) {
   return fnv64(h, b, 4);
 }
 
-// ---------------------------------------------------------------- YM2612 slot tails
-
-void ym_tail_store(const YmChip& c, uint8_t* out) {
-  rb_put32(out, c.clock_remainder);
-  for (int s = 0; s < 2; ++s) {
-    rb_put32(out + 4 + 4 * s, uint32_t(c.filter_x[s]));
-    rb_put32(out + 12 + 4 * s, uint32_t(c.filter_y[s]));
-  }
-}
-bool ym_tail_valid(const uint8_t* in) {
-  if (rb_get32(in) >= kYmMasterPerFrame) return false;
-  for (int i = 0; i < 4; ++i) {
-    const int32_t v = int32_t(rb_get32(in + 4 + 4 * i));
-    if (v < -32768 || v > 32767) return false;
-  }
-  return true;
-}
-void ym_tail_apply(YmChip& c, const uint8_t* in) {
-  c.clock_remainder = rb_get32(in);
-  for (int s = 0; s < 2; ++s) {
-    c.filter_x[s] = int32_t(rb_get32(in + 4 + 4 * s));
-    c.filter_y[s] = int32_t(rb_get32(in + 12 + 4 * s));
-  }
-}
+// ---------------------------------------------------------------- YM2612 and PSG slots
 
 // A core blob is checked by loading it into a scratch core of its own.
 bool ym_core_blob_valid(const uint8_t* data, size_t n) {
@@ -155,7 +133,9 @@ int input_check(const void* src, size_t len) { return src && len == kRbInputSize
 int game_check(const void*, size_t len) { return len == 0; }
 
 int machine_check(const void* src, size_t len) {
-  return src && len == kRbMachineSize && duravur_machine_record_valid(src, kMachineRecord);
+  const uint8_t* in = static_cast<const uint8_t*>(src);
+  return in && len == kRbMachineSize && duravur_machine_record_valid(in, kMachineRecord) &&
+         duravur_restore_stall_valid(rb_get32(in + kMachineRecord + 12));
 }
 
 // ---------------------------------------------------------------- fm / psg / evq
@@ -171,7 +151,7 @@ int fm_check(const void* src, size_t len) {
   const uint8_t* tail = in + 4 + l;
   const uint32_t n = rb_get32(tail + kYmTail);
   if (n > kRbMaxPendingSamples || len != size_t(l) + 28 + 8 * size_t(n)) return 0;
-  return ym_tail_valid(tail) && duravur_chip_state_check(in + 4, l);
+  return duravur_restore_fm_check(in + 4, l, tail);
 }
 
 // psg: 48-byte head, u32 remainder, u32 n, n x i16 filtered, n x i16 unfiltered.
@@ -180,7 +160,7 @@ int psg_check(const void* src, size_t len) {
   if (!in || len < 56) return 0;
   const uint32_t n = rb_get32(in + 52);
   if (n > kRbMaxPendingSamples || len != 56 + 4 * size_t(n)) return 0;
-  return duravur_psg_head_valid(in) && rb_get32(in + 48) < kPsgMasterPerTick;
+  return duravur_restore_psg_check(in);
 }
 
 int evq_check(const void* src, size_t len) {
@@ -292,9 +272,7 @@ size_t machine_rb_save(void* dst, size_t cap) {
 int machine_rb_load(const void* src, size_t len) {
   if (!machine_check(src, len)) return 0;
   const uint8_t* in = static_cast<const uint8_t*>(src);
-  hd_drop();
-  duravur_machine_record_apply(in);
-  g_snd_frame = rb_get64(in + kMachineRecord);
+  if (!duravur_restore_machine(in)) return 0;
   g_snd_line = rb_get32(in + kMachineRecord + 8);
   g_pending_68k_stall = int32_t(rb_get32(in + kMachineRecord + 12));
   gvdp_set_unlimited_sprites(rb_get32(in + kMachineRecord + 16) ? 1 : 0);
@@ -314,7 +292,7 @@ size_t sec_fm_save(void* dst, size_t cap) {
   rb_put32(out, uint32_t(s_state.size()));
   std::memcpy(out + 4, s_state.data(), s_state.size());
   uint8_t* tail = out + 4 + s_state.size();
-  ym_tail_store(c, tail);
+  duravur_ym_tail_store(c, tail);
   rb_put32(tail + kYmTail, n);
   uint8_t* left = tail + kYmTail + 4;
   uint8_t* right = left + 4 * size_t(n);
@@ -329,10 +307,9 @@ int sec_fm_load(const void* src, size_t len) {
   if (!fm_check(src, len)) return 0;
   const uint8_t* in = static_cast<const uint8_t*>(src);
   const uint32_t l = rb_get32(in);
-  if (!duravur_chip_state_apply(in + 4, l)) return 0;
-  YmChip& c = ym_slot(0);
   const uint8_t* tail = in + 4 + l;
-  ym_tail_apply(c, tail);
+  if (!duravur_restore_fm(in + 4, l, tail)) return 0;
+  YmChip& c = ym_slot(0);
   const uint32_t n = rb_get32(tail + kYmTail);
   const uint8_t* left = tail + kYmTail + 4;
   const uint8_t* right = left + 4 * size_t(n);
@@ -372,9 +349,8 @@ size_t sec_psg_save(void* dst, size_t cap) {
 int sec_psg_load(const void* src, size_t len) {
   if (!psg_check(src, len)) return 0;
   const uint8_t* in = static_cast<const uint8_t*>(src);
+  duravur_restore_psg(in);
   PsgChip& c = psg_slot(0);
-  std::memcpy(&c, in, kPsgHead);
-  c.clock_remainder = rb_get32(in + 48);
   const uint32_t n = rb_get32(in + 52);
   for (uint32_t i = 0; i < n; ++i) {
     c.filtered[i] = int16_t(uint16_t(in[56 + 2 * i] | in[57 + 2 * i] << 8));
@@ -594,61 +570,6 @@ void duravur_rb_reset_for_tests() {
   s_negctl.clear();
 }
 
-// ---------------------------------------------------------------- machine record
-
-int duravur_machine_record_valid(const void* record, size_t len) {
-  if (!record || len < kMachineRecord) return 0;
-  static DuravurMachine s_m;  // a byte copy, read field by field
-  std::memcpy(&s_m, record, kMachineRecord);
-  const DuravurVdp& v = s_m.vdp;
-  for (uint16_t w : v.cram)
-    if (w & ~kVdpCramMask) return 0;
-  for (uint16_t w : v.vsram)
-    if (w & ~kVdpVsramMask) return 0;
-  if (v.cmd_pending > 1 || v.code > 0x3F || v.fill_pending > 1 || v.dma_busy > 1) return 0;
-  const DuravurBus& b = s_m.bus;
-  // The cartridge-RAM window must lie inside its buffer.
-  if (b.sram_size > kSramMaxSize || b.sram_enabled > 1 || b.sram_mapped > 1) return 0;
-  if (b.sram_enabled &&
-      (b.sram_size == 0 || b.sram_end < b.sram_start || uint64_t(b.sram_end) - b.sram_start + 1 != b.sram_size))
-    return 0;
-  if (b.z80_bank > 0x1FF || b.z80b_bank > 0x1FF) return 0;
-  if (b.z80_busreq > 1 || b.z80_reset > 1 || b.z80b_busreq > 1 || b.z80b_reset > 1) return 0;
-  if (b.pad_six_button[0] > 1 || b.pad_six_button[1] > 1) return 0;
-  for (const Z80Cpu& z : s_m.z80)
-    if (z.interrupt_mode > 2 || z.enabled > 1) return 0;
-  return 1;
-}
-
-void duravur_machine_record_apply(const void* record) {
-  DuravurVdp& v = g_machine.vdp;
-  const VdpDmaReadFn dma = v.dma_read;
-  void* const dma_ctx = v.dma_read_ctx;
-  const VdpCramWriteFn cram = v.on_cram_write;
-  void* const cram_ctx = v.on_cram_write_ctx;
-  std::memcpy(&g_machine, record, kMachineRecord);
-  duravur_machine_install_callbacks(&g_machine);
-  // The live VDP callbacks stay as they were.
-  if (dma) {
-    v.dma_read = dma;
-    v.dma_read_ctx = dma_ctx;
-  }
-  if (cram) {
-    v.on_cram_write = cram;
-    v.on_cram_write_ctx = cram_ctx;
-  }
-  gvdp_rebuild_cram_argb(&v);
-}
-
-void duravur_machine_record_store(void* out) {
-  uint8_t* o = static_cast<uint8_t*>(out);
-  std::memcpy(o, &g_machine, kMachineRecord);
-  std::memset(o + offsetof(DuravurVdp, dma_read), 0, 32);
-  std::memset(o + offsetof(DuravurMachine, bus) + offsetof(DuravurBus, vdp), 0, sizeof(void*));
-  for (int i = 0; i < 2; ++i)
-    std::memset(o + offsetof(DuravurMachine, z80) + i * sizeof(Z80Cpu), 0, offsetof(Z80Cpu, cycles));
-}
-
 // ---------------------------------------------------------------- chip state
 
 int duravur_psg_head_valid(const uint8_t* h) {
@@ -677,7 +598,7 @@ bool duravur_chip_state_build(std::vector<uint8_t>* out) {
   rb_put32(o + 4, uint32_t(c1.size()));
   std::memcpy(o + 8, c1.data(), c1.size());
   o += 8 + c1.size();
-  ym_tail_store(y1, o);
+  duravur_ym_tail_store(y1, o);
   o += kYmTail;
   std::memcpy(o, &p1, kPsgHead);
   rb_put32(o + kPsgHead, p1.clock_remainder);
@@ -720,7 +641,7 @@ bool chip_state_parse(const uint8_t* d, size_t len, ChipStateView* v) {
 int duravur_chip_state_check(const uint8_t* data, size_t len) {
   ChipStateView v;
   if (!chip_state_parse(data, len, &v)) return 0;
-  if (!ym_tail_valid(v.ym1_tail) || !duravur_psg_head_valid(v.psg1) ||
+  if (!duravur_ym_tail_valid(v.ym1_tail) || !duravur_psg_head_valid(v.psg1) ||
       rb_get32(v.psg1 + kPsgHead) >= kPsgMasterPerTick)
     return 0;
   YmPortState ps;
@@ -735,7 +656,7 @@ int duravur_chip_state_apply(const uint8_t* data, size_t len) {
   ym_slot(0);
   YmChip& y1 = ym_slot(1);
   if (!ym2612_load_blob(0, v.core0, v.n0) || !ym2612_load_blob(1, v.core1, v.n1)) return 0;
-  ym_tail_apply(y1, v.ym1_tail);
+  duravur_ym_tail_apply(y1, v.ym1_tail);
   y1.produced = y1.consumed = 0;
   PsgChip& p1 = psg_slot(1);
   std::memcpy(&p1, v.psg1, kPsgHead);

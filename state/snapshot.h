@@ -109,17 +109,7 @@ int sec_game_load(const void* src, size_t len);
 // ---------------------------------------------------------------------------
 // Shared with the save-state slot files.
 
-// Checks a stored machine record (98,872 bytes) without changing anything:
-// the cartridge-RAM window inside its buffer, bank registers, interrupt modes,
-// colour and scroll words inside their masks, flag bytes 0/1.
-int duravur_machine_record_valid(const void* record, size_t len);
-// Copies a machine record into g_machine with the host pointers re-installed
-// from live values (the VDP callbacks as they were, the bus's VDP pointer and
-// both Z80s' callbacks), then rebuilds the colour cache. The record must have
-// passed duravur_machine_record_valid.
-void duravur_machine_record_apply(const void* record);
-// g_machine into out (98,872 bytes) with every host pointer written as zero.
-void duravur_machine_record_store(void* out);
+// The machine record checks and the shared restore: state/machine_restore.h.
 
 // Sound-chip state of the YM2612 sections. The "chip state" that both the
 // snapshot's "fm" section and the slot file's YM2612 section carry after

@@ -56,7 +56,7 @@ foreach(src ${_fz_srcs})
   qd2_fuzz_object(${src} obj)
   list(APPEND _fz_objs ${obj})
 endforeach()
-qd2_fuzz_target(fuzz_state_load 20 400000 OBJS ${_fz_objs})
+qd2_fuzz_target(fuzz_state_load 20 400000 OBJS ${_fz_objs} ARGS -timeout=10)
 
 # The feedback replay reader: the same runtime and state objects with the
 # replay harness instead of the loaders' one.

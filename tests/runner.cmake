@@ -5,7 +5,16 @@ target_link_libraries(qd2-test PRIVATE qd2_runner_lib)
 target_include_directories(qd2-test PRIVATE ${QD2_CART_INCLUDE_DIR})
 add_dependencies(qd2-test cart_basic)
 
+# qd2-hang: the same program for the hanging cartridge (crash reports).
+add_executable(qd2-hang ${CMAKE_CURRENT_SOURCE_DIR}/runner_qd2test/qd2_test_main.cpp)
+target_link_libraries(qd2-hang PRIVATE qd2_runner_lib)
+target_include_directories(qd2-hang PRIVATE ${QD2_CART_INCLUDE_DIR})
+target_compile_definitions(qd2-hang PRIVATE QD2_TEST_CART_HEADER="cart_hang.h" QD2_TEST_CART_CRC=kCart_hang_crc32
+                                            QD2_TEST_CART_TITLE="Hang Test Cartridge")
+add_dependencies(qd2-hang cart_hang)
+
 if(TARGET test_runner)
-  add_dependencies(test_runner qd2-test)
-  target_compile_definitions(test_runner PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>")
+  add_dependencies(test_runner qd2-test qd2-hang)
+  target_compile_definitions(test_runner PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>"
+                                                 QD2_HANG_EXE="$<TARGET_FILE:qd2-hang>")
 endif()

@@ -5,10 +5,14 @@
 //   2  the same with the payload CRC-32 recomputed first, so that damaged
 //      sections reach the section checks
 // A refused load must leave the machine exactly as it was (checked through
-// the snapshot digest); a successful one is undone so
-// that every input starts from the same machine.
+// the snapshot digest). An accepted one runs one frame of the loaded machine,
+// so that a loaded value that drives the frame driver's loops or indexes and
+// was let through shows up as an overflow, a bad access or a time-out; then
+// it is undone so that every input starts from the same machine.
 //
-// With QD2_FUZZ_SEED_DIR set, start-up writes a valid input of each kind there.
+// With QD2_FUZZ_SEED_DIR set, start-up writes a valid input of each kind there,
+// and for each loader one whose main Z80 carries INT32_MIN T-states into its
+// next line (a crafted file that the loaders must refuse).
 #include <zlib.h>
 
 #include <cstdint>
@@ -20,6 +24,8 @@
 
 #include "runtime/chipwrite.h"
 #include "runtime/cpu.h"
+#include "runtime/fiber.h"
+#include "runtime/frame.h"
 #include "tests/fuzz/fuzz_common.h"
 #include "runtime/game_record.h"
 #include "runtime/machine.h"
@@ -62,6 +68,13 @@ void write_seed(const std::string& dir, const char* name, uint8_t mode, const st
   std::fclose(f);
 }
 
+// The crafted variant of a seed: the main Z80's line carry at INT32_MIN.
+std::vector<uint8_t> with_line_carry(std::vector<uint8_t> data, size_t machine_record_at) {
+  rb_put32(data.data() + machine_record_at + offsetof(DuravurMachine, z80) + offsetof(Z80Cpu, line_cycle_carry),
+           0x80000000u);
+  return data;
+}
+
 bool at_base() {
   RbDigest now;
   duravur_rb_digest(&now);
@@ -86,6 +99,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_machine.bus.sram_start = 0x200001;
   g_machine.bus.sram_end = 0x203FFF;
   g_machine.bus.sram_size = 0x3FFF;
+  // The main Z80 runs, halted, so that a frame walks its line slices.
+  g_machine.bus.z80_busreq = 0;
+  g_machine.bus.z80_reset = 1;
+  g_machine.z80[0].state |= Z80_STATE_HALTED;
 
   s_base_blob.resize(duravur_rb_bound());
   s_base_blob.resize(duravur_rb_save_untracked(s_base_blob.data(), s_base_blob.size()));
@@ -100,6 +117,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     write_seed(dir, "seed_blob", 0, s_base_blob);
     write_seed(dir, "seed_slot_file", 1, file);
     write_seed(dir, "seed_slot_file_crc", 2, file);
+    size_t off[kRbSectionCount], len[kRbSectionCount];
+    if (!rb_frame(s_base_blob.data(), s_base_blob.size(), off, len)) std::abort();
+    write_seed(dir, "seed_blob_line_carry", 0, with_line_carry(s_base_blob, off[4]));
+    // Slot file: header, game record, glue and RAM sections, then the machine.
+    const size_t machine_at = kHostStateHeaderSize + sizeof record + kHostGlueSize + kRamSize;
+    write_seed(dir, "seed_slot_file_line_carry", 2, with_line_carry(file, machine_at));
   }
   return 0;
 }
@@ -119,8 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // Every input starts from the same machine; a hash of the loaded one first
-  // walks the state-hash code over whatever was accepted.
+  // walks the state-hash code over whatever was accepted, and one frame runs
+  // it (without the game coroutine, which this program does not have).
   (void)cosim_state_hash(nullptr);
+  const uint32_t running = s_game_running;
+  s_game_running = 0;
+  machine_run_frame_ex(nullptr, nullptr, nullptr);
+  s_game_running = running;
   if (!duravur_rb_load(s_base_blob.data(), s_base_blob.size()) || !at_base()) std::abort();
   return 0;
 }

@@ -2,6 +2,7 @@
 // slices, the "exec" snapshot section, and the fatal paths of the contract.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "guestbench/guestbench.h"
 #include "runtime/fiber.h"
 #include "runtime/glue_helpers.h"
+#include "runtime/m68k_access.h"
 
 namespace {
 
@@ -159,9 +161,23 @@ TEST(GlueFiberDeath, RunawayDrainExits2) {
   EXPECT_EXIT(drain_forever(), ::testing::ExitedWithCode(2), "recompiled tail-dispatch runaway at \\$004000");
 }
 
-TEST(GlueFiberDeath, TrapsAbortWithTheirVector) {
+void report_to_stderr(const char* text, uint32_t address, int kind, uint64_t) {
+  std::fprintf(stderr, "REPORT[%s] $%06X kind %d\n", text, address, kind);
+}
+
+TEST(GlueFiberDeath, TrapsAbortWithTheirVectorAfterTheCrashReport) {
+  const auto saved = g_m68k_access_hooks.crash_report;
+  g_m68k_access_hooks.crash_report = nullptr;
   EXPECT_DEATH(glue_divu(0x001234, 5, 0), "m68k trap vec=5 pc=001234 opcode=0000");
   EXPECT_DEATH(m68k_illegal_trap(0x002222), "m68k trap vec=4 pc=002222 opcode=4AFC");
+  g_m68k_access_hooks.crash_report = &report_to_stderr;
+  EXPECT_DEATH(glue_divu(0x001234, 5, 0),
+               "m68k trap vec=5 pc=001234 opcode=0000 .*\n"
+               "REPORT\\[guest trap: vector 5 at \\$001234\\] \\$001234 kind -1");
+  EXPECT_DEATH(m68k_illegal_trap(0x002222),
+               "m68k trap vec=4 pc=002222 opcode=4AFC .*\n"
+               "REPORT\\[guest trap: vector 4 at \\$002222\\] \\$002222 kind -1");
+  g_m68k_access_hooks.crash_report = saved;
 }
 
 }  // namespace

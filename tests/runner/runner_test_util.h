@@ -42,6 +42,13 @@ inline void write_file(const std::string& path, const std::string& data) {
   f << data;
 }
 
+// An environment variable set for the lifetime of the object.
+struct EnvVar {
+  std::string name;
+  EnvVar(const char* n, const std::string& value) : name(n) { setenv(n, value.c_str(), 1); }
+  ~EnvVar() { unsetenv(name.c_str()); }
+};
+
 inline std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream ss;

@@ -1,6 +1,7 @@
 // Sound captures: WAV header and capture, the 32-bit size limit, a full disk,
 // per-chip dumps, pre-resample dumps and the mixing-job executor.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -31,12 +32,6 @@ std::vector<int16_t> frame_pattern(uint32_t k, size_t n) {
   }
   return v;
 }
-
-struct EnvVar {
-  std::string name;
-  EnvVar(const char* n, const std::string& value) : name(n) { setenv(n, value.c_str(), 1); }
-  ~EnvVar() { unsetenv(name.c_str()); }
-};
 
 }  // namespace
 
@@ -190,6 +185,33 @@ TEST(ChipDump, OpensOncePerPairAndPatchesAtStop) {
   EXPECT_EQ(le32(b, 40), 40u);
   EXPECT_EQ(le32(b, 4), 76u);
   EXPECT_FALSE(chip_dump_is_open(0));
+  chip_dump_forget_prefix();
+}
+
+// A dump whose writes fail says so once, whether the failure shows in a short
+// write, in the header or only when the file is closed.
+TEST(ChipDump, FailedWritesAreReportedOncePerDump) {
+  TempDir dir;
+  const std::string a = dir.file("chip_A.wav"), b = dir.file("chip_B.wav");
+  ASSERT_EQ(symlink("/dev/full", a.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/full", b.c_str()), 0);
+  EnvVar env("DURAVUR_AUDIO_CHIPDUMP", dir.file("chip_"));
+  chip_dump_forget_prefix();
+  ::testing::internal::CaptureStderr();
+  chip_dump_open(0);
+  chip_dump_open(1);
+  auto small = frame_pattern(1, 10);    // stays in the stream's buffer until closed
+  auto large = frame_pattern(2, 8000);  // more than the buffer: a short write
+  chip_dump_append(0, small.data(), 10);
+  chip_dump_append(1, large.data(), 8000);
+  chip_dump_append(1, large.data(), 8000);
+  const std::string during = ::testing::internal::GetCapturedStderr();
+  ::testing::internal::CaptureStderr();
+  chip_dump_stop();
+  const std::string at_stop = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(during, "[audio] chip dump started: " + a + "\n[audio] chip dump started: " + b +
+                        "\n[audio] chip dump B: write failed: " + b + "\n");
+  EXPECT_EQ(at_stop, "[audio] chip dump A: write failed: " + a + "\n");
   chip_dump_forget_prefix();
 }
 

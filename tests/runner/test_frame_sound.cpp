@@ -2,6 +2,7 @@
 // (headless), turbo with a WAV capture, and the underrun reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "runner/audio_capture.h"
 #include "runner/frame_sound.h"
 #include "runner/frame_sound_mix.h"
+#include "runner/present.h"
 #include "runner_test_util.h"
 
 namespace {
@@ -199,6 +201,49 @@ TEST_F(Handoff, StepBuffersAreClearedOverTheUsedPart) {
   a = runner_frame_sound_begin();
   EXPECT_EQ(runner_frame_sound_psg_count(), 0u);
   EXPECT_EQ(a->psg[49], 0);
+}
+
+// The live post-drain step writes the frame's pre-resample output to the
+// dumps and starts the level statistics afresh; the hand-off gathers them.
+TEST_F(Handoff, PostDrainDumpsTheFrameAndResetsItsLevels) {
+  TempDir dir;
+  EnvVar env("DURAVUR_AUDIO_PREDRC", dir.file("pre"));
+  ::testing::internal::CaptureStderr();
+  struct Frame {
+    std::vector<int16_t> psg;
+    std::vector<int32_t> fm;
+    uint32_t psg_peak, fm_peak;
+    uint64_t psg_squares, fm_squares;
+  };
+  const Frame frames[] = {
+      {{3, -4, 0}, {fm_pair(-7, 2)}, 4, 7, 9 + 16, 49 + 4},
+      {{-32768, 1}, {fm_pair(5, 0), fm_pair(0, -6)}, 32768, 6, 32768ull * 32768 + 1, 25 + 36},
+  };
+  std::string fm_bytes, psg_bytes;
+  for (const Frame& f : frames) {
+    SimAudioOut* a = runner_frame_sound_begin();
+    std::copy(f.psg.begin(), f.psg.end(), a->psg);
+    std::copy(f.fm.begin(), f.fm.end(), a->fm);
+    *a->psg_count = f.psg.size();
+    *a->fm_count = f.fm.size();
+    EXPECT_EQ(live_post_drain(nullptr), 1);
+    EXPECT_EQ(frame_sound_levels()->psg_samples, 0u);
+    EXPECT_EQ(frame_sound_levels()->fm_peak, 0u);
+    runner_frame_sound_handoff(0, 1);
+    const FrameSoundLevels* l = frame_sound_levels();
+    EXPECT_EQ(l->psg_peak, f.psg_peak);
+    EXPECT_EQ(l->fm_peak, f.fm_peak);
+    EXPECT_EQ(l->psg_sum_squares, f.psg_squares);
+    EXPECT_EQ(l->fm_sum_squares, f.fm_squares);
+    EXPECT_EQ(l->psg_samples, f.psg.size());
+    EXPECT_EQ(l->fm_samples, 2 * f.fm.size());
+    psg_bytes.append(reinterpret_cast<const char*>(f.psg.data()), 2 * f.psg.size());
+    fm_bytes.append(reinterpret_cast<const char*>(f.fm.data()), 4 * f.fm.size());
+  }
+  EXPECT_EQ(dump_predrc_close(), 1);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(dir.file("pre.fm.s16")), fm_bytes);
+  EXPECT_EQ(read_file(dir.file("pre.psg.s16")), psg_bytes);
 }
 
 TEST_F(Handoff, QueueLineEvery300FramesWithDebugIni) {

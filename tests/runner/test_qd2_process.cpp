@@ -9,6 +9,7 @@
 #include <map>
 
 #include "cart_basic.h"
+#include "cart_hang.h"
 #include "runner/runner_test_util.h"
 #include "support/child_process.h"
 
@@ -178,3 +179,38 @@ TEST_F(Qd2Process, MigrationWriteFailureIsReportedAndStartUpGoesOn) {
 }
 
 }  // namespace
+
+// A cartridge whose interrupt handler never returns: the instruction watchdog
+// ends the run with status 2 and a crash report, on standard error and in
+// "last_error.log" of the working directory, naming the caller of the
+// spinning routine from the symbol list beside the dump.
+#ifdef QD2_HANG_EXE
+TEST(Qd2Crash, InstructionWatchdogLeavesANamedCrashReport) {
+  TempDir dir;
+  TempDir roms;
+  const std::string exe = dir.file("qd2-hang");
+  std::filesystem::copy_file(QD2_HANG_EXE, exe);
+  std::filesystem::copy_file(kCart_hang_path, roms.file("hang.bin"));
+  const char* source = std::getenv("QD2_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::filesystem::copy_file(std::string(source) + "/tests/runner/data/hang_annotations.csv",
+                             roms.file("annotations_from_disasm.csv"));
+  std::map<std::string, std::string> env{{"PATH", dir.file("bin")}, {"HOME", dir.path()},
+                                         {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+  const ChildResult r = run_child({exe, "--max-frames", "600", roms.file("hang.bin")}, env, dir.path());
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("[crash_report] loaded 4 symbols from " + roms.file("annotations_from_disasm.csv")),
+            std::string::npos)
+      << r.err;
+  const std::string report_head = "  CRASH REPORT  frame=";
+  const std::string reason = "reason: instruction watchdog: ";
+  const std::string named = "    [SP+$000] $000342 vint_spin+2\n";
+  const std::string symbols = "  Symbol table: 4 entries loaded\n";
+  for (const std::string& text : {report_head, reason, named, symbols})
+    EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+  const std::string log = read_file(dir.file("last_error.log"));
+  EXPECT_EQ(log.rfind("\n\n========== crash @ ", 0), 0u) << log;
+  for (const std::string& text : {report_head, reason, named, symbols})
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+}
+#endif

@@ -9,6 +9,7 @@
 #include "runner/runner_test_util.h"
 #include "runner/startup.h"
 #include "runner/video_mods.h"
+#include "state/crash_report.h"
 
 namespace {
 
@@ -193,6 +194,34 @@ TEST_F(PickerTest, FirstSuccessfulPickerSuppliesThePath) {
   EXPECT_STREQ(out, "/roms/z.bin");
 }
 
+// The search runs what its own lookup found; an empty PATH element is not the
+// current folder.
+TEST_F(PickerTest, LookupSkipsEmptyElementsAndRunsWhatItFound) {
+  TempDir cwd, other;
+  const std::string here = std::filesystem::current_path().string();
+  ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+  // A picker in the current folder only: never run through an empty element.
+  write_file(cwd.file("zenity"), "#!/bin/sh\necho /roms/from-the-current-folder.bin\n");
+  chmod(cwd.file("zenity").c_str(), 0755);
+  // A non-executable file of the same name earlier on PATH is passed over.
+  write_file(other.file("zenity"), "#!/bin/sh\necho /roms/not-executable.bin\n");
+  chmod(other.file("zenity").c_str(), 0644);
+  char found[512];
+  char out[kPickerPathSize];
+  for (const std::string& path : {std::string(":"), std::string(""), ":" + dir.path() + ":", "::" + other.path()}) {
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(runner_find_program("zenity", found, sizeof found), 0) << path;
+    EXPECT_EQ(runner_pick_rom(out), 0) << path;
+  }
+  fake("zenity", "echo /roms/on-path.bin");
+  setenv("PATH", (":" + other.path() + "::" + dir.path()).c_str(), 1);
+  ASSERT_EQ(runner_find_program("zenity", found, sizeof found), 1);
+  EXPECT_EQ(std::string(found), dir.file("zenity"));
+  ASSERT_EQ(runner_pick_rom(out), 1);
+  EXPECT_STREQ(out, "/roms/on-path.bin");
+  ASSERT_EQ(chdir(here.c_str()), 0);
+}
+
 TEST_F(PickerTest, ArgumentsArePassedAsAVector) {
   fake("kdialog", "[ \"$1\" = --getopenfilename ] && [ \"$2\" = \"$HOME\" ] && echo \"$3\"");
   std::string home = dir.path() + "/home with space";
@@ -202,26 +231,32 @@ TEST_F(PickerTest, ArgumentsArePassedAsAVector) {
   EXPECT_STREQ(out, "*.bin *.md *.gen *.smd|Duravur/Mega Drive ROMs");
 }
 
-TEST(Startup, CrashReportSymbols) {
+// The start-up search fills the crash report's own table (there is one).
+TEST(Startup, CrashReportSymbolsBesideTheDump) {
   TempDir dir;
   write_file(dir.file("annotations_from_disasm.csv"),
              "addr,name\n# comment\n  0001E18,main_loop , extra\n0,reset\n  \nzz,bad\n00FF10,\n"
              "0x200,entry\r\n");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(runner_load_symbols(dir.file("game.bin").c_str()), 3);
+  EXPECT_EQ(crash_report_load_symbols_for(dir.file("game.bin").c_str()), 3);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("[crash_report] loaded 3 symbols from " +
                                                         dir.file("annotations_from_disasm.csv")),
             std::string::npos);
-  int n = 0;
-  const RunnerSymbol* s = runner_symbols(&n);
-  ASSERT_EQ(n, 3);
-  EXPECT_EQ(s[0].address, 0u);
-  EXPECT_STREQ(s[0].name, "reset");
-  EXPECT_EQ(s[1].address, 0x200u);
-  EXPECT_STREQ(s[1].name, "entry");
-  EXPECT_EQ(s[2].address, 0x1E18u);
-  EXPECT_STREQ(s[2].name, "main_loop");
-  runner_free_symbols();
+  EXPECT_EQ(crash_report_symbol_count(), 3);
+  const struct {
+    uint32_t address;
+    const char* text;
+  } names[] = {{0x000000, "$000000 reset"}, {0x000204, "$000204 entry+4"}, {0x001E18, "$001E18 main_loop"}};
+  for (const auto& n : names) {
+    char text[128];
+    format_addr(text, n.address);
+    EXPECT_STREQ(text, n.text);
+  }
+  // No file beside the dump nor in the current directory: the table stays.
+  TempDir empty;
+  EXPECT_EQ(crash_report_load_symbols_for(empty.file("game.bin").c_str()), 0);
+  EXPECT_EQ(crash_report_symbol_count(), 3);
+  crash_report_set_symbols(nullptr, 0);
 }
 
 TEST(Startup, LauncherDecision) {

@@ -1,6 +1,13 @@
 // qd2-test: the runner's start-up linked to a test game record for the basic
 // homebrew cartridge, whose CRC-32 is computed when the cartridge is built.
-#include "cart_basic.h"
+// Built again for another cartridge with QD2_TEST_CART_HEADER, _CRC and
+// _TITLE (qd2-hang).
+#ifndef QD2_TEST_CART_HEADER
+#define QD2_TEST_CART_HEADER "cart_basic.h"
+#define QD2_TEST_CART_CRC kCart_basic_crc32
+#define QD2_TEST_CART_TITLE "Basic Test Cartridge"
+#endif
+#include QD2_TEST_CART_HEADER
 #include "runner/runner_game.h"
 #include "runner/startup.h"
 #include "runtime/game_record.h"
@@ -9,7 +16,7 @@
 // No translated routines: the cartridge runs on the interpreter from its own
 // vectors; the names are the product's so that files and the window match.
 static GameSpec make_test_spec() {
-  GameSpec spec = QD2_HOMEBREW_GAME_SPEC("Basic Test Cartridge", kCart_basic_crc32);
+  GameSpec spec = QD2_HOMEBREW_GAME_SPEC(QD2_TEST_CART_TITLE, QD2_TEST_CART_CRC);
   spec.default_widescreen_mode = "fit";
   spec.abbreviation = "QD2";
   spec.app_id = "qd2vantor";

@@ -111,8 +111,12 @@ TEST_F(CrashReport, SymbolFileSkipsCommentsHeadersAndBadLines) {
   EXPECT_STREQ(text, "$001E20 main_loop+8");
   format_addr(text, 0x000000);
   EXPECT_STREQ(text, "$000000 zero");
-  EXPECT_EQ(crash_report_load_symbols((dir + "/absent.csv").c_str()), 0);
+  EXPECT_EQ(crash_report_load_symbols((dir + "/absent.csv").c_str()), -1);
   EXPECT_EQ(crash_report_symbol_count(), 3);
+  // A file that opens replaces the table, even when it names nothing.
+  std::ofstream(dir + "/empty.csv") << "# nothing here\n";
+  EXPECT_EQ(crash_report_load_symbols((dir + "/empty.csv").c_str()), 0);
+  EXPECT_EQ(crash_report_symbol_count(), 0);
 }
 
 TEST_F(CrashReport, PersistentReportsAppendInOrder) {

@@ -148,6 +148,9 @@ const BadFileCase kBadFiles[] = {
      true},
     {"PSG attenuation out of range", [](auto& f) { f[f.size() - 52 + 23] = 16; }, true},
     {"Z80 interrupt mode 3", [](auto& f) { f[kMachine + 98688 + 77] = 3; }, true},
+    {"main Z80 line carry INT32_MIN", [](auto& f) { rb_put32(f.data() + kMachine + 98688 + 80, 0x80000000u); }, true},
+    {"second Z80 line carry of a whole line", [](auto& f) { rb_put32(f.data() + kMachine + 98688 + 88 + 80, 228); },
+     true},
     {"YM2612 chip state damaged", [](auto& f) { f[kMachine + 98880 + 4 + 4 + 20] ^= 1; }, true},
     {"YM2612 chip state length differs", [](auto& f) { rb_put32(f.data() + kMachine + 98880, 7); }, true},
 };

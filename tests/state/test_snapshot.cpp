@@ -318,6 +318,16 @@ const BadBlobCase kBadBlobs[] = {
        put_len(b, off[9], 1);
      }},
     {"fm chip state damaged", [](auto& b, auto off, auto) { b[off[5] + 4 + 20] ^= 1; }},
+    {"main Z80 line carry INT32_MIN", [](auto& b, auto off, auto) {
+       rb_put32(b.data() + off[4] + offsetof(DuravurMachine, z80) + offsetof(Z80Cpu, line_cycle_carry), 0x80000000u);
+     }},
+    {"second Z80 line carry of a whole line", [](auto& b, auto off, auto) {
+       rb_put32(b.data() + off[4] + offsetof(DuravurMachine, z80) + sizeof(Z80Cpu) + offsetof(Z80Cpu, line_cycle_carry),
+                kZ80CyclesPerLine);
+     }},
+    {"negative 68000 stall", [](auto& b, auto off, auto) {
+       rb_put32(b.data() + off[4] + sizeof(DuravurMachine) + 12, 0xFFFFFFF0u);
+     }},
     {"exec frame pointer off the stack", [](auto& b, auto off, auto) { rb_put64(b.data() + off[0], 0x1000); }},
 };
 
