@@ -27,6 +27,8 @@ PhaseTimers g_phase_timers;
 static uint64_t s_frequency;
 static FILE* s_frame_log;
 static FILE* s_present_trace;
+static char s_frame_log_path[kRunnerPathSize];
+static char s_present_trace_path[kRunnerPathSize];
 static FILE* s_yield_log;
 static int s_hash_frames;
 static int s_snd_dump_frame = -1;
@@ -98,6 +100,7 @@ void runner_diag_open(const RunnerOptions* o) {
   s_snd_dump_vint = o->snd_dump_vint_given ? o->snd_dump_vint : -1;
   if (o->mem_write_log) std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n", o->mem_write_log);
   if (o->framelog) {
+    std::snprintf(s_frame_log_path, sizeof s_frame_log_path, "%s", o->framelog);
     s_frame_log = std::fopen(o->framelog, "w");
     if (!s_frame_log) std::fprintf(stderr, "[framelog] cannot open %s\n", o->framelog);
   }
@@ -121,6 +124,7 @@ void runner_diag_open(const RunnerOptions* o) {
   }
   const char* trace = std::getenv("DURAVUR_PRESENT_TRACE");
   if (trace && *trace) {
+    std::snprintf(s_present_trace_path, sizeof s_present_trace_path, "%s", trace);
     s_present_trace = std::fopen(trace, "w");
     if (s_present_trace) std::fputs("guest_tick,present,phase,interpolated,counter,hash\n", s_present_trace);
   }
@@ -132,14 +136,19 @@ void runner_diag_open(const RunnerOptions* o) {
   s_frame_stats_on = runner_env_on("DURAVUR_FRAME_STATS") != 0;
 }
 
-void runner_diag_close_present_trace() {
-  if (s_present_trace) std::fclose(s_present_trace);
-  s_present_trace = nullptr;
+// Closes a diagnostic log; a write that failed on the way or at the close is
+// said once, naming the file.
+static void close_log(FILE** file, const char* tag, const char* path) {
+  if (!*file) return;
+  const bool failed = std::ferror(*file) != 0;
+  if (std::fclose(*file) != 0 || failed) std::fprintf(stderr, "[%s] cannot write %s\n", tag, path);
+  *file = nullptr;
 }
 
+void runner_diag_close_present_trace() { close_log(&s_present_trace, "present-trace", s_present_trace_path); }
+
 void runner_diag_close_frame_log() {
-  if (s_frame_log) std::fclose(s_frame_log);
-  s_frame_log = nullptr;
+  close_log(&s_frame_log, "framelog", s_frame_log_path);
   // The yield log stays open for the runtime until the process ends.
 }
 

@@ -198,6 +198,11 @@ TEST_F(SessionProcess, FrameLogRunDoneAndAMeasuringRun) {
       << lines[0];
   EXPECT_EQ(lines[2].rfind("F002 wh=", 0), 0u);
   EXPECT_TRUE(std::regex_search(r.out, std::regex("^RUN_DONE frames=3 state=[0-9a-f]{16}\n$"))) << r.out;
+  EXPECT_FALSE(has(r.err, "[framelog] cannot write")) << r.err;
+  // A frame log whose writes fail says so when it is closed.
+  r = run({"--max-frames", "3", "--framelog", "/dev/full"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.err, "[framelog] cannot write /dev/full\n")) << r.err;
 
   env.erase("DURAVUR_RUN_DONE");
   r = run({"--measure-runtime", "6"});
