@@ -182,24 +182,58 @@ int duravur_find_rom_in_directory(const char* dir, uint32_t expected_crc, uint32
 
 const char* duravur_found_rom_path() { return s_found_rom; }
 
-static void say_no_identity_once(uint32_t expected_crc) {
-  static bool said;
-  if (expected_crc != 0 || said) return;
-  said = true;
+void runner_say_no_identity() {
   std::fputs("[ROM] this build accepts no cartridge dump: it was configured without the dump's CRC-32 "
-             "(QD2_ROM_CRC32)\n",
+             "(QD2_ROM_CRC32)\n"
+             "[ROM] configure the build with your dump's CRC-32 and build again: "
+             "QD2_BUILD_DIR=build bash scripts/build.sh -DQD2_ROM_CRC32=<the dump's CRC-32>\n"
+             "[ROM] a file's CRC-32 on Debian: gzip -c FILE | tail -c8 | od -An -N4 -tx4\n",
              stderr);
+}
+
+// The dump must be a regular file. Anything else is refused before it is
+// opened for reading: a directory has no contents to check, and opening a
+// FIFO would wait for a writer that never comes.
+static FILE* open_dump(const char* path) {
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    std::fprintf(stderr, "[ROM] cannot open %s: %s\n", path, std::strerror(errno));
+    return nullptr;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "[ROM] %s is a directory, not a cartridge dump\n", path);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "[ROM] %s is not a regular file (a FIFO, device or socket), not a cartridge dump\n", path);
+    return nullptr;
+  }
+  // Non-blocking in case the path was swapped for a FIFO since the check.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(stderr, "[ROM] cannot open %s: %s\n", path, std::strerror(errno));
+    return nullptr;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "[ROM] %s is not a regular file (a FIFO, device or socket), not a cartridge dump\n", path);
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    std::fprintf(stderr, "[ROM] cannot open %s: %s\n", path, std::strerror(errno));
+    close(fd);
+  }
+  return f;
 }
 
 int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, uint32_t expected_size,
                     uint8_t** out, size_t* out_len) {
   *out = nullptr;
   *out_len = 0;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    std::perror("fopen");
-    return 1;
-  }
+  FILE* f = open_dump(path);
+  if (!f) return 1;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (size < 1 || size > (long)kRomMaxFileSize) {
@@ -234,7 +268,7 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
                  "ROM identity mismatch for %s: CRC32=%08X, expected=%08X. Refusing to execute address-specific "
                  "recompiled code.\n",
                  title, crc, expected_crc);
-    say_no_identity_once(expected_crc);
+    if (expected_crc == 0) runner_say_no_identity();
     std::free(buf);
     return 1;
   }
@@ -423,10 +457,23 @@ static void runner_install_local_states() {
   g_rb_probe_services.discard_audio = audio_discard_playback;
 }
 
+// A window needs a display: an X11 or Wayland session, or a video driver
+// chosen explicitly (SDL_VIDEODRIVER, as headless runs do). Without any, the
+// game would run in a window nobody can see.
+int runner_display_available() {
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return 1;
+  }
+  return 0;
+}
+
 int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   const RunnerGame& game = *g_runner_game;
   const char* title = game.title;
-  RunnerLauncherFn launcher = startup && startup->launcher ? startup->launcher : runner_launcher_standin;
+  // The stand-in is no launcher: nothing is offered or said about one.
+  const bool have_launcher = startup && startup->launcher && startup->launcher != runner_launcher_standin;
+  RunnerLauncherFn launcher = have_launcher ? startup->launcher : runner_launcher_standin;
 
   // 1. Window-system identity.
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", game.app_id, 0);
@@ -460,6 +507,12 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   }
   yield_log = yield_log || opts.yield_log;
   (void)yield_log;
+  // A build without the dump's CRC-32 can run nothing: say how to configure
+  // it before searching for a dump or offering a picker.
+  if (game.rom_crc32 == 0) {
+    runner_say_no_identity();
+    return 1;
+  }
 
   // 7. Paths.
   static char settings_path[kRunnerPathSize];
@@ -494,7 +547,6 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // 10. Dump search.
   const char* rom_path = opts.rom_path;
   if (!rom_path) {
-    say_no_identity_once(game.rom_crc32);
     char* base = SDL_GetBasePath();
     const char* dirs[3] = {s_exe_dir, base ? base : "", "."};
     for (const char* dir : dirs) {
@@ -507,15 +559,15 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     if (rom_path)
       std::fprintf(stderr, "[ROM] found matching cartridge: %s\n", rom_path);
     else
-      std::fprintf(stderr,
-                   "[ROM] No matching %s cartridge found (CRC32 %08X). Place it next to the executable or select "
-                   "it in the launcher.\n",
-                   title, game.rom_crc32);
+      std::fprintf(stderr, "[ROM] No matching %s cartridge found (CRC32 %08X). Place it next to the executable or %s.\n",
+                   title, game.rom_crc32,
+                   have_launcher ? "select it in the launcher" : "give its path on the command line");
   }
 
   // 11. Launcher.
   static char last_rom_buf[kRunnerPathSize];
   int choice = runner_launcher_decision(&opts, rom_path != nullptr, last_rom_path, last_rom_buf);
+  if (choice == kLauncherRun && !have_launcher) choice = kLauncherSkip;
   if (choice == kLauncherUseLastRom) {
     rom_path = last_rom_buf;
   } else if (choice == kLauncherRun) {
@@ -585,7 +637,14 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   crash_report_load_symbols_for(rom_path);
   crash_report_install();
 
-  // 20. SDL.
+  // 20. SDL, once there is a display to show the window on.
+  if (!runner_display_available()) {
+    std::fputs("[video] no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the game window could not be "
+               "seen. Run qd2 in a desktop session (SDL_VIDEODRIVER selects a video driver explicitly).\n",
+               stderr);
+    std::free(dump);
+    return 1;
+  }
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     std::free(dump);

@@ -43,8 +43,13 @@ int duravur_rom_matches_file(const char* path, uint32_t expected_crc, uint32_t e
 int duravur_find_rom_in_directory(const char* dir, uint32_t expected_crc, uint32_t expected_size);
 const char* duravur_found_rom_path();
 
+// What a build configured without the dump's CRC-32 says: that it accepts no
+// dump, how to configure it, and how to compute a file's CRC-32.
+void runner_say_no_identity();
+
 // Reads the dump and checks it. 0 with the malloc'd image in *out; otherwise
-// the exit status (1) after the message.
+// the exit status (1) after the message. Anything but a regular file is
+// refused before it is read.
 int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, uint32_t expected_size,
                     uint8_t** out, size_t* out_len);
 
@@ -90,6 +95,10 @@ struct RunnerStartup {
   RunnerLauncherFn launcher;   // null: runner_launcher_standin
   int stop_before_session;     // start-up checks: shut down instead of entering the loop, status 1
 };
+
+// 1 when a window can be shown: DISPLAY or WAYLAND_DISPLAY is set, or
+// SDL_VIDEODRIVER names a driver explicitly (each non-empty).
+int runner_display_available();
 
 // Runs start-up in order and returns the process exit status.
 int runner_main(int argc, char** argv, const RunnerStartup* startup);

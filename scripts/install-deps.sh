@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every build and test dependency on a Debian 12 machine (run as root,
-# or with sudo available). Packages already present are skipped.
+# or with sudo available). Packages already present are skipped. The tests'
+# own needs are here too: Xvfb and Mesa for real windows, xwininfo (x11-utils)
+# to find the game window, libX11 and libXtst to send it key presses.
 set -euo pipefail
 
 PKGS=(
@@ -10,6 +12,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils-m68k-linux-gnu binutils-z80
   xvfb xauth mesa-utils libgl1-mesa-dri libgl-dev
+  x11-utils libx11-6 libxtst6
   clang libclang-rt-14-dev
 )
 

@@ -13,8 +13,16 @@ target_compile_definitions(qd2-hang PRIVATE QD2_TEST_CART_HEADER="cart_hang.h" Q
                                             QD2_TEST_CART_TITLE="Hang Test Cartridge")
 add_dependencies(qd2-hang cart_hang)
 
+# qd2-test-nocrc: the same program as a build without the dump's CRC-32.
+add_executable(qd2-test-nocrc ${CMAKE_CURRENT_SOURCE_DIR}/runner_qd2test/qd2_test_main.cpp)
+target_link_libraries(qd2-test-nocrc PRIVATE qd2_runner_lib)
+target_include_directories(qd2-test-nocrc PRIVATE ${QD2_CART_INCLUDE_DIR})
+target_compile_definitions(qd2-test-nocrc PRIVATE QD2_TEST_NO_CRC=1)
+add_dependencies(qd2-test-nocrc cart_basic)
+
 if(TARGET test_runner)
-  add_dependencies(test_runner qd2-test qd2-hang)
+  add_dependencies(test_runner qd2-test qd2-hang qd2-test-nocrc)
   target_compile_definitions(test_runner PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>"
-                                                 QD2_HANG_EXE="$<TARGET_FILE:qd2-hang>")
+                                                 QD2_HANG_EXE="$<TARGET_FILE:qd2-hang>"
+                                                 QD2_TEST_NOCRC_EXE="$<TARGET_FILE:qd2-test-nocrc>")
 endif()

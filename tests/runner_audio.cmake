@@ -9,6 +9,7 @@ if(runner_audio_srcs)
                                                        ${QD2_CART_INCLUDE_DIR})
   add_dependencies(test_runner_audio cart_basic)
   gtest_discover_tests(test_runner_audio WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                       TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
 endif()
 

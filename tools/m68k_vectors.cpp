@@ -1,15 +1,19 @@
-// m68k-vectors FILE...: runs single-instruction 68000 test vectors (gzip text,
-// one case per line: name TAB initial TAB final TAB cycles) through the
+// m68k-vectors FILE|DIR...: runs single-instruction 68000 test vectors (gzip
+// text, one case per line: name TAB initial TAB final TAB cycles; a directory
+// stands for every *.txt.gz in it, in name order) through the
 // interpreter's decode, exec_one and fetch path on a flat 16 MiB memory and
 // compares registers, the next PC, the SR bits and every listed memory byte.
 // Cycles are not compared. A case is skipped only where the interpreter
 // deliberately differs from the processor; each reason is counted.
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,26 +294,51 @@ bool read_line(gzFile f, std::string* line) {
   return !line->empty();
 }
 
+// The vector files of a directory argument, in name order; false (after the
+// message naming it) when it cannot be read or holds none.
+bool list_vector_dir(const std::string& dir, std::vector<std::string>* out) {
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 7 && name.compare(name.size() - 7, 7, ".txt.gz") == 0) found.push_back(e.path().string());
+  }
+  if (ec) {
+    std::fprintf(stderr, "m68k-vectors: cannot read the directory %s: %s\n", dir.c_str(), ec.message().c_str());
+    return false;
+  }
+  if (found.empty()) {
+    std::fprintf(stderr, "m68k-vectors: no *.txt.gz vector files in %s\n", dir.c_str());
+    return false;
+  }
+  std::sort(found.begin(), found.end());
+  out->insert(out->end(), found.begin(), found.end());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool verbose = false;
-  std::vector<const char*> files;
+  std::vector<std::string> files;
+  int file_errors = 0;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "-v") == 0) verbose = true;
+    else if (std::filesystem::is_directory(argv[i])) file_errors += !list_vector_dir(argv[i], &files);
     else files.push_back(argv[i]);
   }
-  if (files.empty()) {
-    std::fprintf(stderr, "usage: m68k-vectors [-v] FILE...\n");
+  if (files.empty() && !file_errors) {
+    std::fprintf(stderr, "usage: m68k-vectors [-v] FILE|DIR...\n");
     return 2;
   }
   Runner runner;
   Totals all;
-  int file_errors = 0;
-  for (const char* path : files) {
+  for (const std::string& file : files) {
+    const char* path = file.c_str();
+    errno = 0;
     gzFile f = gzopen(path, "rb");
     if (!f) {
-      std::fprintf(stderr, "m68k-vectors: cannot open %s\n", path);
+      std::fprintf(stderr, "m68k-vectors: cannot open %s: %s\n", path, errno ? std::strerror(errno) : "out of memory");
       file_errors++;
       continue;
     }

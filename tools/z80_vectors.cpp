@@ -10,6 +10,7 @@
 // never counted as passed. Exit status 0 only when nothing failed.
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -290,9 +291,10 @@ int main(int argc, char** argv) {
   std::map<std::string, long> reasons;
   bool io_error = false;
   for (int i = 1; i < argc; i++) {
+    errno = 0;
     gzFile f = gzopen(argv[i], "rb");
     if (!f) {
-      std::fprintf(stderr, "%s: cannot open\n", argv[i]);
+      std::fprintf(stderr, "z80-vectors: cannot open %s: %s\n", argv[i], errno ? std::strerror(errno) : "out of memory");
       io_error = true;
       continue;
     }

@@ -12,6 +12,7 @@
 
 #include "cart_basic.h"
 #include "runner/runner_test_util.h"
+#include "support/tools.h"
 #include "runner/test_hd_fixture.h"
 
 #ifndef QD2_TEST_EXE
@@ -29,7 +30,8 @@ class HdProcess : public ::testing::Test {
     GTEST_SKIP() << "the X11 video stack leaks under the leak checker (libdbus)";
 #endif
     std::string display;
-    if (!start_xvfb(&xvfb_, &display)) GTEST_SKIP() << "no Xvfb";
+    if (const std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) GTEST_FAIL() << m;
+    ASSERT_TRUE(start_xvfb(&xvfb_, &display)) << "Xvfb did not start";
     env_ = {{"PATH", "/usr/bin:/bin"},     {"HOME", dir_.path()},          {"DISPLAY", display},
             {"SDL_VIDEODRIVER", "x11"},    {"SDL_AUDIODRIVER", "dummy"},   {"DURAVUR_USER_DIR", dir_.path() + "/"},
             {"DURAVUR_FORCE_INTERP", "1"}, {"DURAVUR_NO_LAUNCHER", "1"}, {"DURAVUR_INTERNAL_SCALE", "3"}};

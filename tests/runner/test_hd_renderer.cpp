@@ -23,6 +23,7 @@
 #include "runner/hd_renderer.h"
 #include "runner/test_hd_fixture.h"
 #include "runner/runner_test_util.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ class HdGl : public ::testing::Test {
  protected:
   static inline pid_t s_xvfb = -1;
   static inline std::string s_skip;
+  static inline std::string s_missing;  // what the machine lacks: the tests fail naming it
   static inline std::string s_old_driver;
   static inline bool s_had_driver = false;
   static inline SDL_Window* s_window = nullptr;
@@ -117,8 +119,10 @@ class HdGl : public ::testing::Test {
     return;
 #endif
     std::string display;
+    s_missing = missing_program("/usr/bin/Xvfb", "xvfb");
+    if (!s_missing.empty()) return;
     if (!start_xvfb(&s_xvfb, &display)) {
-      s_skip = "no Xvfb";
+      s_missing = "Xvfb did not start";
       return;
     }
     if (const char* d = std::getenv("SDL_VIDEODRIVER")) {
@@ -129,7 +133,7 @@ class HdGl : public ::testing::Test {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      s_skip = std::string("SDL video: ") + SDL_GetError();
+      s_missing = std::string("SDL video under Xvfb: ") + SDL_GetError();
       return;
     }
     s_window = SDL_CreateWindow("hd", 0, 0, 320, 224, SDL_WINDOW_HIDDEN);
@@ -137,11 +141,11 @@ class HdGl : public ::testing::Test {
     s_renderer = s_window ? SDL_CreateRenderer(s_window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     SDL_RendererInfo info{};
     if (!s_renderer || SDL_GetRendererInfo(s_renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0) {
-      s_skip = "no OpenGL renderer";
+      s_missing = missing_what("an OpenGL renderer under Xvfb", "libgl1-mesa-dri");
       return;
     }
     s_picture = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 512, 896);
-    if (!s_picture) s_skip = "no frame texture";
+    if (!s_picture) s_missing = std::string("no frame texture: ") + SDL_GetError();
   }
 
   static void TearDownTestSuite() {
@@ -167,6 +171,7 @@ class HdGl : public ::testing::Test {
 
   void SetUp() override {
     if (!s_skip.empty()) GTEST_SKIP() << s_skip;
+    if (!s_missing.empty()) GTEST_FAIL() << s_missing;
     unsetenv("DURAVUR_HD_VERIFY_AT");
     unsetenv("DURAVUR_HD_CAPTURE");
     unsetenv("DURAVUR_HD_TIMINGS");

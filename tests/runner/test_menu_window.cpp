@@ -18,6 +18,7 @@
 #include "cart_basic.h"
 #include "runner_test_util.h"
 #include "test_menu_png.h"
+#include "support/tools.h"
 
 #ifndef QD2_TEST_EXE
 #error "QD2_TEST_EXE names the qd2-test program"
@@ -35,16 +36,18 @@ struct XLib {
   int (*flush)(void*) = nullptr;
   int (*fake_key)(void*, unsigned int, int, unsigned long) = nullptr;
 
-  bool load() {
-    x11 = dlopen("libX11.so.6", RTLD_NOW);
-    xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    if (!x11 || !xtst) return false;
+  // "" when both libraries and every call were found; otherwise what is missing.
+  std::string load() {
+    std::string missing = missing_library("libX11.so.6", "libx11-6", &x11);
+    if (missing.empty()) missing = missing_library("libXtst.so.6", "libxtst6", &xtst);
+    if (!missing.empty()) return missing;
     open_display = reinterpret_cast<decltype(open_display)>(dlsym(x11, "XOpenDisplay"));
     close_display = reinterpret_cast<decltype(close_display)>(dlsym(x11, "XCloseDisplay"));
     keysym_to_keycode = reinterpret_cast<decltype(keysym_to_keycode)>(dlsym(x11, "XKeysymToKeycode"));
     flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
     fake_key = reinterpret_cast<decltype(fake_key)>(dlsym(xtst, "XTestFakeKeyEvent"));
-    return open_display && close_display && keysym_to_keycode && flush && fake_key;
+    if (open_display && close_display && keysym_to_keycode && flush && fake_key) return "";
+    return "libX11.so.6 or libXtst.so.6 lacks a call the test needs";
   }
   ~XLib() {
     if (xtst) dlclose(xtst);
@@ -58,8 +61,8 @@ constexpr uint32_t kAccent = 0xFF16A1E6;
 class MenuRealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
-    if (!x.load()) GTEST_SKIP() << "no libX11/libXtst";
+    if (const std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) GTEST_FAIL() << m;
+    if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     xvfb_ = fork();

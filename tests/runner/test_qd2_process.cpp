@@ -65,32 +65,78 @@ TEST_F(Qd2Process, CartridgeBesideTheExecutableIsFound) {
   EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(Qd2Process, WrongDumpsExitOneBeforeAnyWindow) {
+// The first line a refused start-up prints after the routine log of the
+// input ports, and its exit status, for every reason a run cannot start.
+TEST_F(Qd2Process, StartUpRefusalsFirstLineAndStatus) {
   std::string changed = image;
   changed[0x8000] ^= 0x01;
   write_file(roms.file("long.bin"), image + std::string(1, '\0'));
   write_file(roms.file("changed.bin"), changed);
   write_file(roms.file("huge.bin"), "");
   ASSERT_EQ(truncate(roms.file("huge.bin").c_str(), 9 << 20), 0);
-  char crc_line[160];
-  std::snprintf(crc_line, sizeof crc_line, "ROM identity mismatch for Basic Test Cartridge: CRC32=%08X, expected=%08X.",
+  write_file(roms.file("good.bin"), image);
+  ASSERT_EQ(mkfifo(roms.file("pipe.bin").c_str(), 0644), 0);
+  char crc_line[200];
+  std::snprintf(crc_line, sizeof crc_line,
+                "ROM identity mismatch for Basic Test Cartridge: CRC32=%08X, expected=%08X. Refusing to execute "
+                "address-specific recompiled code.",
                 (unsigned)crc32(0, reinterpret_cast<const Bytef*>(changed.data()), (uInt)changed.size()),
                 (unsigned)kCart_basic_crc32);
+  // A picker on PATH leaves a mark when it is run.
+  fake_picker("zenity", "touch '" + dir.file("picker-ran") + "'; echo '" + roms.file("good.bin") + "'");
   struct {
-    const char* file;
-    std::string message;
+    const char* what;
+    std::string exe;
+    std::vector<std::string> args;
+    bool display;  // SDL_VIDEODRIVER set, as every headless run does
+    std::string first_line;
   } cases[] = {
-      {"long.bin", "ROM identity mismatch for Basic Test Cartridge: size=1048577, expected=1048576. Refusing to "
-                   "execute address-specific recompiled code.\n"},
-      {"changed.bin", std::string(crc_line)},
-      {"huge.bin", "ROM size out of range: 9437184 bytes\n"},
+      {"no CRC configured", QD2_TEST_NOCRC_EXE, {}, true,
+       "[ROM] this build accepts no cartridge dump: it was configured without the dump's CRC-32 (QD2_ROM_CRC32)"},
+      {"no CRC configured, path given", QD2_TEST_NOCRC_EXE, {roms.file("good.bin")}, true,
+       "[ROM] this build accepts no cartridge dump: it was configured without the dump's CRC-32 (QD2_ROM_CRC32)"},
+      {"missing path", exe, {roms.file("absent.bin")}, true,
+       "[ROM] cannot open " + roms.file("absent.bin") + ": No such file or directory"},
+      {"directory", exe, {roms.path()}, true, "[ROM] " + roms.path() + " is a directory, not a cartridge dump"},
+      {"FIFO", exe, {roms.file("pipe.bin")}, true,
+       "[ROM] " + roms.file("pipe.bin") + " is not a regular file (a FIFO, device or socket), not a cartridge dump"},
+      {"device", exe, {"/dev/zero"}, true,
+       "[ROM] /dev/zero is not a regular file (a FIFO, device or socket), not a cartridge dump"},
+      {"wrong size", exe, {roms.file("long.bin")}, true,
+       "ROM identity mismatch for Basic Test Cartridge: size=1048577, expected=1048576. Refusing to execute "
+       "address-specific recompiled code."},
+      {"too big to read", exe, {roms.file("huge.bin")}, true, "ROM size out of range: 9437184 bytes"},
+      {"wrong CRC", exe, {roms.file("changed.bin")}, true, crc_line},
+      {"no display", exe, {roms.file("good.bin")}, false,
+       "[video] no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the game window could not be seen. Run "
+       "qd2 in a desktop session (SDL_VIDEODRIVER selects a video driver explicitly)."},
   };
   for (auto& c : cases) {
-    Result r = run({roms.file(c.file)});
-    EXPECT_EQ(r.status, 1) << c.file;
-    EXPECT_TRUE(has(r, c.message)) << r.err;
-    EXPECT_FALSE(has(r, kReachedSdl)) << r.err;
+    std::map<std::string, std::string> e = env;
+    if (!c.display) e.erase("SDL_VIDEODRIVER");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), c.exe);
+    const Result r = run_child(args, e, dir.path());
+    std::string first = r.err;
+    if (first.rfind("[input]", 0) == 0) first.erase(0, first.find('\n') + 1);
+    first = first.substr(0, first.find('\n'));
+    EXPECT_EQ(first, c.first_line) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_FALSE(has(r, kReachedSdl)) << c.what << "\n" << r.err;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("picker-ran"))) << "no picker is offered without a CRC";
+}
+
+// Without a CRC the message says how to configure one and how to compute a
+// dump's, and neither shows a CRC of 0 as the dump's nor names a launcher.
+TEST_F(Qd2Process, NoCrcBuildExplainsHowToConfigure) {
+  const Result r = run_child({QD2_TEST_NOCRC_EXE}, env, dir.path());
+  EXPECT_EQ(r.err,
+            "[ROM] this build accepts no cartridge dump: it was configured without the dump's CRC-32 (QD2_ROM_CRC32)\n"
+            "[ROM] configure the build with your dump's CRC-32 and build again: QD2_BUILD_DIR=build bash "
+            "scripts/build.sh -DQD2_ROM_CRC32=<the dump's CRC-32>\n"
+            "[ROM] a file's CRC-32 on Debian: gzip -c FILE | tail -c8 | od -An -N4 -tx4\n");
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(Qd2Process, OptionErrorsExitTwo) {
@@ -120,13 +166,23 @@ TEST_F(Qd2Process, RelativeUserDirExitsOneFirst) {
   EXPECT_EQ(r.err, "DURAVUR_USER_DIR must be an absolute directory path\n");
 }
 
+// With no launcher in the program, nothing mentions one, whether or not the
+// launcher was asked to stay away.
 TEST_F(Qd2Process, NoDumpNoPickerNoLauncherPrintsUsage) {
-  env["DURAVUR_NO_LAUNCHER"] = "";
-  Result r = run({});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(has(r, "[ROM] No matching Basic Test Cartridge cartridge found (CRC32 ")) << r.err;
-  EXPECT_TRUE(has(r, "Usage: " + exe + " <rom.bin>  (or install zenity/kdialog for a file picker)\n")) << r.err;
-  EXPECT_FALSE(has(r, "[launcher]")) << r.err;
+  char no_match[200];
+  std::snprintf(no_match, sizeof no_match,
+                "[ROM] No matching Basic Test Cartridge cartridge found (CRC32 %08X). Place it next to the executable "
+                "or give its path on the command line.\n",
+                (unsigned)kCart_basic_crc32);
+  for (bool no_launcher : {true, false}) {
+    if (no_launcher) env["DURAVUR_NO_LAUNCHER"] = "";
+    else env.erase("DURAVUR_NO_LAUNCHER");
+    Result r = run({});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r, no_match)) << r.err;
+    EXPECT_TRUE(has(r, "Usage: " + exe + " <rom.bin>  (or install zenity/kdialog for a file picker)\n")) << r.err;
+    EXPECT_FALSE(has(r, "launcher")) << r.err;
+  }
 }
 
 TEST_F(Qd2Process, PickersInOrder) {
@@ -142,7 +198,7 @@ TEST_F(Qd2Process, PickersInOrder) {
   fake_picker("kdialog", "exit 0");  // no line: the next one
   r = run({"--max-frames", "1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(has(r, "fopen: No such file or directory")) << r.err;  // qarma's path was taken
+  EXPECT_TRUE(has(r, "[ROM] cannot open /nowhere/qarma.bin: No such file or directory\n")) << r.err;
 }
 
 TEST_F(Qd2Process, VersionOneSettingsAreMigratedAtStartUp) {

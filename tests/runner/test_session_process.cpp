@@ -19,6 +19,7 @@
 
 #include "cart_basic.h"
 #include "runner/runner_test_util.h"
+#include "support/tools.h"
 
 #ifndef QD2_TEST_EXE
 #error "QD2_TEST_EXE names the qd2-test program"
@@ -220,7 +221,8 @@ class XvfbSession : public SessionProcess {
  protected:
   void SetUp() override {
     SessionProcess::SetUp();
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+    if (const std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) GTEST_FAIL() << m;
+    if (const std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) GTEST_FAIL() << m;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     xvfb_ = fork();

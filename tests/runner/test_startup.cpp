@@ -134,8 +134,12 @@ TEST_F(RomTest, IdentityCheckMessages) {
       {"changed.bin", std::string(want_crc) + " Refusing to execute address-specific recompiled code.\n"},
       {"empty.bin", "ROM size out of range: 0 bytes\n"},
       {"huge.bin", "ROM size out of range: 9437184 bytes\n"},
-      {"absent.bin", "fopen: No such file or directory\n"},
+      {"absent.bin", "[ROM] cannot open " + dir.file("absent.bin") + ": No such file or directory\n"},
+      {"sub", "[ROM] " + dir.file("sub") + " is a directory, not a cartridge dump\n"},
+      {"pipe", "[ROM] " + dir.file("pipe") + " is not a regular file (a FIFO, device or socket), not a cartridge dump\n"},
   };
+  mkdir(dir.file("sub").c_str(), 0755);
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);  // opening it for reading would wait for a writer
   for (auto& c : cases) {
     uint8_t* data = reinterpret_cast<uint8_t*>(1);
     size_t len = 99;

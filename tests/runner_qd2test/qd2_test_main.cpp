@@ -1,7 +1,8 @@
 // qd2-test: the runner's start-up linked to a test game record for the basic
 // homebrew cartridge, whose CRC-32 is computed when the cartridge is built.
 // Built again for another cartridge with QD2_TEST_CART_HEADER, _CRC and
-// _TITLE (qd2-hang).
+// _TITLE (qd2-hang), and as qd2-test-nocrc with QD2_TEST_NO_CRC: the same
+// record with no expected CRC-32, as a build configured without one.
 #ifndef QD2_TEST_CART_HEADER
 #define QD2_TEST_CART_HEADER "cart_basic.h"
 #define QD2_TEST_CART_CRC kCart_basic_crc32
@@ -15,8 +16,14 @@
 
 // No translated routines: the cartridge runs on the interpreter from its own
 // vectors; the names are the product's so that files and the window match.
+#ifdef QD2_TEST_NO_CRC
+constexpr uint32_t kExpectedCrc = 0;
+#else
+constexpr uint32_t kExpectedCrc = QD2_TEST_CART_CRC;
+#endif
+
 static GameSpec make_test_spec() {
-  GameSpec spec = QD2_HOMEBREW_GAME_SPEC(QD2_TEST_CART_TITLE, QD2_TEST_CART_CRC);
+  GameSpec spec = QD2_HOMEBREW_GAME_SPEC(QD2_TEST_CART_TITLE, kExpectedCrc);
   spec.default_widescreen_mode = "fit";
   spec.abbreviation = "QD2";
   spec.app_id = "qd2vantor";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "state/engine_work.h"
+#include "support/param_names.h"
 
 namespace fs = std::filesystem;
 
@@ -124,7 +125,7 @@ TEST_P(HostStream, FailedWriteStopsTheStream) {
   std::fclose(f);
 }
 
-INSTANTIATE_TEST_SUITE_P(CpuCounts, HostStream, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(CpuCounts, HostStream, ::testing::Values(1, 4), cpu_count_name);
 
 TEST(HostStreamList, FlushAllWithNoStreamsSucceeds) { EXPECT_EQ(duravur_host_stream_flush_all(), 1); }
 
@@ -205,7 +206,7 @@ TEST_P(Persist, FailedStoreKeepsCommittedAndSticks) {
   EXPECT_EQ(duravur_persist_destroy(p), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(CpuCounts, Persist, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(CpuCounts, Persist, ::testing::Values(1, 4), cpu_count_name);
 
 TEST(AtomicStore, ReplacesTheTargetAndLeavesNoTemporary) {
   TempDir dir;

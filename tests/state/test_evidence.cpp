@@ -8,6 +8,7 @@
 #include <string>
 
 #include "state/engine_work.h"
+#include "support/param_names.h"
 #include "state/evidence.h"
 #include "state/paths.h"
 
@@ -204,6 +205,6 @@ TEST(EvidenceHash, Fnv1a32KnownValues) {
   EXPECT_EQ(fnv1a32("a", 1), 0xE40C292Cu);
 }
 
-INSTANTIATE_TEST_SUITE_P(CpuCounts, Evidence, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(CpuCounts, Evidence, ::testing::Values(1, 4), cpu_count_name);
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "runtime/machine.h"
 #include "state/engine_work.h"
+#include "support/param_names.h"
 #include "state/sram.h"
 
 namespace fs = std::filesystem;
@@ -373,6 +374,6 @@ TEST_P(Sram, ReaderTable) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CpuCounts, Sram, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(CpuCounts, Sram, ::testing::Values(1, 4), cpu_count_name);
 
 }  // namespace
