@@ -389,10 +389,10 @@ int runner_launcher_decision(const RunnerOptions* o, int have_rom, const char* l
   if (runner_options_suppress_launcher(o) || runner_env_present("DURAVUR_NO_LAUNCHER")) return kLauncherSkip;
   if (have_rom) return o->launcher ? kLauncherRun : kLauncherSkip;
   if (!o->launcher && g_app_config.skip_launcher && rom_cfg_read(last_rom_path, last_rom_buf)) {
-    if (FILE* f = std::fopen(last_rom_buf, "rb")) {
-      std::fclose(f);
+    // A readable regular file; a FIFO named there is never opened.
+    struct stat st;
+    if (stat(last_rom_buf, &st) == 0 && S_ISREG(st.st_mode) && access(last_rom_buf, R_OK) == 0)
       return kLauncherUseLastRom;
-    }
   }
   last_rom_buf[0] = 0;
   return kLauncherRun;
@@ -544,6 +544,15 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // 9.
   print_input_ports();
 
+  // Launcher, pickers and the game window all need a display: without one,
+  // say so before any of them.
+  if (!runner_display_available()) {
+    std::fputs("[video] no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the game window could not be "
+               "seen. Run qd2 in a desktop session (SDL_VIDEODRIVER selects a video driver explicitly).\n",
+               stderr);
+    return 1;
+  }
+
   // 10. Dump search.
   const char* rom_path = opts.rom_path;
   if (!rom_path) {
@@ -637,14 +646,7 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   crash_report_load_symbols_for(rom_path);
   crash_report_install();
 
-  // 20. SDL, once there is a display to show the window on.
-  if (!runner_display_available()) {
-    std::fputs("[video] no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the game window could not be "
-               "seen. Run qd2 in a desktop session (SDL_VIDEODRIVER selects a video driver explicitly).\n",
-               stderr);
-    std::free(dump);
-    return 1;
-  }
+  // 20. SDL.
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     std::free(dump);

@@ -83,7 +83,7 @@ TEST_F(Qd2Process, StartUpRefusalsFirstLineAndStatus) {
                 (unsigned)crc32(0, reinterpret_cast<const Bytef*>(changed.data()), (uInt)changed.size()),
                 (unsigned)kCart_basic_crc32);
   // A picker on PATH leaves a mark when it is run.
-  fake_picker("zenity", "touch '" + dir.file("picker-ran") + "'; echo '" + roms.file("good.bin") + "'");
+  fake_picker("zenity", ": > '" + dir.file("picker-ran") + "'; echo '" + roms.file("good.bin") + "'");
   struct {
     const char* what;
     std::string exe;
@@ -107,7 +107,7 @@ TEST_F(Qd2Process, StartUpRefusalsFirstLineAndStatus) {
        "address-specific recompiled code."},
       {"too big to read", exe, {roms.file("huge.bin")}, true, "ROM size out of range: 9437184 bytes"},
       {"wrong CRC", exe, {roms.file("changed.bin")}, true, crc_line},
-      {"no display", exe, {roms.file("good.bin")}, false,
+      {"no display", exe, {roms.file("good.bin"), "--max-frames", "1"}, false,
        "[video] no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the game window could not be seen. Run "
        "qd2 in a desktop session (SDL_VIDEODRIVER selects a video driver explicitly)."},
   };

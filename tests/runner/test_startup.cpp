@@ -287,6 +287,9 @@ TEST(Startup, LauncherDecision) {
   EXPECT_EQ(std::string(buf), rom);
   rom_cfg_write(last.c_str(), dir.file("missing.bin").c_str());
   EXPECT_EQ(runner_launcher_decision(&o, 0, last.c_str(), buf), kLauncherRun);
+  ASSERT_EQ(mkfifo(dir.file("fifo.bin").c_str(), 0644), 0);  // opening it would wait for a writer
+  rom_cfg_write(last.c_str(), dir.file("fifo.bin").c_str());
+  EXPECT_EQ(runner_launcher_decision(&o, 0, last.c_str(), buf), kLauncherRun);
 
   o.port_given = 1;
   EXPECT_EQ(runner_launcher_decision(&o, 0, last.c_str(), buf), kLauncherSkip);
