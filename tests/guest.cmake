@@ -10,5 +10,6 @@ if(_guest_tests)
   get_property(_carts GLOBAL PROPERTY QD2_CART_TARGETS)
   add_dependencies(test_guest ${_carts})
   gtest_discover_tests(test_guest WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                       TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "DURAVUR_STRICT_JSR_STACK=1;DURAVUR_FLOOR=0")
 endif()
