@@ -12,3 +12,8 @@ if(qd2_bench_srcs)
   target_link_libraries(qd2-bench PRIVATE guestbench)
   add_dependencies(qd2-bench cart_guest_sys cart_guest_gfx)
 endif()
+# The snapshot benchmark captures the basic test cartridge.
+if(TARGET qd2-bench)
+  target_include_directories(qd2-bench PRIVATE ${QD2_CART_INCLUDE_DIR})
+  add_dependencies(qd2-bench cart_basic)
+endif()
