@@ -119,6 +119,7 @@ int runner_replay_start(const char* directory, const char* replay_path, VantorLa
     std::vector<uint8_t> cold;
     bool ok = false;
     try {
+      const RbHold hold;  // the size query and the save share one chip serialisation
       cold.resize(duravur_rb_bound());
       ok = duravur_rb_save_untracked(cold.data(), cold.size()) != 0;
     } catch (...) {

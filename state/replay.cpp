@@ -275,6 +275,7 @@ int duravur_replay_begin(SimInput* input) {
 void duravur_replay_end_frame() {
   if (!g_replay.pending || g_replay.failed) return;
   g_replay.pending = 0;
+  const RbHold hold;  // the size query and the save share one chip serialisation
   const uint64_t bound = duravur_rb_bound();
   if (bound > kReplayAttachMax) {
     duravur_replay_fail("machine checkpoint exceeds recording limit");

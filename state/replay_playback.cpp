@@ -166,6 +166,7 @@ bool take_checkpoint(uint64_t key) {
   ReplayKey& k = g_replay.keys[key];
   if (k.restores == 0) return true;  // never restored: nothing to keep
   if (k.blob) return false;
+  const RbHold hold;  // the size query and the save share one chip serialisation
   const uint64_t need = duravur_rb_bound();
   if (kReplayCacheLimit - g_replay.cache_bytes < need) {
     fail("playback checkpoint memory limit reached");

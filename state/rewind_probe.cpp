@@ -234,6 +234,7 @@ void rewind_test_step() {
 }
 
 void pass_start() {
+  const RbHold hold;  // the size query and the save share one chip serialisation
   const uint64_t bound = duravur_rb_bound();
   if (s_s0_cap < bound) {
     void* p = std::realloc(s_s0, bound);
@@ -357,11 +358,13 @@ void rb_probe_post_tick() {
 }
 
 int duravur_rb_selftest() {
+  duravur_rb_hold();  // the size query and the save share one chip serialisation
   const uint64_t bound = duravur_rb_bound();
   uint8_t* a = static_cast<uint8_t*>(std::malloc(bound));
   uint8_t* b = static_cast<uint8_t*>(std::malloc(bound));
   size_t off[kRbSectionCount], len[kRbSectionCount];
   const size_t n = a && b ? duravur_rb_save_untracked(a, bound) : 0;
+  duravur_rb_release();
   if (n) duravur_rb_save(a);
   if (!n || !rb_frame(a, n, off, len)) {
     std::fputs("[rb_selftest] FAIL: could not snapshot\n", stderr);

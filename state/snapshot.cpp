@@ -279,19 +279,32 @@ int machine_rb_load(const void* src, size_t len) {
   return 1;
 }
 
+// The chip state of the "fm" section: built by its first size query or write
+// and, while a snapshot holds it, reused by the others of that snapshot.
+static std::vector<uint8_t> s_fm_state;
+static int s_rb_hold;
+static bool s_fm_state_held;
+
+static const std::vector<uint8_t>* fm_state() {
+  if (s_rb_hold && s_fm_state_held) return &s_fm_state;
+  if (!duravur_chip_state_build(&s_fm_state)) return nullptr;
+  s_fm_state_held = s_rb_hold > 0;
+  return &s_fm_state;
+}
+
 size_t sec_fm_save(void* dst, size_t cap) {
-  static std::vector<uint8_t> s_state;
+  const std::vector<uint8_t>* state = fm_state();
+  if (!state) return 0;
   YmChip& c = ym_slot(0);
-  if (!duravur_chip_state_build(&s_state)) return 0;
   const uint64_t pending = c.produced > c.consumed ? c.produced - c.consumed : 0;
   const uint32_t n = uint32_t(pending > kRbMaxPendingSamples ? kRbMaxPendingSamples : pending);
-  const size_t total = s_state.size() + 28 + 8 * size_t(n);
+  const size_t total = state->size() + 28 + 8 * size_t(n);
   if (!dst) return total;
-  if (cap < total || s_state.size() > kYmStateMaxBlob) return 0;
+  if (cap < total || state->size() > kYmStateMaxBlob) return 0;
   uint8_t* out = static_cast<uint8_t*>(dst);
-  rb_put32(out, uint32_t(s_state.size()));
-  std::memcpy(out + 4, s_state.data(), s_state.size());
-  uint8_t* tail = out + 4 + s_state.size();
+  rb_put32(out, uint32_t(state->size()));
+  std::memcpy(out + 4, state->data(), state->size());
+  uint8_t* tail = out + 4 + state->size();
   duravur_ym_tail_store(c, tail);
   rb_put32(tail + kYmTail, n);
   uint8_t* left = tail + kYmTail + 4;
@@ -418,13 +431,23 @@ const RbSection k_sections[kRbSectionCount] = {
 
 // ---------------------------------------------------------------- blob operations
 
+void duravur_rb_hold() {
+  if (s_rb_hold++ == 0) s_fm_state_held = false;
+}
+
+void duravur_rb_release() {
+  if (s_rb_hold > 0 && --s_rb_hold == 0) s_fm_state_held = false;
+}
+
 uint64_t duravur_rb_bound() {
+  duravur_rb_hold();
   uint64_t total = kRbHeaderSize;
   for (const RbSection& s : k_sections) total += 4 + s.save(nullptr, 0);
+  duravur_rb_release();
   return total;
 }
 
-uint64_t duravur_rb_save_untracked(void* blob, size_t cap) {
+static uint64_t save_sections(void* blob, size_t cap) {
   if (!blob || cap < kRbHeaderSize) return 0;
   uint8_t* out = static_cast<uint8_t*>(blob);
   rb_put32(out, kRbMagic);
@@ -446,6 +469,13 @@ uint64_t duravur_rb_save_untracked(void* blob, size_t cap) {
     pos += 4 + n;
   }
   return pos;
+}
+
+uint64_t duravur_rb_save_untracked(void* blob, size_t cap) {
+  duravur_rb_hold();
+  const uint64_t n = save_sections(blob, cap);
+  duravur_rb_release();
+  return n;
 }
 
 void duravur_rb_save(void* blob) {
@@ -525,6 +555,7 @@ int duravur_rb_load(const void* blob, size_t size) {
 void duravur_rb_digest(RbDigest* out) {
   if (!out) return;
   std::memset(out, 0, sizeof *out);
+  const RbHold hold;
   const uint64_t bound = duravur_rb_bound();
   try {
     if (s_digest_buf.size() < bound) s_digest_buf.resize(bound);
@@ -548,6 +579,7 @@ void duravur_rb_digest(RbDigest* out) {
 
 int duravur_rb_capture(void*, uint64_t, void** buffer, size_t* capacity, size_t* size) {
   if (!buffer || !capacity || !size) return 0;
+  const RbHold hold;
   const uint64_t bound = duravur_rb_bound();
   *size = 0;
   if (*capacity < bound || *capacity > bound + 4096) {

@@ -73,6 +73,18 @@ extern RbRecorderHooks g_rb_recorder;
 // Non-zero: the "[rb_state] load:" refusal lines are not printed (fuzzing).
 extern int g_rb_quiet;
 
+// A snapshot serialises each sound chip once. Between duravur_rb_hold() and
+// duravur_rb_release() (nested holds count; the machine must not change in
+// between) every size query and save reuses the chip state built by the
+// first; outside a hold each call builds its own.
+void duravur_rb_hold();
+void duravur_rb_release();
+struct RbHold {
+  RbHold() { duravur_rb_hold(); }
+  ~RbHold() { duravur_rb_release(); }
+  RbHold(const RbHold&) = delete;
+  RbHold& operator=(const RbHold&) = delete;
+};
 uint64_t duravur_rb_bound();
 uint64_t duravur_rb_save_untracked(void* blob, size_t cap);
 void duravur_rb_save(void* blob);

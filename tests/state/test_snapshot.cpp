@@ -421,6 +421,39 @@ TEST_F(Snapshot, SecondSoundPathTravelsInsideTheChipState) {
   EXPECT_EQ(g_ym68k.timer_b_value, 0x42);
 }
 
+// The chip state is built once per snapshot, never carried into the next:
+// each capture, and each size query and save outside a hold, sees the
+// chips as they are now.
+TEST_F(Snapshot, EachSnapshotSerialisesTheChipsAsTheyAreNow) {
+  statefx::run_frames(2);
+  auto fm_section = [](const std::vector<uint8_t>& blob) {
+    size_t off[kRbSectionCount], len[kRbSectionCount];
+    EXPECT_TRUE(rb_frame(blob.data(), blob.size(), off, len));
+    return std::vector<uint8_t>(blob.begin() + long(off[5]), blob.begin() + long(off[5] + len[5]));
+  };
+  auto capture = [] {
+    void* buf = nullptr;
+    size_t cap = 0, size = 0;
+    EXPECT_EQ(duravur_rb_capture(nullptr, 0, &buf, &cap, &size), 1);
+    std::vector<uint8_t> blob(static_cast<uint8_t*>(buf), static_cast<uint8_t*>(buf) + size);
+    std::free(buf);
+    return blob;
+  };
+  ASSERT_STREQ(k_sections[5].name, "fm");
+  const std::vector<uint8_t> first = capture();
+  ym2612_write(1, 0, 0x30);
+  ym2612_write(1, 1, 0x33);
+  const std::vector<uint8_t> second = capture();
+  EXPECT_NE(fm_section(second), fm_section(first));
+  // A size query, a change, then a save: the save has the changed chips.
+  std::vector<uint8_t> blob(duravur_rb_bound());
+  ym2612_write(1, 1, 0x44);
+  blob.resize(duravur_rb_save_untracked(blob.data(), blob.size()));
+  EXPECT_NE(fm_section(blob), fm_section(second));
+  ASSERT_EQ(duravur_rb_load(blob.data(), blob.size()), 1);
+  EXPECT_EQ(fm_section(take_blob()), fm_section(blob));
+}
+
 TEST_F(Snapshot, PendingSamplesAndChipWritesRoundTrip) {
   statefx::run_frames(2);
   chipwrite_push(100, 4, 0x9C, CHIPW_ORIGIN_68K);
