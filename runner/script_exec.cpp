@@ -164,27 +164,10 @@ uint8_t input_script_read8(uint32_t address) {
 
 static uint16_t read16(uint32_t address) { return gbus_peek16(address & 0xFFFFFF); }
 
-static void write8(uint32_t address, uint8_t value) {
-  const uint32_t a = address & 0xFFFFFF;
-  if (a >= 0xFF0000)
-    g_ram[a & 0xFFFF] = value;
-  else if (a >= 0xA00000 && a <= 0xA01FFF)
-    g_machine.bus.z80_ram[a & 0x1FFF] = value;
-  else
-    gbus_write8(&g_machine.bus, a, value);
-}
-
-static void write16(uint32_t address, uint16_t value) {
-  const uint32_t a = address & 0xFFFFFF;
-  if (a >= 0xFF0000) {
-    g_ram[a & 0xFFFF] = uint8_t(value >> 8);
-    g_ram[(a + 1) & 0xFFFF] = uint8_t(value);
-  } else if (a >= 0xA00000 && a <= 0xA01FFF) {
-    g_machine.bus.z80_ram[a & 0x1FFF] = uint8_t(value >> 8);  // the Z80 side takes one byte
-  } else {
-    gbus_write16(&g_machine.bus, a, value);
-  }
-}
+// Script writes go through the bus's decode from outside the race-sound
+// routing (Z80 RAM is the main Z80's), the Z80 area before the window.
+static void write8(uint32_t address, uint8_t value) { gbus_store8(&g_machine.bus, address, value, 0); }
+static void write16(uint32_t address, uint16_t value) { gbus_store16(&g_machine.bus, address, value, 0); }
 
 // ---------------------------------------------------------------------------
 // Directives

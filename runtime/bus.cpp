@@ -118,10 +118,20 @@ void psg_write_68k(uint8_t value) {
   chipwrite_push(gbus_stamp_68k(), CHIPW_PORT_PSG, value, CHIPW_ORIGIN_68K);
 }
 
-void z80_ram_write(DuravurBus* bus, uint32_t a, uint8_t route_value, uint8_t value) {
-  const uint16_t lo = uint16_t(a & 0x1FFF);
-  uint8_t* ram = route(GBUS_ROUTE_RAM, lo, route_value) ? bus->z80b_ram : bus->z80_ram;
-  ram[lo] = value;
+// A store into the Z80 area ($A00000-$A0FFFF) unless the cartridge-RAM
+// window, decoded first by these rules, takes the address: the byte into Z80
+// RAM (the second Z80's when routed and claimed), the port byte to the
+// YM2612, the rest ignored. False when the address is not the Z80 area's.
+bool z80_area_store(DuravurBus* bus, uint32_t a, uint8_t ram_byte, uint8_t port_byte, bool window, uint32_t rules) {
+  if (a < kZ80Base || a > kZ80End || (window && (rules & GBUS_STORE_WINDOW_FIRST))) return false;
+  if ((a & 0xFFFF) < 0x2000) {
+    const uint16_t lo = uint16_t(a & 0x1FFF);
+    const bool second = (rules & GBUS_STORE_ROUTED) && route(GBUS_ROUTE_RAM, lo, ram_byte);
+    (second ? bus->z80b_ram : bus->z80_ram)[lo] = ram_byte;
+  } else if (a >= kYmBase && a <= kYmEnd) {
+    ym_port_write_68k(bus, a, port_byte);
+  }
+  return true;
 }
 
 void line_write(DuravurBus* bus, uint32_t a, uint16_t w) {
@@ -271,7 +281,7 @@ uint16_t gbus_peek16(uint32_t address) {
   return 0xFFFF;
 }
 
-void gbus_write16(DuravurBus* bus, uint32_t address, uint16_t w) {
+void gbus_store16(DuravurBus* bus, uint32_t address, uint16_t w, uint32_t rules) {
   const uint32_t a = address & 0xFFFFFF;
   const uint8_t hi = uint8_t(w >> 8), lo = uint8_t(w);
   if (a >= kRamBase) {
@@ -279,7 +289,9 @@ void gbus_write16(DuravurBus* bus, uint32_t address, uint16_t w) {
     g_ram[(a + 1) & 0xFFFF] = lo;
     return;
   }
-  if (in_sram_window(bus, a)) {
+  const bool window = in_sram_window(bus, a);
+  if (z80_area_store(bus, a, hi, lo, window, rules)) return;
+  if (window) {
     const uint32_t i = a - bus->sram_start;
     bus->sram[i & (kSramMaxSize - 1)] = hi;
     bus->sram[sram_next(bus, i) & (kSramMaxSize - 1)] = lo;
@@ -306,13 +318,6 @@ void gbus_write16(DuravurBus* bus, uint32_t address, uint16_t w) {
     psg_write_68k(lo);
     return;
   }
-  if (a >= kZ80Base && a <= kZ80End) {
-    if ((a & 0xFFFF) < 0x2000)
-      z80_ram_write(bus, a, hi, hi);
-    else if (a >= kYmBase && a <= kYmEnd)
-      ym_port_write_68k(bus, a, lo);
-    return;
-  }
   if (a >= kIoBase && a <= kIoEnd) {
     io_write(bus, a, lo);
     return;
@@ -320,24 +325,19 @@ void gbus_write16(DuravurBus* bus, uint32_t address, uint16_t w) {
   if (a == kZ80BusReq || a == kZ80Reset) line_write(bus, a, w);
 }
 
-void gbus_write8(DuravurBus* bus, uint32_t address, uint8_t value) {
+void gbus_store8(DuravurBus* bus, uint32_t address, uint8_t value, uint32_t rules) {
   const uint32_t a = address & 0xFFFFFF;
   if (a >= kRamBase) {
     g_ram[a & 0xFFFF] = value;
-    return;
-  }
-  if (a >= kZ80Base && a <= kZ80End) {
-    if ((a & 0xFFFF) < 0x2000)
-      z80_ram_write(bus, a, value, value);
-    else if (a >= kYmBase && a <= kYmEnd)
-      ym_port_write_68k(bus, a, value);
     return;
   }
   if (a == kPsgByte) {
     psg_write_68k(value);
     return;
   }
-  if (in_sram_window(bus, a)) {
+  const bool window = in_sram_window(bus, a);
+  if (z80_area_store(bus, a, value, value, window, rules)) return;
+  if (window) {
     bus->sram[(a - bus->sram_start) & (kSramMaxSize - 1)] = value;
     return;
   }
@@ -345,7 +345,15 @@ void gbus_write8(DuravurBus* bus, uint32_t address, uint8_t value) {
     bus->sram_mapped = value & 1;
     return;
   }
-  gbus_write16(bus, a & 0xFFFFFE, uint16_t(value * 0x0101));
+  gbus_store16(bus, a & 0xFFFFFE, uint16_t(value * 0x0101), rules);
+}
+
+void gbus_write16(DuravurBus* bus, uint32_t address, uint16_t w) {
+  gbus_store16(bus, address, w, GBUS_STORE_ROUTED | GBUS_STORE_WINDOW_FIRST);
+}
+
+void gbus_write8(DuravurBus* bus, uint32_t address, uint8_t value) {
+  gbus_store8(bus, address, value, GBUS_STORE_ROUTED);
 }
 
 uint16_t vdp_bus_read(void* /*context*/, uint32_t address) { return gbus_read16(&g_machine.bus, address); }
@@ -377,7 +385,7 @@ int gbus_setup_sram(DuravurBus* bus, const uint8_t* rom, size_t rom_size) {
 void gbus_pads_frame(DuravurBus* bus, const SimInput* input) {
   for (int p = 0; p < 2; ++p) {
     bus->pad_buttons[p] = input ? input->buttons[p] : 0;
-    bus->pad_six_button[p] = input ? input->six_button[p] : 0;
+    bus->pad_six_button[p] = input && input->six_button[p] ? 1 : 0;
     bus->pad_th_count[p] = 0;
     bus->pad_last_th[p] = bus->io_data[p] & 0x40;
   }

@@ -125,6 +125,25 @@ uint64_t gbus_now_68k();
 uint32_t gbus_stamp_68k();
 
 uint16_t gbus_read16(DuravurBus* bus, uint32_t address);
+
+// Stores. Every writer (the 68000, the Z80's window into the 68000's space,
+// host pokes, input scripts) goes through one decode of the memory map and
+// its YM2612, PSG and VDP ports; the writers differ only in these rules:
+enum : uint32_t {
+  // Z80 RAM goes to the second Z80 when the race-sound route claims it. The
+  // machine's own writers ask the route; host pokes and input scripts stand
+  // outside the race and always reach the main Z80's RAM.
+  GBUS_STORE_ROUTED = 1u,
+  // Where a cartridge-RAM window lies over the Z80 area ($A00000-$A0FFFF),
+  // the window takes the store. The 68000 and the host's byte pokes decode
+  // the window first; the Z80's window, the host's word pokes and input
+  // scripts decode the Z80 area first.
+  GBUS_STORE_WINDOW_FIRST = 2u,
+};
+void gbus_store16(DuravurBus* bus, uint32_t address, uint16_t word, uint32_t rules);
+void gbus_store8(DuravurBus* bus, uint32_t address, uint8_t value, uint32_t rules);
+// The machine's own stores: a word as the 68000 writes it (routed, window
+// first), a byte as the Z80's window writes it (routed, Z80 area first).
 void gbus_write16(DuravurBus* bus, uint32_t address, uint16_t word);
 void gbus_write8(DuravurBus* bus, uint32_t address, uint8_t value);
 // Side-effect-free read of g_machine's bus; the address must be 24 bits.

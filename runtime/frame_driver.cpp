@@ -127,25 +127,8 @@ void machine_run_frame_ex(RowSinkFn row_sink, void* sink_ctx, const RasterHooks*
 
   for (int L = 0; L < int(kLinesPerFrame); ++L) {
     // 1. Counters and flags.
-    vdp->vcounter = uint16_t(L);
-    const int active = (vdp->reg[1] & 0x08) ? 240 : 224;
-    bool h = false, v = false;
-    if (L < active) {
-      if (vdp->hint_counter == 0) {
-        vdp->hint_counter = vdp->reg[10];
-        h = (vdp->reg[0] & 0x10) != 0;
-      } else {
-        vdp->hint_counter--;
-      }
-      if (L == 0) vdp->vblank = 0;
-    } else {
-      vdp->hint_counter = vdp->reg[10];
-      if (L == active) {
-        vdp->vblank = 1;
-        vdp->vint_pending = 1;
-        v = (vdp->reg[1] & 0x20) != 0;
-      }
-    }
+    const uint32_t due = gvdp_begin_line(vdp, uint32_t(L));
+    const bool h = (due & GVDP_LINE_HINT) != 0, v = (due & GVDP_LINE_VINT) != 0;
     // 2. Stamps of the line.
     g_snd_line = uint32_t(L);
     s_line_base = uint32_t(L) * kMasterPerLine;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "runtime/bus.h"
-#include "runtime/chipwrite.h"
 #include "runtime/cpu.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
@@ -105,21 +104,6 @@ inline bool in_sram_window(const DuravurBus* b, uint32_t a) {
   return b->sram_enabled && b->sram_mapped && a >= b->sram_start && a <= b->sram_end;
 }
 
-// YM2612 port write from the 68000 side (port-side state and the chip-write ring).
-void ym_port_write(uint32_t a, uint8_t value) {
-  uint32_t stamp = gbus_stamp_68k();
-  YmPortState* st = g_chip_routing_dual ? &g_ym68k : &bus()->ym;
-  ym_write_side_effect(st, int(a & 3), value, g_snd_frame * kMasterPerFrame + stamp);
-  g_snd_pcz = 0xFFFF;
-  chipwrite_push(stamp, uint8_t(a & 3), value, CHIPW_ORIGIN_68K);
-}
-
-void psg_port_write(uint8_t value) {
-  uint32_t stamp = gbus_stamp_68k();
-  g_snd_pcz = 0xFFFF;
-  chipwrite_push(stamp, CHIPW_PORT_PSG, value, CHIPW_ORIGIN_68K);
-}
-
 }  // namespace
 
 // ---- reads -------------------------------------------------------------------
@@ -213,32 +197,6 @@ void m68k_write32(uint32_t address, uint32_t value) {
 void m68k_write32_FF01EC(uint32_t value) { m68k_write32(0xFF01EC, value); }
 void m68k_write32_FFFA00(uint32_t value) { m68k_write32(0xFFFA00, value); }
 
-// A byte store to the 24-bit address a. Z80 RAM writes go through the
-// race-sound routing when route_z80 is set (the game's own stores).
-static inline void store8(DuravurBus* b, uint32_t a, uint8_t v, bool route_z80) {
-  if (a >= 0xFF0000) {
-    g_ram[a & 0xFFFF] = v;
-  } else if (a == 0xC00011) {
-    psg_port_write(v);
-  } else if (in_sram_window(b, a)) {
-    b->sram[(a - b->sram_start) % kSramMaxSize] = v;
-  } else if (a == 0xA130F0 || a == 0xA130F1) {
-    b->sram_mapped = v & 1;
-  } else if (a >= 0xA00000 && a <= 0xA01FFF) {
-    const uint16_t z = uint16_t(a & 0x1FFF);
-    if (route_z80 && g_second_z80 && g_z80_route_fn && g_z80_route_fn(GBUS_ROUTE_RAM, z, v))
-      b->z80b_ram[z] = v;
-    else
-      b->z80_ram[z] = v;
-  } else if (a >= 0xA04000 && a <= 0xA04003) {
-    ym_port_write(a, v);
-  } else if (a >= 0xA00000 && a <= 0xA0FFFF) {
-    // Rest of the Z80 area: ignored.
-  } else {
-    gbus_write16(b, a & 0xFFFFFE, uint16_t(v * 0x0101u));
-  }
-}
-
 void m68k_write8(uint32_t address, uint32_t value) {
   access_prologue(address, M68K_ACC_W8);
   const uint32_t a = address & 0xFFFFFF;
@@ -246,7 +204,7 @@ void m68k_write8(uint32_t address, uint32_t value) {
   if (g_m68k_flat) [[unlikely]]
     return flat_write(a, v, 1);
   charge_and_check_budget();
-  store8(bus(), a, v, true);
+  gbus_store8(bus(), a, v, GBUS_STORE_ROUTED | GBUS_STORE_WINDOW_FIRST);
 }
 
 // ---- detectors, watchdog, ring -------------------------------------------------
@@ -301,19 +259,14 @@ uint32_t glue_peek32(uint32_t address) {
   return (glue_peek16(address) << 16) | glue_peek16(address + 2);
 }
 
-void glue_poke8(uint32_t address, uint32_t value) { store8(bus(), address & 0xFFFFFF, uint8_t(value), false); }
-
-void glue_poke16(uint32_t address, uint32_t value) {
-  const uint32_t a = address & 0xFFFFFF;
-  if (a >= 0xFF0000) {
-    g_ram[a & 0xFFFF] = uint8_t(value >> 8);
-    g_ram[(a + 1) & 0xFFFF] = uint8_t(value);
-  } else if (a >= 0xA00000 && a <= 0xA01FFF) {
-    bus()->z80_ram[a & 0x1FFF] = uint8_t(value >> 8);
-  } else {
-    gbus_write16(bus(), a, uint16_t(value));
-  }
+// Host pokes stand outside the race-sound routing: Z80 RAM is always the
+// main Z80's. A byte decodes the cartridge-RAM window before the Z80 area as
+// the 68000's byte store does; a word takes the Z80 area first.
+void glue_poke8(uint32_t address, uint32_t value) {
+  gbus_store8(bus(), address, uint8_t(value), GBUS_STORE_WINDOW_FIRST);
 }
+
+void glue_poke16(uint32_t address, uint32_t value) { gbus_store16(bus(), address, uint16_t(value), 0); }
 
 void glue_poke32(uint32_t address, uint32_t value) {
   glue_poke16(address, value >> 16);

@@ -50,13 +50,7 @@ int duravur_sim_step(const SimInput* input, SimAudioOut* audio, const FrameHooks
   s_current_input = copy;
   if (g_game_spec.frame_pre) g_game_spec.frame_pre();
 
-  DuravurBus* bus = &g_machine.bus;
-  for (int p = 0; p < 2; ++p) {
-    bus->pad_six_button[p] = copy.six_button[p] ? 1 : 0;
-    bus->pad_buttons[p] = copy.buttons[p];
-    bus->pad_th_count[p] = 0;
-    bus->pad_last_th[p] = bus->io_data[p] & 0x40;
-  }
+  gbus_pads_frame(&g_machine.bus, &copy);
   g_hybrid_cycle_counter = 0;
   if (hooks->pre_raster) hooks->pre_raster(hooks->ctx);
   s_spin_addr = s_spin_count = 0;

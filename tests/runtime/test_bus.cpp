@@ -335,10 +335,11 @@ TEST_F(BusTest, PadsFrameRefresh) {
   SimInput in{};
   in.buttons[0] = BTN_A;
   in.buttons[1] = BTN_B;
-  in.six_button[1] = 1;
+  in.six_button[1] = 0x80;  // any non-zero flag makes a six-button pad
   gbus_pads_frame(bus, &in);
   EXPECT_EQ(bus->pad_buttons[0], BTN_A);
   EXPECT_EQ(bus->pad_buttons[1], BTN_B);
+  EXPECT_EQ(bus->pad_six_button[0], 0);
   EXPECT_EQ(bus->pad_six_button[1], 1);
   EXPECT_EQ(bus->pad_th_count[0], 0);
   EXPECT_EQ(bus->pad_last_th[0], 0x40);
@@ -424,10 +425,20 @@ TEST_F(BusTest, InconsistentWindowStaysInsideTheBuffer) {
   bus->sram_start = 0x200000;
   bus->sram_end = 0x2FFFFF;
   bus->sram_size = 0;
-  (void)gbus_read16(bus, 0x2FFFFF);
+  const DuravurBus before = *bus;
+  // Byte $FFFFF of the window is buffer byte $3FFF; with no size the next
+  // byte wraps to 0.
   gbus_write16(bus, 0x2FFFFF, 0x1234);
+  EXPECT_EQ(bus->sram[kSramMaxSize - 1], 0x12);
+  EXPECT_EQ(bus->sram[0], 0x34);
   gbus_write8(bus, 0x2FFFFF, 0x56);
-  SUCCEED();
+  EXPECT_EQ(bus->sram[kSramMaxSize - 1], 0x56);
+  EXPECT_EQ(gbus_read16(bus, 0x2FFFFF), 0x5634);
+  // Nothing else of the record changed.
+  DuravurBus after = *bus;
+  after.sram[0] = before.sram[0];
+  after.sram[kSramMaxSize - 1] = before.sram[kSramMaxSize - 1];
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
 }
 
 // ---------------------------------------------------------------------------

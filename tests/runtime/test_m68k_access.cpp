@@ -229,6 +229,64 @@ TEST_F(M68kAccessTest, ByteWritesDecodeLikeTheWordBus) {
   EXPECT_EQ(g_ram[0x8000], 0x00);
 }
 
+// The writers share one decode and differ in two rules: whether Z80 RAM asks
+// the race-sound route (the machine's own writers) and whether a
+// cartridge-RAM window over the Z80 area takes a byte first.
+TEST_F(M68kAccessTest, WritersDifferOnlyInRoutingAndWindowOrder) {
+  DuravurBus& b = g_machine.bus;
+  struct Writer {
+    const char* name;
+    void (*write)(uint32_t address, uint8_t value);
+    bool routed;        // Z80 RAM of the second Z80 when the route claims it
+    bool window_first;  // a window over $A00000-$A0FFFF takes the byte
+  } writers[] = {
+      {"m68k_write8", [](uint32_t a, uint8_t v) { m68k_write8(a, v); }, true, true},
+      {"m68k_write16", [](uint32_t a, uint8_t v) { m68k_write16(a, uint32_t(v) << 8 | v); }, true, true},
+      {"gbus_write8", [](uint32_t a, uint8_t v) { gbus_write8(&g_machine.bus, a, v); }, true, false},
+      {"glue_poke8", [](uint32_t a, uint8_t v) { glue_poke8(a, v); }, false, true},
+      {"glue_poke16", [](uint32_t a, uint8_t v) { glue_poke16(a, uint32_t(v) << 8 | v); }, false, false},
+  };
+  g_z80_route_fn = [](int, uint16_t, uint8_t) { return 1; };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    g_second_z80 = 1;
+    std::memset(b.z80_ram, 0, sizeof b.z80_ram);
+    std::memset(b.z80b_ram, 0, sizeof b.z80b_ram);
+    w.write(0xA00040, 0x5C);
+    EXPECT_EQ(b.z80b_ram[0x40], w.routed ? 0x5C : 0x00);
+    EXPECT_EQ(b.z80_ram[0x40], w.routed ? 0x00 : 0x5C);
+    g_second_z80 = 0;
+
+    // A window a header placed over the start of the Z80 area.
+    b.sram_enabled = b.sram_mapped = 1;
+    b.sram_start = 0xA00000;
+    b.sram_end = 0xA03FFF;
+    b.sram_size = 0x4000;
+    std::memset(b.sram, 0, sizeof b.sram);
+    std::memset(b.z80_ram, 0, sizeof b.z80_ram);
+    w.write(0xA00100, 0x6D);
+    EXPECT_EQ(b.sram[0x100], w.window_first ? 0x6D : 0x00);
+    EXPECT_EQ(b.z80_ram[0x100], w.window_first ? 0x00 : 0x6D);
+    b.sram_enabled = b.sram_mapped = 0;
+
+    // The ports decode the same for all.
+    chipwrite_clear();
+    w.write(0xA04000, 0x27);
+    w.write(0xC00011, 0x9F);
+    ChipWriteEvent ev[2];
+    ASSERT_EQ(chipwrite_peek(ev, 2), 2u);
+    EXPECT_EQ(ev[0].port, 0);
+    EXPECT_EQ(ev[0].value, 0x27);
+    EXPECT_EQ(ev[1].port, CHIPW_PORT_PSG);
+    EXPECT_EQ(ev[1].value, 0x9F);
+    w.write(0xC00005, 0x8F);  // VDP control: register 15 = $8F
+    EXPECT_EQ(g_machine.vdp.reg[15], 0x8F);
+    g_machine.vdp.reg[15] = 2;
+  }
+  g_z80_route_fn = nullptr;
+  chipwrite_clear();
+}
+
 TEST_F(M68kAccessTest, LongAndOddAccessesSplitIntoWords) {
   m68k_write32(0xFFFFFE, 0x12345678);  // low word goes to $000000: ROM, dropped
   EXPECT_EQ(ram16(0xFFFFFE), 0x1234);
