@@ -339,11 +339,11 @@ static bool floor_enabled() {
   return s_floor_switch == 1;
 }
 
+// The note requests its file's write itself when the entry is new.
 static void evidence(int file, uint32_t address, const char* extra) {
   const RuntimeServices& sv = g_runtime_services;
   if (!sv.evidence_enabled || !sv.evidence_enabled() || !sv.evidence_note) return;
   sv.evidence_note(file, address, extra);
-  if (sv.evidence_sync) sv.evidence_sync(file);
 }
 
 static uint32_t peek_long24(uint32_t a) {

@@ -46,8 +46,10 @@ struct RuntimeServices {
   void (*evidence_session_start)(const char* game_id, const char* game_name);
   // Records address in evidence file n (0 dispatch misses, 1 floor coverage,
   // 2 interior labels, 3 floor unsafe) with the session/frame comment and
-  // the extra text (may be null), when it is not there yet.
+  // the extra text (may be null), when it is not there yet; a new entry
+  // requests the file's write itself.
   void (*evidence_note)(int file, uint32_t address, const char* extra);
+  // Requests the write of evidence file n (after floor-coverage entries).
   void (*evidence_sync)(int file);
   void (*floor_record_coverage)(uint32_t address, uint32_t missed_entry);
   // Builds the path of a file beside the executable; 0 on failure.

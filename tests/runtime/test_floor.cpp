@@ -67,8 +67,10 @@ class Floor : public testing::Test {
     saved_services_ = g_runtime_services;
     g_runtime_services = {};
     g_runtime_services.evidence_enabled = [] { return true; };
+    // As the evidence store's own note: a new entry requests its file's write.
     g_runtime_services.evidence_note = [](int file, uint32_t a, const char* extra) {
       s_notes.push_back({file, a, extra ? extra : ""});
+      g_runtime_services.evidence_sync(file);
     };
     g_runtime_services.evidence_sync = [](int file) { s_syncs.push_back(file); };
     g_runtime_services.floor_record_coverage = [](uint32_t a, uint32_t entry) { s_coverage.push_back({a, entry}); };
@@ -157,7 +159,7 @@ TEST_F(Floor, RunReturningElsewhereIsDeclinedRestoredBlacklistedAndLogged) {
             "A1 $00FF1010 SR $2700: capsule exit_pc != native loose-A7 return");
   EXPECT_EQ(s_notes[1].file, 0);
   EXPECT_EQ(s_notes[1].extra, "sp_ret $002100");
-  EXPECT_EQ(s_syncs, (std::vector<int>{3, 0}));
+  EXPECT_EQ(s_syncs, (std::vector<int>{3, 0})) << "one write request per entry";
   EXPECT_TRUE(s_coverage.empty());
   // Blacklisted and already listed: the second miss neither runs nor prints.
   EXPECT_EQ(miss(0x5100), "");
