@@ -120,9 +120,6 @@ const char* runtime_section_name(const char* section);
 extern const RuntimeLayout qd2_runtime_layout;
 // "mods.<id>.<key>" of an option row.
 const char* qd2_option_full_key(int row);
-// Diagnostic command "qd2_ui": injects menu keys; reply in its own buffer.
-void qd2_options_ui_command(int id, const char* request);
-const char* qd2_options_ui_reply();
 
 // ---------------------------------------------------------------- mods (qd2_mods.cpp)
 

@@ -2,7 +2,6 @@
 // settings.ini (a "mods.<id>" section each, beside the runner's sections),
 // the in-game menu rows and the launcher's packages (qd2_mods.cpp). Every
 // change is applied at once through the option's apply callback.
-#include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -367,54 +366,3 @@ int qd2_options_runtime_set(const char* key, int v) {
   if (o.apply) o.apply(v);
   return 1;
 }
-
-// ---------------------------------------------------------------- "qd2_ui" command
-
-static char s_ui_reply[384];
-
-static void push_key(SDL_Scancode code, SDL_Keycode sym) {
-  for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = sym;
-    SDL_PushEvent(&e);
-  }
-}
-
-void qd2_options_ui_command(int id, const char* request) {
-  char action[24] = "";
-  if (const char* a = request ? std::strstr(request, "\"action\"") : nullptr) {
-    a = std::strchr(a + 8, ':');
-    if (a) a = std::strchr(a, '"');
-    if (a) {
-      size_t n = 0;
-      for (++a; *a && *a != '"' && n < sizeof action - 1; ++a)
-        if (*a != '\\' && uint8_t(*a) >= 0x20) action[n++] = *a;
-      action[n] = '\0';
-    }
-  }
-  bool known = true;
-  if (!std::strcmp(action, "open") || !std::strcmp(action, "close") || !std::strcmp(action, "back"))
-    push_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-  else if (!std::strcmp(action, "up"))
-    push_key(SDL_SCANCODE_UP, SDLK_UP);
-  else if (!std::strcmp(action, "down"))
-    push_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
-  else if (!std::strcmp(action, "left"))
-    push_key(SDL_SCANCODE_LEFT, SDLK_LEFT);
-  else if (!std::strcmp(action, "right"))
-    push_key(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
-  else if (!std::strcmp(action, "accept") || !std::strcmp(action, "toggle"))
-    push_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
-  else
-    known = false;
-  // The menu's open state belongs to the runner; the game layer does not see it.
-  std::snprintf(s_ui_reply, sizeof s_ui_reply,
-                "{\"id\":%d,\"ok\":%s,\"action\":\"%s\",\"race60\":%d,\"hud_edges\":%d,\"hide_overscan\":%d,"
-                "\"race_sound\":%d,\"menu_open\":%d}",
-                id, known ? "true" : "false", action, s_race60, s_hud_edges, s_hide_overscan, s_racesound, 0);
-}
-
-const char* qd2_options_ui_reply() { return s_ui_reply; }

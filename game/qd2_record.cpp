@@ -101,11 +101,14 @@ const InternalScaleSpec qd2_internal_scale = {
 void qd2_video_command(int id, const char* request);
 void qd2_highres_command(int id, const char* request);
 
-static const GameCommand kCommands[4] = {
+// The diagnostic commands. A fourth, "qd2_ui", would take an action from the
+// request text and inject key presses into the window system's event queue:
+// outside input steering the program. Like the command-server hooks, which
+// stay inert, it is left out; nothing in the program invokes the table.
+static const GameCommand kCommands[3] = {
     {"qd2_password_trace", qd2_password_trace_command},
     {"qd2_video", qd2_video_command},
     {"qd2_highres", qd2_highres_command},
-    {"qd2_ui", qd2_options_ui_command},
 };
 
 extern const GameSpec g_game_spec = {
@@ -145,7 +148,7 @@ extern const GameSpec g_game_spec = {
     .frame_post = qd2_frame_post,
     .instruction_hook = qd2_instruction_hook,
     .commands = kCommands,
-    .command_count = 4,
+    .command_count = 3,
     .internal_scale = &qd2_internal_scale,
     .dispatch_table = kQd2DispatchTable.empty() ? nullptr : kQd2DispatchTable.data(),
     .dispatch_count = uint32_t(kQd2DispatchTable.size()),

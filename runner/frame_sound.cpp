@@ -27,8 +27,6 @@ static int32_t s_pair_fm[kFrameSoundPsgMax];
 
 static int s_psg_vol_div = 8;
 static int s_master_vol = 256;
-static FrameSoundExtraFn s_extra_source;
-static double s_mix_rate = 223721.0;
 static FrameSoundPairFn s_pair_source;
 static FrameSoundStats s_stats = {0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFFu};
 static FrameSoundLevels s_levels;
@@ -56,10 +54,6 @@ void frame_sound_set_volume_percent(int percent) {
   if (percent < 0) percent = 0;
   if (percent > 100) percent = 100;
   s_master_vol = percent * 256 / 100;
-}
-void frame_sound_set_extra_source(FrameSoundExtraFn fn, double rate) {
-  s_extra_source = fn;
-  s_mix_rate = rate;
 }
 void frame_sound_set_pair_source(FrameSoundPairFn fn) { s_pair_source = fn; }
 const FrameSoundStats* frame_sound_stats() { return &s_stats; }
@@ -136,10 +130,10 @@ void frame_sound_deliver(const int16_t* psg, size_t n, const int32_t* fm, size_t
   if (!s_last_mix_pc_freq) s_last_mix_pc_freq = SDL_GetPerformanceFrequency();
   const uint64_t freq = s_last_mix_pc_freq;
 
-  // 1-3. Mix, extra source, WAV capture (before the master volume).
+  // 1-3. Mix and WAV capture (before the master volume). No component adds
+  // an extra source to the mix, so there is no hook for one.
   runner_mix_frame_sound(psg, n, fm, m, s_psg_vol_div, s_out);
   s_out_frames = n;
-  if (s_extra_source) s_extra_source(s_out, n, s_mix_rate);
   audio_wav_append(s_out, n);
   // 4. Per-chip dumps.
   chip_dumps();

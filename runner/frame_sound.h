@@ -68,10 +68,6 @@ int frame_sound_master_volume();
 // The settings volume 0..100 (clamped) as volume x 256 / 100.
 void frame_sound_set_volume_percent(int percent);
 
-// Optional source that adds sound to the mixed frames before the captures.
-typedef void (*FrameSoundExtraFn)(int16_t* frames, size_t n, double rate);
-void frame_sound_set_extra_source(FrameSoundExtraFn fn, double rate);
-
 // Per-pair output of the race-sound routing for the per-chip dumps: pair 0
 // or 1's PSG samples and FM frames (16-bit L, R) of the frame just drained.
 // Returns false when the pair has none.

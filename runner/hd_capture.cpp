@@ -463,7 +463,6 @@ void gvdp_hd_palette_step(int line, const uint32_t* palette) {
   maybe_publish();
 }
 
-void gvdp_hd_abandon() { abandon(); }
 
 void gvdp_hd_reset() {
   s_published.store(-1, std::memory_order_release);

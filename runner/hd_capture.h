@@ -157,8 +157,6 @@ void gvdp_hd_end_row();
 // The frame sink's step after it converted output line `line` with the given
 // 256-word colour table.
 void gvdp_hd_palette_step(int line, const uint32_t* palette);
-// Gives up the frame under build (a sink that changed a captured line).
-void gvdp_hd_abandon();
 // Forgets the frame under build and the published frame (machine cleared or
 // loaded, HD availability changed).
 void gvdp_hd_reset();

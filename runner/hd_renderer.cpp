@@ -715,9 +715,6 @@ void duravur_hd_gpu_destroy(HdGpu* g) {
 }
 
 int duravur_hd_gpu_failed(const HdGpu* g) { return !g || g->failed ? 1 : 0; }
-void duravur_hd_gpu_set_failed(HdGpu* g) {
-  if (g) g->failed = 1;
-}
 int duravur_hd_gpu_context_current(const HdGpu* g) {
   return g && g->context && SDL_GL_GetCurrentContext() == g->context ? 1 : 0;
 }

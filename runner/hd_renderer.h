@@ -33,7 +33,6 @@ void duravur_hd_gpu_destroy(HdGpu* gpu);
 
 // 1 once a failure disabled the renderer.
 int duravur_hd_gpu_failed(const HdGpu* gpu);
-void duravur_hd_gpu_set_failed(HdGpu* gpu);
 // 1 when SDL's current GL context is the one the renderer was created in.
 int duravur_hd_gpu_context_current(const HdGpu* gpu);
 // Renders counted so far.

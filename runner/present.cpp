@@ -31,7 +31,6 @@ VideoFrame s_video_frame;
 static const PresentVideoHooks* s_hooks;
 static PresentTarget s_target;
 
-void (*g_present_post_drain_extra)();
 void (*g_present_hd_palette_step)(int line, const uint32_t* palette);
 
 static int default_max_texture_width(SDL_Renderer* renderer) {
@@ -166,7 +165,6 @@ void widescreen_pre_raster(void* ctx) { live_pre_raster(ctx); }
 
 int live_post_drain(void*) {
   runner_frame_sound_post_drain();
-  if (g_present_post_drain_extra) g_present_post_drain_extra();
   return 1;
 }
 

@@ -92,9 +92,6 @@ void live_pre_raster(void* ctx);
 void widescreen_pre_raster(void* ctx);
 int live_post_drain(void* ctx);
 int rdb_post_drain(void* ctx);
-// Post-drain work other components add (pre-resample dumps, level
-// statistics); null = none. It does not decide the frame's end.
-extern void (*g_present_post_drain_extra)();
 
 int own_indexed_accepts(void* user, int line, int width);
 void own_indexed_sink(void* user, int line, const uint8_t* indices, int width, const uint32_t* palette);

@@ -493,8 +493,8 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   input_reset();
   hotkeys_reset();
 
-  // 5. Yield log request (the yield log itself belongs to the diagnostics).
-  bool yield_log = runner_env_on("DURAVUR_YIELD_LOG");
+  // 5. The yield log's switch (DURAVUR_YIELD_LOG or --yield-log) is read
+  // where the log is opened, with the other diagnostic outputs (step 31).
 
   // 6. Command line.
   static RunnerOptions opts;
@@ -505,8 +505,6 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     std::fputs("Replay requires an isolated DURAVUR_USER_DIR; use tools/replay_diagnostic.py\n", stderr);
     return 1;
   }
-  yield_log = yield_log || opts.yield_log;
-  (void)yield_log;
   // A build without the dump's CRC-32 can run nothing: say how to configure
   // it before searching for a dump or offering a picker.
   if (game.rom_crc32 == 0) {

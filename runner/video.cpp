@@ -272,6 +272,3 @@ void runner_video_destroy_window() {
   s_video_window = nullptr;
 }
 
-void runner_video_restore_title() {
-  if (s_video_window) SDL_SetWindowTitle(s_video_window, s_video_title);
-}

@@ -73,5 +73,3 @@ int runner_video_init(const VideoInit* init);
 // the window (whatever exists).
 void runner_video_destroy_texture();
 void runner_video_destroy_window();
-// Title back to the one given at creation.
-void runner_video_restore_title();

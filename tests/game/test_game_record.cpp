@@ -39,9 +39,9 @@ TEST_F(GameRecord, RecordNamesTheGameAndItsHooks) {
   ASSERT_NE(s.icon_rgba, nullptr);
   EXPECT_EQ(s.icon_rgba[3], 0);                // transparent rim
   EXPECT_EQ(s.icon_rgba[(16 * 32 + 16) * 4 + 3], 255);
-  ASSERT_EQ(s.command_count, 4);
-  const char* names[] = {"qd2_password_trace", "qd2_video", "qd2_highres", "qd2_ui"};
-  for (int i = 0; i < 4; ++i) {
+  ASSERT_EQ(s.command_count, 3);
+  const char* names[] = {"qd2_password_trace", "qd2_video", "qd2_highres"};
+  for (int i = 0; i < 3; ++i) {
     EXPECT_STREQ(s.commands[i].name, names[i]);
     EXPECT_NE(s.commands[i].handler, nullptr);
   }
