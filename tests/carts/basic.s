@@ -3,8 +3,11 @@
 | register 10 = 3), loads a palette, tiles, a plane pattern and one sprite,
 | counts vertical interrupts at $FF0000 and horizontal interrupts at $FF0004
 | (longs), starts a PSG tone on channel 0, loads the Z80 program that plays a
-| YM2612 note, and in its main loop copies the pad byte of port 1 to $FF0010
-| (with a running loop counter at $FF0012).
+| YM2612 note, and in its main loop copies the two pad bytes of port 1 to
+| $FF0010 (TH high: C, B, Right, Left, Down, Up) and $FF0011 (TH low: Start, A,
+| Down, Up), with a running loop counter at $FF0012. The vertical interrupt
+| moves the sprite one pixel right per frame (64 positions), so no two
+| neighbouring frames show the same picture.
 
         .equ VDP_DATA, 0xC00000
         .equ VDP_CTRL, 0xC00004
@@ -17,6 +20,7 @@
         .equ VINT_COUNT, 0xFF0000
         .equ HINT_COUNT, 0xFF0004
         .equ PAD_COPY,   0xFF0010
+        .equ PAD_COPY_LOW, 0xFF0011
         .equ LOOP_COUNT, 0xFF0012
 
         .include "cart.inc"
@@ -103,13 +107,24 @@ reset:
         move.w  #0x2000, sr             | interrupts on
 
 main_loop:
-        move.b  PAD1_DATA, d0
+        move.b  PAD1_DATA, d0           | TH high
         move.b  d0, PAD_COPY
+        move.b  #0x00, PAD1_DATA        | TH low: Start and A show
+        move.b  PAD1_DATA, d0
+        move.b  d0, PAD_COPY_LOW
+        move.b  #0x40, PAD1_DATA
         addq.w  #1, LOOP_COUNT
         bra.s   main_loop
 
 vint:
         addq.l  #1, VINT_COUNT
+        move.l  d0, -(sp)
+        move.w  VINT_COUNT + 2, d0      | sprite x = 128 + 160 + (count & 63)
+        andi.w  #63, d0
+        addi.w  #128 + 160, d0
+        move.l  #0x58060003, VDP_CTRL   | VRAM write at $D806: sprite 0's x word
+        move.w  d0, VDP_DATA
+        move.l  (sp)+, d0
         rte
 
 hint:

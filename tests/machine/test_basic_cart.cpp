@@ -132,6 +132,11 @@ TEST_F(BasicCart, PictureMatchesTheCommittedImage) {
     if (row < 240 && count == 320) std::memcpy(frame[row], argb, 320 * 4);
     rows++;
   };
+  // The sprite moves one pixel per frame; its x word goes back to 160 so that
+  // the picture is the committed one whatever ran before.
+  gbus_write16(&g_machine.bus, 0xC00004, 0x5806);  // VRAM write at $D806
+  gbus_write16(&g_machine.bus, 0xC00004, 0x0003);
+  gbus_write16(&g_machine.bus, 0xC00000, 128 + 160);
   ASSERT_EQ(step(nullptr, &hooks), 1);
   EXPECT_EQ(rows, 224);
   std::string golden = std::string(std::getenv("QD2_SOURCE_DIR") ? std::getenv("QD2_SOURCE_DIR") : ".") +
@@ -152,19 +157,19 @@ TEST_F(BasicCart, PictureMatchesTheCommittedImage) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// Two separate runs give the same frame hash.
-TEST(BasicCartProcess, FrameHashIsStableAcrossRuns) {
-  std::string cmd = std::string(QD2_CARTRUN_EXE) + " " + kCart_basic_path + " --frames 120 2>/dev/null";
-  std::string outs[2];
-  for (std::string& out : outs) {
+// Two separate runs of 300 frames end on the committed picture (the sprite
+// moves every frame, so a frame more or less has another hash).
+TEST(BasicCartProcess, FrameHashMatchesTheCommittedValueInEveryRun) {
+  std::string cmd = std::string(QD2_CARTRUN_EXE) + " " + kCart_basic_path + " --frames 300 2>/dev/null";
+  for (int run = 0; run < 2; ++run) {
+    std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[256];
     while (std::fgets(buf, sizeof buf, p)) out += buf;
     ASSERT_EQ(pclose(p), 0);
+    EXPECT_EQ(out.substr(0, out.find(" fps=")), "frames=300 fbhash=44a6647596cca432") << "run " << run;
   }
-  ASSERT_NE(outs[0].find("frames=120 fbhash="), std::string::npos) << outs[0];
-  EXPECT_EQ(outs[0].substr(0, outs[0].find(" fps=")), outs[1].substr(0, outs[1].find(" fps=")));
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ class HdProcess : public ::testing::Test {
     }
   }
 
-  // Runs qd2-test for 30 frames; returns its status, standard error in *err.
-  int run(std::string* err) {
-    std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", "30"};
+  // Runs qd2-test for max_frames frames; returns its status, standard error in *err.
+  int run(std::string* err, const char* max_frames = "30") {
+    std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", max_frames};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -81,12 +81,16 @@ class HdProcess : public ::testing::Test {
   std::map<std::string, std::string> env_;
 };
 
+// The cartridge's picture changes every frame, so the capture must be of the
+// very frame the screenshot shows: the tenth render is frame 11 (the first
+// frame has no high-definition picture yet), the run's last.
 TEST_F(HdProcess, OpenGlFramesVerifyAndEqualTheNativePictureEnlarged) {
   env_["DURAVUR_HD_VERIFY_AT"] = "10";
   env_["DURAVUR_HD_CAPTURE"] = dir_.file("hd.png");
   env_["DURAVUR_SCREENSHOT_AT_EXIT"] = dir_.file("native.png");
   std::string err;
-  ASSERT_EQ(run(&err), 0) << err;
+  ASSERT_EQ(run(&err, "11"), 0) << err;
+  EXPECT_EQ(count(err, "[HD_VERIFY] frame=10 serial=11 "), 1u) << err;
   EXPECT_EQ(count(err, "[HD_GPU] backend=opengl"), 1u) << err;
   EXPECT_TRUE(std::regex_search(
       err, std::regex(R"(\[HD_VERIFY\] frame=10 serial=\d+ output=960x672 pixels=645120 mismatches=0 first=0,0 )")))
@@ -103,7 +107,7 @@ TEST_F(HdProcess, OpenGlFramesVerifyAndEqualTheNativePictureEnlarged) {
   uint64_t bad = 0;
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x) bad += hd[y * w + x] != native[(y / 3) * nw + x / 3];
-  EXPECT_EQ(bad, 0u);
+  EXPECT_EQ(bad, 0u) << err;
 }
 
 TEST_F(HdProcess, SoftwareRendererKeepsTheNativePicture) {

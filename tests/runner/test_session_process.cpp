@@ -28,9 +28,10 @@
 namespace {
 
 // Picture of the basic cartridge at frames 60 and 120 (320 x 224, the same
-// FNV-1a 64 that cartrun prints for that frame).
-constexpr const char* kGoldenFrame60 = "[FBHASH] frame=60 w=320 h=224 hash=0x826D57590A0EBECA\n";
-constexpr const char* kGoldenFrame120 = "[FBHASH] frame=120 w=320 h=224 hash=0x826D57590A0EBECA\n";
+// FNV-1a 64 that cartrun prints for that frame; the sprite moves every frame,
+// so a neighbouring frame has another hash).
+constexpr const char* kGoldenFrame60 = "[FBHASH] frame=60 w=320 h=224 hash=0x6FBD51F206259FDA\n";
+constexpr const char* kGoldenFrame120 = "[FBHASH] frame=120 w=320 h=224 hash=0x01873E42313DFB29\n";
 
 struct ChildRun {
   int status = -1;
