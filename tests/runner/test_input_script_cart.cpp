@@ -1,7 +1,9 @@
 // Input scripts end to end: the whole runner as a child process with the
-// basic cartridge running on the interpreter. The cartridge copies the pad
-// byte of port 1 to $FF0010 in its main loop (TH high: bits 0-5 Up, Down,
-// Left, Right, B, C, active low; $7F with nothing pressed). Its set-up
+// basic cartridge running on the interpreter. The cartridge copies the two
+// pad bytes of port 1 in its main loop: $FF0010 with TH high (bits 0-5 Up,
+// Down, Left, Right, B, C, active low; $7F with nothing pressed) and $FF0011
+// with TH low (bits 0-1 Up, Down, 4-5 A, Start; $33 with nothing pressed,
+// $13 with Start held). Its set-up
 // (clearing work RAM, VDP, Z80 upload) takes a few frames, so each script
 // first waits 10 frames.
 #include <fcntl.h>
@@ -47,30 +49,25 @@ class ScriptCart : public ::testing::Test {
   }
 
   static bool has(const Result& r, const std::string& text) { return r.err.find(text) != std::string::npos; }
-  // A program whose start-up has no session loop yet stops before frame 1.
-  static bool no_session(const Result& r) { return has(r, "the game session is not built into this program"); }
 
   TempDir dir_;
 };
 
 TEST_F(ScriptCart, MatchingAssertionExitsWithTheScriptsCode) {
-  Result r = run("WAIT 10\nPLAYER 1\nHOLD START\nWAIT 2\nASSERT_RAM8 FF0010 7F\nEXIT 7\n");
-  if (no_session(r)) GTEST_SKIP() << "start-up runs no session loop yet";
+  Result r = run("WAIT 10\nPLAYER 1\nHOLD START\nWAIT 2\nASSERT_RAM8 FF0011 13\nASSERT_RAM8 FF0010 7F\nEXIT 7\n");
   EXPECT_EQ(r.status, 7) << r.err;
-  EXPECT_TRUE(has(r, "input_script: loaded 5 directives from s.txt\n")) << r.err;
+  EXPECT_TRUE(has(r, "input_script: loaded 6 directives from s.txt\n")) << r.err;
   EXPECT_TRUE(has(r, "[input_script] EXIT 7 at frame 13\n")) << r.err;
   EXPECT_TRUE(has(r, "[input_script] exiting per script directive (code=7)\n")) << r.err;
 }
 
 TEST_F(ScriptCart, HeldButtonReachesTheCartridge) {
   Result r = run("WAIT 10\nHOLD C\nWAIT 2\nASSERT_RAM8 FF0010 5F\nRELEASE\nWAIT 2\nASSERT_RAM8 FF0010 7F\nEXIT 4\n");
-  if (no_session(r)) GTEST_SKIP() << "start-up runs no session loop yet";
   EXPECT_EQ(r.status, 4) << r.err;
 }
 
 TEST_F(ScriptCart, WrongValueExitsThreeWithTheCrashReport) {
   Result r = run("WAIT 10\nPLAYER 1\nHOLD START\nWAIT 2\nASSERT_RAM8 FF0010 00\nEXIT 7\n");
-  if (no_session(r)) GTEST_SKIP() << "start-up runs no session loop yet";
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_TRUE(has(r, "CRASH REPORT  frame=13")) << r.err;
   EXPECT_TRUE(has(r, "input_script line 5: ASSERT_RAM8 $FF0010 expected $00 got $7F")) << r.err;
@@ -81,7 +78,6 @@ TEST_F(ScriptCart, WrongValueExitsThreeWithTheCrashReport) {
 
 TEST_F(ScriptCart, RefusedScriptRunsWithoutIt) {
   Result r = run("HOLD START\nASSERT_RAM8 $FF0010 7F\nEXIT 7\n", "3");
-  if (no_session(r)) GTEST_SKIP() << "start-up runs no session loop yet";
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r, "input_script: s.txt line 2: '$FF0010' is not a number: ASSERT_RAM8 $FF0010 7F\n")) << r.err;
   EXPECT_FALSE(has(r, "[input_script] EXIT")) << r.err;
