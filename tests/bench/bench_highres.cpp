@@ -1,8 +1,8 @@
 // Cost of presenting the synthetic race scene: a whole frame through the
 // video hooks (224 lines, the captured layers the hooks ask for, the frame
 // build and the crop) at render scales 1-4, the lines alone, the frame build
-// alone, and the 60 fps presentation with a new race picture every third
-// frame.
+// alone (with and without the linear filter), and the 60 fps presentation
+// with a new race picture every third frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -51,10 +51,12 @@ void BM_DrawLines(benchmark::State& state) {
 BENCHMARK(BM_DrawLines)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 // The frame build alone: compose_presented on the drawn lines, restored
-// before every call with the timer paused.
+// before every call with the timer paused (range(0) = scale, range(1) = the
+// linear filter off or on).
 void BM_FrameBuild(benchmark::State& state) {
   const int scale = int(state.range(0));
   set_up(scale);
+  g_host_video.linear_filter = int(state.range(1));
   hrs::Presented p;
   uint64_t frame = 2000;
   for (int warm = 0; warm < 3; ++warm) hrs::present(p, frame++);
@@ -69,8 +71,9 @@ void BM_FrameBuild(benchmark::State& state) {
     benchmark::DoNotOptimize(p.buf.data());
   }
   state.counters["rows"] = rows;
+  g_host_video.linear_filter = 0;
 }
-BENCHMARK(BM_FrameBuild)->DenseRange(2, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameBuild)->ArgsProduct({{2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // 60 fps presentation (range(0) = scale, range(1) = 0 off, 1 on): a new race
 // picture every third frame with the road scrolled.

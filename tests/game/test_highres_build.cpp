@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -578,7 +577,10 @@ TEST(HighresBuild, PicturesOfASyntheticRaceSceneAtOneAndThreeTimes) {
   }
 }
 
-TEST(HighresBuild, FullFrameBuildTime) {
+// A whole road frame at scales 3 and 4 builds every output row, with and
+// without the linear filter, and the two builds differ only where the
+// filter blends (the same scene twice gives the same picture).
+TEST(HighresBuild, FullFrameBuildsEveryRow) {
   for (int s = 3; s <= 4; ++s) {
     Frame f(s, 320 * s, 256);
     for (int y = 96; y < kLines; ++y) {
@@ -592,25 +594,16 @@ TEST(HighresBuild, FullFrameBuildTime) {
     f.draw();
     const std::vector<uint32_t> src = f.picture;
     g_host_video.linear_filter = 0;
-    double best = 1e30;
-    for (int i = 0; i < 5; ++i) {
-      f.picture = src;
-      const auto t0 = std::chrono::steady_clock::now();
-      ASSERT_EQ(f.build(), 224 * s);
-      best = std::fmin(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    }
-    double best_filtered = 1e30;
+    ASSERT_EQ(f.build(), 224 * s);
+    const std::vector<uint32_t> plain = f.picture;
+    f.picture = src;
+    ASSERT_EQ(f.build(), 224 * s);
+    EXPECT_EQ(f.picture, plain) << "scale " << s;
     g_host_video.linear_filter = 1;
-    for (int i = 0; i < 5; ++i) {
-      f.picture = src;
-      const auto t0 = std::chrono::steady_clock::now();
-      f.build();
-      best_filtered =
-          std::fmin(best_filtered, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::printf("[ highres ] scale %d, %dx%d: build %.0f us, with the linear filter %.0f us\n", s, f.W, 224 * s, best,
-                best_filtered);
-    EXPECT_LT(best, 1e6);
+    f.picture = src;
+    ASSERT_EQ(f.build(), 224 * s);
+    EXPECT_NE(f.picture, plain) << "scale " << s;
+    g_host_video.linear_filter = 0;
   }
 }
 

@@ -2,7 +2,6 @@
 // ring driven through whole frames, and the road audit file.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -315,20 +314,6 @@ TEST_F(Race60, UnwritableRoadAuditDirectoryEndsWithStatus1) {
         for (uint64_t f = 0; f < 6; ++f) frame(f);
       },
       ::testing::ExitedWithCode(1), "nonexistent-qd2-road-dir");
-}
-
-TEST_F(Race60, ExtraCostPerFrame) {
-  for (uint64_t f = 0; f < 40; ++f) frame(f);  // every ring slot touched once
-  const int n = 30;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) plain(40 + uint64_t(i));
-  auto t1 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) frame(40 + uint64_t(i));
-  auto t2 = std::chrono::steady_clock::now();
-  const double plain_ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / n;
-  const double race_ms = std::chrono::duration<double, std::milli>(t2 - t1).count() / n;
-  std::printf("[race60] plain %.3f ms/frame, 60 fps presentation %.3f ms/frame, extra %.3f ms\n", plain_ms, race_ms,
-              race_ms - plain_ms);
 }
 
 }  // namespace

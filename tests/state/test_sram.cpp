@@ -1,9 +1,11 @@
 // Cartridge RAM persistence: loading, the quiet-period store, failures and
 // the shutdown flush.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -133,9 +135,12 @@ TEST_P(Sram, StoresOnceAfterThirtyQuietFrames) {
   for (uint32_t f = 0; f < 260; ++f) {
     if (f == 100 || f == 110) g_machine.bus.sram[f] = 0xAA;
     runner_sram_note_frame(f);
-    if (f == 140) {
-      // The store starts exactly here (inline, or handed to the worker).
-      EXPECT_TRUE(fs::exists(srm()) || runner_sram_dirty());
+    if (f <= 140) {
+      // The store starts exactly at frame 140, 30 frames after the last
+      // change (inline, or handed to the worker, whose store is collected
+      // here): not one frame earlier.
+      runner_sram_complete();
+      EXPECT_EQ(fs::exists(srm()), f == 140) << "frame " << f;
     }
   }
   runner_sram_complete();  // a background store may still be running on a busy machine
@@ -215,6 +220,53 @@ TEST_P(Sram, FailedStoreBacksOffSaysSoOnceAndRetries) {
   runner_sram_complete();
   log += testing::internal::GetCapturedStderr();
   EXPECT_EQ(count(log, "atomic flush failed"), 1u) << log;
+}
+
+// Files of this process may not grow past a limit while it is in force
+// (writes beyond it fail instead of raising a signal).
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = saved;
+    l.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &l);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+  }
+  rlimit saved{};
+  void (*old_handler)(int);
+};
+
+// A store that fails part-way through its data leaves the old file as it
+// was, byte for byte; a later store replaces it.
+TEST_P(Sram, FailedStoreKeepsTheOldFileByteForByte) {
+  runner_sram_init_and_load("race.final.bin");
+  for (size_t i = 0; i < 8192; ++i) g_machine.bus.sram[i] = uint8_t(i * 7 + 1);
+  runner_sram_flush();  // a good file first
+  const auto before = slurp(srm());
+  ASSERT_EQ(before.size(), 8192u);
+  testing::internal::CaptureStderr();
+  {
+    FileSizeLimit limit(4096);
+    for (uint32_t f = 0; f < 80; ++f) {
+      if (f == 1) g_machine.bus.sram[0] = 0xEE;
+      runner_sram_note_frame(f);
+    }
+    runner_sram_complete();  // collect a background store still running
+  }
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_GE(count(log, "atomic flush failed"), 1u) << log;
+  EXPECT_TRUE(runner_sram_dirty());
+  EXPECT_EQ(slurp(srm()), before);
+  log = run_frames(80, 2000);
+  runner_sram_complete();
+  EXPECT_GE(count(log, "[SRAM] flushed 8192 bytes"), 1u) << log;
+  auto after = before;
+  after[0] = 0xEE;
+  EXPECT_EQ(slurp(srm()), after);
 }
 
 // Two different mismatched files, one after the other, are both kept; the
