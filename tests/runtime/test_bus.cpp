@@ -426,18 +426,22 @@ TEST_F(BusTest, InconsistentWindowStaysInsideTheBuffer) {
   bus->sram_end = 0x2FFFFF;
   bus->sram_size = 0;
   const DuravurBus before = *bus;
-  // Byte $FFFFF of the window is buffer byte $3FFF; with no size the next
-  // byte wraps to 0.
+  // Window byte n is buffer byte n & $3FFF; with no size the byte after
+  // any byte wraps to 0.
+  gbus_write16(bus, 0x204000, 0xABCD);
+  EXPECT_EQ(bus->sram[0], 0xCD);
+  gbus_write8(bus, 0x204001, 0x77);
+  EXPECT_EQ(bus->sram[1], 0x77);
   gbus_write16(bus, 0x2FFFFF, 0x1234);
   EXPECT_EQ(bus->sram[kSramMaxSize - 1], 0x12);
   EXPECT_EQ(bus->sram[0], 0x34);
   gbus_write8(bus, 0x2FFFFF, 0x56);
   EXPECT_EQ(bus->sram[kSramMaxSize - 1], 0x56);
   EXPECT_EQ(gbus_read16(bus, 0x2FFFFF), 0x5634);
+  EXPECT_EQ(gbus_read16(bus, 0x204001), 0x7734);
   // Nothing else of the record changed.
   DuravurBus after = *bus;
-  after.sram[0] = before.sram[0];
-  after.sram[kSramMaxSize - 1] = before.sram[kSramMaxSize - 1];
+  for (size_t i : {size_t(0), size_t(1), kSramMaxSize - 1}) after.sram[i] = before.sram[i];
   EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
 }
 
