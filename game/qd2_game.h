@@ -111,6 +111,11 @@ extern int s_racesound;
 extern int s_musicvol;
 extern int s_sfxvol;
 
+// Load: defaults, then the file's values. A file that exists but cannot be
+// read is reported with its path and reason, and the next save refuses to
+// replace it until a load reads it; a line longer than 4096 characters is
+// reported and ignored whole. Save: keeps every section it does not own,
+// through a temporary file and a rename.
 void qd2_options_load(const char* settings_path);
 int qd2_options_save(const char* settings_path);
 const RuntimeUiItem* qd2_options_runtime_items(int* out_count);

@@ -2,6 +2,7 @@
 // settings.ini (a "mods.<id>" section each, beside the runner's sections),
 // the in-game menu rows and the launcher's packages (qd2_mods.cpp). Every
 // change is applied at once through the option's apply callback.
+#include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "game/qd2_game.h"
 #include "game/qd2_video.h"
 #include "runner/menu.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 
 int s_race60 = 1;
@@ -24,7 +26,13 @@ int s_racesound = 0;
 int s_musicvol = 100;
 int s_sfxvol = 100;
 
+// Why the last load could not read an existing settings file ("" when it
+// could): such a file is never replaced by a save.
+static char s_load_error[192];
+
 namespace {
+
+constexpr size_t kOptionsLineMax = 4096;
 
 void apply_hud(int v) { qd2_video_set_hud_mode(v); }
 void apply_overscan(int v) { qd2_video_set_hide_overscan(v); }
@@ -205,11 +213,13 @@ void read_legacy(const char* settings_path) {
   char path[4096];
   const int dir = cut ? int(cut - settings_path + 1) : 0;
   if (std::snprintf(path, sizeof path, "%.*sqd2.ini", dir, settings_path) >= int(sizeof path)) return;
-  FILE* f = std::fopen(path, "r");
+  FILE* f = duravur_open_regular_file(path, nullptr, 0);
   if (!f) return;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, f)) {
-    char* s = buf;
+  std::string text;
+  bool too_long;
+  while (duravur_read_whole_line(f, &text, kOptionsLineMax, &too_long)) {
+    if (too_long) continue;  // refused whole, never read in pieces
+    char* s = text.data();
     while (blank(*s)) ++s;
     if (*s == ';' || *s == '[' || *s == '#' || *s == '\0' || *s == '\r' || *s == '\n') continue;
     if (std::strncmp(s, "race_60fps", 10) != 0) continue;
@@ -230,14 +240,23 @@ void read_legacy(const char* settings_path) {
 void qd2_options_load(const char* path) {
   for (const GameOption& o : s_options) *o.value = o.default_value;
   bool read[kQd2OptionCount] = {};
+  s_load_error[0] = 0;
   if (path && path[0]) {
-    if (FILE* f = std::fopen(path, "r")) {
-      char buf[512];
+    char why[160];
+    if (FILE* f = duravur_open_regular_file(path, why, sizeof why)) {
+      std::string text;
+      bool too_long;
       char section[128] = "";
       int row = -1, line = 0;
-      while (std::fgets(buf, sizeof buf, f)) {
+      while (duravur_read_whole_line(f, &text, kOptionsLineMax, &too_long)) {
         ++line;
-        char* s = trim_line(buf);
+        if (too_long) {
+          // Refused whole: a cut line would read its tail as another option.
+          std::fprintf(stderr, "[qd2] %s:%d: line longer than %zu characters; ignored\n", path, line,
+                       kOptionsLineMax);
+          continue;
+        }
+        char* s = trim_line(text.data());
         if (!*s || *s == '#' || *s == ';') continue;
         if (*s == '[') {
           char* close = std::strchr(s + 1, ']');
@@ -256,7 +275,17 @@ void qd2_options_load(const char* path) {
         read_value(row, value, path, line);
         read[row] = true;
       }
+      if (std::ferror(f)) {
+        std::snprintf(s_load_error, sizeof s_load_error, "read error: %s", std::strerror(errno));
+        std::fprintf(stderr, "[qd2] cannot read %s: %s; the file is left as it is\n", path, s_load_error);
+      }
       std::fclose(f);
+    } else if (errno != ENOENT) {
+      // The file is there but unreadable: defaults for now, and no save
+      // replaces it with them.
+      std::snprintf(s_load_error, sizeof s_load_error, "%s", why);
+      std::fprintf(stderr, "[qd2] cannot read %s: %s; using default options, the file is left as it is\n", path,
+                   why);
     }
     if (!read[QD2_RACE60]) read_legacy(path);
   }
@@ -295,14 +324,24 @@ static void value_text(const GameOption& o, char* out, size_t size) {
 
 int qd2_options_save(const char* path) {
   if (!path || !path[0]) return 0;
+  if (s_load_error[0]) {
+    std::fprintf(stderr, "[qd2] not writing %s: it could not be read (%s); previous settings retained\n", path,
+                 s_load_error);
+    return 0;
+  }
   // The new file: every other section of the old one kept as it was, the
   // options' own sections written afresh. Only a regular file is read (a
-  // FIFO or device is never waited on); the safe store refuses anything else.
+  // FIFO or device is never waited on), and a file that exists but cannot be
+  // read is never replaced.
   std::string text;
   bool ok = true;
-  struct stat st;
-  const bool regular = stat(path, &st) == 0 && S_ISREG(st.st_mode);
-  if (FILE* in = regular ? std::fopen(path, "rb") : nullptr) {
+  char why[320];
+  FILE* in = duravur_open_regular_file(path, why, sizeof why);
+  if (!in && errno != ENOENT) {
+    std::fprintf(stderr, "[qd2] not writing %s: %s; previous settings retained\n", path, why);
+    return 0;
+  }
+  if (in) {
     char chunk[1024];
     bool line_start = true, dropping = false, last_newline = true;
     while (std::fgets(chunk, sizeof chunk, in)) {
@@ -328,7 +367,6 @@ int qd2_options_save(const char* path) {
     std::snprintf(block, sizeof block, "[%s]\n%s = %s\n\n", o.package, o.key, value);
     text += block;
   }
-  char why[320];
   if (!duravur_atomic_file_store_why(path, text.data(), text.size(), why, sizeof why)) {
     std::fprintf(stderr, "[qd2] could not write %s: %s; previous settings retained\n", path, why);
     return 0;

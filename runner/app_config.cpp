@@ -13,6 +13,7 @@
 #include <string>
 
 #include "runner/runner_game.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 
 AppConfig g_app_config;
@@ -20,6 +21,9 @@ InputMap g_input_map;
 
 static int s_settings_version;
 static int s_migrated;
+// Why the last load could not read an existing file ("" when it could): such
+// a file is never replaced, so a save does not turn it into defaults.
+static char s_load_error[192];
 
 // ---------------------------------------------------------------------------
 // Defaults
@@ -269,17 +273,31 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
 int app_config_load(const char* path) {
   s_migrated = 0;
   s_settings_version = 0;
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
-  if (!f) return 0;
-  LoadContext ctx{path, 1};
+  s_load_error[0] = 0;
+  if (!path) return 0;
+  char why[160];
+  FILE* f = duravur_open_regular_file(path, why, sizeof why);
+  if (!f) {
+    // A missing file is the first run. Anything else is a file the user has
+    // and that must not be replaced by defaults at the next save.
+    if (errno != ENOENT) {
+      std::snprintf(s_load_error, sizeof s_load_error, "%s", why);
+      std::fprintf(stderr, "[config] cannot read %s: %s; using defaults, the file is left as it is\n", path, why);
+    }
+    return 0;
+  }
+  LoadContext ctx{path, 0};
   int section = kSecNone;
-  char buf[512];
-  int next_line = 1;
-  while (std::fgets(buf, sizeof buf, f)) {
-    ctx.line = next_line;
-    size_t len = std::strlen(buf);
-    if (len > 0 && buf[len - 1] == '\n') ++next_line;
-    std::string line(buf, len);
+  std::string line;
+  bool too_long;
+  while (duravur_read_whole_line(f, &line, kSettingsLineMax, &too_long)) {
+    ++ctx.line;
+    if (too_long) {
+      // Refused whole: a cut line would read its tail as another setting.
+      std::fprintf(stderr, "[config] %s:%d: line longer than %zu characters; ignored\n", path, ctx.line,
+                   kSettingsLineMax);
+      continue;
+    }
     trim_left(line, " \t");
     trim_right(line, " \t\r\n");
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
@@ -295,7 +313,13 @@ int app_config_load(const char* path) {
     trim_left(value, " \t");
     apply_key(ctx, section, key, value);
   }
+  const bool bad = std::ferror(f);
+  const int read_errno = errno;
   std::fclose(f);
+  if (bad) {
+    std::snprintf(s_load_error, sizeof s_load_error, "read error: %s", std::strerror(read_errno));
+    std::fprintf(stderr, "[config] cannot read %s: %s; the file is left as it is\n", path, s_load_error);
+  }
   if (s_settings_version < kSettingsVersion) {
     s_migrated = 1;
     if (g_app_config.diagnostics)
@@ -304,6 +328,8 @@ int app_config_load(const char* path) {
   }
   return 1;
 }
+
+const char* app_config_load_error() { return s_load_error[0] ? s_load_error : nullptr; }
 
 int app_config_migrated() { return s_migrated; }
 int app_config_settings_version() { return s_settings_version; }
@@ -446,6 +472,11 @@ static int read_existing(const char* path, std::string* content, bool* exists, c
 int app_config_save(const char* path) {
   char err[320] = "";
   if (!path || !*path) return 0;
+  if (s_load_error[0]) {
+    std::fprintf(stderr, "[config] not writing %s: it could not be read (%s); previous file retained\n", path,
+                 s_load_error);
+    return 0;
+  }
   std::string old;
   bool exists;
   if (!read_existing(path, &old, &exists, err, sizeof err)) {
@@ -501,12 +532,22 @@ int rom_cfg_write(const char* path, const char* rom_path) {
 
 int rom_cfg_read(const char* path, char* buf) {
   buf[0] = 0;
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
-  if (!f) return 0;
-  char line[kRomCfgBufSize];
-  if (!std::fgets(line, sizeof line, f)) line[0] = 0;
+  char why[160];
+  FILE* f = path ? duravur_open_regular_file(path, why, sizeof why) : nullptr;
+  if (!f) {
+    if (path && errno != ENOENT) std::fprintf(stderr, "[config] cannot read %s: %s\n", path, why);
+    return 0;
+  }
+  std::string s;
+  bool too_long = false;
+  duravur_read_whole_line(f, &s, kRomCfgBufSize - 1, &too_long);
   std::fclose(f);
-  std::string s(line);
+  if (too_long) {
+    // A cut path would name another file.
+    std::fprintf(stderr, "[config] %s: the path is longer than %zu characters; ignored\n", path,
+                 kRomCfgBufSize - 1);
+    return 0;
+  }
   trim_left(s, " \t");
   trim_right(s, " \t\r\n");
   std::snprintf(buf, kRomCfgBufSize, "%s", s.c_str());

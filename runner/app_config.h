@@ -87,8 +87,16 @@ const char* app_config_aspect_name(int index);
 int app_config_parse_pad(const char* text, PadBinding* out);
 
 // 1 when the file was opened and read (only keys found are overwritten),
-// 0 when it could not be opened (records untouched).
+// 0 when it could not be opened (records untouched). A file that exists but
+// cannot be read (permissions, not a regular file, a read error) is reported
+// with its path and reason, and app_config_save then refuses to replace it
+// until a later load reads it. Lines longer than kSettingsLineMax characters
+// are reported and ignored whole.
+inline constexpr size_t kSettingsLineMax = 4096;
 int app_config_load(const char* path);
+// The reason the last load could not read an existing file; null when it
+// could (or when there was no file).
+const char* app_config_load_error();
 // Whether the last load read a file older than kSettingsVersion, and the
 // version it named (0 when absent).
 int app_config_migrated();

@@ -1,6 +1,8 @@
 // Command line, environment flags and debug.ini.
 #include "runner/cmdline.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "runner/app_config.h"
+#include "runtime/host_file.h"
 
 void runner_options_defaults(RunnerOptions* o) {
   *o = RunnerOptions{};
@@ -23,34 +26,75 @@ static int option_error(const char* msg) {
   return 2;
 }
 
+// A whole base-10 integer (optional sign, digits, nothing after them) from lo
+// to hi. Anything else is refused: "abc", "12abc", "1e3" and "" never read as
+// a number.
+static bool whole_int(const char* s, long lo, long hi, int* out) {
+  const char* p = s;
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') return false;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p) return false;
+  errno = 0;
+  const long v = std::strtol(s, nullptr, 10);
+  if (errno == ERANGE || v < lo || v > hi) return false;
+  *out = (int)v;
+  return true;
+}
+
+// A decimal fraction (digits with at most one point, nothing else).
+static bool decimal_fraction(const char* s, double* out) {
+  const char* p = s;
+  bool digits = false, point = false;
+  for (; *p; ++p) {
+    if (*p >= '0' && *p <= '9')
+      digits = true;
+    else if (*p == '.' && !point)
+      point = true;
+    else
+      return false;
+  }
+  if (!digits) return false;
+  *out = std::strtod(s, nullptr);
+  return true;
+}
+
 // Options taking a value. Each stores the value (the text, or its number) into
-// a field of RunnerOptions; `given` marks that the option was present.
+// a field of RunnerOptions; `given` marks that the option was present. A
+// number must be whole and within [lo, hi], else the run ends with status 2
+// and a message naming the option; `what` says what the option takes.
 enum ArgKind { kArgInt, kArgText, kArgDouble };
 struct ValueOption {
   const char* name;
   ArgKind kind;
   size_t field;        // offset of the value
   ptrdiff_t given;     // offset of the "given" flag, or -1
+  long lo, hi;         // range of an integer
+  const char* what;    // what a number must be, for the message
 };
 
 #define OPT_FIELD(f) offsetof(RunnerOptions, f)
+static constexpr const char* k_frame_count = "a frame count from 1 to 2147483647";
+static constexpr const char* k_frame_number = "a frame number from 0 to 2147483647";
 static const ValueOption k_value_options[] = {
-    {"--max-frames", kArgInt, OPT_FIELD(max_frames), OPT_FIELD(max_frames_given)},
-    {"--framelog", kArgText, OPT_FIELD(framelog), -1},
-    {"--replay-diagnostic", kArgText, OPT_FIELD(replay_diagnostic), -1},
-    {"--port", kArgInt, OPT_FIELD(port), OPT_FIELD(port_given)},
-    {"--target-fps", kArgDouble, OPT_FIELD(target_fps), -1},
-    {"--snd-dump-frame", kArgInt, OPT_FIELD(snd_dump_frame), OPT_FIELD(snd_dump_frame_given)},
-    {"--snd-dump-vint", kArgInt, OPT_FIELD(snd_dump_vint), OPT_FIELD(snd_dump_vint_given)},
-    {"--script-start", kArgInt, OPT_FIELD(script_start), OPT_FIELD(script_start_given)},
-    {"--script-right", kArgInt, OPT_FIELD(script_right), OPT_FIELD(script_right_given)},
-    {"--mem-write-log", kArgText, OPT_FIELD(mem_write_log), -1},
-    {"--wav", kArgText, OPT_FIELD(wav), -1},
-    {"--hash-frames", kArgInt, OPT_FIELD(hash_frames), OPT_FIELD(hash_frames_given)},
-    {"--input-script", kArgText, OPT_FIELD(input_script), -1},
-    {"--exec-coverage-out", kArgText, OPT_FIELD(exec_coverage_out), -1},
-    {"--pacing", kArgText, OPT_FIELD(pacing), -1},
-    {"--interlace-display", kArgText, OPT_FIELD(interlace_display), -1},
+    {"--max-frames", kArgInt, OPT_FIELD(max_frames), OPT_FIELD(max_frames_given), 1, INT_MAX, k_frame_count},
+    {"--framelog", kArgText, OPT_FIELD(framelog), -1, 0, 0, nullptr},
+    {"--replay-diagnostic", kArgText, OPT_FIELD(replay_diagnostic), -1, 0, 0, nullptr},
+    {"--port", kArgInt, OPT_FIELD(port), OPT_FIELD(port_given), 0, 65535, "a port number from 0 to 65535"},
+    {"--target-fps", kArgDouble, OPT_FIELD(target_fps), -1, 0, 0, "0 or a frame rate from 1 to 1000"},
+    {"--snd-dump-frame", kArgInt, OPT_FIELD(snd_dump_frame), OPT_FIELD(snd_dump_frame_given), 0, INT_MAX,
+     k_frame_number},
+    {"--snd-dump-vint", kArgInt, OPT_FIELD(snd_dump_vint), OPT_FIELD(snd_dump_vint_given), 0, INT_MAX,
+     "an interrupt count from 0 to 2147483647"},
+    {"--script-start", kArgInt, OPT_FIELD(script_start), OPT_FIELD(script_start_given), 0, INT_MAX, k_frame_number},
+    {"--script-right", kArgInt, OPT_FIELD(script_right), OPT_FIELD(script_right_given), 0, INT_MAX, k_frame_number},
+    {"--mem-write-log", kArgText, OPT_FIELD(mem_write_log), -1, 0, 0, nullptr},
+    {"--wav", kArgText, OPT_FIELD(wav), -1, 0, 0, nullptr},
+    {"--hash-frames", kArgInt, OPT_FIELD(hash_frames), OPT_FIELD(hash_frames_given), 1, INT_MAX, k_frame_count},
+    {"--input-script", kArgText, OPT_FIELD(input_script), -1, 0, 0, nullptr},
+    {"--exec-coverage-out", kArgText, OPT_FIELD(exec_coverage_out), -1, 0, 0, nullptr},
+    {"--pacing", kArgText, OPT_FIELD(pacing), -1, 0, 0, nullptr},
+    {"--interlace-display", kArgText, OPT_FIELD(interlace_display), -1, 0, 0, nullptr},
 };
 
 struct FlagOption {
@@ -65,14 +109,33 @@ static const FlagOption k_flag_options[] = {
 };
 #undef OPT_FIELD
 
-static void store_value(RunnerOptions* o, const ValueOption& opt, const char* value) {
+static int value_error(const char* option, const char* what, const char* value) {
+  std::fprintf(stderr, "%s requires %s, not \"%s\"\n", option, what, value);
+  return 2;
+}
+
+// Stores the value; 2 (after the message) when a number is refused.
+static int store_value(RunnerOptions* o, const ValueOption& opt, const char* value) {
   char* base = reinterpret_cast<char*>(o);
   switch (opt.kind) {
-    case kArgInt: *reinterpret_cast<int*>(base + opt.field) = to_int(value); break;
+    case kArgInt: {
+      int v;
+      if (!whole_int(value, opt.lo, opt.hi, &v)) return value_error(opt.name, opt.what, value);
+      *reinterpret_cast<int*>(base + opt.field) = v;
+      break;
+    }
     case kArgText: *reinterpret_cast<const char**>(base + opt.field) = value; break;
-    case kArgDouble: *reinterpret_cast<double*>(base + opt.field) = std::strtod(value, nullptr); break;
+    case kArgDouble: {
+      // 0 means "not given"; otherwise a rate a display can be paced at.
+      double v;
+      if (!decimal_fraction(value, &v) || (v != 0.0 && (v < 1.0 || v > 1000.0)))
+        return value_error(opt.name, opt.what, value);
+      *reinterpret_cast<double*>(base + opt.field) = v;
+      break;
+    }
   }
   if (opt.given >= 0) *reinterpret_cast<int*>(base + opt.given) = 1;
+  return 0;
 }
 
 // --measure-runtime: digits only, 1..1,000,000.
@@ -96,8 +159,8 @@ int runner_parse_args(int argc, char** argv, RunnerOptions* o, int (*configure)(
       continue;
     }
     if (!std::strcmp(a, "--benchmark")) {
-      if (!next || to_int(next) == 0) return option_error("--benchmark requires a positive frame count\n");
-      o->benchmark = to_int(next);
+      if (!next || !whole_int(next, 1, INT_MAX, &o->benchmark))
+        return option_error("--benchmark requires a positive frame count\n");
       benchmark_given = true;
       ++i;
       continue;
@@ -130,13 +193,15 @@ int runner_parse_args(int argc, char** argv, RunnerOptions* o, int (*configure)(
       continue;
     }
     if (!std::strcmp(a, "--volume") && next) {
-      int v = to_int(next);
+      int v;
+      if (!whole_int(next, INT_MIN, INT_MAX, &v)) return value_error(a, "a whole number (0 to 100)", next);
       o->volume = v < 0 ? 0 : v > 100 ? 100 : v;
       ++i;
       continue;
     }
     if (!std::strcmp(a, "--psg-vol-div") && next) {
-      int v = to_int(next);
+      int v;
+      if (!whole_int(next, INT_MIN, INT_MAX, &v)) return value_error(a, "a whole number (1 to 64)", next);
       std::fprintf(stderr, "[audio] PSG vol div = %d\n", v);
       if (v >= 1 && v <= 64) o->psg_vol_div = v;
       ++i;
@@ -150,9 +215,11 @@ int runner_parse_args(int argc, char** argv, RunnerOptions* o, int (*configure)(
       break;
     }
     if (matched) continue;
+    // Without its script the run would go on as if none had been asked for.
+    if (!next && !std::strcmp(a, "--input-script")) return option_error("--input-script requires a file path\n");
     for (const ValueOption& v : k_value_options) {
       if (std::strcmp(a, v.name) || !next) continue;  // no value: an unknown option
-      store_value(o, v, next);
+      if (int status = store_value(o, v, next)) return status;
       ++i;
       break;
     }
@@ -234,16 +301,25 @@ static void trim(std::string& s, const char* left, const char* right) {
 
 void runner_read_debug_ini(const char* path, DebugIni* out) {
   *out = DebugIni{};
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
-  if (!f) return;
+  char why[160];
+  FILE* f = path ? duravur_open_regular_file(path, why, sizeof why) : nullptr;
+  if (!f) {
+    if (path && errno != ENOENT) std::fprintf(stderr, "[debug.ini] cannot read %s: %s; ignored\n", path, why);
+    return;
+  }
   out->exists = 1;
-  char buf[256];
+  std::string line;
+  bool too_long;
   int line_no = 0;
-  while (std::fgets(buf, sizeof buf, f)) {
+  while (duravur_read_whole_line(f, &line, 255, &too_long)) {
     ++line_no;
-    char* eq = std::strchr(buf, '=');
-    if (!eq) continue;
-    std::string key(buf, (size_t)(eq - buf)), value(eq + 1);
+    if (too_long) {
+      std::fprintf(stderr, "[debug.ini] %s:%d: line longer than 255 characters; ignored\n", path, line_no);
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq), value = line.substr(eq + 1);
     trim(key, " \t", " \t");
     trim(value, " \t", " \t\r\n");
     if (key == "target_fps") {

@@ -243,6 +243,12 @@ int parse_line(char* line, int line_number) {
     case kArgExit:
       if (words >= 2 && !input_script_parse_c_number(word[1], 1, &op.a))
         return number_error(line_number, word[1], p);
+      // A process status is one byte: -1 or 256 would end the run as 255 or 0.
+      if (words >= 2 && op.a > 255) {
+        std::fprintf(stderr, "input_script: %s line %d: exit code '%s' is not 0..255: %s\n", s_source, line_number,
+                     word[1], p);
+        return 0;
+      }
       break;
   }
   s.ops[s.op_count++] = op;

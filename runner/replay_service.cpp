@@ -84,6 +84,13 @@ int runner_replay_prepare(const char* replay_path, VantorLauncherCModProvider* p
   h.replay_shutdown = duravur_replay_shutdown;
   duravur_replay_install();
   if (!replay_path) return 1;
+  // A missing, damaged or converted log is told as such before its mods or
+  // cartridge RAM are used (and never later as a divergence).
+  char reason[1400];
+  if (!duravur_replay_check_files(replay_path, reason, sizeof reason)) {
+    std::fprintf(stderr, "[feedback-replay] %s: %s\n", replay_path, reason);
+    return 0;
+  }
   runner_sram_set_replay_boot_path(replay_path);
   if (!duravur_replay_mods(provider, replay_path)) {
     std::fputs("[feedback-replay] cannot restore recorded mods\n", stderr);

@@ -14,6 +14,7 @@
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/game_record.h"
+#include "runtime/host_file.h"
 #include "runtime/machine.h"
 #include "state/crash_report.h"
 #include "state/slot_file.h"
@@ -110,9 +111,11 @@ static int read_line(FILE* f, char* buf, size_t size, bool* too_long) {
 int input_script_load(const char* path) {
   input_script_reset();
   input_script_parser_reset(path);
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
+  // Only a regular file: a FIFO or a device would block start-up or never end.
+  char why[160] = "no path";
+  FILE* f = path ? duravur_open_regular_file(path, why, sizeof why) : nullptr;
   if (!f) {
-    std::fprintf(stderr, "input_script: cannot open '%s'\n", path ? path : "");
+    std::fprintf(stderr, "input_script: cannot open '%s': %s\n", path ? path : "", why);
     return 0;
   }
   // One character more than a line may have, to tell a long line apart.

@@ -502,7 +502,8 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   int (*configure)(const char*) = game.video ? game.video->configure : nullptr;
   if (int status = runner_parse_args(argc, argv, &opts, configure)) return status;
   if (opts.replay_diagnostic && !s_data_dir[0]) {
-    std::fputs("Replay requires an isolated DURAVUR_USER_DIR; use tools/replay_diagnostic.py\n", stderr);
+    std::fputs("Replay requires an isolated DURAVUR_USER_DIR: set it to an absolute path of an empty directory\n",
+               stderr);
     return 1;
   }
   // A build without the dump's CRC-32 can run nothing: say how to configure
@@ -633,10 +634,14 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     return 1;
   }
 
-  // 18. Input script (a refused or missing file leaves the game without one)
-  // and port 1's test schedules.
+  // 18. Input script and port 1's test schedules. A script that cannot be
+  // opened or is refused ends the run: without it the run would go on as if
+  // it had passed.
   input_script_reset();
-  if (opts.input_script) input_script_load(opts.input_script);
+  if (opts.input_script && !input_script_load(opts.input_script)) {
+    std::free(dump);
+    return 2;
+  }
   input_set_test_schedules(opts.script_start, opts.script_right);
 
   // 19. Crash reports: the symbols, and the report on every fatal path of the

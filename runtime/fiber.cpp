@@ -21,6 +21,7 @@
 extern "C" {
 void __sanitizer_start_switch_fiber(void** fake_stack_save, const void* bottom, size_t size);
 void __sanitizer_finish_switch_fiber(void* fake_stack_save, const void** bottom_old, size_t* size_old);
+void __asan_unpoison_memory_region(void const volatile* addr, size_t size);
 }
 #endif
 
@@ -77,6 +78,14 @@ int fiber_init_coro(Fiber* f) {
   c->stack_base = f->map_base + f->header_size;
   c->stack_size = stack_size;
   c->fiber = f;
+#ifdef FIBER_ASAN
+  // A restarted coroutine reuses a stack whose old frames the sanitizer still
+  // has marked (red zones of functions that never returned), and a new mapping
+  // may lie where a destroyed fiber's stack was: clear the record of the whole
+  // usable range so the new frames are judged on their own.
+  if (f->guard_size < stack_size)
+    __asan_unpoison_memory_region(f->map_base + f->header_size + f->guard_size, stack_size - f->guard_size);
+#endif
   // A fresh context starts in fiber_ctx_start, which calls fiber_mco_entry(c)
   // with a 16-byte aligned stack at the top of the range.
   uintptr_t top = (reinterpret_cast<uintptr_t>(f->map_base) + f->map_size) & ~uintptr_t(15);

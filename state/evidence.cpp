@@ -642,8 +642,12 @@ void runtime_evidence_flush() {
     bool ok = write_file(&s_files[n]) != 0;
     s_files[n].dirty = ok ? 0 : 1;
     all_ok = all_ok && ok;
+    // This is the last write of the session: nothing will try again.
+    if (!ok)
+      std::fprintf(stderr, "[evidence] final write of %s failed: %s; previous file retained, this session's "
+                   "changes are not saved\n",
+                   file_path(&s_files[n], ".toml").c_str(), duravur_atomic_store_reason());
   }
-  if (!all_ok) std::fprintf(stderr, "[evidence] final write failed; changes retained for retry\n");
   if (mask == 0xF && all_ok) s_flushed_frames = s_evidence_session_frames;
   s_last_flush = g_evidence_clock();
   duravur_worker_destroy(s_writer);

@@ -97,6 +97,12 @@ extern ReplayState g_replay;
 
 // Start-up: recorded mods (with a path: restore them; without: capture).
 int duravur_replay_mods(VantorLauncherCModProvider* provider, const char* replay_path);
+// Before anything of a replay is used: the log and its ".sav" are regular
+// files that open, within their size limits, and the log is whole LF text
+// (not empty, no CRLF endings, no NUL bytes, its last line ended). 1 when
+// they are; 0 with the reason (naming the file and the cause, so a missing
+// or damaged file is never mistaken for a divergence) in `reason`.
+int duravur_replay_check_files(const char* replay_path, char* reason, size_t reason_size);
 // Start-up: recording (playback_path null) or playback. 0 only when a
 // playback file is unusable.
 int duravur_replay_init(const char* directory, const char* playback_path, uint32_t rom_crc32, size_t rom_size,

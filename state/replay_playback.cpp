@@ -10,6 +10,7 @@
 // verified slot-file loader.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "launcher/mod_provider.h"
 #include "runtime/game_record.h"
+#include "runtime/host_file.h"
 #include "state/evidence.h"
 #include "state/replay.h"
 #include "state/slot_file.h"
@@ -337,6 +339,81 @@ int replay_read_startup_sram(const char* replay_path, uint8_t* sram, size_t sram
   return ok ? 1 : 0;
 }
 
+// ------------------------------------------------------------ files
+
+int duravur_replay_check_files(const char* replay_path, char* reason, size_t reason_size) {
+  char why[160];
+  FILE* log = duravur_open_regular_file(replay_path, why, sizeof why);
+  if (!log) {
+    std::snprintf(reason, reason_size, "cannot open the log: %s", why);
+    return 0;
+  }
+  if (!duravur_replay_bounded_file(log, kReplayLogLimit)) {
+    std::fclose(log);
+    std::snprintf(reason, reason_size, "log larger than %llu bytes; not a replay this program wrote",
+                  (unsigned long long)kReplayLogLimit);
+    return 0;
+  }
+  // One pass over the log: its line ends, NUL bytes and its last byte.
+  uint64_t size = 0, line = 1, crlf_line = 0, nul_line = 0;
+  int last = -1, prev = -1;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, log)) > 0) {
+    for (size_t i = 0; i < n; ++i) {
+      const int c = (unsigned char)buf[i];
+      if (c == '\n') {
+        if (prev == '\r' && !crlf_line) crlf_line = line;
+        ++line;
+      } else if (c == 0 && !nul_line) {
+        nul_line = line;
+      }
+      prev = c;
+    }
+    last = prev;
+    size += n;
+  }
+  const bool read_failed = std::ferror(log);
+  const int read_errno = errno;
+  std::fclose(log);
+  if (read_failed) {
+    std::snprintf(reason, reason_size, "cannot read the log: %s", std::strerror(read_errno));
+    return 0;
+  }
+  if (size == 0) {
+    std::snprintf(reason, reason_size, "empty log");
+    return 0;
+  }
+  if (crlf_line) {
+    std::snprintf(reason, reason_size,
+                  "log has CRLF line endings (from line %llu): it was converted as text; use the file as recorded",
+                  (unsigned long long)crlf_line);
+    return 0;
+  }
+  if (nul_line) {
+    std::snprintf(reason, reason_size, "damaged log: NUL byte on line %llu", (unsigned long long)nul_line);
+    return 0;
+  }
+  if (last != '\n') {
+    std::snprintf(reason, reason_size, "truncated log: line %llu has no line end", (unsigned long long)line);
+    return 0;
+  }
+  const std::string sav = std::string(replay_path) + ".sav";
+  FILE* states = duravur_open_regular_file(sav.c_str(), why, sizeof why);
+  if (!states) {
+    std::snprintf(reason, reason_size, "cannot open the attachment file %s: %s", sav.c_str(), why);
+    return 0;
+  }
+  const bool bounded = duravur_replay_bounded_file(states, kReplayAttachLimit);
+  std::fclose(states);
+  if (!bounded) {
+    std::snprintf(reason, reason_size, "attachment file %s larger than %llu bytes", sav.c_str(),
+                  (unsigned long long)kReplayAttachLimit);
+    return 0;
+  }
+  return 1;
+}
+
 // ------------------------------------------------------------ mods
 
 int replay_playback_mods(VantorLauncherCModProvider* p, const char* replay_path) {
@@ -395,6 +472,10 @@ int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, 
     return 0;
   };
   g_replay.playing = 1;
+  {
+    char reason[1400];
+    if (!duravur_replay_check_files(g_replay.path, reason, sizeof reason)) return refuse(reason);
+  }
   g_replay.stream = std::fopen(g_replay.path, "rb");
   const std::string sav = std::string(g_replay.path) + ".sav";
   g_replay.states = std::fopen(sav.c_str(), "rb");
@@ -533,6 +614,15 @@ void replay_playback_compare(const uint8_t* blob, const size_t offset[4], const 
     fail("incomplete result after input (possible hang/crash)");
     return;
   }
+  // The recorder writes every digest with eight digits: a shorter one is a
+  // damaged line, not a different machine.
+  for (int i = 0; i < 4; ++i)
+    if (std::strlen(f[2 + i]) != 8) {
+      std::snprintf(line, sizeof line, "damaged log: malformed result line after execution %u",
+                    g_replay.executions - 1);
+      fail(line);
+      return;
+    }
   for (int i = 0; i < 4; ++i) {
     const uint32_t got = fnv1a32(blob + offset[i], length[i]);
     if (got != uint32_t(want[i])) {

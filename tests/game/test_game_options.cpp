@@ -9,6 +9,7 @@
 #include "game_test_util.h"
 #include "launcher/mod_provider.h"
 #include "runner/menu.h"
+#include "support/unreadable_file.h"
 
 using namespace game_test;
 
@@ -139,7 +140,8 @@ TEST_F(GameOptions, FailedSavesKeepTheFile) {
   std::filesystem::create_directory(dir_ + "/isdir");
   testing::internal::CaptureStderr();
   EXPECT_EQ(qd2_options_save((dir_ + "/isdir").c_str()), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("[qd2] could not"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[qd2] not writing " + dir_ + "/isdir: not a regular file (a directory); previous settings retained\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/isdir.qd2tmp"));
   EXPECT_EQ(read_text(path_), "[video]\nscale = 2\n");
   // A FIFO is neither waited on nor replaced; a link is followed to its file and stays a link.
@@ -155,6 +157,67 @@ TEST_F(GameOptions, FailedSavesKeepTheFile) {
   EXPECT_EQ(qd2_options_save(link.c_str()), 1);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(read_text(path_).rfind("[video]\nscale = 2\n[mods.race60]", 0), 0u) << read_text(path_);
+}
+
+// Bad settings files as the game layer reads them: the exact message, the
+// option's value, and whether a save then leaves the file as it was.
+TEST_F(GameOptions, BadFilesAreReportedAndNeverReplacedByDefaults) {
+  struct {
+    const char* what;
+    std::string text;
+    int musicvol;
+    std::string message;  // "%s" stands for the path
+  } cases[] = {
+      {"511-character comment ending in an option", "[mods.musicvol]\n# " + std::string(499, 'x') + "level = 7\n",
+       100, ""},
+      {"comment longer than a line may be",
+       "[mods.musicvol]\n# " + std::string(4096, 'x') + "level = 7\nlevel = 9\n", 9,
+       "[qd2] %s:2: line longer than 4096 characters; ignored\n"},
+      {"option longer than a line may be", "[mods.musicvol]\nlevel = 5" + std::string(4096, ' ') + "\n", 100,
+       "[qd2] %s:2: line longer than 4096 characters; ignored\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_game_layer();
+    testing::internal::CaptureStderr();
+    load(c.text);
+    std::string want = c.message;
+    if (size_t at = want.find("%s"); at != std::string::npos) want.replace(at, 2, path_);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), want);
+    EXPECT_EQ(s_musicvol, c.musicvol);
+  }
+  // The legacy file's lines are read whole too (511 characters before the
+  // setting: a reader of 512-byte pieces would take it as a line).
+  write_file(dir_ + "/qd2.ini", "; " + std::string(509, 'x') + "race_60fps = 0\n");
+  reset_game_layer();
+  load("");
+  EXPECT_EQ(s_race60, 1);
+  std::filesystem::remove(dir_ + "/qd2.ini");
+
+  for (Unreadable k : kUnreadableKinds) {
+    SCOPED_TRACE(unreadable_name(k));
+    reset_game_layer();
+    ASSERT_TRUE(make_unreadable(k, path_));
+    s_musicvol = 5;
+    testing::internal::CaptureStderr();
+    alarm(20);  // a reader waiting on the FIFO ends the test program
+    qd2_options_load(path_.c_str());
+    alarm(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[qd2] cannot read " + path_ + ": " + unreadable_reason(k) +
+                                                          "; using default options, the file is left as it is\n");
+    EXPECT_EQ(s_musicvol, 100);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(qd2_options_save(path_.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[qd2] not writing " + path_ + ": it could not be read (" +
+                                                          unreadable_reason(k) + "); previous settings retained\n");
+    EXPECT_TRUE(unreadable_unchanged(k, path_));
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".qd2tmp"));
+  }
+  // Once a load reads the file again, saving works again.
+  std::filesystem::remove(path_);
+  load("[mods.musicvol]\nlevel = 40\n");
+  EXPECT_EQ(qd2_options_save(path_.c_str()), 1);
+  EXPECT_NE(read_text(path_).find("[mods.musicvol]\nlevel = 40\n"), std::string::npos);
 }
 
 TEST_F(GameOptions, MenuRowsAndSetters) {

@@ -9,6 +9,7 @@
 #include "runner/app_config.h"
 #include "runner/runner_game.h"
 #include "runner/runner_test_util.h"
+#include "support/unreadable_file.h"
 
 namespace {
 
@@ -139,10 +140,67 @@ TEST_F(AppConfigTest, MalformedNumberIsReportedWithFileAndLineAndKeepsTheValue) 
   EXPECT_NE(err.find(path + ":3: frequency"), std::string::npos) << err;
 }
 
-TEST_F(AppConfigTest, LongLinesAreReadInPieces) {
-  write_file(path, "[audio]\n" + std::string(511, 'x') + "volume=3\n");
-  app_config_load(path.c_str());
-  EXPECT_EQ(g_app_config.volume, 3);
+// Bad settings files: what the reader says (exactly), and whether a save then
+// leaves the file's bytes as they were.
+TEST_F(AppConfigTest, BadFilesAreReportedAndNeverReplacedByDefaults) {
+  const std::string long_comment = "# " + std::string(kSettingsLineMax, 'x') + " volume = 7";
+  struct {
+    const char* what;
+    std::string text;
+    int loaded;
+    int volume;
+    std::string message;  // "%s" stands for the path
+  } cases[] = {
+      {"511-character comment ending in a setting", "[audio]\n# " + std::string(499, 'x') + "volume = 7\n", 1, 100,
+       ""},
+      {"comment longer than a line may be", "[audio]\n" + long_comment + "\nvolume = 9\n", 1, 9,
+       "[config] %s:2: line longer than 4096 characters; ignored\n"},
+      {"setting longer than a line may be", "[audio]\nvolume = 5" + std::string(kSettingsLineMax, ' ') + "\n", 1,
+       100, "[config] %s:2: line longer than 4096 characters; ignored\n"},
+      {"line of exactly the longest length", "[audio]\nvolume = 6" + std::string(kSettingsLineMax - 10, ' ') + "\n",
+       1, 6, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_settings();
+    write_file(path, c.text);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app_config_load(path.c_str()), c.loaded);
+    std::string want = c.message;
+    if (size_t at = want.find("%s"); at != std::string::npos) want.replace(at, 2, path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), want);
+    EXPECT_EQ(g_app_config.volume, c.volume);
+    EXPECT_EQ(app_config_load_error(), nullptr);
+  }
+  // Files that exist but cannot be read: reported with path and reason,
+  // defaults kept, and no save replaces them. A FIFO is refused at once
+  // (the alarm ends the test program if the reader waits on it).
+  for (Unreadable k : kUnreadableKinds) {
+    SCOPED_TRACE(unreadable_name(k));
+    reset_settings();
+    ASSERT_TRUE(make_unreadable(k, path));
+    g_app_config.volume = 12;
+    testing::internal::CaptureStderr();
+    alarm(20);
+    EXPECT_EQ(app_config_load(path.c_str()), 0);
+    alarm(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[config] cannot read " + path + ": " + unreadable_reason(k) +
+                                                          "; using defaults, the file is left as it is\n");
+    EXPECT_EQ(g_app_config.volume, 12);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app_config_save(path.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[config] not writing " + path + ": it could not be read (" +
+                                                          unreadable_reason(k) + "); previous file retained\n");
+    EXPECT_TRUE(unreadable_unchanged(k, path));
+    EXPECT_TRUE(no_temp_files());
+  }
+  // Once a load reads a file again, saving works again.
+  std::filesystem::remove(path);
+  write_file(path, "[audio]\nvolume = 40\n");
+  ASSERT_EQ(app_config_load(path.c_str()), 1);
+  EXPECT_EQ(app_config_load_error(), nullptr);
+  EXPECT_EQ(app_config_save(path.c_str()), 1);
+  EXPECT_NE(read_file(path).find("volume = 40\n"), std::string::npos);
 }
 
 TEST_F(AppConfigTest, InputSections) {
@@ -383,6 +441,20 @@ TEST_F(AppConfigTest, LastRomFile) {
   EXPECT_STREQ(buf, "/roms/other game.bin");
   write_file(cfg, "   \n");
   EXPECT_EQ(rom_cfg_read(cfg.c_str(), buf), 0);
+  // A path longer than the buffer is refused whole, never cut to another path.
+  write_file(cfg, "/roms/" + std::string(kRomCfgBufSize, 'r') + ".bin\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(rom_cfg_read(cfg.c_str(), buf), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[config] " + cfg + ": the path is longer than 599 characters; ignored\n");
+  EXPECT_STREQ(buf, "");
+  ASSERT_TRUE(make_unreadable(Unreadable::kFifo, cfg));
+  testing::internal::CaptureStderr();
+  alarm(20);
+  EXPECT_EQ(rom_cfg_read(cfg.c_str(), buf), 0);
+  alarm(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[config] cannot read " + cfg + ": not a regular file (a FIFO)\n");
 }
 
 TEST_F(AppConfigTest, ReplacementKeepsTheFileMode) {

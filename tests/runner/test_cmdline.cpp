@@ -59,6 +59,34 @@ TEST(Cmdline, OptionErrorsExitWithStatusTwo) {
       {{"--runtime-uncapped"}, "--runtime-uncapped requires --measure-runtime\n"},
       {{"--widescreen"}, "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
       {{"--widescreen", "stage"}, "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+      // Numbers must be complete and in range.
+      {{"--benchmark", "1e3"}, "--benchmark requires a positive frame count\n"},
+      {{"--benchmark", "-1"}, "--benchmark requires a positive frame count\n"},
+      {{"--benchmark", "abc"}, "--benchmark requires a positive frame count\n"},
+      {{"--benchmark", "99999999999"}, "--benchmark requires a positive frame count\n"},
+      {{"--max-frames", "abc"}, "--max-frames requires a frame count from 1 to 2147483647, not \"abc\"\n"},
+      {{"--max-frames", "-1"}, "--max-frames requires a frame count from 1 to 2147483647, not \"-1\"\n"},
+      {{"--max-frames", "0"}, "--max-frames requires a frame count from 1 to 2147483647, not \"0\"\n"},
+      {{"--max-frames", "12abc"}, "--max-frames requires a frame count from 1 to 2147483647, not \"12abc\"\n"},
+      {{"--max-frames", ""}, "--max-frames requires a frame count from 1 to 2147483647, not \"\"\n"},
+      {{"--max-frames", "2147483648"},
+       "--max-frames requires a frame count from 1 to 2147483647, not \"2147483648\"\n"},
+      {{"--target-fps", "0.001"}, "--target-fps requires 0 or a frame rate from 1 to 1000, not \"0.001\"\n"},
+      {{"--target-fps", "fast"}, "--target-fps requires 0 or a frame rate from 1 to 1000, not \"fast\"\n"},
+      {{"--target-fps", "1e3"}, "--target-fps requires 0 or a frame rate from 1 to 1000, not \"1e3\"\n"},
+      {{"--target-fps", "-60"}, "--target-fps requires 0 or a frame rate from 1 to 1000, not \"-60\"\n"},
+      {{"--target-fps", "1000.5"}, "--target-fps requires 0 or a frame rate from 1 to 1000, not \"1000.5\"\n"},
+      {{"--volume", "loud"}, "--volume requires a whole number (0 to 100), not \"loud\"\n"},
+      {{"--volume", "50%"}, "--volume requires a whole number (0 to 100), not \"50%\"\n"},
+      {{"--psg-vol-div", "x"}, "--psg-vol-div requires a whole number (1 to 64), not \"x\"\n"},
+      {{"--port", "65536"}, "--port requires a port number from 0 to 65535, not \"65536\"\n"},
+      {{"--snd-dump-frame", "-2"}, "--snd-dump-frame requires a frame number from 0 to 2147483647, not \"-2\"\n"},
+      {{"--snd-dump-vint", "3x"},
+       "--snd-dump-vint requires an interrupt count from 0 to 2147483647, not \"3x\"\n"},
+      {{"--script-start", "1.5"}, "--script-start requires a frame number from 0 to 2147483647, not \"1.5\"\n"},
+      {{"--script-right", " 4"}, "--script-right requires a frame number from 0 to 2147483647, not \" 4\"\n"},
+      {{"--hash-frames", "0"}, "--hash-frames requires a frame count from 1 to 2147483647, not \"0\"\n"},
+      {{"--input-script"}, "--input-script requires a file path\n"},
   };
   for (auto& c : cases) {
     Parsed p = parse(c.args);
@@ -93,7 +121,12 @@ TEST(Cmdline, ValuesAndRules) {
   EXPECT_DOUBLE_EQ(p.o.target_fps, 50.5);
   EXPECT_EQ(parse({"--volume", "-5"}).o.volume, 0);
   EXPECT_EQ(parse({"--volume"}).o.volume, -1);
-  EXPECT_EQ(parse({"--max-frames", "12abc"}).o.max_frames, 12);  // trailing text ignored
+  EXPECT_EQ(parse({"--max-frames", "+12"}).o.max_frames, 12);
+  EXPECT_EQ(parse({"--max-frames", "2147483647"}).o.max_frames, 2147483647);
+  EXPECT_DOUBLE_EQ(parse({"--target-fps", "1000"}).o.target_fps, 1000.0);
+  EXPECT_DOUBLE_EQ(parse({"--target-fps", "0"}).o.target_fps, 0.0);
+  EXPECT_EQ(parse({"--port", "65535"}).o.port, 65535);
+  EXPECT_EQ(parse({"--hash-frames", "1"}).o.hash_frames, 1);
 
   p = parse({"--psg-vol-div", "0"});
   EXPECT_EQ(p.o.psg_vol_div, 8);
@@ -234,6 +267,24 @@ TEST(Cmdline, DebugIniAndTheChoices) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find(":1: target_fps = \"fast\" is not a number"),
             std::string::npos);
   EXPECT_EQ(ini.target_fps, 0.0);
+
+  // A line longer than 255 characters is ignored whole: its tail is not a key.
+  write_file(ini_path, "# " + std::string(253, 'x') + "pacing=accurate\n");
+  testing::internal::CaptureStderr();
+  runner_read_debug_ini(ini_path.c_str(), &ini);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[debug.ini] " + ini_path + ":1: line longer than 255 characters; ignored\n");
+  EXPECT_STREQ(ini.pacing, "");
+  // A FIFO is refused without waiting for a writer.
+  std::remove(ini_path.c_str());
+  ASSERT_EQ(mkfifo(ini_path.c_str(), 0644), 0);
+  testing::internal::CaptureStderr();
+  alarm(20);
+  runner_read_debug_ini(ini_path.c_str(), &ini);
+  alarm(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[debug.ini] cannot read " + ini_path + ": not a regular file (a FIFO); ignored\n");
+  EXPECT_EQ(ini.exists, 0);
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ TEST_F(InputScriptLoad, TooManyDirectivesStopsTheLoad) {
 TEST_F(InputScriptLoad, MissingFile) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(input_script_load(dir_.file("absent.txt").c_str()), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "input_script: cannot open '" + dir_.file("absent.txt") + "'\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "input_script: cannot open '" + dir_.file("absent.txt") + "': No such file or directory\n");
   EXPECT_FALSE(input_script_active());
 }
 

@@ -12,6 +12,7 @@
 #include "cart_hang.h"
 #include "runner/runner_test_util.h"
 #include "support/child_process.h"
+#include "support/unreadable_file.h"
 
 #ifndef QD2_TEST_EXE
 #error "QD2_TEST_EXE names the qd2-test program"
@@ -150,6 +151,11 @@ TEST_F(Qd2Process, OptionErrorsExitTwo) {
       {{"--turbo", "--measure-runtime", "5"},
        "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
       {{"--widescreen", "fit"}, "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+      {{"--max-frames", "abc"}, "--max-frames requires a frame count from 1 to 2147483647, not \"abc\"\n"},
+      {{"--max-frames", "-1"}, "--max-frames requires a frame count from 1 to 2147483647, not \"-1\"\n"},
+      {{"--benchmark", "1e3"}, "--benchmark requires a positive frame count\n"},
+      {{"--target-fps", "0.001"}, "--target-fps requires 0 or a frame rate from 1 to 1000, not \"0.001\"\n"},
+      {{"--volume", "loud"}, "--volume requires a whole number (0 to 100), not \"loud\"\n"},
   };
   for (auto& c : cases) {
     Result r = run(c.args);
@@ -220,18 +226,77 @@ TEST_F(Qd2Process, VersionOneSettingsAreMigratedAtStartUp) {
   EXPECT_EQ(file.substr(file.size() - game.size()), game);
 }
 
-TEST_F(Qd2Process, MigrationWriteFailureIsReportedAndStartUpGoesOn) {
-  // settings.ini is a directory: the load reads nothing usable, the
-  // migration write fails, the directory stays.
+TEST_F(Qd2Process, UnreadableSettingsAreReportedAndStartUpGoesOn) {
+  // settings.ini is a directory or a FIFO: reported with its path and reason,
+  // nothing written over it, and start-up goes on with defaults (without
+  // waiting for a writer on the FIFO).
   std::string data = dir.file("data");
   mkdir(data.c_str(), 0755);
-  mkdir((data + "/settings.ini").c_str(), 0755);
   env["DURAVUR_USER_DIR"] = data;
   write_file(roms.file("g.bin"), image);
-  Result r = run({"--max-frames", "1", roms.file("g.bin")});
-  EXPECT_TRUE(has(r, "[config] could not rewrite " + data + "/settings.ini during migration\n")) << r.err;
-  EXPECT_TRUE(has(r, "identity verified")) << r.err;
-  EXPECT_TRUE(std::filesystem::is_directory(data + "/settings.ini"));
+  const std::string settings = data + "/settings.ini";
+  for (Unreadable k : {Unreadable::kDirectory, Unreadable::kFifo}) {
+    SCOPED_TRACE(unreadable_name(k));
+    ASSERT_TRUE(make_unreadable(k, settings));
+    Result r = run({"--max-frames", "1", roms.file("g.bin")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r, "[config] cannot read " + settings + ": " + unreadable_reason(k) +
+                           "; using defaults, the file is left as it is\n"))
+        << r.err;
+    EXPECT_FALSE(has(r, "migrat")) << r.err;
+    EXPECT_TRUE(has(r, "[DONE] 1 frames completed")) << r.err;
+    EXPECT_TRUE(unreadable_unchanged(k, settings));
+  }
+}
+
+// Input scripts that cannot run end the run before any frame, with the
+// reason and a non-zero status; a script's EXIT code is the run's status.
+TEST_F(Qd2Process, InputScriptsThatCannotRunEndTheRun) {
+  write_file(roms.file("g.bin"), image);
+  const std::string fifo = dir.file("fifo.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string script = dir.file("script.txt");
+  const std::string absent = dir.file("absent.txt");
+  struct {
+    const char* what;
+    const char* text;  // the script's text; null: the arguments name no script of ours
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // "%s" stands for the script's path
+  } cases[] = {
+      {"no value", nullptr, {"--max-frames", "30", "--input-script"}, 2, "--input-script requires a file path\n"},
+      {"missing file", nullptr, {"--input-script", absent}, 2,
+       "input_script: cannot open '" + absent + "': No such file or directory\n"},
+      {"a FIFO", nullptr, {"--input-script", fifo}, 2,
+       "input_script: cannot open '" + fifo + "': not a regular file (a FIFO)\n"},
+      {"a directory", nullptr, {"--input-script", roms.path()}, 2,
+       "input_script: cannot open '" + roms.path() + "': not a regular file (a directory)\n"},
+      {"refused line", "WAIT x\n", {}, 2, "input_script: %s line 1: 'x' is not a number: WAIT x\n"},
+      {"EXIT -1", "EXIT -1\n", {}, 2, "input_script: %s line 1: exit code '-1' is not 0..255: EXIT -1\n"},
+      {"EXIT -2", "EXIT -2\n", {}, 2, "input_script: %s line 1: exit code '-2' is not 0..255: EXIT -2\n"},
+      {"EXIT 256", "EXIT 256\n", {}, 2, "input_script: %s line 1: exit code '256' is not 0..255: EXIT 256\n"},
+      {"EXIT 512", "WAIT 1\nEXIT 512\n", {}, 2,
+       "input_script: %s line 2: exit code '512' is not 0..255: EXIT 512\n"},
+      {"EXIT 255", "WAIT 1\nEXIT 255\n", {}, 255, "[input_script] EXIT 255 at frame "},
+      {"EXIT 0", "EXIT 0\n", {}, 0, "[input_script] EXIT 0 at frame "},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {roms.file("g.bin"), "--max-frames", "30"};
+    if (c.text) {
+      write_file(script, c.text);
+      args.insert(args.end(), {"--input-script", script});
+    }
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string want = c.message;
+    if (size_t at = want.find("%s"); at != std::string::npos) want.replace(at, 2, script);
+    Result r = run(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(has(r, want)) << r.err;
+    if (c.status == 2) {
+      EXPECT_FALSE(has(r, "frames completed")) << r.err;
+    }
+  }
 }
 
 }  // namespace

@@ -439,8 +439,10 @@ TEST_F(InProcessStartup, ReplayDiagnosticNeedsADataDirectory) {
   unsetenv("DURAVUR_USER_DIR");
   std::string err;
   EXPECT_EQ(run({"--replay-diagnostic", "r.txt"}, &err), 1);
-  EXPECT_NE(err.find("Replay requires an isolated DURAVUR_USER_DIR; use tools/replay_diagnostic.py\n"),
+  EXPECT_NE(err.find("Replay requires an isolated DURAVUR_USER_DIR: set it to an absolute path of an empty "
+                     "directory\n"),
             std::string::npos);
+  EXPECT_EQ(err.find("tools/"), std::string::npos);  // no tool the project does not have
 }
 
 }  // namespace

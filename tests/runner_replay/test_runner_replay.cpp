@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -119,6 +120,38 @@ TEST_F(ReplayProcess, MalformedCheckpointKeysAreRefusedWithStatus1) {
   const ChildRun r = play("keys");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(has(r.err, ": invalid checkpoint history\n")) << r.err;
+}
+
+// A log or attachment file that cannot be used ends the run with status 1
+// and its own reason before anything of it is used, never as a divergence.
+TEST_F(ReplayProcess, UnusableFilesEndWithTheirReasonAndStatus1) {
+  const std::string good = read_file(log), good_sav = read_file(log + ".sav");
+  const size_t h21 = good.find("\nH 21 ") + 1;
+  const std::string h21_line = std::to_string(1 + std::count(good.begin(), good.begin() + h21, '\n'));
+  std::string crlf = good;
+  for (size_t at = 0; (at = crlf.find('\n', at)) != std::string::npos; at += 2) crlf.insert(at, "\r");
+  struct {
+    const char* name;
+    std::string text;  // the log
+    bool with_sav;
+    std::string reason;
+  } cases[] = {
+      {"cut", good.substr(0, h21 + 12), true, "truncated log: line " + h21_line + " has no line end"},
+      {"crlf", crlf, true,
+       "log has CRLF line endings (from line 1): it was converted as text; use the file as recorded"},
+      {"nosav", good, false, "cannot open the attachment file " + log + ".sav: No such file or directory"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(log, c.text);
+    std::remove((log + ".sav").c_str());
+    if (c.with_sav) write_file(log + ".sav", good_sav);
+    const ChildRun r = play(c.name);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(has(r.err, "[feedback-replay] " + log + ": " + c.reason + "\n")) << r.err;
+    EXPECT_FALSE(has(r.err, "FIRST DIVERGENCE")) << r.err;
+    EXPECT_EQ(read_file(log), c.text) << "the log is never written";
+  }
 }
 
 TEST_F(ReplayProcess, PlaybackNeedsAnIsolatedDataDirectory) {

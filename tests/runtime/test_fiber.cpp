@@ -80,4 +80,49 @@ TEST(Fiber, TooSmallStackIsRefused) {
   EXPECT_EQ(fiber_create(&counting_body, nullptr, 4096), nullptr);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer: a coroutine abandoned inside a function leaves that
+// function's red zones marked in the sanitizer's record of the stack. A
+// restart in place, or a new fiber whose stack lands on the old range, must
+// start from a clean record, or later code that reaches those bytes without
+// a frame of its own (uninstrumented frames, copies into them) is reported
+// as overflowing a buffer that is not there.
+extern "C" void* __asan_region_is_poisoned(void* begin, size_t size);
+
+__attribute__((noinline)) void yield_inside_a_buffer_frame() {
+  volatile char buffer[4096];
+  buffer[0] = 1;
+  buffer[sizeof buffer - 1] = 2;
+  for (;;) fiber_switch(s_main_fiber);  // abandoned here: the frame never returns
+}
+
+void abandoned_body(void*) { yield_inside_a_buffer_frame(); }
+
+void* poisoned_in_stack(const Fiber* f) {
+  return __asan_region_is_poisoned(reinterpret_cast<void*>(f->stack_low), f->stack_high - f->stack_low);
+}
+
+TEST(FiberSanitizer, ARestartedCoroutineStartsWithACleanStackRecord) {
+  ASSERT_NE(fiber_convert_thread(), nullptr);
+  Fiber* f = fiber_create(&abandoned_body, nullptr, 64 << 10);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(poisoned_in_stack(f), nullptr);
+  fiber_switch(f);
+  ASSERT_NE(poisoned_in_stack(f), nullptr) << "the abandoned frame's red zones are marked";
+  // Restart in place, as a slot load that restarts the game does.
+  f->coroutine->state = FIBER_CORO_DEAD;
+  ASSERT_EQ(fiber_init_coro(f), 0);
+  EXPECT_EQ(poisoned_in_stack(f), nullptr);
+  fiber_switch(f);
+  ASSERT_NE(poisoned_in_stack(f), nullptr);
+  // A new fiber, whose mapping may be the old one's.
+  const uintptr_t old_low = f->stack_low;
+  fiber_destroy(f);
+  f = fiber_create(&abandoned_body, nullptr, 64 << 10);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(poisoned_in_stack(f), nullptr) << (f->stack_low == old_low ? "same range" : "another range");
+  fiber_destroy(f);
+}
+#endif
+
 }  // namespace

@@ -152,6 +152,20 @@ TEST_P(Evidence, AnotherGamesFileThatCannotBeParkedIsLeftAlone) {
   EXPECT_EQ(files, 2u);
 }
 
+TEST_P(Evidence, AFailedFinalWriteNamesTheFileAndPromisesNoRetry) {
+  // The file is a link to nothing: the store refuses it and leaves it.
+  const std::string target = g_dir + "/nowhere/dispatch_misses.toml";
+  ASSERT_EQ(symlink(target.c_str(), misses().c_str()), 0);
+  const std::string log = run(kDumpA, 0, 2);
+  const std::string final_line = "[evidence] final write of " + misses() +
+                                 " failed: it is a symbolic link to a missing file (No such file or directory); "
+                                 "left untouched; previous file retained, this session's changes are not saved\n";
+  EXPECT_NE(log.find(final_line), std::string::npos) << log;
+  EXPECT_EQ(log.find("final write failed; changes retained for retry"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_symlink(misses()));
+  EXPECT_EQ(fs::read_symlink(misses()).string(), target);
+}
+
 TEST_P(Evidence, CommentsAreSanitizedAndAddressesKeep24Bits) {
   runtime_evidence_set_enabled(1);
   runtime_evidence_init(kDumpA, 4);

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -262,6 +266,76 @@ TEST_F(Replay, DamagedLogsAreRefusedWithTheirReason) {
     else
       EXPECT_GE(ran, 0);
     EXPECT_EQ(duravur_replay_finished(), 0);
+  }
+}
+
+// Logs and attachment files that are missing, cut, converted or oversized:
+// each told by its own reason, refused before any frame, never reported as
+// a divergence, and the user's files left as they were.
+TEST_F(Replay, UnusableFilesAreToldApartFromADivergence) {
+  record(5);
+  const std::string good = read_text(path), sav = path + ".sav", good_sav = read_text(sav);
+  auto crlf = [](std::string t) {
+    for (size_t at = 0; (at = t.find('\n', at)) != std::string::npos; at += 2) t.insert(at, "\r");
+    return t;
+  };
+  const size_t h3 = good.find("\nH 3 ") + 1;
+  const size_t h3_end = good.find('\n', h3);
+  const std::string long_limit = std::to_string(kReplayLogLimit), sav_limit = std::to_string(kReplayAttachLimit);
+  struct {
+    const char* what;
+    std::function<void()> damage;
+    std::string reason;  // after "[feedback-replay] <log path>: "
+    bool refused_at_start;
+  } cases[] = {
+      {"missing log", [&] { std::remove(path.c_str()); }, "cannot open the log: No such file or directory", true},
+      {"log is a FIFO", [&] { std::remove(path.c_str()), mkfifo(path.c_str(), 0644); },
+       "cannot open the log: not a regular file (a FIFO)", true},
+      {"empty log", [&] { write_text(path, ""); }, "empty log", true},
+      {"oversized log", [&] { (void)truncate(path.c_str(), off_t(kReplayLogLimit) + 1); },
+       "log larger than " + long_limit + " bytes; not a replay this program wrote", true},
+      {"CRLF endings", [&] { write_text(path, crlf(good)); },
+       "log has CRLF line endings (from line 1): it was converted as text; use the file as recorded", true},
+      {"cut inside an H line", [&] { write_text(path, good.substr(0, h3 + 10)); },
+       "truncated log: line " + std::to_string(1 + std::count(good.begin(), good.begin() + h3, '\n')) +
+           " has no line end",
+       true},
+      {"NUL byte", [&] { write_text(path, good.substr(0, h3) + '\0' + good.substr(h3 + 1)); },
+       "damaged log: NUL byte on line " + std::to_string(1 + std::count(good.begin(), good.begin() + h3, '\n')),
+       true},
+      {"short digest in an H line", [&] { write_text(path, good.substr(0, h3_end - 2) + good.substr(h3_end)); },
+       "damaged log: malformed result line after execution 2", false},
+      {"missing .sav", [&] { std::remove(sav.c_str()); },
+       "cannot open the attachment file " + sav + ": No such file or directory", true},
+      {".sav is a directory", [&] { std::remove(sav.c_str()), mkdir(sav.c_str(), 0755); },
+       "cannot open the attachment file " + sav + ": not a regular file (a directory)", true},
+      {"oversized .sav", [&] { (void)truncate(sav.c_str(), off_t(kReplayAttachLimit) + 1); },
+       "attachment file " + sav + " larger than " + sav_limit + " bytes", true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path);
+    std::filesystem::remove_all(sav);
+    write_text(path, good);
+    write_text(sav, good_sav);
+    c.damage();
+    // Only regular files are read back (opening the FIFO would wait for a writer).
+    auto bytes = [](const std::string& p) { return std::filesystem::is_regular_file(p) ? read_text(p) : "(none)"; };
+    const std::string log_before = bytes(path), sav_before = bytes(sav);
+    std::string err;
+    alarm(60);  // a reader waiting on the FIFO ends the test program
+    const int ran = play(&err);
+    alarm(0);
+    EXPECT_NE(err.find("[feedback-replay] " + path + ": " + c.reason + "\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("FIRST DIVERGENCE"), std::string::npos) << err;
+    EXPECT_EQ(err.find("checkpoint mismatch"), std::string::npos) << err;
+    if (c.refused_at_start)
+      EXPECT_EQ(ran, -1);
+    else
+      EXPECT_EQ(ran, 3) << "the frame whose result is damaged runs; no further frame";
+    EXPECT_EQ(duravur_replay_finished(), 0);
+    EXPECT_EQ(bytes(path), log_before);
+    EXPECT_EQ(bytes(sav), sav_before);
   }
 }
 

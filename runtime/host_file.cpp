@@ -1,0 +1,81 @@
+// Regular-file opening and whole-line reading for the user's text files.
+#include "runtime/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+static const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+FILE* duravur_open_regular_file(const char* path, char* err, size_t err_size) {
+  if (err && err_size) err[0] = 0;
+  if (!path || !*path) {
+    if (err && err_size) std::snprintf(err, err_size, "no path");
+    errno = ENOENT;
+    return nullptr;
+  }
+  // O_NONBLOCK: opening a FIFO for reading must not wait for a writer; the
+  // file type is checked on the open descriptor, so nothing can swap it.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int e = errno;
+    if (err && err_size) std::snprintf(err, err_size, "%s", std::strerror(e));
+    errno = e;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    if (err && err_size) std::snprintf(err, err_size, "%s", std::strerror(e));
+    close(fd);
+    errno = e;
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    if (err && err_size) std::snprintf(err, err_size, "not a regular file (%s)", kind_of(st.st_mode));
+    close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    const int e = errno;
+    if (err && err_size) std::snprintf(err, err_size, "%s", std::strerror(e));
+    close(fd);
+    errno = e;
+  }
+  return f;
+}
+
+int duravur_read_whole_line(FILE* f, std::string* line, size_t max, bool* too_long) {
+  line->clear();
+  *too_long = false;
+  bool any = false;
+  int c;
+  while ((c = std::getc(f)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line->size() < max + 1)  // one more, to see a carriage return before the line feed
+      line->push_back(char(c));
+    else
+      *too_long = true;
+  }
+  if (!line->empty() && line->back() == '\r' && !*too_long) line->pop_back();
+  if (line->size() > max) {
+    line->resize(max);
+    *too_long = true;
+  }
+  return any ? 1 : 0;
+}

@@ -1,0 +1,24 @@
+// Reading the user's text files (settings, the game's options, input
+// scripts, replay logs): opening only regular files, and reading lines whole.
+//
+// A FIFO, a device or a directory given where a file is expected is refused
+// before anything reads from it, so start-up never blocks on a pipe nobody
+// writes to and never reads a device without end. A line is always read to
+// its end: a line longer than the reader accepts is reported as one line,
+// never cut so that its tail reads as another line.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Opens path for reading ("rb" semantics) when it is a regular file. Null
+// when it is not or cannot be opened, with errno set and the reason ("No such
+// file or directory", "not a regular file (a FIFO)", ...) in err.
+FILE* duravur_open_regular_file(const char* path, char* err, size_t err_size);
+
+// Reads one line (the line feed consumed, not stored; one carriage return
+// before it removed) into *line. Keeps at most max characters; *too_long
+// tells that the line had more (the rest of it is consumed and dropped).
+// 0 at the end of the file, 1 otherwise. A NUL byte in the line is kept.
+int duravur_read_whole_line(FILE* f, std::string* line, size_t max, bool* too_long);
