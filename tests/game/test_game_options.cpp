@@ -171,7 +171,7 @@ TEST_F(GameOptions, BadFilesAreReportedAndNeverReplacedByDefaults) {
       {"511-character comment ending in an option", "[mods.musicvol]\n# " + std::string(499, 'x') + "level = 7\n",
        100, ""},
       {"comment longer than a line may be",
-       "[mods.musicvol]\n# " + std::string(4096, 'x') + "level = 7\nlevel = 9\n", 9,
+       "[mods.musicvol]\n# " + std::string(4095, 'x') + "level = 7\n", 100,
        "[qd2] %s:2: line longer than 4096 characters; ignored\n"},
       {"option longer than a line may be", "[mods.musicvol]\nlevel = 5" + std::string(4096, ' ') + "\n", 100,
        "[qd2] %s:2: line longer than 4096 characters; ignored\n"},

@@ -143,7 +143,9 @@ TEST_F(AppConfigTest, MalformedNumberIsReportedWithFileAndLineAndKeepsTheValue) 
 // Bad settings files: what the reader says (exactly), and whether a save then
 // leaves the file's bytes as they were.
 TEST_F(AppConfigTest, BadFilesAreReportedAndNeverReplacedByDefaults) {
-  const std::string long_comment = "# " + std::string(kSettingsLineMax, 'x') + " volume = 7";
+  // One character past the longest line, then a setting: a reader that cut
+  // the line anywhere would read the setting.
+  const std::string long_comment = "# " + std::string(kSettingsLineMax - 1, 'x') + "volume = 7";
   struct {
     const char* what;
     std::string text;
@@ -153,7 +155,7 @@ TEST_F(AppConfigTest, BadFilesAreReportedAndNeverReplacedByDefaults) {
   } cases[] = {
       {"511-character comment ending in a setting", "[audio]\n# " + std::string(499, 'x') + "volume = 7\n", 1, 100,
        ""},
-      {"comment longer than a line may be", "[audio]\n" + long_comment + "\nvolume = 9\n", 1, 9,
+      {"comment longer than a line may be", "[audio]\n" + long_comment + "\n", 1, 100,
        "[config] %s:2: line longer than 4096 characters; ignored\n"},
       {"setting longer than a line may be", "[audio]\nvolume = 5" + std::string(kSettingsLineMax, ' ') + "\n", 1,
        100, "[config] %s:2: line longer than 4096 characters; ignored\n"},

@@ -268,13 +268,17 @@ TEST(Cmdline, DebugIniAndTheChoices) {
             std::string::npos);
   EXPECT_EQ(ini.target_fps, 0.0);
 
-  // A line longer than 255 characters is ignored whole: its tail is not a key.
-  write_file(ini_path, "# " + std::string(253, 'x') + "pacing=accurate\n");
+  // A line longer than 255 characters is ignored whole: its tail is not a
+  // key, wherever a reader might have cut it.
+  write_file(ini_path, "# " + std::string(253, 'x') + "pacing=accurate\n# " + std::string(254, 'x') +
+                           "interlace_display=raw\n");
   testing::internal::CaptureStderr();
   runner_read_debug_ini(ini_path.c_str(), &ini);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "[debug.ini] " + ini_path + ":1: line longer than 255 characters; ignored\n");
+            "[debug.ini] " + ini_path + ":1: line longer than 255 characters; ignored\n[debug.ini] " + ini_path +
+                ":2: line longer than 255 characters; ignored\n");
   EXPECT_STREQ(ini.pacing, "");
+  EXPECT_STREQ(ini.interlace_display, "");
   // A FIFO is refused without waiting for a writer.
   std::remove(ini_path.c_str());
   ASSERT_EQ(mkfifo(ini_path.c_str(), 0644), 0);
