@@ -149,9 +149,8 @@ TEST_F(GameOptions, FailedSavesKeepTheFile) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(qd2_options_save(fifo.c_str()), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("[qd2] could not write " + fifo +
-                                                        ": it is a FIFO, not a regular file; left untouched"),
-            std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[qd2] not writing " + fifo + ": not a regular file (a FIFO); previous settings retained\n");
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
   EXPECT_EQ(qd2_options_save(link.c_str()), 1);

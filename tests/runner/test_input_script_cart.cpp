@@ -76,9 +76,10 @@ TEST_F(ScriptCart, WrongValueExitsThreeWithTheCrashReport) {
             std::string::npos);
 }
 
-TEST_F(ScriptCart, RefusedScriptRunsWithoutIt) {
+TEST_F(ScriptCart, RefusedScriptEndsTheRunBeforeAnyFrame) {
   Result r = run("HOLD START\nASSERT_RAM8 $FF0010 7F\nEXIT 7\n", "3");
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_FALSE(has(r, "frames completed")) << r.err;
   EXPECT_TRUE(has(r, "input_script: s.txt line 2: '$FF0010' is not a number: ASSERT_RAM8 $FF0010 7F\n")) << r.err;
   EXPECT_FALSE(has(r, "[input_script] EXIT")) << r.err;
 }
