@@ -7,8 +7,9 @@
 
 #include "guest/boot/display.h"
 #include "guest/boot/sys.h"
+#include "guest/sound/sound.h"
 
 // Reached through forwarding stubs until they are translated.
 void func_004430();  // 16-bit random step
-void func_070010();  // PSG sound-effect tick
-void func_07001C();  // FM sound-effect tick
+void func_0700C8();  // race sample player upload
+void func_07018A();  // race sample player command

@@ -10,7 +10,7 @@ if(qd2_bench_srcs)
   target_include_directories(qd2-bench PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${QD2_CART_INCLUDE_DIR})
   # Guest routines run translated and interpreted on the guest bench's fixtures.
   target_link_libraries(qd2-bench PRIVATE guestbench)
-  add_dependencies(qd2-bench cart_guest_sys cart_guest_gfx)
+  add_dependencies(qd2-bench cart_guest_sys cart_guest_gfx cart_guest_sound)
 endif()
 # The snapshot benchmark captures the basic test cartridge.
 if(TARGET qd2-bench)
