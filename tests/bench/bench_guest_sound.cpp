@@ -39,6 +39,7 @@ void run_fm_tick(benchmark::State& st, GbMode mode) {
   for (auto _ : st) {
     g_native_register_budget.insn_mark = g_native_insn_count;  // each tick is a fresh slice for the watchdogs
     s_watchdog_counter = 0;
+    g_cycle_accumulator = 0;  // and within the frame, as the line loop keeps it
     g_cpu.A[7] = 0xFFFE00;
     six_new_notes();
     chipwrite_clear();
