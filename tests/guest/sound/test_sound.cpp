@@ -213,6 +213,21 @@ TEST_P(SoundDiff, TranslationMatchesTheListing) {
 
 INSTANTIATE_TEST_SUITE_P(Routines, SoundDiff, ::testing::ValuesIn(kDiffCases), case_name);
 
+// A fresh bench, then PSG sound `sound` started on `channel` (translated).
+void start_psg(uint16_t sound, uint16_t channel) {
+  sound_setup();
+  psg();
+  g_cpu.D[0] = sound;
+  g_cpu.D[1] = channel;
+  gb_call(0x07090E, GB_TRANSLATED);
+}
+
+// Every data and address register as in `before`.
+void expect_registers(const M68kCpu& before) {
+  for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.D[i], before.D[i]) << "D" << i;
+  for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.A[i], before.A[i]) << "A" << i;
+}
+
 // ---------------------------------------------------------------- music driver and mailbox
 
 TEST(SoundMailbox, BusRequestCharges118AndKeepsD1) {
@@ -299,8 +314,7 @@ TEST(SoundMailbox, RaceMusicByTrackStopInEffectsModeNothingInTheDemo) {
     EXPECT_EQ(z80(0x80), c.command < 0 ? 0x33 : c.command) << c.demo << c.mode << c.track;
     EXPECT_EQ(g_cpu.SR, 0x2015);
     if (c.demo) {
-      for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.D[i], before.D[i]);
-      for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.A[i], before.A[i]);
+      expect_registers(before);
       EXPECT_EQ(z80(0x81), c.current);
     }
     if (c.mode && !c.demo) {
@@ -403,16 +417,11 @@ TEST(SoundPsg, SilenceWritesTheFourAttenuationsAndClearsTheRecord) {
   const std::vector<std::pair<int, int>> want = {{4, 0x9F}, {4, 0xBF}, {4, 0xDF}, {4, 0xFF}};
   EXPECT_EQ(writes(), want);
   for (int i = 0; i < 12; i++) EXPECT_EQ(ram8(kPsgRec + i), 0) << i;
-  for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.D[i], before.D[i]);
-  for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.A[i], before.A[i]);
+  expect_registers(before);
 }
 
 TEST(SoundPsg, ToneEventBytesInOrderTheThirdTwelveCyclesAfterTheSecond) {
-  sound_setup();
-  psg();
-  g_cpu.D[0] = kPsgTones;
-  g_cpu.D[1] = 2;
-  gb_call(0x07090E, GB_TRANSLATED);
+  start_psg(kPsgTones, 2);
   const std::vector<ChipWriteEvent> ev = chip_writes();
   ASSERT_EQ(ev.size(), 3u);
   // Event 05 12 0A 02 on channel 2 (codes $D0, $C0).
@@ -429,11 +438,7 @@ TEST(SoundPsg, ToneEventBytesInOrderTheThirdTwelveCyclesAfterTheSecond) {
 // Ticks of channel 0 through kPsgTones: 2 ticks, then the duration-0 event
 // holds 256, then the end event idles the channel with code|$0F.
 TEST(SoundPsg, DurationZeroHolds256TicksAndTheEndIdles) {
-  sound_setup();
-  psg();
-  g_cpu.D[0] = kPsgTones;
-  g_cpu.D[1] = 0;
-  gb_call(0x07090E, GB_TRANSLATED);
+  start_psg(kPsgTones, 0);
   std::vector<int> reads;  // ticks on which an event was read
   for (int t = 1; t <= 300; t++) {
     chipwrite_clear();
@@ -473,7 +478,7 @@ TEST(SoundPsg, NoiseEventReadForChannelOneSetsTheNoiseChannelsSlots) {
 TEST(SoundPsg, EndEventFirstWritesTheAttenuationAndIdlesAtOnce) {
   sound_setup();
   psg();
-  gb_ram16(kPsgRec + 8, 0x1234);
+  gb_ram16(kPsgRec + 8, 0x1234);  // channel 2 busy with another sound
   g_cpu.D[0] = kPsgEnd;
   g_cpu.D[1] = 2;
   gb_call(0x07090E, GB_TRANSLATED);
@@ -512,8 +517,7 @@ TEST(SoundFm, ResetKeysOffThenItsTickWritesTheWholeInstrumentAndKeysOn) {
     EXPECT_EQ(ram16(kFmRec + 60 + 2 * c), 0u);
     EXPECT_EQ(ram32(kFmRec + 4 * c), kSeqBasicAddr + 8);
     EXPECT_EQ(ram8(kFmRec + 84 + 2 * c), ins_byte(0, 28));
-    for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.D[i], before.D[i]);
-    for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.A[i], before.A[i]);
+    expect_registers(before);
     // Reset 720 (724 for part II) + three waits of 30; tick 628 + its bus
     // wait + five stopped channels at 44 + this channel's note with a new
     // instrument (1,666 + 66 waits).
@@ -661,8 +665,7 @@ TEST(SoundCommands, TotalLevelCommandStoresOnlyItsFourBytes) {
       if (i == 126 + ch) want = 0x80;
       EXPECT_EQ(ram8(kFmRec + i), want) << i;
     }
-    for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.D[i], before.D[i]);
-    for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.A[i], before.A[i]);
+    expect_registers(before);
     EXPECT_EQ(g_cpu.SR, 0x2018);  // N from $80, X kept, V and C clear
   }
 }
