@@ -1,11 +1,11 @@
 #include "launcher/shell/launcher_model.h"
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "state/engine_work.h"
 
 namespace {
 
@@ -65,22 +65,14 @@ bool lm_read_whole_file(const char* path, char** out, size_t* size) {
   return true;
 }
 
-void lm_copy_file(const char* from, const char* to) {
-  if (!from || !to || !to[0]) return;
+bool lm_copy_file(const char* from, const char* to) {
+  if (!from || !to || !to[0]) return false;
   char* data = nullptr;
   size_t size = 0;
-  if (!lm_read_whole_file(from, &data, &size)) return;
-  char temp[4096];
-  if (std::snprintf(temp, sizeof temp, "%s.tmp", to) < int(sizeof temp)) {
-    if (FILE* f = std::fopen(temp, "wb")) {
-      bool ok = std::fwrite(data, 1, size, f) == size;
-      ok = std::fflush(f) == 0 && ok;
-      ok = fsync(fileno(f)) == 0 && ok;
-      ok = std::fclose(f) == 0 && ok;
-      if (!ok || std::rename(temp, to) != 0) std::remove(temp);
-    }
-  }
+  if (!lm_read_whole_file(from, &data, &size)) return false;
+  const bool stored = duravur_atomic_file_store(to, data, size) != 0;
   std::free(data);
+  return stored;
 }
 
 bool lm_path_readable(const char* path) {

@@ -438,9 +438,9 @@ void launcher_model_set_view(LauncherModel* model, LauncherView view);
 // 0-byte file gives a 1-byte buffer and size 0. False, and no buffer, when
 // the file does not open, its size cannot be found, or the read falls short.
 bool lm_read_whole_file(const char* path, char** out, size_t* size);
-// Copies a file: written under a temporary name beside `to` and renamed into
-// place, so a failed copy leaves `to` as it was.
-void lm_copy_file(const char* from, const char* to);
+// Copies a file through the safe store, so a failed copy leaves `to` as it
+// was. True when the copy is in place.
+bool lm_copy_file(const char* from, const char* to);
 // The file opens for reading.
 bool lm_path_readable(const char* path);
 // Copies a text, cut to size - 1 and always terminated (null copies as empty).

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "launcher/shell/launcher_model.h"
 #include "launcher/shell/launcher_settings.h"
 
 // A folder under /tmp that is removed with the fixture.
@@ -48,4 +50,24 @@ inline LauncherConfig snes_config(const char* config_path) {
   c.has_run_ahead = 1;
   c.has_rewind = 1;
   return c;
+}
+
+// A zero-filled model on the Duravur profile, as this game's configuration
+// sets it up: two players, the title, the expected CRC-32 `crc` (0: none).
+inline std::unique_ptr<LauncherModel> duravur_model(uint32_t crc) {
+  auto m = std::make_unique<LauncherModel>();
+  m->profile = &kSystemProfileDuravur;
+  m->title = "Quasar Drift 2";
+  m->players = 2;
+  m->rom_crc32 = crc;
+  m->has_rom_crc32 = 1;
+  m->media_noun = "ROM";
+  m->disc_index = -1;
+  return m;
+}
+
+// Bytes of a file, as a string.
+inline std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }

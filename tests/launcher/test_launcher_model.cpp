@@ -126,13 +126,13 @@ TEST(LauncherModel, CopyFileReplacesWholeOrNotAtAll) {
   ScratchDir dir;
   const std::string from = dir.put("from.bin", std::string("\x01\x00\x02rom", 6));
   const std::string to = dir.put("to.bin", "old");
-  lm_copy_file(from.c_str(), to.c_str());
+  EXPECT_TRUE(lm_copy_file(from.c_str(), to.c_str()));
   EXPECT_EQ(dir.get("to.bin"), std::string("\x01\x00\x02rom", 6));
-  EXPECT_FALSE(lm_path_readable(dir.at("to.bin.tmp").c_str()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root()), {}), 2) << "no temporary left behind";
 
-  lm_copy_file(dir.at("absent.bin").c_str(), to.c_str());
+  EXPECT_FALSE(lm_copy_file(dir.at("absent.bin").c_str(), to.c_str()));
   EXPECT_EQ(dir.get("to.bin"), std::string("\x01\x00\x02rom", 6)) << "a failed copy keeps the old file";
-  lm_copy_file(from.c_str(), dir.at("no/such/folder/to.bin").c_str());
+  EXPECT_FALSE(lm_copy_file(from.c_str(), dir.at("no/such/folder/to.bin").c_str()));
   EXPECT_FALSE(lm_path_readable(dir.at("no/such/folder/to.bin").c_str()));
 }
 
