@@ -308,7 +308,7 @@ void launcher_model_password_reload(LauncherModel* model) {
   }
   FILE* f = std::fopen(record_path, "rb");
   if (!f) return;
-  uint8_t record[kLmPasswordRecordSize];
+  uint8_t record[kLmPasswordRecordSize] = {};
   bool ok = model->password_record_offset <= 0 || std::fseek(f, model->password_record_offset, SEEK_SET) == 0;
   ok = ok && std::fread(record, 1, sizeof record, f) == sizeof record;
   std::fclose(f);

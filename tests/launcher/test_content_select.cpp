@@ -80,6 +80,7 @@ TEST(ContentSelect, VerdictTable) {
       {"gzip", std::string("\x1F\x8B\x08", 3), C, 5, "0.00 MB (0 Mbit)",
        "This is a gzip archive, not a ROM. Extract it first, then select the ROM file that was inside."},
       {"a 1-byte 0x1F file is no gzip", std::string("\x1F", 1), C, 4, "0.00 MB (0 Mbit)", unknown_message(C)},
+      {"1F 8C is no gzip", std::string("\x1F\x8C", 2), C, 4, "0.00 MB (0 Mbit)", unknown_message(C)},
       {"PK without the right pair", std::string("PK\3\5", 4), C, 4, "0.00 MB (0 Mbit)", unknown_message(C)},
       {"empty", "", C, 6, "--", "This file is empty."},
       {"missing", "<missing>", C, 6, "--", "This file could not be opened. It may have been moved or deleted."},

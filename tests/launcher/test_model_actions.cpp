@@ -81,6 +81,8 @@ TEST(LaunchGate, ModsPage) {
   EXPECT_FALSE(launcher_model_can_open_mods(m.get()));
   m->rom_selected = 1;
   copy_str(m->rom_path, sizeof m->rom_path, "/d.cue");
+  m->disc_verdict = 2;
+  EXPECT_FALSE(launcher_model_can_open_mods(m.get())) << "a disc with warnings";
   m->disc_verdict = 1;
   EXPECT_TRUE(launcher_model_can_open_mods(m.get()));
   m->disc_handoff = 1;

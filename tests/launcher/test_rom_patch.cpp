@@ -166,7 +166,8 @@ TEST(BpsApply, Table) {
   } cases[] = {
       {"every action", kSource, good_bps(), true},
       {"wrong patch CRC", kSource, wrong_patch_crc, false},
-      {"for another source", "ABCDEFGHIK", good_bps(), false},
+      // Differs only in bytes no action reads, so only the source CRC-32 tells.
+      {"for another source", "ABCDxxGHIJ", good_bps(), false},
       {"wrong target CRC", kSource, wrong_target_crc, false},
       {"actions short of the target", kSource, bps(kSource, kTarget.size() + 1, kActions, target_crc), false},
       {"bytes left before the footer", kSource, bps(kSource, kTarget.size(), kActions + "\x80", target_crc), false},
