@@ -372,10 +372,13 @@ void launcher_model_set_rom(LauncherModel* model, const char* path) {
              "Select a supported disc first, then select its matching SBI file.");
     return;
   }
-  // 3. The choice; a different file invalidates a prepared patch.
+  // 3. The choice; a different file invalidates a prepared patch. (The path
+  // may be rom_path itself: it is copied aside first.)
+  char chosen[sizeof model->rom_path];
+  copy_str(chosen, sizeof chosen, path);
   model->status_text[0] = 0;
-  model->rom_selected = !empty(path);
-  copy_str(model->rom_path, sizeof model->rom_path, model->rom_selected ? path : "");
+  model->rom_selected = chosen[0] != 0;
+  copy_str(model->rom_path, sizeof model->rom_path, chosen);
   model->patched_rom_path[0] = 0;
   model->patched_rom_sha1[0] = 0;
   // 4. File name.

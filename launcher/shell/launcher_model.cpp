@@ -1,5 +1,7 @@
 #include "launcher/shell/launcher_model.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +75,38 @@ bool lm_copy_file(const char* from, const char* to) {
   const bool stored = duravur_atomic_file_store(to, data, size) != 0;
   std::free(data);
   return stored;
+}
+
+LmRead lm_read_file_bounded(const char* path, uint64_t max, uint8_t** out, size_t* size) {
+  *out = nullptr;
+  *size = 0;
+  FILE* f = path && path[0] ? std::fopen(path, "rb") : nullptr;
+  if (!f) return LmRead::unreadable;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return LmRead::unreadable;
+  }
+  if (uint64_t(st.st_size) > max) {
+    std::fclose(f);
+    return LmRead::too_large;
+  }
+  const size_t n = size_t(st.st_size);
+  uint8_t* data = static_cast<uint8_t*>(std::malloc(n ? n : 1));
+  const bool ok = data && std::fread(data, 1, n, f) == n;
+  std::fclose(f);
+  if (!ok) {
+    std::free(data);
+    return LmRead::unreadable;
+  }
+  *out = data;
+  *size = n;
+  return LmRead::ok;
+}
+
+bool lm_same_file(const char* a, const char* b) {
+  struct stat sa, sb;
+  return a && b && stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool lm_path_readable(const char* path) {

@@ -438,6 +438,14 @@ void launcher_model_set_view(LauncherModel* model, LauncherView view);
 // 0-byte file gives a 1-byte buffer and size 0. False, and no buffer, when
 // the file does not open, its size cannot be found, or the read falls short.
 bool lm_read_whole_file(const char* path, char** out, size_t* size);
+// How lm_read_file_bounded ended.
+enum class LmRead { ok, unreadable, too_large };
+// Reads a whole regular file of at most `max` bytes into a new buffer
+// (malloc; the caller frees it; a 0-byte file gives a 1-byte buffer). Folders,
+// pipes and devices are unreadable; a larger file is not read at all.
+LmRead lm_read_file_bounded(const char* path, uint64_t max, uint8_t** out, size_t* size);
+// Both paths name one existing file (same device and inode).
+bool lm_same_file(const char* a, const char* b);
 // Copies a file through the safe store, so a failed copy leaves `to` as it
 // was. True when the copy is in place.
 bool lm_copy_file(const char* from, const char* to);

@@ -1,7 +1,5 @@
 #include "launcher/shell/model_actions.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,46 +61,11 @@ void store_capture(LauncherModel* model, int32_t value, int32_t (*bindings)[24],
   if (button >= 0 && button < player_button_count(model)) bindings[player][button] = value;
 }
 
-enum class ReadResult { ok, unreadable, too_large };
-
-// Reads a whole regular file of at most `max` bytes.
-ReadResult read_bounded(const char* path, uint64_t max, uint8_t** out, size_t* size) {
-  *out = nullptr;
-  *size = 0;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return ReadResult::unreadable;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    return ReadResult::unreadable;
-  }
-  if (uint64_t(st.st_size) > max) {
-    std::fclose(f);
-    return ReadResult::too_large;
-  }
-  const size_t n = size_t(st.st_size);
-  uint8_t* data = static_cast<uint8_t*>(std::malloc(n ? n : 1));
-  const bool ok = data && std::fread(data, 1, n, f) == n;
-  std::fclose(f);
-  if (!ok) {
-    std::free(data);
-    return ReadResult::unreadable;
-  }
-  *out = data;
-  *size = n;
-  return ReadResult::ok;
-}
-
 const char* file_name_of(const char* path) {
   const char* base = path;
   for (const char* p = path; *p; ++p)
     if (*p == '/' || *p == '\\') base = p + 1;
   return base;
-}
-
-bool same_file(const char* a, const char* b) {
-  struct stat sa, sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -244,7 +207,7 @@ void launcher_model_import_sram(LauncherModel* model, const char* path) {
   const char* save = model->save_path;
   char* status = model->status_text;
   const size_t room = sizeof model->status_text;
-  if (same_file(path, save)) {
+  if (lm_same_file(path, save)) {
     std::snprintf(status, room, "%s is already the game's save; nothing was imported.", file_name_of(path));
     return;
   }
@@ -252,14 +215,14 @@ void launcher_model_import_sram(LauncherModel* model, const char* path) {
   // backup itself restores it.
   uint8_t* data = nullptr;
   size_t size = 0;
-  switch (read_bounded(path, kLmSaveImportMaxBytes, &data, &size)) {
-    case ReadResult::ok:
+  switch (lm_read_file_bounded(path, kLmSaveImportMaxBytes, &data, &size)) {
+    case LmRead::ok:
       break;
-    case ReadResult::too_large:
+    case LmRead::too_large:
       std::snprintf(status, room, "%s is too large for a save file (over %llu MiB); nothing was imported.",
                     file_name_of(path), (unsigned long long)(kLmSaveImportMaxBytes >> 20));
       return;
-    case ReadResult::unreadable:
+    case LmRead::unreadable:
       std::snprintf(status, room, "Could not read %s; nothing was imported.", file_name_of(path));
       return;
   }
@@ -268,21 +231,27 @@ void launcher_model_import_sram(LauncherModel* model, const char* path) {
     uint8_t* current = nullptr;
     size_t current_size = 0;
     const int n = std::snprintf(backup, sizeof backup, "%s.bak", save);
-    const bool kept = n > 0 && size_t(n) < sizeof backup &&
-                      read_bounded(save, kLmSaveImportMaxBytes, &current, &current_size) == ReadResult::ok &&
-                      duravur_atomic_file_store(backup, current, current_size);
+    const char* why = "the save could not be read";
+    bool kept = false;
+    if (n <= 0 || size_t(n) >= sizeof backup) {
+      why = "the path is too long";
+    } else if (lm_read_file_bounded(save, kLmSaveImportMaxBytes, &current, &current_size) == LmRead::ok) {
+      kept = duravur_atomic_file_store(backup, current, current_size);
+      if (!kept) why = duravur_atomic_store_reason();
+    }
     std::free(current);
     if (!kept) {
       std::free(data);
-      std::snprintf(status, room, "Could not keep a copy of the current save as %s.bak; nothing was imported.",
-                    file_name_of(save));
+      std::snprintf(status, room, "Could not keep a copy of the current save as %s.bak (%s); nothing was imported.",
+                    file_name_of(save), why);
       return;
     }
   }
   const bool stored = duravur_atomic_file_store(save, data, size);
   std::free(data);
   if (!stored) {
-    std::snprintf(status, room, "Could not write the save file %s; it was left as it was.", file_name_of(save));
+    std::snprintf(status, room, "Could not write the save file %s (%s); it was left as it was.", file_name_of(save),
+                  duravur_atomic_store_reason());
     return;
   }
   status[0] = 0;

@@ -70,35 +70,6 @@ bool bps_number(const uint8_t* patch, size_t end, size_t* pos, uint64_t* value) 
   return false;
 }
 
-// Reads a whole regular file of at most kLmPatchMaxBytes.
-bool read_limited(const char* path, uint8_t** out, size_t* size) {
-  *out = nullptr;
-  *size = 0;
-  FILE* f = path && path[0] ? std::fopen(path, "rb") : nullptr;
-  if (!f) return false;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kLmPatchMaxBytes) {
-    std::fclose(f);
-    return false;
-  }
-  const size_t n = size_t(st.st_size);
-  uint8_t* data = static_cast<uint8_t*>(std::malloc(n ? n : 1));
-  const bool ok = data && std::fread(data, 1, n, f) == n;
-  std::fclose(f);
-  if (!ok) {
-    std::free(data);
-    return false;
-  }
-  *out = data;
-  *size = n;
-  return true;
-}
-
-bool same_file(const char* a, const char* b) {
-  struct stat sa, sb;
-  return a && b && stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // The content file's extension (".smc"), kept when shorter than 13
 // characters including the dot, else ".rom".
 const char* cache_extension(const char* rom_path) {
@@ -294,7 +265,8 @@ bool launcher_model_prepare_rom_patch(LauncherModel* model) {
   }
   uint8_t *source = nullptr, *patch = nullptr;
   size_t source_size = 0, patch_size = 0;
-  if (!read_limited(model->rom_path, &source, &source_size) || !read_limited(s.rom_patch_path, &patch, &patch_size)) {
+  if (lm_read_file_bounded(model->rom_path, kLmPatchMaxBytes, &source, &source_size) != LmRead::ok ||
+      lm_read_file_bounded(s.rom_patch_path, kLmPatchMaxBytes, &patch, &patch_size) != LmRead::ok) {
     std::free(source);
     std::free(patch);
     copy_str(status, room, "Could not read the source ROM or patch file.");
@@ -342,8 +314,8 @@ bool launcher_model_prepare_rom_patch(LauncherModel* model) {
   // Only a cache file of our own is replaced: never a link, a folder or
   // either input.
   struct stat st;
-  if ((lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) || same_file(name, model->rom_path) ||
-      same_file(name, s.rom_patch_path)) {
+  if ((lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) || lm_same_file(name, model->rom_path) ||
+      lm_same_file(name, s.rom_patch_path)) {
     std::free(result);
     copy_str(status, room, "Could not publish the patched-ROM cache.");
     return false;

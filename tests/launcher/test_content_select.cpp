@@ -330,7 +330,8 @@ TEST(ContentSelect, ChoiceRules) {
   launcher_model_set_rom(m.get(), nullptr);
   EXPECT_EQ(m->rom_path, a);
   m->rom_verdict = 0;
-  launcher_model_set_rom(m.get(), a.c_str());
+  launcher_model_set_rom(m.get(), m->rom_path);
+  EXPECT_EQ(m->rom_path, a);
   EXPECT_EQ(m->rom_verdict, 4);
   m->rom_locked = 0;
 

@@ -375,7 +375,9 @@ TEST(SaveImport, RefusalsWriteNothing) {
   // A backup that cannot be written stops the import.
   mkdir(dir.at("game.srm.bak").c_str(), 0755);
   launcher_model_import_sram(m.get(), dir.put("chosen.sav", "new").c_str());
-  EXPECT_STREQ(m->status_text, "Could not keep a copy of the current save as game.srm.bak; nothing was imported.");
+  EXPECT_STREQ(m->status_text,
+               "Could not keep a copy of the current save as game.srm.bak (it is a directory, not a regular file; left "
+               "untouched); nothing was imported.");
 
   EXPECT_EQ(dir.get("game.srm"), "old save");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root()), {}), 5) << "no temporary left behind";
@@ -384,7 +386,9 @@ TEST(SaveImport, RefusalsWriteNothing) {
   const std::string nowhere = dir.at("no/folder/game.srm");
   m->save_path = nowhere.c_str();
   launcher_model_import_sram(m.get(), dir.at("chosen.sav").c_str());
-  EXPECT_STREQ(m->status_text, "Could not write the save file game.srm; it was left as it was.");
+  EXPECT_STREQ(m->status_text,
+               "Could not write the save file game.srm (cannot create a temporary file: No such file or directory); "
+               "it was left as it was.");
   EXPECT_EQ(dir.get("chosen.sav"), "new");
 }
 
