@@ -458,7 +458,7 @@ static void note_builder_entry() {
 // only what the evidence log needs while it is open.
 static void actor_site(uint32_t pc) {
   Qd2Actors& s = g_qd2_actors;
-  const bool one_player = mem16(kQd2TwoPlayerFlag) == 0;
+  const bool one_player = mem16(gram::two_player_flag) == 0;
   const bool capture = actors_allowed() && qd2_highres_scale() >= 2;
   const bool log = evidence_log(one_player) != nullptr;
   switch (pc) {
@@ -512,7 +512,7 @@ int qd2_actors_hook(uint32_t pc) {
       commit_scene();
       break;
     case 0x00B5FA:
-      if (mem16(kQd2TwoPlayerFlag) == 0) emit_pieces();
+      if (mem16(gram::two_player_flag) == 0) emit_pieces();
       break;
     default:
       break;

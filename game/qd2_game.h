@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "guest/guest_ram.h"  // work-RAM variables by name (namespace gram)
+
 struct RuntimeUiItem;
 struct RuntimeLayout;
 struct VantorLauncherCModProvider;
@@ -14,18 +16,9 @@ struct VantorLauncherCModProvider;
 // ---------------------------------------------------------------- guest addresses
 
 inline constexpr uint32_t kQd2ResetRoutine = 0x000200;
-inline constexpr uint32_t kQd2VintTrampoline = 0xFF01EA;  // JMP to the current vertical handler
-inline constexpr uint32_t kQd2HintTrampoline = 0xFFF9FE;  // JMP to the current horizontal handler
-inline constexpr uint32_t kQd2VintHandlerLong = 0xFF01EC;  // the trampoline's target address
-inline constexpr uint32_t kQd2VintHandlerLow = 0xFF01EE;   // its low word
-inline constexpr uint16_t kQd2RaceVintLow = 0x4714;        // low word while the race handler is installed
+inline constexpr uint16_t kQd2RaceVintLow = 0x4714;        // low word of gram::vint_target while the race handler is installed
 inline constexpr uint32_t kQd2RaceVint = 0x004714;
 inline constexpr uint32_t kQd2RaceVint2P = 0x0049CC;
-inline constexpr uint32_t kQd2SoundMode = 0xFF240E;      // word: 0 sound effects, 1 music
-inline constexpr uint32_t kQd2RaceFadeState = 0xFF22FA;  // word
-inline constexpr uint32_t kQd2RacePhase = 0xFF1866;      // word
-inline constexpr uint32_t kQd2TwoPlayerFlag = 0xFF189E;  // word
-inline constexpr uint32_t kQd2FrontEndPage = 0xFF2554;   // word: 4 while the SOUND label shows
 inline constexpr uint16_t kQd2SfxMailboxFirst = 0x025E;  // Z80 RAM of the sample player's mailbox
 inline constexpr uint16_t kQd2SfxMailboxLast = 0x0261;
 

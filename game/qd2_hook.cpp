@@ -71,15 +71,15 @@ int z80_route(int kind, uint16_t z80_address, uint8_t) {
 // ---------------------------------------------------------------- patch stack
 
 void qd2_force_sound_mode(uint16_t value) {
-  const uint16_t now = qd2_ram16(kQd2SoundMode);
+  const uint16_t now = qd2_ram16(gram::sound_mode);
   if (s_patched < 8) s_patch_stack[s_patched++] = now;  // a full stack drops the push
-  if (now != value) qd2_ram_write16(kQd2SoundMode, value);
+  if (now != value) qd2_ram_write16(gram::sound_mode, value);
 }
 
 void qd2_restore_sound_mode() {
   if (s_patched <= 0) return;
   const uint16_t saved = s_patch_stack[--s_patched];
-  if (qd2_ram16(kQd2SoundMode) != saved) qd2_ram_write16(kQd2SoundMode, saved);
+  if (qd2_ram16(gram::sound_mode) != saved) qd2_ram_write16(gram::sound_mode, saved);
 }
 
 // ---------------------------------------------------------------- volumes
@@ -206,9 +206,9 @@ void qd2_frame_pre_at(uint64_t frame) {
   g_first_z80_sfx = qd2_first_z80_holds_sfx() ? 1 : 0;
 
   const uint32_t handler =
-      ((uint32_t(gbus_peek16(kQd2VintHandlerLong)) << 16) | gbus_peek16(kQd2VintHandlerLow)) & 0xFFFFFF;
-  const bool live = (handler == kQd2RaceVint || handler == kQd2RaceVint2P) && qd2_ram16(kQd2RaceFadeState) == 0 &&
-                    !(qd2_ram16(kQd2RacePhase) & 0x8000) && qd2_ram16(kQd2TwoPlayerFlag) == 0;
+      ((uint32_t(gbus_peek16(gram::vint_target)) << 16) | gbus_peek16(gram::vint_target_low)) & 0xFFFFFF;
+  const bool live = (handler == kQd2RaceVint || handler == kQd2RaceVint2P) && qd2_ram16(gram::race_fade_state) == 0 &&
+                    !(qd2_ram16(gram::race_phase) & 0x8000) && qd2_ram16(gram::two_player_flag) == 0;
   if (live && !v.race_live) v.race60_latch = s_race60 != 0;  // held for the whole race
   const int present = live ? v.race60_latch : 0;
   v.race_live = live ? 1 : 0;

@@ -265,7 +265,7 @@ void control_capture_row(DuravurMachine* machine, int line, int native_w, int ds
     std::memset(s_control_counts, 0, sizeof s_control_counts);
     s_control_pieces = native_w == 256 ? count_control_pieces(machine->vdp) : 0;
     s_control_rowlist = mem32(0xFF2554) == 0x00B40000u;
-    s_control_twop = mem16(kQd2TwoPlayerFlag) != 0;
+    s_control_twop = mem16(gram::two_player_flag) != 0;
   }
   if (native_w == 256) {
     const int off = (dst_w - 256) / 2;

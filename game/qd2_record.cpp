@@ -169,7 +169,7 @@ void qd2_ram_write16(uint32_t a, uint16_t v) {
   g_ram[(a + 1) & 0xFFFF] = uint8_t(v);
 }
 
-int qd2_race_vint_installed() { return qd2_ram16(kQd2VintHandlerLow) == kQd2RaceVintLow; }
+int qd2_race_vint_installed() { return qd2_ram16(gram::vint_target_low) == kQd2RaceVintLow; }
 
 long qd2_parse_leading_int(const char* s) {
   if (!s) return 0;
@@ -221,9 +221,9 @@ void qd2_entry_overrides() {
   if (g_qd2_video.race60_latch) std::fputs("[qd2] race presentation: 60 fps option on\n", stderr);
 }
 
-void qd2_vblank() { vantor_call_addr(kQd2VintTrampoline); }
+void qd2_vblank() { vantor_call_addr(gram::vint_trampoline); }
 
-void qd2_hblank() { vantor_call_addr(kQd2HintTrampoline); }
+void qd2_hblank() { vantor_call_addr(gram::hint_trampoline); }
 
 // ---------------------------------------------------------------- state boundary protocol
 

@@ -112,7 +112,7 @@ int setup_choice_site() {
     next = stored < 3 ? uint16_t(v + 1) : 0;
   } else if (b & 0x80) {
     if (stored == 0) {
-      set_field(object, 2, qd2_ram16(kQd2TwoPlayerFlag) != 0 ? 2 : 3);
+      set_field(object, 2, qd2_ram16(gram::two_player_flag) != 0 ? 2 : 3);
     } else {
       set_field(object, 36, v);
       set_field(object, 2, 5);
@@ -133,7 +133,7 @@ int setup_choice_site() {
 
 int setup_draw_site() {
   const uint32_t a1 = g_cpu.A[1] & 0xFFFFFF;
-  if ((g_cpu.A[4] & 0xFFFFFF) != kQd2FrontEndPage || (a1 != kSetupObjectA && a1 != kSetupObjectB)) return 0;
+  if ((g_cpu.A[4] & 0xFFFFFF) != gram::front_end_page || (a1 != kSetupObjectA && a1 != kSetupObjectB)) return 0;
   const uint16_t k = field(a1, 0);
   if (k > 4) return 0;
   const uint16_t value = field(a1, 4 + 2u * k);
@@ -276,7 +276,7 @@ void carousel_emit(uint16_t a, uint16_t attr, uint16_t x, uint16_t y, uint16_t l
 
 void qd2_frame_post() {
   uint8_t* vram = g_machine.vdp.vram;
-  if (qd2_ram16(kQd2FrontEndPage) != 4 || s_mode != 2) {
+  if (qd2_ram16(gram::front_end_page) != 4 || s_mode != 2) {
     if (s_saved_n > 0) restore_label(vram);
     return;
   }

@@ -150,8 +150,8 @@ int qd2_race_raster(const DuravurMachine* machine, int native_w, int check_width
   if (check_width && native_w != 256) return 0;
   if ((r[12] & 0x0F) != 0 || r[16] != 0x11) return 0;
   if (((r[2] << 10) & 0xE000) != kPlaneABase || ((r[4] << 13) & 0xFFFF) != kPlaneBBase) return 0;
-  if (mem16(kQd2TwoPlayerFlag) != 0) return 0;
-  const uint32_t w = mem16(kQd2HintTrampoline);
+  if (mem16(gram::two_player_flag) != 0) return 0;
+  const uint32_t w = mem16(gram::hint_trampoline);
   return w == kRaceHblankWords[0] || w == kRaceHblankWords[1] || w == kRaceHblankWords[2];
 }
 

@@ -58,4 +58,70 @@ inline constexpr uint32_t decomp_buffer = 0xFF9F3C;        // decompression buff
 inline constexpr uint32_t vram_tile_cursor = 0xFF22F8; // word: next free VRAM tile
 inline constexpr uint32_t block_copy_ptr = 0xFF2300;   // long
 
+// Work-RAM base held in A3 throughout guest code; most variables are reached
+// as a 16-bit displacement from it.
+inline constexpr uint32_t work_base = ram_base;
+// The displacement of `address` from work_base (as the guest writes it).
+constexpr int16_t a3_disp(uint32_t address) { return int16_t(int32_t(address) - int32_t(work_base)); }
+constexpr bool a3_reachable(uint32_t address) {
+  const int32_t d = int32_t(address) - int32_t(work_base);
+  return d >= -32768 && d <= 32767;
+}
+
+
+// Interrupt trampolines: a JMP abs.L opcode word followed by the handler's address.
+inline constexpr uint32_t vint_target = 0xFF01EC;      // long: vertical-interrupt handler in force
+inline constexpr uint32_t vint_target_low = 0xFF01EE;  // its low word
+inline constexpr uint32_t hint_trampoline = 0xFFF9FE;  // word $4EF9 (during a race: the race's own routine)
+inline constexpr uint32_t hint_target = 0xFFFA00;      // long: horizontal-interrupt handler in force
+
+// Game flow.
+inline constexpr uint32_t player2_name = 0xFF1674;       // 12 bytes of text
+inline constexpr uint32_t player1_name = 0xFF1680;       // 12 bytes of text
+inline constexpr uint32_t track_index = 0xFF16BE;        // word: current track, 0..63
+inline constexpr uint32_t start_mode = 0xFF16C2;         // word: 0 new game, 1 first password slot, else second
+inline constexpr uint32_t start_track_group = 0xFF16C4;  // word: track group of the stored-password scene
+inline constexpr uint32_t demo_mode = 0xFF183A;          // word: non-zero during a demonstration race
+inline constexpr uint32_t demo_flag = demo_mode;
+inline constexpr uint32_t demo_race_flag = demo_mode;
+inline constexpr uint32_t demo_start_flag = 0xFF183C;  // word: 1 for a demonstration race, 0 for a game
+inline constexpr uint32_t forced_race_flag = demo_start_flag;
+inline constexpr uint32_t demo_timer = 0xFF183E;  // word: passes of the race's game logic in a demonstration
+inline constexpr uint32_t flow_frame_count = demo_timer;
+inline constexpr uint32_t stir_state = 0xFF1854;         // 4 longs stirred once per front-end pass
+inline constexpr uint32_t race_phase = 0xFF1866;         // word
+inline constexpr uint32_t demo_track_cursor = 0xFF189C;  // word: next position in the demonstration list
+inline constexpr uint32_t players_option = 0xFF18A0;     // word
+inline constexpr uint32_t password_slot1 = 0xFF18A2;     // 16 characters
+inline constexpr uint32_t password_slot2 = 0xFF18B2;     // 16 characters
+
+// Per-player records ($458 bytes apart) and the fields the boot and the game
+// flow touch, as offsets into a record.
+inline constexpr uint32_t player1_record = 0xFF18CA;
+inline constexpr uint32_t player2_record = 0xFF1D22;
+inline constexpr uint32_t player_records_end = 0xFF217A;
+inline constexpr uint32_t player_record_size = 0x458;
+inline constexpr uint32_t pr_race_position = 210;  // word
+inline constexpr uint32_t pr_option_bytes = 660;   // bytes 1 to 8; the ninth at +668
+inline constexpr uint32_t pr_option_byte9 = 668;
+inline constexpr uint32_t pr_option_word = 698;    // word
+inline constexpr uint32_t pr_setup_words = 760;    // four words
+constexpr uint32_t player_field(int player, uint32_t offset) {
+  return (player == 0 ? player1_record : player2_record) + offset;
+}
+
+inline constexpr uint32_t standings_table = 0xFF21A2;   // 20 entries of 6 bytes
+inline constexpr uint32_t race_fade_state = 0xFF22FA;   // word
+inline constexpr uint32_t race_over = 0xFF2336;         // word: bits 1-2 end the game after a race
+inline constexpr uint32_t rng16_state = 0xFF239E;       // word
+inline constexpr uint32_t race_rng16_state = 0xFF23A0;  // word
+inline constexpr uint32_t rng_state = 0xFF23A2;         // long
+inline constexpr uint32_t title_menu_result = 0xFF23B2; // word: $FFFF a game starts, 0 a demonstration
+inline constexpr uint32_t sound_mode = 0xFF240E;        // word: 0 sound effects, 1 music
+inline constexpr uint32_t first_pass_flag = 0xFF2410;   // byte: opening pictures still to show
+inline constexpr uint32_t track_record_ptr = 0xFF241C;  // long: the current track's record
+inline constexpr uint32_t title_option = 0xFF2420;      // word
+inline constexpr uint32_t title_option_menu = 0xFF2422; // word: the title menu's copy
+inline constexpr uint32_t front_end_page = menu_object;  // its first word: 4 while the SOUND label shows
+
 }  // namespace gram

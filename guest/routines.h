@@ -5,11 +5,22 @@
 
 #include "runtime/game_record.h"
 
+#include "guest/boot/boot.h"
 #include "guest/boot/display.h"
 #include "guest/boot/sys.h"
 #include "guest/sound/sound.h"
 
-// Reached through forwarding stubs until they are translated.
-void func_004430();  // 16-bit random step
+// Not translated yet: reached through their forwarding stubs (forward.cpp).
+void func_0064C2();  // race mode main
+void func_01E764();  // front end
+void func_01F618();  // pre-race screen
+void func_01FD48();  // pre-race screen
+void func_020A62();  // post-race scene
+void func_02147E();  // pre-race screen
+void func_0234C6();  // password of the current state into both slots
+void func_023586();  // password decode
+void func_023BF2();  // password slot into the work record
+void func_025144();  // sound variables clear
+void func_025298();  // sound
 void func_0700C8();  // race sample player upload
 void func_07018A();  // race sample player command

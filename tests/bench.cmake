@@ -8,9 +8,10 @@ if(qd2_bench_srcs)
   # The high-resolution presentation benchmark draws through the game layer.
   target_link_libraries(qd2-bench PRIVATE qd2_game ZLIB::ZLIB)
   target_include_directories(qd2-bench PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${QD2_CART_INCLUDE_DIR})
-  # Guest routines run translated and interpreted on the guest bench's fixtures.
+  # Guest routines run translated and interpreted on the guest bench's fixtures
+  # and the reference listing cartridges.
   target_link_libraries(qd2-bench PRIVATE guestbench)
-  add_dependencies(qd2-bench cart_guest_sys cart_guest_gfx cart_guest_sound)
+  add_dependencies(qd2-bench cart_guest_sys cart_guest_gfx cart_guest_sound cart_boot_steps)
 endif()
 # The snapshot benchmark captures the basic test cartridge.
 if(TARGET qd2-bench)

@@ -1,6 +1,17 @@
 # Tests of the translated guest routines (tests/guest/<subsystem>/), against
 # the bench build of the guest library and the reference listings under
 # tests/carts/.
+
+# qd2_guest_bench_trace(TARGET): links TARGET with the bench's wrappers of the
+# six guest access functions, so that gb_trace records the guest's accesses to
+# Z80 RAM, the I/O ports, $A11100 and $A11200.
+function(qd2_guest_bench_trace target)
+  foreach(sym _Z10m68k_read8j _Z11m68k_read16j _Z11m68k_read32j _Z11m68k_write8jj _Z12m68k_write16jj
+              _Z12m68k_write32jj)
+    target_link_options(${target} PRIVATE "-Wl,--wrap=${sym}")
+  endforeach()
+endfunction()
+
 file(GLOB_RECURSE _guest_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/guest/*.cpp)
 if(_guest_tests)
   add_executable(test_guest ${_guest_tests})
@@ -11,5 +22,10 @@ if(_guest_tests)
   add_dependencies(test_guest ${_carts})
   gtest_discover_tests(test_guest WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
                        TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "DURAVUR_STRICT_JSR_STACK=1;DURAVUR_FLOOR=0")
+                       PROPERTIES ENVIRONMENT
+                       "DURAVUR_STRICT_JSR_STACK=1;DURAVUR_FLOOR=0;QD2_SOURCE_DIR=${CMAKE_SOURCE_DIR};QD2_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # The boot tests run guest-run as a child and trace the Z80 and pad ports.
+  qd2_guest_bench_trace(test_guest)
+  add_dependencies(test_guest guest-run)
+  target_compile_definitions(test_guest PRIVATE QD2_GUEST_RUN_EXE="$<TARGET_FILE:guest-run>")
 endif()

@@ -11,6 +11,10 @@ add_library(guestbench STATIC ${_gb_lib})
 target_include_directories(guestbench PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(guestbench PUBLIC qd2_runtime)
 target_compile_definitions(guestbench PUBLIC GLUE_BENCH_OVERRIDES=1)
+# The Z80 stand-ins of the fixture images.
+target_compile_definitions(guestbench PRIVATE QD2_Z80_COPY_STUB="${QD2_CART_DIR}/z80_copy_stub.z80bin"
+                                              QD2_Z80_MAILBOX_STUB="${QD2_CART_DIR}/z80_mailbox_stub.z80bin")
+add_dependencies(guestbench z80_z80_copy_stub z80_z80_mailbox_stub)
 
 if(_gb_tests)
   add_executable(test_guestbench ${_gb_tests})
@@ -21,3 +25,4 @@ if(_gb_tests)
                        TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "QD2_SOURCE_DIR=${CMAKE_SOURCE_DIR};QD2_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endif()
+

@@ -18,6 +18,7 @@
 #include "game/qd2_video.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
+#include "runtime/dispatch.h"
 #include "runtime/frame_audio.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
@@ -73,6 +74,10 @@ inline void reset_game_layer() {
   g_qd2_video = Qd2VideoState{};
   g_qd2_video.hide_overscan = 1;
   audio_reset_gain_state();
+  // The test cartridge's own routines sit at the game's addresses: they run on
+  // the interpreter, the game's translated routines stand aside.
+  static const DispatchEntry kNoRoutines[1] = {};
+  vantor_set_dispatch_table(kNoRoutines, 0);
 }
 
 }  // namespace game_test

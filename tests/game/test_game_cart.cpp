@@ -135,24 +135,24 @@ TEST_F(GameCart, BothBracketsOnTheInterpreter) {
   apply_race_sound(2);
   step();
   for (uint16_t before : {0, 1}) {
-    ram16(kQd2SoundMode, before);
+    ram16(gram::sound_mode, before);
     step();
     EXPECT_EQ(ram16(kSeenVint), 0) << "the race handler's effects test sees 0";
-    EXPECT_EQ(ram16(kQd2SoundMode), before);
+    EXPECT_EQ(ram16(gram::sound_mode), before);
     command(3);
     EXPECT_EQ(ram16(kSeenSfx), 0);
     EXPECT_EQ(ram16(kSeenMusic), 1);
-    EXPECT_EQ(ram16(kQd2SoundMode), before);
+    EXPECT_EQ(ram16(gram::sound_mode), before);
     EXPECT_EQ(s_patched, 0);
   }
   EXPECT_EQ(g_second_z80, 1u);
   command(4);  // the title menu's object starts on music for Both
   EXPECT_EQ(ram16(kSoundObject + 12), 1);
-  EXPECT_EQ(ram16(kQd2SoundMode), 1);
-  ram16(kQd2SoundMode, 0);
+  EXPECT_EQ(ram16(gram::sound_mode), 1);
+  ram16(gram::sound_mode, 0);
   command(4);
   EXPECT_EQ(ram16(kSoundObject + 12), 1);
-  EXPECT_EQ(ram16(kQd2SoundMode), 0);
+  EXPECT_EQ(ram16(gram::sound_mode), 0);
 }
 
 TEST_F(GameCart, SetupDrawRunsTheGuestEmitter) {

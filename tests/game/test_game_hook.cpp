@@ -13,8 +13,8 @@ namespace {
 class GameHook : public ::testing::Test {
  protected:
   void SetUp() override { reset_game_layer(); }
-  static void race_handler(bool installed) { ram16(kQd2VintHandlerLow, installed ? 0x4714 : 0x0200); }
-  static uint16_t sound_mode() { return ram16(kQd2SoundMode); }
+  static void race_handler(bool installed) { ram16(gram::vint_target_low, installed ? 0x4714 : 0x0200); }
+  static uint16_t sound_mode() { return ram16(gram::sound_mode); }
 };
 
 TEST_F(GameHook, ApplyingTheModeOutsideAndInsideARace) {
@@ -85,7 +85,7 @@ TEST_F(GameHook, BothBracketsSeeTheirModeAndRestore) {
                {0x025200, 0x025204, 1}, {0x02523A, 0x02523E, 1}};
   for (const Case& c : cases) {
     for (uint16_t before : {0, 1}) {
-      ram16(kQd2SoundMode, before);
+      ram16(gram::sound_mode, before);
       EXPECT_EQ(qd2_instruction_hook(c.force), 0);
       EXPECT_EQ(sound_mode(), c.seen) << std::hex << c.force;
       EXPECT_EQ(qd2_instruction_hook(c.restore), 0);
@@ -96,7 +96,7 @@ TEST_F(GameHook, BothBracketsSeeTheirModeAndRestore) {
 }
 
 TEST_F(GameHook, PatchStackEdges) {
-  ram16(kQd2SoundMode, 1);
+  ram16(gram::sound_mode, 1);
   qd2_instruction_hook(0x0048EA);  // empty: nothing happens
   EXPECT_EQ(sound_mode(), 1);
   qd2_instruction_hook(0x0048E2);  // not Both: no force
@@ -105,7 +105,7 @@ TEST_F(GameHook, PatchStackEdges) {
 
   apply_race_sound(2);
   for (uint16_t i = 0; i < 10; ++i) {  // pushes 9 and 10 are dropped
-    ram16(kQd2SoundMode, uint16_t(100 + i));
+    ram16(gram::sound_mode, uint16_t(100 + i));
     qd2_instruction_hook(0x02504A);
   }
   EXPECT_EQ(s_patched, 8);
@@ -187,8 +187,8 @@ TEST_F(GameHook, SfxCommandTrace) {
 TEST_F(GameHook, FramePreLatchesRace60AtTheRaceStart) {
   s_race60 = 1;
   const auto race = [](bool on) {
-    ram16(kQd2VintHandlerLong, 0x0000);
-    ram16(kQd2VintHandlerLow, on ? 0x49CC : 0x0300);
+    ram16(gram::vint_target, 0x0000);
+    ram16(gram::vint_target_low, on ? 0x49CC : 0x0300);
   };
   race(false);
   qd2_frame_pre_at(10);
@@ -199,10 +199,10 @@ TEST_F(GameHook, FramePreLatchesRace60AtTheRaceStart) {
   s_race60 = 0;  // the latch holds for the whole race
   qd2_frame_pre_at(12);
   EXPECT_EQ(g_qd2_video.race60, 1);
-  ram16(kQd2RacePhase, 0x8000);  // not live while the phase's top bit is set
+  ram16(gram::race_phase, 0x8000);  // not live while the phase's top bit is set
   qd2_frame_pre_at(13);
   EXPECT_EQ(g_qd2_video.race60, 0);
-  ram16(kQd2RacePhase, 0);
+  ram16(gram::race_phase, 0);
   qd2_frame_pre_at(14);
   EXPECT_EQ(g_qd2_video.race60, 0) << "a new race start takes the option anew";
   EXPECT_EQ(g_qd2_video.present_frame, 14u);
@@ -270,7 +270,7 @@ TEST_F(GameHook, TitleMenuSeesMusicForBoth) {
   } cases[] = {{0, 0}, {1, 1}, {2, 1}};
   for (const Case& c : cases) {
     s_mode = c.mode;
-    ram16(kQd2SoundMode, 0);
+    ram16(gram::sound_mode, 0);
     qd2_instruction_hook(0x01ED3A);
     EXPECT_EQ(sound_mode(), c.seen);
     qd2_instruction_hook(0x01ED40);
@@ -312,7 +312,7 @@ TEST_F(GameHook, SetupChoiceFourValues) {
     }
   }
   reset_game_layer();
-  ram16(kQd2TwoPlayerFlag, 1);
+  ram16(gram::two_player_flag, 1);
   g_cpu.A[4] = 0xFF2556;
   g_cpu.D[0] = 0x80;
   EXPECT_EQ(qd2_instruction_hook(0x021A62), 1);
@@ -378,7 +378,7 @@ class BothLabel : public GameHook {
   void SetUp() override {
     GameHook::SetUp();
     g_machine.vdp.reg[5] = 0x60;  // sprite table at $C000
-    ram16(kQd2FrontEndPage, 4);
+    ram16(gram::front_end_page, 4);
     s_mode = 2;
     for (uint32_t i = 0; i < 0xC000; ++i) g_machine.vdp.vram[i] = uint8_t(i * 7 + 3);
     sprite(0, 212, 0x05, 439, 304);  // the page marker
@@ -423,7 +423,7 @@ TEST_F(BothLabel, PaintsBothAndRestoresWhenLeft) {
   qd2_frame_post();  // a second frame paints the same
   EXPECT_EQ(std::memcmp(painted, g_machine.vdp.vram, sizeof painted), 0);
 
-  ram16(kQd2FrontEndPage, 3);  // the page is left
+  ram16(gram::front_end_page, 3);  // the page is left
   qd2_frame_post();
   EXPECT_EQ(s_saved_n, 0);
   EXPECT_TRUE(untouched());

@@ -7,6 +7,7 @@
 
 #include "game/game_records.h"
 #include "game_test_util.h"
+#include "guest/dispatch_table.h"
 #include "runtime/game_record.h"
 
 using namespace game_test;
@@ -17,6 +18,25 @@ class GameRecord : public ::testing::Test {
  protected:
   void SetUp() override { reset_game_layer(); }
 };
+
+// Power-on and the main loop run translated: the record reaches the merged table.
+TEST_F(GameRecord, DispatchTableHoldsTheTranslatedBootAndFlow) {
+  const GameSpec& s = g_game_spec;
+  ASSERT_EQ(s.dispatch_table, kQd2DispatchTable.data());
+  ASSERT_EQ(s.dispatch_count, kQd2DispatchTable.size());
+  const struct {
+    uint32_t address;
+    GuestFn fn;
+  } want[] = {{0x000200, func_000200}, {0x001E18, func_001E18}, {0x004430, func_004430}, {0x02301E, func_02301E}};
+  for (const auto& w : want) {
+    const DispatchEntry* end = s.dispatch_table + s.dispatch_count;
+    const DispatchEntry* e = std::lower_bound(s.dispatch_table, end, w.address,
+                                              [](const DispatchEntry& d, uint32_t a) { return d.address < a; });
+    ASSERT_NE(e, end);
+    EXPECT_EQ(e->address, w.address);
+    EXPECT_EQ(e->fn, w.fn);
+  }
+}
 
 TEST_F(GameRecord, RecordNamesTheGameAndItsHooks) {
   const GameSpec& s = g_game_spec;
@@ -153,7 +173,7 @@ TEST_F(GameRecord, PostResetClearsHookStateAndReappliesRouting) {
 
   // With the race handler installed the mode in force is kept.
   s_mode = 0;
-  ram16(kQd2VintHandlerLow, 0x4714);
+  ram16(gram::vint_target_low, 0x4714);
   qd2_post_reset();
   EXPECT_EQ(s_applied, 2);
   EXPECT_EQ(g_second_z80, 1u);
@@ -227,13 +247,13 @@ TEST_F(EntryOverrides, VolumesGiveGainsAndTheVideoLayerFollows) {
 }
 
 TEST_F(EntryOverrides, RaceSoundDuringARaceWaitsForTheRaceToEnd) {
-  ram16(kQd2VintHandlerLow, 0x4714);
+  ram16(gram::vint_target_low, 0x4714);
   setenv("QD2_RACE_SOUND", "both", 1);
   qd2_entry_overrides();
   EXPECT_EQ(s_mode, 2);
   EXPECT_EQ(s_applied, 0);
   EXPECT_EQ(g_second_z80, 0u);
-  ram16(kQd2VintHandlerLow, 0x1234);
+  ram16(gram::vint_target_low, 0x1234);
   qd2_frame_pre_at(1);
   EXPECT_EQ(s_applied, 2);
   EXPECT_EQ(g_second_z80, 1u);

@@ -25,7 +25,13 @@ static uint64_t s_insn_base;
 static uint32_t s_cycle_base;
 inline constexpr uint64_t kGbInterpLimit = 10000000;
 
-static int gb_hook_fn(uint32_t pc) { return g_gb_hook ? g_gb_hook(pc) : 0; }
+int (*g_gb_hook_forward)(uint32_t pc);
+
+static int gb_hook_fn(uint32_t pc) {
+  const int seen = g_gb_hook ? g_gb_hook(pc) : 0;
+  if (seen) return seen;
+  return g_gb_hook_forward ? g_gb_hook_forward(pc) : 0;
+}
 static void gb_vblank_fn() {
   if (g_gb_vblank) g_gb_vblank();
 }
@@ -50,18 +56,26 @@ GameSpec gb_game_spec() {
 
 namespace {
 std::map<uint32_t, GuestFn> s_overrides;
+std::map<uint32_t, uint32_t> s_entries;
 }  // namespace
 
 void gb_override(uint32_t target, GuestFn fn) { s_overrides[target] = fn; }
 
 GuestFn glue_bench_callee(uint32_t target, GuestFn fn) {
+  s_entries[target] += 1;
   if (s_overrides.empty()) return fn;
   const auto it = s_overrides.find(target);
   return it == s_overrides.end() ? fn : it->second;
 }
 
+uint32_t gb_entry_count(uint32_t address) {
+  const auto it = s_entries.find(address & 0xFFFFFF);
+  return it == s_entries.end() ? 0 : it->second;
+}
+
 void gb_reset() {
   s_overrides.clear();
+  s_entries.clear();
   duravur_machine_power_on();
   m68k_busview_install();
   memset(&g_cpu, 0, sizeof g_cpu);

@@ -78,6 +78,10 @@ std::string gb_differential(uint32_t address, const std::function<void()>& setup
 
 // Settable game-record functions.
 extern std::function<int(uint32_t)> g_gb_hook;  // instruction hook (null: 0)
+// Hook observer and forwarding: g_gb_hook sees every PC the guest asks the
+// instruction hook about; when it answers 0, the forward (when set: a game
+// layer's hook, for instance) gives the answer.
+extern int (*g_gb_hook_forward)(uint32_t pc);
 extern std::function<void()> g_gb_vblank;       // vertical-interrupt handler
 extern std::function<void()> g_gb_hblank;       // horizontal-interrupt handler
 extern std::function<void()> g_gb_entry;        // the game fiber's entry
@@ -101,3 +105,9 @@ template <uint32_t Address>
 void gb_via_dispatcher() {
   glue_tail(g_split_sp_popped, Address, nullptr);
 }
+
+// Per-routine entry counts: how often the translated routine at address was
+// entered through a direct call or a known tail (the calls test builds route
+// through the override check) since the last gb_reset. Entries through the
+// dispatcher (interrupts, forwarding stubs, computed calls) are not counted.
+uint32_t gb_entry_count(uint32_t address);

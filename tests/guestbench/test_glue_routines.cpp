@@ -5,22 +5,11 @@
 #include "cart_glue_routines.h"
 #include "guestbench/bench_routines.h"
 #include "guestbench/guestbench.h"
+#include "guest/guest_ops.h"
 #include "runtime/glue_helpers.h"
 
 extern const GameSpec g_game_spec = gb_game_spec();
 
-#define D0 g_cpu.D[0]
-#define D1 g_cpu.D[1]
-#define D2 g_cpu.D[2]
-#define D3 g_cpu.D[3]
-#define D4 g_cpu.D[4]
-#define D5 g_cpu.D[5]
-#define D6 g_cpu.D[6]
-#define D7 g_cpu.D[7]
-#define A0 g_cpu.A[0]
-#define A1 g_cpu.A[1]
-#define A6 g_cpu.A[6]
-#define A7 g_cpu.A[7]
 
 void func_001000() {  // sum of D1+1 words at (A0)+
   GLUE_ENTER();

@@ -16,9 +16,9 @@ struct ChildResult {
   std::string err;  // everything it wrote to standard error
 };
 
-// args[0] is the program's path.
+// args[0] is the program's path. With `out_path`, standard output goes to that file.
 inline ChildResult run_child(std::vector<std::string> args, const std::map<std::string, std::string>& env,
-                             const std::string& dir) {
+                             const std::string& dir, const std::string& out_path = "") {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -36,6 +36,11 @@ inline ChildResult run_child(std::vector<std::string> args, const std::map<std::
     int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(null_fd, 1);
+    if (!out_path.empty()) {
+      const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out_fd < 0) _exit(97);
+      dup2(out_fd, 1);
+    }
     close(fds[0]);
     if (chdir(dir.c_str()) != 0) _exit(99);
     execve(argv[0], argv.data(), envp.data());
