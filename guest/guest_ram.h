@@ -35,8 +35,6 @@ inline constexpr uint32_t text_dest = 0xFF01E0;        // long: VRAM or RAM base
 inline constexpr uint32_t text_line_step = 0xFF01E4;   // word: bytes from one cell row to the next
 inline constexpr uint32_t hint_line_table_ptr = 0xFF01E6;  // long: line table the race's horizontal handler walks
 inline constexpr uint32_t vint_trampoline = 0xFF01EA;      // JMP to the current vertical-interrupt handler
-inline constexpr uint32_t track_index = 0xFF16BE;          // word: current track; its two low bits pick the race music
-inline constexpr uint32_t demo_flag = 0xFF183A;            // word: non-zero during the attract-mode demo race
 inline constexpr uint32_t two_player_flag = 0xFF189E;      // word
 inline constexpr uint32_t pad1_buttons = 0xFF1BA9;         // byte: pad 1, 1 = pressed (Start A C B Right Left Down Up)
 inline constexpr uint32_t pad2_buttons = 0xFF2001;         // byte: pad 2
@@ -44,7 +42,6 @@ inline constexpr uint32_t hint_table_ptr = 0xFF231E;       // long: the race's s
 inline constexpr uint32_t hint_second_view_offset = 0xFF2324;  // long: offset of the second player's part of a table
 inline constexpr uint32_t hint_alt_table_ptr = 0xFF232C;   // long: the alternate scanline table
 inline constexpr uint32_t hint_view_select = 0xFF2330;     // two bytes: table selection of the two views (0 or $FF)
-inline constexpr uint32_t sound_mode = 0xFF240E;           // word: 0 races with sound effects, else with music
 inline constexpr uint32_t race_frame_ready_copy = 0xFF2426;  // byte: copy of race_frame_ready taken by the race handler
 inline constexpr uint32_t menu_object = 0xFF2554;          // MenuObject of the current screen
 inline constexpr uint32_t menu_object2 = 0xFF25C4;         // word of the second player's object

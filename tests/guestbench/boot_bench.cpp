@@ -188,6 +188,10 @@ void gb_use_boot_table(const std::vector<DispatchEntry>& extra) {
       table.insert(it, e);
   }
   gb_use_table(table.data(), uint32_t(table.size()));
+  // Callees that are translated by now are called directly, not through the
+  // table: the doubles (and the extra entries) stand in for them there too.
+  for (const DispatchEntry& e : kDoubles) gb_override(e.address, e.fn);
+  for (const DispatchEntry& e : extra) gb_override(e.address, e.fn);
 }
 
 const std::vector<uint32_t>& gb_double_addresses() {
