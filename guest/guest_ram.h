@@ -53,7 +53,18 @@ inline constexpr uint32_t sfx_fm_state = 0xFF862E;         // record: the FM eff
 inline constexpr uint32_t ram_base = 0xFF8408;             // A3 throughout guest code
 inline constexpr uint32_t decomp_buffer = 0xFF9F3C;        // decompression buffer; the text scene's ring at +6
 inline constexpr uint32_t vram_tile_cursor = 0xFF22F8; // word: next free VRAM tile
-inline constexpr uint32_t block_copy_ptr = 0xFF2300;   // long
+inline constexpr uint32_t block_copy_ptr = 0xFF2300;   // long: next free byte of the block copy area (from $FF973C)
+inline constexpr uint32_t track_part_list_ptr = 0xFF16A6;  // long: the base block's part records
+inline constexpr uint32_t demo_mode = 0xFF183A;            // word: not 0 during a demonstration race
+inline constexpr uint32_t track_record_ptr = 0xFF241C;     // long: the current track's TrackRecord
+inline constexpr uint32_t actor_part_slots = 0xFF2B36;     // 260 longs: ActorPart record address of each slot
+inline constexpr uint32_t gfx_block_ptrs = 0xFF2B36;       // alias of actor_part_slots
+inline constexpr uint32_t actor_part_table = 0xFF2B36;     // alias of actor_part_slots
+inline constexpr uint32_t slot_partner_table = 0xFF8C7C;   // bytes by slot or mode: the other slot of a pair
+inline constexpr uint32_t gfx_kind_by_slot = 0xFF8CEC;     // slot_partner_table from index 112
+inline constexpr uint32_t gfx_slot_by_kind = 0xFF8CFC;     // slot_partner_table from index 128
+inline constexpr uint32_t track_part_records = 0xFF8E94;   // 4 ActorPart records of 10 bytes: the base block's
+inline constexpr uint32_t block_copy_area = 0xFF973C;      // start of the block copy area
 
 // Work-RAM base held in A3 throughout guest code; most variables are reached
 // as a 16-bit displacement from it.

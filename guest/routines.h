@@ -9,6 +9,7 @@
 #include "guest/boot/display.h"
 #include "guest/boot/sys.h"
 #include "guest/sound/sound.h"
+#include "guest/race_gfx/race_gfx.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_0064C2();  // race mode main

@@ -1,0 +1,31 @@
+// Race-screen graphics loading (guest/race_gfx): the packed-stream
+// decompressor and the track's graphics block loaders; declarations and their
+// sorted dispatch table.
+#pragma once
+
+#include <array>
+
+#include "runtime/game_record.h"
+
+void func_0021B6();  // base block and its four part records
+void func_00224A();  // track graphics list
+void func_002282();  // one list entry: record, then load, nothing or a slot pair
+void func_004512();  // packed-stream decompressor
+
+inline constexpr std::array<DispatchEntry, 4> kRaceGfxDispatch{{
+    {0x0021B6, func_0021B6}, {0x00224A, func_00224A}, {0x002282, func_002282}, {0x004512, func_004512},
+}};
+
+// ActorPart (also GfxBlockRecord), 10 bytes big-endian: the block's RAM copy,
+// a table address, the block's first VRAM tile.
+struct ActorPart {
+  static constexpr uint32_t ram_copy = 0, table = 4, first_tile = 8, size = 10;
+};
+using GfxBlockRecord = ActorPart;
+
+// TrackGraphicsEntry (also TrackGfxEntry), five longs: mode, slot, record
+// address, packed block, table long. The list ends with $FFFFFFFF as a mode.
+struct TrackGraphicsEntry {
+  static constexpr uint32_t mode = 0, slot = 4, record = 8, packed = 12, table = 16, size = 20;
+};
+using TrackGfxEntry = TrackGraphicsEntry;

@@ -1,0 +1,280 @@
+| Reference listings of the race-screen graphics loading: the packed-stream
+| decompressor and the track's graphics block loaders, each at its guest
+| address. The block loaders' bodies lie out of line; each call pushes the
+| return address of its site and jumps, and the code at that return address
+| jumps back into the body. $0010EC holds a stand-in of the immediate DMA
+| that sends D0 words from A0 to the VRAM address D1 through the data port.
+
+        .equ TRACK_PTR, 0xFF241C
+        .equ VRAM_CUR,  0xFF22F8
+        .equ BLOCK_PTR, 0xFF2300
+        .equ SLOTS,     0xFF2B36
+        .equ PARTNERS,  0xFF8C7C
+        .equ PART_RECS, 0xFF8E94
+        .equ PART_LIST, 0xFF16A6
+        .equ DECOMP,    0xFF9F3C
+
+        .include "cart.inc"
+
+        .text
+cart_start:
+        cart_vectors reset, reset
+        cart_header "GUEST RACE GRAPHICS TEST CARTRIDGE"
+
+.macro at addr
+        .org \addr, 0xFF
+.endm
+| call6_at SITE, TARGET: a JSR (abs.L) at SITE: return address SITE + 6.
+.macro call6_at site, target
+        pea     (\site + 6).l
+        jmp     (\target).l
+.endm
+| call4_at SITE, TARGET: a BSR.W at SITE: return address SITE + 4.
+.macro call4_at site, target
+        pea     (\site + 4).l
+        jmp     (\target).l
+.endm
+
+        .org 0x200
+reset:  bra.s   reset
+
+| ---------------------------------------------------------------- immediate DMA (stand-in)
+
+        at 0x10EC
+        move.w  d1,d2
+        andi.w  #0x3FFF,d2
+        ori.w   #0x4000,d2
+        move.w  d2,4(a6)
+        move.w  d1,d2
+        rol.w   #2,d2
+        andi.w  #3,d2
+        move.w  d2,4(a6)
+        subq.w  #1,d0
+1:      move.w  (a0)+,(a6)
+        dbra    d0,1b
+        moveq   #0,d0
+        rts
+
+| ---------------------------------------------------------------- block loaders
+
+        at 0x21B6
+        jmp     (base_block).l
+        at 0x21DC
+        jmp     (base_block_unpacked).l
+        at 0x2240
+        jmp     (base_block_sent).l
+        at 0x224A
+        jmp     (graphics_list).l
+        at 0x2276
+        jmp     (graphics_list_next).l
+        at 0x2282
+        jmp     (list_entry).l
+        at 0x22BE
+        jmp     (list_entry_unpacked).l
+        at 0x22F6
+        illegal
+        at 0x2302
+        rts
+
+| ---------------------------------------------------------------- decompressor
+
+        at 0x4512
+unpack:
+        clr.w   d7
+        move.b  (a0)+,d7
+        bmi     u_copy
+        btst    #6,d7
+        bne.s   u_runs
+        andi.w  #0x3F,d7
+        beq.s   u_end
+        subq.w  #1,d7
+1:      move.b  (a0)+,(a1)+
+        dbra    d7,1b
+        bra     unpack
+u_end:  rts
+u_runs:
+        move.w  d7,d6
+        andi.w  #0x0F,d7
+        btst    #5,d6
+        bne.s   u_repeat
+        btst    #4,d6
+        bne.s   u_wdelta
+        move.b  -1(a1),d5
+        move.b  d5,d4
+        sub.b   -2(a1),d4
+        addq.w  #2,d7
+1:      add.b   d4,d5
+        move.b  d5,(a1)+
+        dbra    d7,1b
+        bra     unpack
+u_wdelta:
+        move.b  -2(a1),d5
+        lsl.w   #8,d5
+        move.b  -1(a1),d5
+        move.b  -4(a1),d4
+        lsl.w   #8,d4
+        move.b  -3(a1),d4
+        move.w  d5,d6
+        sub.w   d4,d6
+        addq.w  #1,d7
+1:      add.w   d6,d5
+        move.b  d5,1(a1)
+        move.w  d5,d4
+        lsr.w   #8,d4
+        move.b  d4,(a1)
+        addq.l  #2,a1
+        dbra    d7,1b
+        bra     unpack
+u_repeat:
+        btst    #4,d6
+        bne.s   u_wrepeat
+        move.b  -1(a1),d5
+        addq.w  #2,d7
+1:      move.b  d5,(a1)+
+        dbra    d7,1b
+        bra     unpack
+u_wrepeat:
+        move.b  -2(a1),d5
+        lsl.w   #8,d5
+        move.b  -1(a1),d5
+        move.w  d5,d4
+        lsr.w   #8,d4
+        addq.w  #1,d7
+1:      move.b  d5,1(a1)
+        move.b  d4,(a1)
+        addq.l  #2,a1
+        dbra    d7,1b
+        bra     unpack
+u_copy:
+        btst    #6,d7
+        bne.s   u_longer
+        andi.w  #0x3F,d7
+        addq.w  #3,d7
+        moveq   #2,d6
+        bra.s   u_docopy
+u_longer:
+        btst    #5,d7
+        bne.s   u_long
+        move.w  d7,d6
+        lsr.w   #2,d6
+        andi.w  #7,d6
+        addq.w  #3,d6
+        andi.w  #3,d7
+        lsl.w   #8,d7
+        move.b  (a0)+,d7
+        addq.w  #3,d7
+        bra.s   u_docopy
+u_long:
+        andi.w  #0x1F,d7
+        lsl.w   #8,d7
+        move.b  (a0)+,d7
+        addq.w  #3,d7
+        moveq   #0,d6
+        move.b  (a0)+,d6
+        addq.w  #4,d6
+u_docopy:
+        movea.l a1,a2
+        suba.w  d7,a2
+1:      move.b  (a2)+,(a1)+
+        dbra    d6,1b
+        bra     unpack
+
+| ---------------------------------------------------------------- block loader bodies
+
+        .org 0x8000
+base_block:
+        lea     SLOTS,a0
+        move.w  #259,d0
+1:      clr.l   (a0)+
+        dbra    d0,1b
+        movea.l TRACK_PTR,a0
+        movea.l 0x8C(a0),a0
+        lea     DECOMP,a1
+        call6_at 0x21D6, 0x4512
+base_block_unpacked:
+        lea     DECOMP,a0
+        movea.l BLOCK_PTR,a2
+        move.l  a2,d2
+        move.w  2(a0),d0
+        move.w  6(a0),d1
+        lsr.w   #1,d1
+        subq.w  #1,d1
+1:      move.w  (a0)+,(a2)+
+        dbra    d1,1b
+        move.l  a2,BLOCK_PTR
+        move.w  VRAM_CUR,d1
+        lea     PART_RECS,a1
+        move.l  d2,(a1)+
+        move.l  #0x0E0000,(a1)+
+        move.w  d1,(a1)+
+        move.l  d2,(a1)+
+        move.l  #0x0E0080,(a1)+
+        move.w  d1,(a1)+
+        move.l  d2,(a1)+
+        move.l  #0x0E0104,(a1)+
+        move.w  d1,(a1)+
+        move.l  d2,(a1)+
+        move.l  #0x0E0184,(a1)+
+        move.w  d1,(a1)+
+        lsl.w   #5,d1
+        add.w   d0,VRAM_CUR
+        lsl.w   #4,d0
+        call6_at 0x223A, 0x10EC
+base_block_sent:
+        move.l  #PART_RECS,PART_LIST
+        rts
+
+graphics_list:
+        movea.l TRACK_PTR,a4
+        movea.l 0x90(a4),a4
+graphics_list_next:
+        cmpi.l  #-1,(a4)
+        beq.s   1f
+        move.l  (a4)+,d7
+        move.l  (a4)+,d6
+        move.l  d6,d0
+        lsl.l   #2,d0
+        movea.l (a4)+,a2
+        lea     SLOTS,a0
+        move.l  a2,0(a0,d0.l)
+        movea.l (a4)+,a1
+        move.l  (a4)+,d4
+        call4_at 0x2272, 0x2282
+1:      move.l  #0xFF8D86,0xFF2D76
+        rts
+
+list_entry:
+        move.w  VRAM_CUR,d1
+        move.l  BLOCK_PTR,(a2)+
+        move.l  d4,(a2)+
+        move.w  d1,(a2)+
+        tst.l   d7
+        beq.s   2f
+        cmpi.l  #1,d7
+        beq.s   1f
+        lea     PARTNERS,a0
+        move.b  d7,0(a0,d6.w)
+        move.b  d6,0(a0,d7.w)
+1:      rts
+2:      movea.l a1,a0
+        lea     DECOMP,a1
+        call6_at 0x22B8, 0x4512
+list_entry_unpacked:
+        lea     DECOMP,a0
+        movea.l BLOCK_PTR,a2
+        move.w  2(a0),d0
+        move.w  6(a0),d2
+        lsr.w   #1,d2
+        subq.w  #1,d2
+1:      move.w  (a0)+,(a2)+
+        dbra    d2,1b
+        move.l  a2,BLOCK_PTR
+        add.w   d0,VRAM_CUR
+        cmpi.w  #0x5C0,VRAM_CUR
+        ble.s   1f
+        move.l  #0xC0000000,4(a6)
+        move.w  #0x000E,(a6)
+        jmp     (0x22F6).w
+1:      lsl.w   #5,d1
+        lsl.w   #4,d0
+        call6_at 0x22FC, 0x10EC
