@@ -10,10 +10,17 @@
 void func_0021B6();  // base block and its four part records
 void func_00224A();  // track graphics list
 void func_002282();  // one list entry: record, then load, nothing or a slot pair
+void func_002BEC();  // road byte of the track, then the scenery set
+void func_002BFC();  // scenery set: track blocks, road words, labels or picture, tile $19F
+void func_002C56();  // one name label from the font
+void func_002CE4();  // picture block at tile $1A9, then on into $002D12
+void func_002D12();  // block at tile $19F
 void func_004512();  // packed-stream decompressor
 
-inline constexpr std::array<DispatchEntry, 4> kRaceGfxDispatch{{
-    {0x0021B6, func_0021B6}, {0x00224A, func_00224A}, {0x002282, func_002282}, {0x004512, func_004512},
+inline constexpr std::array<DispatchEntry, 9> kRaceGfxDispatch{{
+    {0x0021B6, func_0021B6}, {0x00224A, func_00224A}, {0x002282, func_002282}, {0x002BEC, func_002BEC},
+    {0x002BFC, func_002BFC}, {0x002C56, func_002C56}, {0x002CE4, func_002CE4}, {0x002D12, func_002D12},
+    {0x004512, func_004512},
 }};
 
 // ActorPart (also GfxBlockRecord), 10 bytes big-endian: the block's RAM copy,

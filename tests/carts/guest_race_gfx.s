@@ -76,6 +76,109 @@ reset:  bra.s   reset
         at 0x2302
         rts
 
+| ---------------------------------------------------------------- scenery set
+
+        .equ RAM, 0xFF8408
+        at 0x2BEC
+scenery_with_road_byte:
+        movea.l TRACK_PTR,a0
+        move.b  0xAC(a0),d0
+        lsl.w   #8,d0
+        move.w  d0,(0xFF2412-RAM)(a3)
+        at 0x2BFC
+scenery:
+        move.l  #0xFF973C,(BLOCK_PTR-RAM)(a3)
+        bsr.w   0x21B6
+        bsr.w   0x224A
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        move.w  0x94(a0),(0xFF239A-RAM)(a3)
+        move.w  0x96(a0),(0xFF239C-RAM)(a3)
+        tst.w   (0xFF183A-RAM)(a3)
+        bne.w   0x2CE4
+        lea     0x0A011C,a0
+        lea     0xFF9F48,a1
+        jsr     (0x4512).l
+        lea     (0xFF1680-RAM)(a3),a2
+        lea     (0xFF18CA-RAM)(a3),a4
+        move.w  #0x1A9,d0
+        bsr.s   label
+        lea     (0xFF1674-RAM)(a3),a2
+        lea     (0xFF1D22-RAM)(a3),a4
+        move.w  #0x1BB,d0
+        bsr.s   label
+        bra.w   0x2D12
+label:
+        lea     (DECOMP-RAM)(a3),a0
+        move.l  #0x20202020,d1
+        move.l  d1,(a0)
+        move.l  d1,4(a0)
+        move.l  d1,8(a0)
+        move.l  a2,-(sp)
+        moveq   #0,d2
+        moveq   #11,d3
+1:      cmpi.b  #0x2E,(a2)+
+        beq.s   2f
+        addq.w  #1,d2
+        dbra    d3,1b
+2:      movea.l (sp)+,a2
+        tst.w   d2
+        beq.s   3f
+        move.w  d2,d3
+        lsr.w   #1,d3
+        moveq   #6,d1
+        sub.w   d3,d1
+        lea     0(a0,d1.w),a1
+        subq.w  #1,d2
+4:      move.b  (a2)+,(a1)+
+        dbra    d2,4b
+3:      lsl.w   #5,d0
+        move.w  d0,d1
+        andi.w  #0x3FFF,d1
+        ori.w   #0x4000,d1
+        swap    d1
+        move.w  d0,d1
+        rol.w   #2,d1
+        andi.w  #3,d1
+        move.l  d1,4(a6)
+        lea     (0xFF9F48-RAM)(a3),a1
+        adda.l  (0xFF9F50-RAM)(a3),a1
+        moveq   #11,d7
+5:      moveq   #0,d0
+        move.b  (a0)+,d0
+        subi.w  #0x20,d0
+        lsl.w   #5,d0
+        lea     0(a1,d0.w),a2
+        moveq   #7,d1
+6:      move.l  (a2)+,(a6)
+        dbra    d1,6b
+        dbra    d7,5b
+        rts
+        at 0x2CE4
+picture_block:
+        lea     0x0A0000,a0
+        lea     DECOMP,a1
+        jsr     (0x4512).l
+        lea     DECOMP,a0
+        move.w  12(a0),d0
+        adda.l  8(a0),a0
+        lsl.w   #4,d0
+        move.w  #0x1A9,d1
+        lsl.w   #5,d1
+        jsr     (0x10EC).l
+        at 0x2D12
+tiles_19f:
+        lea     0x0A0096,a0
+        lea     DECOMP,a1
+        jsr     (0x4512).l
+        lea     DECOMP,a0
+        move.w  12(a0),d0
+        adda.l  8(a0),a0
+        lsl.w   #4,d0
+        move.w  #0x19F,d1
+        lsl.w   #5,d1
+        jsr     (0x10EC).l
+        rts
+
 | ---------------------------------------------------------------- decompressor
 
         at 0x4512

@@ -9,76 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "cart_guest_race_gfx.h"
-#include "guest/boot/sys.h"
-#include "guest/dispatch_table.h"
-#include "guest/race_gfx/race_gfx.h"
-#include "guestbench/guestbench.h"
-#include "guestbench/packed_stream.h"
-#include "runtime/dispatch.h"
-#include "runtime/m68k_access.h"
-#include "runtime/machine.h"
+#include "race_gfx_fixture.h"
 
 namespace {
 
-constexpr uint32_t kSp = 0xFFFE00;
-constexpr uint32_t kVdp = 0xC00000;
-constexpr uint32_t kStream = 0x040000;  // ROM: packed streams of the fixture
-constexpr uint32_t kDest = 0xFF6000;
-constexpr uint32_t kTrack = 0x050000;   // ROM: the fixture's TrackRecord
-constexpr uint32_t kList = 0x051000;    // ROM: its track graphics list
-constexpr uint32_t kBase = 0x052000;    // ROM: packed base block
-constexpr uint32_t kBlocks = 0x054000;  // ROM: packed list blocks
-
-constexpr auto kBenchTable = guest_merge_tables(kBootSysDispatch, kRaceGfxDispatch);
-
-void setup_bench() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_race_gfx_path));
-  gb_use_table(kBenchTable.data(), uint32_t(kBenchTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
-}
-
-void rom_bytes(uint32_t at, const std::vector<uint8_t>& b) {
-  std::vector<uint8_t> even = b;
-  if ((at & 1) != 0) {
-    even.insert(even.begin(), uint8_t(glue_peek8(at - 1)));
-    at -= 1;
-  }
-  if (even.size() & 1) even.push_back(0xFF);
-  for (size_t i = 0; i < even.size(); i += 2) gb_rom16(at + uint32_t(i), uint16_t(even[i] << 8 | even[i + 1]));
-}
-void ram_bytes(uint32_t at, const std::vector<uint8_t>& b) {
-  for (size_t i = 0; i < b.size(); i++) gb_ram8(at + uint32_t(i), b[i]);
-}
-std::vector<uint8_t> peek_bytes(uint32_t at, size_t n) {
-  std::vector<uint8_t> out(n);
-  for (size_t i = 0; i < n; i++) out[i] = uint8_t(glue_peek8(at + uint32_t(i)));
-  return out;
-}
-
-// Registers with distinct values, A3 and A6 as in guest code.
-void machine(uint32_t seed = 0x2000) {
-  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
-  for (int i = 0; i < 6; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
-  g_cpu.A[3] = 0xFF8408;
-  g_cpu.A[6] = kVdp;
-  g_cpu.A[7] = kSp;
-  g_cpu.SR = 0x2000;
-  m68k_write16(kVdp + 4, 0x8F02);
-  gb_ram16(0xFF0108, 0x8164);  // register 1 as the game keeps it: display on, interrupts on
-}
-
-// The stream at kStream, `before` just below the destination, A0/A1 set.
-void unpack_fixture(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& before = {},
-                    uint32_t dest = kDest) {
-  machine();
-  rom_bytes(kStream, stream);
-  ram_bytes(dest - uint32_t(before.size()), before);
-  g_cpu.A[0] = kStream;
-  g_cpu.A[1] = dest;
-}
+using namespace race_gfx_fixture;
 
 const std::vector<uint8_t> kWorked = {0x04, 0x01, 0x03, 0x05, 0x07, 0x41, 0x50, 0x03, 0xA0, 0xB0, 0xC0, 0x60,
                                       0x03, 0xD1, 0xD2, 0xD3, 0x70, 0x8A, 0xC4, 0x01, 0xE0, 0x1D, 0x00, 0x00};
@@ -133,6 +68,8 @@ const EdgeCase kEdges[] = {
     {"largest_long_copy_far", kFar, {0xFF, 0xFF, 0xFF, 0x00}, 260, std::vector<uint8_t>(kFar.begin(), kFar.begin() + 8)},
     {"literal_keeps_zero_bytes", {}, {0x03, 0x00, 0x00, 0x07, 0x00}, 3, {0x00, 0x00, 0x07}},
 };
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class RaceGfxEdge : public ::testing::TestWithParam<EdgeCase> {};
 
@@ -248,43 +185,6 @@ TEST(RaceGfxUnpack, OutputPastTheTopOfTheBusWraps) {
 
 // ---------------------------------------------------------------- block loaders
 
-// A packed block: header (word 0, word T, long L), L - 8 further RAM bytes,
-// then T tiles.
-std::vector<uint8_t> block(uint16_t tiles, uint32_t ram_length, uint8_t seed) {
-  std::vector<uint8_t> d = {0x00, seed, uint8_t(tiles >> 8), uint8_t(tiles), uint8_t(ram_length >> 24),
-                            uint8_t(ram_length >> 16), uint8_t(ram_length >> 8), uint8_t(ram_length)};
-  for (uint32_t i = 8; i < ram_length + tiles * 32u; i++) d.push_back(uint8_t(i * 3 + seed));
-  return d;
-}
-
-struct Entry {
-  uint32_t mode, slot, record, packed, table;
-};
-
-void track_fixture(const std::vector<Entry>& entries, uint16_t base_tiles = 3) {
-  machine();
-  gb_ram32(0xFF241C, kTrack);
-  gb_rom32(kTrack + 0x8C, kBase);
-  gb_rom32(kTrack + 0x90, kList);
-  rom_bytes(kBase, packed_encode(block(base_tiles, 0x20, 0x40)));
-  uint32_t at = kList;
-  for (const Entry& e : entries) {
-    for (uint32_t v : {e.mode, e.slot, e.record, e.packed, e.table}) {
-      gb_rom32(at, v);
-      at += 4;
-    }
-  }
-  gb_rom32(at, 0xFFFFFFFF);
-  gb_ram32(0xFF2300, 0xFF973C);
-  gb_ram16(0xFF22F8, 0x1CD);
-  for (uint32_t s = 0; s < 260; s++) gb_ram32(0xFF2B36 + 4 * s, 0xDEAD0000 + s);
-}
-
-// The list blocks: block i at kBlocks + i * $1000.
-void list_blocks(const std::vector<std::vector<uint8_t>>& blocks) {
-  for (size_t i = 0; i < blocks.size(); i++) rom_bytes(kBlocks + uint32_t(i) * 0x1000, packed_encode(blocks[i]));
-}
-
 const std::vector<Entry> kMixedList = {
     {0, 5, 0xFF7000, kBlocks, 0x0E1000},
     {1, 6, 0xFF700A, 0, 0x0E2000},
@@ -296,31 +196,6 @@ void mixed_fixture() {
   track_fixture(kMixedList);
   list_blocks({block(2, 0x10, 1), block(4, 0x13, 2)});
 }
-
-uint32_t ram32(uint32_t a) { return glue_peek32(a); }
-uint16_t ram16(uint32_t a) { return uint16_t(glue_peek16(a)); }
-
-// What the reference cartridge's immediate-DMA stand-in does: D0.w words from
-// A0 to the VRAM address D1.w through the data port; D2.w keeps the second
-// command word, D0 ends at 0.
-void standin_dma() {
-  GLUE_ENTER();
-  uint32_t* d = g_cpu.D;
-  glue_set<16>(d[2], uint32_t((d[1] & 0x3FFF) | 0x4000));
-  m68k_write16(g_cpu.A[6] + 4, d[2] & 0xFFFF);
-  glue_set<16>(d[2], glue_rol<16>(d[1], 2) & 3);
-  m68k_write16(g_cpu.A[6] + 4, d[2] & 0xFFFF);
-  const uint32_t n = ((d[0] - 1) & 0xFFFF) + 1;
-  for (uint32_t i = 0; i < n; i++) {
-    m68k_write16(g_cpu.A[6], m68k_read16(g_cpu.A[0]));
-    g_cpu.A[0] += 2;
-  }
-  d[0] = glue_nz<32>(0);
-  glue_charge(100 + 22 * n);
-  GLUE_RTS(0);
-}
-constexpr std::array<DispatchEntry, 1> kDmaStandin{{{0x0010EC, standin_dma}}};
-constexpr auto kStandinTable = guest_merge_tables(kRaceGfxDispatch, kDmaStandin);
 
 class RaceGfxBlocks : public ::testing::Test {
  protected:
