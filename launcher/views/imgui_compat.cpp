@@ -1,0 +1,84 @@
+#include "launcher/views/imgui_compat.h"
+
+#include <SDL.h>
+#include <imgui_internal.h>
+
+namespace imcompat {
+
+namespace {
+ImVec4 s_link_color(0.26f, 0.59f, 0.98f, 1.0f);
+}
+
+bool BeginChild(const char* id, ImVec2 size, int child_flags, ImGuiWindowFlags window_flags) {
+  const ImGuiID key = ImGui::GetID(id);
+  if (child_flags & kChildAutoResizeY) {
+    const float h = ImGui::GetStateStorage()->GetFloat(key, -1.0f);
+    if (h > 0.0f) size.y = h;
+  }
+  const bool open = ImGui::BeginChild(id, size, (child_flags & kChildBorder) != 0, window_flags);
+  ImGui::GetCurrentWindow()->StateStorage.SetInt(ImGui::GetID("##compat_auto"), child_flags & kChildAutoResizeY);
+  ImGui::GetCurrentWindow()->StateStorage.SetInt(ImGui::GetID("##compat_key"), int(key));
+  return open;
+}
+
+void EndChild() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const bool auto_y = w->StateStorage.GetInt(ImGui::GetID("##compat_auto"), 0) != 0;
+  const ImGuiID key = ImGuiID(w->StateStorage.GetInt(ImGui::GetID("##compat_key"), 0));
+  const float content = w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y + w->WindowPadding.y * 2.0f;
+  ImGui::EndChild();
+  if (auto_y) ImGui::GetStateStorage()->SetFloat(key, content);
+}
+
+void ItemTooltip(const char* text) {
+  if (!ImGui::IsItemHovered()) return;
+  // Items without an id (plain text) have no hover timer in 1.86: their
+  // tooltip shows at once.
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const float hovered_for = g.HoveredIdTimer > 0.0f ? g.HoveredIdTimer : g.HoveredIdNotActiveTimer;
+  if (hovered_for >= kHoverDelay || g.HoveredId == 0) ImGui::SetTooltip("%s", text);
+}
+
+void SetTextLinkColor(const ImVec4& c) { s_link_color = c; }
+ImVec4 TextLinkColor() { return s_link_color; }
+
+bool TextLinkOpenURL(const char* label, const char* url) {
+  ImGui::PushStyleColor(ImGuiCol_Text, s_link_color);
+  ImGui::TextUnformatted(label);
+  ImGui::PopStyleColor();
+  const bool hovered = ImGui::IsItemHovered();
+  if (hovered) {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(a.x, b.y), b, ImGui::GetColorU32(s_link_color));
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  const bool clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+  if (clicked && url && *url) SDL_OpenURL(url);
+  return clicked;
+}
+
+void EnableGamepadNav() {
+  ImGuiIO& io = ImGui::GetIO();
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad | ImGuiConfigFlags_NavEnableKeyboard;
+  io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+}
+
+ImFont* AddFontFromFileTTF(const char* path, float size, const ImFontConfig& config, const ImWchar* ranges,
+                           float density) {
+  const float d = density > 0.0f ? density : 1.0f;
+  return ImGui::GetIO().Fonts->AddFontFromFileTTF(path, size * d, &config, ranges);
+}
+
+ImFont* AddFontDefault(float size, float density) {
+  const float d = density > 0.0f ? density : 1.0f;
+  ImFontConfig cfg;
+  cfg.SizePixels = size * d;
+  return ImGui::GetIO().Fonts->AddFontDefault(&cfg);
+}
+
+void SetRasterizerDensity(float density) {
+  const float d = density > 0.0f ? density : 1.0f;
+  ImGui::GetIO().FontGlobalScale = 1.0f / d;
+}
+
+}  // namespace imcompat

@@ -1,0 +1,151 @@
+#include "launcher/views/toolkit.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "launcher/views/imgui_compat.h"
+
+namespace {
+
+constexpr const char kEllipsis[] = "\xE2\x80\xA6";  // "…"
+
+bool s_base_overridden = false;
+std::string s_base_override;
+
+void copy_bounded(char* out, size_t out_size, const char* text) {
+  if (!out || out_size == 0) return;
+  const size_t n = std::min(std::strlen(text), out_size - 1);
+  std::memcpy(out, text, n);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+ImVec4 to_imvec4(const LauncherColor& c) { return ImVec4(c.r, c.g, c.b, c.a); }
+
+int text_width_px(const char* text) {
+  if (!text) return 0;
+  return int(ImGui::CalcTextSize(text).x + 0.99999f);
+}
+
+void begin_container(const char* id, ImVec2 size, int child_flags, int window_flags) {
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+  imcompat::BeginChild(id, size, child_flags, window_flags);
+}
+
+void elide_left(const char* text, float max_w, char* out, size_t out_size) {
+  if (!out || out_size == 0) return;
+  const char* t = text ? text : "";
+  if (float(text_width_px(t)) <= max_w) {
+    copy_bounded(out, out_size, t);
+    return;
+  }
+  // The whole tail is measured, so a long text keeps its end (the file name
+  // of a path) whatever its length.
+  const size_t len = std::strlen(t);
+  std::string candidate;
+  for (size_t i = 1; i < len; ++i) {
+    candidate.assign(kEllipsis);
+    candidate.append(t + i);
+    if (float(text_width_px(candidate.c_str())) <= max_w) {
+      copy_bounded(out, out_size, candidate.c_str());
+      return;
+    }
+  }
+  copy_bounded(out, out_size, kEllipsis);
+}
+
+void row_label(const char* label, const LauncherTheme& theme) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(theme.text_muted));
+  ImGui::TextUnformatted(label ? label : "");
+  ImGui::PopStyleColor();
+  ImGui::SameLine(0.0f, theme.space_md);
+}
+
+void state_mark(bool ok, const LauncherTheme& theme) {
+  const float s = ImGui::GetFontSize();
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (ok) {
+    const ImVec2 pts[3] = {ImVec2(p.x + 0.16f * s, p.y + 0.5f * s), ImVec2(p.x + 0.4f * s, p.y + 0.76f * s),
+                           ImVec2(p.x + 0.84f * s, p.y + 0.24f * s)};
+    dl->AddPolyline(pts, 3, ImGui::GetColorU32(to_imvec4(theme.success)), ImDrawFlags_None, 2.0f);
+  } else {
+    const float cy = p.y + 0.5f * s;
+    const ImU32 c = ImGui::GetColorU32(to_imvec4(theme.warning));
+    dl->AddLine(ImVec2(p.x + 0.22f * s, cy - 0.24f * s), ImVec2(p.x + 0.78f * s, cy + 0.24f * s), c, 2.0f);
+    dl->AddLine(ImVec2(p.x + 0.78f * s, cy - 0.24f * s), ImVec2(p.x + 0.22f * s, cy + 0.24f * s), c, 2.0f);
+  }
+  ImGui::Dummy(ImVec2(s, s));
+}
+
+void kv_row(const char* key, const char* value, const LauncherTheme& theme, bool show_mark, bool ok) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(theme.text_muted));
+  ImGui::TextUnformatted(key ? key : "");
+  ImGui::PopStyleColor();
+  ImGui::TableNextColumn();
+  ImGui::TextUnformatted(value ? value : "");
+  ImGui::TableNextColumn();
+  if (show_mark) state_mark(ok, theme);
+}
+
+void settings_measure_label(const char* label, float* max) {
+  const float w = float(text_width_px(label ? label : ""));
+  if (max && w > *max) *max = w;
+}
+
+void eyebrow_tracked(const char* text) {
+  const float fs = ImGui::GetFontSize();
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const LauncherColor accent = g_th ? g_th->accent : LauncherColor{1, 1, 1, 1};
+  const bool visible = accent.a > 0.0f;
+  const ImU32 col = ImGui::GetColorU32(to_imvec4(accent));
+  if (visible) dl->AddRectFilled(ImVec2(p.x, p.y + 0.12f * fs), ImVec2(p.x + 3.0f, p.y + 0.9f * fs), col);
+  float pen = p.x + 10.0f;
+  for (const char* c = text ? text : ""; *c; ++c) {
+    const char one[2] = {*c, '\0'};
+    if (visible) dl->AddText(ImVec2(pen, p.y), col, one);
+    pen += float(text_width_px(one)) + 2.2f;
+  }
+  ImGui::Dummy(ImVec2(pen - p.x, fs));
+  ImGui::Spacing();
+}
+
+void image_fit(const LauncherTexture& tex, float box_w, float box_h) {
+  if (tex.name != 0 && tex.width > 0 && tex.height > 0) {
+    const float scale = std::min(box_w / float(tex.width), box_h / float(tex.height));
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex.name)),
+                 ImVec2(float(tex.width) * scale, float(tex.height) * scale), ImVec2(0, 0), ImVec2(1, 1));
+  } else {
+    ImGui::Dummy(ImVec2(box_w, box_h));
+  }
+}
+
+void asset_set_base_for_test(const char* base) {
+  s_base_overridden = base && *base;
+  s_base_override = s_base_overridden ? base : "";
+}
+
+std::string asset(const char* name) {
+  std::string n = name ? name : "";
+  std::replace(n.begin(), n.end(), '\\', '/');
+  const bool drive = n.size() >= 3 && ((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= 'a' && n[0] <= 'z')) &&
+                     n[1] == ':' && n[2] == '/';
+  if (!n.empty() && (n[0] == '/' || drive)) return n;
+  std::string folder;
+  if (s_base_overridden) {
+    folder = s_base_override;
+  } else if (char* base = SDL_GetBasePath()) {
+    folder = base;
+    SDL_free(base);
+  }
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  if (!folder.empty() && !n.empty() && folder.back() != '/') folder += '/';
+  return folder + n;
+}
