@@ -29,6 +29,8 @@ TEST(LauncherWindow, CreationSizeShrinksToTheUsableArea) {
       {"fits", 1100, 880, &big, 0.0f, 1100, 880},
       {"no bounds", 1100, 880, nullptr, 0.0f, 1100, 880},
       {"forced scale 2", 1100, 880, &big, 2.0f, 2200, 1760},
+      {"narrow result: 820 floor", 1000, 1600, &hd, 0.0f, 820, 656},
+      {"low result: 600 floor", 2400, 1000, &hd, 0.0f, 1216, 600},
       {"small desktop: no floors", 1100, 880, &tiny, 0.0f, 545, 436},
       {"zero request untouched", 0, 0, &hd, 0.0f, 0, 0},
   };
