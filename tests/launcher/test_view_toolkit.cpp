@@ -8,6 +8,8 @@
 #include "launcher/views/imgui_compat.h"
 #include "launcher/views/toolkit.h"
 
+#include <imgui_internal.h>
+
 namespace {
 
 // A context with a built atlas, inside one window of a 1280 x 720 frame.
@@ -195,6 +197,40 @@ TEST_F(HeadlessFrame, StyleComesFromTheTheme) {
   EXPECT_FLOAT_EQ(s.Colors[ImGuiCol_CheckMark].z, theme_.highlight.b);
   EXPECT_FLOAT_EQ(s.Colors[imcompat::kColNavCursor].y, theme_.focus.g);
   EXPECT_FLOAT_EQ(s.Colors[ImGuiCol_ChildBg].x, theme_.bg_panel.r);
+}
+
+}  // namespace
+
+namespace {
+
+// Two frames of a region fitted to its content (child flag 32).
+TEST(LauncherContainer, TransparentAndFittedToItsContent) {
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(800, 600);
+  io.DeltaTime = 1.0f / 60.0f;
+  unsigned char* px = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+  float heights[2] = {};
+  for (float& height : heights) {
+    ImGui::NewFrame();
+    ImGui::Begin("frame");
+    const int colours = ImGui::GetCurrentContext()->ColorStack.Size;
+    begin_container("box", ImVec2(200, 300), imcompat::kChildAutoResizeY, 0);
+    EXPECT_EQ(ImGui::GetStyle().Colors[ImGuiCol_ChildBg].w, 0.0f);
+    ImGui::Dummy(ImVec2(50, 40));
+    imcompat::EndChild();
+    ImGui::PopStyleColor();
+    EXPECT_EQ(ImGui::GetCurrentContext()->ColorStack.Size, colours);
+    height = ImGui::GetItemRectSize().y;
+    ImGui::End();
+    ImGui::EndFrame();
+  }
+  EXPECT_FLOAT_EQ(heights[0], 300.0f);  // first frame: the size given
+  EXPECT_FLOAT_EQ(heights[1], 40.0f);  // a region without a border has no padding
+  ImGui::DestroyContext();
 }
 
 }  // namespace
