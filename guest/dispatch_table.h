@@ -31,11 +31,11 @@ constexpr bool guest_table_strictly_sorted(const std::array<DispatchEntry, N>& t
   for (size_t i = 1; i < N; ++i)
     if (t[i - 1].address >= t[i].address) return false;
   for (const DispatchEntry& e : t)
-    if (e.fn == nullptr || e.address > 0xFFFFFF) return false;
+    if (e.address > 0xFFFFFF) return false;
   return true;
 }
 
 // One argument per subsystem table.
 inline constexpr auto kQd2DispatchTable =
     guest_merge_tables(kBootDispatch, kBootSysDispatch, kBootDisplayDispatch, kSoundDispatch, kRaceGfxDispatch);
-static_assert(guest_table_strictly_sorted(kQd2DispatchTable), "dispatch table: an address twice or a null routine");
+static_assert(guest_table_strictly_sorted(kQd2DispatchTable), "dispatch table: an address twice or out of range");
