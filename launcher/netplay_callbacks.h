@@ -9,10 +9,26 @@
 #include <cstddef>
 
 struct VantorLauncherCNetplayCallbacks {
-  void* user_data;                                     // word 0
-  void* views_words_1_115[115];                        // words 1..115
-  int (*max_room_players)(void* user_data, int arg);   // word 116: answers <= 1 are ignored, larger limited to 8
-  void* views_words_117_124[8];                        // words 117..124
+  void* user_data;                                      // word 0
+  const char* (*server_text)(void* user_data);          // word 1: lobby server address, null/empty: none
+  void* views_words_2_6[5];                             // words 2..6
+  const char* (*default_player_name)(void* user_data);  // word 7: a name when the settings hold none
+  void* views_words_8_15[8];                            // words 8..15
+  int (*lobby_resume)(void* user_data);                 // word 16: non-zero while the player is in a room
+  void* views_words_17_31[15];                          // words 17..31
+  int (*lobby_size_default)(void* user_data);           // word 32: answers below 2 count as 6
+  void* views_words_33_38[6];                           // words 33..38
+  int (*room_open_default)(void* user_data);            // word 39: non-zero: the room is offered
+  void* views_words_40_115[76];                         // words 40..115
+  int (*max_room_players)(void* user_data, int arg);    // word 116: answers <= 1 are ignored, larger limited to 8
+  int (*room_available)(void* user_data, int size);     // word 117: negative no opinion, 0 no, positive yes
+  void* views_words_118_124[7];                         // words 118..124
 };
 static_assert(sizeof(VantorLauncherCNetplayCallbacks) == 125 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCNetplayCallbacks, server_text) == 1 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCNetplayCallbacks, default_player_name) == 7 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCNetplayCallbacks, lobby_resume) == 16 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCNetplayCallbacks, lobby_size_default) == 32 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCNetplayCallbacks, room_open_default) == 39 * sizeof(void*));
 static_assert(offsetof(VantorLauncherCNetplayCallbacks, max_room_players) == 116 * sizeof(void*));
+static_assert(offsetof(VantorLauncherCNetplayCallbacks, room_available) == 117 * sizeof(void*));

@@ -351,11 +351,14 @@ struct LauncherModel {
   // Set-up wizard.
   bool8 setup_wizard_open;
   int32_t setup_wizard_step;  // 0 build tools, 1 BIOS and content
-  bool8 wizard_toolchain_ready;
-  bool8 wizard_update_available;
-  bool8 wizard_update_declined;
-  char wizard_installed_version[64];
-  char wizard_latest_version[64];
+  // Build-tools step.
+  bool8 toolchain_installed;
+  bool8 toolchain_update_available;
+  bool8 toolchain_update_skipped;
+  bool8 toolchain_auto_download;  // starts at 1
+  char toolchain_installed_version[64];
+  char toolchain_latest_version[64];
+  char toolchain_zip_path[512];  // offline toolchain archive, empty = download
   // BIOS.
   bool8 bios_ok;
   bool8 bios_warning;
@@ -374,7 +377,6 @@ struct LauncherModel {
   float job_pulse;
   char job_title[128];
   char job_message[256];
-  char job_progress_text[256];
   char status_text[256];
   // Netplay.
   char np_player_name[64];
@@ -384,8 +386,8 @@ struct LauncherModel {
   char np_host_address[64];
   char np_direct_host[96];
   char np_direct_port[16];
-  int32_t np_lobby_size;
-  int32_t np_lobby_players;
+  int32_t np_lobby_size;     // lobby size choice, starts at 6
+  int32_t np_lobby_players;  // second lobby choice, starts at 10
   int32_t np_selected_row;
   int32_t np_room_max_players;
   bool8 np_room_available;
