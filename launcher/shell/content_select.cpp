@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "launcher/shell/lm_hash.h"
+#include "launcher/shell/setup_model.h"
 #include "state/engine_work.h"
 
 namespace {
@@ -410,8 +411,8 @@ void launcher_model_set_rom(LauncherModel* model, const char* path) {
   // 11. MSU-1 offer.
   model->msu1_offer = model->has_msu1 && !empty(model->msu1_patch_path) && model->rom_selected &&
                       model->rom_crc_match && !model->msu1_offer_dismissed;
-  // 12. The BIOS check reads the content path; the BIOS service is not wired
-  // into this launcher yet, so there is nothing to refresh.
+  // 12. The BIOS check reads the content path.
+  if (model->bios_needed && (model->bios_check_ex || model->bios_check)) launcher_model_refresh_bios_status(model);
 }
 
 void launcher_model_set_disc_path(LauncherModel* model, int index, const char* path) {
