@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "launcher/shell/content_select.h"
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/launcher_settings.h"
 
@@ -71,3 +72,27 @@ inline std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The two folders the launcher's sidecars land in, both temporary: the working
+// folder (the process changes into it) and the program's folder (through the
+// executable-folder seam). Both are restored and removed with the fixture.
+class SidecarFolders {
+ public:
+  SidecarFolders() {
+    char here[4096];
+    if (getcwd(here, sizeof here)) previous_ = here;
+    if (chdir(work.root().c_str()) != 0) std::abort();
+    lm_set_running_exe_dir_override(exe.root().c_str());
+  }
+  ~SidecarFolders() {
+    lm_set_running_exe_dir_override(nullptr);
+    if (!previous_.empty() && chdir(previous_.c_str()) != 0) std::abort();
+  }
+  ScratchDir work;
+  ScratchDir exe;
+
+ private:
+  std::string previous_;
+};
+
+inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
