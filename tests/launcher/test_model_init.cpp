@@ -157,6 +157,10 @@ TEST(ModelInit, StartingContentFromTheSidecars) {
   config.rom_sidecar_name = "qd2.cfg";
   launcher_model_init(m.get(), &settings, &config, "");
   EXPECT_STREQ(m->rom_path, there.c_str());
+  folders.work.put("rom.cfg", here + "\n");
+  launcher_model_init(m.get(), &settings, &config, "");
+  EXPECT_STREQ(m->rom_path, here.c_str());
+  std::remove(folders.work.at("rom.cfg").c_str());
   folders.work.put("qd2.cfg", here + "\n");
   launcher_model_init(m.get(), &settings, &config, "");
   EXPECT_STREQ(m->rom_path, here.c_str());
@@ -197,6 +201,13 @@ TEST(ModelInit, ThisGamesConfigurationIsReadyWithoutSetUp) {
   }
   EXPECT_EQ(m->key_labels[0][buttons][0], 0);
   EXPECT_STREQ(kP1Defaults[11], "RShift");
+  // From the 13th button on every label is "(unbound)".
+  config.platform_label = "PLAYSTATION";
+  launcher_model_init(m.get(), &settings, &config, "");
+  ASSERT_GT(kSystemProfilePsx.pad_button_count, 12);
+  EXPECT_STREQ(m->key_labels[0][11], "RShift");
+  EXPECT_STREQ(m->key_labels[0][12], "(unbound)");
+  EXPECT_STREQ(m->alt_labels[1][12], "(unbound)");
 }
 
 int toolchain_missing() { return 0; }

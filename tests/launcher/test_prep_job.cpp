@@ -182,6 +182,7 @@ TEST_F(PrepJobTest, ProgressReachesTheModelFromTheHostsThread) {
   pthread_mutex_lock(&g_prep_lock);
   EXPECT_EQ(g_prep_job.progress_dirty, 1);
   EXPECT_EQ(g_prep_job.progress, -1.0f);
+  EXPECT_EQ(std::string(g_prep_job.progress_text), long_text.substr(0, 255));
   pthread_mutex_unlock(&g_prep_lock);
   launcher_model_poll_prepare_disc(m.get());
   EXPECT_FLOAT_EQ(m->job_progress, 0.25f);

@@ -123,6 +123,9 @@ TEST(SetupModel, CheckerSeesTheSelectedContent) {
   m->rom_selected = 1;
   launcher_model_refresh_bios_status(m.get());
   EXPECT_EQ(checker.last_content, "/games/disc.cue");
+  // Choosing new content checks the BIOS again against it.
+  launcher_model_set_rom(m.get(), "/games/other.cue");
+  EXPECT_EQ(checker.last_content, "/games/other.cue");
 }
 
 TEST(SetupModel, RequestingTheCurrentBiosAgainChangesNothing) {
