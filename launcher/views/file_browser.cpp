@@ -1,0 +1,198 @@
+#include "launcher/views/file_browser.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "launcher/shell/launcher_model.h"
+#include "launcher/shell/pick_request.h"
+#include "launcher/views/toolkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+bool is_folder(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+void set_folder(const std::string& folder) {
+  copy_str(g_picker.folder, sizeof g_picker.folder, folder.c_str());
+  g_picker.name[0] = 0;
+  g_picker.message[0] = 0;
+}
+
+void finish(bool in_popup, const char* path) {
+  if (in_popup) ImGui::CloseCurrentPopup();
+  builtin_picker_finish(path);
+}
+
+void confirm_folder(bool in_popup) {
+  if (!is_folder(g_picker.folder)) {
+    builtin_picker_set_message("Open an existing folder first.");
+    return;
+  }
+  const std::string folder = g_picker.folder;
+  finish(in_popup, folder.c_str());
+}
+
+void confirm_save(bool in_popup) {
+  const fs::path name = g_picker.name;
+  if (!g_picker.name[0] || !name.has_filename()) {
+    builtin_picker_set_message("Type a file name to save as.");
+    return;
+  }
+  const fs::path target = name.has_root_directory() ? name : fs::path(g_picker.folder) / name;
+  const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(g_picker.folder);
+  if (!is_folder(parent)) {
+    builtin_picker_set_message("That folder does not exist.");
+    return;
+  }
+  std::error_code ec;
+  const bool exists = fs::exists(target, ec);
+  if (ec || !exists || g_picker.overwrite_armed) {
+    const std::string text = target.string();
+    finish(in_popup, text.c_str());
+    return;
+  }
+  g_picker.overwrite_armed = true;
+  builtin_picker_set_message("That file already exists. Press Overwrite to replace it.");
+}
+
+void confirm_open(bool in_popup) {
+  const std::string chosen = g_picker.name;
+  std::error_code ec;
+  if (chosen.empty() || !fs::is_regular_file(chosen, ec) || !builtin_picker_matches(chosen)) {
+    char text[256];
+    if (!g_picker.filter_label.empty())
+      std::snprintf(text, sizeof text, "Select an existing file matching: %s", g_picker.filter_label.c_str());
+    else
+      std::snprintf(text, sizeof text, "Select an existing file of the right type.");
+    builtin_picker_set_message(text);
+    return;
+  }
+  finish(in_popup, chosen.c_str());
+}
+
+}  // namespace
+
+bool builtin_picker_list(const char* folder, int mode, std::vector<PickerEntry>* out) {
+  out->clear();
+  std::error_code ec;
+  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  if (ec) return false;
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    // The target's kind for links and entries that record none; a broken link is left out.
+    std::error_code kind_ec;
+    const fs::file_status st = it->status(kind_ec);
+    if (kind_ec || !fs::exists(st)) continue;
+    const bool dir = fs::is_directory(st);
+    if (mode == 2 && !dir) continue;
+    if (!dir && !builtin_picker_matches(it->path().string())) continue;
+    out->push_back({it->path(), dir});
+  }
+  std::sort(out->begin(), out->end(), [](const PickerEntry& a, const PickerEntry& b) {
+    if (a.is_dir != b.is_dir) return a.is_dir;
+    return lower_ascii(a.path.filename().string()) < lower_ascii(b.path.filename().string());
+  });
+  return true;
+}
+
+void draw_builtin_rom_picker_contents(LauncherModel* model, const LauncherTheme& theme, bool in_popup) {
+  (void)model;
+  // 1. Title and hints.
+  ImGui::TextColored(to_imvec4(theme.highlight), "%s", g_picker.title);
+  ImGui::TextColored(to_imvec4(theme.text_muted), "Built-in browser (no desktop file-picker service required)");
+  if (!g_picker.filter_label.empty())
+    ImGui::TextColored(to_imvec4(theme.text_muted), "Showing: %s", g_picker.filter_label.c_str());
+  // 2.
+  ImGui::Dummy(ImVec2(0, 6));
+  // 3. The folder field; the listing follows the typed text.
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Folder");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(500);
+  if (ImGui::InputText("##builtin_picker_directory", g_picker.folder, sizeof g_picker.folder,
+                       ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (is_folder(g_picker.folder))
+      g_picker.message[0] = 0;
+    else
+      builtin_picker_set_message("That folder does not exist or cannot be opened.");
+  }
+  // 4. Up: the parent ("/" stays "/"; a lone relative name has none).
+  if (ImGui::Button("Up", ImVec2(82, 30))) {
+    const std::string parent = fs::path(g_picker.folder).parent_path().string();
+    if (!parent.empty()) set_folder(parent);
+  }
+  // 5.
+  ImGui::SameLine();
+  if (ImGui::Button("Home", ImVec2(82, 30))) {
+    if (const char* home = std::getenv("HOME")) set_folder(home);
+  }
+  // 6-7. The listing, read again every frame.
+  std::vector<PickerEntry> entries;
+  if (!builtin_picker_list(g_picker.folder, g_picker.mode, &entries) && !g_picker.message[0])
+    builtin_picker_set_message("Unable to open this folder.");
+  // 8. One row per entry.
+  ImGui::BeginChild("##builtin_picker_entries", ImVec2(0, 300), true);
+  std::string clicked_folder;
+  for (const PickerEntry& e : entries) {
+    const std::string full = e.path.string();
+    const std::string label = (e.is_dir ? "[Folder] " : "") + e.path.filename().string() + "##" + full;
+    const bool selected = !e.is_dir && full == g_picker.name;
+    if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) {
+      if (e.is_dir) {
+        clicked_folder = full;
+      } else {
+        copy_str(g_picker.name, sizeof g_picker.name, full.c_str());
+        g_picker.message[0] = 0;
+      }
+    }
+  }
+  ImGui::EndChild();
+  if (!clicked_folder.empty()) set_folder(clicked_folder);
+  // 9. The name field.
+  if (g_picker.mode == 0 || g_picker.mode == 1) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(g_picker.mode == 0 ? "File" : "Save as");
+    ImGui::SameLine();
+    if (g_picker.focus_name) {
+      ImGui::SetKeyboardFocusHere();
+      g_picker.focus_name = false;
+    }
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    if (ImGui::InputText("##builtin_picker_selected", g_picker.name, sizeof g_picker.name))
+      g_picker.overwrite_armed = false;
+  }
+  // 10.
+  if (g_picker.message[0]) ImGui::TextColored(to_imvec4(theme.warning), "%s", g_picker.message);
+  // 11-12. Confirm and Cancel.
+  ImGui::Dummy(ImVec2(0, 6));
+  const char* confirm = g_picker.mode == 2                             ? "Use this folder"
+                        : g_picker.mode == 1 && g_picker.overwrite_armed ? "Overwrite"
+                        : g_picker.mode == 1                             ? "Save here"
+                                                                         : "Use selected file";
+  const int mode = g_picker.mode;
+  if (ImGui::Button(confirm, ImVec2(180, 34))) {
+    if (mode == 2)
+      confirm_folder(in_popup);
+    else if (mode == 1)
+      confirm_save(in_popup);
+    else
+      confirm_open(in_popup);
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel", ImVec2(110, 34))) finish(in_popup, nullptr);
+}
