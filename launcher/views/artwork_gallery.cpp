@@ -92,6 +92,13 @@ std::vector<fs::path> launcher_artwork::scan(const fs::path& root, const std::st
   return out;
 }
 
+bool artwork_budget_take(uint64_t* used, int width, int height) {
+  const uint64_t area = uint64_t(width > 0 ? width : 0) * uint64_t(height > 0 ? height : 0);
+  if (*used + area > kArtworkPixelBudget) return false;
+  *used += area;
+  return true;
+}
+
 void ArtworkGallery::clear() {
   for (LauncherTexture& t : textures)
     if (t.name != 0) launcher_texture_free(&t);
@@ -124,12 +131,10 @@ void ArtworkGallery::sync(const LauncherModel& model) {
   for (const fs::path& p : paths) {
     LauncherTexture t = launcher_texture_load(p.c_str());
     if (t.name == 0) continue;
-    const uint64_t area = uint64_t(t.width) * uint64_t(t.height);
-    if (pixels + area > kArtworkPixelBudget) {
+    if (!artwork_budget_take(&pixels, t.width, t.height)) {
       launcher_texture_free(&t);
       continue;
     }
-    pixels += area;
     textures.push_back(t);
   }
 }

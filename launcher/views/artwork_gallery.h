@@ -27,6 +27,10 @@ namespace launcher_artwork {
 std::vector<std::filesystem::path> scan(const std::filesystem::path& root, const std::string& identifier);
 }  // namespace launcher_artwork
 
+// Takes a cover of w x h pixels into the budget `used` when it fits in what is
+// left; false (and `used` unchanged) when it does not.
+bool artwork_budget_take(uint64_t* used, int width, int height);
+
 class ArtworkGallery {
  public:
   std::string key;
