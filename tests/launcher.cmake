@@ -1,5 +1,7 @@
 # test_launcher: the launcher's shell (records, config.ini, model, profiles, content
 # identification, model initialisation, BIOS and disc set-up, set-up jobs, launch
 # gate, captures, save import, password record, patching, window metrics, themes,
-# textures, pads) and its views (toolkit, fonts, backdrop).
+# textures, pads, desktop pickers with fake picker scripts, pick routing) and its
+# views (toolkit, fonts, backdrop, built-in file browser, cover-art gallery; the
+# gallery's uploads under Xvfb).
 qd2_add_test_dir(launcher qd2_launcher_shell qd2_launcher_views)

@@ -107,6 +107,12 @@ TEST_F(BrowserFrames, ListingFoldersFirstThenByLowerCasedName) {
   EXPECT_EQ(labels(2, dir_.at("list")), (std::vector<std::string>{"[Folder] Alpha", "[Folder] zeta"}));
   g_picker.filters.clear();
   EXPECT_EQ(labels(0, dir_.at("list")).size(), 5u);
+  // Letter case plays no part in the order.
+  fs::create_directories(dir_.at("case/Y"));
+  fs::create_directories(dir_.at("case/x"));
+  dir_.put("case/Zed.bin", "z");
+  dir_.put("case/a.bin", "a");
+  EXPECT_EQ(labels(0, dir_.at("case")), (std::vector<std::string>{"[Folder] x", "[Folder] Y", "a.bin", "Zed.bin"}));
   // Rows: a file row selects its full path, a folder row opens the folder.
   g_picker.filters = {"*.bin"};
   click("A.bin##" + dir_.at("list/A.bin"), true);
