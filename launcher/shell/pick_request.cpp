@@ -42,12 +42,6 @@ bool builtin_picker_forced() {
   return std::strcmp(v, "0") != 0 && std::strcmp(v, "false") != 0 && std::strcmp(v, "FALSE") != 0;
 }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
-
 void settings_bios_path(LauncherModel* model, const char* path) {
   if (model) copy_str(model->settings.bios_path, sizeof model->settings.bios_path, path);
 }
@@ -269,9 +263,9 @@ void builtin_picker_finish(const char* path) {
 bool builtin_picker_matches(const std::string& path) {
   if (g_picker.filters.empty()) return true;
   const size_t slash = path.rfind('/');
-  const std::string name = lower_ascii(slash == std::string::npos ? path : path.substr(slash + 1));
+  const std::string name = lm_lower_ascii(slash == std::string::npos ? path : path.substr(slash + 1));
   for (const std::string& f : g_picker.filters) {
-    const std::string p = lower_ascii(f);
+    const std::string p = lm_lower_ascii(f);
     if (p.empty() || p == "*" || p == "*.*") return true;
     if (p.size() > 1 && p[0] == '*') {
       const std::string tail = p.substr(1);
@@ -281,6 +275,12 @@ bool builtin_picker_matches(const std::string& path) {
     }
   }
   return false;
+}
+
+std::string lm_lower_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
 }
 
 void builtin_picker_set_message(const char* text) { copy_str(g_picker.message, sizeof g_picker.message, text); }

@@ -83,5 +83,8 @@ void open_builtin_picker(LauncherModel* model, PickRequest&& request);
 void builtin_picker_finish(const char* path);
 // The browser's file-name test: a case-blind suffix test against the patterns.
 bool builtin_picker_matches(const std::string& path);
+// The text with ASCII letters lower-cased byte by byte (the browser's and the
+// gallery's name comparisons).
+std::string lm_lower_ascii(std::string text);
 // Sets the message line (cut to its size).
 void builtin_picker_set_message(const char* text);

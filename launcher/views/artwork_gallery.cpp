@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "launcher/shell/launcher_model.h"
+#include "launcher/shell/pick_request.h"
 #include "launcher/views/toolkit.h"
 
 namespace fs = std::filesystem;
@@ -14,12 +15,6 @@ namespace fs = std::filesystem;
 ArtworkGallery g_artwork;
 
 namespace {
-
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
 
 // Letters, digits, "-", "." and "_", 1 to 64 of them, not starting with "."
 // (so the folder never lies outside the root).
@@ -34,7 +29,7 @@ bool identifier_ok(const std::string& id) {
 }
 
 int role_rank(const fs::path& p) {
-  const std::string name = lower_ascii(p.filename().string());
+  const std::string name = lm_lower_ascii(p.filename().string());
   if (name.find("front") != std::string::npos) return 0;
   if (name.find("back") != std::string::npos) return 1;
   if (name.find("disc") != std::string::npos) return 2;
@@ -74,7 +69,7 @@ std::vector<fs::path> launcher_artwork::scan(const fs::path& root, const std::st
       std::error_code e;
       if (it->is_symlink(e) || e) continue;
       if (!it->is_regular_file(e) || e) continue;
-      const std::string ext = lower_ascii(it->path().extension().string());
+      const std::string ext = lm_lower_ascii(it->path().extension().string());
       if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".tga") continue;
       const uintmax_t size = it->file_size(e);
       if (e || size > kArtworkMaxFileBytes) continue;

@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
-
 bool is_folder(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
@@ -105,7 +99,7 @@ bool builtin_picker_list(const char* folder, int mode, std::vector<PickerEntry>*
   }
   std::sort(out->begin(), out->end(), [](const PickerEntry& a, const PickerEntry& b) {
     if (a.is_dir != b.is_dir) return a.is_dir;
-    return lower_ascii(a.path.filename().string()) < lower_ascii(b.path.filename().string());
+    return lm_lower_ascii(a.path.filename().string()) < lm_lower_ascii(b.path.filename().string());
   });
   return true;
 }

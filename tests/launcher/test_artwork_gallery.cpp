@@ -19,7 +19,7 @@
 
 #include "launcher/shell/launcher_model.h"
 #include "launcher/views/artwork_gallery.h"
-#include "launcher/views/fonts_backdrop.h"
+#include "headless_imgui.h"
 #include "launcher/views/toolkit.h"
 #include "launcher_test_util.h"
 #include "runner/test_hd_fixture.h"
@@ -81,34 +81,13 @@ TEST(ArtworkScan, IdentifierMustNameAFolderInsideTheRoot) {
 // Headless frames without a graphics context: nothing here uploads a texture.
 class GalleryFrames : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 720);
-    io.DeltaTime = 1.0f / 60.0f;
-    launcher_theme_fill(LauncherPalette::Duravur, &theme_);
-    g_th = &theme_;
-    launcher_fonts_build(theme_, 1.0f, nullptr, nullptr, nullptr, nullptr);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-  }
+  void SetUp() override { ui_ = std::make_unique<HeadlessImGui>(ImVec2(1280, 720)); }
   void TearDown() override {
-    ImGui::DestroyContext();
-    g_th = nullptr;
+    ui_.reset();
     g_boxart = LauncherTexture{};
   }
-  void frame(const std::function<void()>& body) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1280, 720));
-    ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
-    body();
-    ImGui::End();
-    ImGui::EndFrame();
-  }
-  LauncherTheme theme_{};
+  void frame(const std::function<void()>& body) { ui_->frame(body); }
+  std::unique_ptr<HeadlessImGui> ui_;
 };
 
 TEST(ArtworkBudget, ACoverOverTheRestIsSkippedAndASmallerOneMayStillFit) {

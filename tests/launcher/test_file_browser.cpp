@@ -11,7 +11,7 @@
 
 #include "launcher/shell/pick_request.h"
 #include "launcher/views/file_browser.h"
-#include "launcher/views/fonts_backdrop.h"
+#include "headless_imgui.h"
 #include "launcher_test_util.h"
 
 #include <imgui_internal.h>
@@ -25,22 +25,9 @@ class BrowserFrames : public ::testing::Test {
   void SetUp() override {
     const char* home = std::getenv("HOME");
     if (home) saved_home_ = home;
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 900);
-    io.DeltaTime = 1.0f / 60.0f;
-    launcher_theme_fill(LauncherPalette::Duravur, &theme_);
-    g_th = &theme_;
-    launcher_fonts_build(theme_, 1.0f, nullptr, nullptr, nullptr, nullptr);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
     g_picker = BuiltinPickerState{};
   }
   void TearDown() override {
-    ImGui::DestroyContext();
-    g_th = nullptr;
     g_picker = BuiltinPickerState{};
     saved_home_.empty() ? unsetenv("HOME") : setenv("HOME", saved_home_.c_str(), 1);
   }
@@ -58,14 +45,10 @@ class BrowserFrames : public ::testing::Test {
 
   // One frame of the browser; `after` runs inside the same window.
   void frame(const std::function<void()>& after = {}) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1280, 900));
-    ImGui::Begin("frame", nullptr, ImGuiWindowFlags_NoDecoration);
-    if (g_picker.open) draw_builtin_rom_picker_contents(nullptr, theme_, false);
-    if (after) after();
-    ImGui::End();
-    ImGui::EndFrame();
+    ui_.frame([&] {
+      if (g_picker.open) draw_builtin_rom_picker_contents(nullptr, ui_.theme, false);
+      if (after) after();
+    });
   }
 
   // Presses a button (or, with in_list, a row of the listing) by its label.
@@ -89,7 +72,7 @@ class BrowserFrames : public ::testing::Test {
     return out;
   }
 
-  LauncherTheme theme_{};
+  HeadlessImGui ui_{ImVec2(1280, 900)};
   ScratchDir dir_;
   std::vector<std::string> answers_;
   std::string saved_home_;

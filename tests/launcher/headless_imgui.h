@@ -1,0 +1,49 @@
+// A Dear ImGui context with the launcher's fonts and the Duravur theme for
+// views drawn in headless frames: no graphics context, nothing is rendered.
+#pragma once
+
+#include <imgui.h>
+
+#include <functional>
+
+#include "launcher/shell/platform_theme.h"
+#include "launcher/views/fonts_backdrop.h"
+
+class HeadlessImGui {
+ public:
+  explicit HeadlessImGui(ImVec2 display) : display_(display) {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = display;
+    io.DeltaTime = 1.0f / 60.0f;
+    launcher_theme_fill(LauncherPalette::Duravur, &theme);
+    g_th = &theme;
+    launcher_fonts_build(theme, 1.0f, nullptr, nullptr, nullptr, nullptr);
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+  }
+  ~HeadlessImGui() {
+    ImGui::DestroyContext();
+    g_th = nullptr;
+  }
+  HeadlessImGui(const HeadlessImGui&) = delete;
+  HeadlessImGui& operator=(const HeadlessImGui&) = delete;
+
+  // One frame holding one undecorated window of the display's size.
+  void frame(const std::function<void()>& body) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(display_);
+    ImGui::Begin("frame", nullptr, ImGuiWindowFlags_NoDecoration);
+    body();
+    ImGui::End();
+    ImGui::EndFrame();
+  }
+
+  LauncherTheme theme{};
+
+ private:
+  ImVec2 display_;
+};
