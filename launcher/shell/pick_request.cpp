@@ -11,6 +11,7 @@
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/desktop_picker.h"
 #include "launcher/shell/launcher_model.h"
+#include "launcher/shell/setup_model.h"
 
 namespace fs = std::filesystem;
 
@@ -42,13 +43,7 @@ bool builtin_picker_forced() {
   return std::strcmp(v, "0") != 0 && std::strcmp(v, "false") != 0 && std::strcmp(v, "FALSE") != 0;
 }
 
-void settings_bios_path(LauncherModel* model, const char* path) {
-  if (model) copy_str(model->settings.bios_path, sizeof model->settings.bios_path, path);
-}
-
 }  // namespace
-
-LauncherBiosPathFn g_launcher_bios_path_handler = settings_bios_path;
 
 void ui_pick(LauncherModel* model, PickRequest&& request) {
   // 1-2. Switched off or no desktop program: the built-in browser.
@@ -152,7 +147,7 @@ void request_bios_picker(LauncherModel* model, const char* title, bool embedded)
   if (model && model->settings.bios_path[0]) r.start_path = model->settings.bios_path;
   r.embedded = embedded;
   r.done = [model](const char* path) {
-    if (path) g_launcher_bios_path_handler(model, path);
+    if (path) launcher_model_request_bios_path(model, path);
   };
   ui_pick(model, std::move(r));
 }

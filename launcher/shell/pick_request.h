@@ -47,11 +47,6 @@ void request_rom_picker(LauncherModel* model, const char* title, const char* con
                         const char* label, bool embedded);
 void request_bios_picker(LauncherModel* model, const char* title, bool embedded);
 
-// Where a chosen BIOS image goes: the set-up model's BIOS request. Until the
-// set-up model installs its handler the path becomes the settings' BIOS path.
-using LauncherBiosPathFn = void (*)(LauncherModel* model, const char* path);
-extern LauncherBiosPathFn g_launcher_bios_path_handler;
-
 // A folder as a "file://" URL; false with an error text when it is not one.
 bool launcher_directory_url(const char* folder, std::string* url, std::string* error);
 // The URL text of an absolute, normal path.

@@ -198,22 +198,17 @@ TEST_F(FakePickers, BiosRequest) {
   model->bios_filter_label = "Console BIOS";
   // The current BIOS path is the start even when it is gone (the browser then
   // falls back to a folder that exists).
-  LauncherBiosPathFn saved = g_launcher_bios_path_handler;
-  static std::vector<std::string> chosen;
-  chosen.clear();
-  g_launcher_bios_path_handler = [](LauncherModel*, const char* p) { chosen.push_back(p); };
   request_bios_picker(model.get(), "Pick BIOS", false);
   EXPECT_EQ(g_picker.filter_label, "Console BIOS");
+  EXPECT_STREQ(g_picker.title, "Pick BIOS");
+  // A cancel changes nothing; a chosen file goes to the set-up model's BIOS
+  // request, which takes it as it is when no checker is configured.
   builtin_picker_finish(nullptr);
-  EXPECT_TRUE(chosen.empty());
+  EXPECT_STREQ(model->settings.bios_path, "/gone/old.bin");
+  const std::string bios = fs::canonical(scratch_.put("scph.bin", std::string(512, 'b'))).string();
   request_bios_picker(model.get(), "Pick BIOS", false);
-  builtin_picker_finish("/bios/scph.bin");
-  EXPECT_EQ(chosen, std::vector<std::string>{"/bios/scph.bin"});
-  g_launcher_bios_path_handler = saved;
-  // Without a set-up model's handler the path becomes the settings' BIOS path.
-  request_bios_picker(model.get(), nullptr, false);
-  builtin_picker_finish("/bios/new.bin");
-  EXPECT_STREQ(model->settings.bios_path, "/bios/new.bin");
+  builtin_picker_finish(bios.c_str());
+  EXPECT_EQ(std::string(model->settings.bios_path), bios);
 }
 
 TEST(PickFolderUrl, UrlsAndErrors) {
