@@ -63,6 +63,11 @@ inline constexpr uint32_t gfx_kind_by_slot = 0xFF8CEC;     // slot_partner_table
 inline constexpr uint32_t gfx_slot_by_kind = 0xFF8CFC;     // slot_partner_table from index 128
 inline constexpr uint32_t track_part_records = 0xFF8E94;   // 4 ActorPart records of 10 bytes: the base block's
 inline constexpr uint32_t block_copy_area = 0xFF973C;      // start of the block copy area
+inline constexpr uint32_t flash_base_colour = 0xFF2310;    // word: flash colour of tracks with byte +3 bit 7
+inline constexpr uint32_t flash_mask = 0xFF2314;           // word: track byte +173 in the high byte (bit 7 tracks)
+inline constexpr uint32_t flash_enable = 0xFF2414;         // byte: $FF when track byte +3 has bit 7, else 0
+inline constexpr uint32_t track_effect_flag = 0xFF2418;    // byte: $FF when track byte +3 has bit 5
+inline constexpr uint32_t track_tileset_flag = 0xFF2419;   // byte: with bit 5, $FF when byte +3 also has bit 6
 
 // Work-RAM base held in A3 throughout guest code; most variables are reached
 // as a 16-bit displacement from it.

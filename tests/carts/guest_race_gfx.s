@@ -76,9 +76,253 @@ reset:  bra.s   reset
         at 0x2302
         rts
 
-| ---------------------------------------------------------------- scenery set
-
         .equ RAM, 0xFF8408
+        .equ FLASH_ON,     0xFF2414
+        .equ FLASH_MASK,   0xFF2314
+        .equ FLASH_BASE,   0xFF2310
+        .equ EFFECT_FLAG,  0xFF2418
+        .equ TILESET_FLAG, 0xFF2419
+
+| ---------------------------------------------------------------- race-screen loader
+
+| mirror_block FIELD, COMMAND, ATTR1, ATTR2: the packed block at TrackRecord
+| +FIELD unpacked, its map written twice as mirrored rows from the VRAM
+| write command COMMAND (attribute ATTR1, then ATTR2), its tiles at the
+| cursor.
+.macro mirror_block field, command, attr1, attr2
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        movea.l \field(a0),a0
+        lea     DECOMP,a1
+        jsr     (0x4512).l
+        lea     DECOMP,a0
+        move.w  (a0),d6
+        move.w  2(a0),d7
+        movea.l a0,a2
+        adda.l  4(a0),a2
+        move.w  d6,d0
+        add.w   d0,d0
+        movea.w -2(a2,d0.w),a4
+        move.l  #\command,4(a6)
+.if \attr1
+        move.w  #\attr1,d0
+.else
+        moveq   #0,d0
+.endif
+        bsr.w   0x2D42
+        move.w  #\attr2,d0
+        bsr.w   0x2D42
+        block_tiles
+.endm
+| block_tiles: the tiles of the block unpacked at DECOMP (count at +12, data
+| at the offset in +8) sent to the tile cursor, which moves past them.
+.macro block_tiles
+        lea     (DECOMP-RAM)(a3),a0
+        move.w  12(a0),d0
+        adda.l  8(a0),a0
+        move.w  (VRAM_CUR-RAM)(a3),d1
+        add.w   d0,(VRAM_CUR-RAM)(a3)
+        lsl.w   #5,d1
+        lsl.w   #4,d0
+        jsr     (0x10EC).l
+.endm
+
+        at 0x2628
+race_screen:
+        move.w  #0x1CD,(VRAM_CUR-RAM)(a3)
+        move.l  #0x40000000,4(a6)
+        moveq   #31,d0
+        move.w  #0x8003,d1
+1:      move.w  d1,(a6)
+        dbra    d0,1b
+        move.l  #0x40400000,4(a6)
+        moveq   #15,d0
+        moveq   #0,d1
+1:      move.l  d1,(a6)
+        dbra    d0,1b
+        move.l  #0x40600000,4(a6)
+        moveq   #15,d0
+        move.l  #0x55555555,d1
+1:      move.l  d1,(a6)
+        dbra    d0,1b
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        btst    #3,3(a0)
+        bne.w   plane_b_bit3
+        btst    #4,3(a0)
+        bne.w   plane_b_bit4
+        btst    #6,3(a0)
+        bne.w   plane_b_bit6
+        mirror_block 116, 0x60000003, 0, 0x2000
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        tst.l   120(a0)
+        beq.w   plane_b_rest
+        mirror_block 120, 0x72000003, 0, 0x2000
+        bra.w   plane_b_rest
+plane_b_bit3:
+        mirror_block 116, 0x60000003, 0x4000, 0x6000
+        mirror_block 120, 0x72000003, 0, 0x2000
+        bra.w   plane_b_rest
+plane_b_bit4:
+        mirror_block 116, 0x60000003, 0, 0x2000
+        mirror_block 120, 0x72000003, 0x4000, 0x6000
+        bra.w   plane_b_rest
+plane_b_bit6:
+        mirror_block 116, 0x60000003, 0, 0x2000
+        mirror_block 120, 0x72000003, 0, 0x2000
+plane_b_rest:
+        move.l  #0x7B000003,4(a6)
+        moveq   #63,d0
+        moveq   #3,d1
+1:      move.w  d1,(a6)
+        dbra    d0,1b
+        move.l  #0x7B800003,4(a6)
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        move.w  (VRAM_CUR-RAM)(a3),d1
+        or.w    152(a0),d1
+        moveq   #31,d0
+1:      move.w  d1,(a6)
+        dbra    d0,1b
+        addq.w  #1,d1
+        andi.w  #0x07FF,d1
+        or.w    154(a0),d1
+        moveq   #31,d0
+1:      move.w  d1,(a6)
+        dbra    d0,1b
+        movea.l 156(a0),a0
+        move.w  (VRAM_CUR-RAM)(a3),d1
+        addq.w  #2,(VRAM_CUR-RAM)(a3)
+        lsl.w   #5,d1
+        moveq   #32,d0
+        jsr     (0x10EC).l
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        movea.l 92(a0),a0
+        lea     DECOMP,a1
+        jsr     (0x4512).l
+        lea     DECOMP,a0
+        move.w  (a0),d2
+        mulu.w  2(a0),d2
+        movea.l a0,a1
+        adda.l  4(a0),a1
+        move.w  (VRAM_CUR-RAM)(a3),d0
+        addi.w  #0x6000,d0
+        movea.l a1,a2
+        move.w  d2,d3
+        subq.w  #1,d3
+1:      add.w   d0,(a2)+
+        dbra    d3,1b
+        movea.l a1,a0
+        move.w  d2,d0
+        move.w  #0xFC00,d1
+        jsr     (0x10EC).l
+        block_tiles
+        move.l  #0x40000003,4(a6)
+        move.w  #4095,d0
+        moveq   #2,d1
+1:      move.w  d1,(a6)
+        dbra    d0,1b
+        move.l  #0x46800003,4(a6)
+        moveq   #63,d0
+        move.w  #0x8003,d1
+1:      move.w  d1,(a6)
+        dbra    d0,1b
+        move.l  #0x47000003,4(a6)
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        move.w  (VRAM_CUR-RAM)(a3),d1
+        or.w    160(a0),d1
+        moveq   #63,d0
+1:      move.w  d1,(a6)
+        dbra    d0,1b
+        movea.l 162(a0),a0
+        move.w  (VRAM_CUR-RAM)(a3),d1
+        addq.w  #1,(VRAM_CUR-RAM)(a3)
+        lsl.w   #5,d1
+        moveq   #16,d0
+        jsr     (0x10EC).l
+        move.l  #0x47800003,4(a6)
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        move.w  (VRAM_CUR-RAM)(a3),d1
+        or.w    166(a0),d1
+        moveq   #31,d0
+1:      move.w  d1,(a6)
+        dbra    d0,1b
+        movea.l 168(a0),a0
+        move.w  (VRAM_CUR-RAM)(a3),d1
+        addq.w  #1,(VRAM_CUR-RAM)(a3)
+        lsl.w   #5,d1
+        moveq   #16,d0
+        jsr     (0x10EC).l
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        clr.b   (FLASH_ON-RAM)(a3)
+        btst    #7,3(a0)
+        beq.s   1f
+        move.b  #0xFF,(FLASH_ON-RAM)(a3)
+        move.b  173(a0),d0
+        lsl.w   #8,d0
+        move.w  d0,(FLASH_MASK-RAM)(a3)
+        movea.l 108(a0),a1
+        move.w  30(a1),(FLASH_BASE-RAM)(a3)
+1:      btst    #5,3(a0)
+        beq.w   0x2BFC
+        move.b  #0xFF,(EFFECT_FLAG-RAM)(a3)
+        btst    #6,3(a0)
+        sne     (TILESET_FLAG-RAM)(a3)
+extra_block:
+        lea     0x0C9996,a0
+        lea     DECOMP,a1
+        jsr     (0x4512).l
+        lea     DECOMP,a0
+        move.w  (a0),d4
+        move.w  2(a0),d5
+        move.w  (a0),d2
+        mulu.w  2(a0),d2
+        movea.l a0,a1
+        adda.l  4(a0),a1
+        move.w  (VRAM_CUR-RAM)(a3),d0
+        addi.w  #0x8000,d0
+        movea.l a1,a2
+        subq.w  #1,d2
+1:      add.w   d0,(a2)+
+        dbra    d2,1b
+        move.w  #0xC800,d1
+rectangle_calls:
+        bsr.w   rectangle
+        move.w  #0xC840,d1
+        bsr.w   rectangle
+        lea     DECOMP,a0
+        move.w  12(a0),d0
+        adda.l  8(a0),a0
+        move.w  (VRAM_CUR-RAM)(a3),d1
+        add.w   d0,(VRAM_CUR-RAM)(a3)
+        lsl.w   #5,d1
+        lsl.w   #4,d0
+extra_block_dma:
+        jsr     (0x10EC).l
+        bra.s   scenery_with_road_byte
+
+| ---------------------------------------------------------------- rectangle writer
+
+        at 0x2BB2
+rectangle:
+        movem.w d0-d7,-(sp)
+        movea.l a1,a2
+        subq.w  #1,d4
+1:      move.w  d1,d0
+        andi.w  #0x3FFF,d0
+        ori.w   #0x4000,d0
+        swap    d0
+        move.w  d1,d0
+        rol.w   #2,d0
+        andi.w  #3,d0
+        move.l  d0,4(a6)
+        move.w  d5,d3
+        subq.w  #1,d3
+2:      move.w  (a2)+,(a6)
+        dbra    d3,2b
+        addi.w  #128,d1
+        dbra    d4,1b
+        movem.w (sp)+,d0-d7
+        rts
+
+| ---------------------------------------------------------------- scenery set
         at 0x2BEC
 scenery_with_road_byte:
         movea.l TRACK_PTR,a0
@@ -177,6 +421,42 @@ tiles_19f:
         move.w  #0x19F,d1
         lsl.w   #5,d1
         jsr     (0x10EC).l
+        rts
+
+| ---------------------------------------------------------------- mirrored row writer
+
+        at 0x2D42
+mirrored_rows:
+        movem.l d0-d7/a0-a6,-(sp)
+        move.w  d0,-(sp)
+        move.w  d6,d5
+        add.w   d5,d5
+        move.w  #128,d4
+        sub.w   d5,d4
+        subq.w  #1,d7
+1:      moveq   #0,d1
+2:      cmp.w   d5,d1
+        bge.s   3f
+        move.w  0(a2,d1.w),d0
+        bra.s   5f
+3:      cmp.w   d4,d1
+        bge.s   4f
+        move.w  a4,d0
+        bra.s   5f
+4:      moveq   #126,d2
+        sub.w   d1,d2
+        move.w  0(a2,d2.w),d0
+        eori.w  #0x0800,d0
+5:      add.w   (VRAM_CUR-RAM)(a3),d0
+        or.w    (sp),d0
+        move.w  d0,(a6)
+        addq.w  #2,d1
+        cmpi.w  #128,d1
+        blt.s   2b
+        adda.w  d5,a2
+        dbra    d7,1b
+        addq.l  #2,sp
+        movem.l (sp)+,d0-d7/a0-a6
         rts
 
 | ---------------------------------------------------------------- decompressor

@@ -142,4 +142,65 @@ inline void standin_dma() {
 constexpr std::array<DispatchEntry, 1> kDmaStandin{{{0x0010EC, standin_dma}}};
 constexpr auto kStandinTable = guest_merge_tables(kRaceGfxDispatch, kDmaStandin);
 
+// ---------------------------------------------------------------- scenery set
+
+constexpr uint32_t kFontRom = 0x0A011C;
+
+// TileBlock: pattern offset 16 at +8, T at +12, then T tiles.
+inline std::vector<uint8_t> tile_block(uint16_t tiles, uint8_t seed) {
+  std::vector<uint8_t> d(16, 0);
+  d[11] = 16;
+  d[12] = uint8_t(tiles >> 8);
+  d[13] = uint8_t(tiles);
+  for (uint32_t i = 0; i < tiles * 32u; i++) d.push_back(uint8_t(seed + (i / 8) * 3));
+  return d;
+}
+// The label font: glyphs of $20..$5F, byte i of glyph g = g * 5 + i.
+inline std::vector<uint8_t> font() {
+  std::vector<uint8_t> d(16, 0);
+  d[11] = 16;
+  for (uint32_t g = 0; g < 64; g++)
+    for (uint32_t i = 0; i < 32; i++) d.push_back(uint8_t(g * 5 + i));
+  return d;
+}
+inline std::vector<uint8_t> glyph(char c) {
+  std::vector<uint8_t> g(32);
+  for (uint32_t i = 0; i < 32; i++) g[i] = uint8_t(uint32_t(c - 0x20) * 5 + i);
+  return g;
+}
+
+inline void name(uint32_t at, const char* text) {
+  for (uint32_t i = 0; i < 12; i++) gb_ram8(at + i, 0x7E);
+  for (uint32_t i = 0; text[i] && i < 12; i++) gb_ram8(at + i, uint8_t(text[i]));
+}
+
+inline void scenery_fixture(const char* p1, const char* p2, bool demo) {
+  track_fixture({});
+  g_cpu.A[3] = 0xFF8408;
+  gb_rom32(kTrack + 0x94, 0x1234ABCD);
+  gb_rom16(kTrack + 0xAC, 0x9C00);
+  const std::vector<uint8_t> picture = packed_encode(tile_block(6, 0x10));
+  const std::vector<uint8_t> b19f = packed_encode(tile_block(4, 0x80));
+  ASSERT_LE(picture.size(), 0x96u);
+  rom_bytes(0x0A0000, picture);
+  rom_bytes(0x0A0096, b19f);
+  rom_bytes(kFontRom, packed_encode(font()));
+  name(0xFF1680, p1);
+  name(0xFF1674, p2);
+  gb_ram16(0xFF183A, demo ? 1 : 0);
+  gb_ram16(0xFF2412, 0x5555);
+}
+
+inline std::vector<uint8_t> vram(uint32_t at, size_t n) {
+  return std::vector<uint8_t>(g_machine.vdp.vram + at, g_machine.vdp.vram + at + n);
+}
+inline std::vector<uint8_t> label_vram(const char* label12) {
+  std::vector<uint8_t> v;
+  for (int i = 0; i < 12; i++) {
+    const std::vector<uint8_t> g = glyph(label12[i]);
+    v.insert(v.end(), g.begin(), g.end());
+  }
+  return v;
+}
+
 }  // namespace race_gfx_fixture
