@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "race_gfx_fixture.h"
@@ -276,6 +277,60 @@ TEST_P(RaceGfxLoaderVariant, PlaneBTilesAndFlags) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RaceGfxLoaderVariant, ::testing::ValuesIn(kVariants),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- call sites
+
+// Calls out of the loader as the translation makes them: (callee, call site),
+// the site taken from the return address the call pushed.
+std::vector<std::pair<uint32_t, uint32_t>> s_calls;
+template <uint32_t Target>
+void logged_call() {
+  const uint32_t ret = m68k_read32(g_cpu.A[7]);
+  const uint32_t length = Target == 0x002D42 || Target == 0x002BB2 ? 4 : 6;  // BSR.W or JSR abs.L
+  if (ret >= 0x002628 && ret <= 0x002BB2) s_calls.push_back({Target, ret - length});
+  if constexpr (Target == 0x0010EC) gb_via_dispatcher<0x0010EC>();
+  if constexpr (Target == 0x004512) func_004512();
+  if constexpr (Target == 0x002D42) func_002D42();
+  if constexpr (Target == 0x002BB2) func_002BB2();
+}
+
+TEST_F(RaceGfxLoader, CallsPushTheirSitesReturnAddresses) {
+  using Calls = std::vector<std::pair<uint32_t, uint32_t>>;
+  auto block = [](uint32_t unpack, uint32_t row1, uint32_t row2, uint32_t dma) {
+    return Calls{{0x004512, unpack}, {0x002D42, row1}, {0x002D42, row2}, {0x0010EC, dma}};
+  };
+  auto join = [](std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const Calls& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const Calls rest = {{0x0010EC, 0x002A08}, {0x004512, 0x002A1C}, {0x0010EC, 0x002A50},
+                      {0x0010EC, 0x002A6E}, {0x0010EC, 0x002AC8}, {0x0010EC, 0x002AFA}};
+  const Calls extra = {{0x004512, 0x002B50}, {0x002BB2, 0x002B84}, {0x002BB2, 0x002B8C}, {0x0010EC, 0x002BAA}};
+  struct {
+    uint8_t bits;
+    bool middle;
+    Calls calls;
+  } cases[] = {
+      {0x00, true, join({block(0x269A, 0x26C4, 0x26CC, 0x26E8), block(0x2708, 0x2732, 0x273A, 0x2756), rest})},
+      {0x20, false, join({block(0x269A, 0x26C4, 0x26CC, 0x26E8), rest, extra})},
+      {0x08, true, join({block(0x276E, 0x279A, 0x27A2, 0x27BE), block(0x27D2, 0x27FC, 0x2804, 0x2820), rest})},
+      {0x10, true, join({block(0x2838, 0x2862, 0x286A, 0x2886), block(0x289A, 0x28C6, 0x28CE, 0x28EA), rest})},
+      {0x60, true, join({block(0x2902, 0x292C, 0x2934, 0x2950), block(0x2964, 0x298E, 0x2996, 0x29B2), rest, extra})},
+  };
+  for (const auto& c : cases) {
+    gb_reset();
+    use_standin();
+    loader_fixture(c.bits, c.middle);
+    s_calls.clear();
+    gb_override(0x0010EC, logged_call<0x0010EC>);
+    gb_override(0x004512, logged_call<0x004512>);
+    gb_override(0x002D42, logged_call<0x002D42>);
+    gb_override(0x002BB2, logged_call<0x002BB2>);
+    ASSERT_EQ(gb_call(0x002628, GB_TRANSLATED), 0);
+    EXPECT_EQ(s_calls, c.calls) << int(c.bits);
+  }
+}
 
 // ---------------------------------------------------------------- fixed tiles and plane A
 
