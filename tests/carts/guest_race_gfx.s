@@ -1,5 +1,6 @@
 | Reference listings of the race-screen graphics loading: the packed-stream
-| decompressor and the track's graphics block loaders, each at its guest
+| decompressor, the race-screen loader with its two name-table writers, the
+| track's graphics block loaders and the scenery set, each at its guest
 | address. The block loaders' bodies lie out of line; each call pushes the
 | return address of its site and jumps, and the code at that return address
 | jumps back into the body. $0010EC holds a stand-in of the immediate DMA
