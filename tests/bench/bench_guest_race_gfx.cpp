@@ -5,6 +5,7 @@
 // scenery set it continues into, on a track of screen-sized blocks.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <vector>
 
 #include "../guest/race_gfx/dma_standin.h"
@@ -31,16 +32,28 @@ std::vector<uint8_t> tile_data() {
   return d;
 }
 
-void run_unpack(benchmark::State& st, GbMode mode) {
+// The reference cartridge with the dispatch table; false (the benchmark
+// skipped) when the cartridge is missing.
+template <size_t N>
+bool bench_cart(benchmark::State& st, const std::array<DispatchEntry, N>& table) {
   if (!gb_load_cart(kCart_guest_race_gfx_path)) {
     st.SkipWithError("reference cartridge missing");
-    return;
+    return false;
   }
-  gb_use_table(kTable.data(), uint32_t(kTable.size()));
+  gb_use_table(table.data(), uint32_t(table.size()));
   gb_reset();
-  std::vector<uint8_t> s = packed_encode(tile_data());
+  return true;
+}
+// `bytes` packed into ROM at `at`.
+void rom_stream(uint32_t at, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> s = packed_encode(bytes);
   if (s.size() & 1) s.push_back(0);
-  for (size_t i = 0; i < s.size(); i += 2) gb_rom16(kStream + uint32_t(i), uint16_t(s[i] << 8 | s[i + 1]));
+  for (size_t i = 0; i < s.size(); i += 2) gb_rom16(at + uint32_t(i), uint16_t(s[i] << 8 | s[i + 1]));
+}
+
+void run_unpack(benchmark::State& st, GbMode mode) {
+  if (!bench_cart(st, kTable)) return;
+  rom_stream(kStream, tile_data());
   for (auto _ : st) {
     g_native_register_budget.insn_mark = g_native_insn_count;
     s_watchdog_counter = 0;
@@ -60,11 +73,6 @@ void BM_GuestUnpack_Interpreted(benchmark::State& st) { run_unpack(st, GB_INTERP
 constexpr auto kLoaderTable = guest_merge_tables(kRaceGfxDispatch, race_gfx_fixture::kDmaStandin);
 constexpr uint32_t kTrack = 0x050000;
 
-void rom_stream(uint32_t at, std::vector<uint8_t> bytes) {
-  std::vector<uint8_t> s = packed_encode(bytes);
-  if (s.size() & 1) s.push_back(0);
-  for (size_t i = 0; i < s.size(); i += 2) gb_rom16(at + uint32_t(i), uint16_t(s[i] << 8 | s[i + 1]));
-}
 // MapBlock of w x h cells and n tiles of tile-like data.
 std::vector<uint8_t> map_block(uint16_t w, uint16_t h, uint16_t n) {
   const uint32_t tiles_at = 16 + 2u * w * h;
@@ -117,12 +125,7 @@ void loader_fixture() {
 }
 
 void run_loader(benchmark::State& st, GbMode mode) {
-  if (!gb_load_cart(kCart_guest_race_gfx_path)) {
-    st.SkipWithError("reference cartridge missing");
-    return;
-  }
-  gb_use_table(kLoaderTable.data(), uint32_t(kLoaderTable.size()));
-  gb_reset();
+  if (!bench_cart(st, kLoaderTable)) return;
   loader_fixture();
   for (auto _ : st) {
     g_native_register_budget.insn_mark = g_native_insn_count;

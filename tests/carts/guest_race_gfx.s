@@ -127,6 +127,25 @@ reset:  bra.s   reset
         jsr     (0x10EC).l
 .endm
 
+| plane_a_row COMMAND, COUNT, ATTR, TILE: COUNT entries of the cursor OR the
+| track's word +ATTR from the VRAM write command COMMAND, then the tile at
+| the track's +TILE address to the cursor, which moves on by one.
+.macro plane_a_row command, count, attr, tile
+        move.l  #\command,4(a6)
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        move.w  (VRAM_CUR-RAM)(a3),d1
+        or.w    \attr(a0),d1
+        moveq   #\count-1,d0
+9:      move.w  d1,(a6)
+        dbra    d0,9b
+        movea.l \tile(a0),a0
+        move.w  (VRAM_CUR-RAM)(a3),d1
+        addq.w  #1,(VRAM_CUR-RAM)(a3)
+        lsl.w   #5,d1
+        moveq   #16,d0
+        jsr     (0x10EC).l
+.endm
+
         at 0x2628
 race_screen:
         move.w  #0x1CD,(VRAM_CUR-RAM)(a3)
@@ -225,32 +244,8 @@ plane_b_rest:
         move.w  #0x8003,d1
 1:      move.w  d1,(a6)
         dbra    d0,1b
-        move.l  #0x47000003,4(a6)
-        movea.l (TRACK_PTR-RAM)(a3),a0
-        move.w  (VRAM_CUR-RAM)(a3),d1
-        or.w    160(a0),d1
-        moveq   #63,d0
-1:      move.w  d1,(a6)
-        dbra    d0,1b
-        movea.l 162(a0),a0
-        move.w  (VRAM_CUR-RAM)(a3),d1
-        addq.w  #1,(VRAM_CUR-RAM)(a3)
-        lsl.w   #5,d1
-        moveq   #16,d0
-        jsr     (0x10EC).l
-        move.l  #0x47800003,4(a6)
-        movea.l (TRACK_PTR-RAM)(a3),a0
-        move.w  (VRAM_CUR-RAM)(a3),d1
-        or.w    166(a0),d1
-        moveq   #31,d0
-1:      move.w  d1,(a6)
-        dbra    d0,1b
-        movea.l 168(a0),a0
-        move.w  (VRAM_CUR-RAM)(a3),d1
-        addq.w  #1,(VRAM_CUR-RAM)(a3)
-        lsl.w   #5,d1
-        moveq   #16,d0
-        jsr     (0x10EC).l
+        plane_a_row 0x47000003, 64, 160, 162
+        plane_a_row 0x47800003, 32, 166, 168
         movea.l (TRACK_PTR-RAM)(a3),a0
         clr.b   (FLASH_ON-RAM)(a3)
         btst    #7,3(a0)
