@@ -146,24 +146,30 @@ reset:  bra.s   reset
         jsr     (0x10EC).l
 .endm
 
+| fill_vram COMMAND, COUNT, VALUE[, SIZE]: COUNT words (SIZE l: longs) of
+| VALUE to the data port from the VRAM write command COMMAND.
+.macro fill_vram command, count, value, size=w
+        move.l  #\command,4(a6)
+.if \count - 1 < 128
+        moveq   #\count-1,d0
+.else
+        move.w  #\count-1,d0
+.endif
+.if \value < 128
+        moveq   #\value,d1
+.else
+        move.\size #\value,d1
+.endif
+9:      move.\size d1,(a6)
+        dbra    d0,9b
+.endm
+
         at 0x2628
 race_screen:
         move.w  #0x1CD,(VRAM_CUR-RAM)(a3)
-        move.l  #0x40000000,4(a6)
-        moveq   #31,d0
-        move.w  #0x8003,d1
-1:      move.w  d1,(a6)
-        dbra    d0,1b
-        move.l  #0x40400000,4(a6)
-        moveq   #15,d0
-        moveq   #0,d1
-1:      move.l  d1,(a6)
-        dbra    d0,1b
-        move.l  #0x40600000,4(a6)
-        moveq   #15,d0
-        move.l  #0x55555555,d1
-1:      move.l  d1,(a6)
-        dbra    d0,1b
+        fill_vram 0x40000000, 32, 0x8003
+        fill_vram 0x40400000, 16, 0, l
+        fill_vram 0x40600000, 16, 0x55555555, l
         movea.l (TRACK_PTR-RAM)(a3),a0
         btst    #3,3(a0)
         bne.w   plane_b_bit3
@@ -189,11 +195,7 @@ plane_b_bit6:
         mirror_block 116, 0x60000003, 0, 0x2000
         mirror_block 120, 0x72000003, 0, 0x2000
 plane_b_rest:
-        move.l  #0x7B000003,4(a6)
-        moveq   #63,d0
-        moveq   #3,d1
-1:      move.w  d1,(a6)
-        dbra    d0,1b
+        fill_vram 0x7B000003, 64, 3
         move.l  #0x7B800003,4(a6)
         movea.l (TRACK_PTR-RAM)(a3),a0
         move.w  (VRAM_CUR-RAM)(a3),d1
@@ -234,16 +236,8 @@ plane_b_rest:
         move.w  #0xFC00,d1
         jsr     (0x10EC).l
         block_tiles
-        move.l  #0x40000003,4(a6)
-        move.w  #4095,d0
-        moveq   #2,d1
-1:      move.w  d1,(a6)
-        dbra    d0,1b
-        move.l  #0x46800003,4(a6)
-        moveq   #63,d0
-        move.w  #0x8003,d1
-1:      move.w  d1,(a6)
-        dbra    d0,1b
+        fill_vram 0x40000003, 4096, 2
+        fill_vram 0x46800003, 64, 0x8003
         plane_a_row 0x47000003, 64, 160, 162
         plane_a_row 0x47800003, 32, 166, 168
         movea.l (TRACK_PTR-RAM)(a3),a0
