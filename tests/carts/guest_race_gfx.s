@@ -86,16 +86,21 @@ reset:  bra.s   reset
 
 | ---------------------------------------------------------------- race-screen loader
 
-| mirror_block FIELD, COMMAND, ATTR1, ATTR2: the packed block at TrackRecord
-| +FIELD unpacked, its map written twice as mirrored rows from the VRAM
-| write command COMMAND (attribute ATTR1, then ATTR2), its tiles at the
-| cursor.
-.macro mirror_block field, command, attr1, attr2
+| unpack_track_block FIELD: the packed block at TrackRecord +FIELD unpacked
+| to DECOMP; A0 at the unpacked block.
+.macro unpack_track_block field
         movea.l (TRACK_PTR-RAM)(a3),a0
         movea.l \field(a0),a0
         lea     DECOMP,a1
         jsr     (0x4512).l
         lea     DECOMP,a0
+.endm
+| mirror_block FIELD, COMMAND, ATTR1, ATTR2: the packed block at TrackRecord
+| +FIELD unpacked, its map written twice as mirrored rows from the VRAM
+| write command COMMAND (attribute ATTR1, then ATTR2), its tiles at the
+| cursor.
+.macro mirror_block field, command, attr1, attr2
+        unpack_track_block \field
         move.w  (a0),d6
         move.w  2(a0),d7
         movea.l a0,a2
@@ -114,10 +119,11 @@ reset:  bra.s   reset
         bsr.w   0x2D42
         block_tiles
 .endm
-| block_tiles: the tiles of the block unpacked at DECOMP (count at +12, data
-| at the offset in +8) sent to the tile cursor, which moves past them.
-.macro block_tiles
-        lea     (DECOMP-RAM)(a3),a0
+| block_tiles [SOURCE]: the tiles of the block unpacked at DECOMP (count at
+| +12, data at the offset in +8) sent to the tile cursor, which moves past
+| them; SOURCE is the LEA operand that addresses DECOMP.
+.macro block_tiles source=(DECOMP-RAM)(a3)
+        lea     \source,a0
         move.w  12(a0),d0
         adda.l  8(a0),a0
         move.w  (VRAM_CUR-RAM)(a3),d1
@@ -146,6 +152,24 @@ reset:  bra.s   reset
         jsr     (0x10EC).l
 .endm
 
+| offset_map ADD, COUNTER: the map of the block at A0 (word +0 x word +2
+| entries from the offset in +4; A1 at the map, D2 the count) made absolute:
+| each entry += the tile cursor + ADD; COUNTER counts the loop.
+.macro offset_map add, counter
+        move.w  (a0),d2
+        mulu.w  2(a0),d2
+        movea.l a0,a1
+        adda.l  4(a0),a1
+        move.w  (VRAM_CUR-RAM)(a3),d0
+        addi.w  #\add,d0
+        movea.l a1,a2
+.ifnc \counter,d2
+        move.w  d2,\counter
+.endif
+        subq.w  #1,\counter
+9:      add.w   d0,(a2)+
+        dbra    \counter,9b
+.endm
 | fill_vram COMMAND, COUNT, VALUE[, SIZE]: COUNT words (SIZE l: longs) of
 | VALUE to the data port from the VRAM write command COMMAND.
 .macro fill_vram command, count, value, size=w
@@ -215,22 +239,8 @@ plane_b_rest:
         lsl.w   #5,d1
         moveq   #32,d0
         jsr     (0x10EC).l
-        movea.l (TRACK_PTR-RAM)(a3),a0
-        movea.l 92(a0),a0
-        lea     DECOMP,a1
-        jsr     (0x4512).l
-        lea     DECOMP,a0
-        move.w  (a0),d2
-        mulu.w  2(a0),d2
-        movea.l a0,a1
-        adda.l  4(a0),a1
-        move.w  (VRAM_CUR-RAM)(a3),d0
-        addi.w  #0x6000,d0
-        movea.l a1,a2
-        move.w  d2,d3
-        subq.w  #1,d3
-1:      add.w   d0,(a2)+
-        dbra    d3,1b
+        unpack_track_block 92
+        offset_map 0x6000, d3
         movea.l a1,a0
         move.w  d2,d0
         move.w  #0xFC00,d1
@@ -262,30 +272,13 @@ extra_block:
         lea     DECOMP,a0
         move.w  (a0),d4
         move.w  2(a0),d5
-        move.w  (a0),d2
-        mulu.w  2(a0),d2
-        movea.l a0,a1
-        adda.l  4(a0),a1
-        move.w  (VRAM_CUR-RAM)(a3),d0
-        addi.w  #0x8000,d0
-        movea.l a1,a2
-        subq.w  #1,d2
-1:      add.w   d0,(a2)+
-        dbra    d2,1b
+        offset_map 0x8000, d2
         move.w  #0xC800,d1
 rectangle_calls:
         bsr.w   rectangle
         move.w  #0xC840,d1
         bsr.w   rectangle
-        lea     DECOMP,a0
-        move.w  12(a0),d0
-        adda.l  8(a0),a0
-        move.w  (VRAM_CUR-RAM)(a3),d1
-        add.w   d0,(VRAM_CUR-RAM)(a3)
-        lsl.w   #5,d1
-        lsl.w   #4,d0
-extra_block_dma:
-        jsr     (0x10EC).l
+        block_tiles DECOMP
         bra.s   scenery_with_road_byte
 
 | ---------------------------------------------------------------- rectangle writer
