@@ -4,7 +4,8 @@
 // the second YM2612. The hook flips sound_mode around the guest's own tests
 // (force sites push the old word, restore sites pop it), follows the sample
 // player's upload, and keeps two traces. Gains of the volume options and the
-// frame-start hook live here too.
+// frame-start hook live here too, with the guest words the layer reads and
+// the save-state boundary sites at which the hook parks the game.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "game/qd2_video.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
+#include "runtime/fiber.h"
+#include "runtime/glue.h"
 #include "runtime/frame_audio.h"
 #include "runtime/machine.h"
 
@@ -33,6 +36,45 @@ int s_patched;
 Qd2PasswordTrace pw_trace;
 
 static FILE* s_pcm_log;
+
+// ---------------------------------------------------------------- guest words
+
+uint16_t qd2_ram16(uint32_t a) {
+  a &= 0xFFFF;
+  return uint16_t((g_ram[a] << 8) | g_ram[(a + 1) & 0xFFFF]);
+}
+
+void qd2_ram_write16(uint32_t a, uint16_t v) {
+  a &= 0xFFFF;
+  g_ram[a] = uint8_t(v >> 8);
+  g_ram[(a + 1) & 0xFFFF] = uint8_t(v);
+}
+
+int qd2_race_vint_installed() { return qd2_ram16(gram::vint_target_low) == kQd2RaceVintLow; }
+
+// ---------------------------------------------------------------- state boundary sites
+
+uint32_t s_state_poll_site;
+
+int qd2_state_at_boundary_site(uint32_t pc) {
+  if (pc != kQd2SiteMainLoop && pc != kQd2SiteRaceWait && pc != kQd2SiteAttractWait && pc != kQd2SiteTitleMenu)
+    return 0;
+  s_state_poll_site = pc;
+  return 1;
+}
+
+// Parks only on the game coroutine and outside every interrupt handler: a
+// handler run from the scheduler (in_irq) or one deferred into the vblank
+// wait (s_irq_in_progress) would leave a stack that a restart at the site
+// cannot continue.
+void qd2_park_step(uint32_t pc) {
+  if (!s_state_requested || g_native_register_budget.in_irq || s_irq_in_progress || !s_main_fiber) return;
+  if (!s_game_fiber || s_current != s_game_fiber) return;
+  if (!qd2_state_at_boundary_site(pc)) return;
+  s_state_parked = 1;
+  s_yield_site = YIELD_VBLANK_WAIT;
+  fiber_switch(s_main_fiber);
+}
 
 // ---------------------------------------------------------------- routing
 

@@ -1,7 +1,9 @@
 // The game record of Quasar Drift 2 and its entries: the coroutine's entry
 // with the environment overrides, the interrupt entries through the RAM
-// trampolines, the save-state boundary protocol and blob, the post-restore
-// hook and the pad-trigger mapper.
+// trampolines, the save-state blob, the post-restore hook and the
+// pad-trigger mapper. The record names the hook; the hook (qd2_hook.cpp)
+// names nothing of the record, so a test program with its own game record
+// can link the hook.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,6 @@
 inline constexpr uint32_t kQd2RomCrc32 = QD2_ROM_CRC32;
 inline constexpr uint32_t kQd2RomSize = 1048576;
 
-uint32_t s_state_poll_site;
 uint32_t s_state_resume_site;
 
 // ---------------------------------------------------------------- constant parts of the record
@@ -156,21 +157,6 @@ extern const GameSpec g_game_spec = {
     .hook_site_count = uint32_t(kQd2HookSiteCount),
 };
 
-// ---------------------------------------------------------------- guest words
-
-uint16_t qd2_ram16(uint32_t a) {
-  a &= 0xFFFF;
-  return uint16_t((g_ram[a] << 8) | g_ram[(a + 1) & 0xFFFF]);
-}
-
-void qd2_ram_write16(uint32_t a, uint16_t v) {
-  a &= 0xFFFF;
-  g_ram[a] = uint8_t(v >> 8);
-  g_ram[(a + 1) & 0xFFFF] = uint8_t(v);
-}
-
-int qd2_race_vint_installed() { return qd2_ram16(gram::vint_target_low) == kQd2RaceVintLow; }
-
 long qd2_parse_leading_int(const char* s) {
   if (!s) return 0;
   while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\f' || *s == '\v') ++s;
@@ -226,26 +212,8 @@ void qd2_vblank() { vantor_call_addr(gram::vint_trampoline); }
 void qd2_hblank() { vantor_call_addr(gram::hint_trampoline); }
 
 // ---------------------------------------------------------------- state boundary protocol
-
-int qd2_state_at_boundary_site(uint32_t pc) {
-  if (pc != kQd2SiteMainLoop && pc != kQd2SiteRaceWait && pc != kQd2SiteAttractWait && pc != kQd2SiteTitleMenu)
-    return 0;
-  s_state_poll_site = pc;
-  return 1;
-}
-
-// Parks only on the game coroutine and outside every interrupt handler: a
-// handler run from the scheduler (in_irq) or one deferred into the vblank
-// wait (s_irq_in_progress) would leave a stack that a restart at the site
-// cannot continue.
-void qd2_park_step(uint32_t pc) {
-  if (!s_state_requested || g_native_register_budget.in_irq || s_irq_in_progress || !s_main_fiber) return;
-  if (!s_game_fiber || s_current != s_game_fiber) return;
-  if (!qd2_state_at_boundary_site(pc)) return;
-  s_state_parked = 1;
-  s_yield_site = YIELD_VBLANK_WAIT;
-  fiber_switch(s_main_fiber);
-}
+// (the boundary sites and the park step live with the hook, which asks them
+// at every site; the record keeps the blob)
 
 size_t qd2_state_size() { return kQd2StateSize; }
 

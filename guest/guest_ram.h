@@ -129,6 +129,24 @@ inline constexpr uint32_t race_rng16_state = 0xFF23A0;  // word
 inline constexpr uint32_t rng_state = 0xFF23A2;         // long
 inline constexpr uint32_t title_menu_result = 0xFF23B2; // word: $FFFF a game starts, 0 a demonstration
 inline constexpr uint32_t sound_mode = 0xFF240E;        // word: 0 sound effects, 1 music
+// Sound requests and the race's engine sound.
+inline constexpr uint32_t engine_sound_off = 0xFF18C2;  // word: non-zero stops the engine-sound step (cleared at boot)
+inline constexpr uint32_t sound_spare_word = 0xFF18C4;  // word: cleared at boot, read by nothing
+inline constexpr uint32_t pause_flag = 0xFF2332;        // word: non-zero while the race is paused (a bit per player)
+inline constexpr uint32_t engine_mute_latch = 0xFF23F2; // word: $FF00 once the car sound step has sent its level
+inline constexpr uint32_t sound_state_a = 0xFF23FE;     // word: $7F from the front end's start
+inline constexpr uint32_t sound_state_b = 0xFF2400;     // word: $7F likewise
+inline constexpr uint32_t sound_state_c = 0xFF2402;     // word: 0 likewise
+inline constexpr uint32_t sound_state_d = 0xFF2404;     // word: 0 likewise
+inline constexpr uint32_t sfx_hold_counter = 0xFF240C;  // word: race frames in which the second effect gate stays shut
+// PlayerRecord fields of the sound steps (offsets into a record).
+inline constexpr uint32_t pr_distance_base = 0x00;  // long: subtracted from pr_distance for the pitch gate
+inline constexpr uint32_t pr_distance = 0x08;       // long
+inline constexpr uint32_t pr_speed = 0x0E;          // word
+inline constexpr uint32_t pr_status = 0x1A;         // word: non-zero stops the effect gates; bit 1: no engine pitch
+inline constexpr uint32_t pr_engine_value = 0x2A;   // word: dividend of the engine pitch (0 counts as 1000)
+inline constexpr uint32_t pr_engine_hold = 0x42;    // word: rewritten unchanged during the start sequence
+inline constexpr uint32_t pr_pitch_counter = 0x2F4; // word (player 1): steps towards 0, its sign picks the divisor
 inline constexpr uint32_t first_pass_flag = 0xFF2410;   // byte: opening pictures still to show
 inline constexpr uint32_t track_record_ptr = 0xFF241C;  // long: the current track's record
 inline constexpr uint32_t title_option = 0xFF2420;      // word

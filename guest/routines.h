@@ -21,7 +21,3 @@ void func_02147E();  // pre-race screen
 void func_0234C6();  // password of the current state into both slots
 void func_023586();  // password decode
 void func_023BF2();  // password slot into the work record
-void func_025144();  // sound variables clear
-void func_025298();  // sound
-void func_0700C8();  // race sample player upload
-void func_07018A();  // race sample player command

@@ -18,6 +18,9 @@ if(_guest_tests)
   target_link_libraries(test_guest PRIVATE qd2_guest_bench guestbench qd2_runtime GTest::gtest GTest::gtest_main
                         Threads::Threads)
   target_include_directories(test_guest PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${QD2_CART_INCLUDE_DIR})
+  # The game layer's instruction hook and race-sound routing, forwarded to from
+  # the bench's hook observer (the hook names nothing of the product's record).
+  target_link_libraries(test_guest PRIVATE qd2_game)
   get_property(_carts GLOBAL PROPERTY QD2_CART_TARGETS)
   add_dependencies(test_guest ${_carts})
   gtest_discover_tests(test_guest WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60

@@ -19,6 +19,21 @@
         .equ DEMO_D,   0xFF183A - RAMBASE
         .equ SOUND_D,  0xFF240E - RAMBASE
         .equ TRACK_D,  0xFF16BE - RAMBASE
+        .equ PAUSE_D,  0xFF2332 - RAMBASE
+        .equ HOLD_D,   0xFF240C - RAMBASE
+        .equ TWO_D,    0xFF189E - RAMBASE
+        .equ LATCH_D,  0xFF23F2 - RAMBASE
+        .equ OFF_D,    0xFF18C2 - RAMBASE
+        .equ SPARE_D,  0xFF18C4 - RAMBASE
+        .equ SA_D,     0xFF23FE - RAMBASE
+        .equ SB_D,     0xFF2400 - RAMBASE
+        .equ SC_D,     0xFF2402 - RAMBASE
+        .equ SD_D,     0xFF2404 - RAMBASE
+        .equ PHASE_D,  0xFF1866 - RAMBASE
+        .equ P1,       0xFF18CA - RAMBASE
+        .equ P2,       0xFF1D22 - RAMBASE
+        .equ PSGREC,   0xFF8622
+        .equ FMREC,    0xFF862E
 
         .include "cart.inc"
 
@@ -39,6 +54,72 @@ cart_start:
 
         .org 0x200
 reset:  bra.s   reset
+
+| An effect routine for the dispatcher's tests: appends D0.W-D3.W and A4 to
+| the list whose write pointer is the long at $FF0100, then changes D2 and D3
+| (the second call of a two-call entry sees them) and the registers the
+| dispatcher must give back.
+        at 0x000400
+fx_record:
+        movea.l 0xFF0100,a2
+        move.w  d0,(a2)+
+        move.w  d1,(a2)+
+        move.w  d2,(a2)+
+        move.w  d3,(a2)+
+        move.l  a4,(a2)+
+        move.l  a2,0xFF0100
+        addi.w  #0x0100,d2
+        addq.w  #1,d3
+        moveq   #-1,d1
+        moveq   #-1,d4
+        move.l  d4,d5
+        move.l  d4,d6
+        move.l  d4,d7
+        movea.l d4,a0
+        movea.l d4,a1
+        movea.l d4,a3
+        movea.l d4,a4
+        movea.l d4,a5
+        rts
+
+| ---------------------------------------------------------------- car sound step
+
+        at 0x00DFFA
+        tst.w   LATCH_D(a3)
+        bne.w   car_done
+        move.w  P1+0x1A(a3),d0
+        move.w  P1+0xD2(a3),d1
+        tst.w   TWO_D(a3)
+        bne.s   car_two
+        cmpi.w  #2,d0
+        bne.w   car_done
+        cmpi.w  #10,d1
+        bgt.w   car_done
+        move.l  a3,-(sp)
+        exact 0x00E022
+        jsr     0x02525C
+        movea.l (sp)+,a3
+car_latch:
+        move.b  #0xFF,LATCH_D(a3)
+        move.w  #0,d0
+        jmp     0x02511C
+car_done:
+        rts
+car_two:
+        move.w  P2+0x1A(a3),d2
+        move.w  P2+0xD2(a3),d3
+        add.w   d2,d0
+        cmpi.w  #2,d0
+        ble.w   car_done
+        cmpi.w  #10,d1
+        ble.s   1f
+        cmpi.w  #10,d3
+        bgt.w   car_done
+1:      move.l  a3,-(sp)
+        exact 0x00E05E
+        jsr     0x02527A
+        movea.l (sp)+,a3
+        bra.s   car_latch
 
 | ---------------------------------------------------------------- music driver
 
@@ -87,7 +168,15 @@ read_current:
         move.w  #0,BUSREQ
         rts
 
+        exact 0x024D36
+gate1_go:
+        bra.w   fx_dispatch
+        exact 0x024D3A
+gate2_go:
+        bra.w   fx_dispatch
+
         at 0x024D64
+clear_84:
         bsr.w   busreq
         move.b  #0,0xA00084
         move.w  #0,BUSREQ
@@ -120,6 +209,196 @@ busreq: move.w  d1,-(sp)
         rts
 .endm
 
+| ---------------------------------------------------------------- effect dispatcher and its table
+
+        at 0x024DF0
+fx_dispatch:
+        tst.b   d0
+        bne.s   1f
+        rts
+1:      movem.l d1-d7/a0-a4,-(sp)
+        lea     PSGREC,a4
+        subq.w  #1,d0
+        andi.w  #0xFF,d0
+        andi.w  #0xFF,d1
+        andi.w  #0xFF,d2
+        andi.w  #0xFF,d3
+        lsl.w   #3,d0
+        lea     0x024E46,a1
+        adda.w  d0,a1
+        movea.l (a1)+,a0
+        move.b  (a1)+,d0
+        move.b  (a1)+,d1
+        move.b  (a1)+,d2
+        beq.s   3f
+        move.b  (a1),d3
+        bne.s   2f
+        move.w  d7,d3
+2:
+        exact 0x024E2C
+        jsr     (a0)
+        movem.l (sp)+,d1-d7/a0-a4
+        rts
+3:      movem.l d0-d1/a0/a4,-(sp)
+        exact 0x024E38
+        jsr     (a0)
+        movem.l (sp)+,d0-d1/a0/a4
+        not.w   d1
+        andi.w  #3,d1
+        bra.s   2b
+
+| The effect table: ROUTINE, D0, D1, D2, D3 (the fixture's entries; the rest 0).
+.macro effect routine, b0, b1, b2, b3
+        .long   \routine
+        .byte   \b0, \b1, \b2, \b3
+.endm
+        exact 0x024E46
+        effect  fx_record, 0x11, 0x81, 0x05, 0x07       | 1: one call
+        effect  fx_record, 0x22, 0x01, 0x00, 0x09       | 2: two calls, D1 1 then 2
+        effect  fx_record, 0x33, 0x03, 0x00, 0x00       | 3: two calls, D1 3 then 0
+        effect  fx_record, 0x44, 0x02, 0x06, 0x00       | 4: D3.W from D7.W
+        effect  0x070004, 0x2A, 0x01, 0x40, 0x05        | 5: sample player command
+        effect  0x07000C, 0x00, 0x02, 0x01, 0x01        | 6: PSG sound 0 on channel 2
+        .org    0x024E46 + 8 * 39, 0
+        effect  fx_record, 0x5A, 0x02, 0x03, 0x04       | 40: D0.W = $015A
+        .org    0x025018, 0
+
+| ---------------------------------------------------------------- sound-state words and pause requests
+
+        exact 0x025018
+        move    sr,-(sp)
+        move    #0x2700,sr
+        move.w  d0,-(sp)
+        move.w  SA_D(a3),d0
+        move.w  SC_D(a3),d0
+        exact 0x025028
+        bsr.w   clear_84
+        move.w  (sp)+,d0
+        move    (sp)+,sr
+        rts
+
+        exact 0x025032
+        move    sr,-(sp)
+        move    #0x2700,sr
+        move.w  d0,-(sp)
+        exact 0x02503A
+        tst.w   SOUND_D(a3)
+        exact 0x02503E
+        move    sr,-(sp)
+        beq.s   1f
+        exact 0x025042
+        jsr     0x024D04
+1:      move    (sp)+,sr
+        exact 0x02504A
+        tst.w   SOUND_D(a3)
+        exact 0x02504E
+        bne.s   2f
+        tst.w   DEMO_D(a3)
+        bne.s   2f
+        move.l  a3,-(sp)
+        exact 0x025058
+        bsr.w   level0
+        movea.l (sp)+,a3
+        tst.w   TWO_D(a3)
+        beq.s   2f
+        move.l  a3,-(sp)
+        exact 0x025066
+        bsr.w   level1
+        movea.l (sp)+,a3
+2:      clr.w   d0
+        move.b  #0x7F,d0
+        move.w  (sp)+,d0
+        move    (sp)+,sr
+        rts
+
+        exact 0x025078
+        move    sr,-(sp)
+        move    #0x2700,sr
+        move.w  d0,-(sp)
+        move.w  SA_D(a3),d0
+        move.w  SC_D(a3),d0
+        exact 0x025088
+        tst.w   SOUND_D(a3)
+        exact 0x02508C
+        move    sr,-(sp)
+        beq.s   1f
+        exact 0x025090
+        bsr.w   race_music_req
+1:      move    (sp)+,sr
+        move.l  a3,-(sp)
+        move.w  #0,d0
+        move.w  #0,d1
+        move.w  #0,d2
+        move.w  #10,d3
+        lea     FMREC,a4
+        exact 0x0250AE
+        jsr     0x070020
+        movea.l (sp)+,a3
+        tst.w   TWO_D(a3)
+        beq.s   2f
+        move.l  a3,-(sp)
+        move.w  #0,d0
+        move.w  #0,d1
+        move.w  #0,d2
+        move.w  #10,d3
+        lea     FMREC,a4
+        exact 0x0250D4
+        jsr     0x070024
+        movea.l (sp)+,a3
+2:      move.w  (sp)+,d0
+        move    (sp)+,sr
+        rts
+
+| ---------------------------------------------------------------- effect gates
+
+        exact 0x0250E2
+        tst.w   SOUND_D(a3)
+        exact 0x0250E6
+        bne.s   1f
+        tst.w   DEMO_D(a3)
+        bne.s   1f
+        tst.w   PAUSE_D(a3)
+        bne.s   1f
+        tst.w   HOLD_D(a3)
+        bne.s   1f
+        tst.w   26(a4)
+        bne.s   1f
+        tst.b   d0
+        beq.s   1f
+        bra.w   gate2_go
+1:      rts
+
+        at 0x025114
+        tst.w   26(a4)
+        beq.s   gate1
+        rts
+        exact 0x02511C
+gate1:  tst.w   SOUND_D(a3)
+        exact 0x025120
+        bne.s   1f
+        tst.w   DEMO_D(a3)
+        bne.s   1f
+        tst.w   PAUSE_D(a3)
+        bne.s   1f
+        tst.b   d0
+        beq.s   1f
+        move.w  #10,HOLD_D(a3)
+        bra.w   gate1_go
+1:      rts
+
+        at 0x025144
+        clr.w   OFF_D(a3)
+        clr.w   SPARE_D(a3)
+        rts
+        exact 0x02514E
+        move.w  #0x7F,d0
+        move.w  d0,SA_D(a3)
+        move.w  d0,SB_D(a3)
+        move.w  #0,d0
+        move.w  d0,SC_D(a3)
+        move.w  d0,SD_D(a3)
+        rts
+
         at 0x025184
         music_request 2, 0x02518A, 0x025198
         exact 0x0251A0
@@ -130,6 +409,7 @@ busreq: move.w  d1,-(sp)
         music_request 1, 0x0251DE, 0x0251EC
 
         exact 0x0251F4
+race_music_req:
         move    sr,-(sp)
         move    #0x2700,sr
         tst.w   DEMO_D(a3)
@@ -179,6 +459,238 @@ race_music:
         bsr.w   send_stop
 2:      move    (sp)+,sr
         rts
+
+| ---------------------------------------------------------------- level senders, silence request, engine sound
+
+.macro level_sender entry
+        move.w  #0,d0
+        move.w  #0,d1
+        move.w  #0,d2
+        move.w  #0x7F,d3
+        lea     FMREC,a4
+        jsr     \entry
+        rts
+.endm
+        exact 0x02525C
+level0: level_sender 0x070020
+        exact 0x02527A
+level1: level_sender 0x070024
+
+        exact 0x025298
+        move    sr,-(sp)
+        exact 0x02529A
+        tst.w   SOUND_D(a3)
+        exact 0x02529E
+        bne.s   1f
+        tst.w   DEMO_D(a3)
+        bne.s   1f
+        move    #0x2700,sr
+        move.l  a3,-(sp)
+        exact 0x0252AC
+        bsr.s   level0
+        movea.l (sp)+,a3
+        tst.w   TWO_D(a3)
+        beq.s   1f
+        move.l  a3,-(sp)
+        exact 0x0252B8
+        bsr.s   level1
+        movea.l (sp)+,a3
+1:      move    (sp)+,sr
+        rts
+
+        at 0x0252CC
+        tst.w   SOUND_D(a3)
+        exact 0x0252D0
+        bne.s   1f
+        tst.w   DEMO_D(a3)
+        bne.s   1f
+        tst.w   OFF_D(a3)
+        beq.w   pitch
+1:      rts
+
+        at 0x0253EE
+        move    #0x2700,sr
+        lea     PSGREC,a4
+        exact 0x0253F8
+        jsr     0x070000
+        lea     PSGREC,a4
+        exact 0x025404
+        jsr     0x070008
+        lea     FMREC,a4
+        exact 0x025410
+        jsr     0x070014
+        rts
+
+.macro engine_channel channel, freq, levels, reset_site, freq_site, levels_site
+        move.w  #2,d0
+        move.w  #\channel,d7
+        lea     FMREC,a4
+        exact \reset_site
+        jsr     0x070018
+        move.w  #0x1A,d0
+        move.w  #0x69,d1
+        lea     FMREC,a4
+        exact \freq_site
+        jsr     \freq
+        move.w  #0,d0
+        move.w  #0,d1
+        move.w  #0,d2
+        move.w  #0x0A,d3
+        lea     FMREC,a4
+        exact \levels_site
+        jsr     \levels
+.endm
+        exact 0x025418
+        tst.w   DEMO_D(a3)
+        bne.w   2f
+        move.l  a3,-(sp)
+        engine_channel 0, 0x070028, 0x070020, 0x025430, 0x025444, 0x025460
+        movea.l (sp)+,a3
+        move.l  a3,-(sp)
+        tst.w   TWO_D(a3)
+        beq.s   1f
+        engine_channel 1, 0x07002C, 0x070024, 0x02547E, 0x025492, 0x0254AE
+1:      movea.l (sp)+,a3
+2:      rts
+
+| Pitch tests of one player; NO: where the pitch is not sent.
+.macro pitch_tests rec, dist, no, gate
+        tst.w   PHASE_D(a3)
+        bmi.s   \gate
+        btst    #1,\rec+0x1B(a3)
+        bne.s   \no
+        tst.w   \rec+0x1A(a3)
+        beq.s   \gate
+        tst.w   \rec+0x0E(a3)
+        beq.s   \no
+\gate:
+        tst.l   \dist
+        bpl.s   9f
+        neg.l   \dist
+9:      lsl.l   #4,\dist
+        swap    \dist
+        subi.w  #0x40,\dist
+        neg.w   \dist
+        tst.w   \dist
+        bmi.s   \no
+.endm
+
+        exact 0x0254B8
+pitch:  move.l  P1+8(a3),d3
+        sub.l   P1(a3),d3
+        move.l  P2+8(a3),d4
+        sub.l   P2(a3),d4
+        move.w  P1+0x2A(a3),d0
+        move.w  P2+0x2A(a3),d1
+        tst.w   PHASE_D(a3)
+        bpl.s   2f
+        move.w  P1+0x42(a3),d1
+        move.w  P1+0x2A(a3),d2
+        move.w  d2,P1+0x2A(a3)
+        move.w  d1,P1+0x42(a3)
+        tst.w   TWO_D(a3)
+        beq.s   1f
+        move.w  P2+0x42(a3),d1
+        move.w  P2+0x2A(a3),d2
+        move.w  d2,P2+0x2A(a3)
+        move.w  d1,P2+0x42(a3)
+1:      move.w  P1+0x2A(a3),d0
+        move.w  P2+0x2A(a3),d1
+2:      movem.l d0-d7/a0-a2,-(sp)
+        tst.w   d0
+        bne.s   1f
+        move.w  #1000,d0
+1:      andi.l  #0xFFFF,d0
+        move.w  P1+0x2F4(a3),d2
+        beq.s   3f
+        bpl.s   2f
+        addq.w  #1,d2
+        move.w  d2,P1+0x2F4(a3)
+        bra.s   3f
+2:      subq.w  #1,d2
+        move.w  d2,P1+0x2F4(a3)
+3:      tst.w   d2
+        beq.s   5f
+        bmi.s   4f
+        move.l  #218,d2
+        tst.w   TWO_D(a3)
+        beq.s   6f
+        move.l  #218,d2
+        bra.s   6f
+4:      moveq   #114,d2
+        tst.w   TWO_D(a3)
+        beq.s   6f
+        moveq   #114,d2
+        bra.s   6f
+5:      move.l  #192,d2
+        tst.w   TWO_D(a3)
+        beq.s   6f
+        move.l  #150,d2
+6:      divu.w  d2,d0
+        exg     d0,d2
+        tst.w   DEMO_D(a3)
+        bne.s   pitch_restore
+        tst.w   PAUSE_D(a3)
+        beq.s   1f
+pitch_no1:
+        bra.s   pitch_restore
+1:      pitch_tests P1, d3, pitch_no1, pitch_gate1
+        lea     P1(a3),a4
+        bra.s   1f
+| (the call keeps its site: its return address stays on the stack)
+        at 0x0255C4
+1:      bsr.w   pitch_send0
+pitch_restore:
+        movem.l (sp)+,d0-d7/a0-a2
+        tst.w   TWO_D(a3)
+        beq.s   pitch_done
+        tst.w   d1
+        bne.s   1f
+        move.w  #1000,d1
+1:      andi.l  #0xFFFF,d1
+        move.l  #192,d2
+        tst.w   TWO_D(a3)
+        beq.s   1f
+        move.l  #150,d2
+1:      divu.w  d2,d1
+        exg     d1,d2
+        tst.w   DEMO_D(a3)
+        bne.s   pitch_done
+        tst.w   PAUSE_D(a3)
+        bne.s   pitch_done
+        pitch_tests P2, d4, pitch_done, pitch_gate2
+        bra.w   pitch_send1
+pitch_done:
+        rts
+
+.macro pitch_sender entry, site
+        movem.l a3-a4,-(sp)
+        move.w  d2,d0
+        move.w  d0,d1
+        lsl.w   #1,d1
+        addq.w  #3,d1
+        lsl.w   #2,d0
+        addq.w  #4,d0
+        lsl.w   #4,d2
+        add.w   d0,d2
+        add.w   d1,d2
+        move.w  #0x1A69,d1
+        add.w   d2,d1
+        move.w  d1,d0
+        andi.w  #0xFF,d1
+        lsr.w   #8,d0
+        lea     FMREC,a4
+        exact \site
+        jsr     \entry
+        movem.l (sp)+,a3-a4
+        rts
+.endm
+        at 0x025694
+pitch_send0:
+        pitch_sender 0x070028, 0x0256BE
+        at 0x02576E
+pitch_send1:
+        pitch_sender 0x07002C, 0x025798
 
 | ---------------------------------------------------------------- the Z80 program (driver image)
 
@@ -258,6 +770,93 @@ freq_channel1:
         movem.l (sp)+,d0-d1
         rts
         exact 0x0700C8
+
+| ---------------------------------------------------------------- race Z80 sample player: upload and sender
+
+        movem.l d0-d7/a0-a3,-(sp)
+        move.w  #0x0100,BUSREQ
+        move.w  #0x0100,Z80RESET
+        lea     0xA00000,a3
+        lea     0x0701F6,a2
+        move.w  #0x06E9,d7
+1:      move.b  (a2)+,(a3)+
+        dbf     d7,1b
+        lea     0xA00194,a1
+        lea     0x070FF0,a0
+2:      tst.w   (a0)
+        beq.w   3f
+        move.b  1(a0),(a1)
+        move.b  (a0),1(a1)
+        addq.w  #2,a0
+        addq.w  #2,a1
+        bra.w   2b
+3:      lea     0xA00004,a1
+        lea     0xA000CC,a2
+        lea     0x070FA8,a0
+4:      lea     0x070FA8,a3
+        tst.l   (a0)
+        beq.w   5f
+        move.l  (a0),d0
+        add.l   a3,d0
+        move.l  d0,d1
+        andi.w  #0x7FFF,d0
+        ori.w   #0x8000,d0
+        ror.w   #8,d0
+        move.b  d0,(a1)+
+        ror.w   #8,d0
+        move.b  d0,(a1)+
+        lsl.l   #1,d1
+        swap    d1
+        lsl.w   #7,d1
+        move.b  d1,(a2)+
+        ror.w   #8,d1
+        move.b  d1,(a2)+
+        addq.w  #4,a0
+        bra.s   4b
+5:      clr.b   0xA0025E
+        clr.b   0xA00260
+        move.w  #0,Z80RESET
+        move.w  #0xFFFF,d0
+6:      dbf     d0,6b
+        move.w  #0,BUSREQ
+        move.w  #0x0100,Z80RESET
+        movem.l (sp)+,d0-d7/a0-a3
+        exact 0x070188
+        rts
+
+        exact 0x07018A
+        movem.l d0-d4,-(sp)
+        move    sr,-(sp)
+        move    #0x2700,sr
+        move.w  #0x0100,BUSREQ
+1:      btst    #0,BUSREQ
+        bne.s   1b
+        move    (sp)+,sr
+        move.b  0xA00260,d4
+        cmp.b   d4,d2
+        bge.s   2f
+        movem.l (sp)+,d0-d4
+        move    sr,-(sp)
+        move    #0x2700,sr
+        move.w  #0,BUSREQ
+        move    (sp)+,sr
+        rts
+2:      move.b  d2,0xA00260
+        move.b  d1,0xA0025F
+        move.b  d3,0xA00261
+        exact 0x0701DA
+        move.b  d0,0xA0025E
+        move    sr,-(sp)
+        move    #0x2700,sr
+        move.w  #0,BUSREQ
+        move    (sp)+,sr
+        movem.l (sp)+,d0-d4
+        rts
+
+| The sample player's image: the mailbox stand-in (begins C3 10 04).
+        exact 0x0701F6
+        .incbin "z80_mailbox_stub.z80bin"
+        .org    0x0708E0, 0
 
 | ---------------------------------------------------------------- PSG part
 
@@ -640,6 +1239,12 @@ fm_done:
         .word   \ins, \dur, \ko
 .endm
 
+| The sample player's tables: longs relative to $070FA8 (v = $071234,
+| $0F8001, $070000), then words; each ended by zero.
+        .org 0x070FA8, 0xFF
+        .long   0x0000028C, 0x00087059, 0xFFFFF058, 0
+        .org 0x070FF0, 0xFF
+        .word   0x1234, 0xABCD, 0x0001, 0
         .org 0x071014, 0xFF
 | Offsets of the sounds' first events, relative to the bank (plain numbers:
 | a label difference in .word would be turned into a jump table).
@@ -701,3 +1306,4 @@ seq_end:
 seq_keyoff:
         note    0x2A, 0x11, 0, 5, 3
         .word   0xFFFF
+

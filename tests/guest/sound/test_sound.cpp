@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cart_guest_sound.h"
+#include "sound_fixture.h"
 #include "guest/dispatch_table.h"
 #include "guest/sound/sound.h"
 #include "guestbench/guestbench.h"
@@ -23,10 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kSp = 0xFFFE00;
-constexpr uint32_t kRamBase = 0xFF8408;
-constexpr uint32_t kPsgRec = 0xFF8622, kFmRec = 0xFF862E;
-constexpr uint32_t kDemoFlag = 0xFF183A, kSoundMode = 0xFF240E, kTrackIndex = 0xFF16BE;
 constexpr uint32_t kImage = 0x02589A;
 // FM sounds of the fixture (their sequences in the cartridge).
 enum : uint16_t { kSeqBasic = 0, kSeqCommands, kSeqUnknown, kSeqLong, kSeqEnd, kSeqKeyoff };
@@ -35,44 +32,6 @@ constexpr uint32_t kSeqBasicAddr = 0x071300;
 enum : uint16_t { kPsgTones = 0, kPsgNoise, kPsgEnd, kPsgTwo };
 constexpr uint16_t kPsgTonesOffset = 0x0010;  // offset of the first event of kPsgTones in the bank
 
-const auto kTable = guest_merge_tables(kSoundDispatch);
-
-void sound_setup() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_sound_path));
-  gb_use_table(kTable.data(), uint32_t(kTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
-}
-
-// Registers with distinct values; A3 on the RAM base, A4 on the record.
-void machine(uint32_t a4 = kFmRec, uint32_t seed = 0x1000) {
-  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
-  for (int i = 0; i < 6; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
-  g_cpu.A[3] = kRamBase;
-  g_cpu.A[4] = a4;
-  g_cpu.A[6] = 0xC00000;
-  g_cpu.A[7] = kSp;
-  g_cpu.SR = 0x2000;
-}
-
-uint8_t ram8(uint32_t a) { return uint8_t(gb_peek_ram16(a & ~1u) >> ((a & 1) ? 0 : 8)); }
-uint16_t ram16(uint32_t a) { return gb_peek_ram16(a); }
-uint32_t ram32(uint32_t a) { return (uint32_t(ram16(a)) << 16) | ram16(a + 2); }
-uint8_t z80(uint32_t a) { return g_machine.bus.z80_ram[a]; }
-uint8_t rom8(uint32_t a) { return g_rom[a]; }
-
-std::vector<ChipWriteEvent> chip_writes() {
-  std::vector<ChipWriteEvent> ev(chipwrite_pending());
-  ev.resize(chipwrite_peek(ev.data(), ev.size()));
-  return ev;
-}
-// The writes as (port, value) pairs.
-std::vector<std::pair<int, int>> writes() {
-  std::vector<std::pair<int, int>> out;
-  for (const ChipWriteEvent& e : chip_writes()) out.emplace_back(e.port, e.value);
-  return out;
-}
 // YM2612 register writes as (part, register, value) from address/data pairs.
 struct YmWrite {
   int part, reg, value;
