@@ -83,9 +83,9 @@ done:
 void func_0254B8() {
   GLUE_ENTER();
   // 1. The distances, read for both players in every race.
-  /* 0254B8 */ move_l(D3, m68k_read32(P1(pr_distance)));                    glue_charge(4);
+  /* 0254B8 */ D3 = glue_nz<32>(m68k_read32(P1(pr_distance)));           glue_charge(16);
   /* 0254BC */ D3 = glue_sub<32>(D3, m68k_read32(P1(pr_distance_base)));    glue_charge(18);
-  /* 0254C0 */ move_l(D4, m68k_read32(P2(pr_distance)));                    glue_charge(4);
+  /* 0254C0 */ D4 = glue_nz<32>(m68k_read32(P2(pr_distance)));           glue_charge(16);
   /* 0254C4 */ D4 = glue_sub<32>(D4, m68k_read32(P2(pr_distance_base)));    glue_charge(18);
   // 2. The dividends.
   /* 0254C8 */ guest_move_d<16>(D0, m68k_read16(P1(pr_engine_value)));      glue_charge(12);

@@ -265,6 +265,21 @@ fx_dispatch:
 
 | ---------------------------------------------------------------- sound-state words and pause requests
 
+| The level senders of both engine channels, each call between a push and a
+| pop of A3 at its site; channel 1 only in a two-player race (else to OUT).
+.macro silence_engines size, site0, site1, out
+        move.l  a3,-(sp)
+        exact \site0
+        bsr.\size   level0
+        movea.l (sp)+,a3
+        tst.w   TWO_D(a3)
+        beq.s   \out
+        move.l  a3,-(sp)
+        exact \site1
+        bsr.\size   level1
+        movea.l (sp)+,a3
+.endm
+
         exact 0x025018
         move    sr,-(sp)
         move    #0x2700,sr
@@ -295,16 +310,7 @@ fx_dispatch:
         bne.s   2f
         tst.w   DEMO_D(a3)
         bne.s   2f
-        move.l  a3,-(sp)
-        exact 0x025058
-        bsr.w   level0
-        movea.l (sp)+,a3
-        tst.w   TWO_D(a3)
-        beq.s   2f
-        move.l  a3,-(sp)
-        exact 0x025066
-        bsr.w   level1
-        movea.l (sp)+,a3
+        silence_engines w, 0x025058, 0x025066, 2f
 2:      clr.w   d0
         move.b  #0x7F,d0
         move.w  (sp)+,d0
@@ -485,16 +491,7 @@ level1: level_sender 0x070024
         tst.w   DEMO_D(a3)
         bne.s   1f
         move    #0x2700,sr
-        move.l  a3,-(sp)
-        exact 0x0252AC
-        bsr.s   level0
-        movea.l (sp)+,a3
-        tst.w   TWO_D(a3)
-        beq.s   1f
-        move.l  a3,-(sp)
-        exact 0x0252B8
-        bsr.s   level1
-        movea.l (sp)+,a3
+        silence_engines s, 0x0252AC, 0x0252B8, 1f
 1:      move    (sp)+,sr
         rts
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "guestbench/guestbench.h"
 #include "runtime/bus.h"
 #include "runtime/chipwrite.h"
+#include "runtime/dispatch.h"
 #include "runtime/machine.h"
 
 inline constexpr uint32_t kSp = 0xFFFE00;
@@ -57,4 +61,26 @@ inline std::vector<std::pair<int, int>> writes() {
   std::vector<std::pair<int, int>> out;
   for (const ChipWriteEvent& e : chip_writes()) out.emplace_back(e.port, e.value);
   return out;
+}
+
+// Every data and address register as in `before`.
+inline void expect_registers(const M68kCpu& before, const std::string& what = "") {
+  for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.D[i], before.D[i]) << what << " D" << i;
+  for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.A[i], before.A[i]) << what << " A" << i;
+}
+
+// A routine translated against its listing on the interpreter.
+struct DiffCase {
+  const char* name;
+  uint32_t address;
+  std::function<void()> setup;
+};
+inline std::string case_name(const ::testing::TestParamInfo<DiffCase>& info) { return info.param.name; }
+inline void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.name; }
+
+// The differential run of one case, and no dispatch miss at a sound routine.
+inline void expect_translation_matches(const DiffCase& c) {
+  EXPECT_EQ(gb_differential(c.address, c.setup), "") << c.name;
+  for (uint32_t i = 0; i < g_miss_unique_count && i < kMissListSize; i++)
+    for (const DispatchEntry& e : kSoundDispatch) EXPECT_NE(g_miss_unique_addrs[i], e.address) << c.name;
 }

@@ -98,11 +98,6 @@ void race_setup() {
   gb_use_table(kRaceTable.data(), uint32_t(kRaceTable.size()));
 }
 
-void expect_registers(const M68kCpu& before, const char* what) {
-  for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.D[i], before.D[i]) << what << " D" << i;
-  for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.A[i], before.A[i]) << what << " A" << i;
-}
-
 uint32_t cycles_of(uint32_t address) {
   const uint32_t c0 = gb_cycles();
   EXPECT_EQ(gb_call(address, GB_TRANSLATED), 0);
@@ -110,14 +105,6 @@ uint32_t cycles_of(uint32_t address) {
 }
 
 // ---------------------------------------------------------------- translation against the listing
-
-struct DiffCase {
-  const char* name;
-  uint32_t address;
-  std::function<void()> setup;
-};
-std::string case_name(const ::testing::TestParamInfo<DiffCase>& info) { return info.param.name; }
-void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.name; }
 
 void two_players() { gb_ram16(kTwoPlayer, 1); }
 void mailbox_priority(uint8_t p) { g_machine.bus.z80_ram[0x260] = p; }
@@ -193,12 +180,7 @@ class RaceSoundDiff : public ::testing::TestWithParam<DiffCase> {
   void SetUp() override { race_setup(); }
 };
 
-TEST_P(RaceSoundDiff, TranslationMatchesTheListing) {
-  const DiffCase& c = GetParam();
-  EXPECT_EQ(gb_differential(c.address, c.setup), "") << c.name;
-  for (uint32_t i = 0; i < g_miss_unique_count && i < kMissListSize; i++)
-    for (const DispatchEntry& e : kSoundDispatch) EXPECT_NE(g_miss_unique_addrs[i], e.address) << c.name;
-}
+TEST_P(RaceSoundDiff, TranslationMatchesTheListing) { expect_translation_matches(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Routines, RaceSoundDiff, ::testing::ValuesIn(kDiffCases), case_name);
 

@@ -80,14 +80,6 @@ std::vector<int> instrument_registers(int k) {
 
 // ---------------------------------------------------------------- translation against the listing
 
-struct DiffCase {
-  const char* name;
-  uint32_t address;
-  std::function<void()> setup;
-};
-std::string case_name(const ::testing::TestParamInfo<DiffCase>& info) { return info.param.name; }
-void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.name; }
-
 void psg(uint32_t seed = 0x1000) { machine(kPsgRec, seed); }
 void mailbox(uint8_t current) { g_machine.bus.z80_ram[0x81] = current; g_machine.bus.z80_ram[0x80] = 0x33; }
 // Six FM channels in mixed states.
@@ -163,12 +155,7 @@ class SoundDiff : public ::testing::TestWithParam<DiffCase> {
   void SetUp() override { sound_setup(); }
 };
 
-TEST_P(SoundDiff, TranslationMatchesTheListing) {
-  const DiffCase& c = GetParam();
-  EXPECT_EQ(gb_differential(c.address, c.setup), "") << c.name;
-  for (uint32_t i = 0; i < g_miss_unique_count && i < kMissListSize; i++)
-    for (const DispatchEntry& e : kSoundDispatch) EXPECT_NE(g_miss_unique_addrs[i], e.address) << c.name;
-}
+TEST_P(SoundDiff, TranslationMatchesTheListing) { expect_translation_matches(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Routines, SoundDiff, ::testing::ValuesIn(kDiffCases), case_name);
 
@@ -179,12 +166,6 @@ void start_psg(uint16_t sound, uint16_t channel) {
   g_cpu.D[0] = sound;
   g_cpu.D[1] = channel;
   gb_call(0x07090E, GB_TRANSLATED);
-}
-
-// Every data and address register as in `before`.
-void expect_registers(const M68kCpu& before) {
-  for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.D[i], before.D[i]) << "D" << i;
-  for (int i = 0; i < 8; i++) EXPECT_EQ(g_cpu.A[i], before.A[i]) << "A" << i;
 }
 
 // ---------------------------------------------------------------- music driver and mailbox
