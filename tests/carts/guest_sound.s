@@ -265,6 +265,16 @@ fx_dispatch:
 
 | ---------------------------------------------------------------- sound-state words and pause requests
 
+| SR and D0.W saved with interrupts masked, then the two sound-state words
+| loaded into D0 (D0 is put back before the return).
+.macro masked_state_words
+        move    sr,-(sp)
+        move    #0x2700,sr
+        move.w  d0,-(sp)
+        move.w  SA_D(a3),d0
+        move.w  SC_D(a3),d0
+.endm
+
 | The level senders of both engine channels, each call between a push and a
 | pop of A3 at its site; channel 1 only in a two-player race (else to OUT).
 .macro silence_engines size, site0, site1, out
@@ -281,11 +291,7 @@ fx_dispatch:
 .endm
 
         exact 0x025018
-        move    sr,-(sp)
-        move    #0x2700,sr
-        move.w  d0,-(sp)
-        move.w  SA_D(a3),d0
-        move.w  SC_D(a3),d0
+        masked_state_words
         exact 0x025028
         bsr.w   clear_84
         move.w  (sp)+,d0
@@ -318,11 +324,7 @@ fx_dispatch:
         rts
 
         exact 0x025078
-        move    sr,-(sp)
-        move    #0x2700,sr
-        move.w  d0,-(sp)
-        move.w  SA_D(a3),d0
-        move.w  SC_D(a3),d0
+        masked_state_words
         exact 0x025088
         tst.w   SOUND_D(a3)
         exact 0x02508C
