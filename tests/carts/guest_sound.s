@@ -265,6 +265,18 @@ fx_dispatch:
 
 | ---------------------------------------------------------------- sound-state words and pause requests
 
+| A level command to one engine channel: D0-D2 := 0, D3 := LEVEL, A4 on the
+| FM record, the call of ENTRY at SITE.
+.macro level_command level, entry, site
+        move.w  #0,d0
+        move.w  #0,d1
+        move.w  #0,d2
+        move.w  #\level,d3
+        lea     FMREC,a4
+        exact \site
+        jsr     \entry
+.endm
+
 | SR and D0.W saved with interrupts masked, then the two sound-state words
 | loaded into D0 (D0 is put back before the return).
 .macro masked_state_words
@@ -334,24 +346,12 @@ fx_dispatch:
         bsr.w   race_music_req
 1:      move    (sp)+,sr
         move.l  a3,-(sp)
-        move.w  #0,d0
-        move.w  #0,d1
-        move.w  #0,d2
-        move.w  #10,d3
-        lea     FMREC,a4
-        exact 0x0250AE
-        jsr     0x070020
+        level_command 10, 0x070020, 0x0250AE
         movea.l (sp)+,a3
         tst.w   TWO_D(a3)
         beq.s   2f
         move.l  a3,-(sp)
-        move.w  #0,d0
-        move.w  #0,d1
-        move.w  #0,d2
-        move.w  #10,d3
-        lea     FMREC,a4
-        exact 0x0250D4
-        jsr     0x070024
+        level_command 10, 0x070024, 0x0250D4
         movea.l (sp)+,a3
 2:      move.w  (sp)+,d0
         move    (sp)+,sr
@@ -470,19 +470,12 @@ race_music:
 
 | ---------------------------------------------------------------- level senders, silence request, engine sound
 
-.macro level_sender entry
-        move.w  #0,d0
-        move.w  #0,d1
-        move.w  #0,d2
-        move.w  #0x7F,d3
-        lea     FMREC,a4
-        jsr     \entry
-        rts
-.endm
         exact 0x02525C
-level0: level_sender 0x070020
+level0: level_command 0x7F, 0x070020, 0x025272
+        rts
         exact 0x02527A
-level1: level_sender 0x070024
+level1: level_command 0x7F, 0x070024, 0x025290
+        rts
 
         exact 0x025298
         move    sr,-(sp)
@@ -531,13 +524,7 @@ level1: level_sender 0x070024
         lea     FMREC,a4
         exact \freq_site
         jsr     \freq
-        move.w  #0,d0
-        move.w  #0,d1
-        move.w  #0,d2
-        move.w  #0x0A,d3
-        lea     FMREC,a4
-        exact \levels_site
-        jsr     \levels
+        level_command 0x0A, \levels, \levels_site
 .endm
         exact 0x025418
         tst.w   DEMO_D(a3)
@@ -551,6 +538,14 @@ level1: level_sender 0x070024
         engine_channel 1, 0x07002C, 0x070024, 0x02547E, 0x025492, 0x0254AE
 1:      movea.l (sp)+,a3
 2:      rts
+
+| During the start sequence a player's two engine words are read and written back.
+.macro rewrite_engine_words rec
+        move.w  \rec+0x42(a3),d1
+        move.w  \rec+0x2A(a3),d2
+        move.w  d2,\rec+0x2A(a3)
+        move.w  d1,\rec+0x42(a3)
+.endm
 
 | Pitch tests of one player; NO: where the pitch is not sent.
 .macro pitch_tests rec, dist, no, gate
@@ -583,16 +578,10 @@ pitch:  move.l  P1+8(a3),d3
         move.w  P2+0x2A(a3),d1
         tst.w   PHASE_D(a3)
         bpl.s   2f
-        move.w  P1+0x42(a3),d1
-        move.w  P1+0x2A(a3),d2
-        move.w  d2,P1+0x2A(a3)
-        move.w  d1,P1+0x42(a3)
+        rewrite_engine_words P1
         tst.w   TWO_D(a3)
         beq.s   1f
-        move.w  P2+0x42(a3),d1
-        move.w  P2+0x2A(a3),d2
-        move.w  d2,P2+0x2A(a3)
-        move.w  d1,P2+0x42(a3)
+        rewrite_engine_words P2
 1:      move.w  P1+0x2A(a3),d0
         move.w  P2+0x2A(a3),d1
 2:      movem.l d0-d7/a0-a2,-(sp)
