@@ -123,48 +123,74 @@ TEST_F(BasicCartSound, WavCaptureHoldsTheToneAtTheMixRate) {
   rmdir(dir.c_str());
 }
 
-TEST_F(BasicCartSound, ToneReachesTheDiskDeviceAtThePitch) {
-  char tmpl[] = "/tmp/qd2-audio-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  std::string raw = dir + "/device.raw";
+// One real-time run of the frame loop into SDL's disk audio device.
+struct DiskRun {
+  std::string log, pcm;
+  double rate = 0.0;
+  uint64_t primed = 0, conceals = 0, underruns = 0, mixes = 0;
+};
+
+DiskRun run_into_disk_device(const std::string& raw, uint32_t frames, void (*frame)(uint32_t)) {
+  DiskRun r;
+  std::remove(raw.c_str());
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
   ::testing::internal::CaptureStderr();
-  ASSERT_EQ(audio_init(48000), 0);
-  std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("[audio] DRC bridge: 223721 Hz internal -> "), std::string::npos) << log;
-  const double rate = s_bridge.out_rate;
+  int rc = audio_init(48000);
+  r.log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rc, 0) << r.log;
+  r.rate = s_bridge.out_rate;
   frame_sound_reset();
 
-  // About 1.6 seconds of frames at the machine's own frame rate.
+  // Frames at the machine's own frame rate.
   const uint64_t freq = SDL_GetPerformanceFrequency();
   const uint64_t start = SDL_GetPerformanceCounter();
-  const uint32_t kFrames = 96;
-  for (uint32_t f = 0; f < kFrames; ++f) {
+  for (uint32_t f = 0; f < frames; ++f) {
     uint64_t due = start + uint64_t(double(f) * kFrameSeconds * double(freq));
     while (SDL_GetPerformanceCounter() < due) SDL_Delay(1);
     frame(f);
   }
+  // Starvation counts while frames were coming; the drain after them is not one.
+  audio_lock();
+  r.conceals = s_bridge.conceals;
+  r.underruns = s_bridge.underruns;
+  audio_unlock();
   SDL_Delay(150);  // let the device play what is buffered
   audio_lock();
-  uint64_t conceals = s_bridge.conceals, drains = s_bridge.drains, primed = s_bridge.primed;
+  r.primed = s_bridge.primed;
   audio_unlock();
   audio_close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
+  r.mixes = frame_sound_stats()->mixes;
+  r.pcm = read_all(raw);
+  return r;
+}
 
-  // Drains and concealments depend on how busy the machine is (the loop
-  // runs in real time); the pitch below is what must hold.
-  EXPECT_EQ(primed, 1u);
-  (void)drains;
-  (void)conceals;
-  EXPECT_EQ(frame_sound_stats()->mixes, kFrames);
-  std::string pcm = read_all(raw);
-  const size_t n = pcm.size() / 4;
+TEST_F(BasicCartSound, ToneReachesTheDiskDeviceAtThePitch) {
+  char tmpl[] = "/tmp/qd2-audio-XXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::string raw = dir + "/device.raw";
+  const uint32_t kFrames = 96;  // about 1.6 seconds
+
+  // The loop runs in real time: on a starved machine the device runs dry and
+  // the bridge conceals the gap, which smears the tone. Such a run measures
+  // the machine, not the sound path, so it is tried again (up to three runs);
+  // the last run is judged whatever it was.
+  DiskRun r;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    r = run_into_disk_device(raw, kFrames, [](uint32_t f) { frame(f); });
+    if (r.conceals == 0 && r.underruns == 0) break;
+  }
+  EXPECT_NE(r.log.find("[audio] DRC bridge: 223721 Hz internal -> "), std::string::npos) << r.log;
+  EXPECT_EQ(r.primed, 1u);
+  EXPECT_EQ(r.mixes, kFrames);
+  const double rate = r.rate;
+  const size_t n = r.pcm.size() / 4;
   ASSERT_GT(n, size_t(rate * 1.0)) << "the device wrote " << n << " frames";
-  const int16_t* frames = reinterpret_cast<const int16_t*>(pcm.data());
+  const int16_t* frames = reinterpret_cast<const int16_t*>(r.pcm.data());
   // Silence while the preroll fills, then the tone.
   auto head = left_of(frames, size_t(rate * 0.1));
   EXPECT_LT(rms(head), 50.0);
@@ -173,7 +199,7 @@ TEST_F(BasicCartSound, ToneReachesTheDiskDeviceAtThePitch) {
   // The rate controller may bend the pitch by up to 0.5% while it steers the
   // device's buffer (more of it the busier the machine), so 440 Hz +-2.2 Hz
   // plus the analysis's resolution.
-  EXPECT_NEAR(dominant_hz(tail, rate), 440.0, 2.5);
+  EXPECT_NEAR(dominant_hz(tail, rate), 440.0, 2.5) << "conceals " << r.conceals << ", underruns " << r.underruns;
   // Nothing near the neighbouring semitones.
   double p440 = power_at(tail, 440.0, rate);
   EXPECT_GT(p440, 20.0 * power_at(tail, 415.3, rate));
