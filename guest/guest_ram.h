@@ -69,6 +69,33 @@ inline constexpr uint32_t flash_enable = 0xFF2414;         // byte: $FF when tra
 inline constexpr uint32_t track_effect_flag = 0xFF2418;    // byte: $FF when track byte +3 has bit 5
 inline constexpr uint32_t track_tileset_flag = 0xFF2419;   // byte: with bit 5, $FF when byte +3 also has bit 6
 
+// Race set-up and the track build.
+inline constexpr uint32_t setup_table_ptr = 0xFF166C;     // long: $00005750, the start data's table
+inline constexpr uint32_t setup_word_a = 0xFF169C;        // word: first word of ROM table $0055C8
+inline constexpr uint32_t setup_word_b = 0xFF169E;        // word: first word of ROM table $0055FC
+inline constexpr uint32_t setup_word_c = 0xFF16A2;        // word: first word of ROM table $005616 + setup_word_b
+inline constexpr uint32_t lap_param = 0xFF16B2;           // word: TrackRecord byte +7
+inline constexpr uint32_t segment_count = 0xFF16B4;       // word: segments of the track, always even
+inline constexpr uint32_t segment_table_ptr = 0xFF16B6;   // long: record 0 of the segment table
+inline constexpr uint32_t generation_start_index = 0xFF16BA;  // word: first record the profile step writes (0)
+inline constexpr uint32_t profile_ramp_param = 0xFF16F6;  // word: TrackRecord byte +20
+inline constexpr uint32_t profile_steep_param = 0xFF16F8; // word: TrackRecord byte +21
+inline constexpr uint32_t actor_density_param = 0xFF16FA; // word: TrackRecord byte +22
+inline constexpr uint32_t actor_spacing_param = 0xFF16FC; // word: TrackRecord byte +23
+inline constexpr uint32_t track_seed_copy = 0xFF16FE;     // long: TrackRecord long +24
+inline constexpr uint32_t ramp_outward_chance = 0xFF1702; // word: the profile step's chances (out of 256)
+inline constexpr uint32_t ramp_steepen_chance = 0xFF1704; // word
+inline constexpr uint32_t ramp_start_chance = 0xFF1706;   // word
+inline constexpr uint32_t ramp_extend_chance = 0xFF1708;  // word
+inline constexpr uint32_t setup_word_d = 0xFF189A;        // word: (setup_word_b >> 2) + 3
+inline constexpr uint32_t track_rng_state = 0xFF2192;     // 4 longs S0-S3 of the track generator
+inline constexpr uint32_t last_curve_segment_ptr = 0xFF2396;  // long: last record of the track with a bend
+inline constexpr uint32_t curve_scale = 0xFF23D8;         // word
+inline constexpr uint32_t segment_byte_pairs = 0xFF2554;  // 240 byte pairs for the dashboard (shares menu_object)
+inline constexpr uint32_t segment_table = 0xFF6422;       // 544 TrackSegment records of 16 bytes
+inline constexpr uint32_t segment_table_end = 0xFF8622;
+inline constexpr uint32_t segment_style_longs = 0xFF8EBC; // 544 longs, one per record slot
+
 // Work-RAM base held in A3 throughout guest code; most variables are reached
 // as a 16-bit displacement from it.
 inline constexpr uint32_t work_base = ram_base;

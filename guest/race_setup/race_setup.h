@@ -1,0 +1,74 @@
+// Race set-up and track generation (guest/race_setup): the once-per-race
+// set-up that race main runs before the first race frame (car parameters, the
+// track build from the track record, race variables, lateral limits, palettes
+// and slot maps, scanline tables); declarations and their sorted dispatch
+// table. One .cpp file per group of routines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/game_record.h"
+
+// Track build pipeline (track_build.cpp): set-up entry, table clear and
+// generation steps, wrap copy, start shift, style longs, running sums.
+void func_00893A();  // race set-up entry: car parameters of both players, set-up words, the track build
+void func_002DB2();  // clears the segment table, runs the generation steps, falls into func_002DE6
+void func_002DE6();  // wrap copy of records 0-239 after the last segment
+void func_002E06();  // start shift of the height profile by start_rotation
+void func_00408A();  // segment_style_longs from each record's style_index
+void func_0038C8();  // curve_sum, profile_sum, curve_scale, last_curve_segment_ptr
+// Track data (track_data.cpp): record fields and seed, track block unpacking.
+void func_00373C();  // record fields, generator seed, segment_table_ptr
+void func_0037EA();  // track block: segment_count and every curve_step
+void func_00378C();  // track block again: segment_byte_pairs for the dashboard
+// Track generator random step (track_rng.cpp).
+void func_0036E2();  // 128-bit add-with-carry step; D0 = new S3, N and Z from it, X = last carry
+// Generation step 1, height profile (track_profile.cpp).
+void func_002E4E();  // profile_step and profile_level of every record
+void func_002F82();  // ramp writer
+void func_002F9C();  // hold section, or a return-to-zero ramp (tail into func_002F82)
+
+// Car parameters, race initialisation, lateral limits, palettes and slot maps,
+// scanline tables.
+void func_0089BC();  // car parameters of the player at A4
+void func_00754C();  // race initialisation
+void func_00797A();
+void func_008B32();  // lateral limit constants
+void func_002304();  // graphics slot maps
+void func_0023B2();  // race palettes
+void func_007218();  // scanline tables
+
+// Roadside actors, track features and objects, free bands.
+void func_003010();  // actors before sharp curves
+void func_003496();  // start record and car_order_offset
+void func_00342E();  // car_order_offset
+void func_00333A();
+void func_0030EA();  // actor runs
+void func_003256();  // scattered actors
+void func_0034C2();  // actor fill, two-player drops, start remaps, variants
+void func_003692();  // start-line remaps
+void func_0036BE();  // two-player drops
+void func_003AFA();  // track features and track objects
+void func_00396C();  // free band
+
+// Sorted by guest address; each routine's entry is added when it lands.
+inline constexpr std::array<DispatchEntry, 0> kRaceSetupDispatch{{}};
+
+// TrackRecord (ROM), offsets of the fields the track build reads.
+struct TrackRecord {
+  static constexpr uint32_t lap_byte = 7, start_rotation = 18, ramp_byte = 20, steep_byte = 21, density_byte = 22,
+                            spacing_byte = 23, seed = 24, track_block_ptr = 28, segment_stretch = 34,
+                            curve_table_ptr = 36;
+};
+
+// TrackSegment, 16 bytes big-endian at gram::segment_table + 16 x i.
+struct TrackSegment {
+  static constexpr uint32_t curve_step = 0, profile_step = 1, marker_actor = 2, actor_a = 4, actor_b = 6,
+                            style_index = 8, curve_sum = 10, profile_sum = 12, profile_level = 13, band_low = 14,
+                            band_high = 15, size = 16;
+};
+
+// Record slots of the segment table: the track and its wrap copy.
+inline constexpr uint32_t kSegmentSlots = 544;
+inline constexpr uint32_t kWrapRecords = 240;
