@@ -52,8 +52,13 @@ void func_0036BE();  // two-player drops
 void func_003AFA();  // track features and track objects
 void func_00396C();  // free band
 
-// Sorted by guest address; each routine's entry is added when it lands.
-inline constexpr std::array<DispatchEntry, 0> kRaceSetupDispatch{{}};
+// Sorted by guest address.
+inline constexpr std::array<DispatchEntry, 13> kRaceSetupDispatch{{
+    {0x002DB2, func_002DB2}, {0x002DE6, func_002DE6}, {0x002E06, func_002E06}, {0x002E4E, func_002E4E},
+    {0x002F82, func_002F82}, {0x002F9C, func_002F9C}, {0x0036E2, func_0036E2}, {0x00373C, func_00373C},
+    {0x00378C, func_00378C}, {0x0037EA, func_0037EA}, {0x0038C8, func_0038C8}, {0x00408A, func_00408A},
+    {0x00893A, func_00893A},
+}};
 
 // TrackRecord (ROM), offsets of the fields the track build reads.
 struct TrackRecord {
