@@ -129,7 +129,7 @@ l_002F28:
   /* 002F3E */ D5 = glue_nz<32>(0);                                          glue_charge(4);
 l_002F40:
   /* 002F40 */ glue_set<16>(D5, glue_add<16>(D5, 1));                        glue_charge(4);
-  /* 002F42 */ A0 -= TrackSegment::size;                                     glue_charge(8);
+  /* 002F42 */ A0 -= glue_sext16(TrackSegment::size);                         glue_charge(12);
   /* 002F46 */ glue_set<8>(D1, glue_nz<8>(m68k_read8(A0 + TrackSegment::profile_level)));  glue_charge(12);
   /* 002F4A */ GLUE_BCC_LOCAL(CC_PL, l_002F4E);
   /* 002F4C */ glue_set<8>(D1, glue_neg<8>(D1));                             glue_charge(4);

@@ -202,7 +202,7 @@ next:   cmp.w   (SEG_COUNT-RAM)(a3),d7
         adda.w  d0,a0
         moveq   #0,d5
 1:      addq.w  #1,d5
-        lea     -16(a0),a0
+        suba.w  #16,a0
         move.b  13(a0),d1
         bpl.s   2f
         neg.b   d1
