@@ -11,7 +11,8 @@ if(qd2_bench_srcs)
   # Guest routines run translated and interpreted on the guest bench's fixtures
   # and the reference listing cartridges.
   target_link_libraries(qd2-bench PRIVATE guestbench)
-  add_dependencies(qd2-bench cart_guest_sys cart_guest_gfx cart_guest_sound cart_boot_steps cart_guest_race_gfx)
+  add_dependencies(qd2-bench cart_guest_sys cart_guest_gfx cart_guest_sound cart_boot_steps cart_guest_race_gfx
+                   cart_guest_track)
 endif()
 # The snapshot benchmark captures the basic test cartridge.
 if(TARGET qd2-bench)

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "runtime/glue.h"
 #include "track_fixture.h"
 
 namespace {
@@ -67,6 +68,38 @@ TEST(TrackRng, LastCarryStaysInXAndIsNotCarriedIntoTheNextStep) {
     next[x] = g_cpu.D[0];
   }
   EXPECT_EQ(next[0], next[1]);
+}
+
+// With the budget too low for the four blocks as one span the step runs
+// instruction by instruction: the same charge, registers, flags and memory.
+TEST(TrackRng, SameStepWithTheRegisterSpanAllowedAndRefused) {
+  setup_bench();
+  for (uint32_t s3 : {0x12345678u, 0xF0000000u}) {
+    gb_reset();
+    machine();
+    rng_state(0x89ABCDEF, 0xFFFFFFFF, 0x80000000, s3);
+    const uint64_t spans = g_native_span_count;
+    ASSERT_EQ(gb_call(0x0036E2, GB_TRANSLATED), 0);
+    EXPECT_EQ(g_native_span_count, spans + 1);
+    EXPECT_EQ(gb_cycles(), 304u);
+    const GbState fast = gb_capture();
+
+    gb_reset();
+    machine();
+    rng_state(0x89ABCDEF, 0xFFFFFFFF, 0x80000000, s3);
+    g_native_register_budget.active = 1;  // an active slice with nothing left: no span
+    g_native_register_budget.cycles_left = 0;
+    g_cycle_accumulator = 300000;
+    g_vblank_threshold = 400000;
+    ASSERT_EQ(duravur_native_register_span_ready(208), 0);
+    const uint32_t c0 = gb_cycles();
+    ASSERT_EQ(gb_call(0x0036E2, GB_TRANSLATED), 0);
+    g_native_register_budget.active = 0;
+    g_vblank_threshold = kVblankThresholdDefault;
+    EXPECT_EQ(g_native_span_count, spans + 1);
+    EXPECT_EQ(gb_cycles() - c0, 304u);
+    EXPECT_EQ(gb_diff(fast, gb_capture()), "");
+  }
 }
 
 TEST(TrackRng, RandomStatesMatchTheListing) {
