@@ -263,7 +263,8 @@ TEST(TrackBuild, TableClearRunsTheGenerationStepsAndFallsIntoTheWrapCopy) {
 // ---------------------------------------------------------------- endless loops
 
 // Runs `routine` translated on the game fiber for a few frames: it never
-// returns, yet every frame ends and the guest's cycles go on.
+// returns, yet every frame ends and the guest's cycles go on; the loop hands
+// the rest of each frame back like a wait loop.
 void expect_endless_but_yielding(uint32_t routine, const std::function<void()>& setup) {
   setup_bench();
   if (!s_game_fiber) glue_init(nullptr, 0);
@@ -280,6 +281,14 @@ void expect_endless_but_yielding(uint32_t routine, const std::function<void()>& 
     machine_run_frame_ex(nullptr, nullptr, nullptr);
     EXPECT_FALSE(done) << frame;
     EXPECT_GT(gb_cycles(), last) << frame;
+    last = gb_cycles();
+  }
+  // Outside a frame's slice (no budget) the loop still hands control back.
+  for (int pass = 0; pass < 3; pass++) {
+    fiber_switch(s_game_fiber);
+    EXPECT_EQ(s_yield_site, uint32_t(YIELD_WAIT_LOOP)) << pass;
+    EXPECT_FALSE(done) << pass;
+    EXPECT_GT(gb_cycles(), last) << pass;
     last = gb_cycles();
   }
   g_gb_entry = nullptr;

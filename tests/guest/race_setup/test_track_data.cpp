@@ -70,6 +70,21 @@ TEST(TrackRng, LastCarryStaysInXAndIsNotCarriedIntoTheNextStep) {
   EXPECT_EQ(next[0], next[1]);
 }
 
+// S3 chosen so that the chain ends at exactly 2^32: D0 = 0 with Z and X set.
+TEST(TrackRng, ResultZeroSetsZAndTheCarryX) {
+  setup_bench();
+  machine();
+  rng_state(0, 0, 0, 0xADF5F01E);
+  ASSERT_EQ(gb_call(0x0036E2, GB_TRANSLATED), 0);
+  EXPECT_EQ(g_cpu.D[0], 0u);
+  EXPECT_EQ(g_cpu.SR & 0x1F, uint32_t(SR_X | SR_Z));
+  EXPECT_EQ(gb_differential(0x0036E2, [] {
+              machine();
+              rng_state(0, 0, 0, 0xADF5F01E);
+            }),
+            "");
+}
+
 // With the budget too low for the four blocks as one span the step runs
 // instruction by instruction: the same charge, registers, flags and memory.
 TEST(TrackRng, SameStepWithTheRegisterSpanAllowedAndRefused) {
