@@ -126,7 +126,10 @@ TEST(TrackFinish, StartShiftByThreeOnAHundredSegments) {
         << i;
   }
   for (uint32_t k = 0; k < 240; k++) EXPECT_EQ(record(100 + k), record(k % 100)) << k;
-  EXPECT_EQ(gb_differential(0x002E06, [] { shift_machine(100, 3); }), "");
+  // A rotation above the count reads records below the table, a longer
+  // track shifts only its first 240 records: guest RAM through the bus.
+  for (auto [count, rotation] : {std::pair<uint16_t, uint16_t>{100, 3}, {100, 120}, {280, 7}})
+    EXPECT_EQ(gb_differential(0x002E06, [&] { shift_machine(count, rotation); }), "") << count << " " << rotation;
 }
 
 TEST(TrackFinish, NoStartShiftChangesNothing) {
@@ -143,7 +146,7 @@ TEST(TrackFinish, NoStartShiftChangesNothing) {
 // gets records 0-239 as they are.
 TEST(TrackFinish, WrapCopyRepeatsAShortTrack) {
   setup_bench();
-  for (uint16_t count : {36, 100, 240, 260}) {
+  for (uint16_t count : {36, 100, 240, 260, 320}) {  // 320: the copy runs past the 544 record slots
     gb_reset();
     shift_machine(count, 0);
     std::vector<std::vector<uint8_t>> before;
