@@ -263,3 +263,15 @@ std::string gb_differential(uint32_t address, const std::function<void()>& setup
 
 uint64_t gb_insns() { return g_native_insn_count - s_insn_base; }
 uint32_t gb_cycles() { return g_audio_cycle_counter - s_cycle_base; }
+
+void gb_refuse_spans() {
+  g_native_register_budget.active = 1;
+  g_native_register_budget.cycles_left = 0;
+  g_cycle_accumulator = 300000;
+  g_vblank_threshold = 400000;
+}
+
+void gb_allow_spans() {
+  g_native_register_budget.active = 0;
+  g_vblank_threshold = kVblankThresholdDefault;
+}

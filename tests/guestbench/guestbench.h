@@ -92,6 +92,11 @@ GameSpec gb_game_spec();
 uint64_t gb_insns();
 uint32_t gb_cycles();
 
+// An active slice with nothing left (as when a frame's budget is spent), so
+// that translated routines refuse their register spans; and back to no slice.
+void gb_refuse_spans();
+void gb_allow_spans();
+
 // Test builds of the guest code consult these when a translated routine calls
 // or tails into another: the double stands in for the callee at target until
 // gb_reset. (Callees reached through the dispatcher are swapped with

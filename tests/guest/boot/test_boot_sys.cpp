@@ -269,16 +269,12 @@ TEST(BootSysHandlers, BusyWaitChargesTheSameWithAndWithoutARegisterSpan) {
   gb_reset();
   machine();
   interrupt();
-  g_native_register_budget.active = 1;  // an active slice with nothing left: no span
-  g_native_register_budget.cycles_left = 0;
-  g_cycle_accumulator = 300000;
-  g_vblank_threshold = 400000;
+  gb_refuse_spans();
   ASSERT_EQ(duravur_native_register_span_ready(9610), 0);
   const uint32_t c1 = gb_cycles();
   const uint64_t spans = g_native_span_count;
   gb_enter(0x01E722, GB_TRANSLATED);
-  g_native_register_budget.active = 0;
-  g_vblank_threshold = kVblankThresholdDefault;
+  gb_allow_spans();
   EXPECT_EQ(gb_cycles() - c1, with_span);
   EXPECT_EQ(g_native_span_count, spans);
   EXPECT_EQ(gb_diff(fast, gb_capture()), "");

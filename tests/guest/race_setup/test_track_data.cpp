@@ -102,15 +102,11 @@ TEST(TrackRng, SameStepWithTheRegisterSpanAllowedAndRefused) {
     gb_reset();
     machine();
     rng_state(0x89ABCDEF, 0xFFFFFFFF, 0x80000000, s3);
-    g_native_register_budget.active = 1;  // an active slice with nothing left: no span
-    g_native_register_budget.cycles_left = 0;
-    g_cycle_accumulator = 300000;
-    g_vblank_threshold = 400000;
+    gb_refuse_spans();
     ASSERT_EQ(duravur_native_register_span_ready(208), 0);
     const uint32_t c0 = gb_cycles();
     ASSERT_EQ(gb_call(0x0036E2, GB_TRANSLATED), 0);
-    g_native_register_budget.active = 0;
-    g_vblank_threshold = kVblankThresholdDefault;
+    gb_allow_spans();
     EXPECT_EQ(g_native_span_count, spans + 1);
     EXPECT_EQ(gb_cycles() - c0, 304u);
     EXPECT_EQ(gb_diff(fast, gb_capture()), "");
