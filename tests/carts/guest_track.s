@@ -117,27 +117,19 @@ reset:  bra.s   reset
 
 | ---------------------------------------------------------------- height profile
 
+| chance PARAM, MUL, ADD, DEST: DEST := PARAM x MUL / 100 + ADD (quotient only).
+.macro chance param, mul, add, dest
+        move.w  (\param-RAM)(a3),d0
+        mulu.w  #\mul,d0
+        divu.w  #100,d0
+        addi.w  #\add,d0
+        move.w  d0,(\dest-RAM)(a3)
+.endm
         site    0x2E4E
-        move.w  (RAMP_P-RAM)(a3),d0
-        mulu.w  #192,d0
-        divu.w  #100,d0
-        addi.w  #0,d0
-        move.w  d0,(START_CH-RAM)(a3)
-        move.w  (RAMP_P-RAM)(a3),d0
-        mulu.w  #160,d0
-        divu.w  #100,d0
-        addi.w  #32,d0
-        move.w  d0,(EXTEND_CH-RAM)(a3)
-        move.w  (STEEP_P-RAM)(a3),d0
-        mulu.w  #128,d0
-        divu.w  #100,d0
-        addi.w  #0,d0
-        move.w  d0,(OUT_CH-RAM)(a3)
-        move.w  (STEEP_P-RAM)(a3),d0
-        mulu.w  #160,d0
-        divu.w  #100,d0
-        addi.w  #32,d0
-        move.w  d0,(STEEPEN_CH-RAM)(a3)
+        chance  RAMP_P, 192, 0, START_CH
+        chance  RAMP_P, 160, 32, EXTEND_CH
+        chance  STEEP_P, 128, 0, OUT_CH
+        chance  STEEP_P, 160, 32, STEEPEN_CH
         movea.l (SEG_PTR-RAM)(a3),a0
         move.w  (GEN_START-RAM)(a3),d7
         moveq   #0,d5
