@@ -96,6 +96,17 @@ inline constexpr uint32_t segment_table = 0xFF6422;       // 544 TrackSegment re
 inline constexpr uint32_t segment_table_end = 0xFF8622;
 inline constexpr uint32_t segment_style_longs = 0xFF8EBC; // 544 longs, one per record slot
 
+// Roadside actors, track features and objects.
+inline constexpr uint32_t actor_run_widen_chance = 0xFF1712;   // word: a byte below it halves a run's level
+inline constexpr uint32_t actor_run_extend_chance = 0xFF1714;  // word: a byte below it lengthens a run by 2
+inline constexpr uint32_t actor_run_place_chance = 0xFF1716;   // word: a byte below it writes a run's actor word
+inline constexpr uint32_t actor_run_start_chance = 0xFF1718;   // word: a byte below it starts a run
+inline constexpr uint32_t actor_scatter_chance = 0xFF1732;     // word: a byte below it scatters an actor
+inline constexpr uint32_t actor_scatter_reach = 0xFF1734;      // word: outer bound of a scattered actor's offset
+inline constexpr uint32_t car_order_offset = 0xFF186A;         // word: read by the car-order routine
+inline constexpr uint32_t track_object_count = 0xFF2734;       // word: TrackObject records of this race, 0..64
+inline constexpr uint32_t track_object_table = 0xFF2736;       // 64 TrackObject records of 16 bytes
+
 // Work-RAM base held in A3 throughout guest code; most variables are reached
 // as a 16-bit displacement from it.
 inline constexpr uint32_t work_base = ram_base;

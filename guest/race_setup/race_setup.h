@@ -43,7 +43,7 @@ void func_007218();  // scanline tables
 void func_003010();  // actors before sharp curves
 void func_003496();  // start record and car_order_offset
 void func_00342E();  // car_order_offset
-void func_00333A();
+void func_00333A();  // lateral base offset of an actor kind
 void func_0030EA();  // actor runs
 void func_003256();  // scattered actors
 void func_0034C2();  // actor fill, two-player drops, start remaps, variants
@@ -53,11 +53,13 @@ void func_003AFA();  // track features and track objects
 void func_00396C();  // free band
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 13> kRaceSetupDispatch{{
+inline constexpr std::array<DispatchEntry, 24> kRaceSetupDispatch{{
     {0x002DB2, func_002DB2}, {0x002DE6, func_002DE6}, {0x002E06, func_002E06}, {0x002E4E, func_002E4E},
-    {0x002F82, func_002F82}, {0x002F9C, func_002F9C}, {0x0036E2, func_0036E2}, {0x00373C, func_00373C},
-    {0x00378C, func_00378C}, {0x0037EA, func_0037EA}, {0x0038C8, func_0038C8}, {0x00408A, func_00408A},
-    {0x00893A, func_00893A},
+    {0x002F82, func_002F82}, {0x002F9C, func_002F9C}, {0x003010, func_003010}, {0x0030EA, func_0030EA},
+    {0x003256, func_003256}, {0x00333A, func_00333A}, {0x00342E, func_00342E}, {0x003496, func_003496},
+    {0x0034C2, func_0034C2}, {0x003692, func_003692}, {0x0036BE, func_0036BE}, {0x0036E2, func_0036E2},
+    {0x00373C, func_00373C}, {0x00378C, func_00378C}, {0x0037EA, func_0037EA}, {0x0038C8, func_0038C8},
+    {0x00396C, func_00396C}, {0x003AFA, func_003AFA}, {0x00408A, func_00408A}, {0x00893A, func_00893A},
 }};
 
 // TrackRecord (ROM), offsets of the fields the track build reads.
@@ -77,3 +79,16 @@ struct TrackSegment {
 // Record slots of the segment table: the track and its wrap copy.
 inline constexpr uint32_t kSegmentSlots = 544;
 inline constexpr uint32_t kWrapRecords = 240;
+
+// TrackFeature (ROM, 4 bytes): start offset (16 x segment index; $FFFF ends
+// the list), then kind (high byte) and parameter (low byte).
+struct TrackFeature {
+  static constexpr uint32_t start_offset = 0, kind = 2, parameter = 3, size = 4;
+};
+
+// TrackObject, 16 bytes big-endian at gram::track_object_table + 16 x n.
+struct TrackObject {
+  static constexpr uint32_t position = 0, height = 2, lateral_speed = 6, vertical_speed = 8, start_delay = 10,
+                            handler = 12, size = 16;
+};
+inline constexpr uint32_t kTrackObjectLimit = 64;
