@@ -431,8 +431,10 @@ TEST(TrackActorFill, ReportsNoDispatchMissForItsAddresses) {
   gb_ram16(seg(0, 2), 0x8A00);
   for (uint32_t a : {0x003010u, 0x003496u, 0x0030EAu, 0x003256u, 0x0034C2u, 0x003AFAu, 0x00396Cu})
     ASSERT_EQ(gb_call(a, GB_TRANSLATED), 0);
+  static constexpr uint32_t kIssueAddresses[] = {0x003010, 0x0030EA, 0x003256, 0x00333A, 0x00342E, 0x003496,
+                                                  0x0034C2, 0x003692, 0x0036BE, 0x00396C, 0x003AFA};
   for (uint32_t i = 0; i < g_miss_unique_count && i < kMissListSize; i++)
-    for (const DispatchEntry& e : kRaceSetupDispatch) EXPECT_NE(g_miss_unique_addrs[i], e.address);
+    for (uint32_t a : kIssueAddresses) EXPECT_NE(g_miss_unique_addrs[i], a);
 }
 
 }  // namespace

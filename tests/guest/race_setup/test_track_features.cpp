@@ -25,6 +25,7 @@ void run_features(const std::vector<uint16_t>& list, uint16_t two_players = 0) {
     gb_ram16(seg(i, 4), 0x2222);
     gb_ram16(seg(i, 6), 0x3333);
   }
+  gb_ram16(gram::track_object_count, 7);  // an earlier race's count
   ASSERT_EQ(gb_call(0x003AFA, GB_TRANSLATED), 0);
 }
 
@@ -308,6 +309,8 @@ TEST(TrackFreeBand, MatchesTheListing) {
     EXPECT_EQ(gb_differential(0x00396C, [&] {
                 track_fixture({.setup_d = d});
                 busy_segments(d);
+                for (uint32_t i = 5; i < 256; i += 23) gb_ram16(seg(i, 6 - 2 * (i % 3)), uint16_t(0xD800 | i));
+                for (uint32_t i = 9; i < 256; i += 29) gb_ram16(seg(i, 6 - 2 * (i % 3)), uint16_t(0xF600 | (i * 7)));
                 for (uint32_t n = 0; n < 64; n++)
                   gb_ram16(gram::track_object_table + 16 * n, uint16_t((n * 37 & 0xFF) << 8));
               }),
