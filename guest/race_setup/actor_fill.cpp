@@ -15,6 +15,19 @@ inline bool list_end(uint32_t at) {
   return glue_cc(CC_MI);
 }
 
+// CMP.W (A2)+,Dn and its branch: true when the list word equals Dn.W.
+inline bool next_matches(uint32_t dn) {
+  glue_cmp<16>(dn, m68k_read16(A2)); A2 += 2;                                        glue_charge(8);
+  glue_charge(10);
+  return glue_cc(CC_EQ);
+}
+
+// MOVE.B 0(A0,D1.W),D2; MOVEA.L A1,A2: a kind byte and the head of the list.
+inline void kind_and_list_head() {
+  guest_move_d<8>(D2, m68k_read8(A0 + glue_sext16(D1)));                             glue_charge(14);
+  A2 = A1;                                                                           glue_charge(4);
+}
+
 // The record address of segment_count - 16 from A0 = byte +2 of record 0:
 // MOVE.W segment_count,D2; SUBI.W #16,D2; LSL.W #4,D2; ADDA.W D2,A0 (the word
 // offset added sign-extended).
@@ -89,9 +102,7 @@ l_drop:
   /* 0034DC */ m68k_write16(A0, glue_clr());                                          glue_charge(12);
   /* 0034DE */ guest_move_d<8>(D1, m68k_read8(A0 + 2));                               glue_charge(12);
   while (!list_end(A2)) {
-    glue_cmp<16>(D1, m68k_read16(A2)); A2 += 2;                                       glue_charge(8);
-    glue_charge(10);
-    if (glue_cc(CC_EQ)) {
+    if (next_matches(D1)) {
       m68k_write16(A0 + 2, glue_clr());                                               glue_charge(16);
       break;
     }
@@ -169,12 +180,9 @@ l_record:
   /* 003692 */ glue_set<16>(D2, glue_clr());                                          glue_charge(4);
   /* 003694 */ D1 = glue_nz<32>(4);                                                   glue_charge(4);
 l_word:
-  /* 003696 */ guest_move_d<8>(D2, m68k_read8(A0 + glue_sext16(D1)));                 glue_charge(14);
-  /* 00369A */ A2 = A1;                                                               glue_charge(4);
+  /* 003696 */ kind_and_list_head();
   while (!list_end(A2)) {
-    glue_cmp<16>(D2, m68k_read16(A2)); A2 += 2;                                       glue_charge(8);
-    glue_charge(10);
-    if (glue_cc(CC_EQ)) {
+    if (next_matches(D2)) {
       guest_move_d<16>(D3, m68k_read16(A2)); A2 += 2;                                 glue_charge(8);
       m68k_write8(A0 + glue_sext16(D1), glue_nz<8>(D3));                              glue_charge(14);
       glue_charge(10);
@@ -198,12 +206,9 @@ l_record:
   /* 0036BE */ glue_set<16>(D2, glue_clr());                                          glue_charge(4);
   /* 0036C0 */ D1 = glue_nz<32>(0);                                                   glue_charge(4);
 l_word:
-  /* 0036C2 */ guest_move_d<8>(D2, m68k_read8(A0 + glue_sext16(D1)));                 glue_charge(14);
-  /* 0036C6 */ A2 = A1;                                                               glue_charge(4);
+  /* 0036C2 */ kind_and_list_head();
   while (!list_end(A2)) {
-    glue_cmp<16>(D2, m68k_read16(A2)); A2 += 2;                                       glue_charge(8);
-    glue_charge(10);
-    if (glue_cc(CC_EQ)) {
+    if (next_matches(D2)) {
       m68k_write16(A0 + glue_sext16(D1), glue_clr());                                 glue_charge(18);
       break;
     }

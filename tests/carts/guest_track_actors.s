@@ -54,6 +54,43 @@ cart_start:
         jmp     (\target).l
 .endm
 
+| choose SITE, RET: the actor choice draw from the table at A2 (entry in D2,
+| kind in D4's high byte and in D0), the random step called at SITE.
+.macro choose site, ret
+9001:   call    \site, 4, 0x36E2
+\ret:   andi.w  #0xE,d0
+        move.w  0(a2,d0.w),d4
+        move.w  d4,d2
+        andi.w  #0xFFFC,d4
+        beq.s   9001b
+        swap    d0
+        andi.w  #0xFF,d0
+        cmp.b   d4,d0
+        bcc.s   9001b
+        andi.w  #0xFF00,d4
+        move.w  d4,d0
+        lsr.w   #8,d0
+.endm
+| side_code: the side code (D2 AND 3) applied to the offset byte of D4.
+.macro side_code
+        andi.w  #3,d2
+        beq.s   9004f
+        cmpi.w  #1,d2
+        bne.s   9002f
+        tst.b   d4
+        bmi.s   9004f
+        neg.b   d4
+        bra.s   9004f
+9002:   cmpi.w  #2,d2
+        beq.s   9003f
+        clr.b   d4
+        bra.s   9004f
+9003:   tst.b   d4
+        bpl.s   9004f
+        neg.b   d4
+9004:
+.endm
+
         .org 0x200
 reset:  bra.s   reset
 
@@ -254,20 +291,7 @@ ar_top:
 r314E:  andi.w  #0xFF,d0
         cmp.w   (START-RAM)(a3),d0
         bpl.w   ar_next
-ar_choose:
-        call    0x315A, 4, 0x36E2
-r315E:  andi.w  #0xE,d0
-        move.w  0(a2,d0.w),d4
-        move.w  d4,d2
-        andi.w  #0xFFFC,d4
-        beq.s   ar_choose
-        swap    d0
-        andi.w  #0xFF,d0
-        cmp.b   d4,d0
-        bcc.s   ar_choose
-        andi.w  #0xFF00,d4
-        move.w  d4,d0
-        lsr.w   #8,d0
+        choose  0x315A, r315E
         call    0x3180, 4, 0x333A
 r3184:  move.w  d1,d3
         call    0x3186, 4, 0x36E2
@@ -275,22 +299,7 @@ r318A:  bpl.s   1f
         neg.w   d3
 1:      move.b  d3,d4
         move.w  d2,d6
-        andi.w  #3,d2
-        beq.s   ar_sided
-        cmpi.w  #1,d2
-        bne.s   2f
-        tst.b   d4
-        bmi.s   ar_sided
-        neg.b   d4
-        bra.s   ar_sided
-2:      cmpi.w  #2,d2
-        beq.s   3f
-        clr.b   d4
-        bra.s   ar_sided
-3:      tst.b   d4
-        bpl.s   ar_sided
-        neg.b   d4
-ar_sided:
+        side_code
         moveq   #4,d2
 ar_len:
         call    0x31B6, 4, 0x36E2
@@ -372,20 +381,7 @@ sc_word:
 r3296:  andi.w  #0xFF,d0
         cmp.w   (SCATTER-RAM)(a3),d0
         bcc.w   sc_skip
-sc_choose:
-        call    0x32A2, 4, 0x36E2
-r32A6:  andi.w  #0xE,d0
-        move.w  0(a2,d0.w),d4
-        move.w  d4,d2
-        andi.w  #0xFFFC,d4
-        beq.s   sc_choose
-        swap    d0
-        andi.w  #0xFF,d0
-        cmp.b   d4,d0
-        bcc.s   sc_choose
-        andi.w  #0xFF00,d4
-        move.w  d4,d0
-        lsr.w   #8,d0
+        choose  0x32A2, r32A6
         call    0x32C8, 4, 0x333A
 r32CC:  move.w  d2,-(sp)
         move.w  (REACH-RAM)(a3),d2
@@ -402,22 +398,7 @@ r32EA:  bpl.s   1f
         neg.w   d3
 1:      move.b  d3,d4
         move.w  (sp)+,d2
-        andi.w  #3,d2
-        beq.s   sc_sided
-        cmpi.w  #1,d2
-        bne.s   2f
-        tst.b   d4
-        bmi.s   sc_sided
-        neg.b   d4
-        bra.s   sc_sided
-2:      cmpi.w  #2,d2
-        beq.s   3f
-        clr.b   d4
-        bra.s   sc_sided
-3:      tst.b   d4
-        bpl.s   sc_sided
-        neg.b   d4
-sc_sided:
+        side_code
         tst.w   (a1)
         bne.s   sc_skip
         move.w  d4,(a1)

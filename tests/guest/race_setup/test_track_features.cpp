@@ -43,99 +43,58 @@ TEST(TrackFeatures, EmptyListBuildsNothing) {
   for (uint32_t i = 0; i < 544; i++) ASSERT_EQ(ram16(seg(i, 2)), 0x1111) << i;
 }
 
-TEST(TrackFeatures, FcSectionOfOne) {
-  run_features({16 * 10, 0xFC01, 0xFFFF});
-  expect_both(10, 2, 0xFC00);
-  expect_both(10, 8, 2);
-  expect_both(11, 2, 0xFD00);
-  expect_both(11, 4, 0);
-  expect_both(11, 6, 0);
-  expect_both(11, 8, 0);
-  expect_both(9, 2, 0x1111);
-  expect_both(12, 2, 0x1111);
+// One feature list and the words it must leave: {segment, field, value},
+// each checked in the record and in its copy.
+struct Expect {
+  uint32_t segment, field;
+  uint16_t value;
+};
+struct FeatureCase {
+  const char* name;
+  std::vector<uint16_t> list;
+  uint16_t two_players;
+  std::vector<Expect> words;
+};
+
+const FeatureCase kFeatureCases[] = {
+    {"fc_of_one", {16 * 10, 0xFC01, 0xFFFF}, 0,
+     {{10, 2, 0xFC00}, {10, 8, 2}, {11, 2, 0xFD00}, {11, 4, 0}, {11, 6, 0}, {11, 8, 0}, {9, 2, 0x1111},
+      {12, 2, 0x1111}}},
+    {"fc_of_three_alternates_inner_markers", {16 * 20, 0xFC03, 0xFFFF}, 0,
+     {{20, 2, 0xFC00}, {21, 2, 0x8200}, {22, 2, 0}, {23, 2, 0xFD00}, {20, 4, 0}, {21, 4, 0}, {22, 4, 0},
+      {23, 4, 0}, {20, 6, 0}, {23, 6, 0}, {20, 8, 2}, {21, 8, 2}, {22, 8, 2}, {23, 8, 0}}},
+    {"fc_of_zero_and_f8_of_zero", {16 * 5, 0xFC00, 16 * 30, 0xF800, 0xFFFF}, 0,
+     {{5, 2, 0x1111}, {5, 8, 0}, {30, 2, 0xF800}, {30, 4, 0}, {30, 8, 3}, {31, 2, 0xF900}, {31, 4, 0x2222},
+      {31, 8, 0}}},
+    {"f8_covers_count_plus_one", {16 * 40, 0xF802, 0xFFFF}, 0,
+     {{40, 2, 0xF800}, {41, 2, 0}, {41, 4, 0}, {41, 6, 0}, {42, 2, 0}, {42, 4, 0}, {42, 6, 0}, {40, 8, 3},
+      {41, 8, 3}, {42, 8, 3}, {43, 2, 0xF900}, {43, 8, 0}}},
+    // $06, two players, c = 4: A2 on S, B2 into actor_a of S + 3.
+    {"pair_06_two_players", {16 * 50, 0x0604, 0xFFFF}, 1,
+     {{50, 4, 0xBD14}, {51, 6, 0}, {52, 4, 0x2222}, {53, 4, 0xBDEC}, {53, 6, 0}, {52, 6, 0x3333}}},
+    {"pair_07_one_player_odd_count", {16 * 60, 0x0703, 0xFFFF}, 0,
+     {{60, 4, 0x8414}, {61, 6, 0x83EC}, {62, 4, 0x8414}, {61, 4, 0x2222}, {63, 4, 0x2222}}},
+    {"pairs_two_players_counts_one_and_three", {16 * 70, 0x0801, 16 * 80, 0x0903, 0xFFFF}, 1,
+     {{70, 4, 0x2222}, {80, 2, 0}, {80, 4, 0x8414}, {81, 2, 0}, {81, 4, 0}, {81, 6, 0}, {82, 4, 0x2222}}},
+    {"styles_clears_and_plain_markers",
+     {16 * 3, 0x0277, 16 * 6, 0x0302, 16 * 9, 0x0A02, 16 * 12, 0x0499, 16 * 14, 0xD81E, 16 * 15, 0x8A05, 0xFFFF},
+     0,
+     {{3, 2, 0}, {3, 8, 4}, {6, 8, 5}, {7, 8, 5}, {8, 8, 0}, {9, 6, 0}, {10, 6, 0}, {11, 6, 0x3333},
+      {12, 2, 0x1111}, {14, 2, 0xD81E}, {14, 4, 0x2222}, {15, 2, 0x8A05}}},
+};
+
+void PrintTo(const FeatureCase& c, std::ostream* os) { *os << c.name; }
+
+class TrackFeatureList : public ::testing::TestWithParam<FeatureCase> {};
+
+TEST_P(TrackFeatureList, WritesTheRecordAndItsCopy) {
+  const FeatureCase& c = GetParam();
+  run_features(c.list, c.two_players);
+  for (const Expect& e : c.words) expect_both(e.segment, e.field, e.value);
 }
 
-TEST(TrackFeatures, FcSectionOfThreeAlternatesInnerMarkers) {
-  run_features({16 * 20, 0xFC03, 0xFFFF});
-  expect_both(20, 2, 0xFC00);
-  expect_both(21, 2, 0x8200);
-  expect_both(22, 2, 0);
-  expect_both(23, 2, 0xFD00);
-  for (uint32_t i = 20; i <= 23; i++) {
-    expect_both(i, 4, 0);
-    expect_both(i, 6, 0);
-    expect_both(i, 8, i < 23 ? 2 : 0);
-  }
-}
-
-TEST(TrackFeatures, FcSectionOfZeroAndF8SectionOfZero) {
-  run_features({16 * 5, 0xFC00, 16 * 30, 0xF800, 0xFFFF});
-  expect_both(5, 2, 0x1111);
-  expect_both(5, 8, 0);
-  expect_both(30, 2, 0xF800);
-  expect_both(30, 4, 0);
-  expect_both(30, 8, 3);
-  expect_both(31, 2, 0xF900);
-  expect_both(31, 4, 0x2222);
-  expect_both(31, 8, 0);
-}
-
-TEST(TrackFeatures, F8SectionCoversCountPlusOne) {
-  run_features({16 * 40, 0xF802, 0xFFFF});
-  expect_both(40, 2, 0xF800);
-  for (uint32_t i = 41; i <= 42; i++) {
-    expect_both(i, 2, 0);
-    expect_both(i, 4, 0);
-    expect_both(i, 6, 0);
-  }
-  for (uint32_t i = 40; i <= 42; i++) expect_both(i, 8, 3);
-  expect_both(43, 2, 0xF900);
-  expect_both(43, 8, 0);
-}
-
-TEST(TrackFeatures, RoadsidePairs) {
-  // $06 with two players and c = 4: A2 on S, B2 into actor_a of S + 3.
-  run_features({16 * 50, 0x0604, 0xFFFF}, 1);
-  expect_both(50, 4, 0xBD14);
-  expect_both(51, 6, 0);
-  expect_both(52, 4, 0x2222);
-  expect_both(53, 4, 0xBDEC);
-  expect_both(53, 6, 0);
-  expect_both(52, 6, 0x3333);
-  // One player, $07 with c = 3: A, B, A.
-  run_features({16 * 60, 0x0703, 0xFFFF}, 0);
-  expect_both(60, 4, 0x8414);
-  expect_both(61, 6, 0x83EC);
-  expect_both(62, 4, 0x8414);
-  expect_both(61, 4, 0x2222);
-  expect_both(63, 4, 0x2222);
-  // Two players, c = 1 and c = 3: nothing, then one A2 step.
-  run_features({16 * 70, 0x0801, 16 * 80, 0x0903, 0xFFFF}, 1);
-  expect_both(70, 4, 0x2222);
-  expect_both(80, 2, 0);
-  expect_both(80, 4, 0x8414);
-  expect_both(81, 2, 0);
-  expect_both(81, 4, 0);
-  expect_both(81, 6, 0);
-  expect_both(82, 4, 0x2222);
-}
-
-TEST(TrackFeatures, StylesClearsAndPlainMarkers) {
-  run_features({16 * 3, 0x0277, 16 * 6, 0x0302, 16 * 9, 0x0A02, 16 * 12, 0x0499, 16 * 14, 0xD81E, 16 * 15,
-                0x8A05, 0xFFFF});
-  expect_both(3, 2, 0);
-  expect_both(3, 8, 4);
-  expect_both(6, 8, 5);
-  expect_both(7, 8, 5);
-  expect_both(8, 8, 0);
-  expect_both(9, 6, 0);
-  expect_both(10, 6, 0);
-  expect_both(11, 6, 0x3333);
-  expect_both(12, 2, 0x1111);
-  expect_both(14, 2, 0xD81E);
-  expect_both(14, 4, 0x2222);
-  expect_both(15, 2, 0x8A05);
-}
+INSTANTIATE_TEST_SUITE_P(Lists, TrackFeatureList, ::testing::ValuesIn(kFeatureCases),
+                         [](const ::testing::TestParamInfo<FeatureCase>& i) { return std::string(i.param.name); });
 
 TEST(TrackFeatures, SixtyFourObjects) {
   std::vector<uint16_t> list;
