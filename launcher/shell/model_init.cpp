@@ -290,6 +290,7 @@ void normalise_settings(LauncherModel* m, const LauncherConfig* c) {
     m->default_settings = *c->default_settings;
     m->has_default_settings = 1;
   }
+  m->settings_file_supported = launcher_settings_supported(c) ? 1 : 0;
   if (!m->aspect_locked_in_fullscreen) s.aspect_lock = 0;
   for (int32_t& enabled : s.memcard_enabled) enabled = enabled >= 0 ? 1 : 0;
 }

@@ -1,0 +1,442 @@
+// The launcher's frame (draw_ui), its footer and the call-to-action button.
+#include "launcher/views/frame.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "launcher/mod_provider.h"
+#include "launcher/shell/model_actions.h"
+#include "launcher/shell/rom_patch.h"
+#include "launcher/views/fonts_backdrop.h"
+#include "launcher/views/imgui_compat.h"
+#include "launcher/views/toolkit.h"
+
+namespace {
+
+constexpr float kPageButtonW = 110, kPageButtonH = 34, kPageButtonGap = 6;
+constexpr float kPlayW = 210, kRowH = 46, kSideW = 170;
+
+ImU32 col(const LauncherColor& c, float alpha_scale = 1.0f) {
+  ImVec4 v = to_imvec4(c);
+  v.w *= alpha_scale;
+  return ImGui::ColorConvertFloat4ToU32(v);
+}
+
+bool texture_present(const LauncherTexture& t) { return t.name != 0 && t.width > 0; }
+
+// Every page change of the frame and the footer: leaving page 3 drops a
+// pending lobby refresh.
+void go_page(LauncherModel* m, int page) {
+  if (m->view == 3 && page != 3) m->lobby_refresh_pending = 0;
+  m->view = page;
+}
+
+void netplay_mode(LauncherModel* m, bool on) {
+  if (bool(m->netplay_mode_active) == on) return;
+  m->netplay_mode_active = on ? 1 : 0;
+  if (m->netplay_mode_changed) m->netplay_mode_changed(on ? 1 : 0);
+}
+
+bool page_button(const char* label, float x, float y, bool enabled = true) {
+  ImGui::SetCursorPos(ImVec2(x, y));
+  if (!enabled) ImGui::BeginDisabled();
+  bool pressed = ImGui::Button(label, ImVec2(kPageButtonW, kPageButtonH));
+  if (!enabled) ImGui::EndDisabled();
+  return pressed && enabled;
+}
+
+void draw_header(LauncherModel* m, const LauncherTheme& th) {
+  const float y0 = ImGui::GetCursorPosY();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float fs = ImGui::GetFontSize();
+  if (texture_present(g_tex_brand)) {
+    float bw = 44, bh = 33;
+    if (m->profile && m->profile->brand_art) {
+      bh = 32;
+      bw = g_tex_brand.height > 0 ? std::min(32.0f * g_tex_brand.width / g_tex_brand.height, 130.0f) : 130.0f;
+    }
+    const float block = 1.55f * fs + style.ItemSpacing.y + fs;
+    float fitted = bh;
+    if (g_tex_brand.height > 0)
+      fitted = std::min(bw / g_tex_brand.width, bh / g_tex_brand.height) * g_tex_brand.height;
+    ImGui::SetCursorPosY(y0 + (block - fitted) / 2);
+    image_fit(g_tex_brand, bw, bh);
+    ImGui::SameLine(0, 12);
+    ImGui::SetCursorPosY(y0);
+  }
+  ImGui::BeginGroup();
+  ImGui::SetWindowFontScale(1.55f);
+  ImGui::TextUnformatted(m->title ? m->title : "(null)");
+  ImGui::SetWindowFontScale(1.0f);
+  if (texture_present(g_tex_wordmark)) {
+    ImGui::Dummy(ImVec2(0, 2));
+    image_fit(g_tex_wordmark, 240, 20);
+  } else if (m->platform_label && m->platform_label[0]) {
+    ImGui::TextColored(to_imvec4(th.text_muted), "%s", m->platform_label);
+  }
+  ImGui::EndGroup();
+  const ImVec2 after = ImGui::GetCursorPos();
+
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  const float top = y0 + 6;
+  const int view = m->view;
+  bool back = false;
+  if (view == 0) {
+    const bool mods = m->mod_provider != nullptr;
+    const bool assist = m->has_assist_controls != 0;
+    const bool credits = m->credits_text && m->credits_text[0];
+    const int n = 1 + mods + assist + credits;
+    float x = right - ((n - 1) * kPageButtonGap + n * kPageButtonW);
+    if (page_button("Settings", x, top)) go_page(m, 1);
+    x += kPageButtonW + kPageButtonGap;
+    if (mods) {
+      const bool can = launcher_model_can_open_mods(m);
+      if (page_button("Mods", x, top, can)) go_page(m, 4);
+      if (!can && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        ImGui::SetTooltip("Please select a valid game disc first.");
+      x += kPageButtonW + kPageButtonGap;
+    }
+    if (assist) {
+      if (page_button("Assist Tools", x, top)) go_page(m, 5);
+      x += kPageButtonW + kPageButtonGap;
+    }
+    if (credits && page_button("Credits", x, top)) go_page(m, 6);
+  } else if (view == 7) {
+    // The lobby label; the mod summary needs the lobby views, which this
+    // program does not have, so the provider-less label stands.
+    const char* label = m->mod_provider ? "Mods: vanilla match" : "LOBBY";
+    ImGui::SetCursorPos(ImVec2(right - text_width_px(label), top + (kPageButtonH - ImGui::GetFontSize()) / 2));
+    ImGui::TextColored(to_imvec4(th.accent), "%s", label);
+  } else {
+    if ((view == 3 || view == 8) && m->netplay_enabled) {
+      ImGui::SetCursorPos(ImVec2(right - 286, top));
+      const char* name = m->np_player_name[0] ? m->np_player_name : "Set player name";
+      if (ImGui::Button(name, ImVec2(170, kPageButtonH))) {
+        copy_str(m->player_name_edit, sizeof m->player_name_edit, m->np_player_name);
+        m->player_name_modal_open = 1;
+      }
+    }
+    back = page_button("< Back", right - kPageButtonW, top);
+  }
+  if (back) {
+    if (view == 3 || view == 9) {
+      if (m->netplay_enabled) netplay_mode(m, true);
+      go_page(m, 8);
+    } else {
+      netplay_mode(m, false);
+      go_page(m, 0);
+    }
+  }
+  ImGui::SetCursorPos(after);
+}
+
+void draw_divider(const LauncherTheme& th) {
+  ImGui::Dummy(ImVec2(0, 8));
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  const float w = ImGui::GetContentRegionAvail().x;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImU32 left = col(th.accent, 0.9f), right = col(th.accent, 0.15f);
+  dl->AddRectFilledMultiColor(p, ImVec2(p.x + w, p.y + 2), left, right, right, left);
+  for (int i = 3; i >= 1; --i) {
+    const float d = 2.0f * i;
+    dl->AddRectFilled(ImVec2(p.x - d, p.y - d), ImVec2(p.x + w / 2 + d, p.y + 2 + d), col(th.accent, (4 - i) * 0.05f / 3),
+                      d);
+  }
+  ImGui::Dummy(ImVec2(0, 12));
+}
+
+void draw_controller_page(LauncherModel* m, const LauncherTheme& th) {
+  const char* const* list = m->profile ? m->profile->controller_panels : nullptr;
+  if (!list) return;
+  if (const PanelEntry* e = find_composed(list, "controller_config", m)) e->draw(m, &th);
+}
+
+void draw_page(LauncherModel* m, const LauncherTheme& th, float window_width) {
+  switch (m->view) {
+    case 0:
+      draw_dashboard(m, th, int(window_width));
+      break;
+    case 2:
+      draw_controller_page(m, th);
+      break;
+    default:
+      // The settings, netplay, mods, assist and credits pages are drawn by
+      // views this program does not have yet: their body stays empty.
+      break;
+  }
+}
+
+// The launch pipeline behind PLAY: the ROM-patch step, then the mod commit.
+void launch(LauncherModel* m) {
+  LauncherSettings& s = m->settings;
+  if (m->has_rom_patch && s.rom_patch_enabled) {
+    if (m->rom_selected && m->rom_verdict == 1 && m->rom_sha1_hex[0]) {
+      if (!launcher_model_prepare_rom_patch(m)) {
+        go_page(m, 4);
+        return;
+      }
+    } else {
+      copy_str(m->patch_status, sizeof m->patch_status, "The source ROM must verify before applying a patch.");
+      go_page(m, 4);
+      return;
+    }
+  } else {
+    m->patched_rom_path[0] = 0;
+    m->patched_rom_sha1[0] = 0;
+    copy_str(s.patched_from_path, sizeof s.patched_from_path, m->rom_path);
+    s.patched_sha1[0] = 0;
+    s.patched_crc32[0] = 0;
+  }
+  VantorLauncherCModProvider* p = m->mod_provider;
+  if (!p || !p->commit) {
+    m->mod_status[0] = 0;
+    m->action = 1;
+    return;
+  }
+  if (p->commit(p->user_data)) {
+    m->mod_status[0] = 0;
+    m->action = 1;
+    return;
+  }
+  const char* why = p->last_error ? p->last_error(p->user_data) : nullptr;
+  copy_str(m->mod_status, sizeof m->mod_status, why && why[0] ? why : "The mod operation failed.");
+  go_page(m, 4);
+}
+
+void play_tooltip(const LauncherModel* m) {
+  const char* noun = m->media_noun && m->media_noun[0] ? m->media_noun : "ROM";
+  const bool disc = m->profile && m->profile->disc_platform == 1;
+  char text[128];
+  if (m->bios_name && m->bios_needed && !m->bios_ok) {
+    if (m->bios_fixed)
+      ImGui::SetTooltip("Select a valid BIOS first (or Use OpenBIOS when this build allows it).");
+    else
+      ImGui::SetTooltip("Select the %s first", m->bios_name);
+    return;
+  }
+  if (!m->bios_name && m->bios_needed && !m->bios_ok) {
+    ImGui::SetTooltip("Select a valid BIOS first (or Use OpenBIOS when this build allows it).");
+    return;
+  }
+  if (!m->rom_selected || std::strcmp(m->rom_size_text, "--") == 0) {
+    ImGui::SetTooltip("Select a valid %s first", noun);
+    return;
+  }
+  if (disc && (m->disc_verdict == 0 || m->disc_verdict == 3)) {
+    ImGui::SetTooltip("Select a verified %s first", noun);
+    return;
+  }
+  if (m->job_running) {
+    ImGui::SetTooltip("Wait for the current setup job to finish");
+    return;
+  }
+  if (!m->rom_verdict_text[0]) {
+    ImGui::SetTooltip("Select a valid %s first", noun);
+    return;
+  }
+  rom_verdict_headline(m->rom_verdict, noun, text, sizeof text);
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(32 * ImGui::GetFontSize());
+  ImGui::TextUnformatted(text);
+  ImGui::TextUnformatted(m->rom_verdict_text);
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
+// The netplay server-browser footer. The netplay views and table are not part
+// of this program: the buttons raise their dialog requests and nothing more.
+void draw_netplay_footer(LauncherModel* m, float x, float row, float w) {
+  const bool lan = false;
+  if (w < 708) {
+    ImGui::SetCursorScreenPos(ImVec2(x, row));
+    if (ImGui::Button("Actions##np_footer", ImVec2(160, kRowH))) ImGui::OpenPopup("##netplay_footer_menu");
+    if (ImGui::BeginPopup("##netplay_footer_menu")) {
+      ImGui::BeginChild("##np_footer_scroll", ImVec2(220, 168), false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
+      if (ImGui::Selectable("Network Settings")) m->network_settings_open = 1;
+      if (ImGui::Selectable("Refresh")) m->lobby_refresh_pending = 1;
+      if (lan && ImGui::Selectable("Join Direct")) m->join_direct_open = 1;
+      ImGui::EndChild();
+      ImGui::EndPopup();
+    }
+    return;
+  }
+  ImGui::SetCursorScreenPos(ImVec2(x, row));
+  neon_cta("##np_host", "Host Lobby", ImVec2(190, kRowH), m->netplay_enabled, false);
+  ImGui::SetCursorScreenPos(ImVec2(x + 200, row));
+  if (ImGui::Button("Network Settings", ImVec2(170, kRowH))) m->network_settings_open = 1;
+  ImGui::SetCursorScreenPos(ImVec2(x + 380, row));
+  if (ImGui::Button("Refresh", ImVec2(120, kRowH))) m->lobby_refresh_pending = 1;
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Reload server lobbies and rescan LAN/Direct IP");
+  ImGui::SetCursorScreenPos(ImVec2(x + w - 190, row));
+  if (lan) {
+    if (ImGui::Button("Join Direct", ImVec2(190, kRowH))) m->join_direct_open = 1;
+  } else {
+    neon_cta("##np_automatch", "\xE2\x9A\xA1 Automatch", ImVec2(190, kRowH), false, false);
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+      ImGui::SetTooltip("This build has no automatch support yet");
+  }
+}
+
+}  // namespace
+
+void rom_verdict_headline(int verdict, const char* noun, char* out, size_t size) {
+  if (!noun || !noun[0]) noun = "ROM";
+  const char* format = "%s not recognized";
+  switch (verdict) {
+    case 1: format = "%s verified"; break;
+    case 2: format = "%s not verified"; break;
+    case 3: format = "Wrong %s"; break;
+    case 5: format = "Archive, not a %s"; break;
+    case 6: format = "%s unreadable"; break;
+    default: break;
+  }
+  std::snprintf(out, size, format, noun);
+}
+
+bool neon_cta(const char* id, const char* label, ImVec2 size, bool enabled, bool primary) {
+  const LauncherTheme& th = *g_th;
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const ImVec2 max(pos.x + size.x, pos.y + size.y);
+  const float r = th.radius_sm;
+  bool pressed = false, hovered = false;
+  if (enabled) {
+    pressed = ImGui::InvisibleButton(id, size);
+    hovered = ImGui::IsItemHovered();
+  } else {
+    ImGui::BeginDisabled();
+    ImGui::InvisibleButton(id, size);
+    ImGui::EndDisabled();
+  }
+  ImGuiContext& g = *GImGui;
+  const bool focused = g.NavId != 0 && g.NavId == ImGui::GetItemID() && g.NavDisableHighlight == false;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float alpha = ImGui::GetStyle().Alpha;
+  const float base = hovered ? 0.16f : 0.10f;
+  for (int n = 6; n >= 1; --n) {
+    const float d = 2.0f * n;
+    dl->AddRectFilled(ImVec2(pos.x - d, pos.y - d), ImVec2(max.x + d, max.y + d),
+                      col(th.highlight, std::clamp((7 - n) * base / 6 * alpha, 0.0f, 1.0f)), r + d);
+  }
+  dl->AddRectFilled(pos, max, col(th.highlight_deep), r);
+  dl->PushClipRect(pos, max, true);
+  dl->AddRectFilledMultiColor(pos, max, col(th.highlight), col(th.highlight), col(th.highlight_deep),
+                              col(th.highlight_deep));
+  dl->PopClipRect();
+  dl->AddRect(pos, max, col(th.highlight, hovered ? 0.9f : 0.5f), r, 0, 1.0f);
+  if (focused)
+    dl->AddRect(ImVec2(pos.x - 2, pos.y - 2), ImVec2(max.x + 2, max.y + 2), col(th.focus), r + 2, 0, th.focus_width);
+  const float tw = label ? float(text_width_px(label)) : 0.0f;
+  const float icon = primary ? 21.0f : 0.0f;
+  const float x0 = pos.x + (size.x - (tw + icon)) / 2;
+  const float cy = pos.y + size.y / 2;
+  const ImU32 fg = col(th.on_highlight);
+  if (primary) dl->AddTriangleFilled(ImVec2(x0, cy - 6.05f), ImVec2(x0, cy + 6.05f), ImVec2(x0 + 11, cy), fg);
+  if (label) dl->AddText(ImVec2(x0 + icon, cy - ImGui::GetFontSize() / 2), fg, label);
+  return pressed && enabled;
+}
+
+void draw_footer(LauncherModel* m, const LauncherTheme& th) {
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  const float w = ImGui::GetWindowContentRegionMax().x + ImGui::GetWindowPos().x - p.x;
+  const float row = p.y + 1.5f + 22.25f;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImU32 left = col(th.border, 0.2f), right = col(th.accent, 0.7f);
+  dl->AddRectFilledMultiColor(p, ImVec2(p.x + w, p.y + 1.5f), left, right, right, left);
+
+  if (m->view == 0) {
+    const float frame_h = ImGui::GetFontSize() + 2 * ImGui::GetStyle().FramePadding.y;
+    ImGui::SetCursorScreenPos(ImVec2(p.x, row + (kRowH - frame_h) / 2));
+    bool skip = m->settings.skip_launcher != 0;
+    if (ImGui::Checkbox("Skip launcher on boot", &skip)) {
+      // Turning it off is immediate; turning it on asks first.
+      if (m->settings.skip_launcher)
+        m->settings.skip_launcher = 0;
+      else
+        m->skip_question_open = 1;
+    }
+  } else if (m->view == 1 && m->has_default_settings) {
+    ImGui::SetCursorScreenPos(ImVec2(p.x, row + 6));
+    if (ImGui::Button("Restore Defaults", ImVec2(150, 34))) m->restore_question_open = 1;
+  }
+  if (m->view == 7) return;  // the lobby footer belongs to the lobby views
+  if (m->view == 3) {
+    draw_netplay_footer(m, p.x, row, w);
+    return;
+  }
+
+  ImGui::SetCursorScreenPos(ImVec2(p.x + w - kPlayW - kSideW - 12, row));
+  if (m->game_running) {
+    if (ImGui::Button("QUIT GAME", ImVec2(kSideW, kRowH))) m->action = 2;
+  } else if (m->netplay_enabled && m->view <= 2) {
+    if (ImGui::Button("NETPLAY", ImVec2(kSideW, kRowH))) {
+      netplay_mode(m, true);
+      go_page(m, 8);
+      return;
+    }
+  }
+  if (m->view == 8) return;
+
+  ImGui::SetCursorScreenPos(ImVec2(p.x + w - kPlayW, row));
+  const bool can = launcher_model_can_launch(m);
+  bool gate = false;
+  const bool disc = m->profile && m->profile->disc_platform == 1;
+  if (m->bios_needed && !m->job_running && m->rom_selected && std::strcmp(m->rom_size_text, "--") != 0 &&
+      m->settings.bios_path[0] && !(disc && (m->disc_verdict == 0 || m->disc_verdict == 3)))
+    gate = m->bios_needs_build || (!m->bios_name && !m->bios_ok);
+  const bool enabled = can || gate;
+  if (neon_cta("##play", m->game_running ? "RESUME" : "PLAY", ImVec2(kPlayW, kRowH), enabled, true)) {
+    if (gate)
+      m->bios_not_ready_popup = 1;
+    else
+      launch(m);
+  }
+  if (enabled) {
+    ImGui::SetItemDefaultFocus();
+  } else if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+    play_tooltip(m);
+    if (ImGui::IsMouseClicked(0) && m->setup_present) m->setup_wizard_open = 1;
+  }
+}
+
+void draw_ui(LauncherModel* m, const LauncherTheme* theme, float window_width) {
+  const LauncherTheme& th = *theme;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->Pos, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(vp->Size, ImGuiCond_Always);
+  draw_crt_background(vp->Pos, vp->Size);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
+  ImGui::Begin("##launcher", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleColor();
+
+  // Lobby auto-switch: without the netplay views nobody can be in a room
+  // unless a LAN join said so.
+  if (m->netplay_enabled) {
+    const bool in_room = m->joined_lan != 0;
+    if (in_room && m->view != 7) {
+      netplay_mode(m, true);
+      go_page(m, 7);
+    } else if (!in_room && m->view == 7) {
+      m->joined_lan = 0;
+      netplay_mode(m, true);
+      go_page(m, 3);
+    }
+  }
+
+  draw_header(m, th);
+  draw_divider(th);
+  const float body_h = std::max(80.0f, ImGui::GetContentRegionAvail().y - 92);
+  begin_container("body", ImVec2(0, body_h), 0, 0);
+  draw_page(m, th, window_width);
+  imcompat::EndChild();
+  ImGui::PopStyleColor();
+  draw_footer(m, th);
+  draw_frame_modals(m, th);
+  ImGui::End();
+}

@@ -1,0 +1,222 @@
+// The frame's dialogs, drawn after the footer in one fixed order. Each has a
+// request flag in the model: raising it opens the dialog every frame until one
+// of its buttons lowers it.
+#include <imgui.h>
+
+#include <cstring>
+
+#include "launcher/shell/pick_request.h"
+#include "launcher/shell/prep_job.h"
+#include "launcher/shell/setup_model.h"
+#include "launcher/views/file_browser.h"
+#include "launcher/views/frame.h"
+#include "launcher/views/imgui_compat.h"
+#include "launcher/views/toolkit.h"
+
+namespace {
+
+// Opens the popup while the flag is set, centred (and `width` wide when set)
+// on the frame it opens; true while the modal is open.
+bool begin_dialog(const char* title, bool8 flag, float width = 0) {
+  if (flag && !ImGui::IsPopupOpen(title)) {
+    ImGui::OpenPopup(title);
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    if (width > 0) ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Always);
+  }
+  return ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+}
+
+// Ends a dialog, closing it first when its flag was lowered.
+void end_dialog(bool8 flag) {
+  if (!flag) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+}
+
+void bios_not_ready(LauncherModel* m, const LauncherTheme& th) {
+  if (!begin_dialog("BIOS not ready to Play", m->bios_not_ready_popup)) return;
+  const bool prepare = m->setup_present && m->bios_prepare;
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 440);
+  if (prepare)
+    ImGui::TextUnformatted(m->bios_prepare_help && m->bios_prepare_help[0]
+                               ? m->bios_prepare_help
+                               : "This BIOS is not part of the build yet. Preparing it compiles a backend from your "
+                                 "own image on this machine, once; no disc or rebuild is needed. Or switch back to "
+                                 "OpenBIOS to play now.");
+  else
+    ImGui::TextUnformatted(
+        "The selected retail BIOS is not compiled into this build. Generate & rebuild with it (same disc and "
+        "toolchain), switch to OpenBIOS to Play without rebuilding, or cancel and keep the current selection.");
+  ImGui::Dummy(ImVec2(0, 8));
+  if (m->settings.bios_path[0]) {
+    ImGui::TextColored(to_imvec4(th.text_muted), "Current selection:");
+    ImGui::TextWrapped("%s", m->settings.bios_path);
+  } else {
+    ImGui::TextColored(to_imvec4(th.text_muted), "Current selection: OpenBIOS");
+  }
+  if (m->bios_status_text[0]) {
+    ImGui::Dummy(ImVec2(0, 6));
+    ImGui::TextColored(to_imvec4(th.warning), "%s", m->bios_status_text);
+  }
+  ImGui::PopTextWrapPos();
+  ImGui::Dummy(ImVec2(0, 12));
+  const bool hooks = m->disc_prepare_progress || m->disc_prepare;
+  const bool can_generate = prepare || (m->rom_selected && m->rom_path[0] && hooks);
+  if (!can_generate) ImGui::BeginDisabled();
+  const char* first = prepare ? (m->bios_prepare_button && m->bios_prepare_button[0] ? m->bios_prepare_button
+                                                                                      : "Prepare BIOS")
+                              : "Generate & rebuild\xE2\x80\xA6";
+  if (ImGui::Button(first, ImVec2(200, 32)) && !m->job_running) {
+    m->bios_not_ready_popup = 0;
+    lm_bios_kick_generate(m);
+  }
+  if (!can_generate) {
+    ImGui::EndDisabled();
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+      ImGui::SetTooltip("%s", hooks ? "Select a disc image first"
+                                    : "Generate is unavailable (project/SDK not found).\nLaunch from Cabinet "
+                                      "Launcher, or run the game from its source tree (src/current).");
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("Use OpenBIOS", ImVec2(130, 32))) {
+    m->bios_not_ready_popup = 0;
+    launcher_model_request_bios_path(m, "");
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel", ImVec2(100, 32))) m->bios_not_ready_popup = 0;
+  end_dialog(m->bios_not_ready_popup);
+}
+
+void skip_question(LauncherModel* m) {
+  if (!begin_dialog("Skip the launcher on boot?", m->skip_question_open)) return;
+  // The question names the file this profile keeps its settings in.
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+  ImGui::TextUnformatted(m->settings_file_supported
+                             ? "The launcher will no longer appear - the game boots straight in. Run with "
+                               "\"--launcher\" or set \"SkipLauncher = 0\" in config.ini to bring it back."
+                             : "The launcher will no longer appear - the game boots straight in. Run with "
+                               "\"--launcher\" or set \"skip_launcher = 0\" in settings.ini to bring it back.");
+  ImGui::PopTextWrapPos();
+  ImGui::Spacing();
+  if (ImGui::Button("Cancel", ImVec2(120, 0))) m->skip_question_open = 0;
+  ImGui::SameLine();
+  if (ImGui::Button("Skip on Boot", ImVec2(140, 0))) {
+    m->settings.skip_launcher = 1;
+    m->skip_question_open = 0;
+  }
+  end_dialog(m->skip_question_open);
+}
+
+void network_settings(LauncherModel* m, const LauncherTheme& th) {
+  if (!begin_dialog("Network Settings", m->network_settings_open, 520)) return;
+  ImGui::TextColored(to_imvec4(th.text_muted), "Lobby server URL");
+  ImGui::SetNextItemWidth(440);
+  const bool enter = ImGui::InputText("##lobby_server_url", m->np_server_text, sizeof m->np_server_text,
+                                     ImGuiInputTextFlags_EnterReturnsTrue);
+  ImGui::Spacing();
+  if (ImGui::Button("Cancel", ImVec2(120, 0))) m->network_settings_open = 0;
+  ImGui::SameLine();
+  const bool empty = !m->np_server_text[0];
+  if (empty) ImGui::BeginDisabled();
+  // Saving goes to the netplay table, which this program does not have.
+  if ((ImGui::Button("Save", ImVec2(120, 0)) || enter) && !empty) m->network_settings_open = 0;
+  if (empty) ImGui::EndDisabled();
+  end_dialog(m->network_settings_open);
+}
+
+void join_direct(LauncherModel* m, const LauncherTheme& th) {
+  if (!begin_dialog("Join Direct", m->join_direct_open)) return;
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+  ImGui::TextUnformatted(
+      "Join a LAN/Direct IP lobby by IP (or pick a LAN row from the lobby list after Refresh \xE2\x80\x94 hosts "
+      "announce via UDP broadcast). The host must create with LAN/Direct IP Only checked and keep the waiting room "
+      "open. Use their LAN IP on the same network, or their Public IP with UDP port-forwarded to the host PC. "
+      "Online (Pelq) lobbies: join from the server list instead.");
+  ImGui::PopTextWrapPos();
+  ImGui::Spacing();
+  ImGui::SetNextItemWidth(280);
+  ImGui::InputText("Host IP", m->np_direct_host, 64);
+  ImGui::SetNextItemWidth(160);
+  ImGui::InputText("Port", m->np_direct_port, sizeof m->np_direct_port, ImGuiInputTextFlags_CharsDecimal);
+  ImGui::SetNextItemWidth(280);
+  static char password[64];
+  ImGui::InputText("Password (optional)", password, sizeof password, ImGuiInputTextFlags_Password);
+  ImGui::Spacing();
+  if (m->netplay_error[0]) ImGui::TextColored(to_imvec4(th.warning), "%s", m->netplay_error);
+  if (ImGui::Button("Cancel", ImVec2(120, 0))) m->join_direct_open = 0;
+  ImGui::SameLine();
+  const bool ok = m->np_direct_host[0] && join_direct_port_ok(m->np_direct_port);
+  if (!ok) ImGui::BeginDisabled();
+  // Joining goes through the netplay table's join_lobby, which this program
+  // does not have: the button is a no-op here.
+  ImGui::Button("Join Direct", ImVec2(140, 0));
+  if (!ok) ImGui::EndDisabled();
+  end_dialog(m->join_direct_open);
+}
+
+void restore_question(LauncherModel* m) {
+  if (!begin_dialog("Restore default settings?", m->restore_question_open)) return;
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+  ImGui::TextUnformatted(
+      "This resets display, audio, controller, and launcher choices. Your selected ROM, SRAM, and save states are "
+      "not changed.");
+  ImGui::PopTextWrapPos();
+  ImGui::Spacing();
+  if (ImGui::Button("Cancel", ImVec2(120, 0))) m->restore_question_open = 0;
+  ImGui::SameLine();
+  if (ImGui::Button("Restore Defaults", ImVec2(150, 0))) {
+    restore_default_settings(m);
+    m->restore_question_open = 0;
+  }
+  end_dialog(m->restore_question_open);
+}
+
+}  // namespace
+
+bool join_direct_port_ok(const char* port) {
+  if (!port || !port[0]) return false;
+  long value = 0;
+  for (const char* c = port; *c; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    value = value * 10 + (*c - '0');
+    if (value > 65535) return false;
+  }
+  return value >= 1;
+}
+
+void restore_default_settings(LauncherModel* m) {
+  if (!m->has_default_settings) return;
+  LauncherSettings& s = m->settings;
+  s = m->default_settings;
+  const int d = s.rewind_depth;
+  if (d != 50 && d != 100 && d != 150 && d != 200) s.rewind_depth = 50;
+  // 30 is on the interval cycler and kept by the model's start-up as well.
+  const int i = s.rewind_interval;
+  if (i != 1 && i != 4 && i != 8 && i != 12 && i != 15 && i != 30) s.rewind_interval = 15;
+  if (s.run_ahead < 0) s.run_ahead = 0;
+  if (s.run_ahead > 4) s.run_ahead = 4;
+}
+
+void draw_frame_modals(LauncherModel* m, const LauncherTheme& th) {
+  // The set-up wizard and the BIOS confirmation belong to the set-up views,
+  // which this program does not have.
+  bios_not_ready(m, th);
+  // "Optimize FMV Playback?" needs a training hook no cartridge build has:
+  // a request is dropped.
+  m->fmv_optimize_requested = 0;
+  if (g_picker.open && !g_picker.embedded) {
+    ImGui::OpenPopup("##builtin_picker_modal");
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(720, 0), ImGuiCond_Always);
+  }
+  if (ImGui::BeginPopupModal("##builtin_picker_modal", nullptr,
+                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize)) {
+    draw_builtin_rom_picker_contents(m, th, true);
+    ImGui::EndPopup();
+  }
+  skip_question(m);
+  network_settings(m, th);
+  join_direct(m, th);
+  restore_question(m);
+}
