@@ -208,46 +208,6 @@ void launch(LauncherModel* m) {
   go_page(m, 4);
 }
 
-void play_tooltip(const LauncherModel* m) {
-  const char* noun = m->media_noun && m->media_noun[0] ? m->media_noun : "ROM";
-  const bool disc = m->profile && m->profile->disc_platform == 1;
-  char text[128];
-  if (m->bios_name && m->bios_needed && !m->bios_ok) {
-    if (m->bios_fixed)
-      ImGui::SetTooltip("Select a valid BIOS first (or Use OpenBIOS when this build allows it).");
-    else
-      ImGui::SetTooltip("Select the %s first", m->bios_name);
-    return;
-  }
-  if (!m->bios_name && m->bios_needed && !m->bios_ok) {
-    ImGui::SetTooltip("Select a valid BIOS first (or Use OpenBIOS when this build allows it).");
-    return;
-  }
-  if (!m->rom_selected || std::strcmp(m->rom_size_text, "--") == 0) {
-    ImGui::SetTooltip("Select a valid %s first", noun);
-    return;
-  }
-  if (disc && (m->disc_verdict == 0 || m->disc_verdict == 3)) {
-    ImGui::SetTooltip("Select a verified %s first", noun);
-    return;
-  }
-  if (m->job_running) {
-    ImGui::SetTooltip("Wait for the current setup job to finish");
-    return;
-  }
-  if (!m->rom_verdict_text[0]) {
-    ImGui::SetTooltip("Select a valid %s first", noun);
-    return;
-  }
-  rom_verdict_headline(m->rom_verdict, noun, text, sizeof text);
-  ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(32 * ImGui::GetFontSize());
-  ImGui::TextUnformatted(text);
-  ImGui::TextUnformatted(m->rom_verdict_text);
-  ImGui::PopTextWrapPos();
-  ImGui::EndTooltip();
-}
-
 // The netplay server-browser footer. The netplay views and table are not part
 // of this program: the buttons raise their dialog requests and nothing more.
 void draw_netplay_footer(LauncherModel* m, float x, float row, float w) {
@@ -283,6 +243,31 @@ void draw_netplay_footer(LauncherModel* m, float x, float row, float w) {
 }
 
 }  // namespace
+
+void play_disabled_tooltip(const LauncherModel* m, char* out, size_t size) {
+  const char* noun = m->media_noun && m->media_noun[0] ? m->media_noun : "ROM";
+  const bool disc = m->profile && m->profile->disc_platform == 1;
+  if (m->bios_name && m->bios_needed && !m->bios_ok) {
+    if (m->bios_fixed)
+      std::snprintf(out, size, "Select a valid BIOS first (or Use OpenBIOS when this build allows it).");
+    else
+      std::snprintf(out, size, "Select the %s first", m->bios_name);
+  } else if (!m->bios_name && m->bios_needed && !m->bios_ok) {
+    std::snprintf(out, size, "Select a valid BIOS first (or Use OpenBIOS when this build allows it).");
+  } else if (!m->rom_selected || std::strcmp(m->rom_size_text, "--") == 0) {
+    std::snprintf(out, size, "Select a valid %s first", noun);
+  } else if (disc && (m->disc_verdict == 0 || m->disc_verdict == 3)) {
+    std::snprintf(out, size, "Select a verified %s first", noun);
+  } else if (m->job_running) {
+    std::snprintf(out, size, "Wait for the current setup job to finish");
+  } else if (!m->rom_verdict_text[0]) {
+    std::snprintf(out, size, "Select a valid %s first", noun);
+  } else {
+    char headline[64];
+    rom_verdict_headline(m->rom_verdict, noun, headline, sizeof headline);
+    std::snprintf(out, size, "%s\n%s", headline, m->rom_verdict_text);
+  }
+}
 
 void rom_verdict_headline(int verdict, const char* noun, char* out, size_t size) {
   if (!noun || !noun[0]) noun = "ROM";
@@ -398,7 +383,13 @@ void draw_footer(LauncherModel* m, const LauncherTheme& th) {
   if (enabled) {
     ImGui::SetItemDefaultFocus();
   } else if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    play_tooltip(m);
+    char text[1200];
+    play_disabled_tooltip(m, text, sizeof text);
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(32 * ImGui::GetFontSize());
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
     if (ImGui::IsMouseClicked(0) && m->setup_present) m->setup_wizard_open = 1;
   }
 }

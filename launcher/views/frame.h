@@ -20,6 +20,9 @@ void draw_ui(LauncherModel* model, const LauncherTheme* theme, float window_widt
 void draw_footer(LauncherModel* model, const LauncherTheme& theme);
 // The glowing call-to-action button; true on the frame an enabled one is pressed.
 bool neon_cta(const char* id, const char* label, ImVec2 size, bool enabled, bool primary);
+// The tooltip of a disabled PLAY button: the first reason that applies; for
+// content that does not verify, the verdict headline and the verdict text.
+void play_disabled_tooltip(const LauncherModel* model, char* out, size_t size);
 // The headline of a content verdict with its noun ("ROM" when null or empty).
 void rom_verdict_headline(int verdict, const char* noun, char* out, size_t size);
 

@@ -1,0 +1,345 @@
+// The launcher frame drawn in headless frames: header buttons and where they
+// sit, "< Back", the skip box and its question, the netplay footer's width
+// rule, PLAY and its BIOS gate, the dashboard's columns; the game panel's
+// status line, "Copy details" and save row; the frame's dialog rules.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cart_basic.h"
+#include "headless_imgui.h"
+#include "launcher/mod_provider.h"
+#include "launcher/shell/content_select.h"
+#include "launcher/shell/model_actions.h"
+#include "launcher/views/frame.h"
+#include "launcher_test_util.h"
+
+namespace {
+
+class Frames : public ::testing::Test {
+ protected:
+  explicit Frames(ImVec2 display = ImVec2(1100, 760)) : ui_(display), display_(display) {}
+
+  void frame() {
+    ImGui::NewFrame();
+    draw_ui(m_.get(), &ui_.theme, display_.x);
+    ImGui::EndFrame();
+  }
+  // A left click at (x, y): move, press, release.
+  void click_at(float x, float y) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+    io.MousePos = ImVec2(-1, -1);
+    frame();
+  }
+  // Presses a button of a dialog window by its label.
+  void press(const char* window, const char* label) {
+    frame();
+    ImGuiWindow* w = ImGui::FindWindowByName(window);
+    ASSERT_NE(w, nullptr) << window;
+    ImGui::NewFrame();
+    draw_ui(m_.get(), &ui_.theme, display_.x);
+    ImGui::ActivateItem(ImHashStr(label, 0, w->ID));
+    ImGui::EndFrame();
+    frame();
+    frame();
+  }
+  bool popup_open(const char* title) {
+    ImGuiWindow* w = ImGui::FindWindowByName(title);
+    return w && w->Active;
+  }
+  float pad_x() const { return ImGui::GetStyle().WindowPadding.x; }
+  float pad_y() const { return ImGui::GetStyle().WindowPadding.y; }
+  float right() const { return display_.x - pad_x(); }
+  float header_y() const { return pad_y() + 6 + 17; }
+  // The middle of the footer's button row.
+  float row_mid() const {
+    return display_.y - pad_y() - 92 + ImGui::GetStyle().ItemSpacing.y + 23.75f + 23;
+  }
+
+  HeadlessImGui ui_;
+  ImVec2 display_;
+  std::unique_ptr<LauncherModel> m_ = duravur_model(kCart_basic_crc32);
+};
+
+int commit_ok(void*) { return 1; }
+
+TEST_F(Frames, HeaderButtonsStartFromTheRightEdge) {
+  // Only "Settings": its right edge on the content edge.
+  click_at(right() - 5, header_y());
+  EXPECT_EQ(m_->view, 1);
+  m_->view = 0;
+  click_at(right() - 115, header_y());
+  EXPECT_EQ(m_->view, 0) << "nothing left of Settings";
+
+  // Provider, assist and credits: four buttons from 458 px left of the edge.
+  VantorLauncherCModProvider provider{};
+  m_->mod_provider = &provider;
+  m_->has_assist_controls = 1;
+  m_->credits_text = "Made by us";
+  const float x0 = right() - 458;
+  click_at(x0 - 3, header_y());
+  EXPECT_EQ(m_->view, 0);
+  const struct {
+    float x;
+    int page;
+  } cases[] = {{x0 + 3, 1}, {x0 + 116 + 3, 4}, {x0 + 232 + 3, 5}, {x0 + 348 + 3, 6}};
+  for (const auto& c : cases) {
+    m_->view = 0;
+    click_at(c.x, header_y());
+    EXPECT_EQ(m_->view, c.page) << c.x - x0;
+  }
+  // Mods cannot open while a set-up job runs: disabled, the click does nothing.
+  m_->view = 0;
+  m_->job_running = 1;
+  click_at(x0 + 116 + 55, header_y());
+  EXPECT_EQ(m_->view, 0);
+}
+
+TEST_F(Frames, BackGoesToNetplayModeFromPagesThreeAndNine) {
+  const struct {
+    int from, to;
+  } cases[] = {{9, 8}, {3, 8}, {1, 0}, {2, 0}, {8, 0}, {12, 0}};
+  for (const auto& c : cases) {
+    m_->view = c.from;
+    click_at(right() - 55, header_y());
+    EXPECT_EQ(m_->view, c.to) << c.from;
+  }
+}
+
+TEST_F(Frames, SkipBoxAsksAndOnlyTheQuestionSetsTheSetting) {
+  const float box_x = pad_x() + ImGui::GetFrameHeight() / 2;
+  click_at(box_x, row_mid());
+  EXPECT_EQ(m_->settings.skip_launcher, 0);
+  EXPECT_EQ(m_->skip_question_open, 1);
+  frame();
+  EXPECT_TRUE(popup_open("Skip the launcher on boot?"));
+  press("Skip the launcher on boot?", "Skip on Boot");
+  EXPECT_EQ(m_->settings.skip_launcher, 1);
+  EXPECT_EQ(m_->skip_question_open, 0);
+  EXPECT_FALSE(popup_open("Skip the launcher on boot?"));
+  // Unticking is immediate.
+  click_at(box_x, row_mid());
+  EXPECT_EQ(m_->settings.skip_launcher, 0);
+  EXPECT_EQ(m_->skip_question_open, 0);
+}
+
+TEST_F(Frames, PlayLaunchesAVerifiedRom) {
+  launcher_model_set_rom(m_.get(), kCart_basic_path);
+  ASSERT_EQ(m_->rom_verdict, 1);
+  click_at(right() - 105, row_mid());
+  EXPECT_EQ(m_->action, 1);
+  EXPECT_STREQ(m_->settings.patched_from_path, kCart_basic_path);
+  // A provider's commit runs before the launch.
+  m_->action = 0;
+  VantorLauncherCModProvider provider{};
+  provider.commit = commit_ok;
+  m_->mod_provider = &provider;
+  click_at(right() - 105, row_mid());
+  EXPECT_EQ(m_->action, 1);
+}
+
+TEST_F(Frames, BiosGateEnablesPlayAndOpensTheNotReadyDialog) {
+  launcher_model_set_rom(m_.get(), kCart_basic_path);
+  m_->bios_needed = 1;
+  m_->bios_name = "retail BIOS";
+  copy_str(m_->settings.bios_path, sizeof m_->settings.bios_path, "/bios/retail.bin");
+  ASSERT_FALSE(launcher_model_can_launch(m_.get()));
+  click_at(right() - 105, row_mid());
+  EXPECT_EQ(m_->bios_not_ready_popup, 0) << "disabled without the gate";
+  m_->bios_needs_build = 1;
+  click_at(right() - 105, row_mid());
+  EXPECT_EQ(m_->action, 0);
+  EXPECT_EQ(m_->bios_not_ready_popup, 1);
+  EXPECT_TRUE(popup_open("BIOS not ready to Play"));
+  press("BIOS not ready to Play", "Cancel");
+  EXPECT_EQ(m_->bios_not_ready_popup, 0);
+}
+
+TEST_F(Frames, AChangedByteDisablesPlayWithTheVerdictAsTooltip) {
+  ScratchDir dir;
+  std::string bytes = file_bytes(kCart_basic_path);
+  bytes[0x200] ^= 1;
+  const std::string path = dir.put("changed.bin", bytes);
+  launcher_model_set_rom(m_.get(), path.c_str());
+  ASSERT_NE(m_->rom_verdict, 1);
+  click_at(right() - 105, row_mid());
+  EXPECT_EQ(m_->action, 0);
+  char tip[1200];
+  play_disabled_tooltip(m_.get(), tip, sizeof tip);
+  EXPECT_EQ(std::string(tip), std::string("ROM not recognized\n") + m_->rom_verdict_text);
+
+  char required[640];
+  lm_rom_requirement(m_.get(), required);
+  const std::string expected = "Quasar Drift 2: ROM not recognized\nFile: " + path + "\nSHA-256: " +
+                               m_->rom_sha256_hex + "\nSHA-1: " + m_->rom_sha1_hex + "\nCRC32: " +
+                               m_->rom_crc32_hex + "\nRequired: " + required + "\n" + m_->rom_verdict_text + "\n";
+  char details[2048];
+  game_copy_details(m_.get(), details, sizeof details);
+  EXPECT_EQ(std::string(details), expected);
+  EXPECT_NE(std::string(required).find("CRC32"), std::string::npos);
+
+  auto empty = duravur_model(kCart_basic_crc32);
+  char status[64];
+  game_status_line(empty.get(), status, sizeof status);
+  EXPECT_STREQ(status, "No ROM loaded");
+  play_disabled_tooltip(empty.get(), tip, sizeof tip);
+  EXPECT_STREQ(tip, "Select a valid ROM first");
+}
+
+TEST(FrameText, VerdictHeadlines) {
+  const struct {
+    int verdict;
+    const char* text;
+  } cases[] = {{0, "ROM not recognized"}, {1, "ROM verified"},      {2, "ROM not verified"},
+               {3, "Wrong ROM"},          {4, "ROM not recognized"}, {5, "Archive, not a ROM"},
+               {6, "ROM unreadable"},     {9, "ROM not recognized"}, {-1, "ROM not recognized"}};
+  for (const auto& c : cases) {
+    char out[64];
+    rom_verdict_headline(c.verdict, nullptr, out, sizeof out);
+    EXPECT_STREQ(out, c.text) << c.verdict;
+  }
+}
+
+
+TEST_F(Frames, NetplayFooterButtonsFromContentWidth708) {
+  // Content width here is above 708: "Network Settings" sits 200 px in.
+  m_->view = 3;
+  click_at(pad_x() + 200 + 85, row_mid());
+  EXPECT_EQ(m_->network_settings_open, 1);
+}
+
+TEST(FrameWidths, NetplayFooterCollapsesBelow708) {
+  for (int w : {707, 708}) {
+    HeadlessImGui ui(ImVec2(1000, 700));
+    const float pad = ImGui::GetStyle().WindowPadding.x;
+    const ImVec2 display(w + 2 * pad, 700);
+    ImGui::GetIO().DisplaySize = display;
+    auto m = duravur_model(0);
+    m->view = 3;
+    auto frame = [&] {
+      ImGui::NewFrame();
+      draw_ui(m.get(), &ui.theme, display.x);
+      ImGui::EndFrame();
+    };
+    const float row = display.y - ImGui::GetStyle().WindowPadding.y - 92 + ImGui::GetStyle().ItemSpacing.y + 46.75f;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(pad + 285, row);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+    EXPECT_EQ(m->network_settings_open, w >= 708 ? 1 : 0) << w;
+  }
+}
+
+TEST(FrameWidths, DashboardIsOneColumnBelow820) {
+  for (int w : {819, 820}) {
+    HeadlessImGui ui(ImVec2(float(w), 760));
+    auto m = duravur_model(0);
+    ImGui::NewFrame();
+    draw_ui(m.get(), &ui.theme, float(w));
+    ImGui::EndFrame();
+    bool two_columns = false;
+    for (ImGuiWindow* win : GImGui->Windows)
+      if (std::strstr(win->Name, "dash_l") && win->Active) two_columns = true;
+    EXPECT_EQ(two_columns, w >= 820) << w;
+  }
+}
+
+TEST(FrameModals, RestoreDefaultsKeepsOfferedChoices) {
+  const struct {
+    int depth, interval, run_ahead;
+    int want_depth, want_interval, want_run_ahead;
+  } cases[] = {{120, 10, 7, 50, 15, 4},  {100, 30, -2, 100, 30, 0}, {200, 1, 2, 200, 1, 2},
+               {0, 0, 0, 50, 15, 0},     {150, 12, 4, 150, 12, 4}};
+  for (const auto& c : cases) {
+    auto m = duravur_model(0);
+    m->has_default_settings = 1;
+    m->default_settings.rewind_depth = c.depth;
+    m->default_settings.rewind_interval = c.interval;
+    m->default_settings.run_ahead = c.run_ahead;
+    m->default_settings.skip_launcher = 1;
+    restore_default_settings(m.get());
+    EXPECT_EQ(m->settings.rewind_depth, c.want_depth);
+    EXPECT_EQ(m->settings.rewind_interval, c.want_interval);
+    EXPECT_EQ(m->settings.run_ahead, c.want_run_ahead);
+    EXPECT_EQ(m->settings.skip_launcher, 1);
+  }
+  // Without a snapshot nothing changes.
+  auto m = duravur_model(0);
+  m->settings.rewind_depth = 120;
+  restore_default_settings(m.get());
+  EXPECT_EQ(m->settings.rewind_depth, 120);
+}
+
+TEST(FrameModals, JoinDirectPortRange) {
+  const struct {
+    const char* port;
+    bool ok;
+  } cases[] = {{"0", false},  {"65536", false}, {"70000", false}, {"12a", false}, {"", false},
+               {"1", true},   {"65535", true},  {"7777", true},   {"-1", false},  {"999999999999", false}};
+  for (const auto& c : cases) EXPECT_EQ(join_direct_port_ok(c.port), c.ok) << c.port;
+}
+
+TEST(SaveRow, PasswordRecordKeepsTheRestOfTheFile) {
+  ScratchDir dir;
+  const std::string file = dir.put("pass.bin", std::string(300, '\xAB'));
+  auto m = duravur_model(0);
+  m->password_record_path = file.c_str();
+  m->password_record_offset = 100;
+  const struct {
+    const char* typed;
+    bool stored;
+  } cases[] = {{"1234-5678-1234", true}, {"1234-5678-123", false}, {"1234-5678-12345", false},
+               {"1234-5678-1239", false}, {"1234 5678\t8765", true}};
+  std::string expect = file_bytes(file);
+  for (const auto& c : cases) {
+    EXPECT_EQ(save_row_store_password(m.get(), c.typed), c.stored) << c.typed;
+    const std::string now = file_bytes(file);
+    if (!c.stored) {
+      EXPECT_EQ(now, expect) << c.typed;
+      continue;
+    }
+    ASSERT_EQ(now.size(), 2048u);
+    EXPECT_EQ(now.substr(0, 100), std::string(100, '\xAB'));
+    EXPECT_EQ(now.substr(122, 178), std::string(178, '\xAB'));
+    EXPECT_EQ(now.substr(300), std::string(2048 - 300, '\0'));
+    EXPECT_EQ(now.substr(100, 8), std::string("KVZPASS\0", 8));
+    expect = now;
+  }
+  EXPECT_STREQ(m->password_text, "1234-5678-8765");
+}
+
+TEST(SaveRow, ClearMovesTheSaveToBak) {
+  ScratchDir dir;
+  const std::string save = dir.put("game.srm", "new save");
+  dir.put("game.srm.bak", "old backup");
+  auto m = duravur_model(0);
+  m->save_path = save.c_str();
+  m->has_save_path = 1;
+  EXPECT_TRUE(save_row_clear(m.get()));
+  EXPECT_FALSE(file_exists(save));
+  EXPECT_EQ(dir.get("game.srm.bak"), "new save");
+  EXPECT_FALSE(save_row_clear(m.get())) << "nothing to clear";
+
+  // A rename that fails deletes nothing.
+  dir.put("game.srm", "kept");
+  std::filesystem::remove(dir.at("game.srm.bak"));
+  std::filesystem::create_directories(dir.at("game.srm.bak/inside"));
+  EXPECT_FALSE(save_row_clear(m.get()));
+  EXPECT_EQ(dir.get("game.srm"), "kept");
+  EXPECT_NE(std::string(m->status_text).find("game.srm.bak"), std::string::npos);
+}
+
+}  // namespace
