@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <cstddef>
+#include <string>
 
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/platform_theme.h"
@@ -68,3 +69,8 @@ bool save_row_store_password(LauncherModel* model, const char* typed);
 // "Clear": the save file becomes "<save>.bak" by rename; nothing is deleted
 // when the rename fails. True when the save was moved.
 bool save_row_clear(LauncherModel* model);
+// The name of the MSU-1 copy: folder + file stem + ".msu1" + extension.
+std::string msu1_copy_path(const char* rom_path);
+// "Patch ROM": applies the MSU-1 IPS patch to a copy of the content written
+// beside it through the safe store, then selects the copy. True when written.
+bool msu1_patch_copy(LauncherModel* model);

@@ -11,6 +11,7 @@
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/model_actions.h"
 #include "launcher/shell/pick_request.h"
+#include "launcher/shell/rom_patch.h"
 #include "launcher/views/artwork_gallery.h"
 #include "launcher/views/frame.h"
 #include "launcher/views/imgui_compat.h"
@@ -237,6 +238,50 @@ bool save_row_clear(LauncherModel* m) {
   return true;
 }
 
+std::string msu1_copy_path(const char* rom_path) {
+  const char* slash = nullptr;
+  for (const char* c = rom_path; *c; ++c)
+    if (*c == '/' || *c == '\\') slash = c;
+  const char* name = slash ? slash + 1 : rom_path;
+  const char* dot = std::strrchr(name, '.');
+  char out[600];
+  std::snprintf(out, sizeof out, "%.*s%.*s.msu1%s", int(name - rom_path), rom_path,
+                int(dot ? dot - name : std::strlen(name)), name, dot ? dot : "");
+  return out;
+}
+
+bool msu1_patch_copy(LauncherModel* m) {
+  if (!m->rom_selected || !m->rom_path[0] || !m->msu1_patch_path || !m->msu1_patch_path[0]) return false;
+  char* rom = nullptr;
+  char* patch = nullptr;
+  size_t rom_size = 0, patch_size = 0;
+  uint8_t* out = nullptr;
+  size_t out_size = 0;
+  bool ok = lm_read_whole_file(m->rom_path, &rom, &rom_size) &&
+            lm_read_whole_file(m->msu1_patch_path, &patch, &patch_size) &&
+            ips_apply(reinterpret_cast<const uint8_t*>(rom), rom_size, reinterpret_cast<const uint8_t*>(patch),
+                      patch_size, &out, &out_size);
+  std::free(rom);
+  std::free(patch);
+  if (!ok) {
+    std::fprintf(stderr, "launcher: IPS patch failed (%s)\n", m->msu1_patch_path);
+    return false;
+  }
+  const std::string target = msu1_copy_path(m->rom_path);
+  // The copy is written whole or not at all.
+  char why[256] = {};
+  ok = duravur_atomic_file_store_why(target.c_str(), out, out_size, why, sizeof why) != 0;
+  std::free(out);
+  if (!ok) {
+    std::fprintf(stderr, "launcher: cannot write %s (%s)\n", target.c_str(), why);
+    return false;
+  }
+  std::fprintf(stderr, "launcher: wrote MSU-1 patched ROM: %s\n", target.c_str());
+  m->msu1_offer_dismissed = 1;
+  launcher_model_set_rom(m, target.c_str());
+  return true;
+}
+
 void draw_save_row(LauncherModel* m, const LauncherTheme& th) {
   const float right = ImGui::GetWindowContentRegionMax().x;
   if ((m->password_text_path && m->password_text_path[0]) || (m->password_record_path && m->password_record_path[0])) {
@@ -395,7 +440,27 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& th, bool fill) {
     ImGui::TextColored(to_imvec4(th.warning), "%s", m->status_text);
     ImGui::PopTextWrapPos();
   }
-  // 8. The MSU-1 offer is for cartridges with MSU-1 audio; this game has none.
+  // 8. The MSU-1 offer.
+  if (m->msu1_offer) {
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, to_imvec4(th.bg_card));
+    ImGui::PushStyleColor(ImGuiCol_Border, to_imvec4(th.warning));
+    imcompat::BeginChild("msu1_patch_block", ImVec2(0, 0), imcompat::kChildBorder | imcompat::kChildAutoResizeY, 0);
+    ImGui::TextColored(to_imvec4(th.warning), "MSU-1 patch available");
+    ImGui::PushTextWrapPos(0);
+    ImGui::TextColored(to_imvec4(th.text_muted), "%s",
+                       m->msu1_patch_prompt ? m->msu1_patch_prompt
+                                            : "An MSU-1 patch exists for this game. Patch a copy beside your ROM "
+                                              "(the original is never modified)?");
+    ImGui::PopTextWrapPos();
+    spacing_gap(8);
+    if (ImGui::Button("Patch ROM", ImVec2(-1, 32))) msu1_patch_copy(m);
+    if (ImGui::Button("Skip (Play Unpatched)", ImVec2(-1, 32))) {
+      m->msu1_offer = 0;
+      m->msu1_offer_dismissed = 1;
+    }
+    imcompat::EndChild();
+    ImGui::PopStyleColor(2);
+  }
   // 9. Save row.
   if (m->has_save_path || has_password) {
     spacing_gap(8);

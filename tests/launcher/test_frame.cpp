@@ -343,3 +343,40 @@ TEST(SaveRow, ClearMovesTheSaveToBak) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Msu1Offer, CopyNameBesideTheContent) {
+  const struct {
+    const char* rom;
+    const char* copy;
+  } cases[] = {{"/g/game.sfc", "/g/game.msu1.sfc"}, {"/g/game", "/g/game.msu1"}, {"game.a.b", "game.a.msu1.b"},
+               {"/g.d/game", "/g.d/game.msu1"}};
+  for (const auto& c : cases) EXPECT_EQ(msu1_copy_path(c.rom), c.copy) << c.rom;
+}
+
+TEST(Msu1Offer, PatchROMWritesTheCopyAndSelectsIt) {
+  ScratchDir dir;
+  const std::string rom = dir.put("game.bin", std::string(64, 'A'));
+  // An IPS patch writing "ZZ" at offset 4.
+  const std::string patch = dir.put("msu1.ips", std::string("PATCH\x00\x00\x04\x00\x02ZZEOF", 15));
+  auto m = duravur_model(0);
+  launcher_model_set_rom(m.get(), rom.c_str());
+  m->msu1_patch_path = patch.c_str();
+  m->msu1_offer = 1;
+  ASSERT_TRUE(msu1_patch_copy(m.get()));
+  EXPECT_EQ(dir.get("game.msu1.bin"), std::string(4, 'A') + "ZZ" + std::string(58, 'A'));
+  EXPECT_EQ(dir.get("game.bin"), std::string(64, 'A'));
+  EXPECT_EQ(m->msu1_offer_dismissed, 1);
+  EXPECT_EQ(std::string(m->rom_path), dir.at("game.msu1.bin"));
+  // A bad patch writes nothing.
+  auto n = duravur_model(0);
+  launcher_model_set_rom(n.get(), rom.c_str());
+  const std::string bad = dir.put("bad.ips", "NOTAPATCH");
+  n->msu1_patch_path = bad.c_str();
+  std::filesystem::remove(dir.at("game.msu1.bin"));
+  EXPECT_FALSE(msu1_patch_copy(n.get()));
+  EXPECT_FALSE(file_exists(dir.at("game.msu1.bin")));
+}
+
+}  // namespace
