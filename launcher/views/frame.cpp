@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "launcher/mod_provider.h"
+#include "launcher/netplay_callbacks.h"
 #include "launcher/shell/model_actions.h"
 #include "launcher/shell/rom_patch.h"
 #include "launcher/views/fonts_backdrop.h"
@@ -406,10 +407,11 @@ void draw_ui(LauncherModel* m, const LauncherTheme* theme, float window_width) {
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus);
   ImGui::PopStyleColor();
 
-  // Lobby auto-switch: without the netplay views nobody can be in a room
-  // unless a LAN join said so.
+  // Lobby auto-switch: the netplay table says whether the player is in a
+  // room (a LAN join counts when it cannot say); no table, no room.
   if (m->netplay_enabled) {
-    const bool in_room = m->joined_lan != 0;
+    const VantorLauncherCNetplayCallbacks* t = m->netplay_callbacks;
+    const bool in_room = t && (t->lobby_resume ? t->lobby_resume(t->user_data) != 0 : m->joined_lan != 0);
     if (in_room && m->view != 7) {
       netplay_mode(m, true);
       go_page(m, 7);

@@ -30,6 +30,9 @@ void rom_verdict_headline(int verdict, const char* noun, char* out, size_t size)
 // The frame's dialogs, in their fixed order; stand-ins for those whose own
 // views are not part of this program.
 void draw_frame_modals(LauncherModel* model, const LauncherTheme& theme);
+// The skip question, naming the file the profile keeps its settings in:
+// config.ini where the launcher keeps one, else the runner's settings.ini.
+const char* skip_question_text(const LauncherModel* model);
 // The port text of "Join Direct": decimal digits only, 1..65535.
 bool join_direct_port_ok(const char* port);
 // "Restore Defaults": the defaults snapshot over the settings, with the

@@ -91,11 +91,7 @@ void skip_question(LauncherModel* m) {
   if (!begin_dialog("Skip the launcher on boot?", m->skip_question_open)) return;
   // The question names the file this profile keeps its settings in.
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
-  ImGui::TextUnformatted(m->settings_file_supported
-                             ? "The launcher will no longer appear - the game boots straight in. Run with "
-                               "\"--launcher\" or set \"SkipLauncher = 0\" in config.ini to bring it back."
-                             : "The launcher will no longer appear - the game boots straight in. Run with "
-                               "\"--launcher\" or set \"skip_launcher = 0\" in settings.ini to bring it back.");
+  ImGui::TextUnformatted(skip_question_text(m));
   ImGui::PopTextWrapPos();
   ImGui::Spacing();
   if (ImGui::Button("Cancel", ImVec2(120, 0))) m->skip_question_open = 0;
@@ -172,6 +168,14 @@ void restore_question(LauncherModel* m) {
 }
 
 }  // namespace
+
+const char* skip_question_text(const LauncherModel* m) {
+  return m->settings_file_supported
+             ? "The launcher will no longer appear - the game boots straight in. Run with \"--launcher\" or set "
+               "\"SkipLauncher = 0\" in config.ini to bring it back."
+             : "The launcher will no longer appear - the game boots straight in. Run with \"--launcher\" or set "
+               "\"skip_launcher = 0\" in settings.ini to bring it back.";
+}
 
 bool join_direct_port_ok(const char* port) {
   if (!port || !port[0]) return false;

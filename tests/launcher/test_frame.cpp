@@ -14,7 +14,9 @@
 #include "headless_imgui.h"
 #include "launcher/mod_provider.h"
 #include "launcher/shell/content_select.h"
+#include "launcher/netplay_callbacks.h"
 #include "launcher/shell/model_actions.h"
+#include "launcher/shell/model_init.h"
 #include "launcher/views/frame.h"
 #include "launcher_test_util.h"
 
@@ -377,6 +379,65 @@ TEST(Msu1Offer, PatchROMWritesTheCopyAndSelectsIt) {
   std::filesystem::remove(dir.at("game.msu1.bin"));
   EXPECT_FALSE(msu1_patch_copy(n.get()));
   EXPECT_FALSE(file_exists(dir.at("game.msu1.bin")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameModals, SkipQuestionNamesTheProfilesSettingsFile) {
+  ScratchDir dir;
+  const std::string ini = dir.at("config.ini");
+  LauncherConfig snes = snes_config(ini.c_str());
+  LauncherConfig duravur{};
+  duravur.platform_label = "SEGA DURAVUR";
+  const struct {
+    const LauncherConfig* config;
+    const char* names;
+  } cases[] = {{&snes, "set \"SkipLauncher = 0\" in config.ini to bring it back."},
+               {&duravur, "set \"skip_launcher = 0\" in settings.ini to bring it back."}};
+  for (const auto& c : cases) {
+    auto m = std::make_unique<LauncherModel>();
+    LauncherSettings settings{};
+    launcher_model_init(m.get(), &settings, c.config, "");
+    const std::string text = skip_question_text(m.get());
+    EXPECT_NE(text.find(c.names), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("The launcher will no longer appear - the game boots straight in. Run with \"--launcher\" or ", 0), 0u);
+  }
+}
+
+int in_room(void* ud) { return *static_cast<int*>(ud); }
+
+TEST(FrameLobby, AutoSwitchFollowsTheNetplayTable) {
+  HeadlessImGui ui(ImVec2(1000, 700));
+  int room = 1;
+  VantorLauncherCNetplayCallbacks table{};
+  table.user_data = &room;
+  table.lobby_resume = in_room;
+  auto m = duravur_model(0);
+  m->netplay_enabled = 1;
+  m->netplay_callbacks = &table;
+  m->view = 3;
+  m->lobby_refresh_pending = 1;
+  auto frame = [&] {
+    ImGui::NewFrame();
+    draw_ui(m.get(), &ui.theme, 1000);
+    ImGui::EndFrame();
+  };
+  frame();
+  EXPECT_EQ(m->view, 7);
+  EXPECT_EQ(m->netplay_mode_active, 1);
+  EXPECT_EQ(m->lobby_refresh_pending, 0);
+  room = 0;
+  m->joined_lan = 1;  // the table's answer wins over a LAN join
+  frame();
+  EXPECT_EQ(m->view, 3);
+  EXPECT_EQ(m->joined_lan, 0);
+  // Without a table nobody is in a room.
+  m->netplay_callbacks = nullptr;
+  m->joined_lan = 1;
+  frame();
+  EXPECT_EQ(m->view, 3);
 }
 
 }  // namespace
