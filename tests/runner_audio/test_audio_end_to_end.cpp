@@ -196,10 +196,10 @@ TEST_F(BasicCartSound, ToneReachesTheDiskDeviceAtThePitch) {
   EXPECT_LT(rms(head), 50.0);
   auto tail = left_of(frames + 2 * (n - size_t(rate * 0.5)), size_t(rate * 0.5));
   EXPECT_GT(rms(tail), 500.0);
-  // The rate controller may bend the pitch by up to 0.5% while it steers the
-  // device's buffer (more of it the busier the machine), so 440 Hz +-2.2 Hz
-  // plus the analysis's resolution.
-  EXPECT_NEAR(dominant_hz(tail, rate), 440.0, 2.5) << "conceals " << r.conceals << ", underruns " << r.underruns;
+  // The tone is 440.4 Hz (PSG period 254); the rate controller may bend it by
+  // up to 0.5% while it steers the device's buffer (more of it the busier the
+  // machine), so +-2.2 Hz plus the analysis's resolution (1 Hz for half a second).
+  EXPECT_NEAR(dominant_hz(tail, rate), 440.4, 440.4 * 0.005 + 1.0) << "conceals " << r.conceals << ", underruns " << r.underruns;
   // Nothing near the neighbouring semitones.
   double p440 = power_at(tail, 440.0, rate);
   EXPECT_GT(p440, 20.0 * power_at(tail, 415.3, rate));

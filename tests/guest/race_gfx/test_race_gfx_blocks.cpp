@@ -166,8 +166,9 @@ TEST(RaceGfxUnpack, RandomStreamsAgreeWithTheReferenceAndTheListing) {
     EXPECT_EQ(g_cpu.D[7] & 0xFFFF, 0u) << round;
     for (int r : {0, 1, 2, 3}) EXPECT_EQ(g_cpu.D[r], entry.D[r]) << round;
     for (int r : {3, 4, 5, 6}) EXPECT_EQ(g_cpu.A[r], entry.A[r]) << round;
-    if (round < 6)
+    if (round < 6) {
       EXPECT_EQ(gb_differential(0x004512, [&] { unpack_fixture(stream, before, 0xFF8000); }), "") << round;
+    }
   }
 }
 

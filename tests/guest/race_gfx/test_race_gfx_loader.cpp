@@ -249,7 +249,9 @@ TEST_P(RaceGfxLoaderVariant, PlaneBTilesAndFlags) {
   EXPECT_EQ(tile_vram(lower, kLowerMap.tiles), tile_bytes(kLowerMap));
   EXPECT_EQ(tile_vram(row14, 1), seeded(32, 0x14));
   EXPECT_EQ(tile_vram(row15, 1), seeded(32, 0x15));
-  if (bit5) EXPECT_EQ(tile_vram(extra, kExtraMap.tiles), tile_bytes(kExtraMap));
+  if (bit5) {
+    EXPECT_EQ(tile_vram(extra, kExtraMap.tiles), tile_bytes(kExtraMap));
+  }
 
   // row 55: cursor OR +152; then ((that + 1) AND $7FF) OR +154
   const uint16_t left = uint16_t(row55 | 0xA003);

@@ -329,7 +329,9 @@ TEST(RaceEffects, DispatcherPassesTheEntryAndGivesBackTheRegisters) {
     for (int i = 1; i < 8; i++) EXPECT_EQ(g_cpu.D[i], before.D[i]) << int(c.effect) << " D" << i;
     for (int i = 0; i < 5; i++) EXPECT_EQ(g_cpu.A[i], before.A[i]) << int(c.effect) << " A" << i;
     EXPECT_EQ(g_cpu.A[7], before.A[7]);
-    if (c.effect) EXPECT_EQ(g_cpu.A[5], 0xFFFFFFFFu) << "A5 as the effect left it";
+    if (c.effect) {
+      EXPECT_EQ(g_cpu.A[5], 0xFFFFFFFFu) << "A5 as the effect left it";
+    }
   }
 }
 
@@ -813,7 +815,9 @@ TEST_F(RaceSoundBoth, UploadGoesToTheSecondZ80AndTheMailboxFollowsIt) {
     EXPECT_EQ(box[0x25E], 0x2A) << what;
     EXPECT_EQ(box[0x260], 0x40) << what;
     EXPECT_EQ(box[0x261], 0x05) << what;
-    if (mode == 2) EXPECT_EQ(first[0x25E], rom8(kDriverImage + 0x25E)) << what;
+    if (mode == 2) {
+      EXPECT_EQ(first[0x25E], rom8(kDriverImage + 0x25E)) << what;
+    }
   }
 }
 
