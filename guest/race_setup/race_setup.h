@@ -33,9 +33,10 @@ void func_002F9C();  // hold section, or a return-to-zero ramp (tail into func_0
 // scanline tables.
 void func_0089BC();  // car parameters of the player at A4
 void func_00754C();  // race initialisation
-void func_00797A();
+void func_00797A();  // pad ports, then both players' control layouts
 void func_008B32();  // lateral limit constants
 void func_002304();  // graphics slot maps
+void func_0023A6();  // one palette line (16 colour words)
 void func_0023B2();  // race palettes
 void func_007218();  // scanline tables
 
@@ -53,13 +54,15 @@ void func_003AFA();  // track features and track objects
 void func_00396C();  // free band
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 24> kRaceSetupDispatch{{
-    {0x002DB2, func_002DB2}, {0x002DE6, func_002DE6}, {0x002E06, func_002E06}, {0x002E4E, func_002E4E},
-    {0x002F82, func_002F82}, {0x002F9C, func_002F9C}, {0x003010, func_003010}, {0x0030EA, func_0030EA},
-    {0x003256, func_003256}, {0x00333A, func_00333A}, {0x00342E, func_00342E}, {0x003496, func_003496},
-    {0x0034C2, func_0034C2}, {0x003692, func_003692}, {0x0036BE, func_0036BE}, {0x0036E2, func_0036E2},
-    {0x00373C, func_00373C}, {0x00378C, func_00378C}, {0x0037EA, func_0037EA}, {0x0038C8, func_0038C8},
-    {0x00396C, func_00396C}, {0x003AFA, func_003AFA}, {0x00408A, func_00408A}, {0x00893A, func_00893A},
+inline constexpr std::array<DispatchEntry, 32> kRaceSetupDispatch{{
+    {0x002304, func_002304}, {0x0023A6, func_0023A6}, {0x0023B2, func_0023B2}, {0x002DB2, func_002DB2},
+    {0x002DE6, func_002DE6}, {0x002E06, func_002E06}, {0x002E4E, func_002E4E}, {0x002F82, func_002F82},
+    {0x002F9C, func_002F9C}, {0x003010, func_003010}, {0x0030EA, func_0030EA}, {0x003256, func_003256},
+    {0x00333A, func_00333A}, {0x00342E, func_00342E}, {0x003496, func_003496}, {0x0034C2, func_0034C2},
+    {0x003692, func_003692}, {0x0036BE, func_0036BE}, {0x0036E2, func_0036E2}, {0x00373C, func_00373C},
+    {0x00378C, func_00378C}, {0x0037EA, func_0037EA}, {0x0038C8, func_0038C8}, {0x00396C, func_00396C},
+    {0x003AFA, func_003AFA}, {0x00408A, func_00408A}, {0x007218, func_007218}, {0x00754C, func_00754C},
+    {0x00797A, func_00797A}, {0x00893A, func_00893A}, {0x0089BC, func_0089BC}, {0x008B32, func_008B32},
 }};
 
 // TrackRecord (ROM), offsets of the fields the track build reads.
