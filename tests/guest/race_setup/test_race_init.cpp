@@ -111,6 +111,7 @@ Car worked_car() {
   c.handling[1][4] = 100;
   c.handling[0][2] = 1536;
   c.handling[0][4] = 50;
+  c.handling[0][3] = 1537;  // overflows: the product's low word $2000 (the quotient would be 65,578)
   return c;
 }
 
@@ -137,7 +138,7 @@ TEST(RaceSetupCars, OptionsThreeTakeTheLastGearLongAndBitTwoPicksOptionOne) {
       EXPECT_EQ(r16(kP1 + 256), 0x0000);
       EXPECT_EQ(r16(kP1 + 254), 0x0001);
       EXPECT_EQ(r16(kP1 + 252), 0x0000);
-      EXPECT_EQ(r16(kP1 + 250), uint16_t(3 * 0x2000 / 192));
+      EXPECT_EQ(r16(kP1 + 250), 0x2000);
       EXPECT_EQ(r16(kP1 + 258), 0x3FFF);
     } else {  // option 2 = 1: word 2 of 96, word 4 of 100
       EXPECT_EQ(r16(kP1 + 256), 0x0100);
