@@ -397,6 +397,17 @@ TEST(RaceSetupPalettes, LinesTakeDistinctSets) {
   }
 }
 
+TEST(RaceSetupPalettes, AnIndexAboveSevenReadsPastItsBlock) {
+  setup_bench();
+  const Pal pal{0, 0x00000000, 9, 0, 0, 0};  // player 1's 9: the long at block 0 + 36
+  gb_rom32(kBlocks[0] + 36, kSets + 4 * 0x100 + 7 * 8);  // whatever ROM lies there: here set 7 of block 4
+  palette_fixture(pal);
+  ASSERT_EQ(gb_call(0x0023B2, GB_TRANSLATED), 0);
+  for (uint32_t k = 0; k < 4; k++) EXPECT_EQ(r16(gram::race_palettes + 2 + 2 * k), set_colour(4, 7, k));
+  EXPECT_EQ(line_sets(), (std::vector<uint32_t>{7, 0, 1, 2}));  // the defaults avoid 9 and each other only
+  EXPECT_EQ(gb_differential(0x0023B2, [&] { palette_fixture(pal); }), "");
+}
+
 TEST(RaceSetupPalettes, OneLineCopiesSixteenWordsIn264Cycles) {
   setup_bench();
   machine();
