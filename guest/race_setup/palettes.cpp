@@ -40,6 +40,26 @@ inline void bump() {
   glue_set<16>(D1, glue_nz<16>(D1 & 7));
 }
 
+// Moves D1 on ((D1 + 1) AND 7) while it equals the index of a line already
+// set; each pass is charged as a whole: bumps[i] when it equals taken[i],
+// free when it equals none.
+template <size_t N>
+inline void avoid_taken(const uint32_t* const (&taken)[N], const uint32_t (&bumps)[N], uint32_t free) {
+  for (;;) {
+    size_t i = 0;
+    for (; i < N; i++) {
+      glue_cmp<16>(D1, *taken[i]);
+      if (glue_cc(CC_EQ)) break;
+    }
+    if (i == N) {
+      glue_charge(free);
+      return;
+    }
+    bump();
+    glue_charge(bumps[i]);
+  }
+}
+
 // ROL.L #8,D0; MOVE.B D0,D1: the next default index of the track.
 inline void next_default() {
   D0 = glue_rol<32>(D0, 8);                                                    glue_charge(24);
@@ -159,29 +179,13 @@ l_line1:
   glue_set<16>(D1, glue_clr());                                                glue_charge(4);
   // 7. line 2: the track's default moved off lines 0 and 1
   next_default();
-  for (;;) {
-    glue_cmp<16>(D1, D2);
-    if (glue_cc(CC_EQ)) { bump(); glue_charge(46); continue; }
-    glue_cmp<16>(D1, D3);
-    if (glue_cc(CC_EQ)) { bump(); glue_charge(50); continue; }
-    glue_charge(28);
-    break;
-  }
+  avoid_taken({&D2, &D3}, {46, 50}, 28);
   glue_set<16>(D4, glue_nz<16>(D1));                                           glue_charge(4);
   copy_set();
   glue_set<16>(D1, glue_clr());                                                glue_charge(4);
   // 8. line 3: the track's default moved off lines 0, 1 and 2
   next_default();
-  for (;;) {
-    glue_cmp<16>(D1, D2);
-    if (glue_cc(CC_EQ)) { bump(); glue_charge(46); continue; }
-    glue_cmp<16>(D1, D3);
-    if (glue_cc(CC_EQ)) { bump(); glue_charge(60); continue; }
-    glue_cmp<16>(D1, D4);
-    if (glue_cc(CC_EQ)) { bump(); glue_charge(64); continue; }
-    glue_charge(42);
-    break;
-  }
+  avoid_taken({&D2, &D3, &D4}, {46, 60, 64}, 42);
   copy_set();
   GLUE_RTS(0);
 }

@@ -243,24 +243,7 @@ dma_flush:
 
 | ---------------------------------------------------------------- pads
 
-        at 0x1B60
-pad_setup:
-        move    sr,-(sp)
-        move    #0x2700,sr
-        move.l  d1,-(sp)
-        move.w  #0x0100,BUSREQ
-        move.b  #0x40,CTRL1
-        move.b  #0x00,PAD1
-        moveq   #20,d1
-1:      dbf     d1,1b
-        move.b  #0x40,CTRL2
-        move.b  #0x00,PAD2
-        move.w  #0,BUSREQ
-        moveq   #20,d1
-2:      dbf     d1,2b
-        move.l  (sp)+,d1
-        move    (sp)+,sr
-        rts
+        .include "pad_setup_1b60.inc"
 
 .macro pad_read port
         move    sr,-(sp)
