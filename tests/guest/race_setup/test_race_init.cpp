@@ -14,6 +14,7 @@
 #include "guest/race_setup/race_setup.h"
 #include "guestbench/guestbench.h"
 #include "runtime/cpu.h"
+#include "runtime/dispatch.h"
 #include "runtime/m68k_access.h"
 
 namespace {
@@ -544,6 +545,30 @@ TEST(RaceSetupScanlines, MatchTheListing) {
   EXPECT_EQ(gb_differential(0x007218, [] { scan_fixture(0, {1, 2}); }), "");
   EXPECT_EQ(gb_differential(0x007218, [] { scan_fixture(1, {}); }), "");
   EXPECT_EQ(gb_differential(0x007218, [] { scan_fixture(1, {0xA1A1A1A1, 0xB2B2B2B2, 0xC3C3C3C3}); }), "");
+}
+
+// ---------------------------------------------------------------- race main's order
+
+TEST(RaceSetupSequence, RaceMainsCallsThroughTheGameTableWithoutAMiss) {
+  setup_bench();
+  gb_use_table(kQd2DispatchTable.data(), uint32_t(kQd2DispatchTable.size()));
+  gfx_fixture({{0x8A, 0x71, 0xFF9014, 0x70200, 0x33}});
+  track_byte3(0x04);  // bit 2: option 1 picks the handling entry; not the variant track
+  init_fixture({200, 2, 1, 0, 1, 0, 1});
+  gb_ram16(gram::setup_word_c, 8);
+  gb_ram8(gram::track_variant_flag, 0x77);
+  g_miss_unique_count = 0;
+  for (uint32_t routine : {0x002304u, 0x0089BCu, 0x00754Cu, 0x008B32u, 0x007218u, 0x0023B2u}) {
+    g_cpu.A[4] = kP1;
+    ASSERT_EQ(gb_call(routine, GB_TRANSLATED), 0) << std::hex << routine;
+  }
+  EXPECT_EQ(g_miss_unique_count, 0u);
+  EXPECT_EQ(r8(gram::slot_partner_table + 0x71), 0x8A);
+  EXPECT_EQ(r16(gram::race_phase), 0xFF06);
+  EXPECT_EQ(int32_t(r32(gram::lateral_limit_high)), 64);
+  EXPECT_EQ(r32(gram::hint_split_offset), 0x340u);
+  EXPECT_EQ(r8(gram::track_variant_flag), 0);  // cleared by the initialisation, left by the palettes
+  EXPECT_EQ(g_cpu.A[7], kSp);
 }
 
 }  // namespace
