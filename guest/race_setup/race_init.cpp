@@ -212,7 +212,7 @@ l_hud:
   imm_w<0xFF2338>(0xFFFF);
   imm_w<gram::race_fade_mode>(1);
   clr_w<0xFF2312>();
-  imm_b<0xFF2418>(0); imm_b<0xFF2419>(0);
+  imm_b<gram::track_effect_flag>(0); imm_b<gram::track_tileset_flag>(0);
   clr_w<kP1 + 50>(); clr_w<kP2 + 50>();
   clr_b<gram::track_variant_flag>();
   clr_w<0xFF2406>(); clr_w<0xFF2408>(); clr_w<0xFF240A>(); clr_w<gram::sfx_hold_counter>();
