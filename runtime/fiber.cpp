@@ -22,6 +22,34 @@ extern "C" {
 void __sanitizer_start_switch_fiber(void** fake_stack_save, const void* bottom, size_t size);
 void __sanitizer_finish_switch_fiber(void* fake_stack_save, const void** bottom_old, size_t* size_old);
 void __asan_unpoison_memory_region(void const volatile* addr, size_t size);
+void __lsan_register_root_region(const void* p, size_t size);
+void __lsan_unregister_root_region(const void* p, size_t size);
+}
+
+// The leak checker scans the stack the thread is on and nothing else: while
+// the coroutine runs, the thread's own stack (and while the thread runs, the
+// suspended coroutine's stack) would hold the only pointers to live blocks
+// without being looked at, and an exit on either side would report them as
+// leaked. The suspended side's stack in use is registered as a root region
+// for as long as it is suspended; the saved registers (the two contexts at
+// the start of the coroutine record) are a root region for the fiber's life.
+static void lsan_set_root(FiberCoro* c, const void* low, const void* high) {
+  if (c->lsan_root_size) __lsan_unregister_root_region(c->lsan_root, c->lsan_root_size);
+  c->lsan_root = nullptr;
+  c->lsan_root_size = 0;
+  if (low && high > low) {
+    c->lsan_root = low;
+    c->lsan_root_size = size_t(static_cast<const char*>(high) - static_cast<const char*>(low));
+    __lsan_register_root_region(c->lsan_root, c->lsan_root_size);
+  }
+}
+
+static constexpr size_t kSavedContextsSize = offsetof(FiberCoro, magic);  // ctx and back_ctx
+
+// The resumer's stack from its saved stack pointer to its top.
+static void lsan_root_resumer(FiberCoro* c) {
+  lsan_set_root(c, reinterpret_cast<const void*>(c->back_ctx.rsp),
+                static_cast<const char*>(c->asan_back_bottom) + c->asan_back_size);
 }
 #endif
 
@@ -44,6 +72,7 @@ static void coro_message(const char* text) { fprintf(stderr, "[fiber] minicoro: 
 static void fiber_mco_entry(FiberCoro* coro) {
 #ifdef FIBER_ASAN
   __sanitizer_finish_switch_fiber(nullptr, &coro->asan_back_bottom, &coro->asan_back_size);
+  lsan_root_resumer(coro);
 #endif
   Fiber* f = coro->fiber;
   f->entry(f->argument);
@@ -72,6 +101,9 @@ int fiber_init_coro(Fiber* f) {
     return -1;
   }
   FiberCoro* c = reinterpret_cast<FiberCoro*>(f->map_base);  // page aligned, so 16-aligned
+#ifdef FIBER_ASAN
+  if (c->magic == kFiberCoroMagic) lsan_set_root(c, nullptr, nullptr);  // a restart: the old stack is gone
+#endif
   memset(c, 0, sizeof(*c));
   c->magic = kFiberCoroMagic;
   c->state = FIBER_CORO_SUSPENDED;
@@ -115,7 +147,13 @@ Fiber* fiber_create(void (*entry)(void*), void* argument, size_t stack_size) {
     return nullptr;
   }
   f->map_base = static_cast<uint8_t*>(m);
+#ifdef FIBER_ASAN
+  __lsan_register_root_region(f->map_base, kSavedContextsSize);
+#endif
   if (mprotect(f->map_base + f->header_size, f->guard_size, PROT_NONE) != 0 || fiber_init_coro(f) != 0) {
+#ifdef FIBER_ASAN
+    __lsan_unregister_root_region(f->map_base, kSavedContextsSize);
+#endif
     munmap(m, f->map_size);
     free(f);
     return nullptr;
@@ -128,6 +166,13 @@ Fiber* fiber_create(void (*entry)(void*), void* argument, size_t stack_size) {
 void fiber_destroy(Fiber* f) {
   if (!f || f->is_thread) return;
   if (f == s_current) fiber_fatal("fiber_destroy on the currently running fiber");
+#ifdef FIBER_ASAN
+  if (f->map_base) {
+    FiberCoro* c = reinterpret_cast<FiberCoro*>(f->map_base);
+    if (c->magic == kFiberCoroMagic) lsan_set_root(c, nullptr, nullptr);
+    __lsan_unregister_root_region(f->map_base, kSavedContextsSize);
+  }
+#endif
   if (f->map_base) munmap(f->map_base, f->map_size);
   f->magic = 0;
   free(f);
@@ -200,11 +245,13 @@ static void coro_yield(Fiber* self) {
   c->prev = nullptr;
   s_running_coro = prev;
 #ifdef FIBER_ASAN
+  lsan_set_root(c, __builtin_frame_address(0), static_cast<const char*>(c->stack_base) + c->stack_size);
   __sanitizer_start_switch_fiber(&c->asan_fake_stack, c->asan_back_bottom, c->asan_back_size);
 #endif
   fiber_ctx_swap(&c->ctx, &c->back_ctx);
 #ifdef FIBER_ASAN
   __sanitizer_finish_switch_fiber(c->asan_fake_stack, &c->asan_back_bottom, &c->asan_back_size);
+  lsan_root_resumer(c);
 #endif
 }
 

@@ -30,6 +30,8 @@ struct FiberCoro {
   void* asan_fake_stack;  // sanitizer bookkeeping across switches
   const void* asan_back_bottom;
   size_t asan_back_size;
+  const void* lsan_root;  // the suspended side's stack, scanned by the leak checker
+  size_t lsan_root_size;
   struct Fiber* fiber;
 };
 static_assert(offsetof(FiberCoro, ctx) == 0);

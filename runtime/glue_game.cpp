@@ -153,6 +153,13 @@ void glue_init(const uint8_t* rom, size_t length) {
     fprintf(stderr, "glue: fiber_convert_thread failed\n");
     return;
   }
+  // A second boot in the same process replaces the game fiber: the earlier
+  // one's stack mapping and record are released, not left behind.
+  if (s_game_fiber) {
+    if (s_game_fiber == s_current) fiber_fatal("glue_init on the currently running fiber");
+    fiber_destroy(s_game_fiber);
+    s_game_fiber = nullptr;
+  }
   if (create_game_fiber(0))
     fprintf(stderr, "[fiber] game stack %zu bytes (engine-owned, committed, guard page)\n",
             size_t(s_game_fiber->stack_high - s_game_fiber->stack_low));
