@@ -19,6 +19,7 @@
 
 #include "cart_basic.h"
 #include "runner/runner_test_util.h"
+#include "support/child_process.h"
 #include "support/tools.h"
 
 #ifndef QD2_TEST_EXE
@@ -58,6 +59,7 @@ class SessionProcess : public ::testing::Test {
     argv.push_back(nullptr);
     std::vector<std::string> env_text;
     for (auto& [k, v] : env) env_text.push_back(k + "=" + v);
+    for (std::string& o : sanitizer_options_for_child()) env_text.push_back(std::move(o));
     std::vector<char*> envp;
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cart_basic.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ ChildRun run(const std::string& dir, std::vector<std::string> args) {
   argv.push_back(nullptr);
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir, "SDL_VIDEODRIVER=dummy",
                                   "SDL_AUDIODRIVER=dummy", "DURAVUR_USER_DIR=" + dir, "DURAVUR_FORCE_INTERP=1"};
+  for (std::string& o : sanitizer_options_for_child()) env.push_back(std::move(o));
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

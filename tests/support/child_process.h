@@ -1,15 +1,28 @@
 // Runs a program of the project as a child process for tests: exactly the
-// given environment, the given working directory, standard input and output
-// on /dev/null, standard error captured.
+// given environment (and the sanitizers' options of the sanitizer build), the
+// given working directory, standard input and output on /dev/null, standard
+// error captured.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+
+// "NAME=value" for each sanitizer option variable the test program has (CTest
+// sets them in the sanitizer build: the leak suppressions for system
+// libraries, the stack traces): a child started with an environment of its
+// own needs them as much as the test program does. Empty in other builds.
+inline std::vector<std::string> sanitizer_options_for_child() {
+  std::vector<std::string> out;
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* v = std::getenv(name)) out.push_back(std::string(name) + "=" + v);
+  return out;
+}
 
 struct ChildResult {
   int status;       // exit status, -1 when the child did not exit normally
@@ -24,6 +37,7 @@ inline ChildResult run_child(std::vector<std::string> args, const std::map<std::
   argv.push_back(nullptr);
   std::vector<std::string> env_text;
   for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+  for (std::string& o : sanitizer_options_for_child()) env_text.push_back(std::move(o));
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
