@@ -9,10 +9,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -472,19 +468,6 @@ int runner_display_available() {
   return 0;
 }
 
-// SDL_Init, which loads and starts the system libraries behind SDL (the
-// window system, the message bus client for input methods and the screen
-// saver). Under the leak checker, what those libraries keep for the whole
-// process is not reported: their blocks' pointers go when SDL unloads them
-// at exit, and the blocks' stacks then name no library a suppression could
-// match. The program's own code does not run inside SDL_Init.
-static int sdl_init_system_libraries() {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan::ScopedDisabler system_libraries;
-#endif
-  return SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
-}
-
 int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   const RunnerGame& game = *g_runner_game;
   const char* title = game.title;
@@ -667,7 +650,7 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   crash_report_install();
 
   // 20. SDL.
-  if (sdl_init_system_libraries() != 0) {
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     std::free(dump);
     return 1;
