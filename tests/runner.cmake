@@ -1,13 +1,13 @@
 # qd2-test: the runner's start-up with the test game record of the basic
 # cartridge. test_runner runs it as a child process.
 add_executable(qd2-test ${CMAKE_CURRENT_SOURCE_DIR}/runner_qd2test/qd2_test_main.cpp)
-target_link_libraries(qd2-test PRIVATE qd2_runner_lib)
+target_link_libraries(qd2-test PRIVATE qd2_runner_lib qd2_launcher_app)
 target_include_directories(qd2-test PRIVATE ${QD2_CART_INCLUDE_DIR})
 add_dependencies(qd2-test cart_basic)
 
 # qd2-hang: the same program for the hanging cartridge (crash reports).
 add_executable(qd2-hang ${CMAKE_CURRENT_SOURCE_DIR}/runner_qd2test/qd2_test_main.cpp)
-target_link_libraries(qd2-hang PRIVATE qd2_runner_lib)
+target_link_libraries(qd2-hang PRIVATE qd2_runner_lib qd2_launcher_app)
 target_include_directories(qd2-hang PRIVATE ${QD2_CART_INCLUDE_DIR})
 target_compile_definitions(qd2-hang PRIVATE QD2_TEST_CART_HEADER="cart_hang.h" QD2_TEST_CART_CRC=kCart_hang_crc32
                                             QD2_TEST_CART_TITLE="Hang Test Cartridge")
@@ -15,7 +15,7 @@ add_dependencies(qd2-hang cart_hang)
 
 # qd2-test-nocrc: the same program as a build without the dump's CRC-32.
 add_executable(qd2-test-nocrc ${CMAKE_CURRENT_SOURCE_DIR}/runner_qd2test/qd2_test_main.cpp)
-target_link_libraries(qd2-test-nocrc PRIVATE qd2_runner_lib)
+target_link_libraries(qd2-test-nocrc PRIVATE qd2_runner_lib qd2_launcher_app)
 target_include_directories(qd2-test-nocrc PRIVATE ${QD2_CART_INCLUDE_DIR})
 target_compile_definitions(qd2-test-nocrc PRIVATE QD2_TEST_NO_CRC=1)
 add_dependencies(qd2-test-nocrc cart_basic)

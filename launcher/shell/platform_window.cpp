@@ -295,5 +295,6 @@ void launcher_platform_close(LauncherPlatform* p) {
   if (p->gl_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(p->gl_context));
   if (p->window) SDL_DestroyWindow(p->window);
   *p = LauncherPlatform{};
+  SDL_GL_ResetAttributes();
   SDL_Quit();
 }

@@ -9,6 +9,9 @@
 #define QD2_TEST_CART_TITLE "Basic Test Cartridge"
 #endif
 #include QD2_TEST_CART_HEADER
+#include "launcher/app/launcher_entry.h"
+#include "launcher/launcher_host.h"
+#include "runner/launcher_host.h"
 #include "runner/runner_game.h"
 #include "runner/startup.h"
 #include "runtime/game_record.h"
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
   runner_game_from_spec(&g_game_spec, &game);
   g_runner_game = &game;
   RunnerStartup startup{};
-  startup.launcher = runner_launcher_standin;
+  runner_launcher_host(&g_launcher_host);
+  startup.launcher = run_vantor_launcher;
   return runner_main(argc, argv, &startup);
 }

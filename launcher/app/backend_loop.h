@@ -1,0 +1,21 @@
+// The launcher's main loop: Dear ImGui with its SDL2 and OpenGL 3 back ends,
+// one frame per pass (events, gamepads, views, the mod commit job and the
+// preparation job, automation), torn down in reverse order at the end.
+#pragma once
+
+#include <cstdint>
+
+struct LauncherPlatform;
+struct LauncherModel;
+struct LauncherTheme;
+
+// Returns the action word: 1 play, 2 quit, 3 relaunch, or 0 when a
+// preparation job still runs when the loop ends.
+int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const LauncherTheme* theme);
+
+// The views hook drawn each frame (model, theme, logical window width). The
+// pages are not part of this program yet: an empty frame stands in.
+void draw_ui(LauncherModel* model, const LauncherTheme* theme, float window_width);
+
+// Frames drawn by the last launcher_backend_run (for tests and diagnostics).
+extern int64_t g_backend_frames_drawn;

@@ -1,0 +1,45 @@
+// Host table: the services the runner lends the launcher's entry. The runner
+// fills g_launcher_host before it calls run_vantor_launcher; the launcher never
+// includes a runner header. Function entries may be null (not offered).
+#pragma once
+
+#include <cstdint>
+
+struct VantorLauncherCModProvider;
+struct VantorLauncherCNetplayCallbacks;
+
+// One input port as the runner keeps it.
+struct VantorLauncherHostPort {
+  int32_t device;    // bit 0 keyboard, bit 1 gamepad
+  int32_t pad_type;  // 0 three-button, 1 six-button
+  int32_t deadzone;
+};
+
+inline constexpr int kLauncherHostPorts = 6;
+
+// The runner's settings the launcher shows and hands back.
+struct VantorLauncherHostSettings {
+  int32_t window_scale, fullscreen, linear_filter, widescreen, widescreen_cells;
+  int32_t frequency, volume, skip_launcher, internal_scale;
+  int32_t rewind_enabled, rewind_depth, rewind_interval;
+  VantorLauncherHostPort port[kLauncherHostPorts];
+};
+
+struct VantorLauncherHost {
+  // Copies of the runner's settings and input map, out and back in.
+  void (*settings_get)(VantorLauncherHostSettings* out);
+  void (*settings_put)(const VantorLauncherHostSettings* in);
+  void (*reload_preserving_mods)(const char* settings_path);
+  int (*save_settings)(const char* settings_path);  // non-zero when saved
+  int (*rom_cfg_write)(const char* path, const char* rom_path);
+  const char* (*exe_dir)();  // the running program's folder
+  // The game's facts.
+  const char* title;
+  uint32_t rom_crc32;  // 0: no dump is accepted
+  // The mod provider as start-up builds it for a settings file (may be null).
+  VantorLauncherCModProvider* (*mod_provider)(const char* settings_path);
+  // The netplay layer's table; this program has none.
+  VantorLauncherCNetplayCallbacks* netplay;
+};
+
+extern VantorLauncherHost g_launcher_host;

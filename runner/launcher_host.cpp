@@ -1,0 +1,77 @@
+// The runner's side of the launcher's host table: its settings and input map
+// out and back in, its settings file, the last-ROM file, its folder, and the
+// mod provider as start-up builds it.
+#include "runner/launcher_host.h"
+
+#include "launcher/launcher_host.h"
+#include "runner/app_config.h"
+#include "runner/runner_game.h"
+#include "runner/video_mods.h"
+#include "runner/startup.h"
+
+namespace {
+
+void settings_get(VantorLauncherHostSettings* out) {
+  const AppConfig& c = g_app_config;
+  *out = VantorLauncherHostSettings{};
+  out->window_scale = c.window_scale;
+  out->fullscreen = c.fullscreen;
+  out->linear_filter = c.linear_filter;
+  out->widescreen = c.widescreen;
+  out->widescreen_cells = c.widescreen_cells;
+  out->frequency = c.frequency;
+  out->volume = c.volume;
+  out->skip_launcher = c.skip_launcher;
+  out->internal_scale = c.internal_scale;
+  out->rewind_enabled = c.rewind_enabled;
+  out->rewind_depth = c.rewind_depth;
+  out->rewind_interval = c.rewind_interval;
+  for (int i = 0; i < kLauncherHostPorts && i < kInputPortCount; ++i) {
+    const PortBinding& p = g_input_map.port[i];
+    out->port[i] = VantorLauncherHostPort{p.device, p.pad_type, p.deadzone};
+  }
+}
+
+void settings_put(const VantorLauncherHostSettings* in) {
+  AppConfig& c = g_app_config;
+  c.window_scale = in->window_scale;
+  c.fullscreen = in->fullscreen;
+  c.linear_filter = in->linear_filter;
+  c.widescreen = in->widescreen;
+  c.widescreen_cells = in->widescreen_cells;
+  c.frequency = in->frequency;
+  c.volume = in->volume;
+  c.skip_launcher = in->skip_launcher;
+  c.internal_scale = in->internal_scale;
+  c.rewind_enabled = in->rewind_enabled;
+  c.rewind_depth = in->rewind_depth;
+  c.rewind_interval = in->rewind_interval;
+  for (int i = 0; i < kLauncherHostPorts && i < kInputPortCount; ++i) {
+    PortBinding& p = g_input_map.port[i];
+    p.device = in->port[i].device;
+    p.pad_type = in->port[i].pad_type;
+    p.deadzone = in->port[i].deadzone;
+  }
+}
+
+VantorLauncherCModProvider* mod_provider(const char* settings_path) {
+  const RunnerGame* game = g_runner_game;
+  VantorLauncherCModProvider* p = app_config_video_mods(game ? game->video : nullptr, settings_path);
+  if (game && game->mods) p = game->mods(p);
+  return p;
+}
+
+}  // namespace
+
+void runner_launcher_host(VantorLauncherHost* out) {
+  *out = VantorLauncherHost{};
+  out->settings_get = settings_get;
+  out->settings_put = settings_put;
+  out->reload_preserving_mods = app_config_reload_preserving_mods;
+  out->save_settings = runner_save_settings;
+  out->rom_cfg_write = rom_cfg_write;
+  out->exe_dir = runner_exe_dir;
+  out->title = g_runner_game ? g_runner_game->title : "";
+  out->rom_crc32 = g_runner_game ? g_runner_game->rom_crc32 : 0;
+  out->mod_provider = mod_provider;
+}
