@@ -3,5 +3,6 @@
 # gate, captures, save import, password record, patching, window metrics, themes,
 # textures, pads, desktop pickers with fake picker scripts, pick routing) and its
 # views (toolkit, fonts, backdrop, built-in file browser, cover-art gallery; the
-# gallery's uploads under Xvfb).
-qd2_add_test_dir(launcher qd2_launcher_shell qd2_launcher_views)
+# gallery's uploads under Xvfb), the entry's hand-back, the commit job and the
+# window path under Xvfb.
+qd2_add_test_dir(launcher qd2_launcher_shell qd2_launcher_views qd2_launcher_app)

@@ -87,8 +87,9 @@ void draw_commit_window(LauncherModPreparation* prep, const LauncherTheme* theme
   ImGui::PopStyleColor();
 }
 
-// Step 2 of a pass: a finished commit job. True when the loop must end.
-bool collect_commit_job(LauncherModPreparation* prep, LauncherModel* m, LauncherPlatform* p) {
+}  // namespace
+
+bool launcher_commit_collect(LauncherModPreparation* prep, LauncherModel* m, LauncherPlatform* p) {
   if (!prep->job.active || !prep->job.done) return false;
   if (prep->job.thread.joinable()) prep->job.thread.join();
   prep->job.active = false;
@@ -106,6 +107,8 @@ bool collect_commit_job(LauncherModPreparation* prep, LauncherModel* m, Launcher
   }
   return false;
 }
+
+namespace {
 
 void close_pads() {
   for (LauncherOpenPad& slot : s_open) {
@@ -226,7 +229,7 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
     // 1. Exit check.
     if ((model->action != 0 || p->quit_requested) && !prep.job.active && !prep_job_running(model)) break;
     // 2. The commit job's end.
-    if (collect_commit_job(&prep, model, p)) break;
+    if (launcher_commit_collect(&prep, model, p)) break;
     // 3. Smoke frames.
     if (smoke_frames > 0 && ++frame > smoke_frames) {
       if (prep.job.active) {

@@ -17,5 +17,11 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
 // pages are not part of this program yet: an empty frame stands in.
 void draw_ui(LauncherModel* model, const LauncherTheme* theme, float window_width);
 
+struct LauncherModPreparation;
+// A finished commit job: joins it, then closes (true: the loop ends), or
+// puts its failure or "Preparation canceled." on the Mods page, or clears
+// mod_status and launches when the job was started to launch.
+bool launcher_commit_collect(LauncherModPreparation* prep, LauncherModel* model, LauncherPlatform* p);
+
 // Frames drawn by the last launcher_backend_run (for tests and diagnostics).
 extern int64_t g_backend_frames_drawn;

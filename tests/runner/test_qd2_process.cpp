@@ -174,11 +174,14 @@ TEST_F(Qd2Process, RelativeUserDirExitsOneFirst) {
 
 // With no launcher in the program, nothing mentions one, whether or not the
 // launcher was asked to stay away.
-TEST_F(Qd2Process, NoDumpNoPickerNoLauncherPrintsUsage) {
+// The launcher is built in, so the hint names it; with DURAVUR_NO_LAUNCHER it
+// stays away, and without a usable window (the dummy video driver) it opens
+// nothing and start-up goes on to the pickers.
+TEST_F(Qd2Process, NoDumpNoPickerPrintsUsage) {
   char no_match[200];
   std::snprintf(no_match, sizeof no_match,
                 "[ROM] No matching Basic Test Cartridge cartridge found (CRC32 %08X). Place it next to the executable "
-                "or give its path on the command line.\n",
+                "or select it in the launcher.\n",
                 (unsigned)kCart_basic_crc32);
   for (bool no_launcher : {true, false}) {
     if (no_launcher) env["DURAVUR_NO_LAUNCHER"] = "";
@@ -187,7 +190,7 @@ TEST_F(Qd2Process, NoDumpNoPickerNoLauncherPrintsUsage) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r, no_match)) << r.err;
     EXPECT_TRUE(has(r, "Usage: " + exe + " <rom.bin>  (or install zenity/kdialog for a file picker)\n")) << r.err;
-    EXPECT_FALSE(has(r, "launcher")) << r.err;
+    EXPECT_EQ(has(r, "[launcher] SDL runtime"), !no_launcher) << r.err;
   }
 }
 

@@ -27,11 +27,16 @@ inline std::vector<std::string> sanitizer_options_for_child() {
 struct ChildResult {
   int status;       // exit status, -1 when the child did not exit normally
   std::string err;  // everything it wrote to standard error
+  std::string out;  // its standard output, when asked for (capture_out)
 };
 
-// args[0] is the program's path. With `out_path`, standard output goes to that file.
+// args[0] is the program's path. With `out_path`, standard output goes to that
+// file; with `capture_out`, it is read back into `out` once the child ended.
 inline ChildResult run_child(std::vector<std::string> args, const std::map<std::string, std::string>& env,
-                             const std::string& dir, const std::string& out_path = "") {
+                             const std::string& dir, const std::string& out_path = "", bool capture_out = false) {
+  char out_template[] = "/tmp/qd2-child-out-XXXXXX";
+  int capture_fd = -1;
+  if (capture_out && out_path.empty()) capture_fd = mkstemp(out_template);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -55,6 +60,7 @@ inline ChildResult run_child(std::vector<std::string> args, const std::map<std::
       if (out_fd < 0) _exit(97);
       dup2(out_fd, 1);
     }
+    if (capture_fd >= 0) dup2(capture_fd, 1);
     close(fds[0]);
     if (chdir(dir.c_str()) != 0) _exit(99);
     execve(argv[0], argv.data(), envp.data());
@@ -68,5 +74,11 @@ inline ChildResult run_child(std::vector<std::string> args, const std::map<std::
   int status = 0;
   waitpid(pid, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (capture_fd >= 0) {
+    lseek(capture_fd, 0, SEEK_SET);
+    while ((n = read(capture_fd, buf, sizeof buf)) > 0) r.out.append(buf, size_t(n));
+    close(capture_fd);
+    unlink(out_template);
+  }
   return r;
 }

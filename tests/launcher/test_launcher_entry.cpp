@@ -1,0 +1,356 @@
+// The launcher's entry with a fake host table: the hand-back after each kind
+// of ending (the loop's action injected, no window), the launch-record
+// hand-off and its status file, the picker self-test, the window-size rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "launcher/app/launcher_entry.h"
+#include "launcher/launcher_host.h"
+#include "launcher/netplay_callbacks.h"
+#include "launcher/shell/launcher_model.h"
+#include "launcher/shell/launcher_settings.h"
+#include "launcher/shell/platform_window.h"
+#include "tests/launcher/launcher_test_util.h"
+
+namespace {
+
+// The runner as the fake host sees it.
+struct FakeRunner {
+  VantorLauncherHostSettings settings{};
+  int reloads = 0, saves = 0;
+  std::vector<std::string> rom_cfg;  // "path=rom" per write
+  std::string exe_dir;
+};
+FakeRunner* s_runner = nullptr;
+
+void fake_host(FakeRunner* r) {
+  s_runner = r;
+  g_launcher_host = VantorLauncherHost{};
+  g_launcher_host.settings_get = [](VantorLauncherHostSettings* out) { *out = s_runner->settings; };
+  g_launcher_host.settings_put = [](const VantorLauncherHostSettings* in) { s_runner->settings = *in; };
+  g_launcher_host.reload_preserving_mods = [](const char*) { ++s_runner->reloads; };
+  g_launcher_host.save_settings = [](const char*) { return ++s_runner->saves, 1; };
+  g_launcher_host.rom_cfg_write = [](const char* path, const char* rom) {
+    s_runner->rom_cfg.push_back(std::string(path) + "=" + rom);
+    return 1;
+  };
+  g_launcher_host.exe_dir = [] { return s_runner->exe_dir.c_str(); };
+  g_launcher_host.title = "Quasar Drift 2";
+}
+
+// What the injected loop does to the model before it returns its action.
+struct Ending {
+  int action = 0;
+  bool disc_handoff = false;
+  int internal_scale = 0;  // 0: leave it
+  std::string relaunch;
+  int source0 = -1;  // -1: leave it
+};
+Ending s_ending;
+
+bool fake_open(LauncherPlatform* p, const char*, int w, int h) {
+  p->logical_width = w;
+  p->logical_height = h;
+  return true;
+}
+
+int fake_loop(LauncherPlatform*, LauncherModel* m, const LauncherTheme*) {
+  m->disc_handoff = s_ending.disc_handoff;
+  if (s_ending.internal_scale) m->settings.internal_scale = s_ending.internal_scale;
+  if (s_ending.source0 >= 0) m->settings.source[0] = s_ending.source0;
+  std::snprintf(m->relaunch_path, sizeof m->relaunch_path, "%s", s_ending.relaunch.c_str());
+  m->action = s_ending.action;
+  return s_ending.action;
+}
+
+class LauncherEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("VANTOR_UI_PICKER_SELFTEST");
+    unsetenv("VANTOR_NETPLAY_LAUNCH");
+    runner.exe_dir = folders.exe.root();
+    runner.settings.window_scale = 3;
+    runner.settings.internal_scale = 2;
+    runner.settings.frequency = 48000;
+    runner.settings.volume = 80;
+    runner.settings.rewind_depth = 50;
+    runner.settings.rewind_interval = 15;
+    runner.settings.port[0] = {3, 1, 20};  // keyboard and gamepad, six buttons
+    runner.settings.port[1] = {1, 0, 10};
+    for (int i = 2; i < 6; ++i) runner.settings.port[i] = {2, 1, 30 + i};
+    fake_host(&runner);
+    const LauncherEntrySeams seams{fake_open, fake_loop};
+    launcher_entry_set_seams_for_test(&seams);
+    s_ending = Ending{};
+    rom = folders.work.put("game.bin", std::string(1024, 'x'));
+    std::snprintf(rom_buffer, sizeof rom_buffer, "%s", rom.c_str());
+  }
+  void TearDown() override {
+    launcher_entry_set_seams_for_test(nullptr);
+    g_launcher_host = VantorLauncherHost{};
+  }
+  int run() { return run_vantor_launcher("Quasar Drift 2", rom_buffer, &out, "settings.ini", "rom-QD2.cfg"); }
+
+  SidecarFolders folders;
+  FakeRunner runner;
+  std::string rom;
+  char rom_buffer[600] = {};
+  const char* out = nullptr;
+};
+
+TEST_F(LauncherEntry, PlayHandsThePathBackAndWritesEveryFile) {
+  s_ending.action = 1;
+  EXPECT_EQ(run(), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_NE(out, rom_buffer);  // the entry's own buffer
+  const std::string real = std::filesystem::canonical(rom).string();
+  EXPECT_EQ(std::string(out), rom);
+  EXPECT_EQ(runner.reloads, 1);
+  EXPECT_EQ(runner.saves, 1);
+  ASSERT_EQ(runner.rom_cfg.size(), 1u);
+  EXPECT_EQ(runner.rom_cfg[0], "rom-QD2.cfg=" + rom);
+  EXPECT_EQ(folders.work.get("rom.cfg"), real + "\n");
+  EXPECT_EQ(folders.exe.get("rom.cfg"), real + "\n");
+}
+
+TEST_F(LauncherEntry, EndingsAndWhatEachWritesBack) {
+  struct Case {
+    const char* name;
+    Ending ending;
+    int result;
+    int saves;
+    size_t rom_cfg;
+    const char* relaunch;
+  };
+  const Case cases[] = {
+      {"quit saves the settings but not the last-ROM file", {2}, 1, 1, 0, ""},
+      {"window closed without action", {0}, 1, 1, 0, ""},
+      {"relaunch writes nothing back", {3, false, 0, "/opt/game/qd2"}, 3, 0, 0, "/opt/game/qd2"},
+      {"disc hand-off writes nothing back", {1, true}, 4, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runner.saves = 0;
+    runner.rom_cfg.clear();
+    out = nullptr;
+    s_ending = c.ending;
+    std::filesystem::remove(folders.work.at("rom.cfg"));
+    EXPECT_EQ(run(), c.result);
+    EXPECT_EQ(runner.saves, c.saves);
+    EXPECT_EQ(runner.rom_cfg.size(), c.rom_cfg);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_STREQ(g_last_relaunch_exe, c.relaunch);
+    // The ROM sidecar is the launcher's own file: only the disc hand-off skips it.
+    EXPECT_EQ(file_exists(folders.work.at("rom.cfg")), c.result != 4);
+  }
+}
+
+TEST_F(LauncherEntry, PortsAndScaleComeBackAsTheRunnerAcceptsThem) {
+  s_ending.action = 2;
+  s_ending.internal_scale = 7;
+  s_ending.source0 = 1;  // reported as keyboard
+  runner.settings.port[1] = {2, 0, 10};
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(runner.settings.internal_scale, 2) << "7 is no internal scale the runner takes";
+  EXPECT_EQ(runner.settings.port[0].device, 3) << "keyboard and gamepad stay both";
+  EXPECT_EQ(runner.settings.port[0].pad_type, 1);
+  EXPECT_EQ(runner.settings.port[1].device, 2);
+  for (int i = 2; i < 6; ++i) {
+    EXPECT_EQ(runner.settings.port[i].device, 2);
+    EXPECT_EQ(runner.settings.port[i].deadzone, 30 + i) << "port " << i + 1 << " is not the launcher's";
+  }
+  EXPECT_EQ(runner.settings.window_scale, 3);
+  EXPECT_EQ(runner.settings.frequency, 48000);
+}
+
+TEST_F(LauncherEntry, AKeyboardPortTurnedToGamepadOrNoneIsTaken) {
+  s_ending.action = 2;
+  for (int source : {0, 2}) {
+    s_ending.source0 = source;
+    runner.settings.port[0] = {3, 1, 20};
+    run();
+    EXPECT_EQ(runner.settings.port[0].device, source);
+  }
+}
+
+// The netplay layer as a fake table.
+struct FakeNetplay {
+  int accept_answer = 0;
+  std::string reason;
+  int ready = 1;
+  int acked = 0;
+  std::string seen;
+};
+FakeNetplay* s_np = nullptr;
+
+VantorLauncherCNetplayCallbacks fake_table(FakeNetplay* np) {
+  s_np = np;
+  VantorLauncherCNetplayCallbacks t{};
+  t.accept_launch_record = [](void*, const char* record, char* reason, int size) {
+    s_np->seen = record;
+    std::snprintf(reason, size_t(size), "%s", s_np->reason.c_str());
+    return s_np->accept_answer;
+  };
+  t.get_launch_descriptor = [](void*, NetplayLaunchDescriptor* d) {
+    d->ready = s_np->ready;
+    d->local_slot = 1;
+    d->session = 77;
+    return 1;
+  };
+  t.last_error = [](void*) { return "no peer"; };
+  t.ack_launch = [](void*) { ++s_np->acked; };
+  return t;
+}
+
+TEST_F(LauncherEntry, LaunchRecordWithoutNetplayTableIsRefused) {
+  const std::string record = folders.work.put("match.json", "{\"m\":1}");
+  setenv("VANTOR_NETPLAY_LAUNCH", record.c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const char* why = "this build of the game cannot start a match it did not negotiate itself; update the game";
+  EXPECT_NE(err.find(std::string("netplay handoff: ") + why + "\n"), std::string::npos) << err;
+  EXPECT_EQ(folders.work.get("match.json.status"), std::string("{\"ok\":false,\"why\":\"") + why + "\"}\n");
+  EXPECT_EQ(std::getenv("VANTOR_NETPLAY_LAUNCH"), nullptr);
+  EXPECT_EQ(runner.saves, 1);
+  EXPECT_TRUE(runner.rom_cfg.empty());
+}
+
+TEST_F(LauncherEntry, LaunchRecordOutcomes) {
+  FakeNetplay np;
+  VantorLauncherCNetplayCallbacks table = fake_table(&np);
+  g_launcher_host.netplay = &table;
+  const std::string record = folders.work.put("match.json", "{\"m\":1}");
+  struct Case {
+    const char* name;
+    int accept;
+    std::string reason;
+    int ready;
+    int result;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"accepted", 0, "", 1, 0, "{\"ok\":true}\n"},
+      {"refused with a reason", 1, "bad \"sig\"\\\tx", 1, 1, "{\"ok\":false,\"why\":\"bad \\\"sig\\\"\\\\ x\"}\n"},
+      {"refused without one", 1, "", 1, 1, "{\"ok\":false,\"why\":\"the game refused the launch record\"}\n"},
+      {"not ready", 0, "", 0, 1, "{\"ok\":false,\"why\":\"the game could not settle the match: no peer\"}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    np.accept_answer = c.accept;
+    np.reason = c.reason;
+    np.ready = c.ready;
+    np.acked = 0;
+    runner.rom_cfg.clear();
+    out = nullptr;
+    setenv("VANTOR_NETPLAY_LAUNCH", record.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), c.result);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(folders.work.get("match.json.status"), c.status);
+    EXPECT_EQ(np.seen, "{\"m\":1}");
+    if (c.result == 0) {
+      EXPECT_NE(err.find("netplay handoff: " + record + " -> session 77, slot 1\n"), std::string::npos) << err;
+      EXPECT_EQ(np.acked, 1);
+      ASSERT_NE(out, nullptr);
+      EXPECT_EQ(std::string(out), rom);
+      EXPECT_EQ(runner.rom_cfg.size(), 1u);
+    } else {
+      EXPECT_EQ(np.acked, 0);
+      EXPECT_EQ(out, nullptr);
+    }
+  }
+}
+
+TEST_F(LauncherEntry, LaunchRecordSizeBounds) {
+  FakeNetplay np;
+  VantorLauncherCNetplayCallbacks table = fake_table(&np);
+  g_launcher_host.netplay = &table;
+  const std::string empty = folders.work.put("empty.json", "");
+  const std::string big = folders.work.put("big.json", std::string(0x400001, 'a'));
+  const std::string exact = folders.work.put("exact.json", std::string(0x400000, 'a'));
+  for (const std::string& path : {empty, big}) {
+    setenv("VANTOR_NETPLAY_LAUNCH", path.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(folders.work.get(path.substr(path.rfind('/') + 1) + ".status"),
+              "{\"ok\":false,\"why\":\"the launch record " + path + " is empty or too large\"}\n");
+  }
+  setenv("VANTOR_NETPLAY_LAUNCH", exact.c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(np.seen.size(), 0x400000u);
+  const std::string missing = folders.work.at("missing.json");
+  setenv("VANTOR_NETPLAY_LAUNCH", missing.c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(folders.work.get("missing.json.status"),
+            "{\"ok\":false,\"why\":\"cannot read the launch record " + missing + "\"}\n");
+}
+
+TEST_F(LauncherEntry, PickerSelfTest) {
+  struct Case {
+    const char* value;
+    bool available;
+    int answer;
+    int result;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"yes", true, 0, 2,
+       "[picker-selftest] native_available=1\n[picker-selftest] result=0 path=[games/x.bin]\n"
+       "[picker-selftest] builtin_fallback=no\n"},
+      {"1", false, 0, 2,
+       "[picker-selftest] native_available=0\n[picker-selftest] result=-1 path=[]\n"
+       "[picker-selftest] builtin_fallback=yes\n"},
+      {"0", true, 0, 1, ""},
+      {"false", true, 0, 1, ""},
+  };
+  s_ending.action = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    static bool available;
+    available = c.available;
+    g_launcher_selftest_picker.available = [] { return available; };
+    g_launcher_selftest_picker.open = [](const char* title, char* out_path, size_t size) {
+      EXPECT_STREQ(title, "Select game file");
+      std::snprintf(out_path, size, "games/x.bin");
+      return 0;
+    };
+    setenv("VANTOR_UI_PICKER_SELFTEST", c.value, 1);
+    runner.saves = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run(), c.result);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    EXPECT_EQ(runner.saves, c.result == 2 ? 0 : 1);
+  }
+  g_launcher_selftest_picker = LauncherSelftestPicker{};
+  unsetenv("VANTOR_UI_PICKER_SELFTEST");
+}
+
+TEST(LauncherWindowDimension, Table) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{"1100", 1100}, {" 900\r\n", 900}, {"200", 200}, {"16384\t", 16384}, {"199", 0},
+               {"16385", 0},   {"4000x", 0},      {"", 0},       {"abc", 0},          {"-300", 0}};
+  for (const auto& c : cases) EXPECT_EQ(launcher_window_dimension(c.text), c.value) << c.text;
+}
+
+TEST(LauncherHandoffStatus, EmptyPathAndOverlongNameWriteNothing) {
+  ScratchDir dir;
+  handoff_status("", false, "x");
+  const std::string longer = dir.at(std::string(1100 - dir.root().size(), 'a'));
+  handoff_status(longer.c_str(), true, nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.root()));
+}
+
+}  // namespace
