@@ -6,3 +6,6 @@
 # gallery's uploads under Xvfb), the entry's hand-back, the commit job and the
 # window path under Xvfb.
 qd2_add_test_dir(launcher qd2_launcher_shell qd2_launcher_views qd2_launcher_app)
+# The window-path tests run the runner's test program under a private Xvfb.
+add_dependencies(test_launcher qd2-test)
+target_compile_definitions(test_launcher PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>")

@@ -12,7 +12,7 @@
 #include "child_process.h"
 #include "launcher/shell/platform_window.h"
 #include "launcher_test_util.h"
-#include "runner/test_hd_fixture.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ TEST(LauncherWindow, DesktopScaleWithoutX11) {
 class DesktopScaleX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!hdtest::start_xvfb(&xvfb_, &display_)) GTEST_SKIP() << "Xvfb is not available";
+    if (!start_xvfb(&xvfb_, &display_)) GTEST_SKIP() << "Xvfb is not available";
   }
   void TearDown() override {
     if (xvfb_ > 0) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runner/hd_capture.h"
+#include "tests/support/xvfb.h"
 #include "runtime/machine.h"
 #include "runtime/test_vdp_render_fixture.h"
 #include "runtime/test_vdp_render_reference.h"
@@ -92,41 +93,6 @@ inline const HdFrameView* capture_random_frame(vdptest::Fixture& vf, std::mt1993
   return gvdp_hd_acquire();
 }
 
-// Starts a private Xvfb (it picks a free display) and returns its pid and
-// display name; false when there is none.
-inline bool start_xvfb(pid_t* pid_out, std::string* display) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, 2);
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    return false;
-  }
-  *pid_out = pid;
-  char buf[32] = {};
-  size_t got = 0;
-  while (got < sizeof buf - 1) {
-    const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - got);
-    if (n <= 0) break;
-    got += size_t(n);
-    if (std::memchr(buf, '\n', got)) break;
-  }
-  close(fds[0]);
-  if (got == 0) return false;
-  *display = ":" + std::string(buf, std::strcspn(buf, "\n"));
-  return true;
-}
 
 // An 8-bit RGB PNG without interlace (filter 0 rows) as ARGB pixels; false
 // when it is not one.
