@@ -18,6 +18,7 @@
 #include "launcher/mod_provider.h"
 #include "launcher/netplay_callbacks.h"
 #include "launcher/shell/content_select.h"
+#include "launcher/shell/desktop_picker.h"
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/launcher_settings.h"
 #include "launcher/shell/model_init.h"
@@ -26,7 +27,10 @@
 #include "state/engine_work.h"
 
 VantorLauncherHost g_launcher_host;
-LauncherSelftestPicker g_launcher_selftest_picker;
+LauncherSelftestPicker g_launcher_selftest_picker = {
+    launcher_native_file_picker_available, [](const char* title, char* out, size_t out_size) {
+      return launcher_try_pick_file(title, nullptr, 0, nullptr, out, out_size);
+    }};
 char g_last_relaunch_exe[512];
 
 namespace {

@@ -28,12 +28,12 @@ int launcher_window_dimension(const char* text);
 // path writes nothing.
 void handoff_status(const char* record_path, bool ok, const char* why);
 
-// The desktop picker the self-test asks (VANTOR_UI_PICKER_SELFTEST). Unset
-// entries count as no picker.
+// The desktop picker the self-test asks (VANTOR_UI_PICKER_SELFTEST): the
+// desktop's zenity or kdialog. Unset entries count as no picker.
 struct LauncherSelftestPicker {
   bool (*available)();
   // Opens an open-file dialog; the picked path lands in `out`. Returns the
-  // picker's result code, -1 when nothing was picked.
+  // picker's result code (1 picked), -1 when no picker answered.
   int (*open)(const char* title, char* out, size_t out_size);
 };
 extern LauncherSelftestPicker g_launcher_selftest_picker;

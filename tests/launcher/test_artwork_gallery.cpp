@@ -22,7 +22,7 @@
 #include "headless_imgui.h"
 #include "launcher/views/toolkit.h"
 #include "launcher_test_util.h"
-#include "runner/test_hd_fixture.h"
+#include "tests/support/xvfb.h"
 
 #include <imgui_internal.h>
 
@@ -162,7 +162,7 @@ TEST_F(GalleryFrames, NoCoversShowBoxArtOrThePlaceholder) {
 class GalleryGl : public GalleryFrames {
  protected:
   void SetUp() override {
-    if (!hdtest::start_xvfb(&xvfb_, &display_)) GTEST_SKIP() << "Xvfb is not available";
+    if (!start_xvfb(&xvfb_, &display_)) GTEST_SKIP() << "Xvfb is not available";
     const char* drv = std::getenv("SDL_VIDEODRIVER");
     saved_driver_ = drv ? drv : "";
     setenv("DISPLAY", display_.c_str(), 1);

@@ -315,6 +315,7 @@ TEST_F(LauncherEntry, PickerSelfTest) {
       {"false", true, 0, 1, ""},
   };
   s_ending.action = 2;
+  const LauncherSelftestPicker desktop = g_launcher_selftest_picker;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     static bool available;
@@ -332,7 +333,7 @@ TEST_F(LauncherEntry, PickerSelfTest) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     EXPECT_EQ(runner.saves, c.result == 2 ? 0 : 1);
   }
-  g_launcher_selftest_picker = LauncherSelftestPicker{};
+  g_launcher_selftest_picker = desktop;
   unsetenv("VANTOR_UI_PICKER_SELFTEST");
 }
 

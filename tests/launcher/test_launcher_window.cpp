@@ -88,13 +88,23 @@ TEST_F(LauncherWindowPath, ScriptTakesAShotAndQuitsThroughTheWholePath) {
 
 TEST_F(LauncherWindowPath, PickerSelfTestPrintsOnStandardOutput) {
   env["VANTOR_UI_PICKER_SELFTEST"] = "yes";
-  const ChildResult r = run_child({exe}, env, dir.root(), "", true);
+  // No picker on PATH: the built-in browser would be the fallback.
+  ChildResult r = run_child({exe}, env, dir.root(), "", true);
   EXPECT_EQ(r.out,
             "[picker-selftest] native_available=0\n[picker-selftest] result=-1 path=[]\n"
             "[picker-selftest] builtin_fallback=yes\n");
-  // Result 2: start-up goes on without a dump and ends with its usage line.
+  // Result 2: start-up goes on with its own (missing) dump.
   EXPECT_NE(r.err.find("Usage: "), std::string::npos) << r.err;
-  EXPECT_FALSE(file_exists(dir.at("a.png")));
+  // A fake zenity that picks games/x.bin.
+  std::filesystem::create_directory(dir.at("bin"));
+  const std::string zenity = dir.put("bin/zenity", "#!/bin/sh\necho games/x.bin\n");
+  std::filesystem::permissions(zenity, std::filesystem::perms::owner_all);
+  env["PATH"] = dir.at("bin");
+  r = run_child({exe}, env, dir.root(), "", true);
+  EXPECT_EQ(r.out,
+            "[picker-selftest] native_available=1\n[picker-selftest] result=1 path=[games/x.bin]\n"
+            "[picker-selftest] builtin_fallback=no\n");
+  EXPECT_FALSE(file_exists(dir.at("settings.ini"))) << "the self-test writes nothing back";
 }
 
 TEST_F(LauncherWindowPath, SmokeFramesDrawExactlyThatMany) {
