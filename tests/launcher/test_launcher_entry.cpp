@@ -50,6 +50,7 @@ struct Ending {
   int internal_scale = 0;  // 0: leave it
   std::string relaunch;
   int source0 = -1;  // -1: leave it
+  bool clear_ports_3_to_6 = false;
 };
 Ending s_ending;
 
@@ -63,6 +64,7 @@ int fake_loop(LauncherPlatform*, LauncherModel* m, const LauncherTheme*) {
   m->disc_handoff = s_ending.disc_handoff;
   if (s_ending.internal_scale) m->settings.internal_scale = s_ending.internal_scale;
   if (s_ending.source0 >= 0) m->settings.source[0] = s_ending.source0;
+  for (int i = 2; i < 6 && s_ending.clear_ports_3_to_6; ++i) m->settings.source[i] = m->settings.deadzone[i] = 0;
   std::snprintf(m->relaunch_path, sizeof m->relaunch_path, "%s", s_ending.relaunch.c_str());
   m->action = s_ending.action;
   return s_ending.action;
@@ -154,6 +156,7 @@ TEST_F(LauncherEntry, PortsAndScaleComeBackAsTheRunnerAcceptsThem) {
   s_ending.action = 2;
   s_ending.internal_scale = 7;
   s_ending.source0 = 1;  // reported as keyboard
+  s_ending.clear_ports_3_to_6 = true;
   runner.settings.port[1] = {2, 0, 10};
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(runner.settings.internal_scale, 2) << "7 is no internal scale the runner takes";

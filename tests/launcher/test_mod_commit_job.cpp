@@ -48,7 +48,9 @@ void fill(FakeProvider* p) {
       p->fractions.push_back(j->progress);
     }
     if (p->wait_for_cancel)
-      while (report(job, 0.5f, "waiting") == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Bounded, so a report that never answers 0 fails the test instead of hanging it.
+      for (int i = 0; i < 3000 && report(job, 0.5f, "waiting") == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return p->commit_answer;
   };
 }
@@ -88,6 +90,7 @@ TEST(ModCommitJob, CancelStopsTheProviderAndTheMessageReachesTheModsPage) {
   prep.job.start();
   prep.job.cancel_requested = true;
   wait_done(prep.job);
+  EXPECT_STREQ(prep.job.message, "waiting") << "the provider saw the cancel before its bound";
   EXPECT_EQ(LauncherModCommitJob::report(&prep.job, 0.5f, "late"), 0);
   EXPECT_FALSE(launcher_commit_collect(&prep, model.get(), &platform));
   EXPECT_FALSE(prep.job.active);
