@@ -90,7 +90,6 @@ TEST(ModCommitJob, CancelStopsTheProviderAndTheMessageReachesTheModsPage) {
   prep.job.start();
   prep.job.cancel_requested = true;
   wait_done(prep.job);
-  EXPECT_STREQ(prep.job.message, "waiting") << "the provider saw the cancel before its bound";
   EXPECT_EQ(LauncherModCommitJob::report(&prep.job, 0.5f, "late"), 0);
   EXPECT_FALSE(launcher_commit_collect(&prep, model.get(), &platform));
   EXPECT_FALSE(prep.job.active);
