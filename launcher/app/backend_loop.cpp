@@ -20,6 +20,7 @@
 #include "launcher/shell/prep_job.h"
 #include "launcher/shell/setup_model.h"
 #include "launcher/views/fonts_backdrop.h"
+#include "launcher/views/frame.h"
 
 int64_t g_backend_frames_drawn = 0;
 
@@ -190,8 +191,6 @@ void scale_mouse(SDL_Event* e, float ratio) {
 }
 
 }  // namespace
-
-void draw_ui(LauncherModel*, const LauncherTheme*, float) {}
 
 int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const LauncherTheme* theme) {
   // Set-up.

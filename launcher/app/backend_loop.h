@@ -13,10 +13,6 @@ struct LauncherTheme;
 // preparation job still runs when the loop ends.
 int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const LauncherTheme* theme);
 
-// The views hook drawn each frame (model, theme, logical window width). The
-// pages are not part of this program yet: an empty frame stands in.
-void draw_ui(LauncherModel* model, const LauncherTheme* theme, float window_width);
-
 struct LauncherModPreparation;
 // A finished commit job: joins it, then closes (true: the loop ends), or
 // puts its failure or "Preparation canceled." on the Mods page, or clears
