@@ -24,9 +24,7 @@ if(_guest_tests)
   get_property(_carts GLOBAL PROPERTY QD2_CART_TARGETS)
   add_dependencies(test_guest ${_carts})
   gtest_discover_tests(test_guest WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
-                       TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT
-                       "DURAVUR_STRICT_JSR_STACK=1;DURAVUR_FLOOR=0;QD2_SOURCE_DIR=${CMAKE_SOURCE_DIR};QD2_BINARY_DIR=${CMAKE_BINARY_DIR}")
+                       TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES)
   # The boot tests run guest-run as a child and trace the Z80 and pad ports.
   qd2_guest_bench_trace(test_guest)
   add_dependencies(test_guest guest-run)

@@ -22,7 +22,6 @@ if(_gb_tests)
   target_include_directories(test_guestbench PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${QD2_CART_INCLUDE_DIR})
   add_dependencies(test_guestbench cart_glue_routines)
   gtest_discover_tests(test_guestbench WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
-                       TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "QD2_SOURCE_DIR=${CMAKE_SOURCE_DIR};QD2_BINARY_DIR=${CMAKE_BINARY_DIR}")
+                       TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES)
 endif()
 

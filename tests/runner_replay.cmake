@@ -9,5 +9,4 @@ target_include_directories(test_runner_replay PRIVATE ${CMAKE_SOURCE_DIR} ${QD2_
 target_compile_definitions(test_runner_replay PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>")
 add_dependencies(test_runner_replay qd2-test cart_basic)
 gtest_discover_tests(test_runner_replay WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
-                     TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES
-                     PROPERTIES ENVIRONMENT "QD2_BINARY_DIR=${CMAKE_BINARY_DIR}")
+                     TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES)
