@@ -6,6 +6,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,7 +101,11 @@ bool launcher_commit_collect(LauncherModPreparation* prep, LauncherModel* m, Lau
   }
   if (prep->job.cancel_requested) prep->copy_error("Preparation canceled.");
   if (prep->job.cancel_requested || !prep->job.ok) {
-    std::snprintf(m->mod_status, sizeof m->mod_status, "%s", prep->failure_text());
+    // The status line holds the first 255 characters of a longer error.
+    const char* why = prep->failure_text();
+    size_t n = std::min(std::strlen(why), sizeof m->mod_status - 1);
+    std::memcpy(m->mod_status, why, n);
+    m->mod_status[n] = 0;
     launcher_model_set_view(m, LauncherView::mods);
   } else {
     m->mod_status[0] = 0;

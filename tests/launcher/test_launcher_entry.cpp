@@ -130,10 +130,10 @@ TEST_F(LauncherEntry, EndingsAndWhatEachWritesBack) {
     const char* relaunch;
   };
   const Case cases[] = {
-      {"quit saves the settings but not the last-ROM file", {2}, 1, 1, 0, ""},
-      {"window closed without action", {0}, 1, 1, 0, ""},
+      {"quit saves the settings but not the last-ROM file", {2, false, 0, ""}, 1, 1, 0, ""},
+      {"window closed without action", {0, false, 0, ""}, 1, 1, 0, ""},
       {"relaunch writes nothing back", {3, false, 0, "/opt/game/qd2"}, 3, 0, 0, "/opt/game/qd2"},
-      {"disc hand-off writes nothing back", {1, true}, 4, 0, 0, ""},
+      {"disc hand-off writes nothing back", {1, true, 0, ""}, 4, 0, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -109,8 +109,8 @@ TEST_F(LauncherWindowPath, PickerSelfTestPrintsOnStandardOutput) {
 
 TEST_F(LauncherWindowPath, SmokeFramesDrawExactlyThatMany) {
   const std::string out = stderr_of_child(
-      {{"DISPLAY", s_display.c_str()}, {"SDL_AUDIODRIVER", "dummy"}, {"ZUD_SMOKE_FRAMES", "3"},
-       {"ZUD_SCRIPT", nullptr}, {"VANTOR_NETPLAY_LAUNCH", nullptr}, {"VANTOR_UI_PICKER_SELFTEST", nullptr}},
+      {{"DISPLAY", s_display.c_str()}, {"SDL_VIDEODRIVER", nullptr}, {"SDL_AUDIODRIVER", "dummy"},
+       {"ZUD_SMOKE_FRAMES", "3"}, {"ZUD_SCRIPT", nullptr}, {"VANTOR_NETPLAY_LAUNCH", nullptr}, {"VANTOR_UI_PICKER_SELFTEST", nullptr}},
       [&] {
         g_launcher_host = VantorLauncherHost{};
         char rom[600] = {};

@@ -304,7 +304,9 @@ TEST_F(PrepJobTest, ResultsByKind) {
       EXPECT_STREQ(g_prep_job.result_path, c.answer ? "ok" : "");
       EXPECT_EQ(build.seen_input, "0,(null)");  // an empty archive path is passed as null
     }
-    if (c.kind == kPrepBios) EXPECT_STREQ(g_prep_job.result_path, c.answer ? "ok" : "");
+    if (c.kind == kPrepBios) {
+      EXPECT_STREQ(g_prep_job.result_path, c.answer ? "ok" : "");
+    }
   }
 }
 

@@ -46,7 +46,8 @@ inline ChildResult run_child(std::vector<std::string> args, const std::map<std::
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
-  ChildResult r{-1, ""};
+  ChildResult r;
+  r.status = -1;
   int fds[2];
   if (pipe(fds) != 0) return r;
   pid_t pid = fork();
