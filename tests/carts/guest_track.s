@@ -272,33 +272,7 @@ next:   cmp.w   (SEG_COUNT-RAM)(a3),d7
 
 | ---------------------------------------------------------------- random step
 
-        at 0x36E2
-        movem.l d1/a0,-(a7)
-        moveq   #0,d0
-        move.w  #0,ccr
-        lea     (RNG-RAM)(a3),a0
-        move.l  (a0),d1
-        addx.l  d1,d0
-        move.l  #0x736FA41F,d1
-        addx.l  d1,d0
-        move.l  d0,(a0)+
-        move.l  (a0),d1
-        addx.l  d1,d0
-        move.l  #0x13243959,d1
-        addx.l  d1,d0
-        move.l  d0,(a0)+
-        move.l  (a0),d1
-        addx.l  d1,d0
-        move.l  #0x86861142,d1
-        addx.l  d1,d0
-        move.l  d0,(a0)+
-        move.l  (a0),d1
-        addx.l  d1,d0
-        move.l  #0x44F02127,d1
-        addx.l  d1,d0
-        move.l  d0,(a0)+
-        movem.l (a7)+,d1/a0
-        rts
+        .include "track_rng_36e2.inc"
 
 | ---------------------------------------------------------------- track record fields and seed
 

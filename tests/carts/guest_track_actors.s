@@ -21,7 +21,6 @@
         .equ REACH,      0xFF1734
         .equ CAR_ORDER,  0xFF186A
         .equ TWO_PLAYER, 0xFF189E
-        .equ TRNG,       0xFF2192
         .equ RNG16,      0xFF239E
         .equ TRACK_PTR,  0xFF241C
         .equ TITLE_OPT,  0xFF2420
@@ -138,34 +137,7 @@ reset:  bra.s   reset
         entry 0x3692, remap
         entry 0x36BE, start_clear
 
-        at 0x36E2
-track_rng:
-        movem.l d1/a0,-(sp)
-        moveq   #0,d0
-        move    #0,ccr
-        lea     (TRNG-RAM)(a3),a0
-        move.l  (a0),d1
-        addx.l  d1,d0
-        move.l  #0x736FA41F,d1
-        addx.l  d1,d0
-        move.l  d0,(a0)+
-        move.l  (a0),d1
-        addx.l  d1,d0
-        move.l  #0x13243959,d1
-        addx.l  d1,d0
-        move.l  d0,(a0)+
-        move.l  (a0),d1
-        addx.l  d1,d0
-        move.l  #0x86861142,d1
-        addx.l  d1,d0
-        move.l  d0,(a0)+
-        move.l  (a0),d1
-        addx.l  d1,d0
-        move.l  #0x44F02127,d1
-        addx.l  d1,d0
-        move.l  d0,(a0)+
-        movem.l (sp)+,d1/a0
-        rts
+        .include "track_rng_36e2.inc"
 
         entry 0x396C, free_band
         entry 0x3AFA, features
