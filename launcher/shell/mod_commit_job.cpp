@@ -1,12 +1,15 @@
 #include "launcher/shell/mod_commit_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <system_error>
 
+#include "launcher/shell/content_select.h"
 #include "launcher/shell/launcher_model.h"
+#include "launcher/shell/setup_model.h"
 
 LauncherModPreparation* s_launch_commit = nullptr;
 
@@ -15,7 +18,12 @@ namespace {
 constexpr const char* kFailed = "The mod operation failed.";
 LauncherCommitThreadFn s_thread_create = nullptr;
 
-void cut_copy(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+// Copies text into a buffer of `size` bytes, cutting a longer text.
+void cut_copy(char* out, size_t size, const char* text) {
+  const size_t n = text ? std::min(std::strlen(text), size - 1) : 0;
+  if (n) std::memcpy(out, text, n);
+  out[n] = 0;
+}
 
 const char* provider_error(const char* (*last_error)(void*), void* ud) {
   const char* e = last_error ? last_error(ud) : nullptr;
@@ -177,4 +185,75 @@ void mod_note_error(LauncherModel* model) {
   const VantorLauncherCModProvider* p = model->mod_provider;
   const char* e = p && p->last_error ? p->last_error(p->user_data) : nullptr;
   cut_copy(model->mod_status, sizeof model->mod_status, e && *e ? e : kFailed);
+}
+
+bool mod_commit_launch(LauncherModel* model) {
+  if (!model) return true;
+  const VantorLauncherCModProvider* p = model->mod_provider;
+  if (p && p->commit && !p->commit(p->user_data)) {
+    mod_note_error(model);
+    return false;
+  }
+  if (model->bios_needed && model->bios_check_ex) {
+    launcher_model_refresh_bios_status(model);
+    if (!model->bios_ok) {
+      cut_copy(model->mod_status, sizeof model->mod_status, model->bios_status_text);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool launcher_launch_commit(LauncherModel* model, LauncherModPreparation* prep) {
+  LauncherModCommitJob& job = prep->job;
+  if (job.active) return true;
+  prep->failed = false;
+  prep->error[0] = 0;
+  const VantorLauncherCModProvider* p = model->mod_provider;
+  const char* rom = launcher_model_effective_rom_path(model);
+  auto launch = [&] {
+    model->mod_status[0] = 0;
+    model->action = 1;
+    return true;
+  };
+  auto fail = [&] {
+    cut_copy(model->mod_status, sizeof model->mod_status, prep->failure_text());
+    return false;
+  };
+  auto arm = [&] {
+    prep->launch_when_ready = true;
+    try {
+      job.arm(p, rom);
+    } catch (const std::exception& e) {
+      cut_copy(job.error, sizeof job.error, e.what()[0] ? e.what() : kFailed);
+      return fail();
+    }
+    return true;
+  };
+  if (!p || !p->commit) return launch();
+  try {
+    if (model->game_running || !p->prepare_gate) {
+      if (p->commit(p->user_data)) return launch();
+      prep->copy_error(provider_error(p->last_error, p->user_data));
+      prep->failed = true;
+      return fail();
+    }
+    if (!p->prepare || !p->generation) return arm();
+    prep->generation = p->generation(p->user_data);
+    prep->prepared_rom_path = rom;
+    prep->provider = p;
+    prep->prepared = true;
+    const int result = p->prepare(p->user_data, rom, 0);
+    if (result == 1) return launch();
+    if (result == 0) return arm();
+    prep->copy_error(provider_error(p->last_error, p->user_data));
+    prep->failed = true;
+    return fail();
+  } catch (const std::exception& e) {
+    prep->copy_error(e.what());
+  } catch (...) {
+    prep->copy_error("The mod preparation callback raised an exception.");
+  }
+  prep->failed = true;
+  return fail();
 }

@@ -11,6 +11,7 @@
 
 #include "launcher/mod_provider.h"
 #include "launcher/netplay_callbacks.h"
+#include "launcher/shell/mod_commit_job.h"
 #include "launcher/shell/model_actions.h"
 #include "launcher/shell/rom_patch.h"
 #include "launcher/views/fonts_backdrop.h"
@@ -193,20 +194,13 @@ void launch(LauncherModel* m) {
     s.patched_sha1[0] = 0;
     s.patched_crc32[0] = 0;
   }
-  VantorLauncherCModProvider* p = m->mod_provider;
-  if (!p || !p->commit) {
-    m->mod_status[0] = 0;
-    m->action = 1;
+  if (!s_launch_commit) {
+    // Without the backend's preparation object a failure stays on this page
+    // with its text in mod_status.
+    if (mod_commit_launch(m)) m->action = 1;
     return;
   }
-  if (p->commit(p->user_data)) {
-    m->mod_status[0] = 0;
-    m->action = 1;
-    return;
-  }
-  const char* why = p->last_error ? p->last_error(p->user_data) : nullptr;
-  copy_str(m->mod_status, sizeof m->mod_status, why && why[0] ? why : "The mod operation failed.");
-  go_page(m, 4);
+  if (!launcher_launch_commit(m, s_launch_commit)) go_page(m, 4);
 }
 
 // The netplay server-browser footer. The netplay views and table are not part

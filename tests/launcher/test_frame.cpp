@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "headless_imgui.h"
 #include "launcher/mod_provider.h"
 #include "launcher/shell/content_select.h"
+#include "launcher/shell/mod_commit_job.h"
 #include "launcher/netplay_callbacks.h"
 #include "launcher/shell/model_actions.h"
 #include "launcher/shell/model_init.h"
@@ -148,6 +150,95 @@ TEST_F(Frames, PlayLaunchesAVerifiedRom) {
   m_->mod_provider = &provider;
   click_at(right() - 105, row_mid());
   EXPECT_EQ(m_->action, 1);
+}
+
+// PLAY's launch commit with the backend's preparation object: the provider's
+// choices (plain commit, prepare at once, prepare later on the commit job,
+// failures) and what each leaves; without the object a failed commit stays on
+// the page.
+struct FakeCommit {
+  int commit = 1;
+  int prepare = 1;
+  bool throws = false;
+  int commits = 0;
+  int prepares = 0;
+  const char* error = "";
+};
+FakeCommit s_fake;
+int fake_commit(void*) {
+  ++s_fake.commits;
+  return s_fake.commit;
+}
+int fake_prepare(void*, const char*, int) {
+  ++s_fake.prepares;
+  if (s_fake.throws) throw std::runtime_error("prepare blew up");
+  return s_fake.prepare;
+}
+uint64_t fake_generation(void*) { return 7; }
+const char* fake_error(void*) { return s_fake.error; }
+
+TEST_F(Frames, PlayRunsTheLaunchCommitOnThePreparation) {
+  launcher_model_set_rom(m_.get(), kCart_basic_path);
+  struct Case {
+    const char* name;
+    bool gate;
+    FakeCommit fake;
+    int action, view, commits, prepares;
+    bool armed;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"plain commit", false, {1, 1, false, 0, 0, ""}, 1, 0, 1, 0, false, ""},
+      {"plain commit fails", false, {0, 1, false, 0, 0, "disk full"}, 0, 4, 1, 0, false, "disk full"},
+      {"fails without a text", false, {0, 1, false, 0, 0, ""}, 0, 4, 1, 0, false, "The mod operation failed."},
+      {"prepared at once", true, {1, 1, false, 0, 0, ""}, 1, 0, 0, 1, false, ""},
+      {"prepare asks for the job", true, {1, 0, false, 0, 0, ""}, 0, 0, 0, 1, true, ""},
+      {"prepare refuses", true, {1, 2, false, 0, 0, "no room"}, 0, 4, 0, 1, false, "no room"},
+      {"prepare throws", true, {1, 1, true, 0, 0, ""}, 0, 4, 0, 1, false, "prepare blew up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s_fake = c.fake;
+    VantorLauncherCModProvider provider{};
+    provider.commit = fake_commit;
+    provider.last_error = fake_error;
+    provider.prepare_gate = c.gate;
+    provider.prepare = fake_prepare;
+    provider.generation = fake_generation;
+    m_->mod_provider = &provider;
+    m_->action = 0;
+    m_->view = 0;
+    copy_str(m_->mod_status, sizeof m_->mod_status, "old");
+    LauncherModPreparation prep;
+    s_launch_commit = &prep;
+    click_at(right() - 105, row_mid());
+    s_launch_commit = nullptr;
+    EXPECT_EQ(m_->action, c.action);
+    EXPECT_EQ(m_->view, c.view);
+    EXPECT_EQ(s_fake.commits, c.commits);
+    EXPECT_EQ(s_fake.prepares, c.prepares);
+    EXPECT_EQ(prep.job.active, c.armed);
+    EXPECT_EQ(prep.launch_when_ready, c.armed);
+    if (c.armed) {
+      EXPECT_EQ(prep.job.rom_path, kCart_basic_path);
+      EXPECT_STREQ(m_->mod_status, "old");
+    } else {
+      EXPECT_STREQ(m_->mod_status, c.status);
+    }
+    prep.job.active = false;
+  }
+  // Without the backend's object: the plain path, and a failure keeps the page.
+  s_fake = {0, 1, false, 0, 0, "disk full"};
+  VantorLauncherCModProvider provider{};
+  provider.commit = fake_commit;
+  provider.last_error = fake_error;
+  m_->mod_provider = &provider;
+  m_->action = 0;
+  m_->view = 0;
+  click_at(right() - 105, row_mid());
+  EXPECT_EQ(m_->action, 0);
+  EXPECT_EQ(m_->view, 0);
+  EXPECT_STREQ(m_->mod_status, "disk full");
 }
 
 TEST_F(Frames, BiosGateEnablesPlayAndOpensTheNotReadyDialog) {

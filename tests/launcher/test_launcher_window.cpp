@@ -2,9 +2,12 @@
 // the runner's test program with a ZUD_SCRIPT run, and the loop in a child
 // process with ZUD_SMOKE_FRAMES, plus the picker self-test's standard output.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -12,6 +15,7 @@
 
 #include "launcher/app/backend_loop.h"
 #include "launcher/app/launcher_entry.h"
+#include "cart_basic.h"
 #include "launcher/launcher_host.h"
 #include "tests/launcher/child_process.h"
 #include "tests/launcher/launcher_test_util.h"
@@ -57,6 +61,93 @@ bool png_size(const std::string& bytes, int* w, int* h) {
   *w = be(16);
   *h = be(20);
   return true;
+}
+
+
+// Runs the program until its standard error holds `marker` (or it ends, or a
+// minute passes), then ends it with SIGTERM: once the launcher hands a ROM
+// back the game runs until its window closes. Returns what it wrote.
+std::string stderr_until(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                         const std::string& dir, const std::string& marker) {
+  std::vector<std::string> a = args, env_text;
+  std::vector<char*> argv, envp;
+  for (std::string& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+  for (std::string& o : sanitizer_options_for_child()) env_text.push_back(std::move(o));
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 2);
+    close(fds[0]);
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(98);
+  }
+  close(fds[1]);
+  std::string err;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (err.find(marker) == std::string::npos && std::chrono::steady_clock::now() < until) {
+    pollfd pfd{fds[0], POLLIN, 0};
+    if (poll(&pfd, 1, 200) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    err.append(buf, size_t(n));
+  }
+  kill(pid, SIGTERM);
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  return err;
+}
+
+// PLAY at the footer's metrics in the program's 1100 x 880 window (window
+// padding 24, item spacing 8): the button is 210 x 46 with its right edge on
+// the content edge (1076) and its row 23.75 below the footer's top
+// (880 - 24 - 92 + 8 = 772). The program lives in bin/ so that the sidecar
+// beside it and the one in the working folder are two files; its settings and
+// last-ROM file are beside it too.
+class LauncherWindowPlay : public LauncherWindowPath {
+ protected:
+  void SetUp() override {
+    LauncherWindowPath::SetUp();
+    if (IsSkipped()) return;
+    std::filesystem::create_directory(dir.at("bin"));
+    const std::string moved = dir.at("bin/qd2-test");
+    std::filesystem::rename(exe, moved);
+    exe = moved;
+    env["ZUD_SCRIPT"] = "wait:5;click:971,819;wait:5;quit";
+  }
+};
+
+TEST_F(LauncherWindowPlay, PlayHandsTheRomToTheGameAndWritesEveryFile) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  dir.put("bin/rom-QD2.cfg", rom + "\n");
+  const std::string err = stderr_until({exe}, env, dir.root(), "identity verified");
+  // The launcher returned 0 with the ROM: the runner goes on to load it.
+  EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
+  EXPECT_TRUE(file_exists(dir.at("bin/settings.ini")));
+  EXPECT_EQ(dir.get("bin/rom-QD2.cfg"), rom + "\n");
+  EXPECT_EQ(dir.get("rom.cfg"), rom + "\n");
+  EXPECT_EQ(dir.get("bin/rom.cfg"), rom + "\n");
+}
+
+TEST_F(LauncherWindowPlay, AChangedByteLeavesPlayDisabled) {
+  std::string bytes = file_bytes(kCart_basic_path);
+  bytes[0x200] ^= 1;
+  const std::string changed = dir.put("changed.bin", bytes);
+  dir.put("bin/rom-QD2.cfg", changed + "\n");
+  const ChildResult r = run_child({exe}, env, dir.root());
+  // The click does nothing; the script's quit ends the launcher and the program.
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("identity verified"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.get("bin/rom-QD2.cfg"), changed + "\n");
+  EXPECT_TRUE(file_exists(dir.at("bin/settings.ini"))) << "quit saves the settings";
+  EXPECT_FALSE(file_exists(dir.at("rom.cfg")));
+  EXPECT_FALSE(file_exists(dir.at("bin/rom.cfg")));
 }
 
 TEST_F(LauncherWindowPath, ScriptTakesAShotAndQuitsThroughTheWholePath) {
