@@ -241,6 +241,30 @@ TEST_F(Frames, PlayRunsTheLaunchCommitOnThePreparation) {
   EXPECT_STREQ(m_->mod_status, "disk full");
 }
 
+int bios_check_not_run(void*, const char*, const char*, BiosCheckResult*) { return 0; }
+
+TEST(ModCommitLaunch, CommitThenTheBiosCheck) {
+  EXPECT_TRUE(mod_commit_launch(nullptr));
+  auto m = duravur_model(kCart_basic_crc32);
+  EXPECT_TRUE(mod_commit_launch(m.get())) << "no provider never blocks";
+  s_fake = {0, 1, false, 0, 0, ""};
+  VantorLauncherCModProvider provider{};
+  provider.commit = fake_commit;
+  provider.last_error = fake_error;
+  m->mod_provider = &provider;
+  EXPECT_FALSE(mod_commit_launch(m.get()));
+  EXPECT_STREQ(m->mod_status, "The mod operation failed.");
+  s_fake.commit = 1;
+  m->bios_needed = 1;
+  m->bios_check_ex = bios_check_not_run;
+  EXPECT_FALSE(mod_commit_launch(m.get()));
+  EXPECT_STREQ(m->mod_status, "BIOS verification failed.");
+  m->bios_needed = 0;
+  m->mod_status[0] = 0;
+  EXPECT_TRUE(mod_commit_launch(m.get()));
+  EXPECT_EQ(s_fake.commits, 3);
+}
+
 TEST_F(Frames, BiosGateEnablesPlayAndOpensTheNotReadyDialog) {
   launcher_model_set_rom(m_.get(), kCart_basic_path);
   m_->bios_needed = 1;
