@@ -9,3 +9,11 @@ qd2_add_test_dir(launcher qd2_launcher_shell qd2_launcher_views qd2_launcher_app
 # The window-path tests run the runner's test program under a private Xvfb.
 add_dependencies(test_launcher qd2-test)
 target_compile_definitions(test_launcher PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>")
+# qd2-launcher-test: the launcher's window path with a named test
+# configuration (this game's, netplay, a disc console with fake set-up
+# services, every capability), run by the window-path tests.
+add_executable(qd2-launcher-test ${CMAKE_CURRENT_SOURCE_DIR}/launcher_program/launcher_test_main.cpp)
+target_link_libraries(qd2-launcher-test PRIVATE qd2_launcher_app)
+target_include_directories(qd2-launcher-test PRIVATE ${CMAKE_SOURCE_DIR})
+add_dependencies(test_launcher qd2-launcher-test)
+target_compile_definitions(test_launcher PRIVATE QD2_LAUNCHER_TEST_EXE="$<TARGET_FILE:qd2-launcher-test>")

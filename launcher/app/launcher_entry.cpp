@@ -354,6 +354,7 @@ int run_vantor_launcher(const char* title, char* rom_path, const char** out_rom_
   settings_from_host(&settings, &host);
   LauncherConfig config;
   config_for_game(&config, title, settings_path);
+  if (s_seams.configure) s_seams.configure(&config);
   g_last_relaunch_exe[0] = 0;
   picked[0] = 0;
   if (g_launcher_host.exe_dir) lm_set_running_exe_dir_override(g_launcher_host.exe_dir());

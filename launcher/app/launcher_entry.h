@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+struct LauncherConfig;
 struct LauncherPlatform;
 struct LauncherModel;
 struct LauncherTheme;
@@ -43,5 +44,8 @@ extern LauncherSelftestPicker g_launcher_selftest_picker;
 struct LauncherEntrySeams {
   bool (*platform_open)(LauncherPlatform* p, const char* title, int logical_width, int logical_height);
   int (*backend_run)(LauncherPlatform* p, LauncherModel* model, const LauncherTheme* theme);
+  // Changes the game's configuration once it is built (a test program's
+  // named configurations: other capabilities, another system profile).
+  void (*configure)(LauncherConfig* config);
 };
 void launcher_entry_set_seams_for_test(const LauncherEntrySeams* seams);

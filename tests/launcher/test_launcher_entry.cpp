@@ -86,7 +86,7 @@ class LauncherEntry : public ::testing::Test {
     runner.settings.port[1] = {1, 0, 10};
     for (int i = 2; i < 6; ++i) runner.settings.port[i] = {2, 1, 30 + i};
     fake_host(&runner);
-    const LauncherEntrySeams seams{fake_open, fake_loop};
+    const LauncherEntrySeams seams{fake_open, fake_loop, nullptr};
     launcher_entry_set_seams_for_test(&seams);
     s_ending = Ending{};
     rom = folders.work.put("game.bin", std::string(1024, 'x'));

@@ -1,6 +1,7 @@
 // The launcher's window path under a private Xvfb (Mesa, SDL's dummy audio):
 // the runner's test program with a ZUD_SCRIPT run, and the loop in a child
-// process with ZUD_SMOKE_FRAMES, plus the picker self-test's standard output.
+// process with ZUD_SMOKE_FRAMES, plus the picker self-test's standard output;
+// and the launcher test program with each of its named configurations.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -211,6 +212,70 @@ TEST_F(LauncherWindowPath, SmokeFramesDrawExactlyThatMany) {
         std::fprintf(stderr, "\nresult=%d frames=%lld\n", result, (long long)g_backend_frames_drawn);
       });
   EXPECT_NE(out.find("\nresult=1 frames=3\n"), std::string::npos) << out;
+}
+
+// The launcher test program with a named configuration, in the fixture's
+// scratch folder; its standard error.
+std::string run_named(const std::map<std::string, std::string>& env, const std::string& root, const char* name,
+                      int* status) {
+  const ChildResult r = run_child({QD2_LAUNCHER_TEST_EXE, name}, env, root);
+  *status = r.status;
+  return r.err;
+}
+
+TEST_F(LauncherWindowPath, NamedConfigurationsDrawAndQuitCleanly) {
+  for (const char* name : {"qd2", "netplay", "disc", "all"}) {
+    SCOPED_TRACE(name);
+    env["ZUD_SMOKE_FRAMES"] = "3";
+    env["ZUD_BOOT_TIMING"] = "1";
+    int status = -1;
+    const std::string err = run_named(env, dir.root(), name, &status);
+    EXPECT_EQ(status, 1) << err;  // Quit
+    EXPECT_NE(err.find(std::string("[launcher-test] config=") + name + " "), std::string::npos) << err;
+    EXPECT_NE(err.find(" frames=3 "), std::string::npos) << err;
+    EXPECT_NE(err.find("vui:platform_closed\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("[launcher-test] result=1\n"), std::string::npos) << err;
+    EXPECT_TRUE(file_exists(dir.at("settings.ini"))) << "Quit saves the settings";
+    std::filesystem::remove(dir.at("settings.ini"));
+  }
+  int status = -1;
+  const std::string err = run_named(env, dir.root(), "nonesuch", &status);
+  EXPECT_EQ(status, 64);
+  EXPECT_NE(err.find("unknown configuration 'nonesuch'"), std::string::npos) << err;
+}
+
+// Each configuration's pieces are drawn and answer a click: the header's
+// right-most page button (Credits when offered, else Settings), the footer's
+// NETPLAY button; the disc console's set-up asks for its wizard at start
+// (nothing is set up yet) and shows its own profile.
+TEST_F(LauncherWindowPath, NamedConfigurationsShowWhatTheySwitchOn) {
+  struct Case {
+    const char* name;
+    const char* click;
+    const char* facts;
+  };
+  const Case cases[] = {
+      {"qd2", "1020,47",
+       "profile=SEGA DURAVUR setup=0 netplay=0 mods=0 assist=0 credits=0 view=1 wizard=0"},
+      {"all", "1020,47", "profile=SEGA DURAVUR setup=0 netplay=1 mods=1 assist=1 credits=1 view=6 wizard=0"},
+      {"all", "911,47", "view=5 wizard=0"},  // Assist Tools
+      {"all", "788,47", "view=4 wizard=0"},  // Mods
+      {"netplay", "768,818", "netplay=1 mods=0 assist=0 credits=0 view=8 wizard=0"},
+      {"qd2", "768,818", "view=0 wizard=0"},  // no NETPLAY button there
+      {"disc", "1020,47", "profile=PLAYSTATION setup=1 netplay=0 mods=0 assist=0 credits=0 view=1 wizard=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " click " + c.click);
+    env["ZUD_SCRIPT"] = std::string("wait:3;click:") + c.click + ";wait:3;shot:a.png";
+    int status = -1;
+    const std::string err = run_named(env, dir.root(), c.name, &status);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("[dbg] shot -> a.png (1100x880)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.facts), std::string::npos) << c.facts << "\n" << err;
+    int w = 0, h = 0;
+    EXPECT_TRUE(png_size(dir.get("a.png"), &w, &h));
+    std::filesystem::remove(dir.at("a.png"));
+  }
 }
 
 }  // namespace
