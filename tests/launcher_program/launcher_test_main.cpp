@@ -172,6 +172,8 @@ void configure_all(LauncherConfig* c) {
   c->has_scanlines = 1;
   c->has_render_threads = 1;
   c->has_vrr = 1;
+  c->has_rom_patch = 1;
+  c->patch_cache_dir = "patches";
 }
 
 void configure(LauncherConfig* c) {
