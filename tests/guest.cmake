@@ -4,7 +4,7 @@
 
 # qd2_guest_bench_trace(TARGET): links TARGET with the bench's wrappers of the
 # six guest access functions, so that gb_trace records the guest's accesses to
-# Z80 RAM, the I/O ports, $A11100 and $A11200.
+# Z80 RAM, the I/O ports, $A11100 and $A11200 (and a window a test chooses).
 function(qd2_guest_bench_trace target)
   foreach(sym _Z10m68k_read8j _Z11m68k_read16j _Z11m68k_read32j _Z11m68k_write8jj _Z12m68k_write16jj
               _Z12m68k_write32jj)

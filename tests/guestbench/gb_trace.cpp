@@ -10,15 +10,18 @@ namespace {
 
 bool s_on;
 std::vector<GbTraceEntry> s_trace;
+bool s_window;
+uint32_t s_first, s_last;
 
-bool traced(uint32_t a) {
+bool traced(uint32_t a, uint8_t size) {
   a &= 0xFFFFFF;
+  if (s_window && a <= s_last && a + size - 1 >= s_first) return true;
   return (a >= 0xA00000 && a <= 0xA0FFFF) || (a >= 0xA10000 && a <= 0xA1001F) || (a & ~1u) == 0xA11100 ||
          (a & ~1u) == 0xA11200;
 }
 
 void note(uint32_t a, uint32_t v, uint8_t size, bool write) {
-  if (s_on && traced(a)) s_trace.push_back({g_frame_count, g_audio_cycle_counter, a & 0xFFFFFF, v, size, write});
+  if (s_on && traced(a, size)) s_trace.push_back({g_frame_count, g_audio_cycle_counter, a & 0xFFFFFF, v, size, write});
 }
 
 }  // namespace
@@ -27,7 +30,15 @@ void gb_trace_start() {
   s_trace.clear();
   s_on = true;
 }
-void gb_trace_stop() { s_on = false; }
+void gb_trace_stop() {
+  s_on = false;
+  s_window = false;
+}
+void gb_trace_window(uint32_t first, uint32_t last) {
+  s_window = true;
+  s_first = first & 0xFFFFFF;
+  s_last = last & 0xFFFFFF;
+}
 const std::vector<GbTraceEntry>& gb_trace() { return s_trace; }
 
 // The real functions and their wrappers, by the symbols the linker wraps.

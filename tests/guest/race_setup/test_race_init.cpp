@@ -4,6 +4,7 @@
 // worked values and edge cases.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "guest/dispatch_table.h"
 #include "guest/guest_ram.h"
 #include "guest/race_setup/race_setup.h"
+#include "guestbench/gb_trace.h"
 #include "guestbench/guestbench.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
@@ -545,6 +547,72 @@ TEST(RaceSetupScanlines, MatchTheListing) {
   EXPECT_EQ(gb_differential(0x007218, [] { scan_fixture(0, {1, 2}); }), "");
   EXPECT_EQ(gb_differential(0x007218, [] { scan_fixture(1, {}); }), "");
   EXPECT_EQ(gb_differential(0x007218, [] { scan_fixture(1, {0xA1A1A1A1, 0xB2B2B2B2, 0xC3C3C3C3}); }), "");
+}
+
+// ---------------------------------------------------------------- how the clears write
+
+// Each byte of first..last under one call: whether its first access was a
+// read, whether it was read at all, whether it was written.
+struct ByteAccess {
+  bool touched = false, first_read = false, read = false, written = false;
+};
+
+std::vector<ByteAccess> byte_accesses(uint32_t routine, GbMode mode, uint32_t first, uint32_t last) {
+  gb_trace_window(first, last);
+  gb_trace_start();
+  EXPECT_EQ(gb_call(routine, mode), 0);
+  gb_trace_stop();
+  std::vector<ByteAccess> v(last - first + 1);
+  for (const GbTraceEntry& e : gb_trace())
+    for (uint32_t k = 0; k < e.size; k++) {
+      const uint32_t a = e.address + k;
+      if (a < first || a > last) continue;
+      ByteAccess& b = v[a - first];
+      if (!b.touched) b.first_read = !e.write;
+      b.touched = true;
+      (e.write ? b.written : b.read) = true;
+    }
+  return v;
+}
+
+// The initialisation's and the scanline tables' clears are CLRs, which read
+// each address before zeroing it; the slot maps' clear and the palette copies
+// write without reading. Both ways, translated and interpreted.
+TEST(RaceSetupClears, InitialisationAndScanlinesReadFirstSlotMapsAndPalettesDoNot) {
+  setup_bench();
+  const std::vector<GfxEntry> list = {{0x8A, 0x71, 0xFF9014, 0x70200, 0x33}, {0x7C, 0x05, 0xFF901E, 0, 0x44}};
+  struct Case {
+    const char* what;
+    uint32_t routine, first, last;
+    bool read_first;
+    std::function<void()> fixture;
+  } cases[] = {
+      {"finish times and the words beside them", 0x00754C, 0xFF16C6, 0xFF16F5, true,
+       [] { init_fixture({200, 2, 0, 0, 0, 0, 1}); }},
+      {"scanline tables 1 and 2", 0x007218, gram::scanline_table1, gram::scanline_table1 + 2 * 0x6A0 - 1, true,
+       [] { scan_fixture(0, {0x11111111}); }},
+      {"slot maps", 0x002304, gram::gfx_kind_by_slot, 0xFF8D7B, false, [&] { gfx_fixture(list); }},
+      {"race palettes", 0x0023B2, gram::race_palettes, gram::race_palettes + 127, false,
+       [] { palette_fixture({0x28, 0x00010203, 0, 0, 0, 0}); }},
+      {"one palette line", 0x0023A6, gram::race_palettes, gram::race_palettes + 31, false, [] {
+         machine();
+         g_cpu.A[1] = kLines + 32;
+         g_cpu.A[2] = gram::race_palettes;
+       }},
+  };
+  for (const Case& c : cases)
+    for (GbMode mode : {GB_TRANSLATED, GB_INTERPRETED}) {
+      gb_reset();
+      c.fixture();
+      const std::vector<ByteAccess> v = byte_accesses(c.routine, mode, c.first, c.last);
+      uint32_t wrong = 0, first_wrong = 0;
+      for (uint32_t i = 0; i < v.size(); i++) {
+        const bool ok = v[i].written && (c.read_first ? v[i].first_read : !v[i].read);
+        if (!ok && wrong++ == 0) first_wrong = c.first + i;
+      }
+      EXPECT_EQ(wrong, 0u) << c.what << (mode == GB_TRANSLATED ? " (translated)" : " (interpreted)")
+                           << ", first at $" << std::hex << first_wrong;
+    }
 }
 
 // ---------------------------------------------------------------- race main's order
