@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "runtime/dispatch.h"
+#include "runtime/fiber.h"
+#include "runtime/frame.h"
+#include "runtime/glue.h"
 #include "track_actors_fixture.h"
 
 namespace {
@@ -336,6 +339,66 @@ TEST(TrackScatter, OccupiedWordsDrawAsEmptyOnesAndKeepTheirWords) {
       ASSERT_NE(empty_result.w[k], 0) << k;
     }
 }
+
+// ---------------------------------------------------------------- all-zero choice tables
+
+// A choice table whose eight weights are all 0 (entry bits 2-7; bits 0-1 are
+// the side code) rejects every draw, so the choice loop draws for ever. Run on the game fiber, the routine never
+// returns, yet each frame ends with its vertical interrupt and the loop goes
+// on drawing: every pass charges its instructions and the frame's budget hands
+// control back to the host.
+struct EndlessChoice {
+  const char* name;
+  uint32_t routine;
+  Track track;
+};
+
+void PrintTo(const EndlessChoice& c, std::ostream* os) { *os << c.name; }
+
+class TrackEndlessChoice : public ::testing::TestWithParam<EndlessChoice> {};
+
+TEST_P(TrackEndlessChoice, DrawsForEverWhileFramesRun) {
+  const EndlessChoice& c = GetParam();
+  setup_bench();
+  if (!s_game_fiber) glue_init(nullptr, 0);
+  bool done = false;
+  uint32_t vblanks = 0;
+  g_gb_vblank = [&] { vblanks++; };
+  m68k_write16(0xC00004, 0x8164);  // VDP control: display and vertical interrupt on
+  g_gb_entry = [&] {
+    track_fixture(c.track);
+    gb_call(c.routine, GB_TRANSLATED);
+    done = true;
+    for (;;) glue_charge(1000);
+  };
+  glue_restart_game_fiber(0);
+  uint32_t draws = 0, last_vblanks = 0, last_cycles = gb_cycles();
+  for (int frame = 0; frame < 30; frame++) {
+    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(done) << frame;
+    EXPECT_GT(vblanks, last_vblanks) << frame;
+    EXPECT_GT(gb_entry_count(0x0036E2), draws + 100) << frame;
+    EXPECT_GT(gb_cycles(), last_cycles) << frame;
+    draws = gb_entry_count(0x0036E2);
+    last_vblanks = vblanks;
+    last_cycles = gb_cycles();
+    if (HasFailure()) break;
+  }
+  g_gb_entry = nullptr;
+  g_gb_vblank = nullptr;
+  glue_restart_game_fiber(0);
+  // No actor was placed: the draw never got past the table.
+  for (uint32_t i = 0; i < 256; i++)
+    for (uint32_t f : {2u, 4u, 6u}) ASSERT_EQ(ram16(seg(i, f)), 0) << i;
+}
+
+const std::vector<uint16_t> kZeroWeights = {0x9000, 0x9101, 0x9202, 0x9303, 0x0000, 0x9401, 0x9502, 0x9603};
+
+INSTANTIATE_TEST_SUITE_P(
+    ZeroWeights, TrackEndlessChoice,
+    ::testing::Values(EndlessChoice{"runs", 0x0030EA, {.density = 60, .spacing = 0, .run_choices = kZeroWeights}},
+                      EndlessChoice{"scatter", 0x003256, {.density = 137, .spacing = 80, .scatter_choices = kZeroWeights}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- fill, remaps, variants
 

@@ -1,8 +1,7 @@
 // Fixture of the track build's actor, feature and free-band tests: the
 // reference cartridge, a TrackRecord in ROM with its choice tables, fill
-// table, drop and remap lists and feature lists, the segment table, and two
-// doubles of the track generator step: the step itself (an entry of the
-// bench's table) and a scripted one whose values a test chooses.
+// table, drop and remap lists and feature lists, the segment table, and a
+// scripted double of the track generator step whose values a test chooses.
 #pragma once
 
 #include <array>
@@ -38,32 +37,7 @@ inline uint16_t ram16(uint32_t a) { return uint16_t(glue_peek16(a)); }
 inline uint8_t ram8(uint32_t a) { return uint8_t(glue_peek8(a)); }
 inline int8_t sram8(uint32_t a) { return int8_t(glue_peek8(a)); }
 
-// The track generator step as the game has it (128-bit add-with-carry over
-// track_rng_state); also pushes D1 and A0 below the stack pointer as its
-// MOVEM does, so that its memory matches the listing's.
-inline void standin_track_rng() {
-  GLUE_ENTER();
-  static constexpr uint32_t kK[4] = {0x736FA41F, 0x13243959, 0x86861142, 0x44F02127};
-  m68k_write32(g_cpu.A[7] - 8, g_cpu.D[1]);
-  m68k_write32(g_cpu.A[7] - 4, g_cpu.A[0]);
-  uint32_t a = 0, c = 0;
-  for (uint32_t i = 0; i < 4; i++) {
-    const uint32_t at = gram::track_rng_state + 4 * i;
-    uint64_t t = uint64_t(a) + m68k_read32(at) + c;
-    a = uint32_t(t);
-    c = uint32_t(t >> 32);
-    t = uint64_t(a) + kK[i] + c;
-    a = uint32_t(t);
-    c = uint32_t(t >> 32);
-    m68k_write32(at, a);
-  }
-  g_cpu.D[0] = glue_nz<32>(a);
-  g_cpu.SR = uint16_t((g_cpu.SR & ~SR_X) | (c ? SR_X : 0));
-  glue_charge(288);
-  GLUE_RTS(0);
-}
-constexpr std::array<DispatchEntry, 1> kRngStandin{{{0x0036E2, standin_track_rng}}};
-constexpr auto kBenchTable = guest_merge_tables(kBootDispatch, kRaceSetupDispatch, kRngStandin);
+constexpr auto kBenchTable = guest_merge_tables(kBootDispatch, kRaceSetupDispatch);
 
 // Scripted step: the next queued value, else the default.
 inline std::deque<uint32_t> g_script;
