@@ -172,6 +172,21 @@ reset:  bra.s   reset
 .endm
 | fill_vram COMMAND, COUNT, VALUE[, SIZE]: COUNT words (SIZE l: longs) of
 | VALUE to the data port from the VRAM write command COMMAND.
+| Unpacks a picture block into DECOMP and sends its tiles to VRAM from tile
+| `tile` through the DMA routine at $0010EC.
+.macro picture_tiles source, tile
+        lea     \source,a0
+        lea     DECOMP,a1
+        jsr     (0x4512).l
+        lea     DECOMP,a0
+        move.w  12(a0),d0
+        adda.l  8(a0),a0
+        lsl.w   #4,d0
+        move.w  #\tile,d1
+        lsl.w   #5,d1
+        jsr     (0x10EC).l
+.endm
+
 .macro fill_vram command, count, value, size=w
         move.l  #\command,4(a6)
 .if \count - 1 < 128
@@ -382,28 +397,10 @@ label:
         rts
         at 0x2CE4
 picture_block:
-        lea     0x0A0000,a0
-        lea     DECOMP,a1
-        jsr     (0x4512).l
-        lea     DECOMP,a0
-        move.w  12(a0),d0
-        adda.l  8(a0),a0
-        lsl.w   #4,d0
-        move.w  #0x1A9,d1
-        lsl.w   #5,d1
-        jsr     (0x10EC).l
+        picture_tiles 0x0A0000, 0x1A9
         at 0x2D12
 tiles_19f:
-        lea     0x0A0096,a0
-        lea     DECOMP,a1
-        jsr     (0x4512).l
-        lea     DECOMP,a0
-        move.w  12(a0),d0
-        adda.l  8(a0),a0
-        lsl.w   #4,d0
-        move.w  #0x19F,d1
-        lsl.w   #5,d1
-        jsr     (0x10EC).l
+        picture_tiles 0x0A0096, 0x19F
         rts
 
 | ---------------------------------------------------------------- mirrored row writer
