@@ -16,6 +16,7 @@
 #include "launcher/shell/rom_patch.h"
 #include "launcher/views/fonts_backdrop.h"
 #include "launcher/views/imgui_compat.h"
+#include "launcher/views/mods_pages.h"
 #include "launcher/views/toolkit.h"
 
 namespace {
@@ -166,9 +167,18 @@ void draw_page(LauncherModel* m, const LauncherTheme& th, float window_width) {
     case 2:
       draw_controller_page(m, th);
       break;
+    case 4:
+      draw_mods_page(m, th);
+      break;
+    case 5:
+      draw_assist_page(m, th);
+      break;
+    case 6:
+      draw_credits_page(m, th);
+      break;
     default:
-      // The settings, netplay, mods, assist and credits pages are drawn by
-      // views this program does not have yet: their body stays empty.
+      // The settings and netplay pages are drawn by views this program does
+      // not have yet: their body stays empty.
       break;
   }
 }

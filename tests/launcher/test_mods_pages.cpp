@@ -1,0 +1,405 @@
+// The frame's mods, assist-tools and credits pages and the ROM patch section,
+// drawn through draw_ui in headless frames; what a page shows is read from
+// Dear ImGui's text log of the frame. Also the provider links, which open only
+// web addresses.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "headless_imgui.h"
+#include "launcher/mod_provider.h"
+#include "launcher/shell/pick_request.h"
+#include "launcher/views/frame.h"
+#include "launcher/views/provider_link.h"
+#include "launcher_test_util.h"
+
+namespace {
+
+class Pages : public ::testing::Test {
+ protected:
+  Pages() : ui_(ImVec2(1100, 760)) {}
+
+  void frame() {
+    ImGui::NewFrame();
+    draw_ui(m_.get(), &ui_.theme, 1100);
+    ImGui::EndFrame();
+  }
+  // The texts one frame draws, line by line, as Dear ImGui logs them
+  // (collapsed headers stay collapsed).
+  std::string frame_text() {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* log = open_memstream(&data, &size);
+    ImGui::NewFrame();
+    // The log's own file is standard output; the frame's lines go to memory.
+    ImGui::LogToTTY(0);
+    GImGui->LogFile = log;
+    draw_ui(m_.get(), &ui_.theme, 1100);
+    ImGui::LogFinish();
+    ImGui::EndFrame();
+    std::fclose(log);
+    std::string text(data, size);
+    std::free(data);
+    return text;
+  }
+  bool shows(const std::string& what) {
+    frame();  // content-fitted regions take their height from the frame before
+    return frame_text().find(what) != std::string::npos;
+  }
+  // The active window with the shortest name containing `part`.
+  static ImGuiWindow* window_named(const char* part) {
+    ImGuiWindow* found = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (w->Active && std::strstr(w->Name, part) && (!found || std::strlen(w->Name) < std::strlen(found->Name)))
+        found = w;
+    return found;
+  }
+  // Presses a button, box or radio button of a window by its label.
+  void press(const char* window, const char* label) {
+    frame();
+    ImGuiWindow* w = window_named(window);
+    ASSERT_NE(w, nullptr) << window;
+    const ImGuiID id = ImHashStr(label, 0, w->ID);
+    ImGui::NewFrame();
+    ImGui::ActivateItem(id);
+    draw_ui(m_.get(), &ui_.theme, 1100);
+    ImGui::EndFrame();
+    frame();
+    frame();
+  }
+
+  HeadlessImGui ui_;
+  std::unique_ptr<LauncherModel> m_ = duravur_model(0);
+};
+
+// A provider whose load failures and feature operations a case chooses.
+struct FakeFailures {
+  int count = 0;
+  int failing_get = -1;  // this index cannot be fetched
+};
+FakeFailures s_failures;
+
+int failure_count(void*) { return s_failures.count; }
+int failure_get(void*, int index, VantorLauncherCModNote* out) {
+  if (index == s_failures.failing_get) return 0;
+  std::snprintf(out->text, sizeof out->text, "manifest %d is broken", index);
+  if (index == 0) std::snprintf(out->resource, sizeof out->resource, "mods/first/manifest.json");
+  return 1;
+}
+int feature_count(void*) { return 0; }
+int feature_get(void*, int, VantorLauncherCModFeature*) { return 0; }
+int option_get(void*, const char*, const char*, int, VantorLauncherCModOption*) { return 0; }
+int feature_enable(void*, const char*, const char*, int) { return 0; }
+int feature_set(void*, const char*, const char*, const char*, const char*) { return 0; }
+
+VantorLauncherCModProvider provider_with_features() {
+  VantorLauncherCModProvider p{};
+  p.feature_count = feature_count;
+  p.feature_get = feature_get;
+  p.option_get = option_get;
+  p.feature_enable = feature_enable;
+  p.feature_set = feature_set;
+  return p;
+}
+
+TEST_F(Pages, LoadFailuresHeaderCountsEveryPackage) {
+  VantorLauncherCModProvider p = provider_with_features();
+  p.load_failure_count = failure_count;
+  p.load_failure_get = failure_get;
+  m_->mod_provider = &p;
+  m_->view = 4;
+  const struct {
+    int count, failing_get;
+    const char* header;
+    std::vector<const char*> listed, left_out;
+  } cases[] = {
+      {1, -1, "1 mod package could not be loaded", {"manifest 0 is broken", "mods/first/manifest.json"}, {}},
+      {3, 1, "3 mod packages could not be loaded", {"manifest 0 is broken", "manifest 2 is broken"},
+       {"manifest 1 is broken"}},
+      {0, -1, nullptr, {}, {"could not be loaded", "manifest"}},
+      {-2, -1, nullptr, {}, {"could not be loaded"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    s_failures = {c.count, c.failing_get};
+    frame();
+    const std::string text = frame_text();
+    if (c.header) {
+      EXPECT_NE(text.find(c.header), std::string::npos) << text;
+      EXPECT_NE(text.find("These are not installed. Fix the manifest and restart, or run: psxmod validate <path>"),
+                std::string::npos);
+    }
+    for (const char* t : c.listed) EXPECT_NE(text.find(t), std::string::npos) << t;
+    for (const char* t : c.left_out) EXPECT_EQ(text.find(t), std::string::npos) << t;
+  }
+  // Without the fetch operation there is no list, whatever the count.
+  s_failures = {2, -1};
+  p.load_failure_get = nullptr;
+  EXPECT_FALSE(shows("could not be loaded"));
+}
+
+TEST_F(Pages, FeaturesOrInstalledPackages) {
+  VantorLauncherCModProvider p = provider_with_features();
+  m_->mod_provider = &p;
+  m_->view = 4;
+  EXPECT_TRUE(shows("Installed packages"));
+  press("/body_", "Installed packages");
+  EXPECT_EQ(m_->mods_show_packages, 1);
+  press("/body_", "Features");
+  EXPECT_EQ(m_->mods_show_packages, 0);
+
+  // Any one of the five feature operations missing: no choice, packages only,
+  // even after "Features" was chosen.
+  const struct {
+    const char* missing;
+    void (*drop)(VantorLauncherCModProvider*);
+  } cases[] = {
+      {"feature_count", [](VantorLauncherCModProvider* q) { q->feature_count = nullptr; }},
+      {"feature_get", [](VantorLauncherCModProvider* q) { q->feature_get = nullptr; }},
+      {"option_get", [](VantorLauncherCModProvider* q) { q->option_get = nullptr; }},
+      {"feature_enable", [](VantorLauncherCModProvider* q) { q->feature_enable = nullptr; }},
+      {"feature_set", [](VantorLauncherCModProvider* q) { q->feature_set = nullptr; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    p = provider_with_features();
+    c.drop(&p);
+    m_->mods_show_packages = 0;
+    EXPECT_FALSE(shows("Installed packages"));
+    EXPECT_EQ(m_->mods_show_packages, 1);
+  }
+}
+
+TEST_F(Pages, FastForwardSliderOnlyForWholeSpeeds) {
+  m_->has_assist_controls = 1;
+  m_->view = 5;
+  const struct {
+    int min, max, divisor, setting;
+    bool slider;
+  } cases[] = {{2, 8, 1, 4, true}, {2, 8, 0, 4, true}, {2, 2, 1, 2, false}, {2, 8, 4, 4, false},
+               {8, 2, 1, 4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " / " << c.divisor);
+    m_->ff_speed_min = c.min;
+    m_->ff_speed_max = c.max;
+    m_->ff_speed_divisor = c.divisor;
+    m_->settings.ff_speed = c.setting;
+    frame();
+    const std::string text = frame_text();
+    EXPECT_NE(text.find("Enable Assist Tools / Cheats"), std::string::npos);
+    EXPECT_EQ(text.find("FAST-FORWARD SPEED") != std::string::npos, c.slider);
+    EXPECT_EQ(text.find("4x") != std::string::npos, c.slider);
+    EXPECT_EQ(m_->settings.ff_speed, c.setting) << "only a slider change writes it";
+  }
+}
+
+TEST_F(Pages, AssistSwitchAndBuiltInDescription) {
+  m_->has_assist_controls = 1;
+  m_->view = 5;
+  const char* builtin =
+      "This optional host mode enables game-specific convenience features. The game window should disclose "
+      "when it is active.";
+  const struct {
+    const char* description;
+    const char* shown;
+  } cases[] = {{nullptr, builtin}, {"", builtin}, {"Infinite fuel.", "Infinite fuel."}};
+  for (const auto& c : cases) {
+    m_->assist_description = c.description;
+    frame();
+    std::string text = frame_text();
+    // The log breaks wrapped lines; join them again.
+    for (char& ch : text)
+      if (ch == '\n') ch = ' ';
+    std::string shown = c.shown;
+    EXPECT_NE(text.find(shown.substr(0, 40)), std::string::npos) << text;
+    EXPECT_NE(text.find(shown.substr(shown.size() - 12)), std::string::npos) << text;
+  }
+  press("assist_tools_page", "Enable Assist Tools / Cheats");
+  EXPECT_EQ(m_->settings.assist_enabled, 1);
+  press("assist_tools_page", "Enable Assist Tools / Cheats");
+  EXPECT_EQ(m_->settings.assist_enabled, 0);
+}
+
+TEST_F(Pages, CreditsFallBackToTheBuiltInSentence) {
+  m_->view = 6;
+  const struct {
+    const char* credits;
+    const char* shown;
+  } cases[] = {{nullptr, "Credits have not been supplied for this title."},
+               {"", "Credits have not been supplied for this title."},
+               {"Port by the team.", "Port by the team."}};
+  for (const auto& c : cases) {
+    m_->credits_text = c.credits;
+    EXPECT_TRUE(shows(c.shown)) << c.shown;
+  }
+}
+
+// The ROM patch section on the mods page, with the built-in browser standing
+// in for the desktop picker.
+class RomPatch : public Pages {
+ protected:
+  void SetUp() override {
+    setenv("VANTOR_UI_BUILTIN_FILE_PICKER", "1", 1);
+    g_picker = BuiltinPickerState{};
+    m_->has_rom_patch = 1;
+    m_->view = 4;
+  }
+  void TearDown() override {
+    unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
+    g_picker = BuiltinPickerState{};
+  }
+  void prepared_copy() {
+    copy_str(m_->patched_rom_path, sizeof m_->patched_rom_path, "/cache/patched.bin");
+    copy_str(m_->patched_rom_sha1, sizeof m_->patched_rom_sha1, "0123456789abcdef0123456789abcdef01234567");
+  }
+};
+
+TEST_F(RomPatch, EnableWithoutAFileStaysOff) {
+  EXPECT_TRUE(shows("No patch selected"));
+  press("##rom_patch", "Enable ROM patch");
+  EXPECT_EQ(m_->settings.rom_patch_enabled, 0);
+  EXPECT_STREQ(m_->patch_status, "Select a patch file first.");
+  EXPECT_TRUE(shows("Select a patch file first."));
+
+  // With a file the switch flips and forgets the prepared copy.
+  copy_str(m_->settings.rom_patch_path, sizeof m_->settings.rom_patch_path, "/patches/fix.ips");
+  for (int want : {1, 0}) {
+    prepared_copy();
+    press("##rom_patch", "Enable ROM patch");
+    EXPECT_EQ(m_->settings.rom_patch_enabled, want);
+    EXPECT_STREQ(m_->patched_rom_path, "");
+    EXPECT_STREQ(m_->patched_rom_sha1, "");
+  }
+}
+
+TEST_F(RomPatch, ChoosingAFileSwitchesThePatchOn) {
+  copy_str(m_->patch_status, sizeof m_->patch_status, "Patch failed last time.");
+  prepared_copy();
+  press("##rom_patch", "Browse...");
+  ASSERT_TRUE(g_picker.open);
+  EXPECT_STREQ(g_picker.title, "Select ROM patch");
+  EXPECT_EQ(g_picker.filters, (std::vector<std::string>{"*.ips", "*.ips32", "*.bps"}));
+  EXPECT_EQ(g_picker.filter_label, "ROM patches");
+  builtin_picker_finish("/patches/translation.bps");
+  EXPECT_STREQ(m_->settings.rom_patch_path, "/patches/translation.bps");
+  EXPECT_EQ(m_->settings.rom_patch_enabled, 1);
+  EXPECT_STREQ(m_->patch_status, "");
+  EXPECT_STREQ(m_->patched_rom_path, "");
+  EXPECT_STREQ(m_->patched_rom_sha1, "");
+  EXPECT_TRUE(shows("/patches/translation.bps"));
+
+  // A cancelled pick, or one finishing after patching was turned off, changes nothing.
+  const struct {
+    const char* path;
+    bool has_rom_patch;
+  } ignored[] = {{nullptr, true}, {"/patches/other.ips", false}};
+  for (const auto& c : ignored) {
+    press("##rom_patch", "Browse...");
+    m_->has_rom_patch = c.has_rom_patch;
+    builtin_picker_finish(c.path);
+    m_->has_rom_patch = 1;
+    EXPECT_STREQ(m_->settings.rom_patch_path, "/patches/translation.bps");
+  }
+}
+
+TEST_F(RomPatch, ClearForgetsEverythingAndIsDisabledWithoutAFile) {
+  copy_str(m_->patch_status, sizeof m_->patch_status, "kept");
+  press("##rom_patch", "Clear");
+  EXPECT_STREQ(m_->patch_status, "kept") << "disabled without a patch file";
+
+  LauncherSettings& s = m_->settings;
+  s.rom_patch_enabled = 1;
+  copy_str(s.rom_patch_path, sizeof s.rom_patch_path, "/patches/fix.ips");
+  copy_str(s.patched_from_path, sizeof s.patched_from_path, "/roms/game.bin");
+  copy_str(s.patched_sha1, sizeof s.patched_sha1, "0123456789abcdef0123456789abcdef01234567");
+  copy_str(s.patched_crc32, sizeof s.patched_crc32, "DEADBEEF");
+  prepared_copy();
+  press("##rom_patch", "Clear");
+  EXPECT_EQ(s.rom_patch_enabled, 0);
+  const char* emptied[] = {s.rom_patch_path,      s.patched_from_path,     s.patched_sha1, s.patched_crc32,
+                           m_->patched_rom_path, m_->patched_rom_sha1, m_->patch_status};
+  for (const char* t : emptied)
+    EXPECT_STREQ(t, "");
+}
+
+TEST_F(RomPatch, LongPathKeepsItsTailAndTheNoteAndStatusShow) {
+  std::string path = "/home/user";
+  while (path.size() < 400) path += "/deeper";
+  path += "/translation.ips";
+  copy_str(m_->settings.rom_patch_path, sizeof m_->settings.rom_patch_path, path.c_str());
+  m_->patch_note = "Patches apply to a copy; the original stays untouched.";
+  copy_str(m_->patch_status, sizeof m_->patch_status, "Patched ROM ready.");
+  frame();
+  const std::string text = frame_text();
+  EXPECT_NE(text.find("\xE2\x80\xA6"), std::string::npos) << text;
+  EXPECT_NE(text.find("/translation.ips"), std::string::npos);
+  EXPECT_EQ(text.find(path), std::string::npos) << "shown whole";
+  EXPECT_NE(text.find("Patches apply to a copy"), std::string::npos);
+  EXPECT_NE(text.find("Patched ROM ready."), std::string::npos);
+}
+
+TEST_F(RomPatch, OnlyTheSectionWithoutAProviderAndAboveTheFeatures) {
+  EXPECT_TRUE(shows("Enable ROM patch"));
+  EXPECT_FALSE(shows("Installed packages"));
+  VantorLauncherCModProvider p = provider_with_features();
+  m_->mod_provider = &p;
+  frame();
+  const std::string text = frame_text();
+  ASSERT_NE(text.find("Enable ROM patch"), std::string::npos);
+  EXPECT_LT(text.find("Enable ROM patch"), text.find("Installed packages"));
+  // Without the configuration's patching there is no section.
+  m_->has_rom_patch = 0;
+  EXPECT_FALSE(shows("Enable ROM patch"));
+}
+
+TEST(ProviderLinks, OnlyWebAddressesOpen) {
+  const struct {
+    const char* url;
+    bool opens;
+  } cases[] = {{"https://example.org/mod", true},
+               {"http://example.org", true},
+               {"HTTPS://EXAMPLE.ORG", true},
+               {"https://", false},
+               {"file:///etc/passwd", false},
+               {"javascript:alert(1)", false},
+               {"ftp://example.org", false},
+               {"/usr/bin/xterm", false},
+               {"example.org", false},
+               {" https://example.org", false},
+               {"", false},
+               {nullptr, false}};
+  static std::vector<std::string> opened;
+  provider_link_set_opener_for_test([](const char* url) {
+    opened.emplace_back(url);
+    return 0;
+  });
+  HeadlessImGui ui(ImVec2(800, 600));
+  ImGuiIO& io = ImGui::GetIO();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url ? c.url : "(null)");
+    EXPECT_EQ(provider_url_openable(c.url), c.opens);
+    opened.clear();
+    // A click on the text: move, press, release.
+    bool clicked = false;
+    const bool down[] = {false, true, false};
+    for (bool d : down) {
+      io.MouseDown[0] = d;
+      ui.frame([&] {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        io.MousePos = ImVec2(at.x + 4, at.y + 4);
+        clicked |= provider_link("Project page", c.url);
+      });
+    }
+    EXPECT_EQ(clicked, c.opens);
+    EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.url} : std::vector<std::string>{});
+  }
+  provider_link_set_opener_for_test(nullptr);
+}
+
+}  // namespace
