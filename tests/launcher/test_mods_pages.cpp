@@ -342,6 +342,17 @@ TEST_F(RomPatch, LongPathKeepsItsTailAndTheNoteAndStatusShow) {
   EXPECT_EQ(text.find(path), std::string::npos) << "shown whole";
   EXPECT_NE(text.find("Patches apply to a copy"), std::string::npos);
   EXPECT_NE(text.find("Patched ROM ready."), std::string::npos);
+
+  // Hovering the shortened path shows it whole.
+  ImGuiWindow* section = window_named("##rom_patch");
+  ASSERT_NE(section, nullptr);
+  bool whole = false;
+  for (float y = section->Pos.y; y < section->Pos.y + section->Size.y && !whole; y += 3) {
+    ImGui::GetIO().MousePos = ImVec2(section->Pos.x + 60, y);
+    frame();
+    whole = frame_text().find(path) != std::string::npos;
+  }
+  EXPECT_TRUE(whole);
 }
 
 TEST_F(RomPatch, OnlyTheSectionWithoutAProviderAndAboveTheFeatures) {
