@@ -9,11 +9,9 @@
 #include "launcher/mod_provider.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/views/imgui_compat.h"
+#include "launcher/views/mod_pages.h"
 #include "launcher/views/toolkit.h"
 
-// The features and packages views of the mods page.
-void draw_mod_features(LauncherModel* model, const LauncherTheme& theme);
-void draw_mod_packages(LauncherModel* model, const LauncherTheme& theme);
 // The assist binding editor of the controller configuration.
 void draw_assist_binding_editor(LauncherModel* model, const LauncherTheme& theme);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_mod_provider.h"
 #include "headless_imgui.h"
 #include "launcher/mod_provider.h"
 #include "launcher/shell/pick_request.h"
@@ -78,56 +79,36 @@ class Pages : public ::testing::Test {
   std::unique_ptr<LauncherModel> m_ = duravur_model(0);
 };
 
-// A provider whose load failures and feature operations a case chooses.
-struct FakeFailures {
-  int count = 0;
-  int failing_get = -1;  // this index cannot be fetched
-};
-FakeFailures s_failures;
-
-int failure_count(void*) { return s_failures.count; }
-int failure_get(void*, int index, VantorLauncherCModNote* out) {
-  if (index == s_failures.failing_get) return 0;
-  std::snprintf(out->text, sizeof out->text, "manifest %d is broken", index);
-  if (index == 0) std::snprintf(out->resource, sizeof out->resource, "mods/first/manifest.json");
-  return 1;
-}
-int feature_count(void*) { return 0; }
-int feature_get(void*, int, VantorLauncherCModFeature*) { return 0; }
-int option_get(void*, const char*, const char*, int, VantorLauncherCModOption*) { return 0; }
-int feature_enable(void*, const char*, const char*, int) { return 0; }
-int feature_set(void*, const char*, const char*, const char*, const char*) { return 0; }
-
-VantorLauncherCModProvider provider_with_features() {
-  VantorLauncherCModProvider p{};
-  p.feature_count = feature_count;
-  p.feature_get = feature_get;
-  p.option_get = option_get;
-  p.feature_enable = feature_enable;
-  p.feature_set = feature_set;
-  return p;
+// The fake provider's load failures: index 0 names its file.
+void add_load_failures(FakeModProvider* fake, int n) {
+  for (int i = 0; i < n; ++i) {
+    VantorLauncherCModNote note{};
+    std::snprintf(note.text, sizeof note.text, "manifest %d is broken", i);
+    if (i == 0) std::snprintf(note.resource, sizeof note.resource, "mods/first/manifest.json");
+    fake->load_failures.push_back(note);
+  }
 }
 
 TEST_F(Pages, LoadFailuresHeaderCountsEveryPackage) {
-  VantorLauncherCModProvider p = provider_with_features();
-  p.load_failure_count = failure_count;
-  p.load_failure_get = failure_get;
-  m_->mod_provider = &p;
   m_->view = 4;
   const struct {
-    int count, failing_get;
+    int count;
+    int failing_call;  // a fetch of the logged frame that fails (0: none)
     const char* header;
     std::vector<const char*> listed, left_out;
   } cases[] = {
-      {1, -1, "1 mod package could not be loaded", {"manifest 0 is broken", "mods/first/manifest.json"}, {}},
-      {3, 1, "3 mod packages could not be loaded", {"manifest 0 is broken", "manifest 2 is broken"},
+      {1, 0, "1 mod package could not be loaded", {"manifest 0 is broken", "mods/first/manifest.json"}, {}},
+      // The second fetch of the second frame fails: left out, the count stays.
+      {3, 3 + 2, "3 mod packages could not be loaded", {"manifest 0 is broken", "manifest 2 is broken"},
        {"manifest 1 is broken"}},
-      {0, -1, nullptr, {}, {"could not be loaded", "manifest"}},
-      {-2, -1, nullptr, {}, {"could not be loaded"}},
+      {0, 0, nullptr, {}, {"could not be loaded", "manifest"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
-    s_failures = {c.count, c.failing_get};
+    FakeModProvider fake;
+    add_load_failures(&fake, c.count);
+    if (c.failing_call) fake.fail_on_call(FakeModProvider::kLoadFailureGet, c.failing_call);
+    m_->mod_provider = &fake.table;
     frame();
     const std::string text = frame_text();
     if (c.header) {
@@ -137,42 +118,45 @@ TEST_F(Pages, LoadFailuresHeaderCountsEveryPackage) {
     }
     for (const char* t : c.listed) EXPECT_NE(text.find(t), std::string::npos) << t;
     for (const char* t : c.left_out) EXPECT_EQ(text.find(t), std::string::npos) << t;
+    m_->mod_provider = nullptr;
   }
-  // Without the fetch operation there is no list, whatever the count.
-  s_failures = {2, -1};
-  p.load_failure_get = nullptr;
-  EXPECT_FALSE(shows("could not be loaded"));
+  // Without the fetch operation, or with a failing count, there is no list.
+  for (auto slot : {FakeModProvider::kLoadFailureGet, FakeModProvider::kLoadFailureCount}) {
+    FakeModProvider fake;
+    add_load_failures(&fake, 2);
+    if (slot == FakeModProvider::kLoadFailureGet)
+      fake.drop(slot);
+    else
+      fake.fail(slot);
+    m_->mod_provider = &fake.table;
+    EXPECT_FALSE(shows("could not be loaded")) << FakeModProvider::slot_name(slot);
+    m_->mod_provider = nullptr;
+  }
 }
 
 TEST_F(Pages, FeaturesOrInstalledPackages) {
-  VantorLauncherCModProvider p = provider_with_features();
-  m_->mod_provider = &p;
+  FakeModProvider fake;
+  m_->mod_provider = &fake.table;
   m_->view = 4;
   EXPECT_TRUE(shows("Installed packages"));
   press("/body_", "Installed packages");
   EXPECT_EQ(m_->mods_show_packages, 1);
   press("/body_", "Features");
   EXPECT_EQ(m_->mods_show_packages, 0);
+  m_->mod_provider = nullptr;
 
   // Any one of the five feature operations missing: no choice, packages only,
   // even after "Features" was chosen.
-  const struct {
-    const char* missing;
-    void (*drop)(VantorLauncherCModProvider*);
-  } cases[] = {
-      {"feature_count", [](VantorLauncherCModProvider* q) { q->feature_count = nullptr; }},
-      {"feature_get", [](VantorLauncherCModProvider* q) { q->feature_get = nullptr; }},
-      {"option_get", [](VantorLauncherCModProvider* q) { q->option_get = nullptr; }},
-      {"feature_enable", [](VantorLauncherCModProvider* q) { q->feature_enable = nullptr; }},
-      {"feature_set", [](VantorLauncherCModProvider* q) { q->feature_set = nullptr; }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.missing);
-    p = provider_with_features();
-    c.drop(&p);
+  for (auto slot : {FakeModProvider::kFeatureCount, FakeModProvider::kFeatureGet, FakeModProvider::kOptionGet,
+                    FakeModProvider::kFeatureEnable, FakeModProvider::kFeatureSet}) {
+    SCOPED_TRACE(FakeModProvider::slot_name(slot));
+    FakeModProvider partial;
+    partial.drop(slot);
+    m_->mod_provider = &partial.table;
     m_->mods_show_packages = 0;
     EXPECT_FALSE(shows("Installed packages"));
     EXPECT_EQ(m_->mods_show_packages, 1);
+    m_->mod_provider = nullptr;
   }
 }
 
@@ -358,8 +342,8 @@ TEST_F(RomPatch, LongPathKeepsItsTailAndTheNoteAndStatusShow) {
 TEST_F(RomPatch, OnlyTheSectionWithoutAProviderAndAboveTheFeatures) {
   EXPECT_TRUE(shows("Enable ROM patch"));
   EXPECT_FALSE(shows("Installed packages"));
-  VantorLauncherCModProvider p = provider_with_features();
-  m_->mod_provider = &p;
+  FakeModProvider fake;
+  m_->mod_provider = &fake.table;
   frame();
   const std::string text = frame_text();
   ASSERT_NE(text.find("Enable ROM patch"), std::string::npos);
