@@ -120,6 +120,22 @@ TEST_F(Pages, LoadFailuresHeaderCountsEveryPackage) {
     for (const char* t : c.left_out) EXPECT_EQ(text.find(t), std::string::npos) << t;
     m_->mod_provider = nullptr;
   }
+  // Collapsed, the header keeps its separator and hides the list.
+  {
+    FakeModProvider fake;
+    add_load_failures(&fake, 2);
+    m_->mod_provider = &fake.table;
+    const std::string separator = "--------------------------------";
+    frame();
+    std::string text = frame_text();
+    ASSERT_NE(text.find("manifest 1 is broken"), std::string::npos);
+    EXPECT_GT(text.find(separator), text.find("manifest 1 is broken"));
+    press("/body_", "2 mod packages could not be loaded");
+    text = frame_text();
+    EXPECT_EQ(text.find("manifest"), std::string::npos) << text;
+    EXPECT_NE(text.find(separator), std::string::npos) << text;
+    m_->mod_provider = nullptr;
+  }
   // Without the fetch operation, or with a failing count, there is no list.
   for (auto slot : {FakeModProvider::kLoadFailureGet, FakeModProvider::kLoadFailureCount}) {
     FakeModProvider fake;
