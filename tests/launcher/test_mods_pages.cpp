@@ -199,6 +199,31 @@ TEST_F(Pages, FastForwardSliderOnlyForWholeSpeeds) {
   }
 }
 
+TEST_F(Pages, FastForwardSliderWritesTheSettingWhenMoved) {
+  m_->has_assist_controls = 1;
+  m_->view = 5;
+  m_->ff_speed_min = 2;
+  m_->ff_speed_max = 8;
+  m_->ff_speed_divisor = 1;
+  m_->settings.ff_speed = 4;
+  frame();
+  ImGuiWindow* page = window_named("assist_tools_page");
+  ASSERT_NE(page, nullptr);
+  // A click near the right end of the 360-pixel slider, wherever its row is.
+  ImGuiIO& io = ImGui::GetIO();
+  const float x = page->Pos.x + page->WindowPadding.x + 355;
+  for (float y = page->Pos.y; y < page->Pos.y + page->Size.y && m_->settings.ff_speed == 4; y += 4) {
+    io.MousePos = ImVec2(x, y);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+  }
+  EXPECT_EQ(m_->settings.ff_speed, 8);
+  EXPECT_EQ(m_->settings.assist_enabled, 0) << "only the slider was hit";
+}
+
 TEST_F(Pages, AssistSwitchAndBuiltInDescription) {
   m_->has_assist_controls = 1;
   m_->view = 5;
