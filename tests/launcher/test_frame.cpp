@@ -13,6 +13,7 @@
 
 #include "cart_basic.h"
 #include "headless_imgui.h"
+#include "launcher_frames.h"
 #include "launcher/mod_provider.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/mod_commit_job.h"
@@ -24,43 +25,10 @@
 
 namespace {
 
-class Frames : public ::testing::Test {
+class Frames : public LauncherFrames {
  protected:
-  explicit Frames(ImVec2 display = ImVec2(1100, 760)) : ui_(display), display_(display) {}
+  Frames() { m_ = duravur_model(kCart_basic_crc32); }
 
-  void frame() {
-    ImGui::NewFrame();
-    draw_ui(m_.get(), &ui_.theme, display_.x);
-    ImGui::EndFrame();
-  }
-  // A left click at (x, y): move, press, release.
-  void click_at(float x, float y) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(x, y);
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
-    io.MousePos = ImVec2(-1, -1);
-    frame();
-  }
-  // Presses a button of a dialog window by its label.
-  void press(const char* window, const char* label) {
-    frame();
-    ImGuiWindow* w = ImGui::FindWindowByName(window);
-    ASSERT_NE(w, nullptr) << window;
-    ImGui::NewFrame();
-    draw_ui(m_.get(), &ui_.theme, display_.x);
-    ImGui::ActivateItem(ImHashStr(label, 0, w->ID));
-    ImGui::EndFrame();
-    frame();
-    frame();
-  }
-  bool popup_open(const char* title) {
-    ImGuiWindow* w = ImGui::FindWindowByName(title);
-    return w && w->Active;
-  }
   float pad_x() const { return ImGui::GetStyle().WindowPadding.x; }
   float pad_y() const { return ImGui::GetStyle().WindowPadding.y; }
   float right() const { return display_.x - pad_x(); }
@@ -69,10 +37,6 @@ class Frames : public ::testing::Test {
   float row_mid() const {
     return display_.y - pad_y() - 92 + ImGui::GetStyle().ItemSpacing.y + 23.75f + 23;
   }
-
-  HeadlessImGui ui_;
-  ImVec2 display_;
-  std::unique_ptr<LauncherModel> m_ = duravur_model(kCart_basic_crc32);
 };
 
 int commit_ok(void*) { return 1; }

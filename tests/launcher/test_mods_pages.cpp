@@ -14,6 +14,7 @@
 
 #include "fake_mod_provider.h"
 #include "headless_imgui.h"
+#include "launcher_frames.h"
 #include "launcher/mod_provider.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/views/frame.h"
@@ -22,62 +23,7 @@
 
 namespace {
 
-class Pages : public ::testing::Test {
- protected:
-  Pages() : ui_(ImVec2(1100, 760)) {}
-
-  void frame() {
-    ImGui::NewFrame();
-    draw_ui(m_.get(), &ui_.theme, 1100);
-    ImGui::EndFrame();
-  }
-  // The texts one frame draws, line by line, as Dear ImGui logs them
-  // (collapsed headers stay collapsed).
-  std::string frame_text() {
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* log = open_memstream(&data, &size);
-    ImGui::NewFrame();
-    // The log's own file is standard output; the frame's lines go to memory.
-    ImGui::LogToTTY(0);
-    GImGui->LogFile = log;
-    draw_ui(m_.get(), &ui_.theme, 1100);
-    ImGui::LogFinish();
-    ImGui::EndFrame();
-    std::fclose(log);
-    std::string text(data, size);
-    std::free(data);
-    return text;
-  }
-  bool shows(const std::string& what) {
-    frame();  // content-fitted regions take their height from the frame before
-    return frame_text().find(what) != std::string::npos;
-  }
-  // The active window with the shortest name containing `part`.
-  static ImGuiWindow* window_named(const char* part) {
-    ImGuiWindow* found = nullptr;
-    for (ImGuiWindow* w : GImGui->Windows)
-      if (w->Active && std::strstr(w->Name, part) && (!found || std::strlen(w->Name) < std::strlen(found->Name)))
-        found = w;
-    return found;
-  }
-  // Presses a button, box or radio button of a window by its label.
-  void press(const char* window, const char* label) {
-    frame();
-    ImGuiWindow* w = window_named(window);
-    ASSERT_NE(w, nullptr) << window;
-    const ImGuiID id = ImHashStr(label, 0, w->ID);
-    ImGui::NewFrame();
-    ImGui::ActivateItem(id);
-    draw_ui(m_.get(), &ui_.theme, 1100);
-    ImGui::EndFrame();
-    frame();
-    frame();
-  }
-
-  HeadlessImGui ui_;
-  std::unique_ptr<LauncherModel> m_ = duravur_model(0);
-};
+using Pages = LauncherFrames;
 
 // The fake provider's load failures: index 0 names its file.
 void add_load_failures(FakeModProvider* fake, int n) {
@@ -210,16 +156,8 @@ TEST_F(Pages, FastForwardSliderWritesTheSettingWhenMoved) {
   ImGuiWindow* page = window_named("assist_tools_page");
   ASSERT_NE(page, nullptr);
   // A click near the right end of the 360-pixel slider, wherever its row is.
-  ImGuiIO& io = ImGui::GetIO();
   const float x = page->Pos.x + page->WindowPadding.x + 355;
-  for (float y = page->Pos.y; y < page->Pos.y + page->Size.y && m_->settings.ff_speed == 4; y += 4) {
-    io.MousePos = ImVec2(x, y);
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
-  }
+  for (float y = page->Pos.y; y < page->Pos.y + page->Size.y && m_->settings.ff_speed == 4; y += 4) click_at(x, y);
   EXPECT_EQ(m_->settings.ff_speed, 8);
   EXPECT_EQ(m_->settings.assist_enabled, 0) << "only the slider was hit";
 }

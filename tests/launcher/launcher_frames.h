@@ -1,0 +1,94 @@
+// The whole launcher frame (draw_ui) over a model of this game in headless
+// frames: mouse clicks, presses of a window's items by label (the way
+// navigation activates them) and the text a frame drew (Dear ImGui's own text
+// log, so only what was drawn counts and collapsed headers stay collapsed).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "headless_imgui.h"
+#include "launcher/views/frame.h"
+#include "launcher_test_util.h"
+
+class LauncherFrames : public ::testing::Test {
+ protected:
+  explicit LauncherFrames(ImVec2 display = ImVec2(1100, 760)) : ui_(display), display_(display) {}
+
+  void frame() {
+    ImGui::NewFrame();
+    draw_ui(m_.get(), &ui_.theme, display_.x);
+    ImGui::EndFrame();
+  }
+  // The texts one frame draws, line by line.
+  std::string frame_text() {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* log = open_memstream(&data, &size);
+    ImGui::NewFrame();
+    // The log's own file is standard output; the frame's lines go to memory.
+    ImGui::LogToTTY(0);
+    GImGui->LogFile = log;
+    draw_ui(m_.get(), &ui_.theme, display_.x);
+    ImGui::LogFinish();
+    ImGui::EndFrame();
+    std::fclose(log);
+    std::string text(data, size);
+    std::free(data);
+    return text;
+  }
+  // Whether the frame after the next one shows `what` (content-fitted
+  // regions take their height from the frame before).
+  bool shows(const std::string& what) {
+    frame();
+    return frame_text().find(what) != std::string::npos;
+  }
+  // A left click at (x, y): move, press, release.
+  void click_at(float x, float y) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+    io.MousePos = ImVec2(-1, -1);
+    frame();
+  }
+  // The active window with the shortest name containing `part`.
+  static ImGuiWindow* window_named(const char* part) {
+    ImGuiWindow* found = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (w->Active && std::strstr(w->Name, part) && (!found || std::strlen(w->Name) < std::strlen(found->Name)))
+        found = w;
+    return found;
+  }
+  // Presses a button, box or radio button of a window by its label.
+  void press(const char* window, const char* label) {
+    frame();
+    ImGuiWindow* w = window_named(window);
+    ASSERT_NE(w, nullptr) << window;
+    const ImGuiID id = ImHashStr(label, 0, w->ID);
+    ImGui::NewFrame();
+    ImGui::ActivateItem(id);
+    draw_ui(m_.get(), &ui_.theme, display_.x);
+    ImGui::EndFrame();
+    frame();
+    frame();
+  }
+  bool popup_open(const char* title) {
+    ImGuiWindow* w = ImGui::FindWindowByName(title);
+    return w && w->Active;
+  }
+
+  HeadlessImGui ui_;
+  ImVec2 display_;
+  std::unique_ptr<LauncherModel> m_ = duravur_model(0);
+};
