@@ -122,6 +122,7 @@ void draw_rom_patch(LauncherModel* m, const LauncherTheme& th) {
     ImGui::SameLine(0, kClearGap);
     const bool has_path = s.rom_patch_path[0] != 0;
     ImGui::BeginDisabled(!has_path);
+    // Navigation can still activate a disabled button here, hence the check.
     if (ImGui::Button("Clear", ImVec2(kClearW, kPatchButtonH)) && has_path) clear_rom_patch(m);
     ImGui::EndDisabled();
 
