@@ -7,21 +7,26 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "launcher/app/backend_assets.h"
 #include "launcher/app/debug_script.h"
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/mod_commit_job.h"
+#include "launcher/shell/platform_assets.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/platform_theme.h"
 #include "launcher/shell/platform_window.h"
 #include "launcher/shell/prep_job.h"
 #include "launcher/shell/setup_model.h"
+#include "launcher/views/artwork_gallery.h"
 #include "launcher/views/fonts_backdrop.h"
 #include "launcher/views/frame.h"
+#include "launcher/views/toolkit.h"
 
 int64_t g_backend_frames_drawn = 0;
 
@@ -33,15 +38,6 @@ constexpr uint32_t kQuitEventAlt = 0x7FFFFFF0;
 const char* const kFontFiles[4] = {"assets/fonts/LatoLatin-Regular.ttf", "assets/fonts/NotoSansJP-Subset.ttf",
                                    "assets/fonts/NotoSansSymbols2-Regular.ttf",
                                    "assets/fonts/OpenMoji-black-glyf.ttf"};
-
-// A relative asset path under the program's base folder.
-std::string asset_path(const char* rel) {
-  if (!rel || rel[0] == '/') return rel ? rel : "";
-  char* base = SDL_GetBasePath();
-  std::string out = base ? std::string(base) + rel : std::string(rel);
-  SDL_free(base);
-  return out;
-}
 
 bool prep_job_running(const LauncherModel* m) { return m->job_running != 0; }
 
@@ -213,12 +209,15 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   ImGui_ImplOpenGL3_Init("#version 330 core");
   launcher_boot_timing_mark("vui:imgui_gl_ready");
-  // Images: the views that show them are not part of this program yet; a
-  // missing image is a zero texture.
+  // Images, then the flag sheet: a missing image is a zero texture and the
+  // views draw without it.
+  launcher_backend_load_textures(model);
+  launcher_backend_load_flag_sheet();
   launcher_boot_timing_mark("vui:textures_loaded");
   std::string fonts[4];
-  for (int i = 0; i < 4; ++i) fonts[i] = asset_path(kFontFiles[i]);
+  for (int i = 0; i < 4; ++i) fonts[i] = asset(kFontFiles[i]);
   launcher_script_load(std::getenv("ZUD_SCRIPT"));
+  launcher_backend_load_moderation();
   long smoke_frames = 0;
   if (const char* v = std::getenv("ZUD_SMOKE_FRAMES")) smoke_frames = std::strtol(v, nullptr, 10);
 
@@ -286,6 +285,10 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
       } else {
         io.DisplaySize = ImVec2(float(p->logical_width), float(p->logical_height));
         io.DisplayFramebufferScale = ImVec2(p->ui_scale, p->ui_scale);
+        // The SDL back end reads the mouse in window coordinates: the UI
+        // takes it in logical units.
+        if (io.MousePos.x > -FLT_MAX && io.MousePos.y > -FLT_MAX)
+          io.MousePos = ImVec2(io.MousePos.x / p->pixel_ratio, io.MousePos.y / p->pixel_ratio);
       }
     }
     ImGui::NewFrame();
@@ -363,6 +366,9 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
   close_pads();
   g_pad_count = 0;
   launcher_boot_timing_mark("vui:input_closed");
+  g_artwork.clear();
+  launcher_backend_free_textures();
+  launcher_flag_sheet_free(&g_flag_sheet);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/shell/platform_assets.h"
 #include "launcher/views/imgui_compat.h"
 #include "launcher/views/toolkit.h"
 
@@ -115,7 +116,7 @@ float launcher_fonts_build(const LauncherTheme& theme, float scale, const char* 
   if (!s_logged) {
     s_logged = true;
     std::fprintf(stderr, "[vui] color emoji backend: %s; flags: %s\n", g_emoji_render ? "freetype" : "none",
-                 "provider");
+                 g_flag_sheet.loaded ? "bundled sheet" : "provider");
   }
   return d;
 }
