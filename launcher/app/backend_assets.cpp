@@ -62,10 +62,7 @@ void launcher_backend_load_textures(const LauncherModel* m) {
 }
 
 void launcher_backend_free_textures() {
-  for (LauncherTexture* t : kShared) {
-    launcher_texture_free(t);
-    *t = LauncherTexture{};
-  }
+  for (LauncherTexture* t : kShared) launcher_texture_free(t);
 }
 
 bool launcher_backend_load_flag_sheet() {

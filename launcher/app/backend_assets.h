@@ -10,7 +10,7 @@ struct LauncherModel;
 // Loads every shared texture the model's profile and configuration name
 // (needs the GL context current).
 void launcher_backend_load_textures(const LauncherModel* model);
-// Frees them again (GL names deleted, records zeroed).
+// Frees them again: each GL name is deleted and set to 0 (sizes stay).
 void launcher_backend_free_textures();
 
 // Pad art with a 32-bit TGA header has its own alpha; anything else (no
