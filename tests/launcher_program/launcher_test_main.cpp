@@ -12,6 +12,7 @@
 // and the entry's result:
 //   [launcher-test] config=NAME profile=LABEL setup=0|1 netplay=0|1 mods=0|1
 //                   assist=0|1 credits=0|1 view=N wizard=0|1 frames=N action=N
+//   [launcher-test] assets brand=NAME:WxH flag_sheet=0|1 moderation=N
 //   [launcher-test] result=N
 // The process status is the entry's result; an unknown name gives 64.
 #include <cstdio>
@@ -27,6 +28,8 @@
 #include "launcher/netplay_callbacks.h"
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/launcher_settings.h"
+#include "launcher/shell/platform_assets.h"
+#include "launcher/shell/platform_theme.h"
 
 namespace {
 
@@ -190,6 +193,9 @@ int backend_run(LauncherPlatform* p, LauncherModel* m, const LauncherTheme* them
                s_name, m->profile ? m->profile->label : "-", int(m->setup_present), int(m->netplay_enabled),
                m->mod_provider ? 1 : 0, int(m->has_assist_controls), m->credits_text && m->credits_text[0] ? 1 : 0,
                int(m->view), int(m->setup_wizard_open), (long long)g_backend_frames_drawn, action);
+  // What the loop loaded at start (the textures are freed by now: names 0, sizes kept).
+  std::fprintf(stderr, "[launcher-test] assets brand=%u:%dx%d flag_sheet=%d moderation=%d\n", g_tex_brand.name,
+               g_tex_brand.width, g_tex_brand.height, g_flag_sheet.loaded ? 1 : 0, int(g_moderation_count));
   return action;
 }
 
