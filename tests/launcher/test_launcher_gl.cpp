@@ -354,4 +354,19 @@ TEST_F(LauncherGl, LoopLoadsItsFilesFromBesideTheProgram) {
       << r.err;
 }
 
+// With the scale forced to 2 the UI is laid out in logical units at half the
+// window's size: a click at window coordinates lands on what is drawn at half
+// of them (the header's right-most page button, Settings, 80 units from the
+// right edge of the 608-unit-wide layout of a 1216 x 960 window).
+TEST_F(LauncherGl, ClicksReachTheUiInLogicalUnits) {
+  const std::map<std::string, std::string> env = {
+      {"DISPLAY", display_},          {"HOME", dir_.root()},    {"SDL_AUDIODRIVER", "dummy"},
+      {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"PATH", "/nonexistent"}, {"XDG_CONFIG_HOME", dir_.at("cfg")},
+      {"ZUD_FORCE_SCALE", "2"},       {"ZUD_SCRIPT", "wait:3;click:1056,94;wait:3;shot:a.png"}};
+  const ChildResult r = run_child({QD2_LAUNCHER_TEST_EXE}, env, dir_.root());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("[dbg] shot -> a.png (1216x960)\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" view=1 "), std::string::npos) << r.err;
+}
+
 }  // namespace
