@@ -5,6 +5,8 @@
 
 namespace imcompat {
 
+OpenUrlFn g_open_url = SDL_OpenURL;
+
 namespace {
 ImVec4 s_link_color(0.26f, 0.59f, 0.98f, 1.0f);
 }
@@ -53,7 +55,7 @@ bool TextLinkOpenURL(const char* label, const char* url) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   }
   const bool clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-  if (clicked && url && *url) SDL_OpenURL(url);
+  if (clicked && url && *url && g_open_url) g_open_url(url);
   return clicked;
 }
 
