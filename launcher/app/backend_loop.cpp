@@ -110,6 +110,15 @@ bool launcher_commit_collect(LauncherModPreparation* prep, LauncherModel* m, Lau
   return false;
 }
 
+bool launcher_backend_fonts_step(const LauncherTheme& theme, float scale, const std::string (&fonts)[4],
+                                 float* last_scale) {
+  if (scale == *last_scale && !g_emoji_atlas_dirty) return false;
+  // apply_scale uploads the new atlas itself.
+  apply_scale(theme, scale, fonts[0].c_str(), fonts[1].c_str(), fonts[2].c_str(), fonts[3].c_str());
+  *last_scale = scale;
+  return true;
+}
+
 namespace {
 
 void close_pads() {
@@ -261,10 +270,7 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
     }
     // 6. Metrics and fonts.
     launcher_platform_refresh_metrics(p);
-    if (p->ui_scale != last_scale || g_emoji_atlas_dirty) {
-      apply_scale(*theme, p->ui_scale, fonts[0].c_str(), fonts[1].c_str(), fonts[2].c_str(), fonts[3].c_str());
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      last_scale = p->ui_scale;
+    if (launcher_backend_fonts_step(*theme, p->ui_scale, fonts, &last_scale)) {
       if (!fonts_marked) {
         launcher_boot_timing_mark("vui:fonts_built");
         fonts_marked = true;

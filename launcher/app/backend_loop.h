@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct LauncherPlatform;
 struct LauncherModel;
@@ -18,6 +19,12 @@ struct LauncherModPreparation;
 // puts its failure or "Preparation canceled." on the Mods page, or clears
 // mod_status and launches when the job was started to launch.
 bool launcher_commit_collect(LauncherModPreparation* prep, LauncherModel* model, LauncherPlatform* p);
+
+// Step 6's fonts: rebuilds fonts, atlas texture and style through apply_scale
+// when the UI scale differs from *last_scale or the emoji atlas is dirty;
+// true when it rebuilt. Needs the OpenGL 3 back end initialised.
+bool launcher_backend_fonts_step(const LauncherTheme& theme, float scale, const std::string (&fonts)[4],
+                                 float* last_scale);
 
 // Frames drawn by the last launcher_backend_run (for tests and diagnostics).
 extern int64_t g_backend_frames_drawn;

@@ -17,11 +17,15 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
 #include <stb_image_write.h>
 
 #include "launcher/app/backend_assets.h"
+#include "launcher/app/backend_loop.h"
 #include "launcher/shell/platform_theme.h"
 #include "launcher/shell/platform_window.h"
+#include "launcher/views/fonts_backdrop.h"
 #include "launcher/views/toolkit.h"
 #include "launcher_test_util.h"
 #include "tests/support/child_process.h"
@@ -367,6 +371,38 @@ TEST_F(LauncherGl, ClicksReachTheUiInLogicalUnits) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("[dbg] shot -> a.png (1216x960)\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" view=1 "), std::string::npos) << r.err;
+}
+
+// The loop's font step: a new scale rebuilds the atlas and leaves a live font
+// texture for the next frame (the back end makes it anew only with its first
+// device objects); the same scale does nothing.
+TEST_F(LauncherGl, AScaleChangeLeavesALiveFontTexture) {
+  open();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
+  LauncherTheme theme;
+  launcher_theme_fill(LauncherPalette::Duravur, &theme);
+  const std::string fonts[4];  // Dear ImGui's own font
+  float last = 0.0f;
+  GLuint names[2] = {};
+  for (int i = 0; i < 3; ++i) {
+    const float scale = i < 2 ? 1.0f : 2.0f;
+    EXPECT_EQ(launcher_backend_fonts_step(theme, scale, fonts, &last), i != 1) << i;
+    ImGui_ImplOpenGL3_NewFrame();
+    const GLuint tex = GLuint(reinterpret_cast<intptr_t>(ImGui::GetIO().Fonts->TexID));
+    EXPECT_NE(tex, 0u) << i;
+    EXPECT_TRUE(glIsTexture(tex)) << i;
+    if (i != 1) names[i / 2] = tex;
+  }
+  EXPECT_FLOAT_EQ(last, 2.0f);
+  GLint width = 0;
+  glBindTexture(GL_TEXTURE_2D, names[1]);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_EQ(width, ImGui::GetIO().Fonts->TexWidth);
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext();
 }
 
 }  // namespace
