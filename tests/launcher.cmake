@@ -4,7 +4,10 @@
 # textures, pads, desktop pickers with fake picker scripts, pick routing) and its
 # views (toolkit, fonts, backdrop, built-in file browser, cover-art gallery; the
 # gallery's uploads under Xvfb), the entry's hand-back, the commit job and the
-# window path under Xvfb.
+# window path under Xvfb; the flag sheet and moderation list; under Xvfb with Mesa
+# the launcher window's GL 3.3 core context, texture uploads and frees, the
+# backend's pictures and font rebuilds, clicks at a forced scale; tooltips,
+# text links and the installed fonts' coverage.
 qd2_add_test_dir(launcher qd2_launcher_shell qd2_launcher_views qd2_launcher_app)
 # The window-path tests run the runner's test program under a private Xvfb.
 add_dependencies(test_launcher qd2-test)
