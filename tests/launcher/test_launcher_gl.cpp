@@ -94,6 +94,11 @@ class LauncherGl : public ::testing::Test {
     EXPECT_TRUE(stbi_write_tga(path.c_str(), w, h, comp, data.data())) << path;
     return path;
   }
+  // The environment of a launcher program run as a child on this server.
+  std::map<std::string, std::string> child_env() const {
+    return {{"DISPLAY", display_},          {"HOME", dir_.root()},    {"SDL_AUDIODRIVER", "dummy"},
+            {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"PATH", "/nonexistent"}, {"XDG_CONFIG_HOME", dir_.at("cfg")}};
+  }
   // The texture's level 0 as RGBA bytes.
   static std::vector<uint8_t> pixels(const LauncherTexture& t) {
     std::vector<uint8_t> out(size_t(t.width) * size_t(t.height) * 4);
@@ -332,10 +337,8 @@ TEST_F(LauncherGl, LoopLoadsItsFilesFromBesideTheProgram) {
   fs::create_directories(dir_.at("bin/assets/img"));
   const std::string exe = dir_.at("bin/qd2-launcher-test");
   fs::copy_file(QD2_LAUNCHER_TEST_EXE, exe);
-  const std::map<std::string, std::string> env = {
-      {"DISPLAY", display_},           {"HOME", dir_.root()},       {"SDL_AUDIODRIVER", "dummy"},
-      {"LIBGL_ALWAYS_SOFTWARE", "1"},  {"PATH", "/nonexistent"},    {"XDG_CONFIG_HOME", dir_.at("cfg")},
-      {"ZUD_SMOKE_FRAMES", "2"}};
+  std::map<std::string, std::string> env = child_env();
+  env["ZUD_SMOKE_FRAMES"] = "2";
   ChildResult r = run_child({exe}, env, dir_.root());
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("[vui] no flag sheet at assets/img/flags.png; flags fall back to the emoji provider\n"),
@@ -363,10 +366,9 @@ TEST_F(LauncherGl, LoopLoadsItsFilesFromBesideTheProgram) {
 // of them (the header's right-most page button, Settings, 80 units from the
 // right edge of the 608-unit-wide layout of a 1216 x 960 window).
 TEST_F(LauncherGl, ClicksReachTheUiInLogicalUnits) {
-  const std::map<std::string, std::string> env = {
-      {"DISPLAY", display_},          {"HOME", dir_.root()},    {"SDL_AUDIODRIVER", "dummy"},
-      {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"PATH", "/nonexistent"}, {"XDG_CONFIG_HOME", dir_.at("cfg")},
-      {"ZUD_FORCE_SCALE", "2"},       {"ZUD_SCRIPT", "wait:3;click:1056,94;wait:3;shot:a.png"}};
+  std::map<std::string, std::string> env = child_env();
+  env["ZUD_FORCE_SCALE"] = "2";
+  env["ZUD_SCRIPT"] = "wait:3;click:1056,94;wait:3;shot:a.png";
   const ChildResult r = run_child({QD2_LAUNCHER_TEST_EXE}, env, dir_.root());
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("[dbg] shot -> a.png (1216x960)\n"), std::string::npos) << r.err;
