@@ -1,6 +1,5 @@
 #include "launcher/views/provider_link.h"
 
-#include <SDL.h>
 #include <imgui.h>
 #include <strings.h>
 
@@ -8,14 +7,6 @@
 #include <initializer_list>
 
 #include "launcher/views/imgui_compat.h"
-
-namespace {
-
-int open_with_desktop(const char* url) { return SDL_OpenURL(url); }
-
-ProviderUrlOpener s_opener = open_with_desktop;
-
-}  // namespace
 
 bool provider_url_openable(const char* url) {
   if (!url) return false;
@@ -32,11 +23,7 @@ bool provider_link(const char* label, const char* url) {
     ImGui::TextUnformatted(text);
     return false;
   }
-  // Drawn as a link without an address, so the one opener below is the only
-  // path to the desktop.
-  if (!imcompat::TextLinkOpenURL(text, nullptr)) return false;
-  s_opener(url);
-  return true;
+  // The link hands the address to the desktop through imcompat::g_open_url.
+  return imcompat::TextLinkOpenURL(text, url);
 }
 
-void provider_link_set_opener_for_test(ProviderUrlOpener opener) { s_opener = opener ? opener : open_with_desktop; }

@@ -9,11 +9,7 @@
 bool provider_url_openable(const char* url);
 
 // Draws `label` (the address itself when null or empty) as a link that opens
-// `url` with the desktop's handler when provider_url_openable(url) holds;
+// `url` with the desktop's handler (imcompat::g_open_url) when provider_url_openable(url) holds;
 // otherwise as plain text in the current text colour. True on the frame a
 // link was clicked and handed to the desktop.
 bool provider_link(const char* label, const char* url);
-
-// What hands an address to the desktop (SDL_OpenURL); null restores it.
-using ProviderUrlOpener = int (*)(const char* url);
-void provider_link_set_opener_for_test(ProviderUrlOpener opener);

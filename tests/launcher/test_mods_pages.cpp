@@ -14,6 +14,7 @@
 
 #include "fake_mod_provider.h"
 #include "headless_imgui.h"
+#include "launcher/views/imgui_compat.h"
 #include "launcher_frames.h"
 #include "launcher/mod_provider.h"
 #include "launcher/shell/pick_request.h"
@@ -349,10 +350,11 @@ TEST(ProviderLinks, OnlyWebAddressesOpen) {
                {"", false},
                {nullptr, false}};
   static std::vector<std::string> opened;
-  provider_link_set_opener_for_test([](const char* url) {
+  const imcompat::OpenUrlFn saved = imcompat::g_open_url;
+  imcompat::g_open_url = [](const char* url) {
     opened.emplace_back(url);
     return 0;
-  });
+  };
   HeadlessImGui ui(ImVec2(800, 600));
   ImGuiIO& io = ImGui::GetIO();
   for (const auto& c : cases) {
@@ -373,7 +375,7 @@ TEST(ProviderLinks, OnlyWebAddressesOpen) {
     EXPECT_EQ(clicked, c.opens);
     EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.url} : std::vector<std::string>{});
   }
-  provider_link_set_opener_for_test(nullptr);
+  imcompat::g_open_url = saved;
 }
 
 }  // namespace
