@@ -48,7 +48,7 @@ function(qd2_fuzz_target name seconds max_len)
   add_test(NAME ${name}_brief
     COMMAND ${CMAKE_COMMAND} -E env QD2_FUZZ_SEED_DIR=${corpus} ASAN_OPTIONS=detect_leaks=1
             ${exe} -max_total_time=${seconds} -seed=1 -max_len=${max_len} ${F_ARGS} -print_final_stats=1 ${corpus})
-  set_tests_properties(${name}_brief PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED ${name}_corpus)
+  set_tests_properties(${name}_brief PROPERTIES TIMEOUT ${QD2_TIMEOUT_120} FIXTURES_REQUIRED ${name}_corpus)
 endfunction()
 
 set(_fz_objs)

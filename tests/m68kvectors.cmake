@@ -3,4 +3,4 @@
 # of the directory; a missing or empty directory fails the test naming it.
 set(QD2_M68K_VECTOR_DIR ${CMAKE_CURRENT_SOURCE_DIR}/data/m68000)
 add_test(NAME m68k_vectors COMMAND m68k-vectors ${QD2_M68K_VECTOR_DIR})
-set_tests_properties(m68k_vectors PROPERTIES TIMEOUT 120)
+set_tests_properties(m68k_vectors PROPERTIES TIMEOUT ${QD2_TIMEOUT_120})

@@ -2,7 +2,7 @@
 # tests/data/z80 (tests/data/README.md); a missing file fails the test naming it.
 set(QD2_Z80_VECTORS ${CMAKE_CURRENT_SOURCE_DIR}/data/z80/z80-tests.jsonl.gz)
 add_test(NAME z80_vectors COMMAND z80-vectors ${QD2_Z80_VECTORS})
-set_tests_properties(z80_vectors PROPERTIES TIMEOUT 120)
+set_tests_properties(z80_vectors PROPERTIES TIMEOUT ${QD2_TIMEOUT_120})
 
 # The Z80 sound test program for test_runtime (built with it; path as a define).
 if(TARGET test_runtime)
