@@ -82,26 +82,7 @@ void resource_import(LauncherModel* m, const char* rest) {
   if (!p || !p->feature_get || m->job_running || !p->prepare_job) return;
   VantorLauncherCModFeature f{};
   if (!p->feature_get(p->user_data, m->mod_feature_selected, &f)) return;
-  const char* game = m->patched_rom_path[0] ? m->patched_rom_path : m->rom_path;
-  if (!game[0]) {
-    std::snprintf(m->mod_status, sizeof m->mod_status, "%s", "Select your game image before importing content.");
-    return;
-  }
-  const size_t plen = std::strlen(path);
-  if (plen == 0 || plen > 1023 || strnlen(f.package_id, sizeof f.package_id) > 95 ||
-      strnlen(f.id, sizeof f.id) > 95 || std::strlen(game) > 511) {
-    std::snprintf(m->mod_status, sizeof m->mod_status, "%s", "The selected resource path is too long or invalid.");
-    return;
-  }
-  char game_copy[512];
-  std::snprintf(game_copy, sizeof game_copy, "%s", game);
-  lm_prep_begin(m, kPrepModImport, game_copy, "Importing game content",
-                "Checking your files and preparing content...", false);
-  std::snprintf(g_prep_job.resource_path, sizeof g_prep_job.resource_path, "%s", path);
-  std::snprintf(g_prep_job.resource_id_a, sizeof g_prep_job.resource_id_a, "%.95s", f.package_id);
-  std::snprintf(g_prep_job.resource_id_b, sizeof g_prep_job.resource_id_b, "%.95s", f.id);
-  std::snprintf(g_prep_job.resource_id_c, sizeof g_prep_job.resource_id_c, "%s", resource_id);
-  g_prep_job.spawn_pending = 1;
+  launcher_model_start_mod_import(m, f.package_id, f.id, resource_id, path);
 }
 
 void push_pad_button(int b) {

@@ -76,6 +76,16 @@ void prep_set_thread_create_for_test(PrepThreadCreateFn create);
 bool lm_prep_begin(LauncherModel* model, int32_t kind, const char* input_path, const char* title,
                    const char* message, bool spawn = true);
 
+// Starts a mod resource import (kind 6): the provider's import slot will
+// receive the three ids, `picked_path` and the effective content path
+// (patched copy, else rom_path); the backend loop starts the worker
+// (spawn_pending). Nothing (false) while a job runs or when the model's
+// provider has no import slot. Without content, or with a missing id, an
+// empty path or one too long for the job record, mod_status says why and
+// the job record is not touched. True when the job was set up.
+bool launcher_model_start_mod_import(LauncherModel* model, const char* package_id, const char* feature_id,
+                                     const char* resource_id, const char* picked_path);
+
 // Starts a disc preparation on `path` (selecting it as content first).
 // Nothing while a job runs, without a disc-preparation service, or without
 // a path.

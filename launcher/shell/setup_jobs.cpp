@@ -2,6 +2,7 @@
 // into the model, and what each kind changes in the model when it ends.
 #include <cstring>
 
+#include "launcher/mod_provider.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/prep_job.h"
 #include "launcher/shell/setup_model.h"
@@ -135,6 +136,33 @@ bool lm_prep_begin(LauncherModel* model, int32_t kind, const char* input_path, c
   copy_str(model->job_title, sizeof model->job_title, title);
   copy_str(model->job_message, sizeof model->job_message, message);
   return !spawn || prep_spawn_thread(model) != 0;
+}
+
+bool launcher_model_start_mod_import(LauncherModel* model, const char* package_id, const char* feature_id,
+                                     const char* resource_id, const char* picked_path) {
+  if (!model || model->job_running || !model->mod_provider || !model->mod_provider->prepare_job) return false;
+  const char* game = model->patched_rom_path[0] ? model->patched_rom_path : model->rom_path;
+  if (!game[0]) {
+    copy_str(model->mod_status, sizeof model->mod_status, "Select your game image before importing content.");
+    return false;
+  }
+  auto fits = [](const char* text, size_t most) { return text && text[0] && std::strlen(text) <= most; };
+  if (!fits(package_id, 95) || !fits(feature_id, 95) || !fits(resource_id, 95) || !fits(picked_path, 1023) ||
+      std::strlen(game) > 511) {
+    copy_str(model->mod_status, sizeof model->mod_status, "The selected resource path is too long or invalid.");
+    return false;
+  }
+  // The content path may be one of the model's own fields: copied aside first.
+  char game_copy[512];
+  copy_str(game_copy, sizeof game_copy, game);
+  lm_prep_begin(model, kPrepModImport, game_copy, "Importing game content",
+                "Checking your files and preparing content...", false);
+  copy_str(g_prep_job.resource_path, sizeof g_prep_job.resource_path, picked_path);
+  copy_str(g_prep_job.resource_id_a, sizeof g_prep_job.resource_id_a, package_id);
+  copy_str(g_prep_job.resource_id_b, sizeof g_prep_job.resource_id_b, feature_id);
+  copy_str(g_prep_job.resource_id_c, sizeof g_prep_job.resource_id_c, resource_id);
+  g_prep_job.spawn_pending = 1;
+  return true;
 }
 
 void launcher_model_start_prepare_disc(LauncherModel* model, const char* path) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "launcher/mod_provider.h"
 #include "launcher/shell/launcher_model.h"
@@ -38,3 +39,17 @@ bool draw_mod_integer_option(const VantorLauncherCModOption& option, char* buffe
 // with its grade) and its "Reset to Defaults" button; true when the value
 // changed this frame.
 bool draw_audio_buffer_slider(const char* id, int* value_ms);
+
+// What the integer row shows for an option: its value text read as a signed
+// 64-bit decimal number (leading white space allowed, nothing after it; an
+// empty text reads 0, anything else that is not such a number reads `min`),
+// clamped to min..max.
+int64_t mod_integer_option_shown(const VantorLauncherCModOption& option);
+// What the integer row commits for an edited value: clamped to min..max, then
+// snapped down onto the grid min, min + step, ... (a step below 1 counts as 1).
+int64_t mod_integer_option_snap(const VantorLauncherCModOption& option, int64_t edited);
+
+// The buffer slider's position (0..32) and its text ("%d ms - <grade>") for a
+// value in milliseconds.
+int audio_buffer_slider_position(int value_ms);
+void audio_buffer_slider_text(int value_ms, char* out, size_t size);
