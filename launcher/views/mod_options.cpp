@@ -149,7 +149,7 @@ bool draw_audio_buffer_slider(const char* id, int* value_ms) {
 
 bool draw_mod_text_option(const VantorLauncherCModOption& option, char* buffer, size_t size) {
   row_label_then_control(option.label);
-  const ImGuiID id = ImGui::GetID("##text");
+  const ImGuiID id = ImGui::GetCurrentWindow()->GetIDNoKeepAlive("##text");
   // While nobody types here the field shows the provider's value.
   if (s_text_owner != id) cut_copy(s_text_edit, sizeof s_text_edit, option.value);
   ImGui::InputText("##text", s_text_edit, sizeof s_text_edit);
@@ -170,7 +170,9 @@ bool draw_mod_integer_option(const VantorLauncherCModOption& option, char* buffe
     std::snprintf(buffer, size, "%d", ms);
     return true;
   }
-  const ImGuiID id = ImGui::GetID("##integer");
+  // Not ImGui::GetID: that keeps the active field alive before the step
+  // buttons' group begins, and the group would then lose track of it.
+  const ImGuiID id = ImGui::GetCurrentWindow()->GetIDNoKeepAlive("##integer");
   IntegerEdit& edit = s_integer_edits.try_emplace(id, IntegerEdit{shown, option.value}).first->second;
   // A changed provider value wins over a stale edit.
   if (edit.seen != option.value) {
