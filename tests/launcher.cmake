@@ -20,3 +20,6 @@ target_link_libraries(qd2-launcher-test PRIVATE qd2_launcher_app)
 target_include_directories(qd2-launcher-test PRIVATE ${CMAKE_SOURCE_DIR})
 add_dependencies(test_launcher qd2-launcher-test)
 target_compile_definitions(test_launcher PRIVATE QD2_LAUNCHER_TEST_EXE="$<TARGET_FILE:qd2-launcher-test>")
+# test_launcher_game: the launcher's views over this game's real mod provider
+# (the runner's provider wrapped by the game layer's).
+qd2_add_test_dir(launcher_game qd2_runner_lib qd2_launcher_app)
