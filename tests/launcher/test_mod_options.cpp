@@ -37,6 +37,7 @@ TEST(ModIntegerOption, ShownValueParsesThenClamps) {
     int64_t min, max, shown;
   } cases[] = {
       {"abc", 20, 180, 20},                   // not a number: min
+      {"abc", -50, 50, -50},                  // min, not 0
       {"500", 20, 180, 180},                  // beyond max: max
       {"5", 20, 180, 20},                     // below min: min
       {"", -5, 5, 0},                         // empty: 0
