@@ -244,6 +244,29 @@ TEST_F(OptionRows, CheckBoxWritesTrueOrFalse) {
             (Calls{"feature_set pkg feat on false", "feature_set pkg feat on true"}));
 }
 
+TEST_F(OptionRows, ChoosingFromTheListCopiesTheChoiceValue) {
+  VantorLauncherCModOption o{};
+  std::snprintf(o.id, sizeof o.id, "mode");
+  std::snprintf(o.label, sizeof o.label, "Mode");
+  std::snprintf(o.value, sizeof o.value, "fit");
+  o.kind = kModOptionChoice;
+  o.choice_count = 3;
+  add(o);
+  auto& list = fake_.choices["pkg/feat/mode"];
+  list.push_back(VantorLauncherCModChoice{"fit", "Fit window"});
+  list.push_back(VantorLauncherCModChoice{"wide", ""});  // no label: an empty entry
+  list.push_back(VantorLauncherCModChoice{"ultra", "21:9"});
+  press(row_id(nullptr, "##choice"));
+  ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->Active) << "the list is open";
+  const int index = 2;
+  const ImGuiID ultra = ImHashStr("21:9", 0, ImHashData(&index, sizeof index, popup->ID));
+  press(ultra);
+  EXPECT_EQ(fake_.calls_of(FakeModProvider::kFeatureSet), (Calls{"feature_set pkg feat mode ultra"}));
+  EXPECT_STREQ(option().value, "ultra");
+}
+
 TEST_F(OptionRows, ReadOnlyRowNeverSets) {
   VantorLauncherCModOption o = integer_option("50", 0, 100, 1);
   o.disabled = 1;
