@@ -3,6 +3,7 @@
 #pragma once
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
 
@@ -47,3 +48,21 @@ class HeadlessImGui {
  private:
   ImVec2 display_;
 };
+
+// Inside a frame: makes `id` the active item as keyboard navigation would, so
+// a text field takes typed input with its text selected.
+inline void headless_activate_by_keyboard(ImGuiID id) {
+  ImGui::ClearActiveID();
+  GImGui->NavInputSource = ImGuiInputSource_Keyboard;
+  ImGui::ActivateItem(id);
+}
+
+// Enter, pressed during one call of `frame` and released during the next.
+inline void headless_press_enter(const std::function<void()>& frame) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = 13;
+  io.KeysDown[13] = true;
+  frame();
+  io.KeysDown[13] = false;
+  frame();
+}

@@ -228,18 +228,9 @@ TEST_F(BrowserFrames, ConfirmMessagesByMode) {
 TEST_F(BrowserFrames, FolderFieldEnterChecksTheFolder) {
   open(2, dir_.root());
   std::snprintf(g_picker.folder, sizeof g_picker.folder, "%s", dir_.at("nowhere").c_str());
-  frame([] {
-    ImGui::ClearActiveID();
-    GImGui->NavInputSource = ImGuiInputSource_Keyboard;  // activated as by keyboard: the field takes input
-    ImGui::ActivateItem(ImGui::GetID("##builtin_picker_directory"));
-  });
+  frame([] { headless_activate_by_keyboard(ImGui::GetID("##builtin_picker_directory")); });
   frame();
-  ImGuiIO& io = ImGui::GetIO();
-  io.KeyMap[ImGuiKey_Enter] = 13;
-  io.KeysDown[13] = true;
-  frame();
-  io.KeysDown[13] = false;
-  frame();
+  headless_press_enter([this] { frame(); });
   EXPECT_STREQ(g_picker.message, "That folder does not exist or cannot be opened.");
 }
 

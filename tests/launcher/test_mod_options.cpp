@@ -19,12 +19,17 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-VantorLauncherCModOption integer_option(const char* value, int64_t min, int64_t max, int64_t step) {
+VantorLauncherCModOption option_record(const char* id, const char* label, int32_t kind, const char* value) {
   VantorLauncherCModOption o{};
-  std::snprintf(o.id, sizeof o.id, "level");
-  std::snprintf(o.label, sizeof o.label, "Level");
+  std::snprintf(o.id, sizeof o.id, "%s", id);
+  std::snprintf(o.label, sizeof o.label, "%s", label);
   std::snprintf(o.value, sizeof o.value, "%s", value);
-  o.kind = kModOptionInteger;
+  o.kind = kind;
+  return o;
+}
+
+VantorLauncherCModOption integer_option(const char* value, int64_t min, int64_t max, int64_t step) {
+  VantorLauncherCModOption o = option_record("level", "Level", kModOptionInteger, value);
   o.min = min;
   o.max = max;
   o.step = step;
@@ -133,11 +138,7 @@ class OptionRows : public ::testing::Test {
   // Activates a text field as from the keyboard (its text selected), types
   // `text` and, when `enter`, presses Enter.
   void type(ImGuiID id, const char* text, bool enter) {
-    frame([&] {
-      ImGui::ClearActiveID();
-      GImGui->NavInputSource = ImGuiInputSource_Keyboard;
-      ImGui::ActivateItem(id);
-    });
+    frame([&] { headless_activate_by_keyboard(id); });
     frame();
     for (const char* c = text; *c; ++c) {
       ImGui::GetIO().AddInputCharacter(*c);
@@ -146,12 +147,7 @@ class OptionRows : public ::testing::Test {
     if (enter) press_enter();
   }
   void press_enter() {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyMap[ImGuiKey_Enter] = 13;
-    io.KeysDown[13] = true;
-    frame();
-    io.KeysDown[13] = false;
-    frame();
+    headless_press_enter([this] { frame(); });
   }
 
   HeadlessImGui ui_{ImVec2(900, 600)};
@@ -208,11 +204,7 @@ TEST_F(OptionRows, RefusedSetShowsTheProviderErrorOrTheGenericLine) {
 }
 
 TEST_F(OptionRows, TextRowKeepsTypedTextAndCommitsOnlyEdits) {
-  VantorLauncherCModOption o{};
-  std::snprintf(o.id, sizeof o.id, "name");
-  std::snprintf(o.label, sizeof o.label, "Name");
-  std::snprintf(o.value, sizeof o.value, "abc");
-  o.kind = kModOptionText;
+  VantorLauncherCModOption o = option_record("name", "Name", kModOptionText, "abc");
   add(o);
   const ImGuiID field = row_id(nullptr, "##text");
   type(field, "Typed", false);
@@ -232,11 +224,7 @@ TEST_F(OptionRows, TextRowKeepsTypedTextAndCommitsOnlyEdits) {
 }
 
 TEST_F(OptionRows, CheckBoxWritesTrueOrFalse) {
-  VantorLauncherCModOption o{};
-  std::snprintf(o.id, sizeof o.id, "on");
-  std::snprintf(o.label, sizeof o.label, "On");
-  std::snprintf(o.value, sizeof o.value, "true");
-  o.kind = kModOptionSwitch;
+  VantorLauncherCModOption o = option_record("on", "On", kModOptionSwitch, "true");
   add(o);
   press(row_id(nullptr, "On"));
   press(row_id(nullptr, "On"));
@@ -245,11 +233,7 @@ TEST_F(OptionRows, CheckBoxWritesTrueOrFalse) {
 }
 
 TEST_F(OptionRows, ChoosingFromTheListCopiesTheChoiceValue) {
-  VantorLauncherCModOption o{};
-  std::snprintf(o.id, sizeof o.id, "mode");
-  std::snprintf(o.label, sizeof o.label, "Mode");
-  std::snprintf(o.value, sizeof o.value, "fit");
-  o.kind = kModOptionChoice;
+  VantorLauncherCModOption o = option_record("mode", "Mode", kModOptionChoice, "fit");
   o.choice_count = 3;
   add(o);
   auto& list = fake_.choices["pkg/feat/mode"];

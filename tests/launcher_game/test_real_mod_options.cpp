@@ -71,22 +71,13 @@ TEST_F(RealProviderRows, MusicVolumeTyped33CommitsOnTheStepGrid) {
     field = ImGui::GetID("##integer");
     ImGui::PopID();
   });
-  frame("Music volume", [&] {
-    ImGui::ClearActiveID();
-    GImGui->NavInputSource = ImGuiInputSource_Keyboard;
-    ImGui::ActivateItem(field);
-  });
+  frame("Music volume", [&] { headless_activate_by_keyboard(field); });
   frame("Music volume");
   for (char c : std::string("33")) {
     ImGui::GetIO().AddInputCharacter(c);
     frame("Music volume");
   }
-  ImGuiIO& io = ImGui::GetIO();
-  io.KeyMap[ImGuiKey_Enter] = 13;
-  io.KeysDown[13] = true;
-  frame("Music volume");
-  io.KeysDown[13] = false;
-  frame("Music volume");
+  headless_press_enter([this] { frame("Music volume"); });
   ASSERT_TRUE(find("Music volume", &feature, &option));
   EXPECT_STREQ(option.value, "30");
   EXPECT_STREQ(model_->mod_status, "");
