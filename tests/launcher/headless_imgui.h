@@ -5,7 +5,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "launcher/shell/platform_theme.h"
 #include "launcher/views/fonts_backdrop.h"
@@ -43,6 +46,9 @@ class HeadlessImGui {
     ImGui::EndFrame();
   }
 
+  // The texts one frame of `body` draws, line by line (see headless_frame_text).
+  std::string frame_text(const std::function<void()>& body);
+
   LauncherTheme theme{};
 
  private:
@@ -65,4 +71,33 @@ inline void headless_press_enter(const std::function<void()>& frame) {
   frame();
   io.KeysDown[13] = false;
   frame();
+}
+
+// The texts `draw` draws in one frame, line by line: Dear ImGui's own text
+// log, so only what was drawn counts (collapsed headers stay collapsed).
+inline std::string headless_frame_text(const std::function<void()>& draw) {
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* log = open_memstream(&data, &size);
+  ImGui::NewFrame();
+  // The log's own file is standard output; the frame's lines go to memory.
+  ImGui::LogToTTY(0);
+  GImGui->LogFile = log;
+  draw();
+  ImGui::LogFinish();
+  ImGui::EndFrame();
+  std::fclose(log);
+  std::string text(data, size);
+  std::free(data);
+  return text;
+}
+
+inline std::string HeadlessImGui::frame_text(const std::function<void()>& body) {
+  return headless_frame_text([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(display_);
+    ImGui::Begin("frame", nullptr, ImGuiWindowFlags_NoDecoration);
+    body();
+    ImGui::End();
+  });
 }

@@ -29,20 +29,7 @@ class LauncherFrames : public ::testing::Test {
   }
   // The texts one frame draws, line by line.
   std::string frame_text() {
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* log = open_memstream(&data, &size);
-    ImGui::NewFrame();
-    // The log's own file is standard output; the frame's lines go to memory.
-    ImGui::LogToTTY(0);
-    GImGui->LogFile = log;
-    draw_ui(m_.get(), &ui_.theme, display_.x);
-    ImGui::LogFinish();
-    ImGui::EndFrame();
-    std::fclose(log);
-    std::string text(data, size);
-    std::free(data);
-    return text;
+    return headless_frame_text([&] { draw_ui(m_.get(), &ui_.theme, display_.x); });
   }
   // Whether the frame after the next one shows `what` (content-fitted
   // regions take their height from the frame before).

@@ -272,6 +272,31 @@ TEST_F(ModResources, ButtonsFollowKindPathAndRequirement) {
   EXPECT_STREQ(model_->mod_status, "Kept selection cleared. Changes apply on PLAY.");
 }
 
+TEST_F(ModResources, FilesSectionListsEachResourceWithItsState) {
+  auto& pack = fake_.add_resource("pkg", "feat", "pack", "Texture pack", true, "/packs/hd/ultra");
+  std::snprintf(pack.kind, sizeof pack.kind, "folder");
+  std::snprintf(pack.filter_label, sizeof pack.filter_label, "HD texture pack");
+  std::snprintf(pack.status, sizeof pack.status, "Ready");
+  pack.ok = 1;
+  auto& opt = fake_.add_resource("pkg", "feat", "opt", "Voice data", false);
+  std::snprintf(opt.description, sizeof opt.description, "Spoken lines.");
+  fake_.add_resource("pkg", "feat", "data", "Track file", true, "C:\\data\\track.bin");
+  const std::string text = ui_.frame_text([&] {
+    draw_mod_feature_files(model_.get(), ui_.theme, *fake_.feature("pkg", "feat"));
+  });
+  for (const char* line : {"Files", "Texture pack", "Ready", "ultra", "Select Texture Pack Folder", "Open folder",
+                           "Voice data (optional)", "Spoken lines.", "Not selected", "Select file", "Track file",
+                           "track.bin", "Change file"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in:\n" << text;
+  for (const char* absent : {"/packs/hd/ultra", "data\\track", "Clear selection", "Change folder"})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+  // No resources: no section at all.
+  fake_.resources.clear();
+  EXPECT_EQ(ui_.frame_text([&] { draw_mod_feature_files(model_.get(), ui_.theme, *fake_.feature("pkg", "feat")); })
+                .find("Files"),
+            std::string::npos);
+}
+
 int open_fails_with_text(const char*) { return SDL_SetError("handler crashed"); }
 int open_fails_silently(const char*) {
   SDL_ClearError();
