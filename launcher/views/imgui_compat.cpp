@@ -3,9 +3,21 @@
 #include <SDL.h>
 #include <imgui_internal.h>
 
+#include "launcher/shell/desktop_picker.h"
+
 namespace imcompat {
 
-OpenUrlFn g_open_url = SDL_OpenURL;
+namespace {
+// SDL hands the URL to xdg-open from a detached child and reports success
+// whether or not that program exists, so a desktop without it is refused
+// here first, with the reason in SDL's error text.
+int open_url_with_desktop(const char* url) {
+  if (!linux_have_cmd("xdg-open")) return SDL_SetError("no desktop handler (xdg-open not found)");
+  return SDL_OpenURL(url);
+}
+}  // namespace
+
+OpenUrlFn g_open_url = open_url_with_desktop;
 
 namespace {
 ImVec4 s_link_color(0.26f, 0.59f, 0.98f, 1.0f);

@@ -30,8 +30,9 @@ void SetTextLinkColor(const ImVec4& color);
 ImVec4 TextLinkColor();
 // Link text; a click opens `url` with the desktop's handler. True when clicked.
 bool TextLinkOpenURL(const char* label, const char* url);
-// The desktop's URL handler the links call (SDL_OpenURL); replaceable so
-// that tests see the call without a browser opening.
+// The desktop's URL handler the links and "Open folder" call: SDL_OpenURL,
+// refused with an SDL error when the desktop has no handler (xdg-open);
+// replaceable so that tests see the call without a browser opening.
 using OpenUrlFn = int (*)(const char* url);
 extern OpenUrlFn g_open_url;
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/shell/desktop_picker.h"
 #include "launcher/shell/mod_commit_job.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/shell/prep_job.h"
+#include "launcher/views/imgui_compat.h"
 #include "launcher/views/toolkit.h"
 
 namespace {
@@ -48,23 +48,16 @@ const char* last_component(const char* path) {
 
 bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-FolderOpenFn s_folder_open = nullptr;
-
-// The desktop's handler for a URL. SDL hands the URL to xdg-open from a
-// detached child and reports success whether or not the program exists, so
-// a desktop without it is refused here first, with an error text in SDL's.
-int open_url_with_desktop(const char* url) {
-  if (!linux_have_cmd("xdg-open")) return SDL_SetError("no desktop handler for folders (xdg-open not found)");
-  return SDL_OpenURL(url);
-}
-
-// "Open folder": the folder as a URL, then the desktop's handler.
+// "Open folder": the folder as a URL, then the desktop's handler (the
+// launcher's one replaceable URL handler).
 void open_folder(LauncherModel* model, const VantorLauncherCModResource& resource) {
   std::string url, error;
   const char* reason = nullptr;
   if (!launcher_directory_url(resource.path, &url, &error)) {
     reason = error.c_str();
-  } else if ((s_folder_open ? s_folder_open : open_url_with_desktop)(url.c_str()) != 0) {
+  } else if (!imcompat::g_open_url) {
+    reason = "";
+  } else if (imcompat::g_open_url(url.c_str()) != 0) {
     reason = SDL_GetError();
   } else {
     std::snprintf(model->mod_status, sizeof model->mod_status, "%s opened.", resource.label);
@@ -77,8 +70,6 @@ void open_folder(LauncherModel* model, const VantorLauncherCModResource& resourc
 }
 
 }  // namespace
-
-void mod_resources_set_folder_opener_for_test(FolderOpenFn open) { s_folder_open = open; }
 
 void pick_mod_feature_resource(LauncherModel* model, const char* package_id, const char* feature_id,
                                const VantorLauncherCModResource& resource, ModResourceDone done) {

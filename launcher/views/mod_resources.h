@@ -36,9 +36,3 @@ void prompt_missing_mod_resources(LauncherModel* model, std::string package_id, 
 // state, its path and its buttons. Nothing when the feature has none or the
 // provider lacks resource_count, resource_get or resource_set.
 void draw_mod_feature_files(LauncherModel* model, const LauncherTheme& theme, const VantorLauncherCModFeature& feature);
-
-// Replaces what "Open folder" hands the folder's URL to (SDL's convention: 0
-// opened, else non-zero with the reason in SDL_GetError); null restores the
-// desktop's handler.
-using FolderOpenFn = int (*)(const char* url);
-void mod_resources_set_folder_opener_for_test(FolderOpenFn open);

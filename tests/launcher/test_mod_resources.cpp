@@ -16,6 +16,7 @@
 #include "headless_imgui.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/shell/prep_job.h"
+#include "launcher/views/imgui_compat.h"
 #include "launcher/views/mod_resources.h"
 #include "launcher_test_util.h"
 
@@ -41,7 +42,7 @@ class ModResources : public ::testing::Test {
       setenv("VANTOR_UI_BUILTIN_FILE_PICKER", saved_builtin_.c_str(), 1);
     g_picker = BuiltinPickerState{};
     g_prep_job = PrepJob{};
-    mod_resources_set_folder_opener_for_test(nullptr);
+    imcompat::g_open_url = saved_open_url_;
   }
   VantorLauncherCModResource& resource(int i) { return fake_.resources["pkg/feat"].at(size_t(i)); }
   // Picks resource i with a completion that records its answer.
@@ -74,6 +75,7 @@ class ModResources : public ::testing::Test {
   std::unique_ptr<LauncherModel> model_ = duravur_model(0);
   std::vector<std::string> answers_;
   std::string saved_builtin_;
+  const imcompat::OpenUrlFn saved_open_url_ = imcompat::g_open_url;
 };
 
 TEST_F(ModResources, FiltersKeepOnlyNonEmptyPiecesUntrimmed) {
@@ -312,14 +314,14 @@ TEST_F(ModResources, OpenFolderReportsWhatHappened) {
   ScratchDir dir;
   auto& r = fake_.add_resource("pkg", "feat", "pack", "Texture pack", true, dir.root().c_str());
   std::snprintf(r.kind, sizeof r.kind, "folder");
-  mod_resources_set_folder_opener_for_test(open_records);
+  imcompat::g_open_url = open_records;
   press("pack", "Open folder");
   EXPECT_STREQ(model_->mod_status, "Texture pack opened.");
   EXPECT_EQ(s_opened, "file://" + dir.root());
-  mod_resources_set_folder_opener_for_test(open_fails_with_text);
+  imcompat::g_open_url = open_fails_with_text;
   press("pack", "Open folder");
   EXPECT_STREQ(model_->mod_status, "Could not open folder: handler crashed");
-  mod_resources_set_folder_opener_for_test(open_fails_silently);
+  imcompat::g_open_url = open_fails_silently;
   press("pack", "Open folder");
   EXPECT_STREQ(model_->mod_status, "The system folder opener failed.");
   // A folder that is gone: the conversion's own reason.
@@ -336,7 +338,7 @@ TEST_F(ModResources, OpenFolderWithoutADesktopHandlerSaysSo) {
   setenv("PATH", dir.root().c_str(), 1);  // no xdg-open anywhere on it
   press("pack", "Open folder");
   setenv("PATH", saved_path.c_str(), 1);
-  EXPECT_STREQ(model_->mod_status, "Could not open folder: no desktop handler for folders (xdg-open not found)");
+  EXPECT_STREQ(model_->mod_status, "Could not open folder: no desktop handler (xdg-open not found)");
 }
 
 }  // namespace
