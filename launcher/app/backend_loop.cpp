@@ -26,6 +26,7 @@
 #include "launcher/views/artwork_gallery.h"
 #include "launcher/views/fonts_backdrop.h"
 #include "launcher/views/frame.h"
+#include "launcher/views/setup_views.h"
 #include "launcher/views/toolkit.h"
 
 int64_t g_backend_frames_drawn = 0;
@@ -304,6 +305,9 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
       draw_commit_window(&prep, theme);
     } else if (!prep_job_running(model)) {
       draw_ui(model, theme, float(p->logical_width));
+    } else {
+      // The set-up window polls the job and shows its progress.
+      draw_setup_wizard_modal(model, *theme);
     }
     ImGui::Render();
     // 14. Mod preparation.
@@ -357,7 +361,6 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
       pthread_mutex_unlock(&g_prep_lock);
       if (start && !prep_spawn_thread(model))
         std::snprintf(model->mod_status, sizeof model->mod_status, "%s", model->status_text);
-      launcher_model_poll_prepare_disc(model);
     }
     // 18. Swap.
     SDL_GL_SwapWindow(p->window);

@@ -325,6 +325,7 @@ struct LauncherModel {
   int32_t disc_count;  // 0..8
   int32_t disc_index;  // -1 without discs
   char disc_paths[8][512];
+  char disc_labels[8][32];  // "Disc %d" for entries without a label, written by the disc locator
   char disc_serial[16];
   char disc_region[8];
   bool8 disc_header_ok;

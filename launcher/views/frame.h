@@ -27,8 +27,9 @@ void play_disabled_tooltip(const LauncherModel* model, char* out, size_t size);
 // The headline of a content verdict with its noun ("ROM" when null or empty).
 void rom_verdict_headline(int verdict, const char* noun, char* out, size_t size);
 
-// The frame's dialogs, in their fixed order; stand-ins for those whose own
-// views are not part of this program.
+// The frame's dialogs, in their fixed order, from the set-up window to the
+// restore question; stand-ins for those whose own views are not part of
+// this program.
 void draw_frame_modals(LauncherModel* model, const LauncherTheme& theme);
 // The skip question, naming the file the profile keeps its settings in:
 // config.ini where the launcher keeps one, else the runner's settings.ini.
@@ -61,6 +62,9 @@ extern bool g_save_fill_h;
 void panel_game_draw(LauncherModel* model, const LauncherTheme* theme);
 void draw_game_panel(LauncherModel* model, const LauncherTheme& theme, bool fill);
 void draw_save_row(LauncherModel* model, const LauncherTheme& theme);
+// The disc verdict block of disc-based profiles: verdict line, disc choice of
+// a set, checklist (serial, region, ISO header, SBI, tracks with netplay).
+void draw_verdict_block(LauncherModel* model, const LauncherTheme& theme, float width);
 // The status line of a cartridge profile ("ROM verified", "No ROM loaded", ...).
 void game_status_line(const LauncherModel* model, char* out, size_t size);
 // The text "Copy details" puts on the clipboard (at most size - 1 characters).

@@ -11,6 +11,7 @@
 #include "launcher/views/file_browser.h"
 #include "launcher/views/frame.h"
 #include "launcher/views/imgui_compat.h"
+#include "launcher/views/setup_views.h"
 #include "launcher/views/toolkit.h"
 
 namespace {
@@ -202,8 +203,8 @@ void restore_default_settings(LauncherModel* m) {
 }
 
 void draw_frame_modals(LauncherModel* m, const LauncherTheme& th) {
-  // The set-up wizard and the BIOS confirmation belong to the set-up views,
-  // which this program does not have.
+  draw_setup_wizard_modal(m, th);
+  draw_bios_confirm_modal(m, th);
   bios_not_ready(m, th);
   // "Optimize FMV Playback?" needs a training hook no cartridge build has:
   // a request is dropped.
