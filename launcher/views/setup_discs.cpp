@@ -189,5 +189,5 @@ void draw_setup_disc_frame(LauncherModel* m, const LauncherTheme& th, const char
   ImGui::EndDisabled();
   if (!enabled && ready == 0 && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("Pick one disc first, then this looks for the rest.");
-  if (find) setup_find_other_discs(m);
+  if (find && enabled) setup_find_other_discs(m);
 }

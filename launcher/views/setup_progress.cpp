@@ -149,7 +149,7 @@ void draw_bios_confirm_modal(LauncherModel* m, const LauncherTheme& th) {
                               "run the game from its source tree (src/current)."
                      : !m->rom_selected ? "Select a disc image first"
                                         : "Generate is unavailable.");
-  if (first && !m->job_running) {
+  if (first && enabled && !m->job_running) {
     m->bios_confirm_open = 0;
     copy_str(m->previous_bios_path, sizeof m->previous_bios_path, m->settings.bios_path);
     copy_str(m->settings.bios_path, sizeof m->settings.bios_path, m->proposed_bios_path);

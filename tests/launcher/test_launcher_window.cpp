@@ -246,8 +246,8 @@ TEST_F(LauncherWindowPath, NamedConfigurationsDrawAndQuitCleanly) {
 
 // Each configuration's pieces are drawn and answer a click: the header's
 // right-most page button (Credits when offered, else Settings), the footer's
-// NETPLAY button; the disc console's set-up asks for its wizard at start
-// (nothing is set up yet) and shows its own profile.
+// NETPLAY button; the disc console's set-up window opens at start (nothing is
+// set up yet) and, being modal, keeps the click from the page buttons.
 TEST_F(LauncherWindowPath, NamedConfigurationsShowWhatTheySwitchOn) {
   struct Case {
     const char* name;
@@ -262,7 +262,7 @@ TEST_F(LauncherWindowPath, NamedConfigurationsShowWhatTheySwitchOn) {
       {"all", "788,47", "view=4 wizard=0"},  // Mods
       {"netplay", "768,818", "netplay=1 mods=0 assist=0 credits=0 view=8 wizard=0"},
       {"qd2", "768,818", "view=0 wizard=0"},  // no NETPLAY button there
-      {"disc", "1020,47", "profile=PLAYSTATION setup=1 netplay=0 mods=0 assist=0 credits=0 view=1 wizard=1"},
+      {"disc", "1020,47", "profile=PLAYSTATION setup=1 netplay=0 mods=0 assist=0 credits=0 view=0 wizard=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " click " + c.click);
