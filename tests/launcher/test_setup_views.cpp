@@ -16,6 +16,7 @@
 #include "headless_imgui.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/model_init.h"
+#include "launcher/shell/pick_request.h"
 #include "launcher/shell/prep_job.h"
 #include "launcher/views/setup_views.h"
 #include "launcher/views/toolkit.h"
@@ -160,6 +161,28 @@ TEST_F(SetupViews, TrackImageWarningKeepsTheExtensionAsWritten) {
   m_->platform_label = "SEGA DURAVUR";
   select_content(folders_.work.put("track 01.BIN", "FILE"));
   EXPECT_EQ(frame().find("track image"), std::string::npos);
+}
+
+TEST_F(SetupViews, BuiltInBrowserTakesTheWholeWindow) {
+  setenv("VANTOR_UI_BUILTIN_FILE_PICKER", "1", 1);
+  press(kWizard, "Browse BIOS##setup");
+  unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
+  ASSERT_TRUE(g_picker.open);
+  EXPECT_TRUE(g_picker.embedded);
+  std::string text = frame();
+  frame();
+  EXPECT_NE(text.find("Select PlayStation BIOS (SCPH1001.BIN)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("PlayStation BIOS (optional)"), std::string::npos) << text;
+  EXPECT_EQ(ImGui::FindWindowByName(kWizard)->Size.x, 720);
+  // A chosen file goes through the BIOS request; the set-up steps return.
+  const std::string bios = folders_.work.put("retail.bin", "B");
+  builtin_picker_finish(bios.c_str());
+  text = frame();
+  frame();
+  EXPECT_FALSE(g_picker.open);
+  EXPECT_NE(text.find("PlayStation BIOS (optional)"), std::string::npos) << text;
+  EXPECT_NE(std::string(m_->settings.bios_path).find("retail.bin"), std::string::npos);
+  EXPECT_EQ(ImGui::FindWindowByName(kWizard)->Size.x, 640);
 }
 
 TEST_F(SetupViews, GenerateWaitsForADiscImage) {
