@@ -7,6 +7,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -30,6 +33,17 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
 int tools_missing() { return 0; }
 
+// Preparation threads start held, so a test sees a running job for as long as
+// it wants; release_job() lets the worker run.
+std::atomic<bool> s_job_gate{false};
+void* held_worker(void* job) {
+  while (!s_job_gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return prep_thread_main(job);
+}
+int create_held(pthread_t* thread, const pthread_attr_t* attr, void* (*)(void*), void* job) {
+  return pthread_create(thread, attr, held_worker, job);
+}
+
 class SetupViews : public ::testing::Test {
  protected:
   SetupViews() : ui_(ImVec2(1100, 880)) {
@@ -38,8 +52,13 @@ class SetupViews : public ::testing::Test {
     launcher_model_init(m_.get(), &settings, &config_, "");
     m_->setup_wizard_open = 1;
     m_->setup_wizard_step = 1;
+    s_job_gate = false;
+    prep_set_thread_create_for_test(create_held);
   }
-  ~SetupViews() override { wait_for_job(); }
+  ~SetupViews() override {
+    wait_for_job();
+    prep_set_thread_create_for_test(nullptr);
+  }
 
   // One frame of the set-up dialogs; returns the text they drew. Dear ImGui's
   // text log is handed over through the clipboard hook when a top-level
@@ -83,7 +102,9 @@ class SetupViews : public ::testing::Test {
     ImGuiWindow* w = ImGui::FindWindowByName(title);
     return w && w->Active;
   }
+  // Lets the held worker run and draws frames until the job's result is in.
   void wait_for_job() {
+    s_job_gate = true;
     for (int i = 0; i < 500 && m_->job_running; ++i) {
       frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -206,7 +227,8 @@ TEST_F(SetupViews, GenerateWaitsForADiscImage) {
   text = hover_bottom_row(kWizard, generate_x, 17);
   EXPECT_EQ(text.find("Select a disc image first"), std::string::npos) << text;
   press(kWizard, "Generate & rebuild");
-  EXPECT_TRUE(m_->job_running || m_->build_done);
+  EXPECT_TRUE(m_->job_running);
+  EXPECT_EQ(m_->return_to_setup, 1);
   wait_for_job();
 }
 
@@ -223,9 +245,11 @@ TEST_F(SetupViews, AfterJobTheWindowClosesOnceTheBuildSucceeds) {
     select_content(folders_.work.put("game.cue", "FILE"));
     frame();
     EXPECT_EQ(m_->setup_wizard_open, 1) << "nothing built yet";
+    s_job_gate = false;
     press(kWizard, "Prepare disc");
     EXPECT_TRUE(m_->job_running);
     EXPECT_TRUE(window_open("Setup progress"));
+    EXPECT_FALSE(window_open(kWizard)) << "only the progress window while the job runs";
     wait_for_job();
     m_->disc_verdict = 1;  // the fake preparation hands back the same file
     frame();
@@ -290,8 +314,10 @@ TEST_F(SetupViews, NextStartsTheKindTwoJob) {
     m_->toolchain_ready = tools_missing;
     m_->toolchain_auto_download = c.download;
     copy_str(m_->toolchain_zip_path, sizeof m_->toolchain_zip_path, c.download ? "" : "/tmp/tc.zip");
+    s_job_gate = false;
     press(kWizard, c.update ? "Update##tc_next" : "Next##tc_next");
-    ASSERT_TRUE(m_->job_running || m_->setup_wizard_step == 1);
+    ASSERT_TRUE(m_->job_running);
+    EXPECT_TRUE(window_open("Setup progress"));
     EXPECT_EQ(g_prep_job.kind, kPrepToolchain);
     EXPECT_EQ(g_prep_job.toolchain_mode, c.mode);
     EXPECT_STREQ(g_prep_job.zip_path, c.download ? "" : "/tmp/tc.zip");
