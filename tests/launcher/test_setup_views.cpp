@@ -206,6 +206,28 @@ TEST_F(SetupViews, BuiltInBrowserTakesTheWholeWindow) {
   EXPECT_EQ(ImGui::FindWindowByName(kWizard)->Size.x, 640);
 }
 
+TEST_F(SetupViews, DiscVerdictBlock) {
+  const struct {
+    bool content;
+    int verdict;
+    const char* line;
+  } cases[] = {{false, 0, "No disc selected"},         {true, 1, "Disc verified"},
+               {true, 2, "Disc verified (warnings)"}, {true, 3, "Disc verification failed"},
+               {true, 0, "Disc not recognized"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.content) select_content(folders_.work.put("game.cue", "FILE"));
+    m_->disc_verdict = c.verdict;
+    copy_str(m_->disc_serial, sizeof m_->disc_serial, "SLUS-00001");
+    const std::string text = frame();
+    EXPECT_NE(text.find(std::string(c.line) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.content ? "| Serial | SLUS-00001 |" : "| Serial | \xE2\x80\x94 |"), std::string::npos) << text;
+    // The chip follows the verdict: 0 and 3 are not accepted.
+    const bool ok = c.content && c.verdict != 0 && c.verdict != 3;
+    EXPECT_NE(text.find(ok ? "OK " + std::string(m_->rom_path) : "Needed "), std::string::npos) << text;
+  }
+}
+
 TEST_F(SetupViews, GenerateWaitsForADiscImage) {
   // A retail BIOS that needs building, no BIOS preparation: generate mode.
   m_->bios_needed = 1;
