@@ -36,47 +36,14 @@ void end_dialog(bool8 flag) {
 
 void bios_not_ready(LauncherModel* m, const LauncherTheme& th) {
   if (!begin_dialog("BIOS not ready to Play", m->bios_not_ready_popup)) return;
-  const bool prepare = m->setup_present && m->bios_prepare;
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 440);
-  if (prepare)
-    ImGui::TextUnformatted(m->bios_prepare_help && m->bios_prepare_help[0]
-                               ? m->bios_prepare_help
-                               : "This BIOS is not part of the build yet. Preparing it compiles a backend from your "
-                                 "own image on this machine, once; no disc or rebuild is needed. Or switch back to "
-                                 "OpenBIOS to play now.");
-  else
-    ImGui::TextUnformatted(
-        "The selected retail BIOS is not compiled into this build. Generate & rebuild with it (same disc and "
-        "toolchain), switch to OpenBIOS to Play without rebuilding, or cancel and keep the current selection.");
-  ImGui::Dummy(ImVec2(0, 8));
-  if (m->settings.bios_path[0]) {
-    ImGui::TextColored(to_imvec4(th.text_muted), "Current selection:");
-    ImGui::TextWrapped("%s", m->settings.bios_path);
-  } else {
-    ImGui::TextColored(to_imvec4(th.text_muted), "Current selection: OpenBIOS");
-  }
-  if (m->bios_status_text[0]) {
-    ImGui::Dummy(ImVec2(0, 6));
-    ImGui::TextColored(to_imvec4(th.warning), "%s", m->bios_status_text);
-  }
-  ImGui::PopTextWrapPos();
-  ImGui::Dummy(ImVec2(0, 12));
-  const bool hooks = m->disc_prepare_progress || m->disc_prepare;
-  const bool can_generate = prepare || (m->rom_selected && m->rom_path[0] && hooks);
-  if (!can_generate) ImGui::BeginDisabled();
-  const char* first = prepare ? (m->bios_prepare_button && m->bios_prepare_button[0] ? m->bios_prepare_button
-                                                                                      : "Prepare BIOS")
-                              : "Generate & rebuild\xE2\x80\xA6";
-  if (ImGui::Button(first, ImVec2(200, 32)) && !m->job_running) {
+  const bool first = draw_bios_question(
+      m, th, 440,
+      "The selected retail BIOS is not compiled into this build. Generate & rebuild with it (same disc and "
+      "toolchain), switch to OpenBIOS to Play without rebuilding, or cancel and keep the current selection.",
+      "Current selection", m->settings.bios_path);
+  if (first && !m->job_running) {
     m->bios_not_ready_popup = 0;
     lm_bios_kick_generate(m);
-  }
-  if (!can_generate) {
-    ImGui::EndDisabled();
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("%s", hooks ? "Select a disc image first"
-                                    : "Generate is unavailable (project/SDK not found).\nLaunch from Cabinet "
-                                      "Launcher, or run the game from its source tree (src/current).");
   }
   ImGui::SameLine();
   if (ImGui::Button("Use OpenBIOS", ImVec2(130, 32))) {

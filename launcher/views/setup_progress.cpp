@@ -102,33 +102,21 @@ void draw_setup_progress_modal(LauncherModel* m, const LauncherTheme& th) {
   ImGui::EndPopup();
 }
 
-void draw_bios_confirm_modal(LauncherModel* m, const LauncherTheme& th) {
-  // 1. Opened while the request stands, centred when it first shows.
-  if (m->bios_confirm_open && !ImGui::IsPopupOpen(kConfirmTitle)) {
-    ImGui::OpenPopup(kConfirmTitle);
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  }
-  if (!ImGui::BeginPopupModal(kConfirmTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-  // 2. What switching means here.
+bool draw_bios_question(const LauncherModel* m, const LauncherTheme& th, float wrap, const char* generate_text,
+                        const char* selected_label, const char* selected_path) {
   const bool prepare = m->setup_present && m->bios_prepare;
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
-  if (prepare)
-    ImGui::TextUnformatted(or_text(m->bios_prepare_help,
-                                   "This BIOS is not part of the build yet. Preparing it compiles a backend from your "
-                                   "own image on this machine, once; no disc or rebuild is needed. Or switch back to "
-                                   "OpenBIOS to play now."));
-  else
-    ImGui::TextUnformatted(
-        "This retail BIOS is not compiled into the current build yet. Generate & rebuild will emit its BIOS C and "
-        "rebuild the game binary with your current disc and toolchain. OpenBIOS switches never need this \xE2\x80\x94 "
-        "use Use OpenBIOS instead.");
-  // 3. The proposed BIOS and the check's text.
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+  ImGui::TextUnformatted(prepare ? or_text(m->bios_prepare_help,
+                                           "This BIOS is not part of the build yet. Preparing it compiles a backend "
+                                           "from your own image on this machine, once; no disc or rebuild is "
+                                           "needed. Or switch back to OpenBIOS to play now.")
+                                 : generate_text);
   ImGui::Dummy(ImVec2(0, 8));
-  if (m->proposed_bios_path[0]) {
-    ImGui::TextColored(to_imvec4(th.text_muted), "Selected:");
-    ImGui::TextUnformatted(m->proposed_bios_path);
+  if (selected_path && selected_path[0]) {
+    ImGui::TextColored(to_imvec4(th.text_muted), "%s:", selected_label);
+    ImGui::TextUnformatted(selected_path);
   } else {
-    ImGui::TextColored(to_imvec4(th.text_muted), "Selected: OpenBIOS");
+    ImGui::TextColored(to_imvec4(th.text_muted), "%s: OpenBIOS", selected_label);
   }
   if (m->bios_status_text[0]) {
     ImGui::Dummy(ImVec2(0, 6));
@@ -136,20 +124,36 @@ void draw_bios_confirm_modal(LauncherModel* m, const LauncherTheme& th) {
   }
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 12));
-  // 4. Prepare, or generate and rebuild.
   const bool hooks = m->disc_prepare_progress || m->disc_prepare;
   const bool enabled = prepare || (m->rom_selected && m->rom_path[0] && hooks);
   ImGui::BeginDisabled(!enabled);
-  const bool first = ImGui::Button(prepare ? or_text(m->bios_prepare_button, "Prepare BIOS")
-                                           : "Generate & rebuild\xE2\x80\xA6",
-                                   ImVec2(200, 32));
+  const bool pressed = ImGui::Button(prepare ? or_text(m->bios_prepare_button, "Prepare BIOS")
+                                             : "Generate & rebuild\xE2\x80\xA6",
+                                     ImVec2(200, 32));
   ImGui::EndDisabled();
   if (!enabled)
     disabled_tooltip(!hooks ? "Generate is unavailable (project/SDK not found).\nLaunch from Cabinet Launcher, or "
                               "run the game from its source tree (src/current)."
                      : !m->rom_selected ? "Select a disc image first"
                                         : "Generate is unavailable.");
-  if (first && enabled && !m->job_running) {
+  return pressed && enabled;
+}
+
+void draw_bios_confirm_modal(LauncherModel* m, const LauncherTheme& th) {
+  // 1. Opened while the request stands, centred when it first shows.
+  if (m->bios_confirm_open && !ImGui::IsPopupOpen(kConfirmTitle)) {
+    ImGui::OpenPopup(kConfirmTitle);
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  }
+  if (!ImGui::BeginPopupModal(kConfirmTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  // 2-4. What switching means here, the proposed BIOS, the first button.
+  const bool first = draw_bios_question(
+      m, th, 420,
+      "This retail BIOS is not compiled into the current build yet. Generate & rebuild will emit its BIOS C and "
+      "rebuild the game binary with your current disc and toolchain. OpenBIOS switches never need this \xE2\x80\x94 "
+      "use Use OpenBIOS instead.",
+      "Selected", m->proposed_bios_path);
+  if (first && !m->job_running) {
     m->bios_confirm_open = 0;
     copy_str(m->previous_bios_path, sizeof m->previous_bios_path, m->settings.bios_path);
     copy_str(m->settings.bios_path, sizeof m->settings.bios_path, m->proposed_bios_path);

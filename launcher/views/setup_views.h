@@ -29,6 +29,15 @@ void draw_setup_progress_modal(LauncherModel* model, const LauncherTheme& theme)
 // "Switch BIOS?" while bios_confirm_open is set.
 void draw_bios_confirm_modal(LauncherModel* model, const LauncherTheme& theme);
 
+// The body the two BIOS questions ("Switch BIOS?", "BIOS not ready to Play")
+// share: the explanation (the preparation help in prepare mode, else
+// `generate_text`) wrapped `wrap` px right of the cursor, the BIOS in question
+// ("<label>:" and the path, or "<label>: OpenBIOS"), the check's text, and the
+// first button (prepare, or "Generate & rebuild…" with the reason it is
+// disabled). True when the enabled button was pressed.
+bool draw_bios_question(const LauncherModel* model, const LauncherTheme& theme, float wrap, const char* generate_text,
+                        const char* selected_label, const char* selected_path);
+
 // The multi-disc locator: one row per disc with "Browse", and "Find other discs".
 void draw_setup_disc_frame(LauncherModel* model, const LauncherTheme& theme, const char* const* patterns,
                            int pattern_count, const char* filter_label, const char* help);

@@ -484,6 +484,24 @@ TEST_F(SetupViews, SwitchBiosCancelKeepsTheBiosAndReturnsToSetUp) {
   EXPECT_FALSE(window_open("Switch BIOS?"));
 }
 
+TEST_F(SetupViews, SwitchBiosGenerateSwitchesProvisionallyAndStartsTheJob) {
+  m_->setup_wizard_open = 0;
+  m_->bios_prepare = nullptr;
+  const std::string old_bios = folders_.work.put("old.bin", "O");
+  const std::string new_bios = folders_.work.put("new.bin", "N");
+  copy_str(m_->settings.bios_path, sizeof m_->settings.bios_path, old_bios.c_str());
+  copy_str(m_->proposed_bios_path, sizeof m_->proposed_bios_path, new_bios.c_str());
+  m_->bios_confirm_open = 1;
+  select_content(folders_.work.put("game.cue", "FILE"));
+  press("Switch BIOS?", "Generate & rebuild\xE2\x80\xA6");
+  EXPECT_EQ(m_->bios_confirm_open, 0);
+  EXPECT_STREQ(m_->previous_bios_path, old_bios.c_str());
+  EXPECT_STREQ(m_->settings.bios_path, new_bios.c_str());
+  EXPECT_EQ(m_->bios_switch_pending, 1);
+  EXPECT_TRUE(m_->job_running);
+  EXPECT_TRUE(window_open("Setup progress"));
+}
+
 // ---- The multi-disc locator ----
 
 TEST(DiscSiblingPath, Replacement) {
