@@ -162,6 +162,26 @@ TEST_F(SetupViews, SectionsAreNumberedAfterTheBiosSection) {
   }
 }
 
+TEST_F(SetupViews, TheWindowReopensUntilTheSetUpFinishes) {
+  frame();
+  ASSERT_TRUE(window_open(kWizard));
+  ui_.frame([] { ImGui::ClosePopupToLevel(0, false); });  // closed from outside
+  EXPECT_FALSE(window_open(kWizard));
+  frame();
+  EXPECT_TRUE(window_open(kWizard));
+  // "Quit" ends the run and leaves the window open.
+  press(kWizard, "Quit");
+  EXPECT_EQ(m_->action, 2);
+  EXPECT_TRUE(window_open(kWizard));
+  // Finishing closes it for good.
+  m_->action = 0;
+  select_content(folders_.work.put("game.cue", "FILE"));
+  press(kWizard, "Confirm BIOS and disc");
+  EXPECT_EQ(m_->setup_wizard_open, 0);
+  frame();
+  EXPECT_FALSE(window_open(kWizard));
+}
+
 TEST_F(SetupViews, TrackImageWarningKeepsTheExtensionAsWritten) {
   const struct {
     const char* name;
