@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "headless_imgui.h"
+#include "launcher_frames.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/model_init.h"
 #include "launcher/shell/pick_request.h"
@@ -34,7 +35,7 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";
 int tools_missing() { return 0; }
 
 // Preparation threads start held, so a test sees a running job for as long as
-// it wants; release_job() lets the worker run.
+// it wants; wait_for_job() lets the worker run.
 std::atomic<bool> s_job_gate{false};
 void* held_worker(void* job) {
   while (!s_job_gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -44,11 +45,14 @@ int create_held(pthread_t* thread, const pthread_attr_t* attr, void* (*)(void*),
   return pthread_create(thread, attr, held_worker, job);
 }
 
-class SetupViews : public ::testing::Test {
+// The launcher frame over the disc console's test configuration with the
+// set-up window open on its BIOS-and-content step.
+class SetupViews : public LauncherFrames {
  protected:
-  SetupViews() : ui_(ImVec2(1100, 880)) {
+  SetupViews() : LauncherFrames(ImVec2(1100, 880)) {
     configure_disc(&config_);
     LauncherSettings settings{};
+    m_ = std::make_unique<LauncherModel>();
     launcher_model_init(m_.get(), &settings, &config_, "");
     m_->setup_wizard_open = 1;
     m_->setup_wizard_step = 1;
@@ -60,31 +64,6 @@ class SetupViews : public ::testing::Test {
     prep_set_thread_create_for_test(nullptr);
   }
 
-  // One frame of the set-up dialogs; returns the text they drew. Dear ImGui's
-  // text log is handed over through the clipboard hook when a top-level
-  // window ends, and that also ends it: the capture holds the text up to the
-  // end of the first popup or tooltip.
-  std::string frame() {
-    static std::string captured;
-    captured.clear();
-    ImGui::GetIO().SetClipboardTextFn = [](void*, const char* text) { captured += text; };
-    ui_.frame([&] {
-      ImGui::LogToClipboard();
-      draw_setup_wizard_modal(m_.get(), ui_.theme);
-      draw_bios_confirm_modal(m_.get(), ui_.theme);
-      ImGui::LogFinish();
-    });
-    return captured;
-  }
-  // Presses a button of a window by its label (as the keyboard would).
-  void press(const char* window, const char* label) {
-    frame();
-    ImGuiWindow* w = ImGui::FindWindowByName(window);
-    ASSERT_NE(w, nullptr) << window;
-    ImGui::ActivateItem(ImHashStr(label, 0, w->ID));
-    frame();
-    frame();
-  }
   // The text drawn while the mouse rests at (dx, up) from the bottom-left
   // content corner of `window`, after the hover delay.
   std::string hover_bottom_row(const char* window, float dx, float up) {
@@ -94,13 +73,9 @@ class SetupViews : public ::testing::Test {
     const ImGuiStyle& st = ImGui::GetStyle();
     ImGui::GetIO().MousePos = ImVec2(w->Pos.x + st.WindowPadding.x + dx, w->Pos.y + w->Size.y - st.WindowPadding.y - up);
     for (int i = 0; i < 50; ++i) frame();
-    std::string text = frame();
+    std::string text = frame_text();
     ImGui::GetIO().MousePos = ImVec2(-1, -1);
     return text;
-  }
-  bool window_open(const char* title) {
-    ImGuiWindow* w = ImGui::FindWindowByName(title);
-    return w && w->Active;
   }
   // Lets the held worker run and draws frames until the job's result is in.
   void wait_for_job() {
@@ -118,9 +93,7 @@ class SetupViews : public ::testing::Test {
   }
 
   SidecarFolders folders_;
-  HeadlessImGui ui_;
   LauncherConfig config_{};
-  std::unique_ptr<LauncherModel> m_ = std::make_unique<LauncherModel>();
 };
 
 TEST(SetupPlatform, ByLabel) {
@@ -135,18 +108,17 @@ TEST(SetupPlatform, ByLabel) {
   for (const auto& c : cases) EXPECT_EQ(setup_platform_of(c.label), c.want) << (c.label ? c.label : "(null)");
 }
 
-TEST(SetupPlatform, ThisGameShowsNoSetUp) {
-  HeadlessImGui ui(ImVec2(1100, 880));
-  auto m = duravur_model(0);
-  m->platform_label = "SEGA DURAVUR";
-  m->setup_wizard_open = 1;  // no set-up block: still nothing
-  ui.frame([&] {
-    draw_setup_wizard_modal(m.get(), ui.theme);
-    draw_bios_confirm_modal(m.get(), ui.theme);
-  });
-  EXPECT_EQ(ImGui::FindWindowByName(kWizard), nullptr);
-  EXPECT_EQ(ImGui::FindWindowByName("Setup progress"), nullptr);
-  EXPECT_EQ(ImGui::FindWindowByName("Switch BIOS?"), nullptr);
+// This game's frame: no set-up block, so no set-up window even when asked for.
+class ThisGameFrame : public LauncherFrames {};
+
+TEST_F(ThisGameFrame, ShowsNoSetUp) {
+  m_->platform_label = "SEGA DURAVUR";
+  m_->setup_wizard_open = 1;
+  frame();
+  frame();
+  EXPECT_FALSE(popup_open(kWizard));
+  EXPECT_FALSE(popup_open("Setup progress"));
+  EXPECT_FALSE(popup_open("Switch BIOS?"));
 }
 
 TEST_F(SetupViews, SectionsAreNumberedAfterTheBiosSection) {
@@ -154,7 +126,7 @@ TEST_F(SetupViews, SectionsAreNumberedAfterTheBiosSection) {
   for (int bios : {0, 1}) {
     SCOPED_TRACE(bios);
     m_->bios_needed = uint8_t(bios);
-    const std::string text = frame();
+    const std::string text = frame_text();
     EXPECT_NE(text.find(bios ? "1. PlayStation BIOS (optional)" : "Setup required"), std::string::npos) << text;
     EXPECT_NE(text.find(bios ? "2. disc image" : "1. disc image"), std::string::npos) << text;
     EXPECT_NE(text.find(bios ? "3. Game disc" : "2. Game disc"), std::string::npos) << text;
@@ -164,22 +136,22 @@ TEST_F(SetupViews, SectionsAreNumberedAfterTheBiosSection) {
 
 TEST_F(SetupViews, TheWindowReopensUntilTheSetUpFinishes) {
   frame();
-  ASSERT_TRUE(window_open(kWizard));
+  ASSERT_TRUE(popup_open(kWizard));
   ui_.frame([] { ImGui::ClosePopupToLevel(0, false); });  // closed from outside
-  EXPECT_FALSE(window_open(kWizard));
+  EXPECT_FALSE(popup_open(kWizard));
   frame();
-  EXPECT_TRUE(window_open(kWizard));
+  EXPECT_TRUE(popup_open(kWizard));
   // "Quit" ends the run and leaves the window open.
   press(kWizard, "Quit");
   EXPECT_EQ(m_->action, 2);
-  EXPECT_TRUE(window_open(kWizard));
+  EXPECT_TRUE(popup_open(kWizard));
   // Finishing closes it for good.
   m_->action = 0;
   select_content(folders_.work.put("game.cue", "FILE"));
   press(kWizard, "Confirm BIOS and disc");
   EXPECT_EQ(m_->setup_wizard_open, 0);
   frame();
-  EXPECT_FALSE(window_open(kWizard));
+  EXPECT_FALSE(popup_open(kWizard));
 }
 
 TEST_F(SetupViews, TrackImageWarningKeepsTheExtensionAsWritten) {
@@ -192,7 +164,7 @@ TEST_F(SetupViews, TrackImageWarningKeepsTheExtensionAsWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     select_content(folders_.work.put(c.name, "FILE"));
-    const std::string text = frame();
+    const std::string text = frame_text();
     if (c.warning)
       EXPECT_NE(text.find(c.warning), std::string::npos) << text;
     else
@@ -201,7 +173,7 @@ TEST_F(SetupViews, TrackImageWarningKeepsTheExtensionAsWritten) {
   // Only the PlayStation's texts warn.
   m_->platform_label = "SEGA DURAVUR";
   select_content(folders_.work.put("track 01.BIN", "FILE"));
-  EXPECT_EQ(frame().find("track image"), std::string::npos);
+  EXPECT_EQ(frame_text().find("track image"), std::string::npos);
 }
 
 TEST_F(SetupViews, BuiltInBrowserTakesTheWholeWindow) {
@@ -210,7 +182,7 @@ TEST_F(SetupViews, BuiltInBrowserTakesTheWholeWindow) {
   unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
   ASSERT_TRUE(g_picker.open);
   EXPECT_TRUE(g_picker.embedded);
-  std::string text = frame();
+  std::string text = frame_text();
   frame();
   EXPECT_NE(text.find("Select PlayStation BIOS (SCPH1001.BIN)"), std::string::npos) << text;
   EXPECT_EQ(text.find("PlayStation BIOS (optional)"), std::string::npos) << text;
@@ -218,7 +190,7 @@ TEST_F(SetupViews, BuiltInBrowserTakesTheWholeWindow) {
   // A chosen file goes through the BIOS request; the set-up steps return.
   const std::string bios = folders_.work.put("retail.bin", "B");
   builtin_picker_finish(bios.c_str());
-  text = frame();
+  text = frame_text();
   frame();
   EXPECT_FALSE(g_picker.open);
   EXPECT_NE(text.find("PlayStation BIOS (optional)"), std::string::npos) << text;
@@ -239,7 +211,7 @@ TEST_F(SetupViews, DiscVerdictBlock) {
     if (c.content) select_content(folders_.work.put("game.cue", "FILE"));
     m_->disc_verdict = c.verdict;
     copy_str(m_->disc_serial, sizeof m_->disc_serial, "SLUS-00001");
-    const std::string text = frame();
+    const std::string text = frame_text();
     EXPECT_NE(text.find(std::string(c.line) + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find(c.content ? "| Serial | SLUS-00001 |" : "| Serial | \xE2\x80\x94 |"), std::string::npos) << text;
     // The chip follows the verdict: 0 and 3 are not accepted.
@@ -254,7 +226,7 @@ TEST_F(SetupViews, GenerateWaitsForADiscImage) {
   m_->bios_prepare = nullptr;
   copy_str(m_->settings.bios_path, sizeof m_->settings.bios_path, folders_.work.put("SCPH1001.BIN", "B").c_str());
   m_->bios_needs_build = 1;
-  std::string text = frame();
+  std::string text = frame_text();
   EXPECT_NE(text.find("Rebuild required for this BIOS"), std::string::npos) << text;
   // The row: Back (100), Generate & rebuild (220), Use OpenBIOS, Quit.
   const float generate_x = 100 + ImGui::GetStyle().ItemSpacing.x + 110;
@@ -290,8 +262,8 @@ TEST_F(SetupViews, AfterJobTheWindowClosesOnceTheBuildSucceeds) {
     s_job_gate = false;
     press(kWizard, "Prepare disc");
     EXPECT_TRUE(m_->job_running);
-    EXPECT_TRUE(window_open("Setup progress"));
-    EXPECT_FALSE(window_open(kWizard)) << "only the progress window while the job runs";
+    EXPECT_TRUE(popup_open("Setup progress"));
+    EXPECT_FALSE(popup_open(kWizard)) << "only the progress window while the job runs";
     wait_for_job();
     m_->disc_verdict = 1;  // the fake preparation hands back the same file
     frame();
@@ -299,7 +271,7 @@ TEST_F(SetupViews, AfterJobTheWindowClosesOnceTheBuildSucceeds) {
     EXPECT_EQ(m_->build_done, 1);
     EXPECT_EQ(m_->setup_wizard_open, relaunch ? 1 : 0);
     EXPECT_EQ(m_->action, relaunch ? 3 : 0);
-    EXPECT_EQ(window_open(kWizard), relaunch);
+    EXPECT_EQ(popup_open(kWizard), relaunch);
   }
 }
 
@@ -308,7 +280,7 @@ TEST_F(SetupViews, InstalledToolchainMovesOnWithTheBoxUnticked) {
   m_->toolchain_installed = 1;
   m_->toolchain_update_available = 0;
   m_->toolchain_auto_download = 0;
-  const std::string text = frame();
+  const std::string text = frame_text();
   EXPECT_NE(text.find("Build tools"), std::string::npos) << text;
   EXPECT_NE(text.find("Installed: 1.0   Latest: 1.0"), std::string::npos) << text;
   press(kWizard, "Next##tc_next");
@@ -359,7 +331,7 @@ TEST_F(SetupViews, NextStartsTheKindTwoJob) {
     s_job_gate = false;
     press(kWizard, c.update ? "Update##tc_next" : "Next##tc_next");
     ASSERT_TRUE(m_->job_running);
-    EXPECT_TRUE(window_open("Setup progress"));
+    EXPECT_TRUE(popup_open("Setup progress"));
     EXPECT_EQ(g_prep_job.kind, kPrepToolchain);
     EXPECT_EQ(g_prep_job.toolchain_mode, c.mode);
     EXPECT_STREQ(g_prep_job.zip_path, c.download ? "" : "/tmp/tc.zip");
@@ -384,7 +356,7 @@ TEST_F(SetupViews, SkipAnUpdateAndBackOffersItAgain) {
   m_->setup_wizard_step = 0;
   m_->toolchain_installed = 1;
   m_->toolchain_update_available = 1;
-  std::string text = frame();
+  std::string text = frame_text();
   EXPECT_NE(text.find("Toolchain update"), std::string::npos) << text;
   press(kWizard, "Skip for now##tc_skip");
   EXPECT_EQ(m_->setup_wizard_step, 1);
@@ -393,7 +365,7 @@ TEST_F(SetupViews, SkipAnUpdateAndBackOffersItAgain) {
   press(kWizard, "Back");
   EXPECT_EQ(m_->setup_wizard_step, 0);
   EXPECT_EQ(m_->toolchain_update_skipped, 0);
-  text = frame();
+  text = frame_text();
   EXPECT_NE(text.find("Toolchain update"), std::string::npos) << text;
 }
 
@@ -489,7 +461,7 @@ TEST_F(SetupViews, SwitchBiosCancelKeepsTheBiosAndReturnsToSetUp) {
   m_->bios_confirm_open = 1;
   m_->return_to_setup = 1;
   m_->rom_selected = 0;
-  std::string text = frame();
+  std::string text = frame_text();
   EXPECT_NE(text.find("This retail BIOS is not compiled into the current build yet."), std::string::npos) << text;
   EXPECT_NE(text.find("/bios/new.bin"), std::string::npos) << text;
   press("Switch BIOS?", "Generate & rebuild\xE2\x80\xA6");
@@ -501,7 +473,7 @@ TEST_F(SetupViews, SwitchBiosCancelKeepsTheBiosAndReturnsToSetUp) {
   EXPECT_STREQ(m_->proposed_bios_path, "");
   EXPECT_EQ(m_->return_to_setup, 0);
   EXPECT_EQ(m_->setup_wizard_open, 1);
-  EXPECT_FALSE(window_open("Switch BIOS?"));
+  EXPECT_FALSE(popup_open("Switch BIOS?"));
 }
 
 TEST_F(SetupViews, SwitchBiosGenerateSwitchesProvisionallyAndStartsTheJob) {
@@ -519,7 +491,7 @@ TEST_F(SetupViews, SwitchBiosGenerateSwitchesProvisionallyAndStartsTheJob) {
   EXPECT_STREQ(m_->settings.bios_path, new_bios.c_str());
   EXPECT_EQ(m_->bios_switch_pending, 1);
   EXPECT_TRUE(m_->job_running);
-  EXPECT_TRUE(window_open("Setup progress"));
+  EXPECT_TRUE(popup_open("Setup progress"));
 }
 
 // ---- The multi-disc locator ----
@@ -573,7 +545,7 @@ TEST_F(DiscLocator, FindOtherDiscs) {
     dir.put(c.present, "B");
     m_->disc_paths[1][0] = 0;
     m_->job_message[0] = 0;
-    const std::string text = frame();
+    const std::string text = frame_text();
     EXPECT_NE(text.find("2. Disc images (2)"), std::string::npos) << text;
     EXPECT_NE(text.find("1 of 2 located"), std::string::npos) << text;
     EXPECT_NE(text.find("Disc 2"), std::string::npos) << text;
@@ -581,7 +553,7 @@ TEST_F(DiscLocator, FindOtherDiscs) {
     if (c.want[0]) {
       EXPECT_EQ(std::string(m_->disc_paths[1]), dir.at(c.want));
       EXPECT_STREQ(m_->job_message, "Located 1 more disc image(s).");
-      EXPECT_NE(frame().find("2 of 2 located"), std::string::npos);
+      EXPECT_NE(frame_text().find("2 of 2 located"), std::string::npos);
     } else {
       EXPECT_STREQ(m_->disc_paths[1], "");
       EXPECT_STREQ(m_->job_message,
@@ -591,7 +563,7 @@ TEST_F(DiscLocator, FindOtherDiscs) {
 }
 
 TEST_F(DiscLocator, NothingLocatedLeavesTheButtonDisabled) {
-  const std::string text = frame();
+  const std::string text = frame_text();
   EXPECT_NE(text.find("0 of 2 located"), std::string::npos) << text;
   EXPECT_NE(text.find("(not selected)"), std::string::npos) << text;
   press(kWizard, "Find other discs");
