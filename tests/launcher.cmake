@@ -2,7 +2,8 @@
 # identification, model initialisation, BIOS and disc set-up, set-up jobs, launch
 # gate, captures, save import, password record, patching, window metrics, themes,
 # textures, pads, desktop pickers with fake picker scripts, pick routing) and its
-# views (toolkit, fonts, backdrop, built-in file browser, cover-art gallery; the
+# views (toolkit, fonts, backdrop, built-in file browser, cover-art gallery, the
+# first-run set-up window with its progress, BIOS and disc-locator views; the
 # gallery's uploads under Xvfb), the entry's hand-back, the commit job and the
 # window path under Xvfb; the flag sheet and moderation list; under Xvfb with Mesa
 # the launcher window's GL 3.3 core context, texture uploads and frees, the
