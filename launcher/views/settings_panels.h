@@ -1,14 +1,12 @@
 // The settings page (page 1): its layout in one or two columns, the row kit
-// every settings panel lays its rows out with, and the video and audio panels.
+// every settings panel lays its rows out with, and the audio panel (the video
+// panel is in display_controls.h).
 // Every control edits the model's working settings copy in place; nothing is
 // written to disk here.
 #pragma once
 
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/platform_theme.h"
-
-struct VantorLauncherCModFeature;
-struct VantorLauncherCModOption;
 
 // Row kit. Every settings control is at least kSettingsMinControlW wide; cycle
 // buttons are kSettingsButtonH tall.
@@ -22,6 +20,8 @@ extern bool g_settings_two_col;
 // Draws `label` muted (with its tooltip, if it has one) and leaves the cursor
 // where a control `control_w` wide must start to end at the panel's right edge,
 // at least space_md after the label.
+// The tooltip shown while a settings label is hovered, or null.
+const char* settings_label_tooltip(const char* label);
 void row_label_right(const char* label, const LauncherTheme& theme, float control_w);
 // Width of a control whose widest content is `content_w` wide (plus a combo's
 // arrow with `arrow`), never below 150.
@@ -37,13 +37,6 @@ float settings_cycle_content_w(const LauncherModel* model, void (*cycle)(Launche
 
 // The page body, drawn by the frame for page 1.
 void draw_settings(LauncherModel* model, const LauncherTheme& theme);
-
-// Video panel: registry entry (bordered child "disp"), body, layout tests.
-void panel_video_draw(LauncherModel* model, const LauncherTheme* theme);
-void draw_display_controls(LauncherModel* model, const LauncherTheme& theme);
-bool any_deep_display(const LauncherModel* model);
-// The display panel needs more than the fixed 240-px two-column container.
-bool display_panel_tall(const LauncherModel* model);
 
 // Audio panel: registry entry (bordered child "audio"), body, the mod-driven
 // audio buffer row, layout test.
