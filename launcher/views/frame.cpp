@@ -17,6 +17,7 @@
 #include "launcher/views/fonts_backdrop.h"
 #include "launcher/views/imgui_compat.h"
 #include "launcher/views/mods_pages.h"
+#include "launcher/views/settings_panels.h"
 #include "launcher/views/toolkit.h"
 
 namespace {
@@ -164,6 +165,9 @@ void draw_page(LauncherModel* m, const LauncherTheme& th, float window_width) {
     case 0:
       draw_dashboard(m, th, int(window_width));
       break;
+    case 1:
+      draw_settings(m, th);
+      break;
     case 2:
       draw_controller_page(m, th);
       break;
@@ -177,8 +181,8 @@ void draw_page(LauncherModel* m, const LauncherTheme& th, float window_width) {
       draw_credits_page(m, th);
       break;
     default:
-      // The settings and netplay pages are drawn by views this program does
-      // not have yet: their body stays empty.
+      // The netplay pages are drawn by views this program does not have
+      // yet: their body stays empty.
       break;
   }
 }

@@ -13,8 +13,10 @@
 #include "launcher/shell/pick_request.h"
 #include "launcher/shell/rom_patch.h"
 #include "launcher/views/artwork_gallery.h"
+#include "launcher/views/display_controls.h"
 #include "launcher/views/frame.h"
 #include "launcher/views/imgui_compat.h"
+#include "launcher/views/settings_panels.h"
 #include "launcher/views/toolkit.h"
 #include "state/engine_work.h"
 
@@ -58,8 +60,8 @@ const PanelEntry kPanelRegistry[] = {
     {"identity", 0, 1, avail_never, panel_empty_draw},
     {"save", 0, 2, avail_save, panel_empty_draw},
     {"tpak", 0, 1, avail_never, panel_empty_draw},
-    {"video", 1, 0, nullptr, panel_empty_draw},
-    {"audio", 1, 1, nullptr, panel_empty_draw},
+    {"video", 1, 0, nullptr, panel_video_draw},
+    {"audio", 1, 1, nullptr, panel_audio_draw},
     {"input", 1, 1, avail_never, panel_empty_draw},
     {"system", 1, 1, avail_never, panel_empty_draw},
     {"solar", 1, 1, avail_never, panel_empty_draw},
