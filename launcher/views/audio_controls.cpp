@@ -141,7 +141,8 @@ void panel_audio_draw(LauncherModel* m, const LauncherTheme* th) {
     imcompat::BeginChild("audio", ImVec2(0, 0), imcompat::kChildBorder,
                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   else
-    imcompat::BeginChild("audio", ImVec2(0, 0), imcompat::kChildBorder | imcompat::kChildAutoResizeY, 0);
+    imcompat::BeginChild("audio", ImVec2(0, 0), imcompat::kChildBorder | imcompat::kChildAutoResizeY,
+                         ImGuiWindowFlags_NoScrollbar);
   draw_audio_controls(m, *th);
   imcompat::EndChild();
 }

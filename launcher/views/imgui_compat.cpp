@@ -40,8 +40,11 @@ void EndChild() {
   const bool auto_y = w->StateStorage.GetInt(ImGui::GetID("##compat_auto"), 0) != 0;
   const ImGuiID key = ImGuiID(w->StateStorage.GetInt(ImGui::GetID("##compat_key"), 0));
   const float content = w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y + w->WindowPadding.y * 2.0f;
+  // A region out of sight skips its items, so its content was not laid out:
+  // keep the last measure rather than shrinking the region to its padding.
+  const bool measured = !w->SkipItems;
   ImGui::EndChild();
-  if (auto_y) ImGui::GetStateStorage()->SetFloat(key, content);
+  if (auto_y && measured) ImGui::GetStateStorage()->SetFloat(key, content);
 }
 
 void ItemTooltip(const char* text) {

@@ -18,6 +18,15 @@ namespace {
 // Height of a two-column container whose panel is not tall.
 constexpr float kShortContainerH = 240.0f;
 
+// A container of width w, fixed at 240 px or fitted to its content. A fitted
+// one follows its content a frame late, so it never shows a scroll bar.
+void begin_column(const char* id, float w, bool fixed) {
+  if (fixed)
+    begin_container(id, ImVec2(w, kShortContainerH), 0, 0);
+  else
+    begin_container(id, ImVec2(w, 0.0f), imcompat::kChildAutoResizeY, ImGuiWindowFlags_NoScrollbar);
+}
+
 // Ends a container begun with begin_container and answers its bottom edge in
 // window coordinates.
 float end_container() {
@@ -54,9 +63,7 @@ void draw_settings(LauncherModel* m, const LauncherTheme& th) {
   // Left column: the video panel.
   float left_bottom = 0.0f;
   if (video) {
-    const bool fixed = two && !display_panel_tall(m);
-    begin_container("set_l", ImVec2(col_w, fixed ? kShortContainerH : 0.0f), fixed ? 0 : imcompat::kChildAutoResizeY,
-                    0);
+    begin_column("set_l", col_w, two && !display_panel_tall(m));
     video->draw(m, &th);
     left_bottom = end_container();
   }
@@ -73,9 +80,7 @@ void draw_settings(LauncherModel* m, const LauncherTheme& th) {
       ImGui::SetCursorPosX(x0);
     }
     right_x = ImGui::GetCursorPosX();
-    const bool fixed = two && !audio_panel_tall(m);
-    begin_container("set_r", ImVec2(col_w, fixed ? kShortContainerH : 0.0f), fixed ? 0 : imcompat::kChildAutoResizeY,
-                    0);
+    begin_column("set_r", col_w, two && !audio_panel_tall(m));
     audio->draw(m, &th);
     right_bottom = end_container();
   }
@@ -94,7 +99,7 @@ void draw_settings(LauncherModel* m, const LauncherTheme& th) {
       char cid[48];
       std::snprintf(cid, sizeof cid, "set_r_%s", *id);
       ImGui::SetCursorPos(ImVec2(right_x, right_bottom + gap));
-      begin_container(cid, ImVec2(col_w, 0.0f), imcompat::kChildAutoResizeY, 0);
+      begin_column(cid, col_w, false);
       e->draw(m, &th);
       right_bottom = end_container();
     } else {
