@@ -14,6 +14,9 @@
 #include <string>
 
 #include "headless_imgui.h"
+#include "launcher/app/launcher_entry.h"
+#include "launcher/launcher_host.h"
+#include "launcher/shell/platform_window.h"
 #include "launcher/mod_provider.h"
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/model_init.h"
@@ -322,6 +325,7 @@ ImVec2 display_at(float extra) {
   LauncherTheme th{};
   launcher_theme_fill(LauncherPalette::Duravur, &th);
   ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
   launcher_fonts_build(th, 1.0f, nullptr, nullptr, nullptr, nullptr);
   unsigned char* px = nullptr;
   int w = 0, h = 0;
@@ -510,6 +514,85 @@ TEST_F(SettingsPage, AudioBufferRowGreysOutAndReportsARefusal) {
     EXPECT_TRUE(v >= 20 && v < 70 && v % 5 == 0) << p.last_value;
     EXPECT_STREQ(m_->mod_status, p.set_result ? "" : "Audio buffer refused.");
   }
+}
+
+// The whole path: the entry builds this game's page, a click on "+" and on
+// the sample rate edits the working copy, and the entry hands both back to
+// the runner.
+VantorLauncherHostSettings s_runner_settings;
+
+bool open_no_window(LauncherPlatform* p, const char*, int w, int h) {
+  p->logical_width = w;
+  p->logical_height = h;
+  return true;
+}
+
+int page_loop(LauncherPlatform*, LauncherModel* m, const LauncherTheme*) {
+  HeadlessImGui ui(ImVec2(1100, 760));
+  auto draw = [&] {
+    ImGui::NewFrame();
+    draw_ui(m, &ui.theme, 1100);
+    ImGui::EndFrame();
+  };
+  auto click = [&](float x, float y) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    draw();
+    io.MouseDown[0] = true;
+    draw();
+    io.MouseDown[0] = false;
+    draw();
+  };
+  launcher_model_set_view(m, LauncherView::settings);
+  for (int i = 0; i < 4; ++i) draw();
+  ImGuiWindow* audio = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && std::string(w->Name).find("/audio_") != std::string::npos) audio = w;
+  EXPECT_NE(audio, nullptr);
+  if (!audio) return 2;
+  const float right = audio->Pos.x + audio->WindowPadding.x + audio->ContentRegionRect.GetWidth();
+  const ImGuiID rate = ImHashStr("44100 Hz", 0, ImHashStr("Sample rate", 0, audio->ID));
+  const ImGuiID plus = ImHashStr("+", 0, ImHashStr("vol", 0, audio->ID));
+  float rate_y = -1, plus_y = -1;
+  for (float y = audio->Pos.y + 1; y < audio->Pos.y + audio->Size.y; y += 2) {
+    ImGui::GetIO().MousePos = ImVec2(right - 140, y);
+    draw();
+    if (rate_y < 0 && ImGui::GetCurrentContext()->HoveredId == rate) rate_y = y;
+    ImGui::GetIO().MousePos = ImVec2(right - 16, y);
+    draw();
+    if (plus_y < 0 && ImGui::GetCurrentContext()->HoveredId == plus) plus_y = y;
+  }
+  EXPECT_GT(rate_y, 0);
+  EXPECT_GT(plus_y, 0);
+  click(right - 140, rate_y);
+  click(right - 16, plus_y);
+  m->action = 2;
+  return 2;
+}
+
+TEST(SettingsPageEntry, EditsReachTheRunner) {
+  SidecarFolders folders;
+  s_runner_settings = VantorLauncherHostSettings{};
+  s_runner_settings.window_scale = 3;
+  s_runner_settings.frequency = 44100;
+  s_runner_settings.volume = 80;
+  s_runner_settings.rewind_depth = 100;
+  s_runner_settings.rewind_interval = 15;
+  g_launcher_host = VantorLauncherHost{};
+  g_launcher_host.settings_get = [](VantorLauncherHostSettings* out) { *out = s_runner_settings; };
+  g_launcher_host.settings_put = [](const VantorLauncherHostSettings* in) { s_runner_settings = *in; };
+  g_launcher_host.save_settings = [](const char*) { return 1; };
+  g_launcher_host.title = "Quasar Drift 2";
+  const LauncherEntrySeams seams{open_no_window, page_loop, nullptr};
+  launcher_entry_set_seams_for_test(&seams);
+  char rom[600] = {};
+  const char* out = nullptr;
+  run_vantor_launcher("Quasar Drift 2", rom, &out, "settings.ini", "rom-QD2.cfg");
+  launcher_entry_set_seams_for_test(nullptr);
+  g_launcher_host = VantorLauncherHost{};
+  EXPECT_EQ(s_runner_settings.frequency, 48000);
+  EXPECT_EQ(s_runner_settings.volume, 85);
+  EXPECT_EQ(s_runner_settings.window_scale, 3);
 }
 
 }  // namespace
