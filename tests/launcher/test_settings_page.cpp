@@ -370,6 +370,38 @@ TEST_F(SettingsPageBelowMinimum, OneColumnAudioUnderVideo) {
   EXPECT_FLOAT_EQ(r->Size.y, child("audio")->Size.y);
 }
 
+TEST_F(SettingsPage, PsxStacksHotkeysUnderAudioOthersDrawItLast) {
+  // psx: hotkeys joins the right stack in its own container (input and
+  // system are not available in this program); gba: nothing stacks.
+  const struct {
+    const SystemProfile* profile;
+    bool stacked;
+  } cases[] = {{&kSystemProfilePsx, true}, {&kSystemProfileGba, false}, {&kSystemProfileSnes, false}};
+  for (const auto& c : cases) {
+    m_->profile = c.profile;
+    frames(4);
+    ImGuiWindow* r = child("set_r");
+    ASSERT_NE(r, nullptr) << c.profile->id;
+    ImGuiWindow* hk = child("set_r_hotkeys");
+    EXPECT_EQ(hk != nullptr, c.stacked) << c.profile->id;
+    if (hk) {
+      EXPECT_FLOAT_EQ(hk->Pos.x, r->Pos.x);
+      EXPECT_FLOAT_EQ(hk->Pos.y, r->Pos.y + r->Size.y + ui_.theme.space_md);
+      EXPECT_FLOAT_EQ(hk->Size.x, r->Size.x);
+    }
+    EXPECT_EQ(child("set_r_input"), nullptr);
+    EXPECT_EQ(child("set_r_system"), nullptr);
+  }
+}
+
+TEST_F(SettingsPage, SettingsFileNoteComesFirst) {
+  frames(3);
+  const float top = child("set_l")->Pos.y;
+  m_->settings_file_supported = 1;
+  frames(3);
+  EXPECT_GT(child("set_l")->Pos.y, top + ImGui::GetTextLineHeight());
+}
+
 // Every capability of the all-capabilities configuration that the audio
 // panel reads, on a given profile.
 void all_capabilities(LauncherModel* m, const SystemProfile* profile) {
