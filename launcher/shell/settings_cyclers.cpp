@@ -251,30 +251,39 @@ const char* launcher_model_interp_fps_label(const LauncherModel* m) {
   return s_text;
 }
 
-void launcher_model_cycle_rewind_depth(LauncherModel* m) {
+namespace {
+// The rewind choices: a step needs has_rewind; the label shows the value, or
+// `shown_else` for one outside the order.
+template <size_t N>
+void cycle_rewind(LauncherModel* m, int32_t LauncherSettings::*field, const int32_t (&order)[N], int32_t fallback) {
   if (!m || !m->has_rewind) return;
-  m->settings.rewind_depth = next_in(kRewindDepthOrder, m->settings.rewind_depth, 100);
+  m->settings.*field = next_in(order, m->settings.*field, fallback);
+}
+template <size_t N>
+const char* rewind_label(char (&text)[16], const LauncherModel* m, int32_t LauncherSettings::*field,
+                         const int32_t (&order)[N], int32_t shown_else) {
+  const int32_t v = m ? m->settings.*field : 0;
+  std::snprintf(text, sizeof text, "%d", int(is_in(order, v) ? v : shown_else));
+  return text;
+}
+}  // namespace
+
+void launcher_model_cycle_rewind_depth(LauncherModel* m) {
+  cycle_rewind(m, &LauncherSettings::rewind_depth, kRewindDepthOrder, 100);
 }
 
 const char* launcher_model_rewind_depth_label(const LauncherModel* m) {
   static char s_text[16];
-  int32_t v = m ? m->settings.rewind_depth : 0;
-  if (!is_in(kRewindDepthOrder, v)) v = 50;
-  std::snprintf(s_text, sizeof s_text, "%d", int(v));
-  return s_text;
+  return rewind_label(s_text, m, &LauncherSettings::rewind_depth, kRewindDepthOrder, 50);
 }
 
 void launcher_model_cycle_rewind_interval(LauncherModel* m) {
-  if (!m || !m->has_rewind) return;
-  m->settings.rewind_interval = next_in(kRewindIntervalOrder, m->settings.rewind_interval, 30);
+  cycle_rewind(m, &LauncherSettings::rewind_interval, kRewindIntervalOrder, 30);
 }
 
 const char* launcher_model_rewind_interval_label(const LauncherModel* m) {
   static char s_text[16];
-  int32_t v = m ? m->settings.rewind_interval : 0;
-  if (!is_in(kRewindIntervalOrder, v)) v = 15;
-  std::snprintf(s_text, sizeof s_text, "%d", int(v));
-  return s_text;
+  return rewind_label(s_text, m, &LauncherSettings::rewind_interval, kRewindIntervalOrder, 15);
 }
 
 void launcher_model_cycle_language(LauncherModel* m) {

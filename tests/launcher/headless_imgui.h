@@ -101,3 +101,17 @@ inline std::string HeadlessImGui::frame_text(const std::function<void()>& body) 
     ImGui::End();
   });
 }
+
+// A left click at (x, y) over four calls of `frame`: move, press, release,
+// and the mouse taken away again.
+inline void headless_click(const std::function<void()>& frame, float x, float y) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(x, y);
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  io.MousePos = ImVec2(-1, -1);
+  frame();
+}

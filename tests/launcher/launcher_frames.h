@@ -39,15 +39,7 @@ class LauncherFrames : public ::testing::Test {
   }
   // A left click at (x, y): move, press, release.
   void click_at(float x, float y) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(x, y);
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
-    io.MousePos = ImVec2(-1, -1);
-    frame();
+    headless_click([&] { frame(); }, x, y);
   }
   // The active window with the shortest name containing `part`.
   static ImGuiWindow* window_named(const char* part) {

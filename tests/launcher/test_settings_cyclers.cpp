@@ -32,19 +32,23 @@ struct CycleCase {
   int32_t expect;
 };
 
-int32_t width(const LauncherModel& m) { return m.settings.window_width; }
-int32_t freq(const LauncherModel& m) { return m.settings.audio_frequency; }
-int32_t aa(const LauncherModel& m) { return m.settings.antialiasing; }
-int32_t fps(const LauncherModel& m) { return m.settings.interp_fps; }
-int32_t interval(const LauncherModel& m) { return m.settings.rewind_interval; }
-int32_t depth(const LauncherModel& m) { return m.settings.rewind_depth; }
-int32_t aspect(const LauncherModel& m) { return m.settings.display_aspect; }
-int32_t ss(const LauncherModel& m) { return m.settings.supersampling; }
-int32_t fmv(const LauncherModel& m) { return m.settings.fmv_filter; }
-int32_t screen(const LauncherModel& m) { return m.settings.screen_model; }
-int32_t texf(const LauncherModel& m) { return m.settings.texture_filter; }
-int32_t layout(const LauncherModel& m) { return m.settings.display_layout; }
-int32_t lang(const LauncherModel& m) { return m.settings.language; }
+// A settings field of the model.
+template <int32_t LauncherSettings::*F>
+int32_t get(const LauncherModel& m) {
+  return m.settings.*F;
+}
+constexpr auto width = get<&LauncherSettings::window_width>;
+constexpr auto freq = get<&LauncherSettings::audio_frequency>;
+constexpr auto aa = get<&LauncherSettings::antialiasing>;
+constexpr auto fps = get<&LauncherSettings::interp_fps>;
+constexpr auto interval = get<&LauncherSettings::rewind_interval>;
+constexpr auto depth = get<&LauncherSettings::rewind_depth>;
+constexpr auto ss = get<&LauncherSettings::supersampling>;
+constexpr auto fmv = get<&LauncherSettings::fmv_filter>;
+constexpr auto screen = get<&LauncherSettings::screen_model>;
+constexpr auto texf = get<&LauncherSettings::texture_filter>;
+constexpr auto layout = get<&LauncherSettings::display_layout>;
+constexpr auto lang = get<&LauncherSettings::language>;
 int32_t filter(const LauncherModel& m) { return m.settings.linear_filter * 10 + m.settings.sharp_filter; }
 
 const char* const kLayouts[] = {"Stacked", "Side by side", "Single"};

@@ -76,15 +76,7 @@ class SettingsPage : public ::testing::Test {
     for (int i = 0; i < n; ++i) frame();
   }
   void click_at(float x, float y) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(x, y);
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
-    io.MousePos = ImVec2(-1, -1);
-    frame();
+    headless_click([&] { frame(); }, x, y);
   }
   // A child region by the id it was opened with (its window is named
   // "<parent>/<id>_<8 hex digits>"); null when it was not drawn last frame.
@@ -566,15 +558,6 @@ int page_loop(LauncherPlatform*, LauncherModel* m, const LauncherTheme*) {
     draw_ui(m, &ui.theme, 1100);
     ImGui::EndFrame();
   };
-  auto click = [&](float x, float y) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(x, y);
-    draw();
-    io.MouseDown[0] = true;
-    draw();
-    io.MouseDown[0] = false;
-    draw();
-  };
   launcher_model_set_view(m, LauncherView::settings);
   for (int i = 0; i < 4; ++i) draw();
   ImGuiWindow* audio = nullptr;
@@ -596,8 +579,8 @@ int page_loop(LauncherPlatform*, LauncherModel* m, const LauncherTheme*) {
   }
   EXPECT_GT(rate_y, 0);
   EXPECT_GT(plus_y, 0);
-  click(right - 140, rate_y);
-  click(right - 16, plus_y);
+  headless_click(draw, right - 140, rate_y);
+  headless_click(draw, right - 16, plus_y);
   m->action = 2;
   return 2;
 }
