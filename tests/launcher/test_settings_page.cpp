@@ -24,6 +24,7 @@
 #include "launcher/views/frame.h"
 #include "launcher/views/settings_panels.h"
 #include "launcher/views/toolkit.h"
+#include "launcher_frames.h"
 #include "launcher_test_util.h"
 
 namespace {
@@ -293,6 +294,26 @@ TEST_F(SettingsPage, TallAudioPanelFollowsItsContent) {
   ASSERT_NE(r, nullptr);
   EXPECT_NE(r->Size.y, 240.0f);
   EXPECT_FLOAT_EQ(r->Size.y, child("audio")->Size.y);
+}
+
+// This game's page in the whole frame: the audio panel has the sample rate
+// and the volume, in that order, and none of the optional rows.
+class SettingsPageFrames : public LauncherFrames {
+ protected:
+  SettingsPageFrames() { m_ = qd2_model(); }
+};
+
+TEST_F(SettingsPageFrames, ThisGamesAudioRowsOnly) {
+  frame();
+  frame();
+  const std::string text = frame_text();
+  const size_t rate = text.find("Sample rate"), volume = text.find("Volume");
+  ASSERT_NE(rate, std::string::npos) << text;
+  ASSERT_NE(volume, std::string::npos) << text;
+  EXPECT_LT(rate, volume);
+  for (const char* absent : {"Output device", "High-quality SPU", "Enable MSU-1 music", "LOCALIZATION", "Language",
+                             "Audio Buffer", "Applies at next game start.", "Changes are saved"})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 }
 
 TEST_F(SettingsPage, PageOneOfTheFrameDrawsIt) {
