@@ -3,7 +3,6 @@
 
 #include "launcher/views/display_controls.h"
 #include "launcher/views/imgui_compat.h"
-#include "launcher/views/mod_options.h"
 #include "launcher/views/toolkit.h"
 
 void panel_video_draw(LauncherModel*, const LauncherTheme*) {
@@ -19,15 +18,4 @@ bool display_panel_tall(const LauncherModel* m) {
          m->aspect_choice_bits || m->has_shader || m->has_scaling_filter || m->has_affine_filter ||
          m->has_frame_blend || m->has_vsync_mode || m->has_run_ahead || m->has_integer_scaling || m->has_hd_textures ||
          m->display_layout_count > 0;
-}
-
-void draw_mod_feature_option(LauncherModel*, const VantorLauncherCModFeature&, const VantorLauncherCModOption&) {}
-
-bool draw_audio_buffer_slider(const char* id, int* value_ms) {
-  ImGui::PushID(id);
-  int pos = *value_ms < 20 ? 0 : *value_ms > 180 ? 32 : (*value_ms - 20) / 5;
-  const bool changed = ImGui::SliderInt("##slider", &pos, 0, 32, "%d", ImGuiSliderFlags_AlwaysClamp);
-  if (changed) *value_ms = pos * 5 + 20;
-  ImGui::PopID();
-  return changed;
 }
