@@ -17,6 +17,7 @@
 #include "launcher/views/frame.h"
 #include "launcher/views/imgui_compat.h"
 #include "launcher/views/settings_panels.h"
+#include "launcher/views/system_panels.h"
 #include "launcher/views/toolkit.h"
 #include "state/engine_work.h"
 
@@ -62,10 +63,10 @@ const PanelEntry kPanelRegistry[] = {
     {"tpak", 0, 1, avail_never, panel_empty_draw},
     {"video", 1, 0, nullptr, panel_video_draw},
     {"audio", 1, 1, nullptr, panel_audio_draw},
-    {"input", 1, 1, avail_never, panel_empty_draw},
-    {"system", 1, 1, avail_never, panel_empty_draw},
-    {"solar", 1, 1, avail_never, panel_empty_draw},
-    {"hotkeys", 1, 2, nullptr, panel_empty_draw},
+    {"input", 1, 1, avail_input, panel_input_draw},
+    {"system", 1, 1, avail_system, panel_system_draw},
+    {"solar", 1, 1, avail_solar, panel_solar_draw},
+    {"hotkeys", 1, 2, nullptr, panel_hotkeys_draw},
     {"controller_config", 2, 2, nullptr, panel_empty_draw},
     {nullptr, 0, 0, nullptr, nullptr},
 };

@@ -3,6 +3,7 @@
 // "Shader" row of the display panel that chooses one. UI thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct ShaderPresetEntry {
 // Rebuilt whole by every refresh; read by the shader row between refreshes.
 extern std::vector<ShaderPresetEntry> g_shader_presets;
 
+// The presets folder: "assets/shaders" resolved through asset().
+std::string shader_presets_root();
 // Rescans "assets/shaders" (resolved once through asset()) for .glsl and
 // .glslp files, skipping anything under a name that starts with "." or "_",
 // and sorts the list by label. A missing folder gives an empty list.
@@ -28,3 +31,8 @@ bool shader_path_matches(const std::string& candidate, const char* stored);
 // The "Shader" row: preset list, "Browse", "Folder", "Clear". Draws nothing
 // for a null model or without the shader capability.
 void draw_shader_row(LauncherModel* model, const LauncherTheme& theme);
+
+// What "Folder" hands the folder's file:// URL to; empty (the default) opens it
+// with SDL_OpenURL. Tests replace it so that nothing is launched.
+using ShaderFolderOpener = std::function<void(const char* url)>;
+void shader_row_set_folder_opener(ShaderFolderOpener opener);
