@@ -268,6 +268,7 @@ TEST_F(Panels, SolarTextsAreTrimmedAndCut) {
   } cases[] = {
       {"  12345\t", 16, "12345"},
       {"\t \t", 16, ""},
+      {"\t 12345", 16, "12345"},
       {"12345678901234567890", 16, "123456789012345"},
       {" de ", 8, "de"},
       {"a b", 8, "a b"},
@@ -396,7 +397,6 @@ TEST_F(Panels, TwoRowsOnOneKeyBothWarn) {
   EXPECT_EQ(text_.colour("F5", 0), theme_u32(&LauncherTheme::warning));
   EXPECT_EQ(text_.colour("F5", 1), theme_u32(&LauncherTheme::warning));
   EXPECT_NE(text_.colour("F11"), theme_u32(&LauncherTheme::warning));
-  EXPECT_NE(text_.colour("(unbound)"), theme_u32(&LauncherTheme::warning)) << "unbound rows never conflict";
 
   mouse_.hover(text_.at("F5", 0));
   EXPECT_TRUE(text_.has("Also assigned to FPS readout"));
@@ -404,6 +404,15 @@ TEST_F(Panels, TwoRowsOnOneKeyBothWarn) {
   EXPECT_TRUE(text_.has("Also assigned to Volume up"));
   mouse_.hover(text_.at("F11"));
   EXPECT_FALSE(text_.has("Also assigned to"));
+}
+
+TEST_F(Panels, UnboundRowsNeverConflict) {
+  on(kSystemProfileGba);
+  copy_str(m_->hotkey_labels[2], 32, "F2");
+  show(panel_hotkeys_draw);
+  ASSERT_EQ(text_.count("(unbound)"), 7);
+  for (int i = 0; i < 7; ++i) EXPECT_NE(text_.colour("(unbound)", i), theme_u32(&LauncherTheme::warning)) << i;
+  EXPECT_EQ(text_.colour("F2"), text_.colour("(unbound)"));
 }
 
 TEST_F(Panels, AClickStartsTheHotkeyCapture) {
