@@ -11,6 +11,7 @@
 #include "drawn_text.h"
 #include "headless_imgui.h"
 #include "launcher/shell/launcher_model.h"
+#include "launcher/shell/model_init.h"
 #include "launcher/views/frame.h"
 #include "launcher/views/system_panels.h"
 
@@ -49,6 +50,50 @@ class Panels : public ::testing::Test {
   Draw draw_ = panel_system_draw;
   std::unique_ptr<LauncherModel> m_;
 };
+
+// ---- registry --------------------------------------------------------------
+
+// The settings panels these views add, as the settings page finds them for a
+// model built from a configuration: every capability these panels read on
+// (BIOS, four players, stylus, solar sensor, launcher hotkey), or none.
+std::string settings_panels_found(const char* platform, bool capabilities) {
+  LauncherConfig c{};
+  c.platform_label = platform;
+  if (capabilities) {
+    c.players = 4;
+    c.bios_needed = 1;
+    c.has_virtual_stylus = 1;
+    c.has_solar_sensor = 1;
+    c.has_launcher_hotkey = 1;
+  }
+  LauncherSettings s{};
+  auto m = std::make_unique<LauncherModel>();
+  launcher_model_init(m.get(), &s, &c, nullptr);
+  std::string found;
+  for (const char* id : {"input", "system", "solar", "hotkeys"})
+    if (find_composed(m->profile->settings_panels, id, m.get())) found += found.empty() ? id : std::string(" ") + id;
+  return found;
+}
+
+TEST(PanelRegistry, SettingsPanelsByConsoleAndCapabilities) {
+  const struct {
+    const char* platform;
+    bool capabilities;
+    const char* found;
+  } cases[] = {
+      {"SEGA DURAVUR", true, ""},  // this game lists none of them
+      {"GAME BOY ADVANCE", true, "system solar hotkeys"},
+      {"GAME BOY ADVANCE", false, "hotkeys"},
+      {"PLAYSTATION", true, "input system hotkeys"},
+      {"PLAYSTATION", false, "hotkeys"},
+      {"NINTENDO DS", true, "input"},
+      {"NINTENDO DS", false, ""},
+      {"GAME BOY", true, "system"},
+      {"SUPER NINTENDO", true, "hotkeys"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(settings_panels_found(c.platform, c.capabilities), c.found) << c.platform << c.capabilities;
+}
 
 // ---- system ----------------------------------------------------------------
 
