@@ -244,6 +244,7 @@ TEST_F(Panels, InputRowsByConsole) {
       {&kSystemProfilePsx, 4, 1, 2, true, true, false},
       {&kSystemProfilePsx, 2, 0, 0, false, false, false},
       {&kSystemProfileNds, 1, 0, 0, false, false, false},
+      {&kSystemProfileN64, 4, 0, 0, false, false, false},  // four players, but no multitap outside psx
   };
   for (const auto& c : cases) {
     on(*c.profile, c.players);
