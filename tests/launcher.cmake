@@ -3,7 +3,8 @@
 # gate, captures, save import, password record, patching, window metrics, themes,
 # textures, pads, desktop pickers with fake picker scripts, pick routing) and its
 # views (toolkit, fonts, backdrop, built-in file browser, cover-art gallery, the
-# first-run set-up window with its progress, BIOS and disc-locator views; the
+# first-run set-up window with its progress, BIOS and disc-locator views; shader
+# presets and row, system, input, solar and hotkeys panels; the
 # gallery's uploads under Xvfb), the entry's hand-back, the commit job and the
 # window path under Xvfb; the flag sheet and moderation list; under Xvfb with Mesa
 # the launcher window's GL 3.3 core context, texture uploads and frees, the

@@ -52,9 +52,10 @@ char s_pw_edit[128];
 
 }  // namespace
 
-// The other consoles' panels (identity, memory cards, transfer paks, settings
-// panels) are not part of this program: their rows are never available or
-// draw nothing here.
+// The other consoles' panels (identity, memory cards, transfer paks, video and
+// audio) are not part of this program: their rows are never available or draw
+// nothing here. The input, system, solar and hotkeys panels are in
+// system_panels.cpp.
 const PanelEntry kPanelRegistry[] = {
     {"game", 0, 0, nullptr, panel_game_draw},
     {"controller", 0, 1, nullptr, panel_controller_draw},
