@@ -60,8 +60,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
   LauncherSettings& s = m->settings;
   row_label("Shader", th);
   const float sp = th.space_sm;
-  const float combo_w =
-      std::max(kComboMinW, ImGui::GetContentRegionAvail().x - kBrowseW - kFolderW - kClearW - 3 * sp);
+  const float combo_w = std::max(kComboMinW, ImGui::GetContentRegionAvail().x - kBrowseW - kFolderW - kClearW - 3 * sp);
 
   refresh_shader_presets();
   std::string preview = s.shader_path[0] ? "Custom" : "None";
@@ -84,7 +83,8 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
       ImGui::PushID(int(i));
       const bool marked = shader_path_matches(p.path, s.shader_path);
       any_match = any_match || marked;
-      if (ImGui::Selectable(p.label.c_str(), marked)) launcher_model_set_shader_path(m, preset_stored_path(m, p).c_str());
+      if (ImGui::Selectable(p.label.c_str(), marked))
+        launcher_model_set_shader_path(m, preset_stored_path(m, p).c_str());
       imcompat::ItemTooltip(p.path.c_str());
       ImGui::PopID();
     }
@@ -94,11 +94,10 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
 
   ImGui::SameLine(0, sp);
   if (ImGui::Button("Browse", ImVec2(kBrowseW, kButtonH))) {
-    ui_pick_file(m, "Select GLSL shader", {"*.glsl", "*.glslp"}, "GLSL shader (.glsl .glslp)",
-                 [m](const char* path) {
-                   if (!path || !m->has_shader) return;
-                   launcher_model_set_shader_path(m, path);
-                 });
+    ui_pick_file(m, "Select GLSL shader", {"*.glsl", "*.glslp"}, "GLSL shader (.glsl .glslp)", [m](const char* path) {
+      if (!path || !m->has_shader) return;
+      launcher_model_set_shader_path(m, path);
+    });
   }
 
   ImGui::SameLine(0, sp);

@@ -18,10 +18,26 @@
 #include "launcher/views/toolkit.h"
 
 const char* const kHotkeyNames[20] = {
-    "Fullscreen",     "Reset",           "Pause",           "Pause (dimmed)",    "Fast-forward",
-    "Window bigger",  "Window smaller",  "Volume up",       "Volume down",       "FPS readout",
-    "Toggle renderer", "Solar level up", "Solar level down", "Resume live solar", "Rewind",
-    "Save states menu", "Open launcher", "Fast-forward toggle", "Quick save",    "Quick load",
+    "Fullscreen",
+    "Reset",
+    "Pause",
+    "Pause (dimmed)",
+    "Fast-forward",
+    "Window bigger",
+    "Window smaller",
+    "Volume up",
+    "Volume down",
+    "FPS readout",
+    "Toggle renderer",
+    "Solar level up",
+    "Solar level down",
+    "Resume live solar",
+    "Rewind",
+    "Save states menu",
+    "Open launcher",
+    "Fast-forward toggle",
+    "Quick save",
+    "Quick load",
 };
 
 namespace {
@@ -89,8 +105,8 @@ void system_named(LauncherModel* m, const LauncherTheme& th) {
   if (s.bios_path[0]) {
     const bool clear = ImGui::Button("Clear", ImVec2(0, kSysButtonH));
     char tip[320];
-    std::snprintf(tip, sizeof tip,
-                  "Forget this file and look for %s automatically (beside the game, then in bios/).", m->bios_name);
+    std::snprintf(tip, sizeof tip, "Forget this file and look for %s automatically (beside the game, then in bios/).",
+                  m->bios_name);
     hover_tip(tip);
     if (clear) launcher_model_request_bios_path(m, "");
   }
@@ -104,14 +120,14 @@ void system_fmv(LauncherModel* m, const LauncherTheme& th) {
                      "rollback netplay \xE2\x80\x94 each peer may optimize independently.");
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 8));
-  const bool enabled = m->rom_selected && m->rom_path[0] && std::strcmp(m->rom_size_text, "--") != 0 &&
-                       !m->job_running;
+  const bool enabled = m->rom_selected && m->rom_path[0] && std::strcmp(m->rom_size_text, "--") != 0 && !m->job_running;
   ImGui::BeginDisabled(!enabled);
   const bool clicked = ImGui::Button("Optimize FMV Playback", ImVec2(0, kSysButtonH));
   ImGui::EndDisabled();
   if (enabled)
-    hover_tip("Instrument \xE2\x86\x92 play intro (~3 min) \xE2\x86\x92 rebuild with PGO. Uses existing generated C "
-              "(no setup wizard).");
+    hover_tip(
+        "Instrument \xE2\x86\x92 play intro (~3 min) \xE2\x86\x92 rebuild with PGO. Uses existing generated C "
+        "(no setup wizard).");
   else
     hover_tip(m->job_running ? "A build job is already running." : "Select a disc image first.");
   if (clicked && !m->job_running && m->pgo_optimize) m->fmv_optimize_requested = 1;
@@ -339,10 +355,10 @@ void draw_solar_controls(LauncherModel* m, const LauncherTheme& th) {
     return;
   }
 
-  solar_text_row(m, th,
-                 {"Postal code", s.solar_postal_code, sizeof s.solar_postal_code, s_zip_buf, sizeof s_zip_buf,
-                  &s_zip_editing, "##solarzip", 80, "(not set \xE2\x80\x94 sensor stays dark)", "Save", "Cancel",
-                  "Edit"});
+  solar_text_row(
+      m, th,
+      {"Postal code", s.solar_postal_code, sizeof s.solar_postal_code, s_zip_buf, sizeof s_zip_buf, &s_zip_editing,
+       "##solarzip", 80, "(not set \xE2\x80\x94 sensor stays dark)", "Save", "Cancel", "Edit"});
   solar_text_row(m, th,
                  {"Country", s.solar_country, sizeof s.solar_country, s_cc_buf, sizeof s_cc_buf, &s_cc_editing,
                   "##solarcc", 60, "us", "Save##cc", "Cancel##cc", "Edit##cc"});

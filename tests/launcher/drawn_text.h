@@ -87,9 +87,7 @@ class DrawnText {
     return glyphs.empty() ? ImVec2(-1, -1) : ImVec2(glyphs[0].pos.x + 2, glyphs[0].pos.y + 4);
   }
 
-  static ImU32 u32(const LauncherColor& c) {
-    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
-  }
+  static ImU32 u32(const LauncherColor& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
  private:
   static std::vector<uint32_t> codepoints(const std::string& text) {

@@ -57,8 +57,8 @@ TEST_F(ShaderTree, PresetsAreLabelledFilteredAndSorted) {
   const std::string easy = preset("Presets/CRT_Easy-mode.GLSL");
   preset("crt/crt-royale.glslp");
   preset("zfx.glsl");
-  for (const char* skipped : {"_drafts/wip.glsl", ".git/objects/x.glsl", "_private.glsl", ".hidden.glslp",
-                              "notes.txt", "crt/royale.glslp.bak", "sub/.cache/y.glsl"})
+  for (const char* skipped : {"_drafts/wip.glsl", ".git/objects/x.glsl", "_private.glsl", ".hidden.glslp", "notes.txt",
+                              "crt/royale.glslp.bak", "sub/.cache/y.glsl"})
     preset(skipped);
   fs::create_directories(fs::path(program_.root()) / "assets/shaders/folder.glsl");  // not a file
   fs::create_symlink(easy, fs::path(program_.root()) / "assets/shaders/linked.glsl");

@@ -312,12 +312,9 @@ TEST_F(Panels, SolarTextsAreTrimmedAndCut) {
     size_t size;
     const char* stored;
   } cases[] = {
-      {"  12345\t", 16, "12345"},
-      {"\t \t", 16, ""},
-      {"\t 12345", 16, "12345"},
-      {"12345678901234567890", 16, "123456789012345"},
-      {" de ", 8, "de"},
-      {"a b", 8, "a b"},
+      {"  12345\t", 16, "12345"}, {"\t \t", 16, ""},
+      {"\t 12345", 16, "12345"},  {"12345678901234567890", 16, "123456789012345"},
+      {" de ", 8, "de"},          {"a b", 8, "a b"},
   };
   for (const auto& c : cases) {
     char out[16];
@@ -392,8 +389,12 @@ TEST_F(Panels, HotkeyRowsFollowTheProfileAndCapabilities) {
     int solar, launcher;
     size_t rows;
   } cases[] = {
-      {&kSystemProfileGba, 0, 0, 8},  {&kSystemProfileGba, 1, 0, 11}, {&kSystemProfileGba, 1, 1, 12},
-      {&kSystemProfile_vb, 0, 0, 11}, {&kSystemProfileSnes, 0, 0, 13}, {&kSystemProfilePsx, 0, 0, 10},
+      {&kSystemProfileGba, 0, 0, 8},
+      {&kSystemProfileGba, 1, 0, 11},
+      {&kSystemProfileGba, 1, 1, 12},
+      {&kSystemProfile_vb, 0, 0, 11},
+      {&kSystemProfileSnes, 0, 0, 13},
+      {&kSystemProfilePsx, 0, 0, 10},
       {nullptr, 0, 0, 11},
   };
   for (const auto& c : cases) {
