@@ -3,7 +3,6 @@
 // "Shader" row of the display panel that chooses one. UI thread only.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,3 @@ bool shader_path_matches(const std::string& candidate, const char* stored);
 // for a null model or without the shader capability.
 void draw_shader_row(LauncherModel* model, const LauncherTheme& theme);
 
-// What "Folder" hands the folder's file:// URL to; empty (the default) opens it
-// with SDL_OpenURL. Tests replace it so that nothing is launched.
-using ShaderFolderOpener = std::function<void(const char* url)>;
-void shader_row_set_folder_opener(ShaderFolderOpener opener);

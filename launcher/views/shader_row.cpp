@@ -2,7 +2,6 @@
 // file through the picker, or none. A chosen shader also switches the output
 // to the OpenGL renderer (launcher_model_set_shader_path); clearing it leaves
 // the output as it is.
-#include <SDL.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <utility>
 
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/pick_request.h"
@@ -24,15 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kBrowseW = 78, kFolderW = 72, kClearW = 64, kButtonH = 30, kComboMinW = 120;
-
-ShaderFolderOpener s_open_folder;
-
-void open_url(const char* url) {
-  if (s_open_folder)
-    s_open_folder(url);
-  else
-    SDL_OpenURL(url);
-}
 
 // What choosing a preset stores: on the SNES profile a path under
 // "assets/shaders" (its runner resolves it beside the program), elsewhere the
@@ -52,8 +41,6 @@ std::string preset_stored_path(const LauncherModel* m, const ShaderPresetEntry& 
 }
 
 }  // namespace
-
-void shader_row_set_folder_opener(ShaderFolderOpener opener) { s_open_folder = std::move(opener); }
 
 void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
   if (!m || !m->has_shader) return;
@@ -104,9 +91,10 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
   if (ImGui::Button("Folder", ImVec2(kFolderW, kButtonH))) {
     const std::string folder = shader_presets_root();
     std::error_code ec;
-    fs::create_directories(folder, ec);  // a failure still tries to open it
+    fs::create_directories(folder, ec);  // errors ignored: only a folder that exists has a URL
     std::string url, error;
-    if (launcher_directory_url(folder.c_str(), &url, &error)) open_url(url.c_str());
+    // The desktop's URL handler, as links use it (SDL_OpenURL).
+    if (launcher_directory_url(folder.c_str(), &url, &error) && imcompat::g_open_url) imcompat::g_open_url(url.c_str());
   }
   imcompat::ItemTooltip("Open assets/shaders to add presets.");
 

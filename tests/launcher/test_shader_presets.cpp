@@ -12,6 +12,7 @@
 #include "drawn_text.h"
 #include "headless_imgui.h"
 #include "launcher/shell/launcher_model.h"
+#include "launcher/views/imgui_compat.h"
 #include "launcher/views/shader_presets.h"
 #include "launcher/views/toolkit.h"
 #include "launcher_test_util.h"
@@ -28,7 +29,6 @@ class ShaderTree : public ::testing::Test {
   ~ShaderTree() override {
     fs::current_path(cwd_);
     asset_set_base_for_test(nullptr);
-    shader_row_set_folder_opener(nullptr);
   }
   std::string preset(const std::string& rel) {
     const fs::path p = fs::path(program_.root()) / "assets/shaders" / rel;
@@ -184,8 +184,13 @@ TEST_F(ShaderRow, AFileOutsideThePresetsIsCustom) {
 }
 
 TEST_F(ShaderRow, FolderCreatesThePresetsFolderAndOpensIt) {
-  std::vector<std::string> opened;
-  shader_row_set_folder_opener([&](const char* url) { opened.emplace_back(url); });
+  static std::vector<std::string> opened;
+  opened.clear();
+  const imcompat::OpenUrlFn saved = imcompat::g_open_url;
+  imcompat::g_open_url = [](const char* url) {
+    opened.emplace_back(url);
+    return 0;
+  };
   const fs::path folder = fs::path(program_.root()) / "assets/shaders";
   ASSERT_FALSE(fs::exists(folder));
   frame();
@@ -193,6 +198,7 @@ TEST_F(ShaderRow, FolderCreatesThePresetsFolderAndOpensIt) {
   EXPECT_TRUE(fs::is_directory(folder));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "file://" + folder.generic_string());
+  imcompat::g_open_url = saved;
 }
 
 TEST_F(ShaderRow, NothingWithoutTheCapability) {
