@@ -21,6 +21,7 @@
 #include "launcher/app/launcher_entry.h"
 #include "launcher/launcher_host.h"
 #include "launcher/shell/model_init.h"
+#include "launcher/shell/pick_request.h"
 #include "launcher/views/display_controls.h"
 #include "tests/launcher_program/launcher_test_configs.h"
 
@@ -500,6 +501,26 @@ TEST_F(DisplayPanel, HdPackFolderShowsItsLastComponent) {
     frame();
     EXPECT_EQ(line_of("[ ] HD textures"), std::string("[ ] HD textures ") + c.shown) << c.dir;
   }
+}
+
+TEST_F(DisplayPanel, HdTexturePackBrowseStoresTheChosenFolder) {
+  use([](LauncherConfig* c) { c->has_internal_resolution = c->has_rewind = 0, c->has_hd_textures = 1; });
+  // The built-in browser answers on a later frame; a cancel changes nothing.
+  setenv("VANTOR_UI_BUILTIN_FILE_PICKER", "1", 1);
+  copy_str(m_->settings.hd_pack_dir, sizeof m_->settings.hd_pack_dir, "/old/pack");
+  frame();
+  click({"Browse"});
+  ASSERT_TRUE(g_picker.open);
+  EXPECT_STREQ(g_picker.title, "Select HD pack folder (contains hires.txt)");
+  EXPECT_EQ(g_picker.mode, 2);
+  builtin_picker_finish(nullptr);
+  EXPECT_STREQ(m_->settings.hd_pack_dir, "/old/pack");
+  click({"Browse"});
+  builtin_picker_finish("/games/packs/zelda");
+  unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
+  EXPECT_STREQ(m_->settings.hd_pack_dir, "/games/packs/zelda");
+  frame();
+  EXPECT_TRUE(drew("/games/packs/zelda")) << log_;
 }
 
 TEST_F(DisplayPanel, LayoutAndTallTests) {
