@@ -14,6 +14,7 @@
 #include "launcher/shell/pick_request.h"
 #include "launcher/shell/settings_cyclers.h"
 #include "launcher/views/imgui_compat.h"
+#include "launcher/views/settings_panels.h"
 #include "launcher/views/shader_presets.h"
 #include "launcher/views/toolkit.h"
 

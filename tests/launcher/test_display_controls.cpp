@@ -23,6 +23,7 @@
 #include "launcher/shell/model_init.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/views/display_controls.h"
+#include "launcher/views/settings_panels.h"
 #include "tests/launcher_program/launcher_test_configs.h"
 
 namespace {
