@@ -378,30 +378,31 @@ const char* last_component(const char* path) {
   return out;
 }
 
-void row_hd_textures_deep(LauncherModel* m, const LauncherTheme& th) {
-  if (!m->has_hd_textures) return;
+// The HD textures box, then 14 px further the pack folder's text in
+// text_muted, cut at the left to the rest of the line less `reserve`, but
+// never to less than `least`.
+void hd_box_and_folder(LauncherModel* m, const LauncherTheme& th, const char* box, const char* folder_text,
+                       float reserve, float least) {
   bool on = m->settings.hd_textures != 0;
-  if (ImGui::Checkbox("HD textures", &on) && m->has_hd_textures) m->settings.hd_textures = on ? 1 : 0;
+  if (ImGui::Checkbox(box, &on) && m->has_hd_textures) m->settings.hd_textures = on ? 1 : 0;
   ImGui::SameLine(0.0f, 14.0f);
-  const char* dir = m->settings.hd_pack_dir;
   char shown[192];
-  elide_left(dir[0] ? last_component(dir) : "(none selected)", ImGui::GetContentRegionAvail().x, shown, sizeof shown);
+  elide_left(folder_text, std::max(least, ImGui::GetContentRegionAvail().x - reserve), shown, sizeof shown);
   ImGui::AlignTextToFramePadding();
   ImGui::TextColored(to_imvec4(th.text_muted), "%s", shown);
+}
+
+void row_hd_textures_deep(LauncherModel* m, const LauncherTheme& th) {
+  if (!m->has_hd_textures) return;
+  const char* dir = m->settings.hd_pack_dir;
+  hd_box_and_folder(m, th, "HD textures", dir[0] ? last_component(dir) : "(none selected)", 0.0f, 0.0f);
   if (dir[0]) imcompat::ItemTooltip(dir);
 }
 
 void row_hd_texture_pack(LauncherModel* m, const LauncherTheme& th) {
   if (!m->has_hd_textures) return;
-  bool on = m->settings.hd_textures != 0;
-  if (ImGui::Checkbox("HD texture pack", &on) && m->has_hd_textures) m->settings.hd_textures = on ? 1 : 0;
-  ImGui::SameLine(0.0f, 14.0f);
   const char* dir = m->settings.hd_pack_dir;
-  char shown[192];
-  const float room = std::max(50.0f, ImGui::GetContentRegionAvail().x - 78.0f - th.space_sm);
-  elide_left(dir[0] ? dir : "(not set)", room, shown, sizeof shown);
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextColored(to_imvec4(th.text_muted), "%s", shown);
+  hd_box_and_folder(m, th, "HD texture pack", dir[0] ? dir : "(not set)", 78.0f + th.space_sm, 50.0f);
   ImGui::SameLine();
   ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 78.0f);
   if (ImGui::Button("Browse", ImVec2(78.0f, kSettingsButtonH))) {
