@@ -183,8 +183,9 @@ TEST_F(SettingsRowKit, WidthsNeverBelow150AndLongLabelsPushTheControl) {
     ImGui::NewLine();
     const std::string mid(30, 'W');
     const float room_mid = right - ImGui::GetCursorPosX() - float(text_width_px(mid.c_str())) - th.space_md;
-    if (room_mid > 150.0f && room_mid < 2000.0f)
+    if (room_mid > 150.0f && room_mid < 2000.0f) {
       EXPECT_EQ(settings_fit_w(mid.c_str(), th, 5000, false), room_mid);
+    }
   });
 }
 
@@ -225,8 +226,9 @@ TEST_F(SettingsPage, TwoColumnsWithThe240PixelAudioContainer) {
   for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
     const std::string name = w->Name;
     const size_t at = name.find("/set_r_");
-    if (w->Active && at != std::string::npos && name.find('/', at + 1) == std::string::npos)
+    if (w->Active && at != std::string::npos && name.find('/', at + 1) == std::string::npos) {
       EXPECT_EQ(name.size(), at + 7 + 8) << name << " follows the audio panel";
+    }
   }
 }
 
