@@ -26,6 +26,7 @@
 #include "launcher/views/artwork_gallery.h"
 #include "launcher/views/fonts_backdrop.h"
 #include "launcher/views/frame.h"
+#include "launcher/views/mod_pages.h"
 #include "launcher/views/setup_views.h"
 #include "launcher/views/toolkit.h"
 
@@ -386,9 +387,13 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
 
   int action = model->action;
   if (p->quit_requested && action == 0) {
-    // Closing over a running game resumes it (the mod choices are committed
-    // by the footer's resume path, not part of this program yet).
-    action = model->game_running ? int(LauncherAction::launch) : int(LauncherAction::quit);
+    // Closing over a running game commits the mod choices and resumes it.
+    if (model->game_running) {
+      mod_commit_launch(model);
+      action = int(LauncherAction::launch);
+    } else {
+      action = int(LauncherAction::quit);
+    }
   }
   if (prep_job_running(model)) action = 0;
   model->action = action;

@@ -9,7 +9,6 @@
 
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/launcher_model.h"
-#include "launcher/shell/setup_model.h"
 
 LauncherModPreparation* s_launch_commit = nullptr;
 
@@ -185,23 +184,6 @@ void mod_note_error(LauncherModel* model) {
   const VantorLauncherCModProvider* p = model->mod_provider;
   const char* e = p && p->last_error ? p->last_error(p->user_data) : nullptr;
   cut_copy(model->mod_status, sizeof model->mod_status, e && *e ? e : kFailed);
-}
-
-bool mod_commit_launch(LauncherModel* model) {
-  if (!model) return true;
-  const VantorLauncherCModProvider* p = model->mod_provider;
-  if (p && p->commit && !p->commit(p->user_data)) {
-    mod_note_error(model);
-    return false;
-  }
-  if (model->bios_needed && model->bios_check_ex) {
-    launcher_model_refresh_bios_status(model);
-    if (!model->bios_ok) {
-      cut_copy(model->mod_status, sizeof model->mod_status, model->bios_status_text);
-      return false;
-    }
-  }
-  return true;
 }
 
 bool launcher_launch_commit(LauncherModel* model, LauncherModPreparation* prep) {

@@ -78,10 +78,6 @@ bool launcher_mod_package_listed(const VantorLauncherCModProvider* provider, con
 // mod_status = the provider's last error, else "The mod operation failed.".
 void mod_note_error(LauncherModel* model);
 
-// The plain launch path (no preparation object): the provider's commit, then
-// the BIOS check. True when the game may start; otherwise mod_status says why.
-bool mod_commit_launch(LauncherModel* model);
-
 // PLAY's launch commit on the backend's preparation object: commits at once
 // (action = launch), arms the commit job with launch_when_ready, or fails.
 // False on failure, with mod_status holding the reason (the caller shows the

@@ -17,6 +17,7 @@
 #include "launcher/views/fonts_backdrop.h"
 #include "launcher/views/imgui_compat.h"
 #include "launcher/views/mods_pages.h"
+#include "launcher/views/mod_pages.h"
 #include "launcher/views/settings_panels.h"
 #include "launcher/views/toolkit.h"
 

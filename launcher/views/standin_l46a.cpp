@@ -2,6 +2,4 @@
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/platform_theme.h"
 
-void draw_mod_features(LauncherModel*, const LauncherTheme&) {}
-void draw_mod_packages(LauncherModel*, const LauncherTheme&) {}
 void draw_assist_binding_editor(LauncherModel*, const LauncherTheme&) {}

@@ -21,6 +21,7 @@
 #include "launcher/shell/model_actions.h"
 #include "launcher/shell/model_init.h"
 #include "launcher/views/frame.h"
+#include "launcher/views/mod_pages.h"
 #include "launcher_test_util.h"
 
 namespace {
