@@ -48,7 +48,8 @@ void draw_quick_mods(LauncherModel* m, const LauncherTheme& th) {
         changed = true;
       }
     }
-    if (changed) change_mod_feature(m, f, on);
+    // Greyed-out rows ignore every press, also one made by code.
+    if (changed && !locked) change_mod_feature(m, f, on);
     if (hovered) {
       if (f.attention)
         ImGui::SetTooltip("%s", f.status);

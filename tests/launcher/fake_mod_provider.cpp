@@ -325,6 +325,7 @@ void FakeModProvider::drop(Slot slot) {
 bool FakeModProvider::enter(Slot slot, const std::string& text) {
   calls.push_back(text);
   const int n = ++counts_[slot];
+  if (before_call) before_call(slot, n);
   return !(always_[slot] || (on_call_[slot] > 0 && on_call_[slot] == n));
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,6 +112,9 @@ class FakeModProvider {
   std::vector<std::string> calls_of(Slot slot) const;
   int call_count(Slot slot) const { return counts_[slot]; }
   void clear_calls();
+  // Runs at the start of every call with the slot and its call number (from
+  // 1), before the call is answered; a test changes records or `error` here.
+  std::function<void(Slot slot, int n)> before_call;
 
   // Used by the slot functions.
   bool enter(Slot slot, const std::string& line);  // records the call; false when it must fail

@@ -76,6 +76,10 @@ TEST_F(ModPages, DisableAllRollsBackInReverseOrderWhenASwitchFails) {
     fake_.clear_calls();
     fake_.fail_on_call(F::kFeatureEnable, c.failing_call);
     fake_.error = c.error;
+    // The roll-back's own calls must not replace the text of the failure.
+    fake_.before_call = [&](F::Slot slot, int n) {
+      if (slot == F::kFeatureEnable && c.error[0] && n > c.failing_call) fake_.error = "roll-back noise";
+    };
     m_->mod_status[0] = 0;
     press_button("Disable all");
     EXPECT_EQ(fake_.calls_of(F::kFeatureEnable), c.calls) << c.failing_call << c.error;
@@ -333,7 +337,10 @@ TEST_F(PackagePages, LinksNameTheAuthorsInsideTheAuthorLine) {
   std::snprintf(p.license, sizeof p.license, "MIT");
   std::snprintf(p.link_url, sizeof p.link_url, "https://example.org/p0");
   const std::string text = packages();
-  EXPECT_TRUE(in_order(text, {"by: ", "Ann", " and ", "Bob", "Source: ", "Project page", "License: MIT"})) << text;
+  // Each piece is its own item (the log puts a space between items of a
+  // line): link, joining text, link; the earliest name wins whatever the
+  // order of the links.
+  EXPECT_TRUE(in_order(text, {"by:  Ann  and  Bob\n", "Source:  Project page", "License: MIT"})) << text;
 }
 
 TEST_F(ModPages, QuickModsListsMarkedFeaturesAndTheNameSwitches) {
@@ -359,6 +366,7 @@ TEST_F(ModPages, QuickModsListsMarkedFeaturesAndTheNameSwitches) {
   ui_.click(x, y, draw);
   ui_.press(ModFrames::in_window("##quick_mod_list", {"pb", "d", "##enabled"}), draw);
   EXPECT_TRUE(fake_.calls_of(F::kFeatureEnable).empty());
+  EXPECT_STREQ(m_->mod_status, "") << "greyed out: no switch is even attempted";
 
   // No marked feature: no row (the eyebrow is drawn straight into the window).
   for (auto& f : fake_.features) f.quick_mod = 0;
