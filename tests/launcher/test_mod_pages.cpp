@@ -386,3 +386,50 @@ TEST_F(ModPages, LaunchCommitFailsWithTheDefaultTextWhenTheProviderHasNone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PackagePages, PackageOptionsOutsideFeatureModeWriteThroughThePackageSlots) {
+  fake_.drop(F::kFeatureSet);  // no feature mode: packages carry switches and options
+  fake_.packages[0].option_count = 3;
+  fake_.add_option("p0", nullptr, "fast", "Fast loading", kModOptionSwitch, "true");
+  fake_.add_option("p0", nullptr, "tint", "Tint", kModOptionSwitch, "false");
+  std::snprintf(fake_.add_option("p0", nullptr, "hud", "Big HUD", kModOptionSwitch, "false").reserved,
+                sizeof(VantorLauncherCModOption::reserved), "Display");
+  auto draw = [&] { draw_mod_packages(m_.get(), ui_.theme()); };
+  std::string text = ui_.frame(draw);
+  EXPECT_TRUE(in_order(text, {"[x] Enabled", "[x] Fast loading", "[ ] Tint", "Display", "[ ] Big HUD"})) << text;
+  EXPECT_EQ(text.find("General"), std::string::npos) << "no heading for the empty group at the start";
+
+  const struct {
+    const char* option;
+    bool fail;
+    const char* call;
+    const char* status;
+  } cases[] = {{"fast", false, "package_option_set p0 fast false", ""},
+               {"tint", true, "package_option_set p0 tint true", "The mod operation failed."}};
+  for (const auto& c : cases) {
+    fake_.fail(F::kPackageOptionSet, c.fail);
+    fake_.clear_calls();
+    m_->mod_status[0] = 0;
+    const char* label = std::strcmp(c.option, "fast") == 0 ? "Fast loading" : "Tint";
+    ui_.press(ModFrames::in_window("##mod_detail", {c.option, label}), draw);
+    EXPECT_EQ(fake_.calls_of(F::kPackageOptionSet), (Calls{c.call}));
+    EXPECT_STREQ(m_->mod_status, c.status);
+  }
+  // The search finds options by their group too.
+  std::snprintf(m_->mod_search, sizeof m_->mod_search, "display");
+  m_->mod_package_selected = 0;
+  text = ui_.frame(draw);
+  EXPECT_NE(text.find("Big HUD"), std::string::npos);
+  EXPECT_EQ(text.find("Tint"), std::string::npos);
+
+  // The package switch.
+  m_->mod_search[0] = 0;
+  fake_.clear_calls();
+  ui_.frame(draw);
+  ui_.press(ModFrames::in_window("##mod_detail", {"Enabled"}), draw);
+  EXPECT_EQ(fake_.calls_of(F::kPackageEnable), (Calls{"package_enable p0 0"}));
+}
+
+}  // namespace
