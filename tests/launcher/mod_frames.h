@@ -1,6 +1,7 @@
 // Headless frames for the mods views: each frame draws one view inside a
 // window of the display's size and returns the text it drew (ImGui's own text
-// log, so only what was drawn and not clipped counts). Items are pressed by
+// log, so only what was drawn and not clipped counts; a popup or modal ends
+// that log when it closes, so their frames read as empty). Items are pressed by
 // their ID path, the way keyboard navigation activates them.
 #pragma once
 

@@ -433,3 +433,30 @@ TEST_F(PackagePages, PackageOptionsOutsideFeatureModeWriteThroughThePackageSlots
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PackagePages, VersionsAreOfferedFromTwoInstalledOnes) {
+  auto draw = [&] { draw_mod_packages(m_.get(), ui_.theme()); };
+  const struct {
+    std::vector<std::string> versions;
+    bool offered;
+  } cases[] = {{{"1.0"}, false}, {{"1.0", "0.9"}, true}};
+  for (const auto& c : cases) {
+    fake_.versions["p0"] = c.versions;
+    fake_.clear_calls();
+    ui_.frame(draw);
+    ui_.press(ModFrames::in_window("##mod_detail", {"##mod_version"}), draw);
+    ImGuiWindow* popup = ModFrames::window("##Combo_");
+    const bool open = popup && popup->Active;
+    EXPECT_EQ(open, c.offered) << c.versions.size();
+    if (!open) continue;
+    // Choosing the second entry (0.9) selects it.
+    ImGuiID one = ImHashData(&(const int&)1, sizeof(int), popup->ID);
+    ui_.press(ModFrames::id(one, {"0.9"}), draw);
+    EXPECT_EQ(fake_.calls_of(F::kPackageSelectVersion), (Calls{"package_select_version p0 0.9"}));
+    EXPECT_STREQ(fake_.packages[0].version, "0.9");
+  }
+}
+
+}  // namespace
