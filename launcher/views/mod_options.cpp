@@ -44,21 +44,20 @@ void row_label_then_control(const char* label) {
 
 void cut_copy(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
 
-// The choice list: the preview is the label (else the value) of the choice
-// whose value is the option's; picking one copies its value into `buffer`.
-bool draw_choice(const VantorLauncherCModProvider* p, const VantorLauncherCModFeature& feature,
-                 const VantorLauncherCModOption& option, char* buffer, size_t size) {
+}  // namespace
+
+bool draw_mod_choice_option(const VantorLauncherCModOption& option, const ModChoiceFetch& fetch, char* buffer,
+                            size_t size) {
   row_label_then_control(option.label);
   char preview[128];
   cut_copy(preview, sizeof preview, option.value);
-  auto fetch = [&](int c, VantorLauncherCModChoice* choice) {
+  auto get = [&](int c, VantorLauncherCModChoice* choice) {
     *choice = VantorLauncherCModChoice{};
-    return p->option_choice &&
-           p->option_choice(p->user_data, feature.package_id, feature.id, option.id, c, choice) != 0;
+    return fetch && fetch(c, choice);
   };
   for (int c = 0; c < option.choice_count; ++c) {
     VantorLauncherCModChoice choice;
-    if (fetch(c, &choice) && std::strcmp(choice.value, option.value) == 0) {
+    if (get(c, &choice) && std::strcmp(choice.value, option.value) == 0) {
       cut_copy(preview, sizeof preview, choice.label[0] ? choice.label : choice.value);
       break;
     }
@@ -67,7 +66,7 @@ bool draw_choice(const VantorLauncherCModProvider* p, const VantorLauncherCModFe
   if (ImGui::BeginCombo("##choice", preview)) {
     for (int c = 0; c < option.choice_count; ++c) {
       VantorLauncherCModChoice choice;
-      if (!fetch(c, &choice)) continue;
+      if (!get(c, &choice)) continue;
       ImGui::PushID(c);
       const bool selected = std::strcmp(choice.value, option.value) == 0;
       if (ImGui::Selectable(choice.label, selected)) {
@@ -81,8 +80,6 @@ bool draw_choice(const VantorLauncherCModProvider* p, const VantorLauncherCModFe
   }
   return changed;
 }
-
-}  // namespace
 
 int64_t mod_integer_option_shown(const VantorLauncherCModOption& option) {
   int64_t parsed = 0;
@@ -212,7 +209,13 @@ void draw_mod_feature_option(LauncherModel* model, const VantorLauncherCModFeatu
       break;
     }
     case kModOptionChoice:
-      changed = draw_choice(p, feature, option, buffer, sizeof buffer);
+      changed = draw_mod_choice_option(
+          option,
+          [&](int c, VantorLauncherCModChoice* choice) {
+            return p->option_choice &&
+                   p->option_choice(p->user_data, feature.package_id, feature.id, option.id, c, choice) != 0;
+          },
+          buffer, sizeof buffer);
       break;
     case kModOptionText:
       changed = draw_mod_text_option(option, buffer, sizeof buffer);

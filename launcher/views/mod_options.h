@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "launcher/mod_provider.h"
 #include "launcher/shell/launcher_model.h"
@@ -25,6 +26,15 @@
 // refreshed when the profile checks one.
 void draw_mod_feature_option(LauncherModel* model, const VantorLauncherCModFeature& feature,
                              const VantorLauncherCModOption& option);
+
+// The choice row: the label, then a combo of the choices `fetch` fills (it
+// gets an index and a zeroed record), previewing the label (else the value) of the one
+// whose value is the option's. True when one was picked; its value is then in
+// `buffer`. Feature options fetch through option_choice, package options
+// through package_option_choice.
+using ModChoiceFetch = std::function<bool(int index, VantorLauncherCModChoice* out)>;
+bool draw_mod_choice_option(const VantorLauncherCModOption& option, const ModChoiceFetch& fetch, char* buffer,
+                            size_t size);
 
 // The text row: true on the frame the typed text was committed into `buffer`
 // (Enter or leaving the field after an edit).

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr float kListW = 300, kRowH = 52, kVersionW = 170, kModalButtonW = 110;
-constexpr float kControlX = 260, kControlW = 230, kTooltipWrap = 420;
+constexpr float kTooltipWrap = 420;
 
 bool package_feature_mode(const VantorLauncherCModProvider* p) {
   return p->feature_count && p->feature_get && p->option_get && p->feature_enable && p->feature_set;
@@ -56,46 +56,6 @@ void draw_package_list(LauncherModel* m, const LauncherTheme& th, const VantorLa
   if (!selected_listed && first_listed >= 0) m->mod_package_selected = first_listed;
 }
 
-// The choice row of a package option: its label, then a combo of the
-// provider's choices 260 pixels in. True when a choice was made (its value is
-// then in `buffer`).
-bool package_choice_row(const VantorLauncherCModProvider* p, const char* package_id,
-                        const VantorLauncherCModOption& o, char* buffer, size_t size) {
-  ImGui::TextUnformatted(o.label);
-  ImGui::SameLine(kControlX);
-  ImGui::SetNextItemWidth(kControlW);
-  char preview[128];
-  copy_str(preview, sizeof preview, o.value);
-  auto choice = [&](int c, VantorLauncherCModChoice* out) {
-    *out = VantorLauncherCModChoice{};
-    return p->package_option_choice && p->package_option_choice(p->user_data, package_id, o.id, c, out);
-  };
-  for (int c = 0; c < o.choice_count; ++c) {
-    VantorLauncherCModChoice ch;
-    if (choice(c, &ch) && std::strcmp(ch.value, o.value) == 0) {
-      copy_str(preview, sizeof preview, ch.label[0] ? ch.label : ch.value);
-      break;
-    }
-  }
-  bool changed = false;
-  if (ImGui::BeginCombo("##choice", preview)) {
-    for (int c = 0; c < o.choice_count; ++c) {
-      VantorLauncherCModChoice ch;
-      if (!choice(c, &ch)) continue;
-      ImGui::PushID(c);
-      const bool selected = std::strcmp(ch.value, o.value) == 0;
-      if (ImGui::Selectable(ch.label, selected)) {
-        copy_str(buffer, size, ch.value);
-        changed = true;
-      }
-      if (selected) ImGui::SetItemDefaultFocus();
-      ImGui::PopID();
-    }
-    ImGui::EndCombo();
-  }
-  return changed;
-}
-
 void draw_package_options(LauncherModel* m, const LauncherTheme& th, const VantorLauncherCModProvider* p,
                           const VantorLauncherCModPackage& pkg) {
   std::string previous_group;
@@ -128,7 +88,12 @@ void draw_package_options(LauncherModel* m, const LauncherTheme& th, const Vanto
         changed = true;
       }
     } else if (o.kind == kModOptionChoice) {
-      changed = package_choice_row(p, pkg.id, o, buffer, sizeof buffer);
+      changed = draw_mod_choice_option(
+          o,
+          [&](int c, VantorLauncherCModChoice* choice) {
+            return p->package_option_choice && p->package_option_choice(p->user_data, pkg.id, o.id, c, choice) != 0;
+          },
+          buffer, sizeof buffer);
     } else if (o.kind == kModOptionText) {
       changed = draw_mod_text_option(o, buffer, sizeof buffer);
     } else {

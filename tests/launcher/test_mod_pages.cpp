@@ -460,3 +460,22 @@ TEST_F(PackagePages, VersionsAreOfferedFromTwoInstalledOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PackagePages, PackageChoiceOptionsPickThroughThePackageSlots) {
+  fake_.drop(F::kFeatureSet);
+  fake_.packages[0].option_count = 1;
+  fake_.add_option("p0", nullptr, "mode", "Mode", kModOptionChoice, "a").choice_count = 2;
+  fake_.choices["p0/mode"] = {VantorLauncherCModChoice{"a", "Arcade"}, VantorLauncherCModChoice{"s", "Simulation"}};
+  auto draw = [&] { draw_mod_packages(m_.get(), ui_.theme()); };
+  EXPECT_NE(ui_.frame(draw).find("Arcade"), std::string::npos) << "the preview is the current choice's label";
+  ui_.press(ModFrames::in_window("##mod_detail", {"mode", "##choice"}), draw);
+  ImGuiWindow* popup = ModFrames::window("##Combo_");
+  ASSERT_TRUE(popup && popup->Active);
+  const int second = 1;
+  ui_.press(ModFrames::id(ImHashData(&second, sizeof second, popup->ID), {"Simulation"}), draw);
+  EXPECT_EQ(fake_.calls_of(F::kPackageOptionSet), (Calls{"package_option_set p0 mode s"}));
+}
+
+}  // namespace
