@@ -16,6 +16,7 @@
 #include "launcher/views/display_controls.h"
 #include "launcher/views/frame.h"
 #include "launcher/views/imgui_compat.h"
+#include "launcher/views/mod_pages.h"
 #include "launcher/views/settings_panels.h"
 #include "launcher/views/system_panels.h"
 #include "launcher/views/toolkit.h"
@@ -36,6 +37,17 @@ void panel_controller_draw(LauncherModel*, const LauncherTheme* th) {
   imcompat::EndChild();
 }
 void panel_empty_draw(LauncherModel*, const LauncherTheme*) {}
+
+// The dashboard's save panel. The memory-card manager that fills it on card
+// consoles is not part of this program; what it shows here is the Quick Mods
+// box, when the configuration asks for it. While the dashboard sets
+// g_save_fill_h it takes the rest of its column.
+void panel_save_draw(LauncherModel* m, const LauncherTheme* th) {
+  if (!m->quick_mods_enabled) return;
+  imcompat::BeginChild("save", ImVec2(0, g_save_fill_h ? 0.0f : 220.0f), imcompat::kChildBorder, 0);
+  draw_quick_mods(m, *th);
+  imcompat::EndChild();
+}
 
 bool avail_never(const LauncherModel*) { return false; }
 bool avail_save(const LauncherModel* m) {
@@ -60,7 +72,7 @@ const PanelEntry kPanelRegistry[] = {
     {"game", 0, 0, nullptr, panel_game_draw},
     {"controller", 0, 1, nullptr, panel_controller_draw},
     {"identity", 0, 1, avail_never, panel_empty_draw},
-    {"save", 0, 2, avail_save, panel_empty_draw},
+    {"save", 0, 2, avail_save, panel_save_draw},
     {"tpak", 0, 1, avail_never, panel_empty_draw},
     {"video", 1, 0, nullptr, panel_video_draw},
     {"audio", 1, 1, nullptr, panel_audio_draw},

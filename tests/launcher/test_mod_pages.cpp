@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fake_mod_provider.h"
 #include "launcher/shell/pick_request.h"
+#include "launcher/views/frame.h"
 #include "launcher/views/mod_pages.h"
 #include "launcher_test_util.h"
 #include "mod_frames.h"
@@ -371,6 +373,24 @@ TEST_F(ModPages, QuickModsListsMarkedFeaturesAndTheNameSwitches) {
   // No marked feature: no row (the eyebrow is drawn straight into the window).
   for (auto& f : fake_.features) f.quick_mod = 0;
   EXPECT_EQ(ui_.frame(draw), "");
+}
+
+// The dashboard's save panel (registry row "save") carries the Quick Mods box
+// when the configuration asks for it, and nothing otherwise.
+TEST_F(ModPages, TheSavePanelShowsQuickModsWhenEnabled) {
+  fake_.features[3].quick_mod = 1;  // Delta
+  const PanelEntry* save = nullptr;
+  for (const PanelEntry* e = kPanelRegistry; e->id; ++e)
+    if (std::strcmp(e->id, "save") == 0) save = e;
+  ASSERT_NE(save, nullptr);
+  auto draw = [&] { save->draw(m_.get(), &ui_.theme()); };
+  m_->quick_mods_enabled = 0;
+  EXPECT_EQ(ui_.frame(draw), "");
+  m_->quick_mods_enabled = 1;
+  const std::string text = ui_.frame(draw);
+  EXPECT_NE(text.find("Delta"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Alpha"), std::string::npos) << text;
+  EXPECT_NE(ModFrames::window("##quick_mod_list"), nullptr);
 }
 
 TEST_F(ModPages, LaunchCommitFailsWithTheDefaultTextWhenTheProviderHasNone) {
