@@ -12,9 +12,6 @@
 #include "launcher/views/mod_pages.h"
 #include "launcher/views/toolkit.h"
 
-// The assist binding editor of the controller configuration.
-void draw_assist_binding_editor(LauncherModel* model, const LauncherTheme& theme);
-
 namespace {
 
 constexpr float kPatchSectionH = 170;

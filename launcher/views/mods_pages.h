@@ -14,6 +14,8 @@ void draw_mods_page(LauncherModel* model, const LauncherTheme& theme);
 // Page 5: the assist switch, its description, the fast-forward speed and the
 // assist binding editor.
 void draw_assist_page(LauncherModel* model, const LauncherTheme& theme);
+// The assist page's binding editor (assist_bindings.cpp).
+void draw_assist_binding_editor(LauncherModel* model, const LauncherTheme& theme);
 // Page 6: the title's credits, or a sentence saying none were supplied.
 void draw_credits_page(LauncherModel* model, const LauncherTheme& theme);
 
