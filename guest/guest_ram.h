@@ -236,4 +236,29 @@ inline constexpr uint32_t scanline_table4 = 0xFF58CA;
 inline constexpr uint32_t hud_dma_queue = 0xFF874E;       // HudDmaQueue area: 168 words cleared at race start
 inline constexpr uint32_t race_palettes = 0xFF8BFE;       // 4 palette lines of 16 colour words
 
+// Road line pass and per-line table pass (the road pointers above: road_sub_a_ptr
+// is the base table, road_table_ptr the scale table, road_sub_e_ptr the slope table).
+inline constexpr uint32_t view_height = 0xFF17BC;         // word: 200 in a one-player race, 96 with two
+inline constexpr uint32_t road_base_table_ptr = road_sub_a_ptr;
+inline constexpr uint32_t slope_table_ptr = road_sub_e_ptr;
+inline constexpr uint32_t road_line_records = 0xFF0654;   // 256 records of 6 bytes per view line (player 1)
+inline constexpr uint32_t road_line_records2 = 0xFF0C54;  // player 2's, right after player 1's
+inline constexpr uint32_t road_line_list = 0xFF1254;      // 128 entries of 4 words: bend offset, line, top line, bend rate
+inline constexpr uint32_t road_span_table = road_line_list;
+inline constexpr uint32_t line_pass_lead_count = 0xFF16AE;    // word: steps left on the current segment record
+inline constexpr uint32_t line_pass_tail_count = 0xFF16B0;    // word: steps left on the ninth record
+inline constexpr uint32_t line_pass_record_count = 0xFF1864;  // word: whole records left (7 to 1)
+inline constexpr uint32_t fill_depth_step = 0xFF1896;     // word: depth step of the fill under way
+inline constexpr uint32_t road_object_flags = 0xFF23BE;   // byte: cleared at the start of each player's road pass
+inline constexpr uint32_t road_pass_flags = road_object_flags;
+inline constexpr uint32_t pair_actor_flags = 0xFF23C0;    // byte: cleared likewise; bits set by the actor drawing
+inline constexpr uint32_t actor_pass_flags = pair_actor_flags;
+inline constexpr uint32_t road_range_low = 0xFF23F4;      // word: $7FFF at the start of each road pass
+inline constexpr uint32_t road_range_high = 0xFF23F6;     // word: $8001 likewise
+// PlayerRecord fields of the road passes (offsets).
+inline constexpr uint32_t pr_line_count = 114;      // word: entries of road_line_list from the player's line pass
+inline constexpr uint32_t pr_view_position = 124;   // long: copy of the position long +8 for this frame's passes
+inline constexpr uint32_t pr_top_line = 156;        // word: the road's top view line
+inline constexpr uint32_t pr_segment_ptr = 220;     // long: the TrackSegment record under the position
+
 }  // namespace gram

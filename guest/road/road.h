@@ -1,0 +1,26 @@
+// Road and per-scanline tables (guest/road): the per-player road work of the
+// race frame. The road line pass walks the track's segment records ahead of
+// the player and projects 128 depth steps onto the view (road_line_list); the
+// per-line table pass turns that list into one record per view line
+// (road_line_records). Declarations and their sorted dispatch table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/game_record.h"
+
+// Road line pass (line_pass.cpp).
+void func_007F90();  // player 1: the walk from +124/+220, then +114 := count, +156 := top line
+void func_007FA8();  // player 2's twin
+void func_007FC0();  // the walk: D0 = position word, A0 = segment record, A2 = road_line_list
+// Per-line table pass (line_records.cpp).
+void func_008402();  // player 2: registers for the pass, BRA into func_008424
+void func_008414();  // player 1: registers for the pass, falls into func_008424
+void func_008424();  // the pass: A1 = records, A4 = road_line_list, D0.w = entry count
+
+// Sorted by guest address.
+inline constexpr std::array<DispatchEntry, 6> kRoadDispatch{{
+    {0x007F90, func_007F90}, {0x007FA8, func_007FA8}, {0x007FC0, func_007FC0},
+    {0x008402, func_008402}, {0x008414, func_008414}, {0x008424, func_008424},
+}};
