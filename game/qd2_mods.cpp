@@ -13,7 +13,7 @@ namespace {
 
 VantorLauncherCModProvider* s_base;
 VantorLauncherCModProvider s_table;
-char s_error[128];
+char s_error[768];
 
 constexpr const char* kAuthor = "Quasar Drift 2 native port contributors";
 constexpr const char* kPrefix = "qd2-";
@@ -204,7 +204,9 @@ int feature_set(void*, const char* package_id, const char* feature_id, const cha
 int commit(void*) {
   s_error[0] = '\0';
   if (s_base && s_base->commit && s_base->commit(s_base->user_data)) return 1;
-  put(s_error, kQd2UnableToSave);
+  // The runner's own reason (which names the file and why) when it gives one.
+  const char* base = s_base && s_base->last_error ? s_base->last_error(s_base->user_data) : nullptr;
+  put(s_error, base && base[0] ? base : kQd2UnableToSave);
   return 0;
 }
 

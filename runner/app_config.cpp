@@ -24,6 +24,7 @@ static int s_migrated;
 // Why the last load could not read an existing file ("" when it could): such
 // a file is never replaced, so a save does not turn it into defaults.
 static char s_load_error[192];
+static char s_save_error[640];  // the last failed save: path and reason
 
 // ---------------------------------------------------------------------------
 // Defaults
@@ -187,25 +188,36 @@ static bool number_or_report(const LoadContext& ctx, const std::string& key, con
   return false;
 }
 
+// A number outside the range the setting's own control offers is brought into
+// it (and written back so): the file, line, key and the value used are named.
+static int32_t clamp_or_report(const LoadContext& ctx, const std::string& key, int32_t n, int32_t lo, int32_t hi) {
+  const int32_t used = n < lo ? lo : n > hi ? hi : n;
+  if (used != n)
+    std::fprintf(stderr, "[config] %s:%d: %s = %d is outside %d..%d; using %d\n", ctx.path, ctx.line, key.c_str(), n,
+                 lo, hi, used);
+  return used;
+}
+
 static void apply_key(const LoadContext& ctx, int section, const std::string& key, const std::string& value) {
   AppConfig& c = g_app_config;
   int32_t n = 0;
   auto num = [&](void) { return number_or_report(ctx, key, value, &n); };
+  auto in = [&](int32_t lo, int32_t hi) { return clamp_or_report(ctx, key, n, lo, hi); };
   switch (section) {
     case kSecMeta:
       if (key == "settings_version" && num()) s_settings_version = n;
       return;
     case kSecVideo:
-      if (key == "window_scale") {
-        if (num()) c.window_scale = n;
+      if (key == "window_scale") {  // 1x up to the in-game menu's largest scale
+        if (num()) c.window_scale = in(1, 8);
       } else if (key == "linear_filter") {
-        if (num()) c.linear_filter = n;
+        if (num()) c.linear_filter = in(0, 1);
       } else if (key == "widescreen") {
-        if (num()) c.widescreen = n;
+        if (num()) c.widescreen = in(0, 1);
       } else if (key == "widescreen_cells") {
-        if (num()) c.widescreen_cells = n;
+        if (num()) c.widescreen_cells = in(0, 16);
       } else if (key == "fullscreen") {
-        if (num()) c.fullscreen = n < 0 ? 0 : n > 2 ? 2 : n;
+        if (num()) c.fullscreen = in(0, 2);
       } else if (key == "internal_scale") {
         if (num()) c.internal_scale = n >= 1 && n <= 64 ? n : 1;
       } else if (key == "presentation_rate") {
@@ -214,7 +226,7 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
       return;
     case kSecAudio:
       if (key == "volume") {
-        if (num()) c.volume = n;
+        if (num()) c.volume = in(0, 100);
       } else if (key == "frequency") {
         if (num()) c.frequency = n == 32000 || n == 32040 || n == 44100 || n == 48000 ? n : 48000;
       } else if (key == "bypass_filter") {
@@ -222,15 +234,15 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
       }
       return;
     case kSecLauncher:
-      if (key == "skip_launcher" && num()) c.skip_launcher = n;
+      if (key == "skip_launcher" && num()) c.skip_launcher = in(0, 1);
       return;
     case kSecRewind:
       if (key == "enabled") {
         if (num()) c.rewind_enabled = n != 0;
       } else if (key == "depth") {
-        if (num()) c.rewind_depth = n;
+        if (num()) c.rewind_depth = in(4, 240);
       } else if (key == "interval") {
-        if (num()) c.rewind_interval = n;
+        if (num()) c.rewind_interval = in(1, 60);
       }
       return;
     case kSecWidescreen:
@@ -250,11 +262,11 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
   if (section < kSecInput || section >= kSecInput + kInputPortCount) return;
   PortBinding& b = g_input_map.port[section - kSecInput];
   if (key == "device") {
-    if (num()) b.device = n;
+    if (num()) b.device = in(0, 3);
   } else if (key == "pad_type") {
-    if (num()) b.pad_type = n;
+    if (num()) b.pad_type = in(0, 1);
   } else if (key == "deadzone") {
-    if (num()) b.deadzone = n;
+    if (num()) b.deadzone = in(0, 100);
   } else if (!key.compare(0, 4, "key.") || !key.compare(0, 4, "pad.")) {
     std::string button = key.substr(4);
     for (int i = 0; i < kGenButtonCount; ++i) {
@@ -337,7 +349,7 @@ int app_config_settings_version() { return s_settings_version; }
 // ---------------------------------------------------------------------------
 // Writer
 
-static constexpr const char* k_header_1 = "# segaduravurvantor launcher settings. Edited by the launcher;";
+static constexpr const char* k_header_1 = "# duravurvantor launcher settings. Edited by the launcher;";
 static constexpr const char* k_header_2 = "# hand-editable. SDL scancodes are numeric (see SDL_scancode.h).";
 
 static void appendf(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -469,26 +481,37 @@ static int read_existing(const char* path, std::string* content, bool* exists, c
   return 1;
 }
 
+const char* app_config_save_error() { return s_save_error; }
+
 int app_config_save(const char* path) {
   char err[320] = "";
+  s_save_error[0] = 0;
   if (!path || !*path) return 0;
   if (s_load_error[0]) {
     std::fprintf(stderr, "[config] not writing %s: it could not be read (%s); previous file retained\n", path,
                  s_load_error);
+    std::snprintf(s_save_error, sizeof s_save_error, "%s: it could not be read (%s)", path, s_load_error);
     return 0;
   }
   std::string old;
   bool exists;
   if (!read_existing(path, &old, &exists, err, sizeof err)) {
     std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
+    std::snprintf(s_save_error, sizeof s_save_error, "%s: %s", path, err);
     return 0;
   }
   size_t len = 0;
   char* data = app_config_render(exists ? old.data() : nullptr, old.size(), &len);
-  if (!data) return 0;
+  if (!data) {
+    std::snprintf(s_save_error, sizeof s_save_error, "%s: out of memory", path);
+    return 0;
+  }
   int ok = runner_replace_file(path, data, len, err, sizeof err);
   std::free(data);
-  if (!ok) std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
+  if (!ok) {
+    std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
+    std::snprintf(s_save_error, sizeof s_save_error, "%s: %s", path, err);
+  }
   return ok;
 }
 

@@ -103,6 +103,9 @@ int app_config_migrated();
 int app_config_settings_version();
 // 1 when the file was replaced; 0 (with a message, the old file kept) when not.
 int app_config_save(const char* path);
+// Why the last app_config_save failed: "<path>: <the system's reason>"; empty
+// after a save that succeeded.
+const char* app_config_save_error();
 // The whole new file content for the given old content (null: none). The
 // writer's pure part, used by app_config_save.
 char* app_config_render(const char* old_content, size_t old_len, size_t* out_len);  // malloc'd

@@ -362,12 +362,12 @@ int runner_run_picker(const char* const* argv, char* out) {
 int runner_pick_rom(char* out) {
   const char* home = std::getenv("HOME");
   if (!home || !*home) home = "/";
-  const char* const zenity[] = {"zenity", "--file-selection", "--title=Select Duravur/Mega Drive ROM",
+  const char* const zenity[] = {"zenity", "--file-selection", "--title=Select Duravur ROM",
                                 "--file-filter=Duravur ROMs | *.bin *.md *.gen *.smd *.BIN *.MD *.GEN *.SMD",
                                 "--file-filter=All files | *", nullptr};
-  const char* const kdialog[] = {"kdialog", "--getopenfilename", home, "*.bin *.md *.gen *.smd|Duravur/Mega Drive ROMs",
+  const char* const kdialog[] = {"kdialog", "--getopenfilename", home, "*.bin *.md *.gen *.smd|Duravur ROMs",
                                  nullptr};
-  const char* const qarma[] = {"qarma", "--file-selection", "--title=Select Duravur/Mega Drive ROM", nullptr};
+  const char* const qarma[] = {"qarma", "--file-selection", "--title=Select Duravur ROM", nullptr};
   const char* const osascript[] = {"osascript", "-e", "POSIX path of (choose file with prompt \"Select Duravur ROM\")",
                                    nullptr};
   const char* const* const pickers[] = {zenity, kdialog, qarma, osascript};

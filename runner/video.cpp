@@ -1,6 +1,7 @@
 // Window, renderer and streaming texture set-up.
 #include "runner/video.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,23 @@ int video_window_size(int window_scale, int ws_enabled, int custom_widescreen, i
   *width = (3584 * s + 4) / 9;
   *height = 224 * s;
   return kSizeFixedAspect;
+}
+
+int video_fit_window(int* width, int* height, int max_w, int max_h) {
+  if (max_w <= 0 || max_h <= 0 || *width <= 0 || *height <= 0) return 0;
+  if (*width <= max_w && *height <= max_h) return 0;
+  // The smaller of the two ratios, in integer arithmetic so that neither side
+  // can round past its bound.
+  if (int64_t(max_w) * *height <= int64_t(max_h) * *width) {
+    *height = int(int64_t(*height) * max_w / *width);
+    *width = max_w;
+  } else {
+    *width = int(int64_t(*width) * max_h / *height);
+    *height = max_h;
+  }
+  if (*width < 1) *width = 1;
+  if (*height < 1) *height = 1;
+  return 1;
 }
 
 int video_internal_scale(int config_scale, const char* env, int* hd_requested) {
@@ -172,6 +190,14 @@ int runner_video_init(const VideoInit* init) {
   int width = 0, height = 0;
   int label = video_window_size(g_app_config.window_scale, ws_enabled, g_app_config.custom_widescreen,
                                 g_app_config.custom_aspect, dw, dh, &width, &height);
+  // Never larger than the desktop leaves for windows.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const int want_w = width, want_h = height;
+    if (video_fit_window(&width, &height, usable.w, usable.h))
+      std::fprintf(stderr, "[VIDEO] window %dx%d is larger than the display's usable %dx%d; opening %dx%d\n", want_w,
+                   want_h, usable.w, usable.h, width, height);
+  }
 
   // Session, display line, flags. The gamescope rule changes this run's
   // window only, not the saved setting.

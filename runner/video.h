@@ -42,6 +42,10 @@ inline constexpr const char* kVideoSizeLabels[3] = {"4:3", "adaptive", "fixed as
 // display_w/h: the first known desktop mode (0 when none). Returns the label.
 int video_window_size(int window_scale, int ws_enabled, int custom_widescreen, int custom_aspect, int display_w,
                       int display_h, int* width, int* height);
+// Shrinks a window of *width x *height, keeping its proportions, so that it
+// fits in max_w x max_h (the display's usable bounds; 0 or less: unknown, no
+// change). Returns 1 when it shrank.
+int video_fit_window(int* width, int* height, int max_w, int max_h);
 // (The adaptive size and the renderer's logical size are the menu bridge's:
 // adaptive_window_size_for and update_render_logical_size, menu_standard.h.)
 

@@ -12,7 +12,7 @@ static constexpr const char* k_runner_license = "MIT";
 
 static VantorLauncherCModProvider s_provider;
 static char s_settings_path[600];
-static char s_error[128];
+static char s_error[768];
 static int s_has_widescreen;     // V
 static int s_has_interpolation;  // I
 
@@ -234,7 +234,9 @@ int video_mod_commit() {
   g_app_config.custom_aspect = keep.custom_aspect;
   if (!app_config_save(s_settings_path)) {
     std::fprintf(stderr, "[mods] app_config_save failed: %s\n", s_settings_path);
-    put(s_error, "Unable to save widescreen settings.ini");
+    // The message names the file and the system's reason for the window.
+    const char* why = app_config_save_error();
+    std::snprintf(s_error, sizeof s_error, "Unable to save %s", why[0] ? why : "the settings file");
     return 0;
   }
   if (g_runner_game && g_runner_game->options_save) return g_runner_game->options_save(s_settings_path) ? 1 : 0;

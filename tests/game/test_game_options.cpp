@@ -271,6 +271,7 @@ struct FakeRunner {
   static constexpr const char* kIds[3] = {"custom-widescreen", "playtest-diagnostics", "audio-output"};
   int commit_result = 1;
   int enables = 0;
+  const char* error_text = "runner error";
   static int count(void*) { return 3; }
   static int package(void*, int i, VantorLauncherCModPackage* out) {
     if (i < 0 || i >= 3) return 0;
@@ -288,7 +289,7 @@ struct FakeRunner {
   }
   static int enable(void* ud, const char*, const char*, int) { return ++static_cast<FakeRunner*>(ud)->enables; }
   static int commit(void* ud) { return static_cast<FakeRunner*>(ud)->commit_result; }
-  static const char* error(void*) { return "runner error"; }
+  static const char* error(void* ud) { return static_cast<FakeRunner*>(ud)->error_text; }
 };
 
 class GameMods : public GameOptions {
@@ -423,10 +424,17 @@ TEST_F(GameMods, OptionRecordsAndChoices) {
 TEST_F(GameMods, CommitAndErrors) {
   void* ud = p_->user_data;
   EXPECT_STREQ(p_->last_error(ud), "runner error");
+  // A failed commit passes the runner's reason on (it names the file and
+  // why); without one the game's own message stands.
   fake_.commit_result = 0;
+  fake_.error_text = "Unable to save /x/settings.ini: Permission denied";
+  EXPECT_EQ(p_->commit(ud), 0);
+  EXPECT_STREQ(p_->last_error(ud), "Unable to save /x/settings.ini: Permission denied");
+  fake_.error_text = "";
   EXPECT_EQ(p_->commit(ud), 0);
   EXPECT_STREQ(p_->last_error(ud), "Unable to save Quasar Drift 2 options");
   fake_.commit_result = 1;
+  fake_.error_text = "runner error";
   EXPECT_EQ(p_->commit(ud), 1);
   EXPECT_STREQ(p_->last_error(ud), "runner error");
 }

@@ -5,6 +5,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +17,7 @@
 #include "launcher/launcher_test_util.h"
 #include "launcher/mod_frames.h"
 #include "launcher/shell/content_select.h"
+#include "launcher/shell/mod_commit_job.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/views/frame.h"
 #include "launcher/views/mod_pages.h"
@@ -96,6 +101,47 @@ TEST_F(RealProviderPages, UntickingSixtyFpsRacesThenPlayWritesZero) {
   EXPECT_EQ(model_->action, 1) << model_->mod_status;
   const std::string saved = dir_.get("settings.ini");
   EXPECT_NE(saved.find("[mods.race60]\nenabled = 0\n"), std::string::npos) << saved;
+}
+
+// PLAY with the settings in a folder the user cannot write: no launch, and the
+// mods page says which file could not be saved and why. Root writes anywhere,
+// so the press runs in a child that has dropped to an unprivileged user.
+TEST_F(RealProviderPages, PlayInAReadOnlyFolderNamesTheFileAndTheReason) {
+  launcher_model_set_rom(model_.get(), kCart_basic_path);
+  ASSERT_EQ(model_->rom_verdict, 1);
+  ASSERT_EQ(chmod(dir_.root().c_str(), 0555), 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    LauncherModPreparation prep;
+    s_launch_commit = &prep;  // as the backend loop sets it
+    auto frame = [&] { draw_ui(model_.get(), &ui_.theme(), 1400); };
+    ui_.frame(frame);
+    ImGuiWindow* launcher = ModFrames::window("##launcher");
+    if (!launcher) _exit(91);
+    ui_.press(ModFrames::id(launcher->ID, {"##play"}), frame);
+    const std::string page = ui_.frame([&] { draw_mod_features(model_.get(), ui_.theme()); });
+    const std::string out = std::to_string(model_->action) + "\n" + std::to_string(model_->view) + "\n" +
+                            model_->mod_status + "\n" + page;
+    if (write(fds[1], out.data(), out.size()) != ssize_t(out.size())) _exit(92);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  chmod(dir_.root().c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string why = "Unable to save " + settings_ + ": cannot create a temporary file: Permission denied";
+  EXPECT_EQ(out.rfind("0\n4\n" + why + "\n", 0), 0u) << out;
+  EXPECT_NE(out.find(why, out.find('\n', out.find(why))), std::string::npos) << "the mods page shows it\n" << out;
+  EXPECT_EQ(dir_.get("settings.ini"), "") << "the file is left as it was";
 }
 
 TEST_F(RealProviderPages, PackagesViewListsNinePackagesAndInstallFails) {

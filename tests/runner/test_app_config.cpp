@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <functional>
+
 #include "runner/app_config.h"
 #include "runner/runner_game.h"
 #include "runner/runner_test_util.h"
@@ -30,7 +32,7 @@ std::string port_block(int port, int device, const std::vector<int>& keys) {
 // The file the runner writes for the default settings.
 std::string default_file() {
   std::string s =
-      "# segaduravurvantor launcher settings. Edited by the launcher;\n"
+      "# duravurvantor launcher settings. Edited by the launcher;\n"
       "# hand-editable. SDL scancodes are numeric (see SDL_scancode.h).\n"
       "\n"
       "[meta]\nsettings_version = 2\n\n"
@@ -104,7 +106,7 @@ TEST_F(AppConfigTest, ReaderRules) {
       {"[video]\ninternal_scale = 4\n", &AppConfig::internal_scale, 4},
       {"[video]\npresentation_rate = 60\n", &AppConfig::presentation_rate, 0},
       {"[video]\npresentation_rate = -1\n", &AppConfig::presentation_rate, -1},
-      {"[video]\nwindow_scale = 20\n", &AppConfig::window_scale, 20},  // unchecked
+      {"[video]\nwindow_scale = 20\n", &AppConfig::window_scale, 8},
       {"[mods.widescreen]\naspect = adaptive\n", &AppConfig::custom_aspect, 0},
       {"[mods.widescreen]\naspect = 4:3\n", &AppConfig::custom_aspect, 0},
       {"[mods.widescreen]\naspect = 21:9\n", &AppConfig::custom_aspect, 2},
@@ -119,7 +121,7 @@ TEST_F(AppConfigTest, ReaderRules) {
       {"[audio]\n[video\nvolume = 7\n", &AppConfig::volume, 7},     // "[" without "]" keeps the section
       {"[audio]\n# volume = 5\n; volume = 6\n", &AppConfig::volume, 100},
       {"[audio]\nvolume 5\n", &AppConfig::volume, 100},
-      {"[launcher]\nskip_launcher = 3\n", &AppConfig::skip_launcher, 3},
+      {"[launcher]\nskip_launcher = 3\n", &AppConfig::skip_launcher, 1},
   };
   for (const LoadCase& c : cases) {
     reset_settings();
@@ -127,6 +129,63 @@ TEST_F(AppConfigTest, ReaderRules) {
     ASSERT_EQ(app_config_load(path.c_str()), 1);
     EXPECT_EQ(g_app_config.*c.field, c.expected) << c.text;
   }
+}
+
+// A number outside the range its control offers becomes the nearest end of
+// that range, with a line naming the file, line, key and the value used; the
+// value written back is the one used.
+TEST_F(AppConfigTest, OutOfRangeNumbersAreClampedAndNamed) {
+  const struct {
+    const char* text;
+    std::function<int32_t()> value;
+    int32_t used;
+    const char* message;  // after "<path>:"
+  } cases[] = {
+      {"[audio]\nvolume = 1000\n", [] { return g_app_config.volume; }, 100, "2: volume = 1000 is outside 0..100; using 100"},
+      {"[audio]\nvolume = -5\n", [] { return g_app_config.volume; }, 0, "2: volume = -5 is outside 0..100; using 0"},
+      {"[video]\n\nwindow_scale = 50\n", [] { return g_app_config.window_scale; }, 8,
+       "3: window_scale = 50 is outside 1..8; using 8"},
+      {"[video]\nwindow_scale = 0\n", [] { return g_app_config.window_scale; }, 1,
+       "2: window_scale = 0 is outside 1..8; using 1"},
+      {"[video]\nfullscreen = 7\n", [] { return g_app_config.fullscreen; }, 2, "2: fullscreen = 7 is outside 0..2; using 2"},
+      {"[video]\nlinear_filter = 9\n", [] { return g_app_config.linear_filter; }, 1,
+       "2: linear_filter = 9 is outside 0..1; using 1"},
+      {"[video]\nwidescreen = -1\n", [] { return g_app_config.widescreen; }, 0, "2: widescreen = -1 is outside 0..1; using 0"},
+      {"[video]\nwidescreen_cells = 40\n", [] { return g_app_config.widescreen_cells; }, 16,
+       "2: widescreen_cells = 40 is outside 0..16; using 16"},
+      {"[launcher]\nskip_launcher = 3\n", [] { return g_app_config.skip_launcher; }, 1,
+       "2: skip_launcher = 3 is outside 0..1; using 1"},
+      {"[rewind]\ndepth = 1000\n", [] { return g_app_config.rewind_depth; }, 240, "2: depth = 1000 is outside 4..240; using 240"},
+      {"[rewind]\ninterval = 0\n", [] { return g_app_config.rewind_interval; }, 1, "2: interval = 0 is outside 1..60; using 1"},
+      {"[input.p1]\ndevice = 4\n", [] { return g_input_map.port[0].device; }, 3, "2: device = 4 is outside 0..3; using 3"},
+      {"[input.p2]\npad_type = 2\n", [] { return g_input_map.port[1].pad_type; }, 1, "2: pad_type = 2 is outside 0..1; using 1"},
+      {"[input.p6]\ndeadzone = 500\n", [] { return g_input_map.port[5].deadzone; }, 100,
+       "2: deadzone = 500 is outside 0..100; using 100"},
+      {"[audio]\nvolume = 100\n", [] { return g_app_config.volume; }, 100, nullptr},
+      {"[video]\nwindow_scale = 8\n", [] { return g_app_config.window_scale; }, 8, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_settings();
+    write_file(path, c.text);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(app_config_load(path.c_str()), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.value(), c.used);
+    if (c.message)
+      EXPECT_EQ(err, "[config] " + path + ":" + c.message + "\n");
+    else
+      EXPECT_EQ(err, "");
+  }
+  // Written back as used.
+  reset_settings();
+  write_file(path, "[audio]\nvolume = 1000\n");
+  testing::internal::CaptureStderr();
+  app_config_load(path.c_str());
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(app_config_save(path.c_str()), 1);
+  const std::string saved = read_file(path);
+  EXPECT_NE(saved.find("[audio]\nvolume = 100\n"), std::string::npos) << saved;
 }
 
 TEST_F(AppConfigTest, MalformedNumberIsReportedWithFileAndLineAndKeepsTheValue) {

@@ -222,7 +222,7 @@ TEST_F(Qd2Process, VersionOneSettingsAreMigratedAtStartUp) {
   EXPECT_TRUE(has(r, "[config] migrating settings.ini: diagnostics are now opt-in\n")) << r.err;
   EXPECT_TRUE(has(r, "[config] settings.ini migrated to version 2 (diagnostics opt-in)\n")) << r.err;
   std::string file = read_file(data + "/settings.ini");
-  EXPECT_EQ(file.rfind("# segaduravurvantor launcher settings.", 0), 0u);
+  EXPECT_EQ(file.rfind("# duravurvantor launcher settings.", 0), 0u);
   EXPECT_NE(file.find("[meta]\nsettings_version = 2\n"), std::string::npos);
   EXPECT_NE(file.find("window_scale = 3\n"), std::string::npos);
   EXPECT_NE(file.find("[mods.diagnostics]\nenabled = 0\n"), std::string::npos);

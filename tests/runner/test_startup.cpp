@@ -232,7 +232,7 @@ TEST_F(PickerTest, ArgumentsArePassedAsAVector) {
   setenv("HOME", home.c_str(), 1);
   char out[kPickerPathSize];
   ASSERT_EQ(runner_pick_rom(out), 1);
-  EXPECT_STREQ(out, "*.bin *.md *.gen *.smd|Duravur/Mega Drive ROMs");
+  EXPECT_STREQ(out, "*.bin *.md *.gen *.smd|Duravur ROMs");
 }
 
 // The start-up search fills the crash report's own table (there is one).

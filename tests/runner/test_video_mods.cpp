@@ -204,10 +204,22 @@ TEST_F(VideoModsTest, FailedCommitLeavesAnErrorUntilTheNextCommit) {
   EXPECT_EQ(p->commit(nullptr), 0);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[mods] app_config_save failed: " + dir.path()), std::string::npos) << err;
-  EXPECT_STREQ(p->last_error(nullptr), "Unable to save widescreen settings.ini");
-  EXPECT_STREQ(p->last_error(nullptr), "Unable to save widescreen settings.ini");
+  // The message names the file and the reason, and stays until the next commit.
+  const std::string unread = "Unable to save " + dir.path() + ": it could not be read (";
+  EXPECT_EQ(std::string(p->last_error(nullptr)).rfind(unread, 0), 0u) << p->last_error(nullptr);
+  EXPECT_EQ(std::string(p->last_error(nullptr)).rfind(unread, 0), 0u) << p->last_error(nullptr);
   p = app_config_video_mods(&kWidescreenHooks, path.c_str());
   EXPECT_STREQ(p->last_error(nullptr), "");
+}
+
+TEST_F(VideoModsTest, AFolderThatCannotTakeTheFileIsNamedWithTheSystemsReason) {
+  write_file(path, "x");
+  const std::string inside = path + "/settings.ini";  // its folder is a regular file
+  VantorLauncherCModProvider* p = app_config_video_mods(&kWidescreenHooks, inside.c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(p->commit(nullptr), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string(p->last_error(nullptr)), "Unable to save " + inside + ": it could not be read (Not a directory)");
 }
 
 }  // namespace

@@ -28,6 +28,28 @@ TEST(WindowSize, ScaleWidescreenAndAdaptiveRules) {
   }
 }
 
+// The window never opens larger than the display's usable bounds: it shrinks
+// keeping its proportions, and no side passes its bound.
+TEST(WindowSize, FitsTheUsableBounds) {
+  const struct {
+    int w, h, max_w, max_h;
+    int fit_w, fit_h, shrank;
+  } cases[] = {
+      {2560, 1792, 1600, 1000, 1428, 1000, 1},  // scale 8 on a 1600 x 1000 desktop: height bound
+      {1920, 1344, 1600, 1000, 1428, 1000, 1},
+      {3200, 1000, 1600, 1000, 1600, 500, 1},   // width bound
+      {640, 448, 1600, 1000, 640, 448, 0},      // fits already
+      {1600, 1000, 1600, 1000, 1600, 1000, 0},  // exactly the bounds
+      {2560, 1792, 0, 0, 2560, 1792, 0},        // bounds unknown
+  };
+  for (const auto& c : cases) {
+    int w = c.w, h = c.h;
+    EXPECT_EQ(video_fit_window(&w, &h, c.max_w, c.max_h), c.shrank) << c.w << "x" << c.h;
+    EXPECT_EQ(w, c.fit_w) << c.w << "x" << c.h << " in " << c.max_w << "x" << c.max_h;
+    EXPECT_EQ(h, c.fit_h) << c.w << "x" << c.h << " in " << c.max_w << "x" << c.max_h;
+  }
+}
+
 TEST(WindowSize, InternalScaleFromSettingAndEnvironment) {
   struct Case {
     int config;
