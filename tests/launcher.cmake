@@ -11,6 +11,10 @@
 # backend's pictures and font rebuilds, clicks at a forced scale; tooltips,
 # text links and the installed fonts' coverage.
 qd2_add_test_dir(launcher qd2_launcher_shell qd2_launcher_views qd2_launcher_app)
+# The label-fit check (test_label_fit.cpp) sees every button the views draw:
+# their calls of ImGui::Button and ImGui::SmallButton go through its wrappers.
+target_link_options(test_launcher PRIVATE "LINKER:--wrap=_ZN5ImGui6ButtonEPKcRK6ImVec2"
+                    "LINKER:--wrap=_ZN5ImGui11SmallButtonEPKc")
 # The window-path tests run the runner's test program under a private Xvfb.
 add_dependencies(test_launcher qd2-test)
 target_compile_definitions(test_launcher PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>")

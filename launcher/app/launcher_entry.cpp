@@ -87,7 +87,7 @@ void config_for_game(LauncherConfig* c, const char* title, const char* settings_
   c->rom_crc32 = g_launcher_host.rom_crc32;
   c->has_rom_crc32 = g_launcher_host.rom_crc32 != 0;
   c->players = 2;
-  c->platform_label = "SEGA DURAVUR";
+  c->platform_label = "DURAVUR";
   c->platform_id = "duravur";
   c->media_noun = "ROM";
   c->binds_path = settings_path;

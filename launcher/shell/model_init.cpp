@@ -305,7 +305,6 @@ const SystemProfile* choose_profile(const LauncherConfig* c) {
       {"PLAYSTATION", &kSystemProfilePsx},
       {"SUPER NINTENDO", &kSystemProfileSnes},
       {"NINTENDO 64", &kSystemProfileN64},
-      {"SEGA DURAVUR", &kSystemProfileDuravur},
       {"DURAVUR", &kSystemProfileDuravur},
       {"GAME BOY ADVANCE", &kSystemProfileGba},
       {"NINTENDO ENTERTAINMENT SYSTEM", &kSystemProfileNes},

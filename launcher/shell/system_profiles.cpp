@@ -210,7 +210,7 @@ const SystemProfile kSystemProfileN64 = {
 
 const SystemProfile kSystemProfileDuravur = {
     .id = "duravur",
-    .label = "SEGA DURAVUR",
+    .label = "DURAVUR",
     .binds_id = "duravur",
     .media_noun = "ROM",
     .pad_buttons = kDuravurButtons,
@@ -243,7 +243,7 @@ const SystemProfile kSystemProfileDuravur = {
     .screen_kind_count = 0,
     .file_patterns = kDuravurPatterns,
     .file_pattern_count = std::size(kDuravurPatterns),
-    .file_filter_label = "Sega Duravur ROM (.bin/.md/.gen/.smd)",
+    .file_filter_label = "Duravur ROM (.bin/.md/.gen/.smd)",
     .renderer_labels = nullptr,
     .fixed_sample_rate = 0,
     .brand_art = "brand_duravur.tga",

@@ -38,7 +38,7 @@ bool cycle_row(LauncherModel* m, const LauncherTheme& th, const char* label, voi
   const float w = settings_cycle_w(m, label, th, cycle, label_fn);
   row_label_right(label, th, w);
   ImGui::PushID(label);
-  const bool clicked = ImGui::Button(label_fn(m), ImVec2(w, kSettingsButtonH));
+  const bool clicked = text_button(label_fn(m), ImVec2(w, kSettingsButtonH));
   ImGui::PopID();
   if (clicked) cycle(m);
   return clicked;
@@ -49,7 +49,7 @@ void volume_row(LauncherModel* m, const LauncherTheme& th) {
   row_label_right("Volume", th, kSettingsMinControlW);
   ImGui::PushID("vol");
   int step = 0;
-  if (ImGui::Button("-", ImVec2(kVolumeButtonW, kSettingsButtonH))) step = -5;
+  if (text_button("-", ImVec2(kVolumeButtonW, kSettingsButtonH))) step = -5;
   ImGui::SameLine(0.0f, kVolumeGap);
   // The value, centred in its slot on the buttons' text baseline.
   char text[16];
@@ -61,7 +61,7 @@ void volume_row(LauncherModel* m, const LauncherTheme& th) {
       ImVec2(p.x + (kVolumeSlotW - ts.x) * 0.5f, p.y + (kSettingsButtonH - ts.y) * 0.5f),
       ImGui::GetColorU32(ImGuiCol_Text), text);
   ImGui::SameLine(0.0f, kVolumeGap);
-  if (ImGui::Button("+", ImVec2(kVolumeButtonW, kSettingsButtonH))) step = 5;
+  if (text_button("+", ImVec2(kVolumeButtonW, kSettingsButtonH))) step = 5;
   imcompat::ItemTooltip("Adjust the game's output volume.");
   ImGui::PopID();
   if (step) vol = std::clamp(vol + step, 0, 100);
@@ -108,7 +108,7 @@ void msu1_row(LauncherModel* m, const LauncherTheme& th) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextColored(to_imvec4(th.text_muted), "%s", shown);
   ImGui::SameLine(right - kBrowseW);
-  if (ImGui::Button("Browse", ImVec2(kBrowseW, kSettingsButtonH))) {
+  if (text_button("Browse", ImVec2(kBrowseW, kSettingsButtonH))) {
     ui_pick_folder(m, "Select MSU-1 music folder", [m](const char* folder) {
       if (folder) copy_str(m->settings.msu1_dir, sizeof m->settings.msu1_dir, folder);
     });

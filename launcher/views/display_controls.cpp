@@ -107,7 +107,7 @@ bool cycle_row(LauncherModel* m, const LauncherTheme& th, const char* label, con
   const char* now = shown ? shown : text(m);
   std::snprintf(button, sizeof button, "%s###cycle", now ? now : "");
   if (!enabled) ImGui::BeginDisabled();
-  const bool clicked = ImGui::Button(button, ImVec2(w, kSettingsButtonH));
+  const bool clicked = text_button(button, ImVec2(w, kSettingsButtonH));
   if (!enabled) ImGui::EndDisabled();
   if (clicked) cycle(m);
   if (tip) imcompat::ItemTooltip(tip);
@@ -285,7 +285,7 @@ void row_fmv_filter(LauncherModel* m, const LauncherTheme& th) {
   char button[96];
   std::snprintf(button, sizeof button, "%s###cycle", hard_pixels ? "Nearest" : launcher_model_fmv_filter_label(m));
   if (hard_pixels) ImGui::BeginDisabled();
-  const bool clicked = ImGui::Button(button, ImVec2(w, kSettingsButtonH));
+  const bool clicked = text_button(button, ImVec2(w, kSettingsButtonH));
   if (hard_pixels) ImGui::EndDisabled();
   if (clicked && !hard_pixels) launcher_model_cycle_fmv_filter(m);
   if (hard_pixels) tooltip_even_disabled(kTipFmvHardPixels);
@@ -405,7 +405,7 @@ void row_hd_texture_pack(LauncherModel* m, const LauncherTheme& th) {
   hd_box_and_folder(m, th, "HD texture pack", dir[0] ? dir : "(not set)", 78.0f + th.space_sm, 50.0f);
   ImGui::SameLine();
   ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 78.0f);
-  if (ImGui::Button("Browse", ImVec2(78.0f, kSettingsButtonH))) {
+  if (text_button("Browse", ImVec2(78.0f, kSettingsButtonH))) {
     ui_pick_folder(m, "Select HD pack folder (contains hires.txt)", [m](const char* folder) {
       if (folder) copy_str(m->settings.hd_pack_dir, sizeof m->settings.hd_pack_dir, folder);
     });
@@ -549,7 +549,7 @@ void draw_aspect_row(LauncherModel* m, const LauncherTheme& th) {
   char button[160];
   const char* now = launcher_model_aspect_label(m);
   std::snprintf(button, sizeof button, "%s###cycle", now ? now : "");
-  if (ImGui::Button(button, ImVec2(w, kSettingsButtonH))) launcher_model_cycle_aspect(m);
+  if (text_button(button, ImVec2(w, kSettingsButtonH))) launcher_model_cycle_aspect(m);
   if (m->aspect_experimental) {
     const float text_y = ImGui::GetItemRectMin().y + (kSettingsButtonH - ImGui::GetFontSize()) * 0.5f;
     ImGui::SameLine(0.0f, 8.0f);

@@ -126,13 +126,13 @@ void draw_builtin_rom_picker_contents(LauncherModel* model, const LauncherTheme&
       builtin_picker_set_message("That folder does not exist or cannot be opened.");
   }
   // 4. Up: the parent ("/" stays "/"; a lone relative name has none).
-  if (ImGui::Button("Up", ImVec2(82, 30))) {
+  if (text_button("Up", ImVec2(82, 30))) {
     const std::string parent = fs::path(g_picker.folder).parent_path().string();
     if (!parent.empty()) set_folder(parent);
   }
   // 5.
   ImGui::SameLine();
-  if (ImGui::Button("Home", ImVec2(82, 30))) {
+  if (text_button("Home", ImVec2(82, 30))) {
     if (const char* home = std::getenv("HOME")) set_folder(home);
   }
   // 6-7. The listing, read again every frame.
@@ -179,7 +179,7 @@ void draw_builtin_rom_picker_contents(LauncherModel* model, const LauncherTheme&
                         : g_picker.mode == 1                             ? "Save here"
                                                                          : "Use selected file";
   const int mode = g_picker.mode;
-  if (ImGui::Button(confirm, ImVec2(180, 34))) {
+  if (text_button(confirm, ImVec2(180, 34))) {
     if (mode == 2)
       confirm_folder(in_popup);
     else if (mode == 1)
@@ -188,5 +188,5 @@ void draw_builtin_rom_picker_contents(LauncherModel* model, const LauncherTheme&
       confirm_open(in_popup);
   }
   ImGui::SameLine();
-  if (ImGui::Button("Cancel", ImVec2(110, 34))) finish(in_popup, nullptr);
+  if (text_button("Cancel", ImVec2(110, 34))) finish(in_popup, nullptr);
 }

@@ -299,18 +299,21 @@ bool neon_cta(const char* id, const char* label, ImVec2 size, bool enabled, bool
   const ImVec2 max(pos.x + size.x, pos.y + size.y);
   const float r = th.radius_sm;
   bool pressed = false, hovered = false;
+  // The glow follows the style's global alpha as the item saw it: inside the
+  // disabled block, which lowers it, for a disabled button.
+  float alpha = ImGui::GetStyle().Alpha;
   if (enabled) {
     pressed = ImGui::InvisibleButton(id, size);
     hovered = ImGui::IsItemHovered();
   } else {
     ImGui::BeginDisabled();
     ImGui::InvisibleButton(id, size);
+    alpha = ImGui::GetStyle().Alpha;
     ImGui::EndDisabled();
   }
   ImGuiContext& g = *GImGui;
   const bool focused = g.NavId != 0 && g.NavId == ImGui::GetItemID() && g.NavDisableHighlight == false;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const float alpha = ImGui::GetStyle().Alpha;
   const float base = hovered ? 0.16f : 0.10f;
   for (int n = 6; n >= 1; --n) {
     const float d = 2.0f * n;
@@ -356,7 +359,7 @@ void draw_footer(LauncherModel* m, const LauncherTheme& th) {
     }
   } else if (m->view == 1 && m->has_default_settings) {
     ImGui::SetCursorScreenPos(ImVec2(p.x, row + 6));
-    if (ImGui::Button("Restore Defaults", ImVec2(150, 34))) m->restore_question_open = 1;
+    if (text_button("Restore Defaults", ImVec2(150, 34))) m->restore_question_open = 1;
   }
   if (m->view == 7) return;  // the lobby footer belongs to the lobby views
   if (m->view == 3) {

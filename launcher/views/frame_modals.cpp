@@ -46,12 +46,12 @@ void bios_not_ready(LauncherModel* m, const LauncherTheme& th) {
     lm_bios_kick_generate(m);
   }
   ImGui::SameLine();
-  if (ImGui::Button("Use OpenBIOS", ImVec2(130, 32))) {
+  if (text_button("Use OpenBIOS", ImVec2(130, 32))) {
     m->bios_not_ready_popup = 0;
     launcher_model_request_bios_path(m, "");
   }
   ImGui::SameLine();
-  if (ImGui::Button("Cancel", ImVec2(100, 32))) m->bios_not_ready_popup = 0;
+  if (text_button("Cancel", ImVec2(100, 32))) m->bios_not_ready_popup = 0;
   end_dialog(m->bios_not_ready_popup);
 }
 
@@ -62,9 +62,9 @@ void skip_question(LauncherModel* m) {
   ImGui::TextUnformatted(skip_question_text(m));
   ImGui::PopTextWrapPos();
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) m->skip_question_open = 0;
+  if (text_button("Cancel", ImVec2(120, 0))) m->skip_question_open = 0;
   ImGui::SameLine();
-  if (ImGui::Button("Skip on Boot", ImVec2(140, 0))) {
+  if (text_button("Skip on Boot", ImVec2(140, 0))) {
     m->settings.skip_launcher = 1;
     m->skip_question_open = 0;
   }
@@ -78,12 +78,12 @@ void network_settings(LauncherModel* m, const LauncherTheme& th) {
   const bool enter = ImGui::InputText("##lobby_server_url", m->np_server_text, sizeof m->np_server_text,
                                      ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) m->network_settings_open = 0;
+  if (text_button("Cancel", ImVec2(120, 0))) m->network_settings_open = 0;
   ImGui::SameLine();
   const bool empty = !m->np_server_text[0];
   if (empty) ImGui::BeginDisabled();
   // Saving goes to the netplay table, which this program does not have.
-  if ((ImGui::Button("Save", ImVec2(120, 0)) || enter) && !empty) m->network_settings_open = 0;
+  if ((text_button("Save", ImVec2(120, 0)) || enter) && !empty) m->network_settings_open = 0;
   if (empty) ImGui::EndDisabled();
   end_dialog(m->network_settings_open);
 }
@@ -107,13 +107,13 @@ void join_direct(LauncherModel* m, const LauncherTheme& th) {
   ImGui::InputText("Password (optional)", password, sizeof password, ImGuiInputTextFlags_Password);
   ImGui::Spacing();
   if (m->netplay_error[0]) ImGui::TextColored(to_imvec4(th.warning), "%s", m->netplay_error);
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) m->join_direct_open = 0;
+  if (text_button("Cancel", ImVec2(120, 0))) m->join_direct_open = 0;
   ImGui::SameLine();
   const bool ok = m->np_direct_host[0] && join_direct_port_ok(m->np_direct_port);
   if (!ok) ImGui::BeginDisabled();
   // Joining goes through the netplay table's join_lobby, which this program
   // does not have: the button is a no-op here.
-  ImGui::Button("Join Direct", ImVec2(140, 0));
+  text_button("Join Direct", ImVec2(140, 0));
   if (!ok) ImGui::EndDisabled();
   end_dialog(m->join_direct_open);
 }
@@ -126,9 +126,9 @@ void restore_question(LauncherModel* m) {
       "not changed.");
   ImGui::PopTextWrapPos();
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) m->restore_question_open = 0;
+  if (text_button("Cancel", ImVec2(120, 0))) m->restore_question_open = 0;
   ImGui::SameLine();
-  if (ImGui::Button("Restore Defaults", ImVec2(150, 0))) {
+  if (text_button("Restore Defaults", ImVec2(150, 0))) {
     restore_default_settings(m);
     m->restore_question_open = 0;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "launcher/shell/content_select.h"
+#include "launcher/shell/desktop_picker.h"
 #include "launcher/shell/model_actions.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/shell/rom_patch.h"
@@ -368,40 +369,63 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& th, bool fill) {
   const bool has_password =
       (m->password_text_path && m->password_text_path[0]) || (m->password_record_path && m->password_record_path[0]);
   const bool bios_notice = m->bios_name && m->bios_needed && !m->bios_fixed && !m->bios_ok;
+  const bool disc_profile = m->profile && m->profile->disc_platform == 1;
+  const bool disc_set = m->disc_count > 1 && m->disc_list;
+  // The built-in browser's button shows when the desktop picker failed or
+  // there is none, unless the built-in browser is forced anyway.
+  const char* forced = std::getenv("VANTOR_UI_BUILTIN_FILE_PICKER");
+  const bool builtin_forced = forced && forced[0] && std::strcmp(forced, "0") != 0 &&
+                              std::strcmp(forced, "false") != 0 && std::strcmp(forced, "FALSE") != 0;
+  const char* fallback_note = nullptr;
+  if (!m->rom_locked && !builtin_forced) {
+    if (g_native_picker_failed)
+      fallback_note = "The desktop file picker could not run.";
+    else if (!launcher_native_file_picker_available())
+      fallback_note = "No desktop file picker (zenity/kdialog) found.";
+  }
   imcompat::BeginChild("game", ImVec2(0, 0), imcompat::kChildBorder | (fill ? 0 : imcompat::kChildAutoResizeY), 0);
   const float width = ImGui::GetContentRegionAvail().x;
 
   // 1, 2. The art gets what the rows below leave.
-  float reserve = 198 + (m->has_save_path ? 96 : 0) + (has_password ? 96 : 0) + (bios_notice ? 110 : 0) +
-                  (m->msu1_offer ? 198 : 0);
+  float reserve = (disc_profile ? (disc_set ? 434.0f : 372.0f) : (disc_set ? 260.0f : 198.0f)) +
+                  (m->has_save_path ? 96 : 0) + (has_password ? 96 : 0) + (bios_notice ? 110 : 0) +
+                  (m->msu1_offer ? 198 : 0) + (fallback_note ? 84 : 0);
   if (m->status_text[0])
     reserve += ImGui::CalcTextSize(m->status_text, nullptr, false, width).y + ImGui::GetStyle().ItemSpacing.y;
-  if (m->rom_verdict_text[0]) reserve += ImGui::CalcTextSize(m->rom_verdict_text, nullptr, false, width).y + 40;
+  if (!disc_profile && m->rom_verdict_text[0])
+    reserve += ImGui::CalcTextSize(m->rom_verdict_text, nullptr, false, width).y + 40;
   const float art_h = std::min(368.0f, g_game_visible_h - 2 * ImGui::GetStyle().WindowPadding.y - reserve);
   if (art_h < 96)
     spacing_gap(10);
+  else if (disc_profile)
+    draw_artwork_gallery(*m, art_h, width);
   else
     hero_boxart_centered(g_boxart, art_h, width);
 
-  // 3. The status line, the verdict text and "Copy details".
-  char status[64];
-  game_status_line(m, status, sizeof status);
-  const float line_w = ImGui::GetFrameHeight() + text_width_px(status);
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - line_w) / 2));
-  state_mark(m->rom_verdict == 1, th);
-  ImGui::SameLine();
-  ImGui::TextColored(to_imvec4(m->rom_verdict == 1 ? th.success : th.warning), "%s", status);
-  if (m->rom_verdict_text[0]) {
-    spacing_gap(4);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    ImGui::TextColored(to_imvec4(th.text_muted), "%s", m->rom_verdict_text);
-    ImGui::PopTextWrapPos();
-    if (ImGui::SmallButton("Copy details")) {
-      char text[2048];
-      game_copy_details(m, text, sizeof text);
-      ImGui::SetClipboardText(text);
+  // 3. A disc's verdict block; a cartridge's status line, verdict text and
+  // "Copy details".
+  if (disc_profile) {
+    draw_verdict_block(m, th, width);
+  } else {
+    char status[64];
+    game_status_line(m, status, sizeof status);
+    const float line_w = ImGui::GetFrameHeight() + text_width_px(status);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - line_w) / 2));
+    state_mark(m->rom_verdict == 1, th);
+    ImGui::SameLine();
+    ImGui::TextColored(to_imvec4(m->rom_verdict == 1 ? th.success : th.warning), "%s", status);
+    if (m->rom_verdict_text[0]) {
+      spacing_gap(4);
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+      ImGui::TextColored(to_imvec4(th.text_muted), "%s", m->rom_verdict_text);
+      ImGui::PopTextWrapPos();
+      if (ImGui::SmallButton("Copy details")) {
+        char text[2048];
+        game_copy_details(m, text, sizeof text);
+        ImGui::SetClipboardText(text);
+      }
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("Copy this file's checksums and the required ROM");
     }
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Copy this file's checksums and the required ROM");
   }
 
   // 4. Region and file.
@@ -409,7 +433,7 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& th, bool fill) {
     ImGui::TableSetupColumn("k", ImGuiTableColumnFlags_WidthFixed, 76);
     ImGui::TableSetupColumn("v", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("m", ImGuiTableColumnFlags_WidthFixed, 0);
-    if (m->region && m->region[0]) kv_row("Region", m->region, th, false, false);
+    if (!disc_profile && m->region && m->region[0]) kv_row("Region", m->region, th, false, false);
     kv_row("File", m->rom_file_name, th, false, false);
     ImGui::EndTable();
   }
@@ -420,24 +444,36 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& th, bool fill) {
   if (m->rom_locked) {
     ImGui::TextDisabled("This disc was chosen before the game started. To change it, quit and start again.");
   } else {
-    char label[48], title[64];
-    std::snprintf(label, sizeof label, "Browse For %s", noun);
-    std::snprintf(title, sizeof title, "Select %s", noun);
+    // A disc of a set is named by its number; " / SBI" when subchannel
+    // files can be chosen too.
+    const char* sbi = m->sbi_convert ? " / SBI" : "";
+    const bool numbered = disc_set && m->disc_index >= 0 && m->disc_index < m->disc_count;
+    const int number = numbered ? (m->disc_list[m->disc_index].number > 0 ? m->disc_list[m->disc_index].number
+                                                                           : m->disc_index + 1)
+                                : 0;
+    char label[48], title[64], builtin_title[64];
+    if (numbered) {
+      std::snprintf(label, sizeof label, "Browse For %s %d%s", noun, number, sbi);
+      std::snprintf(title, sizeof title, "Select %s %d", noun, number);
+    } else {
+      std::snprintf(label, sizeof label, "Browse For %s%s", noun, sbi);
+      std::snprintf(title, sizeof title, "Select %s%s", noun, sbi);
+    }
+    std::snprintf(builtin_title, sizeof builtin_title, "Select %s", noun);
     const SystemProfile* p = m->profile;
     const bool given = m->content_patterns && m->content_pattern_count > 0;
     const char* const* patterns = given ? m->content_patterns : (p ? p->file_patterns : nullptr);
     const int count = given ? m->content_pattern_count : (p ? p->file_pattern_count : 0);
     const char* filter = given ? m->content_filter_label : (p ? p->file_filter_label : nullptr);
     if (ImGui::Button(label, ImVec2(-1, 34))) request_rom_picker(m, title, patterns, count, filter, false);
-    const char* forced = std::getenv("VANTOR_UI_BUILTIN_FILE_PICKER");
-    const bool builtin_forced = forced && forced[0] && std::strcmp(forced, "0") != 0 &&
-                                std::strcmp(forced, "false") != 0 && std::strcmp(forced, "FALSE") != 0;
-    if (!builtin_forced && g_native_picker_failed) {
-      ImGui::TextColored(to_imvec4(th.text_muted), "The desktop file picker could not run.");
+    if (fallback_note) {
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+      ImGui::TextColored(to_imvec4(th.text_muted), "%s", fallback_note);
+      ImGui::PopTextWrapPos();
       char builtin[64];
       std::snprintf(builtin, sizeof builtin, "Browse For %s (built-in)", noun);
       if (ImGui::Button(builtin, ImVec2(-1, 28))) {
-        open_builtin_picker(m, rom_pick_request(m, title, patterns, count, filter, false));
+        open_builtin_picker(m, rom_pick_request(m, builtin_title, patterns, count, filter, false));
       }
     }
   }

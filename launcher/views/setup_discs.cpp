@@ -174,7 +174,7 @@ void draw_setup_disc_frame(LauncherModel* m, const LauncherTheme& th, const char
       }
     }
     ImGui::SameLine(row_w >= 72 + 88 ? x0 + row_w - 88 : 0.0f);
-    if (ImGui::Button("Browse", ImVec2(88, 0))) {
+    if (text_button("Browse", ImVec2(88, 0))) {
       char title[96];
       std::snprintf(title, sizeof title, "Select %s (.cue/.bin/.car/.chd)", label);
       request_disc_slot_picker(m, i, title, patterns, pattern_count, filter_label, true);
@@ -185,7 +185,7 @@ void draw_setup_disc_frame(LauncherModel* m, const LauncherTheme& th, const char
   // 4. "Find other discs" while some but not all are located.
   const bool enabled = ready > 0 && ready < n;
   ImGui::BeginDisabled(!enabled);
-  const bool find = ImGui::Button("Find other discs", ImVec2(150, 28));
+  const bool find = text_button("Find other discs", ImVec2(150, 28));
   ImGui::EndDisabled();
   if (!enabled && ready == 0 && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("Pick one disc first, then this looks for the rest.");

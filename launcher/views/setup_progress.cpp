@@ -127,9 +127,9 @@ bool draw_bios_question(const LauncherModel* m, const LauncherTheme& th, float w
   const bool hooks = m->disc_prepare_progress || m->disc_prepare;
   const bool enabled = prepare || (m->rom_selected && m->rom_path[0] && hooks);
   ImGui::BeginDisabled(!enabled);
-  const bool pressed = ImGui::Button(prepare ? or_text(m->bios_prepare_button, "Prepare BIOS")
-                                             : "Generate & rebuild\xE2\x80\xA6",
-                                     ImVec2(200, 32));
+  const bool pressed = text_button(prepare ? or_text(m->bios_prepare_button, "Prepare BIOS")
+                                           : "Generate & rebuild\xE2\x80\xA6",
+                                   ImVec2(200, 32));
   ImGui::EndDisabled();
   if (!enabled)
     disabled_tooltip(!hooks ? "Generate is unavailable (project/SDK not found).\nLaunch from Cabinet Launcher, or "
@@ -163,9 +163,9 @@ void draw_bios_confirm_modal(LauncherModel* m, const LauncherTheme& th) {
   }
   // 5-6. Back to OpenBIOS, or leave the BIOS as it was.
   ImGui::SameLine();
-  const bool open_bios = ImGui::Button("Use OpenBIOS", ImVec2(130, 32));
+  const bool open_bios = text_button("Use OpenBIOS", ImVec2(130, 32));
   ImGui::SameLine();
-  const bool cancel = ImGui::Button("Cancel", ImVec2(100, 32));
+  const bool cancel = text_button("Cancel", ImVec2(100, 32));
   if (open_bios || cancel) {
     m->bios_confirm_open = 0;
     m->proposed_bios_path[0] = 0;

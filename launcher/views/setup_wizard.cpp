@@ -73,7 +73,7 @@ void hover_text(const char* text, bool disabled) {
 // A button that is drawn disabled unless `enabled`; true when pressed.
 bool button_if(bool enabled, const char* label, ImVec2 size) {
   ImGui::BeginDisabled(!enabled);
-  const bool pressed = ImGui::Button(label, size);
+  const bool pressed = text_button(label, size);
   ImGui::EndDisabled();
   return pressed && enabled;
 }
@@ -81,7 +81,7 @@ bool button_if(bool enabled, const char* label, ImVec2 size) {
 // A button with the set-up's wider frame padding.
 bool padded_button(const char* label, ImVec2 size) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12, 6));
-  const bool pressed = ImGui::Button(label, size);
+  const bool pressed = text_button(label, size);
   ImGui::PopStyleVar();
   return pressed;
 }
@@ -250,7 +250,7 @@ bool draw_build_tools_step(LauncherModel* m, const LauncherTheme& th) {
   // 9. Keep the current install for this session.
   if (update) {
     ImGui::SameLine();
-    if (ImGui::Button("Skip for now##tc_skip", ImVec2(140, 34)) && m->toolchain_update_available &&
+    if (text_button("Skip for now##tc_skip", ImVec2(140, 34)) && m->toolchain_update_available &&
         (m->toolchain_installed || (m->toolchain_ready && m->toolchain_ready()))) {
       m->toolchain_update_skipped = 1;
       m->setup_wizard_step = 1;
@@ -261,7 +261,7 @@ bool draw_build_tools_step(LauncherModel* m, const LauncherTheme& th) {
   }
   // 10.
   ImGui::SameLine();
-  if (ImGui::Button("Quit", ImVec2(100, 34))) m->action = int32_t(LauncherAction::quit);
+  if (text_button("Quit", ImVec2(100, 34))) m->action = int32_t(LauncherAction::quit);
   return false;
 }
 
@@ -475,7 +475,7 @@ bool draw_generate_section(LauncherModel* m, const LauncherTheme& th, const Wiza
       std::snprintf(why, sizeof why, "Select a verified %s first", f.media);
       hover_text(why, true);
     }
-  } else if (ImGui::Button(label, ImVec2(240, 32))) {
+  } else if (text_button(label, ImVec2(240, 32))) {
     PickRequest r;
     r.mode = 0;
     r.title = psx ? "Select disc (.cue/.bin/.car)" : "Select raw disc dump to convert";
@@ -533,7 +533,7 @@ bool draw_content_step(LauncherModel* m, const LauncherTheme& th) {
   messages(m, th);
   // 6. Buttons.
   if (m->toolchain_present) {
-    if (ImGui::Button("Back", ImVec2(100, 34))) {
+    if (text_button("Back", ImVec2(100, 34))) {
       m->setup_wizard_step = 0;
       m->toolchain_update_skipped = 0;
       m->status_text[0] = 0;
@@ -554,7 +554,7 @@ bool draw_content_step(LauncherModel* m, const LauncherTheme& th) {
     }
     if (blocker) hover_text(blocker, true);
     ImGui::SameLine();
-    if (ImGui::Button("Use OpenBIOS", ImVec2(130, 34))) launcher_model_request_bios_path(m, "");
+    if (text_button("Use OpenBIOS", ImVec2(130, 34))) launcher_model_request_bios_path(m, "");
     hover_text("Play now with the bundled OpenBIOS (no rebuild).", false);
     ImGui::SameLine();
   } else if (m->wizard_after_job) {
@@ -581,7 +581,7 @@ bool draw_content_step(LauncherModel* m, const LauncherTheme& th) {
     }
     ImGui::SameLine();
   }
-  if (ImGui::Button("Quit", ImVec2(100, 34))) m->action = int32_t(LauncherAction::quit);
+  if (text_button("Quit", ImVec2(100, 34))) m->action = int32_t(LauncherAction::quit);
   return closed;
 }
 

@@ -80,7 +80,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
   }
 
   ImGui::SameLine(0, sp);
-  if (ImGui::Button("Browse", ImVec2(kBrowseW, kButtonH))) {
+  if (text_button("Browse", ImVec2(kBrowseW, kButtonH))) {
     ui_pick_file(m, "Select GLSL shader", {"*.glsl", "*.glslp"}, "GLSL shader (.glsl .glslp)", [m](const char* path) {
       if (!path || !m->has_shader) return;
       launcher_model_set_shader_path(m, path);
@@ -88,7 +88,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
   }
 
   ImGui::SameLine(0, sp);
-  if (ImGui::Button("Folder", ImVec2(kFolderW, kButtonH))) {
+  if (text_button("Folder", ImVec2(kFolderW, kButtonH))) {
     const std::string folder = shader_presets_root();
     std::error_code ec;
     fs::create_directories(folder, ec);  // errors ignored: only a folder that exists has a URL
@@ -100,6 +100,6 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
 
   ImGui::SameLine(0, sp);
   ImGui::BeginDisabled(s.shader_path[0] == 0);
-  if (ImGui::Button("Clear", ImVec2(kClearW, kButtonH)) && m->has_shader) s.shader_path[0] = 0;
+  if (text_button("Clear", ImVec2(kClearW, kButtonH)) && m->has_shader) s.shader_path[0] = 0;
   ImGui::EndDisabled();
 }

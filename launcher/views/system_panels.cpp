@@ -90,7 +90,7 @@ void system_named(LauncherModel* m, const LauncherTheme& th) {
   const LauncherSettings& s = m->settings;
   row_label("BIOS", th);
   bios_value(m, th, s.bios_path[0] ? s.bios_path : m->bios_ok ? "Found automatically" : "Not selected", 120);
-  if (ImGui::Button("Select BIOS...", ImVec2(120, kSysButtonH))) {
+  if (text_button("Select BIOS...", ImVec2(120, kSysButtonH))) {
     std::snprintf(named_bios_picker_title, sizeof named_bios_picker_title, "Select %s", m->bios_name);
     request_bios_picker(m, named_bios_picker_title, false);
   }
@@ -103,7 +103,7 @@ void system_named(LauncherModel* m, const LauncherTheme& th) {
   ImGui::TextColored(to_imvec4(m->bios_ok && !m->bios_rejected ? th.success : th.warning), "%s", status);
   ImGui::PopTextWrapPos();
   if (s.bios_path[0]) {
-    const bool clear = ImGui::Button("Clear", ImVec2(0, kSysButtonH));
+    const bool clear = text_button("Clear", ImVec2(0, kSysButtonH));
     char tip[320];
     std::snprintf(tip, sizeof tip, "Forget this file and look for %s automatically (beside the game, then in bios/).",
                   m->bios_name);
@@ -122,7 +122,7 @@ void system_fmv(LauncherModel* m, const LauncherTheme& th) {
   ImGui::Dummy(ImVec2(0, 8));
   const bool enabled = m->rom_selected && m->rom_path[0] && std::strcmp(m->rom_size_text, "--") != 0 && !m->job_running;
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = ImGui::Button("Optimize FMV Playback", ImVec2(0, kSysButtonH));
+  const bool clicked = text_button("Optimize FMV Playback", ImVec2(0, kSysButtonH));
   ImGui::EndDisabled();
   if (enabled)
     hover_tip(
@@ -139,21 +139,21 @@ void system_unnamed(LauncherModel* m, const LauncherTheme& th) {
   const bool psx = profile_is(m, "psx");
   row_label("BIOS", th);
   bios_value(m, th, s.bios_path[0] ? s.bios_path : gba ? "Retail GBA BIOS required" : "OpenBIOS", 96);
-  if (ImGui::Button("Browse", ImVec2(96, kSysButtonH)))
+  if (text_button("Browse", ImVec2(96, kSysButtonH)))
     request_bios_picker(m, gba ? "Select Game Boy Advance BIOS (gba_bios.bin)" : "Select BIOS file", false);
   if (!psx && !s.bios_path[0]) return;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + float(text_width_px("BIOS")) + th.space_md);
   if (psx) {
     const bool chosen = s.bios_path[0] != 0;
     ImGui::BeginDisabled(!chosen);
-    const bool use = ImGui::Button("Use OpenBIOS", ImVec2(0, kSysButtonH));
+    const bool use = text_button("Use OpenBIOS", ImVec2(0, kSysButtonH));
     ImGui::EndDisabled();
     hover_tip(chosen ? "Switch to bundled OpenBIOS (no rebuild)." : "OpenBIOS is already selected.");
     if (use) launcher_model_request_bios_path(m, "");
     if (m->pgo_optimize) system_fmv(m, th);
     return;
   }
-  const bool clear = ImGui::Button("Clear", ImVec2(0, kSysButtonH));
+  const bool clear = text_button("Clear", ImVec2(0, kSysButtonH));
   hover_tip(gba ? "Remove this selection. A retail GBA BIOS is required before the game can launch."
                 : "Stop using this BIOS and go back to the one included with this build.");
   if (clear) launcher_model_request_bios_path(m, "");
@@ -197,7 +197,7 @@ void solar_text_row(LauncherModel* m, const LauncherTheme& th, const SolarTextRo
       ImGui::TextColored(to_imvec4(th.text_muted), "%s", r.empty_text);
     ImGui::SameLine();
     ImGui::SetCursorPosX(right_edge() - 78);
-    if (ImGui::Button(r.edit_id, ImVec2(78, kSolarButtonH))) {
+    if (text_button(r.edit_id, ImVec2(78, kSolarButtonH))) {
       copy_str(r.buf, r.buf_size, r.stored);
       *r.editing = true;
     }
@@ -208,10 +208,10 @@ void solar_text_row(LauncherModel* m, const LauncherTheme& th, const SolarTextRo
   bool save = false;
   if (!enter) {
     ImGui::SameLine(0, sp);
-    save = ImGui::Button(r.save_id, ImVec2(78, kSolarButtonH));
+    save = text_button(r.save_id, ImVec2(78, kSolarButtonH));
   }
   ImGui::SameLine(0, sp);
-  const bool cancel = ImGui::Button(r.cancel_id, ImVec2(78, kSolarButtonH));
+  const bool cancel = text_button(r.cancel_id, ImVec2(78, kSolarButtonH));
   if (enter || save) {
     if (m->has_solar_sensor) solar_trim_copy(r.buf, r.stored, r.stored_size);
     *r.editing = false;
@@ -336,12 +336,12 @@ void draw_solar_controls(LauncherModel* m, const LauncherTheme& th) {
 
   row_label("Light source", th);
   ImGui::SetCursorPosX(right_edge() - 192 - sp);
-  if (ImGui::Button(s.solar_fixed == 0 ? "Live \xE2\x9C\x93###live" : "Live###live", ImVec2(96, kSolarButtonH)) &&
+  if (text_button(s.solar_fixed == 0 ? "Live \xE2\x9C\x93###live" : "Live###live", ImVec2(96, kSolarButtonH)) &&
       writable)
     s.solar_fixed = 0;
   hover_tip("Read the current sunlight where you are.");
   ImGui::SameLine(0, sp);
-  if (ImGui::Button(s.solar_fixed ? "Fixed \xE2\x9C\x93###fixed" : "Fixed###fixed", ImVec2(96, kSolarButtonH)) &&
+  if (text_button(s.solar_fixed ? "Fixed \xE2\x9C\x93###fixed" : "Fixed###fixed", ImVec2(96, kSolarButtonH)) &&
       writable)
     s.solar_fixed = 1;
   hover_tip("Hold a chosen level. Makes no network request.");
@@ -404,7 +404,7 @@ void panel_hotkeys_draw(LauncherModel* m, const LauncherTheme* theme) {
         ImGui::SameLine(0, gap >= 0 ? gap : -1.0f);
         if (m->capture_hotkey && m->capture_hotkey_row == bit) {
           ImGui::PushStyleColor(ImGuiCol_Button, to_imvec4(th.highlight));
-          if (ImGui::Button("[ press... ]", ImVec2(kHotkeyButtonW, 0))) start_hotkey_capture(m, bit);
+          if (text_button("[ press... ]", ImVec2(kHotkeyButtonW, 0))) start_hotkey_capture(m, bit);
           ImGui::PopStyleColor();
         } else {
           const char* label = hotkey_label(m, bit);
@@ -413,7 +413,7 @@ void panel_hotkeys_draw(LauncherModel* m, const LauncherTheme* theme) {
             for (int o = 0; o < 20 && other < 0; ++o)
               if (o != bit && (mask & (1u << o)) && std::strcmp(hotkey_label(m, o), label) == 0) other = o;
           if (other >= 0) ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(th.warning));
-          const bool clicked = ImGui::Button(label, ImVec2(kHotkeyButtonW, 0));
+          const bool clicked = text_button(label, ImVec2(kHotkeyButtonW, 0));
           if (other >= 0) {
             ImGui::PopStyleColor();
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("Also assigned to %s", kHotkeyNames[other]);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "launcher/views/imgui_compat.h"
@@ -28,6 +29,17 @@ ImVec4 to_imvec4(const LauncherColor& c) { return ImVec4(c.r, c.g, c.b, c.a); }
 int text_width_px(const char* text) {
   if (!text) return 0;
   return int(ImGui::CalcTextSize(text).x + 0.99999f);
+}
+
+float button_fit_w(const char* label, float min_w) {
+  // The visible part of the label: ImGui hides what follows "##".
+  const float text = label ? std::ceil(ImGui::CalcTextSize(label, nullptr, true).x - 0.00001f) : 0.0f;
+  return std::max(min_w, text + 2.0f * ImGui::GetStyle().FramePadding.x);
+}
+
+bool text_button(const char* label, ImVec2 size) {
+  if (size.x > 0) size.x = button_fit_w(label, size.x);
+  return ImGui::Button(label, size);
 }
 
 void begin_container(const char* id, ImVec2 size, int child_flags, int window_flags) {

@@ -13,6 +13,13 @@
 
 // Width of a text rounded up to whole pixels, as every launcher measure takes it.
 int text_width_px(const char* text);
+// Buttons sized from their text as the settings row kit sizes its controls:
+// at least `min_w`, and always the visible label (what precedes "##") rounded
+// up plus the current frame padding on both sides, so no label is cut.
+float button_fit_w(const char* label, float min_w);
+// ImGui::Button with a width of at least button_fit_w; a width of 0 or less
+// keeps ImGui's meaning (fit the label, or fill the row).
+bool text_button(const char* label, ImVec2 size);
 
 // A child region with a transparent background; the caller ends it with
 // imcompat::EndChild() and one ImGui::PopStyleColor().

@@ -52,7 +52,7 @@ std::vector<uint8_t> gb_fixture_image() {
   gb_put32(img, 0x000004, 0x00000200);
   gb_put32(img, 0x000070, 0x00FFF9FE);
   gb_put32(img, 0x000078, 0x00FF01EA);
-  std::memcpy(&img[0x100], "SEGA DURAVUR    ", 16);
+  std::memcpy(&img[0x100], "DURAVUR         ", 16);
   // Reset set-up table.
   uint32_t a = 0x00028E;
   for (uint16_t w : {uint16_t(0x8000), uint16_t(0x3FFF), uint16_t(0x0100)}) gb_put16(img, a, w), a += 2;

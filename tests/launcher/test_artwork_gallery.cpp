@@ -17,11 +17,15 @@
 
 #include <stb_image_write.h>
 
+#include "launcher/shell/content_select.h"
 #include "launcher/shell/launcher_model.h"
+#include "launcher/shell/model_init.h"
 #include "launcher/views/artwork_gallery.h"
+#include "launcher/views/frame.h"
 #include "headless_imgui.h"
 #include "launcher/views/toolkit.h"
 #include "launcher_test_util.h"
+#include "tests/launcher_program/launcher_test_disc_config.h"
 #include "tests/support/xvfb.h"
 
 #include <imgui_internal.h>
@@ -284,6 +288,49 @@ TEST_F(GalleryGl, PixelBudget) {
     EXPECT_EQ(kept, c.kept) << c.id;
     EXPECT_EQ(g_artwork.paths.size(), c.sizes.size()) << c.id;
   }
+}
+
+// A disc console's game panel after a verified disc was chosen: the verdict
+// block (not the cartridge's status line) and the disc's covers, whose
+// enlarged view opens from the panel.
+TEST_F(GalleryGl, DiscPanelDrawsTheVerdictBlockAndTheCoverGallery) {
+  LauncherConfig config{};
+  configure_disc(&config);
+  LauncherSettings settings{};
+  auto m = std::make_unique<LauncherModel>();
+  launcher_model_init(m.get(), &settings, &config, "");
+  launcher_model_set_rom(m.get(), dir_.put("game.cue", "FILE \"game.bin\" BINARY\n").c_str());
+  ASSERT_EQ(m->disc_verdict, 1);
+  ASSERT_STREQ(m->disc_serial, kLmFallbackDiscSerial);
+  fs::create_directories(dir_.at(std::string("art/") + kLmFallbackDiscSerial));
+  picture(dir_.at(std::string("art/") + kLmFallbackDiscSerial + "/front.tga"), 6, 8);
+  picture(dir_.at(std::string("art/") + kLmFallbackDiscSerial + "/back.tga"), 6, 8);
+  const std::string root = dir_.at("art");
+  m->artwork_root = root.c_str();
+  g_game_visible_h = 720;
+  const LauncherTheme& th = ui_->theme;
+  auto panel = [&] { draw_game_panel(m.get(), th, false); };
+  frame(panel);
+  const std::string text = ui_->frame_text(panel);
+  EXPECT_NE(text.find("Disc verified"), std::string::npos) << text;
+  EXPECT_NE(text.find("Serial"), std::string::npos) << text;
+  EXPECT_EQ(text.find("not recognized"), std::string::npos) << text;
+  EXPECT_NE(text.find("1 / 2"), std::string::npos) << text;
+  EXPECT_EQ(g_artwork.textures.size(), 2u);
+  // The cover is the panel's: clicking it opens the enlarged gallery.
+  ImGuiWindow* game = nullptr;
+  for (ImGuiWindow* w : GImGui->Windows)
+    if (w->Active && std::strstr(w->Name, "/game_")) game = w;
+  ASSERT_NE(game, nullptr);
+  const ImGuiID cover = ImHashStr("##enlarge_cover", 0, game->ID);
+  frame([&] {
+    panel();
+    ImGui::ActivateItem(cover);
+  });
+  frame(panel);
+  frame(panel);
+  EXPECT_TRUE(g_artwork.enlarge_open);
+  EXPECT_TRUE(ImGui::FindWindowByName("Cover gallery") && ImGui::FindWindowByName("Cover gallery")->Active);
 }
 
 }  // namespace

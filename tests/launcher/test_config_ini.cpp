@@ -200,7 +200,7 @@ TEST(ConfigIni, OnlyTheSnesLabelKeepsAFile) {
     const char* label;
     bool supported;
   };
-  for (const Case& c : {Case{"SUPER NINTENDO", true}, Case{"super nintendo", true}, Case{"SEGA DURAVUR", false},
+  for (const Case& c : {Case{"SUPER NINTENDO", true}, Case{"super nintendo", true}, Case{"DURAVUR", false},
                         Case{"SUPER NINTENDO ", false}, Case{nullptr, false}}) {
     LauncherConfig config{};
     config.platform_label = c.label;

@@ -530,8 +530,8 @@ TEST(ContentSelect, PathHelpers) {
 
   EXPECT_TRUE(lm_same_cache_name("/a/ROM.bin", "C:\\b\\rom.BIN"));
   EXPECT_FALSE(lm_same_cache_name("/a/rom.bin", "/a/rom.bi"));
-  EXPECT_TRUE(lps_streq_ci("Sega Duravur", "SEGA DURAVUR"));
-  EXPECT_FALSE(lps_streq_ci("SEGA", "SEGA DURAVUR"));
+  EXPECT_TRUE(lps_streq_ci("Duravur", "DURAVUR"));
+  EXPECT_FALSE(lps_streq_ci("DURA", "DURAVUR"));
 
   char path[16];
   EXPECT_TRUE(lm_cache_candidate_path("/d", "rom.cfg", path, sizeof path));

@@ -6,6 +6,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -20,6 +23,8 @@
 #include "launcher/netplay_callbacks.h"
 #include "launcher/shell/model_actions.h"
 #include "launcher/shell/model_init.h"
+#include "launcher/shell/desktop_picker.h"
+#include "launcher/shell/pick_request.h"
 #include "launcher/views/frame.h"
 #include "launcher/views/mod_pages.h"
 #include "launcher_test_util.h"
@@ -278,6 +283,92 @@ TEST_F(Frames, AChangedByteDisablesPlayWithTheVerdictAsTooltip) {
   EXPECT_STREQ(tip, "Select a valid ROM first");
 }
 
+// The most opaque vertex in the 12-pixel band above PLAY: the glow rings
+// reach 12 pixels out (rounded, so their vertices sit at the corners); the
+// body and its border start at the band's bottom.
+float play_glow_alpha() {
+  const ImGuiStyle& st = ImGui::GetStyle();
+  const float right = ImGui::GetIO().DisplaySize.x - st.WindowPadding.x;
+  const float top = ImGui::GetIO().DisplaySize.y - st.WindowPadding.y - 92 + st.ItemSpacing.y + 23.75f;
+  float best = 0;
+  for (ImGuiWindow* w : GImGui->Windows) {
+    if (!w->Active || !w->DrawList) continue;
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+      if (v.pos.x > right - 230 && v.pos.x < right + 15 && v.pos.y > top - 12.6f && v.pos.y < top - 1.0f)
+        best = std::max(best, float((v.col >> IM_COL32_A_SHIFT) & 0xFF));
+  }
+  return best;
+}
+
+TEST_F(Frames, ADisabledPlayHasADimmerGlow) {
+  frame();
+  frame();
+  const float disabled = play_glow_alpha();  // no ROM: PLAY is disabled
+  launcher_model_set_rom(m_.get(), kCart_basic_path);
+  ASSERT_EQ(m_->rom_verdict, 1);
+  frame();
+  frame();
+  const float enabled = play_glow_alpha();
+  EXPECT_GT(disabled, 0.0f) << "the disabled glow is still drawn";
+  EXPECT_LT(disabled, enabled);
+  // Lowered by the style's disabled alpha, rounded to 8 bits.
+  EXPECT_NEAR(disabled, enabled * ImGui::GetStyle().DisabledAlpha, 1.0f);
+}
+
+// The picker fallback under the game panel's Browse button: its note and the
+// built-in browser's button, by what the desktop offers.
+TEST_F(Frames, PickerFallbackNoteAndButton) {
+  ScratchDir bin;
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const char* forced_env = std::getenv("VANTOR_UI_BUILTIN_FILE_PICKER");
+  const std::string saved_forced = forced_env ? forced_env : "";
+  const std::string zenity = bin.put("zenity", "#!/bin/sh\nexit 1\n");
+  const struct {
+    const char* name;
+    bool zenity_on_path;
+    bool failed_before;
+    const char* forced;
+    const char* note;  // null: neither note nor button
+  } cases[] = {
+      {"no picker program", false, false, nullptr, "No desktop file picker (zenity/kdialog) found."},
+      {"a picker that failed", true, true, nullptr, "The desktop file picker could not run."},
+      {"a picker that works", true, false, nullptr, nullptr},
+      {"built-in forced", false, false, "1", nullptr},
+      {"forcing switched off", false, false, "false", "No desktop file picker (zenity/kdialog) found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chmod(zenity.c_str(), c.zenity_on_path ? 0755 : 0644);
+    setenv("PATH", bin.root().c_str(), 1);
+    if (c.forced)
+      setenv("VANTOR_UI_BUILTIN_FILE_PICKER", c.forced, 1);
+    else
+      unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
+    g_native_picker_failed = c.failed_before;
+    frame();
+    const std::string text = frame_text();
+    const bool shown = text.find("Browse For ROM (built-in)") != std::string::npos;
+    if (c.note) {
+      EXPECT_NE(text.find(c.note), std::string::npos) << text;
+      EXPECT_TRUE(shown) << text;
+      g_picker = BuiltinPickerState{};
+      press("game", "Browse For ROM (built-in)");
+      EXPECT_TRUE(g_picker.open);
+      EXPECT_STREQ(g_picker.title, "Select ROM");
+      builtin_picker_finish(nullptr);
+    } else {
+      EXPECT_EQ(text.find("file picker"), std::string::npos) << text;
+      EXPECT_FALSE(shown) << text;
+    }
+  }
+  g_native_picker_failed = false;
+  setenv("PATH", saved_path.c_str(), 1);
+  if (forced_env)
+    setenv("VANTOR_UI_BUILTIN_FILE_PICKER", saved_forced.c_str(), 1);
+  else
+    unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
+}
+
 TEST(FrameText, VerdictHeadlines) {
   const struct {
     int verdict;
@@ -470,7 +561,7 @@ TEST(FrameModals, SkipQuestionNamesTheProfilesSettingsFile) {
   const std::string ini = dir.at("config.ini");
   LauncherConfig snes = snes_config(ini.c_str());
   LauncherConfig duravur{};
-  duravur.platform_label = "SEGA DURAVUR";
+  duravur.platform_label = "DURAVUR";
   const struct {
     const LauncherConfig* config;
     const char* names;

@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+#include <stb_image.h>
+
 #include "launcher/app/backend_loop.h"
 #include "launcher/app/launcher_entry.h"
 #include "cart_basic.h"
@@ -151,6 +153,37 @@ TEST_F(LauncherWindowPlay, AChangedByteLeavesPlayDisabled) {
   EXPECT_FALSE(file_exists(dir.at("bin/rom.cfg")));
 }
 
+// PLAY's glow in the window's own pixels: the band above the button (its row
+// starts at 772 + 23.75; only the glow rings reach there) is dimmer when PLAY
+// is disabled.
+TEST_F(LauncherWindowPlay, ADisabledPlayLooksDisabled) {
+  std::string bytes = file_bytes(kCart_basic_path);
+  bytes[0x200] ^= 1;
+  const std::string changed = dir.put("changed.bin", bytes);
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  env["ZUD_SCRIPT"] = "wait:5;shot:play.png;quit";
+  // Sum of the band's channels, from the shot of a run with `rom`.
+  auto band = [&](const std::string& path) {
+    dir.put("bin/rom-QD2.cfg", path + "\n");
+    std::filesystem::remove(dir.at("play.png"));
+    const ChildResult r = run_child({exe}, env, dir.root());
+    EXPECT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(dir.at("play.png").c_str(), &w, &h, &n, 3);
+    EXPECT_NE(px, nullptr) << r.err;
+    if (!px) return 0L;
+    long sum = 0;
+    for (int y = 785; y < 795; ++y)
+      for (int x = 880; x < 1060; ++x)
+        for (int c = 0; c < 3; ++c) sum += px[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)];
+    stbi_image_free(px);
+    return sum;
+  };
+  const long enabled = band(rom);
+  const long disabled = band(changed);
+  EXPECT_GT(enabled, disabled);
+}
+
 TEST_F(LauncherWindowPath, ScriptTakesAShotAndQuitsThroughTheWholePath) {
   const std::string last_rom = dir.put("rom-QD2.cfg", "/nowhere/qd2.bin\n");
   env["ZUD_SCRIPT"] = "view:settings;wait:3;shot:a.png";
@@ -176,6 +209,44 @@ TEST_F(LauncherWindowPath, ScriptTakesAShotAndQuitsThroughTheWholePath) {
   }
   EXPECT_TRUE(file_exists(dir.at("settings.ini")));
   EXPECT_EQ(dir.get("rom-QD2.cfg"), "/nowhere/qd2.bin\n");
+}
+
+// Out-of-range settings are brought into range when read: the launcher's quit
+// writes the value used back, and the game's window fits the screen (Xvfb's
+// 1280 x 1024) even at the largest scale.
+TEST_F(LauncherWindowPath, OutOfRangeSettingsAreClampedAndTheWindowFitsTheScreen) {
+  dir.put("settings.ini", "[audio]\nvolume = 1000\n[video]\nwindow_scale = 50\n");
+  dir.put("rom-QD2.cfg", "/nowhere/qd2.bin\n");
+  env["ZUD_SCRIPT"] = "wait:3;quit";
+  const ChildResult r = run_child({exe}, env, dir.root());
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string settings = dir.at("settings.ini");
+  EXPECT_NE(r.err.find("[config] " + settings + ":2: volume = 1000 is outside 0..100; using 100\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("[config] " + settings + ":4: window_scale = 50 is outside 1..8; using 8\n"),
+            std::string::npos)
+      << r.err;
+  const std::string saved = dir.get("settings.ini");
+  EXPECT_NE(saved.find("[audio]\nvolume = 100\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("window_scale = 8\n"), std::string::npos) << saved;
+
+  // The game's window at scale 8 (2560 x 1792) opens within the screen.
+  std::map<std::string, std::string> game_env = env;
+  game_env.erase("ZUD_SCRIPT");
+  game_env["DURAVUR_NO_LAUNCHER"] = "1";
+  game_env["SDL_VIDEODRIVER"] = "x11";
+  const ChildResult g = run_child({exe, kCart_basic_path, "--max-frames", "2"}, game_env, dir.root());
+  EXPECT_EQ(g.status, 0) << g.err;
+  EXPECT_NE(g.err.find("[VIDEO] window 2560x1792 is larger than the display's usable "), std::string::npos) << g.err;
+  int w = 0, h = 0;
+  for (size_t p = g.err.find("[VIDEO] window "); p != std::string::npos; p = g.err.find("[VIDEO] window ", p + 1)) {
+    const std::string line = g.err.substr(p, g.err.find('\n', p) - p);
+    if (line.find(" (aspect ") != std::string::npos && std::sscanf(line.c_str(), "[VIDEO] window %dx%d", &w, &h) == 2)
+      break;
+  }
+  EXPECT_GT(w, 0) << g.err;
+  EXPECT_LE(w, 1280) << g.err;
+  EXPECT_LE(h, 1024) << g.err;
 }
 
 TEST_F(LauncherWindowPath, PickerSelfTestPrintsOnStandardOutput) {
@@ -256,8 +327,8 @@ TEST_F(LauncherWindowPath, NamedConfigurationsShowWhatTheySwitchOn) {
   };
   const Case cases[] = {
       {"qd2", "1020,47",
-       "profile=SEGA DURAVUR setup=0 netplay=0 mods=0 assist=0 credits=0 view=1 wizard=0"},
-      {"all", "1020,47", "profile=SEGA DURAVUR setup=0 netplay=1 mods=1 assist=1 credits=1 view=6 wizard=0"},
+       "profile=DURAVUR setup=0 netplay=0 mods=0 assist=0 credits=0 view=1 wizard=0"},
+      {"all", "1020,47", "profile=DURAVUR setup=0 netplay=1 mods=1 assist=1 credits=1 view=6 wizard=0"},
       {"all", "911,47", "view=5 wizard=0"},  // Assist Tools
       {"all", "788,47", "view=4 wizard=0"},  // Mods
       {"netplay", "768,818", "netplay=1 mods=0 assist=0 credits=0 view=8 wizard=0"},

@@ -17,7 +17,7 @@ namespace {
 LauncherConfig duravur_config() {
   LauncherConfig c{};
   c.title = "Quasar Drift 2";
-  c.platform_label = "SEGA DURAVUR";
+  c.platform_label = "DURAVUR";
   c.players = 2;
   c.has_pad_type = 1;
   c.pad_type_from_profile = 1;
@@ -43,6 +43,9 @@ TEST(ModelInit, ClampTable) {
        [](const LauncherModel& m) { EXPECT_EQ(m.players, kSystemProfilePsx.max_players < 8 ? kSystemProfilePsx.max_players : 8); }},
       {"lower-case label", [](LauncherConfig& c, LauncherSettings&) { c.platform_label = "duravur"; },
        [](const LauncherModel& m) { EXPECT_EQ(m.profile, &kSystemProfileDuravur); }},
+      {"only the console's own name is the Duravur row",
+       [](LauncherConfig& c, LauncherSettings&) { c.platform_label = "ACME DURAVUR"; },
+       [](const LauncherModel& m) { EXPECT_EQ(m.profile, &kSystemProfilePsx); }},
       {"unknown label with a pad-type capability", [](LauncherConfig& c, LauncherSettings&) { c.platform_label = "Atari"; },
        [](const LauncherModel& m) { EXPECT_EQ(m.profile, &kSystemProfilePsx); }},
       {"unknown label without capabilities",

@@ -37,7 +37,7 @@ LauncherConfig qd2_config() {
   LauncherConfig c{};
   c.title = "Quasar Drift 2";
   c.players = 2;
-  c.platform_label = "SEGA DURAVUR";
+  c.platform_label = "DURAVUR";
   c.platform_id = "duravur";
   c.media_noun = "ROM";
   c.has_pad_type = 1;

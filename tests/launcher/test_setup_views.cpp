@@ -101,7 +101,7 @@ TEST(SetupPlatform, ByLabel) {
     const char* label;
     SetupPlatform want;
   } cases[] = {{"Sony PlayStation", SetupPlatform::psx},  {"SNES Classic", SetupPlatform::snes},
-               {"SEGA DURAVUR", SetupPlatform::other},    {nullptr, SetupPlatform::other},
+               {"DURAVUR", SetupPlatform::other},    {nullptr, SetupPlatform::other},
                {"", SetupPlatform::other},                {"my ps1", SetupPlatform::psx},
                {"Game Boy Advance SP", SetupPlatform::gba}, {"Super Nintendo", SetupPlatform::snes},
                {"PSX GBA", SetupPlatform::psx}};
@@ -112,7 +112,7 @@ TEST(SetupPlatform, ByLabel) {
 class ThisGameFrame : public LauncherFrames {};
 
 TEST_F(ThisGameFrame, ShowsNoSetUp) {
-  m_->platform_label = "SEGA DURAVUR";
+  m_->platform_label = "DURAVUR";
   m_->setup_wizard_open = 1;
   frame();
   frame();
@@ -171,7 +171,7 @@ TEST_F(SetupViews, TrackImageWarningKeepsTheExtensionAsWritten) {
       EXPECT_EQ(text.find("track image"), std::string::npos) << text;
   }
   // Only the PlayStation's texts warn.
-  m_->platform_label = "SEGA DURAVUR";
+  m_->platform_label = "DURAVUR";
   select_content(folders_.work.put("track 01.BIN", "FILE"));
   EXPECT_EQ(frame_text().find("track image"), std::string::npos);
 }

@@ -81,7 +81,7 @@ TEST(PanelRegistry, SettingsPanelsByConsoleAndCapabilities) {
     bool capabilities;
     const char* found;
   } cases[] = {
-      {"SEGA DURAVUR", true, ""},  // this game lists none of them
+      {"DURAVUR", true, ""},  // this game lists none of them
       {"GAME BOY ADVANCE", true, "system solar hotkeys"},
       {"GAME BOY ADVANCE", false, "hotkeys"},
       {"PLAYSTATION", true, "input system hotkeys"},
