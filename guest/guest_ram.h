@@ -234,6 +234,30 @@ inline constexpr uint32_t scanline_table2 = 0xFF4B8A;
 inline constexpr uint32_t scanline_table3 = 0xFF522A;
 inline constexpr uint32_t scanline_table4 = 0xFF58CA;
 inline constexpr uint32_t hud_dma_queue = 0xFF874E;       // HudDmaQueue area: 168 words cleared at race start
+inline constexpr uint32_t hud_dma_queue_p2 = 0xFF87F6;    // player 2's 28 slots, right behind player 1's
+
+// Per-frame dashboard update: gauge slots, the leader's marker block, map markers.
+inline constexpr uint32_t hud_pass_count = 0xFF168E;        // word: +1 per gauge pass (wraps)
+inline constexpr uint32_t hud_pending_slots = 0xFF238E;     // long: bit k = player 1's slot k rewritten, not yet sent
+inline constexpr uint32_t hud_pending_slots_p2 = 0xFF2392;  // long: player 2's
+inline constexpr uint32_t lead_marker_source = 0xFF88AE;    // 6 bytes: DMA source words of the leader marker's tiles
+inline constexpr uint32_t lead_marker_changed = 0xFF88B4;   // word: 1 when the last update rewrote lead_marker_source
+inline constexpr uint32_t map_markers = 0xFF8B76;           // 6 sprite entries of 8 bytes: the track-map markers
+inline constexpr uint32_t hud_marker_sprites = map_markers;
+// PlayerRecord fields of the dashboard (offsets).
+inline constexpr uint32_t pr_gear = 38;               // word
+inline constexpr uint32_t pr_engine_speed = pr_engine_value;  // word, unsigned
+inline constexpr uint32_t pr_track_index = 116;       // word: high word of the frame body's copy of the position
+inline constexpr uint32_t pr_marker_count = 202;      // word, signed: -1 at race start
+inline constexpr uint32_t pr_counter_level = 264;     // 4 bytes: counter_level_0 .. counter_level_3
+inline constexpr uint32_t pr_counter_drawn = 268;     // 4 bytes: the counter levels counter_tiles shows
+inline constexpr uint32_t pr_counter_tiles = 272;     // 12 tiles of 32 bytes: counter_tiles
+inline constexpr uint32_t pr_option3 = 663;           // byte: option 3 (0..3)
+inline constexpr uint32_t pr_uses_left = 724;         // byte, read signed by the dashboard
+inline constexpr uint32_t pr_setup_word2 = 762;       // word: the second set-up word (speed readout factor)
+// The car table of the leader search.
+inline constexpr uint32_t car_view_table = 0xFF0478;      // 8-byte entries: position long, lateral word, select word
+inline constexpr uint32_t car_count = 0xFF217E;           // word: computer cars - 1 (18 one player, 17 two)
 inline constexpr uint32_t race_palettes = 0xFF8BFE;       // 4 palette lines of 16 colour words
 
 // Road line pass and per-line table pass (the road pointers above: road_sub_a_ptr

@@ -11,6 +11,7 @@
 #include "guest/sound/sound.h"
 #include "guest/race_gfx/race_gfx.h"
 #include "guest/race_setup/race_setup.h"
+#include "guest/dashboard/dashboard.h"
 #include "guest/road/road.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).

@@ -178,11 +178,12 @@ l_hud:
   m68k_write16(A0, glue_nz<16>(D0)); A0 += 2;                                  glue_charge(8);
   GLUE_DBRA(7, l_hud);
   // 20-35.
-  m68k_write16(at3<0xFF238E>(), glue_nz<16>(D0));                              glue_charge(12);
-  m68k_write16(at3<0xFF2392>(), glue_nz<16>(D0));                              glue_charge(12);
-  m68k_read16(0xFF88AE); m68k_write16(0xFF88AE, glue_clr());                   glue_charge(20);
+  m68k_write16(at3<gram::hud_pending_slots>(), glue_nz<16>(D0));               glue_charge(12);
+  m68k_write16(at3<gram::hud_pending_slots_p2>(), glue_nz<16>(D0));            glue_charge(12);
+  m68k_read16(gram::lead_marker_source);
+  m68k_write16(gram::lead_marker_source, glue_clr());                          glue_charge(20);
   clr_w<0xFF233C>(); clr_w<0xFF2342>(); clr_w<0xFF23A6>(); clr_w<0xFF23AC>();
-  clr_w<0xFF2350>(); clr_w<0xFF235C>(); clr_w<0xFF168E>(); clr_w<0xFF233A>();
+  clr_w<0xFF2350>(); clr_w<0xFF235C>(); clr_w<gram::hud_pass_count>(); clr_w<0xFF233A>();
   clr_w<kP1 + 722>(); clr_w<kP2 + 722>(); clr_w<kP1 + 728>(); clr_w<kP2 + 728>();
   clr_w<kP1 + 730>(); clr_w<kP2 + 730>();
   imm_b<kP1 + 726>(0xFF); imm_b<kP2 + 726>(0xFF);
@@ -203,8 +204,8 @@ l_hud:
   clr_b<kP1 + 659>(); clr_b<kP2 + 659>();
   clr_b<kP1 + 670>(); clr_b<kP1 + 671>(); clr_w<kP1 + 672>(); clr_b<kP1 + 674>(); clr_b<kP1 + 675>();
   clr_b<kP2 + 670>(); clr_b<kP2 + 671>(); clr_w<kP2 + 672>(); clr_b<kP2 + 674>(); clr_b<kP2 + 675>();
-  clr_l<kP1 + 264>(); clr_l<kP2 + 264>();
-  imm_l<kP1 + 268>(0xFFFFFFFF); imm_l<kP2 + 268>(0xFFFFFFFF);
+  clr_l<kP1 + gram::pr_counter_level>(); clr_l<kP2 + gram::pr_counter_level>();
+  imm_l<kP1 + gram::pr_counter_drawn>(0xFFFFFFFF); imm_l<kP2 + gram::pr_counter_drawn>(0xFFFFFFFF);
   clr_l<kP1 + 260>(); clr_l<kP2 + 260>();
   clr_b<kP1 + 743>(); clr_b<kP2 + 743>(); clr_w<kP1 + 746>(); clr_w<kP2 + 746>();
   imm_b<0xFF23C3>(0); imm_b<0xFF23C4>(0);

@@ -1,0 +1,43 @@
+// Dashboard and HUD (guest/dashboard): the per-frame dashboard update run by
+// race main and the race frame body (track-map markers, the car-table
+// leader's marker block, one gauge pass per player over its 28 DMA slots, the
+// counter tiles); declarations and their sorted dispatch table. One .cpp file
+// per group of routines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/game_record.h"
+
+// Per-frame update (update.cpp).
+void func_00F522();  // markers, leader block into lead_marker_source, gauge passes into hud_pending_slots
+// Gauge queue (gauges.cpp).
+void func_00F5A0();  // one player's gauge pass: 28 slots, D6 = mask of the rewritten ones
+void func_00F78E();  // glyph D0.w as the source, then falls into func_00F79A
+void func_00F79A();  // one slot from the source in A2: compare, rewrite and flag, count
+// Counter tiles (counter_tiles.cpp).
+void func_00FC5E();  // changed counter glyphs into counter_tiles, drawn levels := levels
+// Track-map markers (markers.cpp).
+void func_00FE8A();  // marker positions in map_markers, two-player copies 103 lines lower
+void func_00FF3E();  // D0.w := 2 x map point of the track index D0.w
+void func_00FF4E();  // D0 := the greatest car position long, halves swapped
+
+// Sorted by guest address.
+inline constexpr std::array<DispatchEntry, 8> kDashboardDispatch{{
+    {0x00F522, func_00F522}, {0x00F5A0, func_00F5A0}, {0x00F78E, func_00F78E}, {0x00F79A, func_00F79A},
+    {0x00FC5E, func_00FC5E}, {0x00FE8A, func_00FE8A}, {0x00FF3E, func_00FF3E}, {0x00FF4E, func_00FF4E},
+}};
+
+// ROM tables of the dashboard update (contents come with the cartridge).
+namespace dash_rom {
+inline constexpr uint32_t lead_marker_blocks = 0x0A410E;  // 3 blocks of 128 bytes, by the leader count k
+inline constexpr uint32_t gauge42_blocks = 0x0A15CE;      // 320 bytes per +42 step
+inline constexpr uint32_t digit_glyphs = 0x0A104E;        // 64 bytes per glyph (glyph d + 1 shows digit d)
+inline constexpr uint32_t digit_glyph1 = 0x0A108E;        // glyph 1, the base of the one-glyph counter
+inline constexpr uint32_t gauge724_blocks = 0x0A260E;     // 224 bytes per value of +724
+inline constexpr uint32_t gauge38_blocks = 0x0A2ECE;      // 192 bytes per value of +38, from a base by option 3
+inline constexpr uint32_t position_tiles = 0x00F7D2;      // 4 pairs of longs: tile sources by race position
+inline constexpr uint32_t gauge38_bases = 0x00F7F2;       // 4 words: byte offsets into gauge38_blocks
+inline constexpr uint32_t counter_glyphs[4] = {0x0A3A0E, 0x0A3B8E, 0x0A3D0E, 0x0A3F0E};  // glyph tables
+}  // namespace dash_rom

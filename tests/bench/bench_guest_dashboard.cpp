@@ -1,0 +1,57 @@
+// The per-frame dashboard update, the busiest routine of the dashboard (the
+// markers, the leader block and two gauge passes of 28 slots, with one
+// counter redrawn each run), translated and on the interpreter from the same
+// fixture (the reference cartridge's listing).
+#include <benchmark/benchmark.h>
+
+#include "cart_guest_dashboard.h"
+#include "guest/dashboard/dashboard.h"
+#include "guest/dispatch_table.h"
+#include "guest/guest_ram.h"
+#include "guestbench/guestbench.h"
+#include "runtime/m68k_access.h"
+#include "runtime/machine.h"
+
+namespace {
+
+constexpr uint32_t kTrack = 0x050000;
+constexpr auto kTable = guest_merge_tables(kDashboardDispatch);
+
+void run_update(benchmark::State& st, GbMode mode) {
+  if (!gb_load_cart(kCart_guest_dashboard_path)) {
+    st.SkipWithError("reference cartridge missing");
+    return;
+  }
+  gb_use_table(kTable.data(), uint32_t(kTable.size()));
+  gb_reset();
+  gb_ram32(gram::track_record_ptr, kTrack);
+  gb_rom16(kTrack + 6, 9);
+  gb_ram16(gram::two_player_flag, 1);
+  gb_ram16(gram::car_count, 17);
+  for (uint32_t i = 0; i < 18; i++) gb_ram32(gram::car_view_table + 8 * i, 0x00100000u * (i % 7));
+  for (uint32_t p : {gram::player1_record, gram::player2_record}) {
+    gb_ram16(p + gram::pr_race_position, p == gram::player1_record ? 3 : 5);
+    gb_ram16(p + gram::pr_engine_speed, 4000);
+    gb_ram16(p + gram::pr_speed, 6000);
+    gb_ram16(p + gram::pr_marker_count, 2);
+    gb_ram8(p + gram::pr_uses_left, 6);
+  }
+  uint8_t level = 0;
+  for (auto _ : st) {
+    g_cycle_accumulator = 0;
+    g_native_register_budget.insn_mark = g_native_insn_count;
+    s_watchdog_counter = 0;
+    gb_ram8(gram::player1_record + gram::pr_counter_level + 1, level ^= 1);
+    g_cpu.A[7] = 0xFFFE00;
+    g_cpu.A[3] = gram::ram_base;
+    gb_call(0x00F522, mode);
+  }
+}
+
+void BM_GuestDashboardUpdate_Translated(benchmark::State& st) { run_update(st, GB_TRANSLATED); }
+void BM_GuestDashboardUpdate_Interpreted(benchmark::State& st) { run_update(st, GB_INTERPRETED); }
+
+}  // namespace
+
+BENCHMARK(BM_GuestDashboardUpdate_Translated);
+BENCHMARK(BM_GuestDashboardUpdate_Interpreted);

@@ -1,0 +1,438 @@
+| Reference listings of the per-frame dashboard update: the update itself
+| ($00F522), one player's gauge pass ($00F5A0), the glyph entry ($00F78E)
+| falling into the slot store ($00F79A), the counter tiles ($00FC5E), the
+| track-map markers ($00FE8A) with the map-point offset ($00FF3E) and the
+| car-table leader ($00FF4E), each at its guest address with its calls at
+| their sites. The ROM tables the routines read ($00F7D2, $00F7F2 and the
+| tile blocks from $0A104E) are left to the fixtures.
+
+        .equ RAM,        0xFF8408
+        .equ TWO_PLAYER, 0xFF189E
+        .equ TRACK_PTR,  0xFF241C
+        .equ PASS_COUNT, 0xFF168E
+        .equ PENDING1,   0xFF238E
+        .equ PENDING2,   0xFF2392
+        .equ LEAD_SRC,   0xFF88AE
+        .equ QUEUE1,     0xFF874E
+        .equ MARKERS,    0xFF8B76
+        .equ MAP_POINTS, 0xFF2554
+        .equ POINT_IDX,  0xFF2F4A
+        .equ CARS,       0xFF0478
+        .equ CAR_COUNT,  0xFF217E
+        .equ P1,         0xFF18CA
+        .equ P2,         0xFF1D22
+        .equ P1_POS,     0xFF199C
+        .equ P2_POS,     0xFF1DF4
+        .equ P1_INDEX,   0xFF193E
+        .equ P2_INDEX,   0xFF1D96
+
+        .include "cart.inc"
+
+        .text
+cart_start:
+        cart_vectors reset, reset
+        cart_header "GUEST DASHBOARD TEST CARTRIDGE"
+
+.macro at addr
+        .org \addr, 0xFF
+.endm
+
+        .org 0x200
+reset:  bra.s   reset
+
+| ---------------------------------------------------------------- per-frame update
+
+        at 0xF522
+dash_update:
+        bsr.w   markers
+        moveq   #0,d2
+        move.w  (P1_POS-RAM)(a3),d0
+        subq.w  #1,d0
+        bne.s   1f
+        addq.w  #1,d2
+1:      tst.w   (TWO_PLAYER-RAM)(a3)
+        beq.s   3f
+        move.w  (P2_POS-RAM)(a3),d1
+        tst.w   d2
+        beq.s   2f
+        subq.w  #1,d1
+        subq.w  #1,d1
+        bne.s   3f
+        addq.w  #1,d2
+        bra.s   3f
+2:      subq.w  #1,d1
+        bne.s   3f
+        addq.w  #1,d2
+        subq.w  #1,d0
+        bne.s   3f
+        addq.w  #1,d2
+3:      lsl.w   #7,d2
+        lea     (0x0A410E).l,a2
+        adda.w  d2,a2
+        lea     (LEAD_SRC).l,a0
+        clr.l   d6
+        clr.w   d7
+        bsr.w   store_slot
+        move.w  d6,(a0)
+        lea     (QUEUE1).l,a0
+        lea     (P1-RAM)(a3),a4
+        move.l  (PENDING1-RAM)(a3),d5
+        bsr.w   gauge_pass
+        or.l    d6,d5
+        move.l  d5,(PENDING1-RAM)(a3)
+        tst.w   (TWO_PLAYER-RAM)(a3)
+        beq.s   4f
+        lea     (P2-RAM)(a3),a4
+        move.l  (PENDING2-RAM)(a3),d5
+        bsr.s   gauge_pass
+        or.l    d6,d5
+        move.l  d5,(PENDING2-RAM)(a3)
+4:      rts
+
+| ---------------------------------------------------------------- gauge pass
+
+        at 0xF5A0
+gauge_pass:
+        moveq   #0,d6
+        clr.w   d7
+| slots 0-5: the +42 gauge
+        move.w  42(a4),d0
+        mulu.w  #0xC7FF,d0
+        swap    d0
+        cmpi.w  #0x1800,d0
+        blt.s   1f
+        move.w  #0x1800,d0
+1:      andi.w  #0x1E00,d0
+        lsr.w   #8,d0
+        lsr.w   #1,d0
+        mulu.w  #320,d0
+        lea     (0x0A15CE).l,a2
+        adda.w  d0,a2
+        bsr.w   store_slot
+        lea     64(a2),a2
+        bsr.w   store_slot
+        lea     64(a2),a2
+        bsr.w   store_slot
+        lea     64(a2),a2
+        bsr.w   store_slot
+        lea     64(a2),a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+| slots 6-8: the speed readout
+        move.w  14(a4),d0
+        move.w  d0,d1
+        add.w   d0,d0
+        add.w   d1,d0
+        lsr.w   #7,d0
+        move.w  #1059,d1
+        tst.w   762(a4)
+        beq.s   1f
+        move.w  #1709,d1
+1:      mulu.w  d1,d0
+        divu.w  #1000,d0
+        andi.l  #0xFFFF,d0
+        divu.w  #10,d0
+        move.l  d0,d3
+        swap    d3
+        ext.l   d0
+        divu.w  #10,d0
+        move.l  d0,d2
+        move.w  d2,d0
+        beq.s   2f
+        swap    d2
+        addq.w  #1,d0
+        bsr.w   glyph_slot
+        move.w  d2,d0
+        addq.w  #1,d0
+        bsr.w   glyph_slot
+        move.w  d3,d0
+        addq.w  #1,d0
+        bsr.w   glyph_slot
+        bra.s   4f
+2:      bsr.w   glyph_slot
+        swap    d2
+        move.w  d2,d0
+        beq.s   3f
+        addq.w  #1,d0
+3:      bsr.w   glyph_slot
+        move.w  d3,d0
+        addq.w  #1,d0
+        bsr.w   glyph_slot
+| slots 9-15: the +724 gauge
+4:      moveq   #0,d0
+        move.b  724(a4),d0
+        ext.w   d0
+        move.w  d0,d1
+        lsl.w   #8,d0
+        lsl.w   #5,d1
+        sub.w   d1,d0
+        ext.l   d0
+        lea     (0x0A260E).l,a2
+        adda.l  d0,a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+| slots 16-21: the +38 gauge from the option byte's base
+        moveq   #0,d0
+        move.b  663(a4),d0
+        add.w   d0,d0
+        lea     (0x00F7F2).l,a2
+        move.w  0(a2,d0.w),d0
+        lea     (0x0A2ECE).l,a2
+        adda.w  d0,a2
+        move.w  38(a4),d0
+        lsl.w   #6,d0
+        move.w  d0,d1
+        add.w   d0,d0
+        add.w   d1,d0
+        adda.w  d0,a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+        lea     32(a2),a2
+        bsr.w   store_slot
+| slot 22: the counter tiles
+        lea     272(a4),a2
+        move.l  264(a4),d0
+        cmp.l   268(a4),d0
+        beq.s   5f
+        bsr.w   counter_tiles
+        clr.w   (a0)
+5:      bsr.w   store_slot
+| slot 23: the one-glyph counter, capped by the track
+        move.w  202(a4),d0
+        bpl.s   6f
+        moveq   #0,d0
+6:      addq.w  #1,d0
+        movea.l (TRACK_PTR-RAM)(a3),a2
+        moveq   #0,d1
+        move.b  7(a2),d1
+        cmp.w   d1,d0
+        ble.s   7f
+        move.w  d1,d0
+7:      lsl.w   #6,d0
+        lea     (0x0A108E).l,a2
+        adda.w  d0,a2
+        bsr.w   store_slot
+| slots 24-25: the position digits
+        move.w  210(a4),d0
+        ext.l   d0
+        divu.w  #10,d0
+        move.l  d0,d3
+        swap    d3
+        andi.l  #0xFFFF,d0
+        beq.s   8f
+        addq.w  #1,d0
+8:      bsr.w   glyph_slot
+        move.w  d3,d0
+        addq.w  #1,d0
+        bsr.s   glyph_slot
+| slots 26-27: the position tiles
+        move.w  210(a4),d2
+        cmpi.w  #4,d2
+        blt.s   9f
+        moveq   #4,d2
+9:      subq.w  #1,d2
+        lsl.w   #3,d2
+        movea.l pos_tiles(pc,d2.w),a2
+        bsr.w   store_slot
+        movea.l pos_tiles+4(pc,d2.w),a2
+        bsr.w   store_slot
+        addq.w  #1,(PASS_COUNT-RAM)(a3)
+        rts
+
+| ---------------------------------------------------------------- slot stores
+
+        at 0xF78E
+glyph_slot:
+        lsl.w   #6,d0
+        addq.w  #8,d0
+        lea     (0x0A104E).l,a2
+        adda.w  d0,a2
+store_slot:
+        move.l  a2,d0
+        lsr.l   #1,d0
+        move.w  #0x9500,d1
+        move.b  d0,d1
+        swap    d1
+        lsr.l   #8,d0
+        move.w  #0x9600,d1
+        move.b  d0,d1
+        lsr.l   #8,d0
+        andi.w  #0x007F,d0
+        ori.w   #0x9700,d0
+        cmp.l   (a0),d1
+        bne.s   2f
+        cmp.w   4(a0),d0
+        bne.s   2f
+        addq.l  #6,a0
+        clr.w   d0
+1:      addq.w  #1,d7
+        rts
+2:      move.l  d1,(a0)+
+        move.w  d0,(a0)+
+        bset    d7,d6
+        bra.s   1b
+| the position tiles (four pairs of longs) and the option bases (four words)
+| follow; the fixtures fill them
+        at 0xF7D2
+pos_tiles:
+
+| ---------------------------------------------------------------- counter tiles
+
+.macro tile
+        movem.l (a0)+,d0-d7
+        movem.l d0-d7,-(a1)
+        lea     64(a1),a1
+.endm
+
+        at 0xFC5E
+counter_tiles:
+        movem.l d0-d7/a0,-(a7)
+        moveq   #0,d0
+        move.b  264(a4),d0
+        cmp.b   268(a4),d0
+        beq.s   1f
+        mulu.w  #96,d0
+        lea     (0x0A3A0E).l,a0
+        adda.w  d0,a0
+        lea     592(a4),a1
+        tile
+        tile
+        tile
+1:      moveq   #0,d0
+        move.b  265(a4),d0
+        cmp.b   269(a4),d0
+        beq.s   2f
+        mulu.w  #96,d0
+        lea     (0x0A3B8E).l,a0
+        adda.w  d0,a0
+        lea     304(a4),a1
+        tile
+        tile
+        tile
+2:      moveq   #0,d0
+        move.b  266(a4),d0
+        cmp.b   270(a4),d0
+        beq.s   3f
+        lsl.w   #7,d0
+        lea     (0x0A3D0E).l,a0
+        adda.w  d0,a0
+        lea     400(a4),a1
+        move.l  a1,-(a7)
+        tile
+        tile
+        movea.l (a7)+,a1
+        lea     96(a1),a1
+        tile
+        tile
+3:      moveq   #0,d0
+        move.b  267(a4),d0
+        cmp.b   271(a4),d0
+        beq.s   4f
+        lsl.w   #6,d0
+        lea     (0x0A3F0E).l,a0
+        adda.w  d0,a0
+        lea     464(a4),a1
+        move.l  a1,-(a7)
+        tile
+        movea.l (a7)+,a1
+        lea     96(a1),a1
+        tile
+4:      move.l  264(a4),268(a4)
+        movem.l (a7)+,d0-d7/a0
+        rts
+
+| ---------------------------------------------------------------- track-map markers
+
+        at 0xFE8A
+markers:
+        lea     (MARKERS).l,a0
+        lea     (MAP_POINTS-RAM)(a3),a1
+        move.w  #0x008A,d6
+        move.w  #0x0125,d7
+        move.w  (P1_INDEX-RAM)(a3),d0
+        bsr.w   map_point
+        move.w  d7,d1
+        add.b   0(a1,d0.w),d1
+        move.w  d1,6(a0)
+        move.w  d6,d1
+        add.b   1(a1,d0.w),d1
+        move.w  d1,(a0)
+        bsr.w   car_leader
+        bsr.w   map_point
+        move.w  d7,d1
+        add.b   0(a1,d0.w),d1
+        move.w  d1,14(a0)
+        move.w  d6,d1
+        add.b   1(a1,d0.w),d1
+        move.w  d1,8(a0)
+        tst.w   (TWO_PLAYER-RAM)(a3)
+        bne.s   1f
+        rts
+1:      move.w  (P2_INDEX-RAM)(a3),d0
+        bsr.w   map_point
+        move.w  d7,d1
+        add.b   0(a1,d0.w),d1
+        move.w  d1,22(a0)
+        move.w  d6,d1
+        add.b   1(a1,d0.w),d1
+        move.w  d1,16(a0)
+        lea     24(a0),a2
+        move.w  #103,d7
+        move.w  16(a0),d0
+        add.w   d7,d0
+        move.w  d0,(a2)
+        move.l  18(a0),2(a2)
+        move.w  22(a0),6(a2)
+        move.w  8(a0),d0
+        add.w   d7,d0
+        move.w  d0,8(a2)
+        move.l  10(a0),10(a2)
+        move.w  14(a0),14(a2)
+        move.w  (a0),d0
+        add.w   d7,d0
+        move.w  d0,16(a2)
+        move.l  2(a0),18(a2)
+        move.w  6(a0),22(a2)
+        rts
+
+        at 0xFF3E
+map_point:
+        lea     (POINT_IDX-RAM)(a3),a2
+        move.b  0(a2,d0.w),d0
+        andi.w  #0x00FF,d0
+        add.w   d0,d0
+        rts
+
+        at 0xFF4E
+car_leader:
+        lea     (CARS-RAM)(a3),a2
+        clr.l   d0
+        move.w  (CAR_COUNT-RAM)(a3),d2
+1:      move.l  (a2),d1
+        addq.l  #8,a2
+        cmp.l   d0,d1
+        bmi.s   2f
+        move.l  d1,d0
+2:      dbf     d2,1b
+        swap    d0
+        rts
+        at 0xFF6A
