@@ -279,9 +279,12 @@ inline constexpr uint32_t pair_actor_flags = 0xFF23C0;    // byte: cleared likew
 inline constexpr uint32_t actor_pass_flags = pair_actor_flags;
 inline constexpr uint32_t road_range_low = 0xFF23F4;      // word: $7FFF at the start of each road pass
 inline constexpr uint32_t road_range_high = 0xFF23F6;     // word: $8001 likewise
+inline constexpr uint32_t road_row_table_ptr = road_sub_f_ptr;  // plane B row of each scale word >> 4
+inline constexpr uint32_t road_first_row = 0xFF230E;      // word: the top line's row-table index
 // PlayerRecord fields of the road passes (offsets).
 inline constexpr uint32_t pr_line_count = 114;      // word: entries of road_line_list from the player's line pass
 inline constexpr uint32_t pr_view_position = 124;   // long: copy of the position long +8 for this frame's passes
+inline constexpr uint32_t pr_view_lateral = 128;    // word: lateral copy for this frame's passes (+82)
 inline constexpr uint32_t pr_top_line = 156;        // word: the road's top view line
 inline constexpr uint32_t pr_segment_ptr = 220;     // long: the TrackSegment record under the position
 

@@ -18,9 +18,14 @@ void func_007FC0();  // the walk: D0 = position word, A0 = segment record, A2 = 
 void func_008402();  // player 2: registers for the pass, BRA into func_008424
 void func_008414();  // player 1: registers for the pass, falls into func_008424
 void func_008424();  // the pass: A1 = records, A4 = road_line_list, D0.w = entry count
+// Line-table pass into the line buffer (line_table.cpp).
+void func_008708();  // player 1: registers for the pass, BRA into func_008744
+void func_008726();  // player 2: registers for the pass, falls into func_008744
+void func_008744();  // the pass: lines F to view_height - 1 into the line buffer and the ScanlineTable
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 6> kRoadDispatch{{
+inline constexpr std::array<DispatchEntry, 9> kRoadDispatch{{
     {0x007F90, func_007F90}, {0x007FA8, func_007FA8}, {0x007FC0, func_007FC0},
     {0x008402, func_008402}, {0x008414, func_008414}, {0x008424, func_008424},
+    {0x008708, func_008708}, {0x008726, func_008726}, {0x008744, func_008744},
 }};

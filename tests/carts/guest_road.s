@@ -255,3 +255,95 @@ fill:   neg.w   d1
         andi.w  #0xFF00,d7
         addi.w  #0x0100,d7
         bra.s   nearer
+
+| ---------------------------------------------------------------- line-table pass into the line buffer
+
+        .equ ROW_PTR,     0xFF222A
+        .equ FIRST_ROW,   0xFF230E
+        .equ SCAN_PTR,    0xFF231A
+
+        at 0x8708
+        move.w  (P1+156-RAM)(a3),d0
+        move.w  d0,d2
+        addq.w  #8,d2
+        move.w  (P1+128-RAM)(a3),d4
+        movea.l (SCAN_PTR-RAM)(a3),a0
+        lea     0x3A(a0),a0
+        lea     (0xFF386A-RAM)(a3),a1
+        lea     (RECORDS1-RAM)(a3),a4
+        bra.s   line_table
+
+        at 0x8726
+        move.w  (P2+156-RAM)(a3),d0
+        move.w  d0,d2
+        addi.w  #0x6F,d2
+        move.w  (P2+128-RAM)(a3),d4
+        movea.l (SCAN_PTR-RAM)(a3),a0
+        lea     0x372(a0),a0
+        lea     (0xFF3A06-RAM)(a3),a1
+        lea     (RECORDS2-RAM)(a3),a4
+
+        at 0x8744
+line_table:
+        movea.l (ROW_PTR-RAM)(a3),a2
+        move.w  (VIEW_HEIGHT-RAM)(a3),d7
+        sub.w   d0,d7
+        subq.w  #1,d7
+        move.w  d0,d1
+        add.w   d1,d1
+        adda.w  d1,a4
+        adda.w  d1,a4
+        adda.w  d1,a4
+        move.w  2(a4),d1
+        lsr.w   #4,d1
+        move.w  d1,(FIRST_ROW-RAM)(a3)
+        asl.w   #1,d4
+        move.w  d0,d1
+        add.w   d1,d1
+        add.w   d1,d1
+        adda.w  d1,a1
+        add.w   d1,d1
+        adda.w  d1,a0
+1:      move.w  (a4)+,d0
+        move.w  (a4)+,d1
+        addq.l  #2,a4
+        move.w  d1,-4(a4)
+        move.w  d1,d5
+        lsr.w   #4,d5
+        add.w   d5,d5
+        move.w  0(a2,d5.w),d5
+        add.w   d4,d0
+        neg.w   d0
+        muls.w  d0,d1
+        asl.l   #3,d1
+        swap    d1
+        tst.w   d1
+        bmi.s   3f
+        cmpi.w  #0x160,d1
+        blt.s   5f
+        move.w  d1,-6(a4)
+        addi.w  #0x80,d1
+        move.w  #0x160,d1
+        move.w  #0,d5
+        bra.s   6f
+3:      neg.w   d1
+        cmpi.w  #0x160,d1
+        bge.s   4f
+        neg.w   d1
+5:      move.w  d1,-6(a4)
+        addi.w  #0x80,d1
+6:      move.w  d1,(a1)+
+        move.w  d1,(a1)+
+        sub.w   d2,d5
+        move.w  d5,(a0)
+        addq.l  #8,a0
+        addq.w  #1,d2
+        dbf     d7,1b
+        move.w  #0x00FF,d2
+        rts
+4:      addi.w  #0x80,d1
+        neg.w   d1
+        move.w  d1,-6(a4)
+        move.w  #0x160,d1
+        move.w  #0,d5
+        bra.s   6b
