@@ -13,9 +13,31 @@
 #include "guest/race_setup/race_setup.h"
 #include "guest/dashboard/dashboard.h"
 #include "guest/road/road.h"
+#include "guest/race_loop/race_loop.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
-void func_0064C2();  // race mode main
+void func_002520();  // race VDP mode
+void func_0052C2();  // player-2 view tile-window upload
+void func_00673C();  // colour step toward a target colour
+void func_006996();  // per-line table merge
+void func_007336();  // starting order and start positions
+void func_0079D6();  // player-1 road-table step
+void func_007A10();  // player-2 road-table step
+void func_0084E6();  // player-2 road and line-table pass
+void func_008548();  // player-1 road and line-table pass
+void func_0087EA();  // player-1 line pass
+void func_0087FC();  // player-2 line pass
+void func_00887C();  // colour-flash trigger
+void func_0088A2();  // per-frame position copies of both players
+void func_00977C();  // player-1 view pass
+void func_009FB6();  // player-2 view pass
+void func_00B85E();  // race sprite list finish
+void func_00DAE8();  // race-start state
+void func_00E66A();  // full dashboard upload
+void func_00F37E();  // dashboard sprite entries
+void func_00F7FA();  // dashboard set-up
+void func_00FF6A();  // per-frame message banners
+void func_0203E0();  // palette step toward four target lines
 void func_01E764();  // front end
 void func_01F618();  // pre-race screen
 void func_01FD48();  // pre-race screen
