@@ -1,6 +1,10 @@
 // Sound captures, dumps and the mixing-job executor.
 #include "runner/audio_capture.h"
 
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +42,33 @@ int wav_write_header(FILE* file, uint32_t data_bytes) {
   uint8_t h[kWavHeaderBytes];
   wav_build_header(h, data_bytes);
   return std::fwrite(h, 1, sizeof h, file) == sizeof h ? 1 : 0;
+}
+
+// Finishes a WAV file whose sound data was handed to it (`counted` bytes):
+// the header is rewritten to describe the sound that actually reached the
+// file. In a regular file that is what the file holds past its header, in
+// whole frames and at most `counted`; a tail cut short (a file-size limit, a
+// full disk) is removed, so that the header and the data always agree. 1 when
+// every counted byte is in the file and the header was written; *data gets
+// the data size the header now gives.
+static int wav_finish(FILE* f, uint32_t counted, uint32_t* data) {
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  if (!ok) __fpurge(f);  // what could not be written is not written later either
+  std::clearerr(f);
+  *data = counted;
+  struct stat st;
+  const int fd = fileno(f);
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const uint64_t size = uint64_t(st.st_size);
+    const uint64_t held = size > kWavHeaderBytes ? size - kWavHeaderBytes : 0;
+    if (held < counted) {
+      *data = uint32_t(held) & ~3u;
+      ok = false;
+    }
+    if (size != kWavHeaderBytes + uint64_t(*data) && ftruncate(fd, off_t(kWavHeaderBytes + *data)) != 0) ok = false;
+  }
+  if (std::fseek(f, 0, SEEK_SET) != 0 || !wav_write_header(f, *data) || std::fflush(f) != 0) ok = false;
+  return ok ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -100,12 +131,9 @@ void audio_wav_stop() {
     if (!duravur_host_stream_destroy(s_wav_stream)) ok = false;
     s_wav_stream = nullptr;
   }
-  if (std::fseek(s_wav_file, 0, SEEK_SET) != 0) {
-    ok = false;
-  } else if (!wav_write_header(s_wav_file, s_wav_data_bytes)) {
-    ok = false;
-  }
-  if (std::fflush(s_wav_file) != 0 || std::ferror(s_wav_file)) ok = false;
+  uint32_t data = 0;
+  if (!wav_finish(s_wav_file, s_wav_data_bytes, &data)) ok = false;
+  s_wav_data_bytes = data;
   if (std::fclose(s_wav_file) != 0) ok = false;
   s_wav_file = nullptr;
   if (!ok) std::fputs("[audio] WAV capture write failed\n", stderr);
@@ -181,7 +209,9 @@ void chip_dump_stop() {
   for (int i = 0; i < 2; ++i) {
     FILE* f = s_chip_wav[i];
     if (!f) continue;
-    if (std::fseek(f, 0, SEEK_SET) != 0 || !wav_write_header(f, s_chip_bytes[i])) chip_dump_failed(i);
+    uint32_t data = 0;
+    if (!wav_finish(f, s_chip_bytes[i], &data)) chip_dump_failed(i);
+    s_chip_bytes[i] = data;
     if (std::fclose(f) != 0) chip_dump_failed(i);
     s_chip_wav[i] = nullptr;
     s_chip_full[i] = false;

@@ -1,7 +1,11 @@
 // Sound captures: WAV header and capture, the 32-bit size limit, a full disk,
 // per-chip dumps, pre-resample dumps and the mixing-job executor.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <cstdlib>
@@ -109,6 +113,80 @@ TEST(WavCapture, SmallCaptureOnAFullDiskFailsToo) {
   audio_wav_stop();
   std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("write failed\n[audio] WAV capture stopped: 400 bytes\n"), std::string::npos) << log;
+}
+
+// A capture whose writes are cut short by the file-size limit: the header
+// describes exactly the sound in the file (whole frames, the cut tail
+// removed), the stopped line says how much that is, and the sound is the
+// start of what was captured. The same for a per-chip dump. Each limit runs
+// in a child process, which alone has the limit.
+TEST(WavCapture, WritesCutShortLeaveAHeaderThatMatchesTheFile) {
+  struct {
+    rlim_t limit;
+    uint32_t data;  // what the header then gives
+  } cases[] = {
+      {65536, 65492},  // 65,536 - 44 bytes, whole frames
+      {65535, 65488},  // a cut frame is dropped
+      {4096, 4052},
+      {46, 0},         // no whole frame after the header
+  };
+  for (auto& c : cases) {
+    for (bool chip : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.limit) + (chip ? " chip dump" : " capture"));
+      TempDir dir;
+      const std::string path = dir.file(chip ? "chip_A.wav" : "cap.wav");
+      std::vector<int16_t> expect;
+      for (uint32_t k = 0; k < 100; ++k) {  // 1.5 MB: more than one stream half
+        auto f = frame_pattern(k, 3733);
+        expect.insert(expect.end(), f.begin(), f.end());
+      }
+      // Standard error through a pipe: a file would be cut by the limit too.
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      std::fflush(nullptr);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 2);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {c.limit, c.limit};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        if (chip) {
+          setenv("DURAVUR_AUDIO_CHIPDUMP", dir.file("chip_").c_str(), 1);
+          chip_dump_forget_prefix();
+          chip_dump_open(0);
+          for (size_t at = 0; at < expect.size(); at += 2 * 3733) chip_dump_append(0, expect.data() + at, 3733);
+          chip_dump_stop();
+        } else {
+          if (!audio_wav_start(path.c_str())) _exit(9);
+          for (size_t at = 0; at < expect.size(); at += 2 * 3733) audio_wav_append(expect.data() + at, 3733);
+          audio_wav_stop();
+        }
+        _exit(0);
+      }
+      close(fds[1]);
+      std::string log;
+      char buf[4096];
+      for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) log.append(buf, size_t(n));
+      close(fds[0]);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+      const std::string wav = read_file(path);
+      ASSERT_EQ(wav.size(), 44u + c.data) << log;
+      EXPECT_EQ(le32(wav, 40), c.data);
+      EXPECT_EQ(le32(wav, 4), c.data + 36);
+      EXPECT_EQ(std::memcmp(wav.data() + 44, expect.data(), c.data), 0);
+      if (chip)
+        EXPECT_NE(log.find("[audio] chip dump A: write failed: " + path + "\n"), std::string::npos) << log;
+      else
+        EXPECT_NE(log.find("[audio] WAV capture write failed\n[audio] WAV capture stopped: " +
+                           std::to_string(c.data) + " bytes\n"),
+                  std::string::npos)
+            << log;
+    }
+  }
 }
 
 TEST(WavCapture, SizeLimitStopsTheCaptureInsteadOfWrapping) {
