@@ -59,10 +59,19 @@ static bool decimal_fraction(const char* s, double* out) {
   return true;
 }
 
+bool runner_parse_target_fps(const char* text, double* out) {
+  double v;
+  // 0 means "not given"; otherwise a rate a display can be paced at.
+  if (!text || !decimal_fraction(text, &v) || (v != 0.0 && (v < 1.0 || v > 1000.0))) return false;
+  *out = v;
+  return true;
+}
+
 // Options taking a value. Each stores the value (the text, or its number) into
 // a field of RunnerOptions; `given` marks that the option was present. A
 // number must be whole and within [lo, hi], else the run ends with status 2
-// and a message naming the option; `what` says what the option takes.
+// and a message naming the option; `what` says what the option takes. An
+// option given last, without its value, ends the run the same way.
 enum ArgKind { kArgInt, kArgText, kArgDouble };
 struct ValueOption {
   const char* name;
@@ -76,25 +85,27 @@ struct ValueOption {
 #define OPT_FIELD(f) offsetof(RunnerOptions, f)
 static constexpr const char* k_frame_count = "a frame count from 1 to 2147483647";
 static constexpr const char* k_frame_number = "a frame number from 0 to 2147483647";
+static constexpr const char* k_file_path = "a file path";
 static const ValueOption k_value_options[] = {
     {"--max-frames", kArgInt, OPT_FIELD(max_frames), OPT_FIELD(max_frames_given), 1, INT_MAX, k_frame_count},
-    {"--framelog", kArgText, OPT_FIELD(framelog), -1, 0, 0, nullptr},
-    {"--replay-diagnostic", kArgText, OPT_FIELD(replay_diagnostic), -1, 0, 0, nullptr},
+    {"--framelog", kArgText, OPT_FIELD(framelog), -1, 0, 0, k_file_path},
+    {"--replay-diagnostic", kArgText, OPT_FIELD(replay_diagnostic), -1, 0, 0, k_file_path},
     {"--port", kArgInt, OPT_FIELD(port), OPT_FIELD(port_given), 0, 65535, "a port number from 0 to 65535"},
-    {"--target-fps", kArgDouble, OPT_FIELD(target_fps), -1, 0, 0, "0 or a frame rate from 1 to 1000"},
+    {"--target-fps", kArgDouble, OPT_FIELD(target_fps), -1, 0, 0, kTargetFpsRange},
     {"--snd-dump-frame", kArgInt, OPT_FIELD(snd_dump_frame), OPT_FIELD(snd_dump_frame_given), 0, INT_MAX,
      k_frame_number},
     {"--snd-dump-vint", kArgInt, OPT_FIELD(snd_dump_vint), OPT_FIELD(snd_dump_vint_given), 0, INT_MAX,
      "an interrupt count from 0 to 2147483647"},
     {"--script-start", kArgInt, OPT_FIELD(script_start), OPT_FIELD(script_start_given), 0, INT_MAX, k_frame_number},
     {"--script-right", kArgInt, OPT_FIELD(script_right), OPT_FIELD(script_right_given), 0, INT_MAX, k_frame_number},
-    {"--mem-write-log", kArgText, OPT_FIELD(mem_write_log), -1, 0, 0, nullptr},
-    {"--wav", kArgText, OPT_FIELD(wav), -1, 0, 0, nullptr},
+    {"--mem-write-log", kArgText, OPT_FIELD(mem_write_log), -1, 0, 0, "a memory-write log specification"},
+    {"--wav", kArgText, OPT_FIELD(wav), -1, 0, 0, k_file_path},
     {"--hash-frames", kArgInt, OPT_FIELD(hash_frames), OPT_FIELD(hash_frames_given), 1, INT_MAX, k_frame_count},
-    {"--input-script", kArgText, OPT_FIELD(input_script), -1, 0, 0, nullptr},
-    {"--exec-coverage-out", kArgText, OPT_FIELD(exec_coverage_out), -1, 0, 0, nullptr},
-    {"--pacing", kArgText, OPT_FIELD(pacing), -1, 0, 0, nullptr},
-    {"--interlace-display", kArgText, OPT_FIELD(interlace_display), -1, 0, 0, nullptr},
+    {"--input-script", kArgText, OPT_FIELD(input_script), -1, 0, 0, k_file_path},
+    {"--exec-coverage-out", kArgText, OPT_FIELD(exec_coverage_out), -1, 0, 0, k_file_path},
+    {"--pacing", kArgText, OPT_FIELD(pacing), -1, 0, 0, "a pacing mode (accurate or fiber)"},
+    {"--interlace-display", kArgText, OPT_FIELD(interlace_display), -1, 0, 0,
+     "an interlace display mode (tv or raw)"},
 };
 
 struct FlagOption {
@@ -114,6 +125,11 @@ static int value_error(const char* option, const char* what, const char* value) 
   return 2;
 }
 
+static int missing_value(const char* option, const char* what) {
+  std::fprintf(stderr, "%s requires %s\n", option, what);
+  return 2;
+}
+
 // Stores the value; 2 (after the message) when a number is refused.
 static int store_value(RunnerOptions* o, const ValueOption& opt, const char* value) {
   char* base = reinterpret_cast<char*>(o);
@@ -126,10 +142,8 @@ static int store_value(RunnerOptions* o, const ValueOption& opt, const char* val
     }
     case kArgText: *reinterpret_cast<const char**>(base + opt.field) = value; break;
     case kArgDouble: {
-      // 0 means "not given"; otherwise a rate a display can be paced at.
       double v;
-      if (!decimal_fraction(value, &v) || (v != 0.0 && (v < 1.0 || v > 1000.0)))
-        return value_error(opt.name, opt.what, value);
+      if (!runner_parse_target_fps(value, &v)) return value_error(opt.name, opt.what, value);
       *reinterpret_cast<double*>(base + opt.field) = v;
       break;
     }
@@ -192,18 +206,24 @@ int runner_parse_args(int argc, char** argv, RunnerOptions* o, int (*configure)(
       std::fputs("[audio] --audio-backend is obsolete (one backend)\n", stderr);
       continue;
     }
-    if (!std::strcmp(a, "--volume") && next) {
+    if (!std::strcmp(a, "--volume")) {
+      static constexpr const char* k_what = "a whole number (0 to 100)";
       int v;
-      if (!whole_int(next, INT_MIN, INT_MAX, &v)) return value_error(a, "a whole number (0 to 100)", next);
+      if (!next) return missing_value(a, k_what);
+      if (!whole_int(next, INT_MIN, INT_MAX, &v)) return value_error(a, k_what, next);
       o->volume = v < 0 ? 0 : v > 100 ? 100 : v;
       ++i;
       continue;
     }
-    if (!std::strcmp(a, "--psg-vol-div") && next) {
+    if (!std::strcmp(a, "--psg-vol-div")) {
+      // Out of range is refused like every other value: the line names only
+      // a divisor that is applied.
+      static constexpr const char* k_what = "a whole number (1 to 64)";
       int v;
-      if (!whole_int(next, INT_MIN, INT_MAX, &v)) return value_error(a, "a whole number (1 to 64)", next);
+      if (!next) return missing_value(a, k_what);
+      if (!whole_int(next, 1, 64, &v)) return value_error(a, k_what, next);
       std::fprintf(stderr, "[audio] PSG vol div = %d\n", v);
-      if (v >= 1 && v <= 64) o->psg_vol_div = v;
+      o->psg_vol_div = v;
       ++i;
       continue;
     }
@@ -215,10 +235,11 @@ int runner_parse_args(int argc, char** argv, RunnerOptions* o, int (*configure)(
       break;
     }
     if (matched) continue;
-    // Without its script the run would go on as if none had been asked for.
-    if (!next && !std::strcmp(a, "--input-script")) return option_error("--input-script requires a file path\n");
     for (const ValueOption& v : k_value_options) {
-      if (std::strcmp(a, v.name) || !next) continue;  // no value: an unknown option
+      if (std::strcmp(a, v.name)) continue;
+      // Without its value the option would be dropped and the run would go on
+      // as if it had not been asked for (a run that never ends, no script).
+      if (!next) return missing_value(v.name, v.what);
       if (int status = store_value(o, v, next)) return status;
       ++i;
       break;
@@ -323,13 +344,14 @@ void runner_read_debug_ini(const char* path, DebugIni* out) {
     trim(key, " \t", " \t");
     trim(value, " \t", " \t\r\n");
     if (key == "target_fps") {
-      char* end = nullptr;
-      double v = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end)
-        std::fprintf(stderr, "[debug.ini] %s:%d: target_fps = \"%s\" is not a number; ignored\n", path, line_no,
-                     value.c_str());
-      else
+      double v;
+      if (runner_parse_target_fps(value.c_str(), &v)) {
         out->target_fps = v;
+      } else {
+        std::fprintf(stderr, "[debug.ini] %s:%d: target_fps = \"%s\" is refused: it takes %s, as --target-fps does\n",
+                     path, line_no, value.c_str(), kTargetFpsRange);
+        out->refused += 1;
+      }
     } else if (key == "pacing") {
       std::snprintf(out->pacing, sizeof out->pacing, "%s", value.c_str());
     } else if (key == "interlace_display") {

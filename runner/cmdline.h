@@ -63,13 +63,23 @@ int runner_gamescope_session();
 // 4..240 snapshots and 1..60 frames.
 void runner_rewind_settings(int* enabled, int* depth, int* interval);
 
+// The target frame rate that --target-fps and debug.ini's target_fps take: a
+// decimal fraction, 0 (not given) or 1 to 1000. A slower rate would leave the
+// window unanswered for minutes per frame.
+inline constexpr const char* kTargetFpsRange = "0 or a frame rate from 1 to 1000";
+bool runner_parse_target_fps(const char* text, double* out);
+
 // debug.ini
 struct DebugIni {
   int exists;
+  int refused;               // lines whose value was refused (the run must not start)
   double target_fps;         // 0: not given
   char pacing[32];           // "" : not given
   char interlace_display[32];
 };
+// Reads debug.ini. A value outside its range is refused with a message naming
+// the file and line, and counted in `refused`: start-up then ends with status
+// 2, as for the same value on the command line.
 void runner_read_debug_ini(const char* path, DebugIni* out);
 
 // Choices; each prints its line. Pacing: 0 fiber, 1 accurate; interlace:

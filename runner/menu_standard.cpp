@@ -458,11 +458,17 @@ int runtime_ui_action(void* host_ptr, const RuntimeUiItem* item) {
   return 0;
 }
 
-void runtime_ui_save(void* host) {
-  (void)host;
+int runtime_ui_save_settings() {
   char path[kRunnerPathSize];
   std::snprintf(path, sizeof path, "%s", exe_relative("settings.ini"));
-  if (!path[0] || !runner_save_settings(path)) std::fputs("[NOTE] Could not save runtime settings.ini\n", stderr);
+  if (path[0] && runner_save_settings(path)) return 1;
+  std::fputs("[NOTE] Could not save runtime settings.ini\n", stderr);
+  return 0;
+}
+
+void runtime_ui_save(void* host) {
+  (void)host;
+  runtime_ui_save_settings();
 }
 
 // ---------------------------------------------------------------------------

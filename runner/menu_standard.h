@@ -117,6 +117,9 @@ int runtime_ui_get(void* host, const RuntimeUiItem* item, int* value);
 int runtime_ui_set(void* host, const RuntimeUiItem* item, int value);
 int runtime_ui_action(void* host, const RuntimeUiItem* item);
 void runtime_ui_save(void* host);
+// The save behind runtime_ui_save: settings.ini in the runner's file
+// directory; 1 when written, else 0 after the note.
+int runtime_ui_save_settings();
 
 // Master gain of a volume setting: clamp(volume, 0, 100) * 256 / 100.
 int runtime_ui_master_gain(int volume);

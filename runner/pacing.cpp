@@ -66,16 +66,25 @@ int frame_pacer_take(Pacer* pacer, uint64_t now, uint64_t frequency, double fps,
 
 static uint64_t sdl_counter() { return SDL_GetPerformanceCounter(); }
 static void sdl_sleep(uint32_t ms) { SDL_Delay(ms); }
-HostClock g_host_clock = {sdl_counter, sdl_sleep};
+// SDL turns SIGTERM and SIGINT into a quit event when events are pumped.
+static int sdl_stop_pending() {
+  SDL_PumpEvents();
+  return SDL_HasEvent(SDL_QUIT) ? 1 : 0;
+}
+HostClock g_host_clock = {sdl_counter, sdl_sleep, sdl_stop_pending};
 
 void duravur_host_wait_until(uint64_t deadline, uint64_t frequency) {
   if (frequency == 0) return;
-  uint64_t now = g_host_clock.counter();
-  if (now >= deadline) return;
-  uint64_t remaining = deadline - now;
-  // Whole milliseconds left; sleep all but the last one, spin the rest.
-  uint64_t ms = remaining * 1000 / frequency;
-  if (remaining * 1000 > 2 * frequency && ms >= 1) g_host_clock.sleep_ms((uint32_t)(ms - 1));
+  for (;;) {
+    const uint64_t now = g_host_clock.counter();
+    if (now >= deadline) return;
+    const uint64_t remaining = deadline - now;
+    if (remaining * 1000 <= 2 * frequency) break;  // the last 2 ms are spun
+    if (g_host_clock.stop_pending && g_host_clock.stop_pending()) return;
+    // Whole milliseconds left; sleep all but the last one, a slice at a time.
+    const uint64_t ms = remaining * 1000 / frequency - 1;
+    g_host_clock.sleep_ms(ms > kHostWaitSliceMs ? kHostWaitSliceMs : (uint32_t)ms);
+  }
   while (g_host_clock.counter() < deadline) {
   }
 }

@@ -34,16 +34,24 @@ void frame_pacer_restart(Pacer* pacer, uint64_t now);
 // whether the frame is at least half a period (1,000,000 / fps µs) late.
 int frame_pacer_take(Pacer* pacer, uint64_t now, uint64_t frequency, double fps, uint64_t* deadline, int* overdue);
 
-// The clock the wait uses; tests replace both.
+// The clock the wait uses; tests replace every member.
 struct HostClock {
   uint64_t (*counter)();        // SDL_GetPerformanceCounter
   void (*sleep_ms)(uint32_t);   // SDL_Delay
+  // 1 when the run is to stop (a quit event is pending: SIGTERM, SIGINT or
+  // the window closed); null: never.
+  int (*stop_pending)();
 };
 extern HostClock g_host_clock;
 
+// Longest single sleep of a wait, so that a stop is noticed within it.
+inline constexpr uint32_t kHostWaitSliceMs = 20;
+
 // Returns at once when frequency is 0 or the counter has reached deadline;
-// otherwise sleeps the remaining whole milliseconds minus one when more than
-// 2 ms remain, then spins until the deadline.
+// otherwise sleeps the remaining whole milliseconds minus one, in slices of
+// at most kHostWaitSliceMs, while more than 2 ms remain, then spins until the
+// deadline. Before every slice it asks stop_pending and returns early when a
+// stop is pending: a wait never sleeps past a stop, however slow the rate.
 void duravur_host_wait_until(uint64_t deadline, uint64_t frequency);
 
 // The calling thread's CPU time in microseconds (0 when the clock fails).

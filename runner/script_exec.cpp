@@ -2,6 +2,7 @@
 // requests it leaves for the end of the frame.
 #include "runner/script_exec.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "runtime/host_file.h"
 #include "runtime/machine.h"
 #include "state/crash_report.h"
+#include "state/engine_work.h"
 #include "state/slot_file.h"
 #include "state/sram.h"
 
@@ -27,11 +29,17 @@ static int option_set_game(const char* key, int value) {
   return g_game_spec.options_runtime_set ? g_game_spec.options_runtime_set(key, value) : 0;
 }
 
-static void save_settings_default() { runtime_ui_save(nullptr); }
-
 static void fail_default(const char* reason, uint32_t address, uint64_t frame) {
   crash_report_dump_persistent(reason, address, 0, frame);
   std::exit(3);
+}
+
+static int save_state_outcome_default(const char* path) {
+  char resolved[kStatePathMax + 16];
+  duravur_state_resolve_path(path, resolved, sizeof resolved);
+  if (!std::strcmp(host_state_pending, resolved)) return -1;
+  if (!std::strcmp(host_state_last_finished, resolved)) return host_state_last_finished_ok ? 1 : 0;
+  return 0;
 }
 
 ScriptServices g_script_services = {
@@ -40,7 +48,8 @@ ScriptServices g_script_services = {
     nullptr,
     option_set_game,
     frame_sound_set_master_volume,
-    save_settings_default,
+    runtime_ui_save_settings,
+    save_state_outcome_default,
     fail_default,
     nullptr,
     nullptr,
@@ -59,8 +68,16 @@ static char s_pending_save_state[kScriptTextSize];
 static char s_pending_load_state[kScriptTextSize];
 static char s_pending_ram_dump[kScriptTextSize];
 static char s_pending_vram_dump[kScriptTextSize];
+// Source lines of the pending requests, for their failure reports.
+static int s_screenshot_line, s_save_line, s_load_line, s_ram_dump_line, s_vram_dump_line;
+// A SAVE_STATE of the script that was queued and has not ended yet.
+static char s_save_waiting[kScriptTextSize];
+static int s_save_waiting_line;
+static bool s_exit_wait_said;
 static int s_exit_pending;
 static int s_exit_code;
+static int s_failures;
+static int s_first_failure_line;
 
 void input_script_reset() {
   input_script_parser_reset(nullptr);
@@ -71,8 +88,28 @@ void input_script_reset() {
   std::memset(s_press_until, 0, sizeof s_press_until);
   s_pending_screenshot[0] = s_pending_save_state[0] = s_pending_load_state[0] = 0;
   s_pending_ram_dump[0] = s_pending_vram_dump[0] = 0;
+  s_screenshot_line = s_save_line = s_load_line = s_ram_dump_line = s_vram_dump_line = 0;
+  s_save_waiting[0] = 0;
+  s_save_waiting_line = 0;
+  s_exit_wait_said = false;
   s_exit_pending = 0;
   s_exit_code = 0;
+  s_failures = 0;
+  s_first_failure_line = 0;
+}
+
+int input_script_failures() { return s_failures; }
+
+// A directive that did not do what it asked: reported with its line; the
+// run's status becomes kScriptFailedStatus.
+static void directive_failed(int line, const char* fmt, ...) {
+  char what[640];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(what, sizeof what, fmt, ap);
+  va_end(ap);
+  std::fprintf(stderr, "[input_script] line %d: %s\n", line, what);
+  if (s_failures++ == 0) s_first_failure_line = line;
 }
 
 int input_script_active() { return s_active; }
@@ -189,19 +226,21 @@ static void fail(const ScriptOp& op, const char* reason, uint32_t address, uint6
   (void)op;
 }
 
+// An accepted option is saved at once; "ok" only when it was.
+static const char* option_saved() {
+  if (!g_script_services.save_settings || g_script_services.save_settings()) return "ok";
+  return "applied, but settings.ini was not saved";
+}
+
 static const char* option_apply(const char* key, int value) {
   if (!key[0]) return "rejected";
   if (!std::strcmp(key, "audio.volume")) {
     g_app_config.volume = value;
     int clamped = value < 0 ? 0 : value > 100 ? 100 : value;
     if (g_script_services.set_master_volume) g_script_services.set_master_volume(clamped * 256 / 100);
-    if (g_script_services.save_settings) g_script_services.save_settings();
-    return "ok";
+    return option_saved();
   }
-  if (g_script_services.option_set && g_script_services.option_set(key, value)) {
-    if (g_script_services.save_settings) g_script_services.save_settings();
-    return "ok";
-  }
+  if (g_script_services.option_set && g_script_services.option_set(key, value)) return option_saved();
   return "rejected";
 }
 
@@ -292,32 +331,39 @@ static void run_directives(uint64_t now) {
         break;
       case kScriptScreenshot:
         copy_text(s_pending_screenshot, op.text);
+        s_screenshot_line = op.line;
         std::fprintf(stderr, "[input_script] SCREENSHOT requested at frame %llu (path=%s)\n", frame, op.text);
         ++s_pc;
         break;
       case kScriptSaveState:
         copy_text(s_pending_save_state, op.text);
+        s_save_line = op.line;
         std::fprintf(stderr, "[input_script] SAVE_STATE requested at frame %llu (path=%s)\n", frame, op.text);
         ++s_pc;
         break;
       case kScriptLoadState:
         copy_text(s_pending_load_state, op.text);
+        s_load_line = op.line;
         std::fprintf(stderr, "[input_script] LOAD_STATE requested at frame %llu (path=%s)\n", frame, op.text);
         ++s_pc;
         break;
       case kScriptDumpRam:
         copy_text(s_pending_ram_dump, op.text);
+        s_ram_dump_line = op.line;
         std::fprintf(stderr, "[input_script] DUMP_RAM requested at frame %llu (path=%s)\n", frame, op.text);
         ++s_pc;
         break;
       case kScriptDumpVram:
         copy_text(s_pending_vram_dump, op.text);
+        s_vram_dump_line = op.line;
         std::fprintf(stderr, "[input_script] DUMP_VRAM requested at frame %llu (path=%s)\n", frame, op.text);
         ++s_pc;
         break;
       case kScriptOption: {
         const char* answer = option_apply(op.text, (int)op.b);
         std::fprintf(stderr, "[input_script] OPTION %s=%d at frame %llu (%s)\n", op.text, (int)op.b, frame, answer);
+        if (std::strcmp(answer, "ok") && std::strcmp(answer, "rejected"))
+          directive_failed(op.line, "OPTION %s=%d: settings.ini was not saved", op.text, (int)op.b);
         ++s_pc;
         break;
       }
@@ -339,71 +385,91 @@ static void run_directives(uint64_t now) {
 
 static const char* dump_path(const char* path) { return path_is_absolute(path) ? path : exe_relative(path); }
 
-// 1 written, 0 write failed, -1 not opened.
-static int write_whole(const char* path, const void* data, size_t len) {
-  FILE* f = path[0] ? std::fopen(path, "wb") : nullptr;
-  if (!f) return -1;
-  bool ok = std::fwrite(data, 1, len, f) == len;
-  ok = std::fclose(f) == 0 && ok;
-  return ok ? 1 : 0;
+// A dump is written whole through the safe store or not at all (a cut-short
+// write leaves no partial file and keeps an earlier one). 1 when written;
+// otherwise the failure line names the path and the reason.
+static int write_dump(const char* tag, const char* path, const void* data, size_t len) {
+  char why[320];
+  if (path[0] && duravur_atomic_file_store_why(path, data, len, why, sizeof why)) return 1;
+  if (!path[0]) std::snprintf(why, sizeof why, "no path");
+  // The store's reasons for a cut-short write begin with the step that failed.
+  static constexpr const char* k_while_writing[] = {"write failed", "fsync failed", "close failed", "rename failed"};
+  bool writing = false;
+  for (const char* w : k_while_writing)
+    if (!std::strncmp(why, w, std::strlen(w))) writing = true;
+  std::fprintf(stderr, "[%s] failed %s %s: %s\n", tag, writing ? "while writing" : "to open", path, why);
+  return 0;
 }
 
-static void serve_ram_dump(const char* request) {
+static void serve_ram_dump(const char* request, int line) {
   char path[kRunnerPathSize];
   std::snprintf(path, sizeof path, "%s", dump_path(request));
-  int r = write_whole(path, g_ram, kRamSize);
-  if (r > 0)
+  if (write_dump("RAMDUMP", path, g_ram, kRamSize))
     std::fprintf(stderr, "[RAMDUMP] wrote %s\n", path);
-  else if (r == 0)
-    std::fprintf(stderr, "[RAMDUMP] failed while writing %s\n", path);
   else
-    std::fprintf(stderr, "[RAMDUMP] failed to open %s\n", path);
+    directive_failed(line, "DUMP_RAM %s was not written", path);
 }
 
-static void serve_vram_dump(const char* request) {
+static void serve_vram_dump(const char* request, int line) {
   char path[kRunnerPathSize];
   std::snprintf(path, sizeof path, "%s", dump_path(request));
   const DuravurVdp& vdp = g_machine.vdp;
-  int r = write_whole(path, vdp.vram, sizeof vdp.vram);
-  if (r > 0) {
+  if (write_dump("VRAMDUMP", path, vdp.vram, sizeof vdp.vram)) {
     const unsigned plane_a = (vdp.reg[2] * 1024u) & 0xE000, plane_b = (vdp.reg[4] * 8192u) & 0xE000;
     const unsigned window = (vdp.reg[3] * 1024u) & 0xF800, sprites = (vdp.reg[5] * 512u) & 0xFFFF;
     const unsigned hscroll = (vdp.reg[13] * 1024u) & 0xFFFF;
     std::fprintf(stderr,
                  "[VRAMDUMP] wrote %s (planeA=$%04X planeB=$%04X window=$%04X sprites=$%04X hscroll=$%04X)\n", path,
                  plane_a, plane_b, window, sprites, hscroll);
-  } else if (r == 0) {
-    std::fprintf(stderr, "[VRAMDUMP] failed while writing %s\n", path);
   } else {
-    std::fprintf(stderr, "[VRAMDUMP] failed to open %s\n", path);
+    directive_failed(line, "DUMP_VRAM %s was not written", path);
   }
 }
 
 static void serve_requests() {
   if (s_pending_save_state[0]) {
-    if (g_script_services.save_state) g_script_services.save_state(s_pending_save_state);
+    if (g_script_services.save_state && g_script_services.save_state(s_pending_save_state)) {
+      // Written at the next boundary; its outcome is taken in a later frame.
+      copy_text(s_save_waiting, s_pending_save_state);
+      s_save_waiting_line = s_save_line;
+    } else {
+      directive_failed(s_save_line, "SAVE_STATE %s could not be queued", s_pending_save_state);
+    }
     s_pending_save_state[0] = 0;
   }
   if (s_pending_load_state[0]) {
-    if (g_script_services.load_state) g_script_services.load_state(s_pending_load_state);
+    if (!g_script_services.load_state || !g_script_services.load_state(s_pending_load_state))
+      directive_failed(s_load_line, "LOAD_STATE %s was rejected; the game goes on from its own state",
+                       s_pending_load_state);
     s_pending_load_state[0] = 0;
   }
   if (s_pending_ram_dump[0]) {
-    serve_ram_dump(s_pending_ram_dump);
+    serve_ram_dump(s_pending_ram_dump, s_ram_dump_line);
     s_pending_ram_dump[0] = 0;
   }
   if (s_pending_vram_dump[0]) {
-    serve_vram_dump(s_pending_vram_dump);
+    serve_vram_dump(s_pending_vram_dump, s_vram_dump_line);
     s_pending_vram_dump[0] = 0;
   }
   if (s_pending_screenshot[0]) {
-    if (g_script_services.screenshot)
-      g_script_services.screenshot(s_pending_screenshot);
-    else
+    if (!g_script_services.screenshot) {
       std::fprintf(stderr, "[input_script] no screenshot writer in this program; %s not written\n",
                    s_pending_screenshot);
+      directive_failed(s_screenshot_line, "SCREENSHOT %s was not written", s_pending_screenshot);
+    } else if (!g_script_services.screenshot(s_pending_screenshot)) {
+      directive_failed(s_screenshot_line, "SCREENSHOT %s was not written", s_pending_screenshot);
+    }
     s_pending_screenshot[0] = 0;
   }
+}
+
+// Takes the outcome of the script's queued save once it has one.
+static void poll_queued_save() {
+  if (!s_save_waiting[0]) return;
+  const int outcome = g_script_services.save_state_outcome ? g_script_services.save_state_outcome(s_save_waiting) : 1;
+  if (outcome < 0) return;
+  if (outcome == 0) directive_failed(s_save_waiting_line, "SAVE_STATE %s was not written", s_save_waiting);
+  s_save_waiting[0] = 0;
 }
 
 int input_script_frame(uint64_t now) {
@@ -417,9 +483,30 @@ int input_script_frame(uint64_t now) {
       }
     }
   }
-  if (now >= s_wait_until_frame) run_directives(now);
+  poll_queued_save();
+  if (!s_exit_pending && now >= s_wait_until_frame) run_directives(now);
   serve_requests();
+  if (s_exit_pending && s_save_waiting[0]) {
+    // The exit waits for the save it would otherwise drop (the slot file
+    // gives a save up after its own wait, so this wait ends too).
+    if (!s_exit_wait_said)
+      std::fprintf(stderr, "[input_script] EXIT waits for the queued SAVE_STATE %s\n", s_save_waiting);
+    s_exit_wait_said = true;
+    return 0;
+  }
   return s_exit_pending;
+}
+
+int input_script_finish() {
+  if (s_save_waiting[0]) {
+    directive_failed(s_save_waiting_line, "SAVE_STATE %s was still queued when the run ended; not written",
+                     s_save_waiting);
+    s_save_waiting[0] = 0;
+  }
+  if (!s_failures) return 0;
+  std::fprintf(stderr, "[input_script] %d directive(s) failed (the first on line %d); the run ends with status %d\n",
+               s_failures, s_first_failure_line, kScriptFailedStatus);
+  return kScriptFailedStatus;
 }
 
 int input_script_run_exit(int benchmark) {
@@ -427,5 +514,6 @@ int input_script_run_exit(int benchmark) {
   std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", s_exit_code);
   runner_sram_shutdown(benchmark != 0);
   if (g_script_services.exit_flush) g_script_services.exit_flush();
-  return s_exit_code;
+  const int failed = input_script_finish();
+  return failed ? failed : s_exit_code;
 }

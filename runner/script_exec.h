@@ -15,12 +15,15 @@
 // program's own services; a null member is skipped (with a message where a
 // directive asked for it). Tests replace members.
 struct ScriptServices {
-  int (*save_state)(const char* path);  // queue a state file for the next boundary
-  int (*load_state)(const char* path);  // load a state file now
-  int (*screenshot)(const char* path);  // write a PNG of the current picture
+  int (*save_state)(const char* path);  // queue a state file for the next boundary; 0 refused
+  int (*load_state)(const char* path);  // load a state file now; 0 rejected
+  int (*screenshot)(const char* path);  // write a PNG of the current picture; 0 failed
   int (*option_set)(const char* key, int value);  // game options; non-zero: accepted
   void (*set_master_volume)(int vol256);          // mixer gain, 256 = unity
-  void (*save_settings)();                        // settings.ini after an accepted option
+  int (*save_settings)();                         // settings.ini after an accepted option; 0 failed
+  // How a queued save stands: -1 still queued, 1 the file landed, 0 it was
+  // not written (failed, given up, dropped or replaced).
+  int (*save_state_outcome)(const char* path);
   // A failed assertion: the crash report, then the process ends with status 3.
   void (*fail)(const char* reason, uint32_t address, uint64_t frame);
   // Parts of the exit sequence that belong to the session: before the
@@ -42,12 +45,26 @@ void input_script_reset();
 int input_script_load(const char* path);
 
 // Runs this frame's part of the script (nothing while inactive): expires
-// timed presses, executes directives until one stops, then serves pending
-// state, dump and screenshot requests. Returns 1 when an EXIT directive
-// asked to end the process (input_script_exit_code() then holds the code).
+// timed presses, takes the outcome of a queued SAVE_STATE, executes
+// directives until one stops, then serves pending state, dump and screenshot
+// requests. Returns 1 when an EXIT directive asked to end the process
+// (input_script_exit_code() then holds the code); while a SAVE_STATE of the
+// script is still queued the exit waits for it (no further directive runs).
 int input_script_frame(uint64_t now);
 
-// The exit sequence of an EXIT directive; returns the status main returns.
+// A directive that did not do what it asked (a rejected LOAD_STATE, a dump,
+// screenshot or SAVE_STATE that was not written, an OPTION whose settings
+// were not saved) is reported with its line and makes the run's status 3,
+// whatever the script's EXIT code.
+inline constexpr int kScriptFailedStatus = 3;
+int input_script_failures();
+
+// The end of a run with a script: a SAVE_STATE still queued counts as not
+// written; with failures, says so and returns kScriptFailedStatus, else 0.
+int input_script_finish();
+
+// The exit sequence of an EXIT directive; returns the status main returns
+// (the script's code, or kScriptFailedStatus after a failed directive).
 // benchmark: the cartridge RAM is not stored.
 int input_script_run_exit(int benchmark);
 

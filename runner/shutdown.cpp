@@ -87,7 +87,9 @@ int runner_shutdown() {
   if (h.replay_shutdown) h.replay_shutdown();
   SDL_Quit();
   crash_report_set_symbols(nullptr, 0);
-  // 20.
+  // 20. A failed input-script directive fails the run too.
   int replay_failed = h.replay_failed ? h.replay_failed() != 0 : 0;
-  return runner_exit_status(replay_failed, cfg->measuring, s.frame);
+  const int status = runner_exit_status(replay_failed, cfg->measuring, s.frame);
+  const int script_status = input_script_finish();
+  return status ? status : script_status;
 }

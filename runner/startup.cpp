@@ -530,6 +530,12 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     duravur_remove_stale_temps(files_dir.c_str());
     duravur_remove_stale_temps(logs_dir.c_str());
   }
+  // debug.ini is read now, so that a value it refuses ends the run (status 2,
+  // as on the command line) before any window opens; its choices are applied
+  // in step 30.
+  DebugIni ini;
+  runner_read_debug_ini(exe_relative("debug.ini"), &ini);
+  if (ini.refused) return 2;
 
   // 8. Settings.
   app_config_set_defaults(&g_app_config, game.default_widescreen_mode);
@@ -720,9 +726,7 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     return 1;
   }
 
-  // 30. debug.ini, interlace display, target rate and pacing.
-  DebugIni ini;
-  runner_read_debug_ini(exe_relative("debug.ini"), &ini);
+  // 30. debug.ini (read at step 7), interlace display, target rate and pacing.
   g_interlace_display_raw = runner_choose_interlace(&opts, &ini, 0);
   double target_fps = runner_choose_target_fps(&opts, &ini);
   g_pacing_mode = runner_choose_pacing(&opts, &ini, g_pacing_mode);

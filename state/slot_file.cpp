@@ -26,6 +26,8 @@
 StateFileServices g_state_file_services;
 char host_state_pending[kStatePathMax];
 uint32_t host_state_pending_frames;
+char host_state_last_finished[kStatePathMax];
+int host_state_last_finished_ok;
 char s_state_notice[kStateNoticeMax + 1];
 uint32_t s_state_notice_until;
 
@@ -77,13 +79,19 @@ void end_request() {
   s_state_parked = 0;
 }
 
+void note_finished(const char* path, int ok) {
+  std::memcpy(host_state_last_finished, path, kStatePathMax);
+  host_state_last_finished_ok = ok;
+  if (g_state_file_services.save_finished)
+    g_state_file_services.save_finished(path, duravur_state_slot_number(path), ok);
+}
+
 // Ends the queued request and tells the runner how it ended.
 void finish_request(int ok) {
   char path[kStatePathMax];
   std::memcpy(path, host_state_pending, sizeof path);
   end_request();
-  if (path[0] != '\0' && g_state_file_services.save_finished)
-    g_state_file_services.save_finished(path, duravur_state_slot_number(path), ok);
+  if (path[0] != '\0') note_finished(path, ok);
 }
 
 void notice_slot(const char* with_slot, const char* without, int slot) {
@@ -256,9 +264,11 @@ int runner_save_state_file(const char* path) {
   duravur_state_resolve_path(path, resolved, sizeof resolved);
   if (std::strlen(resolved) >= kStatePathMax) return 0;
   // A request for another file replaces the queued one, which never lands.
-  if (host_state_pending[0] != '\0' && std::strcmp(host_state_pending, resolved) != 0 &&
-      g_state_file_services.save_finished)
-    g_state_file_services.save_finished(host_state_pending, duravur_state_slot_number(host_state_pending), 0);
+  if (host_state_pending[0] != '\0' && std::strcmp(host_state_pending, resolved) != 0) {
+    char replaced[kStatePathMax];
+    std::memcpy(replaced, host_state_pending, sizeof replaced);
+    note_finished(replaced, 0);
+  }
   std::snprintf(host_state_pending, sizeof host_state_pending, "%s", resolved);
   host_state_pending_frames = 0;
   s_state_requested = 1;

@@ -71,6 +71,11 @@ extern StateFileServices g_state_file_services;
 // Pending save request (empty path: none) and the frames waited for it.
 extern char host_state_pending[kStatePathMax];
 extern uint32_t host_state_pending_frames;
+// The last queued save that ended: its resolved path (empty before any) and
+// 1 when the file landed, 0 when it failed, was given up, dropped by a load
+// or replaced by another request.
+extern char host_state_last_finished[kStatePathMax];
+extern int host_state_last_finished_ok;
 
 // The notice and its deadline (SDL ticks; 0 when none).
 extern char s_state_notice[kStateNoticeMax + 1];

@@ -79,6 +79,10 @@ TEST(Cmdline, OptionErrorsExitWithStatusTwo) {
       {{"--volume", "loud"}, "--volume requires a whole number (0 to 100), not \"loud\"\n"},
       {{"--volume", "50%"}, "--volume requires a whole number (0 to 100), not \"50%\"\n"},
       {{"--psg-vol-div", "x"}, "--psg-vol-div requires a whole number (1 to 64), not \"x\"\n"},
+      // Out of range is refused too, and nothing claims it was applied.
+      {{"--psg-vol-div", "0"}, "--psg-vol-div requires a whole number (1 to 64), not \"0\"\n"},
+      {{"--psg-vol-div", "65"}, "--psg-vol-div requires a whole number (1 to 64), not \"65\"\n"},
+      {{"--psg-vol-div", "-8"}, "--psg-vol-div requires a whole number (1 to 64), not \"-8\"\n"},
       {{"--port", "65536"}, "--port requires a port number from 0 to 65535, not \"65536\"\n"},
       {{"--snd-dump-frame", "-2"}, "--snd-dump-frame requires a frame number from 0 to 2147483647, not \"-2\"\n"},
       {{"--snd-dump-vint", "3x"},
@@ -86,7 +90,6 @@ TEST(Cmdline, OptionErrorsExitWithStatusTwo) {
       {{"--script-start", "1.5"}, "--script-start requires a frame number from 0 to 2147483647, not \"1.5\"\n"},
       {{"--script-right", " 4"}, "--script-right requires a frame number from 0 to 2147483647, not \" 4\"\n"},
       {{"--hash-frames", "0"}, "--hash-frames requires a frame count from 1 to 2147483647, not \"0\"\n"},
-      {{"--input-script"}, "--input-script requires a file path\n"},
   };
   for (auto& c : cases) {
     Parsed p = parse(c.args);
@@ -95,6 +98,45 @@ TEST(Cmdline, OptionErrorsExitWithStatusTwo) {
   }
   // Without the game layer's configure every --widescreen fails.
   EXPECT_EQ(parse({"--widescreen", "fit"}, nullptr).status, 2);
+}
+
+// Every option that takes a value, given last without one, ends the run with
+// status 2 and names the option (it is never dropped: `--max-frames` alone
+// would otherwise leave a run that never ends).
+TEST(Cmdline, AnOptionGivenLastWithoutItsValueIsRefused) {
+  struct {
+    const char* option;
+    const char* message;
+  } cases[] = {
+      {"--max-frames", "--max-frames requires a frame count from 1 to 2147483647\n"},
+      {"--framelog", "--framelog requires a file path\n"},
+      {"--replay-diagnostic", "--replay-diagnostic requires a file path\n"},
+      {"--port", "--port requires a port number from 0 to 65535\n"},
+      {"--target-fps", "--target-fps requires 0 or a frame rate from 1 to 1000\n"},
+      {"--snd-dump-frame", "--snd-dump-frame requires a frame number from 0 to 2147483647\n"},
+      {"--snd-dump-vint", "--snd-dump-vint requires an interrupt count from 0 to 2147483647\n"},
+      {"--script-start", "--script-start requires a frame number from 0 to 2147483647\n"},
+      {"--script-right", "--script-right requires a frame number from 0 to 2147483647\n"},
+      {"--mem-write-log", "--mem-write-log requires a memory-write log specification\n"},
+      {"--wav", "--wav requires a file path\n"},
+      {"--hash-frames", "--hash-frames requires a frame count from 1 to 2147483647\n"},
+      {"--input-script", "--input-script requires a file path\n"},
+      {"--exec-coverage-out", "--exec-coverage-out requires a file path\n"},
+      {"--pacing", "--pacing requires a pacing mode (accurate or fiber)\n"},
+      {"--interlace-display", "--interlace-display requires an interlace display mode (tv or raw)\n"},
+      {"--volume", "--volume requires a whole number (0 to 100)\n"},
+      {"--psg-vol-div", "--psg-vol-div requires a whole number (1 to 64)\n"},
+      {"--benchmark", "--benchmark requires a positive frame count\n"},
+      {"--measure-runtime", "--measure-runtime requires a positive frame count\n"},
+      {"--widescreen", "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+  };
+  for (auto& c : cases) {
+    // Alone, and last after a ROM path and another option.
+    for (Parsed p : {parse({c.option}), parse({"rom.bin", "--turbo", c.option})}) {
+      EXPECT_EQ(p.status, 2) << c.option;
+      EXPECT_EQ(p.err, c.message);
+    }
+  }
 }
 
 TEST(Cmdline, ValuesAndRules) {
@@ -110,17 +152,11 @@ TEST(Cmdline, ValuesAndRules) {
   EXPECT_EQ(p.o.turbo, 1);
   EXPECT_EQ(p.o.no_launcher, 1);
 
-  p = parse({"--max-frames"});  // no value: an unknown option, ignored
-  ASSERT_EQ(p.status, 0);
-  EXPECT_EQ(p.o.max_frames, 0);
-  EXPECT_FALSE(runner_options_suppress_launcher(&p.o));
-
   p = parse({"a.bin", "--volume", "150", "b.bin", "--bogus", "--target-fps", "50.5"});
   EXPECT_STREQ(p.o.rom_path, "b.bin");
   EXPECT_EQ(p.o.volume, 100);
   EXPECT_DOUBLE_EQ(p.o.target_fps, 50.5);
   EXPECT_EQ(parse({"--volume", "-5"}).o.volume, 0);
-  EXPECT_EQ(parse({"--volume"}).o.volume, -1);
   EXPECT_EQ(parse({"--max-frames", "+12"}).o.max_frames, 12);
   EXPECT_EQ(parse({"--max-frames", "2147483647"}).o.max_frames, 2147483647);
   EXPECT_DOUBLE_EQ(parse({"--target-fps", "1000"}).o.target_fps, 1000.0);
@@ -128,10 +164,13 @@ TEST(Cmdline, ValuesAndRules) {
   EXPECT_EQ(parse({"--port", "65535"}).o.port, 65535);
   EXPECT_EQ(parse({"--hash-frames", "1"}).o.hash_frames, 1);
 
-  p = parse({"--psg-vol-div", "0"});
-  EXPECT_EQ(p.o.psg_vol_div, 8);
-  EXPECT_EQ(p.err, "[audio] PSG vol div = 0\n");
-  EXPECT_EQ(parse({"--psg-vol-div", "16"}).o.psg_vol_div, 16);
+  EXPECT_EQ(parse({}).o.psg_vol_div, 8);
+  for (int div : {1, 16, 64}) {
+    p = parse({"--psg-vol-div", std::to_string(div).c_str()});
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.o.psg_vol_div, div);
+    EXPECT_EQ(p.err, "[audio] PSG vol div = " + std::to_string(div) + "\n");
+  }
 
   p = parse({"--pacing=accurate", "--interlace-display", "raw", "--audio-backend=sdl"});
   EXPECT_STREQ(p.o.pacing, "accurate");
@@ -261,12 +300,32 @@ TEST(Cmdline, DebugIniAndTheChoices) {
   o.target_fps = 75;
   EXPECT_DOUBLE_EQ(runner_choose_target_fps(&o, &ini), 75.0);
 
-  write_file(ini_path, "target_fps = fast\n");
-  testing::internal::CaptureStderr();
-  runner_read_debug_ini(ini_path.c_str(), &ini);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(":1: target_fps = \"fast\" is not a number"),
-            std::string::npos);
-  EXPECT_EQ(ini.target_fps, 0.0);
+  // target_fps takes what --target-fps takes; anything else is refused with
+  // the file and line, and counted (start-up then ends with status 2).
+  struct {
+    const char* value;
+    double fps;  // -1: refused
+  } rates[] = {
+      {"0", 0.0},       {"1", 1.0},          {"59.94", 59.94},  {"1000", 1000.0}, {"0.0001", -1},
+      {"0.5", -1},      {"1000.5", -1},      {"fast", -1},      {"1e3", -1},      {"-60", -1},
+      {"", -1},         {"60 fps", -1},
+  };
+  for (auto& r : rates) {
+    write_file(ini_path, std::string("pacing = accurate\ntarget_fps = ") + r.value + "\n");
+    testing::internal::CaptureStderr();
+    runner_read_debug_ini(ini_path.c_str(), &ini);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (r.fps < 0) {
+      EXPECT_EQ(ini.refused, 1) << r.value;
+      EXPECT_EQ(err, "[debug.ini] " + ini_path + ":2: target_fps = \"" + r.value +
+                         "\" is refused: it takes 0 or a frame rate from 1 to 1000, as --target-fps does\n");
+      EXPECT_EQ(ini.target_fps, 0.0) << r.value;
+    } else {
+      EXPECT_EQ(ini.refused, 0) << r.value;
+      EXPECT_EQ(err, "") << r.value;
+      EXPECT_DOUBLE_EQ(ini.target_fps, r.fps) << r.value;
+    }
+  }
 
   // A line longer than 255 characters is ignored whole: its tail is not a
   // key, wherever a reader might have cut it.

@@ -36,10 +36,12 @@ class ScriptCart : public ::testing::Test {
 
   // Runs the program in the private directory with the script; the frame
   // limit ends a run whose script never exits.
-  Result run(const std::string& script, const char* max_frames = "30") {
+  Result run(const std::string& script, const char* max_frames = "30", std::vector<std::string> more = {}) {
     write_file(dir_.file("s.txt"), script);
     const std::string exe = dir_.file("qd2-script-cart");
-    return run_child({exe, "--input-script", "s.txt", "--max-frames", max_frames, "basic.bin"},
+    std::vector<std::string> args = {exe, "--input-script", "s.txt", "--max-frames", max_frames, "basic.bin"};
+    args.insert(args.end(), more.begin(), more.end());
+    return run_child(args,
                      {{"HOME", dir_.path()},
                       {"PATH", "/nonexistent"},
                       {"SDL_VIDEODRIVER", "dummy"},
@@ -74,6 +76,54 @@ TEST_F(ScriptCart, WrongValueExitsThreeWithTheCrashReport) {
   EXPECT_FALSE(has(r, "exiting per script directive")) << r.err;
   EXPECT_NE(read_file(dir_.file("last_error.log")).find("ASSERT_RAM8 $FF0010 expected $00 got $7F"),
             std::string::npos);
+}
+
+// A directive that did not do what it asked fails the run (status 3, with
+// its line), even when the script then exits with 0 or its own code; a
+// SAVE_STATE still queued at EXIT is completed (here: given up, as this
+// cartridge has no state boundary) before the run ends, never dropped.
+TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
+  mkdir(dir_.file("a-directory").c_str(), 0755);
+  struct {
+    const char* what;
+    const char* script;
+    std::vector<std::string> say;  // in this order
+    const char* max_frames = "2000";  // with --turbo: the 900-frame save wait fits
+  } cases[] = {
+      {"rejected LOAD_STATE", "WAIT 3\nLOAD_STATE missing.bin\nEXIT 0\n",
+       {"[input_script] EXIT 0 at frame 4",
+        "[LOAD] rejected: missing, damaged, incompatible build or configuration " + dir_.file("missing.bin"),
+        "[input_script] line 2: LOAD_STATE missing.bin was rejected",
+        "1 directive(s) failed (the first on line 2); the run ends with status 3"}},
+      {"DUMP_RAM that cannot be written", "WAIT 3\nDUMP_RAM a-directory\nEXIT 7\n",
+       {"[input_script] EXIT 7 at frame 4",
+        "[RAMDUMP] failed to open " + dir_.file("a-directory") + ": it is a directory, not a regular file",
+        "[input_script] line 2: DUMP_RAM " + dir_.file("a-directory") + " was not written",
+        "the run ends with status 3"}},
+      {"SCREENSHOT that cannot be written", "WAIT 3\nSCREENSHOT no-such-dir/s.png\nEXIT 0\n",
+       {"[SCREENSHOT] failed to write " + dir_.file("no-such-dir/s.png"),
+        "[input_script] line 2: SCREENSHOT no-such-dir/s.png was not written", "the run ends with status 3"}},
+      {"SAVE_STATE queued at EXIT 0", "WAIT 3\nSAVE_STATE s.bin\nEXIT 0\n",
+       {"[SAVE] queued for the next resumable gameplay boundary: " + dir_.file("s.bin"),
+        "[input_script] EXIT waits for the queued SAVE_STATE s.bin",
+        "[SAVE] no resumable game boundary in 900 frames; previous state retained.",
+        "[input_script] line 2: SAVE_STATE s.bin was not written", "the run ends with status 3"}},
+      {"a failure and no EXIT", "WAIT 3\nLOAD_STATE missing.bin\n",
+       {"[input_script] line 2: LOAD_STATE missing.bin was rejected", "[DONE] 30 frames completed",
+        "the run ends with status 3"},
+       "30"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result r = run(c.script, c.max_frames, {"--turbo"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    size_t at = 0;
+    for (const std::string& line : c.say) {
+      const size_t found = r.err.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.err;
+      if (found != std::string::npos) at = found + line.size();
+    }
+  }
 }
 
 TEST_F(ScriptCart, RefusedScriptEndsTheRunBeforeAnyFrame) {

@@ -102,13 +102,19 @@ void fake_sleep(uint32_t ms) {
   g_fake.sleeps.push_back(ms);
   g_fake.now += (uint64_t)ms * (kFreq / 1000);
 }
+// A stop becomes pending at the given question (0 = the first); -1 never.
+int g_stop_at = -1;
+int g_stop_asked = 0;
+int fake_stop_pending() { return g_stop_at >= 0 && g_stop_asked++ >= g_stop_at ? 1 : 0; }
 
 class HostWait : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = g_host_clock;
-    g_host_clock = {fake_counter, fake_sleep};
+    g_host_clock = {fake_counter, fake_sleep, fake_stop_pending};
     g_fake = FakeClock{5000000000ull, 1000, {}, 0};
+    g_stop_at = -1;
+    g_stop_asked = 0;
   }
   void TearDown() override { g_host_clock = saved_; }
   HostClock saved_;
@@ -131,6 +137,35 @@ TEST_F(HostWait, SleepsAllButTheLastMillisecondThenSpins) {
     EXPECT_EQ(g_fake.sleeps, c.sleeps) << c.away_us;
     EXPECT_GE(g_fake.now, deadline) << c.away_us;
     EXPECT_LT(g_fake.now, deadline + 3 * g_fake.spin_step) << c.away_us;
+  }
+}
+
+// However far the deadline (one frame per 10,000 s), the wait sleeps in short
+// slices and returns as soon as a stop is pending, before the next slice.
+TEST_F(HostWait, LongWaitsSleepInSlicesAndEndAtAPendingStop) {
+  struct Case {
+    const char* what;
+    uint64_t away_ms;
+    int stop_at;  // question at which the stop is pending; -1 never
+    std::vector<uint32_t> sleeps;
+    bool reached;  // the deadline was reached
+  } cases[] = {
+      {"stop pending at once", 10000000, 0, {}, false},
+      {"stop pending after three slices", 10000000, 3, {20, 20, 20}, false},
+      {"a 60 fps frame: one sleep", 16, -1, {15}, true},
+      {"45 ms without a stop", 45, -1, {20, 20, 3}, true},
+      {"a stop in a short wait", 16, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    g_fake.sleeps.clear();
+    g_stop_at = c.stop_at;
+    g_stop_asked = 0;
+    const uint64_t deadline = g_fake.now + c.away_ms * (kFreq / 1000);
+    duravur_host_wait_until(deadline, kFreq);
+    EXPECT_EQ(g_fake.sleeps, c.sleeps) << c.what;
+    EXPECT_EQ(g_fake.now >= deadline, c.reached) << c.what;
+    for (uint32_t ms : g_fake.sleeps) EXPECT_LE(ms, kHostWaitSliceMs) << c.what;
+    g_fake.now = deadline;
   }
 }
 

@@ -156,13 +156,36 @@ TEST_F(Qd2Process, OptionErrorsExitTwo) {
       {{"--benchmark", "1e3"}, "--benchmark requires a positive frame count\n"},
       {{"--target-fps", "0.001"}, "--target-fps requires 0 or a frame rate from 1 to 1000, not \"0.001\"\n"},
       {{"--volume", "loud"}, "--volume requires a whole number (0 to 100), not \"loud\"\n"},
+      // An option given last without its value (the run would never end).
+      {{kCart_basic_path, "--max-frames"}, "--max-frames requires a frame count from 1 to 2147483647\n"},
+      {{kCart_basic_path, "--psg-vol-div", "0"}, "--psg-vol-div requires a whole number (1 to 64), not \"0\"\n"},
   };
   for (auto& c : cases) {
     Result r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_TRUE(has(r, c.message)) << r.err;
     EXPECT_FALSE(has(r, "[input]")) << "nothing after the command line runs";
+    EXPECT_FALSE(has(r, "PSG vol div")) << r.err;
   }
+}
+
+// debug.ini takes the command line's target rates; a rate it refuses ends
+// the run with status 2 before any window opens, naming the file and line.
+TEST_F(Qd2Process, DebugIniRefusesATargetRateTheCommandLineRefuses) {
+  write_file(roms.file("g.bin"), image);
+  for (const char* rate : {"0.0001", "0.01", "5000", "sixty"}) {
+    write_file(dir.file("debug.ini"), std::string("pacing = fiber\ntarget_fps = ") + rate + "\n");
+    Result r = run({roms.file("g.bin"), "--max-frames", "1"});
+    EXPECT_EQ(r.status, 2) << rate << "\n" << r.err;
+    EXPECT_TRUE(has(r, "[debug.ini] " + dir.file("debug.ini") + ":2: target_fps = \"" + rate +
+                           "\" is refused: it takes 0 or a frame rate from 1 to 1000, as --target-fps does\n"))
+        << r.err;
+    EXPECT_FALSE(has(r, kReachedSdl)) << r.err;
+  }
+  write_file(dir.file("debug.ini"), "target_fps = 75\n");
+  Result r = run({roms.file("g.bin"), "--max-frames", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r, "[pacer] target frame rate: 75.0000 fps\n")) << r.err;
 }
 
 TEST_F(Qd2Process, RelativeUserDirExitsOneFirst) {

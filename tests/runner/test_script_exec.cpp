@@ -3,6 +3,8 @@
 // directives in their order, options and the exit request.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +23,10 @@ namespace {
 struct Recorder {
   static inline std::vector<std::string> calls;
   static inline int option_answer = 0;
+  static inline int load_answer = 1;       // 0: the state file is rejected
+  static inline int screenshot_answer = 1; // 0: not written
+  static inline int settings_answer = 1;   // 0: settings.ini not saved
+  static inline int save_outcome = -1;     // the queued save: -1 queued, 1 landed, 0 not written
   static inline int master_volume = -1;
   static inline std::string fail_reason;
   static inline uint32_t fail_address = 0;
@@ -29,18 +35,21 @@ struct Recorder {
   static ScriptServices services() {
     calls.clear();
     option_answer = 0;
+    load_answer = screenshot_answer = settings_answer = 1;
+    save_outcome = -1;
     master_volume = -1;
     fail_reason.clear();
     ScriptServices s{};
     s.save_state = [](const char* p) { return calls.push_back(std::string("save ") + p), 1; };
-    s.load_state = [](const char* p) { return calls.push_back(std::string("load ") + p), 1; };
-    s.screenshot = [](const char* p) { return calls.push_back(std::string("shot ") + p), 1; };
+    s.load_state = [](const char* p) { return calls.push_back(std::string("load ") + p), load_answer; };
+    s.screenshot = [](const char* p) { return calls.push_back(std::string("shot ") + p), screenshot_answer; };
+    s.save_state_outcome = [](const char*) { return save_outcome; };
     s.option_set = [](const char* k, int v) {
       calls.push_back("option " + std::string(k) + "=" + std::to_string(v));
       return option_answer;
     };
     s.set_master_volume = [](int v) { master_volume = v; };
-    s.save_settings = [] { calls.push_back("settings"); };
+    s.save_settings = [] { return calls.push_back("settings"), settings_answer; };
     s.fail = [](const char* reason, uint32_t address, uint64_t frame) {
       fail_reason = reason;
       fail_address = address;
@@ -238,9 +247,110 @@ TEST_F(ScriptExec, DumpPathRulesAndFailures) {
   load("DUMP_RAM " + abs + "\nWAIT 1\nDUMP_RAM " + dir_.file("missing/dir/x.bin") + "\n");
   std::string out = frame(1);
   EXPECT_EQ(read_file(abs).size(), 65536u);
+  EXPECT_EQ(input_script_failures(), 0);
   out = frame(2);
-  EXPECT_NE(out.find("[RAMDUMP] failed to open " + dir_.file("missing/dir/x.bin") + "\n"), std::string::npos)
+  EXPECT_NE(out.find("[RAMDUMP] failed to open " + dir_.file("missing/dir/x.bin") +
+                     ": cannot create a temporary file: No such file or directory\n"),
+            std::string::npos)
       << out;
+  EXPECT_EQ(input_script_failures(), 1);
+}
+
+// Requests that do not do what they ask are reported with their line and
+// make the run's status 3, also after an EXIT 0 (and over any other code).
+TEST_F(ScriptExec, FailedRequestsFailTheRun) {
+  mkdir(dir_.file("a-directory").c_str(), 0755);
+  struct {
+    const char* what;
+    std::string script;  // ends with EXIT
+    void (*arrange)();
+    std::string failure;  // the failure line ("%s" stands for the temporary folder)
+  } cases[] = {
+      {"rejected LOAD_STATE", "LOAD_STATE bad.bin\nEXIT 0\n", [] { Recorder::load_answer = 0; },
+       "[input_script] line 1: LOAD_STATE bad.bin was rejected; the game goes on from its own state\n"},
+      {"SCREENSHOT not written", "WAIT 1\nSCREENSHOT s.png\nEXIT 7\n", [] { Recorder::screenshot_answer = 0; },
+       "[input_script] line 2: SCREENSHOT s.png was not written\n"},
+      {"DUMP_RAM onto a directory", "DUMP_RAM %s/a-directory\nEXIT 0\n", nullptr,
+       "[input_script] line 1: DUMP_RAM %s/a-directory was not written\n"},
+      {"DUMP_VRAM into a missing folder", "DUMP_VRAM %s/no/v.bin\nEXIT 0\n", nullptr,
+       "[input_script] line 1: DUMP_VRAM %s/no/v.bin was not written\n"},
+      {"OPTION whose save failed", "OPTION audio.volume 40\nEXIT 0\n", [] { Recorder::settings_answer = 0; },
+       "[input_script] line 1: OPTION audio.volume=40: settings.ini was not saved\n"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fill = [&](std::string text) {
+      for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, dir_.path());
+      return text;
+    };
+    g_script_services = Recorder::services();
+    if (c.arrange) c.arrange();
+    load(fill(c.script));
+    std::string out;
+    int exit_request = 0;
+    for (uint64_t now = 1; now < 5 && !exit_request; ++now) out += frame(now, &exit_request);
+    ASSERT_EQ(exit_request, 1) << out;
+    EXPECT_NE(out.find(fill(c.failure)), std::string::npos) << out;
+    EXPECT_EQ(input_script_failures(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_script_run_exit(0), 3);
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("[input_script] 1 directive(s) failed (the first on line "), std::string::npos) << out;
+    EXPECT_NE(out.find("; the run ends with status 3\n"), std::string::npos) << out;
+  }
+  // The dump that failed left nothing behind.
+  EXPECT_EQ(dir_.names().size(), 2u) << "only the script and the folder";
+}
+
+// An OPTION prints "(ok)" only when its settings were saved.
+TEST_F(ScriptExec, OptionIsOkOnlyWhenSaved) {
+  load("OPTION audio.volume 40\nOPTION race.laps 2\n");
+  Recorder::settings_answer = 0;
+  Recorder::option_answer = 1;
+  std::string out = frame(1);
+  EXPECT_EQ(out.find("(ok)"), std::string::npos) << out;
+  EXPECT_NE(out.find("[input_script] OPTION audio.volume=40 at frame 1 (applied, but settings.ini was not saved)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(input_script_failures(), 2);
+}
+
+// A SAVE_STATE still queued when EXIT runs is completed first: the exit waits
+// (running no further directive) until the save has ended; a save that was
+// not written fails the run, one that landed leaves the script's code.
+TEST_F(ScriptExec, ExitWaitsForTheQueuedSave) {
+  for (int landed : {1, 0}) {
+    SCOPED_TRACE(landed ? "landed" : "not written");
+    g_script_services = Recorder::services();
+    load("SAVE_STATE out.bin\nEXIT 5\nHOLD A\n");
+    int exit_request = 0;
+    std::string out = frame(1, &exit_request);
+    EXPECT_EQ(exit_request, 0) << out;
+    EXPECT_NE(out.find("[input_script] EXIT waits for the queued SAVE_STATE out.bin\n"), std::string::npos) << out;
+    for (uint64_t now = 2; now < 10; ++now) {
+      out = frame(now, &exit_request);
+      EXPECT_EQ(exit_request, 0);
+      EXPECT_EQ(out, "") << "said once";
+    }
+    EXPECT_EQ(input_script_held_mask(0), 0) << "nothing after the EXIT runs";
+    Recorder::save_outcome = landed;
+    out = frame(10, &exit_request);
+    EXPECT_EQ(exit_request, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_script_run_exit(0), landed ? 5 : 3);
+    out += testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.find("SAVE_STATE out.bin was not written") != std::string::npos, !landed) << out;
+  }
+  // A run that ends (frame limit, window closed) while the save is still
+  // queued says the save was not written, and fails.
+  g_script_services = Recorder::services();
+  load("SAVE_STATE late.bin\n");
+  frame(1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_finish(), 3);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "[input_script] line 1: SAVE_STATE late.bin was still queued when the run ended; not written\n"),
+            std::string::npos);
 }
 
 TEST_F(ScriptExec, Options) {
