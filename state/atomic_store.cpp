@@ -201,23 +201,54 @@ const char* duravur_atomic_store_reason() { return s_reason; }
 
 void duravur_store_ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
 
-int duravur_remove_stale_temps(const char* dir) {
-  DIR* d = opendir(dir && *dir ? dir : ".");
+// Removes, from `folder`, the store's temporaries whose process is gone; with
+// a `target` name only the temporaries of that file. Prints one line when any
+// were removed.
+static int remove_dead_temps_in(const char* folder, const char* target) {
+  DIR* d = opendir(folder);
   if (!d) return 0;
   int removed = 0;
   const unsigned long self = (unsigned long)getpid();
+  const std::string prefix = target ? std::string(target) + ".tmp-" : std::string();
   while (struct dirent* e = readdir(d)) {
+    if (target && std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
     const unsigned long pid = temp_name_pid(e->d_name);
     if (!pid || pid == self || pid > (unsigned long)INT_MAX) continue;
     if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // its process may still be writing
-    std::string p = std::string(dir && *dir ? dir : ".") + "/" + e->d_name;
+    std::string p = std::string(folder) + "/" + e->d_name;
     struct stat st;
     if (lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (unlink(p.c_str()) == 0) ++removed;
   }
   closedir(d);
   if (removed)
-    std::fprintf(stderr, "[store] removed %d temporary file(s) left in %s by ended processes\n", removed,
-                 dir && *dir ? dir : ".");
+    std::fprintf(stderr, "[store] removed %d temporary file(s) left in %s by ended processes\n", removed, folder);
+  return removed;
+}
+
+int duravur_remove_stale_temps(const char* dir) {
+  const char* folder = dir && *dir ? dir : ".";
+  int removed = remove_dead_temps_in(folder, nullptr);
+  // A store through a symbolic link makes its temporary beside the file the
+  // link names, which may be in another folder: those are removed there (and
+  // only the temporaries of that file).
+  DIR* d = opendir(folder);
+  if (!d) return removed;
+  char here[PATH_MAX];
+  const bool have_here = realpath(folder, here) != nullptr;
+  while (struct dirent* e = readdir(d)) {
+    std::string p = std::string(folder) + "/" + e->d_name;
+    struct stat st;
+    char resolved[PATH_MAX];
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || !realpath(p.c_str(), resolved)) continue;
+    if (stat(resolved, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    char* slash = std::strrchr(resolved, '/');
+    if (!slash) continue;
+    std::string name = slash + 1;
+    std::string parent = slash == resolved ? std::string("/") : std::string(resolved, size_t(slash - resolved));
+    if (have_here && parent == here) continue;  // already covered above
+    removed += remove_dead_temps_in(parent.c_str(), name.c_str());
+  }
+  closedir(d);
   return removed;
 }

@@ -94,8 +94,10 @@ const char* duravur_atomic_store_reason();
 // "<path>.tmp-<pid>-<thread>-<n>".
 void duravur_atomic_temp_name(char* out, size_t out_size, const char* path, unsigned n);
 // Removes, from `dir`, regular files named like the store's temporaries whose
-// process no longer exists (left by a killed run); prints one line when any
-// were removed. Returns how many.
+// process no longer exists (left by a killed run); prints one line per folder
+// when any were removed. For every symbolic link in `dir` to a regular file in
+// another folder, that file's own such temporaries are removed there too (a
+// store through the link made them beside the file). Returns how many.
 int duravur_remove_stale_temps(const char* dir);
 // A write past the file-size limit then fails with EFBIG (an ordinary,
 // reported failure) instead of ending the process.

@@ -435,4 +435,43 @@ TEST(AtomicStore, StaleTemporariesOfEndedProcessesAreRemoved) {
   EXPECT_TRUE(fs::is_directory(dir.file(("d.tmp-" + dead + "-1-0").c_str())));
 }
 
+// A store through a symbolic link makes its temporary beside the file the
+// link names. A killed run's temporaries there are removed at the next start
+// as well: in the linked file's folder, and only that file's.
+TEST(AtomicStore, StaleTemporariesBesideALinkedFileAreRemoved) {
+  TempDir files, elsewhere;
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getppid());
+  write_text(elsewhere.file("real.ini"), "[audio]\n");
+  fs::create_directory(elsewhere.file("folder"));
+  ASSERT_EQ(symlink(elsewhere.file("real.ini").c_str(), files.file("settings.ini").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.file("folder").c_str(), files.file("linked-folder").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.file("gone.srm").c_str(), files.file("dangling.srm").c_str()), 0);
+  struct Case {
+    std::string name;  // in the other folder
+    bool removed;
+  } cases[] = {
+      {"real.ini.tmp-" + dead + "-1a2b-0", true},    // the linked file's, its process gone
+      {"real.ini.tmp-" + alive + "-1a2b-0", false},  // its process still runs
+      {"other.ini.tmp-" + dead + "-1a2b-0", false},  // no link of ours names other.ini
+      {"settings.ini.tmp-" + dead + "-1a2b-0", false},  // the link's own name: not made there
+      {"gone.srm.tmp-" + dead + "-1a2b-0", false},  // a dangling link is never stored through
+  };
+  for (const Case& c : cases) write_text(elsewhere.file(c.name.c_str()), "x");
+  // This process's own temporary of the linked file stays (it may be writing).
+  char ours[512];
+  duravur_atomic_temp_name(ours, sizeof ours, elsewhere.file("real.ini").c_str(), 3);
+  write_text(ours, "x");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(duravur_remove_stale_temps(files.path.c_str()), 1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log, "[store] removed 1 temporary file(s) left in " + elsewhere.path.string() + " by ended processes\n");
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(elsewhere.file(c.name.c_str())), !c.removed) << c.name;
+  EXPECT_TRUE(fs::exists(elsewhere.file("real.ini")));
+  EXPECT_TRUE(fs::exists(ours));
+}
+
 }  // namespace
