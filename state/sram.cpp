@@ -120,16 +120,20 @@ static int read_regular_file(const char* path, std::string* out, size_t limit, b
   return 1;
 }
 
+// Largest mismatched file that is copied aside.
+static constexpr size_t kForeignCopyMax = size_t(64) << 20;
+
 // A file of the wrong size is not the cartridge's save: it is copied aside
 // under the first free name ("<srm>.foreign", "<srm>.foreign-2", ...) before
 // anything is stored, so the first store of the new contents destroys
-// nothing. An identical earlier copy is enough. 0 when it cannot be kept.
-static int preserve_foreign_file(const char* path) {
-  std::string data, why;
+// nothing. An identical earlier copy is enough. 0 when it cannot be kept
+// (`why` then says why); nothing is printed before the copy is made.
+static int preserve_foreign_file(const char* path, std::string* kept_line, std::string* why) {
+  std::string data;
   bool missing = false;
-  if (read_regular_file(path, &data, size_t(64) << 20, &missing, &why) != 1) {
-    std::fprintf(stderr, "[SRAM] cannot copy the mismatched file %s aside: %s\n", path,
-                 why.empty() ? "it is too large" : why.c_str());
+  const int got = read_regular_file(path, &data, kForeignCopyMax, &missing, why);
+  if (got != 1) {
+    if (got == 2) *why = "it is too large to copy aside (over 64 MiB)";
     return 0;
   }
   for (int n = 1; n <= 999; ++n) {
@@ -137,15 +141,15 @@ static int preserve_foreign_file(const char* path) {
     if (n > 1) aside += "-" + std::to_string(n);
     std::string earlier;
     bool absent = false;
-    if (read_regular_file(aside.c_str(), &earlier, data.size(), &absent, &why) == 1 && earlier == data) {
-      std::fprintf(stderr, "[SRAM] the mismatched file is already kept as %s\n", aside.c_str());
+    std::string unused;
+    if (read_regular_file(aside.c_str(), &earlier, data.size(), &absent, &unused) == 1 && earlier == data) {
+      *kept_line = "[SRAM] the mismatched file is already kept as " + aside + "\n";
       return 1;
     }
     int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;  // an earlier copy: never replaced
-      std::fprintf(stderr, "[SRAM] cannot copy the mismatched file %s aside to %s: %s\n", path, aside.c_str(),
-                   std::strerror(errno));
+      *why = "it cannot be copied aside to " + aside + ": " + std::strerror(errno);
       return 0;
     }
     size_t put = 0;
@@ -163,24 +167,23 @@ static int preserve_foreign_file(const char* path) {
     if (close(fd) != 0 && !err) err = errno;
     if (err) {
       unlink(aside.c_str());
-      std::fprintf(stderr, "[SRAM] cannot copy the mismatched file %s aside to %s: %s\n", path, aside.c_str(),
-                   std::strerror(err));
+      *why = "it cannot be copied aside to " + aside + ": " + std::strerror(err);
       return 0;
     }
-    std::fprintf(stderr, "[SRAM] kept the mismatched file as %s\n", aside.c_str());
+    *kept_line = "[SRAM] kept the mismatched file as " + aside + "\n";
     return 1;
   }
-  std::fprintf(stderr, "[SRAM] cannot copy the mismatched file %s aside: 999 earlier copies exist\n", path);
+  *why = "it cannot be copied aside: 999 earlier copies exist";
   return 0;
 }
 
 // The cartridge RAM file exists but cannot be used safely: it is kept as it
 // is, nothing is ever stored over it, and start-up ends.
-static void refuse_file(const char* reason) {
+static void refuse_file(const char* reason, const char* verb = "cannot read") {
   std::fprintf(stderr,
-               "[SRAM] cannot read %s: %s; the file is kept and the game does not start "
+               "[SRAM] %s %s: %s; the file is kept and the game does not start "
                "(fix or move the file)\n",
-               s_sram_path, reason);
+               verb, s_sram_path, reason);
   s_sram_start_failed = true;
   s_sram_active = 0;
 }
@@ -213,16 +216,23 @@ void runner_sram_init_and_load(const char* dump_path) {
     std::fprintf(stderr, "[SRAM] loaded %zu/%zu bytes from %s\n", size, size, s_sram_path);
     loaded = 1;
   } else {
+    // Kept aside first, so that only the true outcome is said: starting
+    // fresh with the file kept, or not starting at all.
     struct stat st;
     long file_size = stat(s_sram_path, &st) == 0 ? long(st.st_size) : long(bytes.size());
+    std::string kept_line, why_not;
+    if (!preserve_foreign_file(s_sram_path, &kept_line, &why_not)) {
+      char reason[900];
+      std::snprintf(reason, sizeof reason, "file %ld B != cart SRAM %zu B and %s", file_size, size,
+                    why_not.c_str());
+      refuse_file(reason, "cannot use");
+      return;
+    }
     std::fprintf(stderr,
                  "[SRAM] IGNORING %s \xE2\x80\x94 file %ld B != cart SRAM %zu B (truncated/oversized/foreign); "
                  "starting fresh\n",
                  s_sram_path, file_size, size);
-    if (!preserve_foreign_file(s_sram_path)) {
-      refuse_file("the mismatched file could not be kept aside");
-      return;
-    }
+    std::fputs(kept_line.c_str(), stderr);
   }
   // 5. Replay playback: the start contents come from the replay instead.
   if (s_replay_boot_path[0]) {

@@ -366,6 +366,14 @@ const ReaderCase kReaderCases[] = {
      "[SRAM] cannot read @: it is a symbolic link to a missing file; the file is kept and the game does not start "
      "(fix or move the file)\n",
      true, false},
+    {"100 MB file",
+     [](const std::string& p) {
+       write_bytes(p, "");
+       return truncate(p.c_str(), 100 << 20) == 0 ? std::string() : "truncate failed";
+     },
+     "[SRAM] cannot use @: file 104857600 B != cart SRAM 8192 B and it is too large to copy aside (over 64 MiB); "
+     "the file is kept and the game does not start (fix or move the file)\n",
+     true, false},
     {"link to a matching file",
      [](const std::string& p) {
        write_bytes(p + ".real", std::string(8192, '\x33'));
@@ -380,7 +388,10 @@ std::string describe(const std::string& p) {
   struct stat st;
   if (lstat(p.c_str(), &st) != 0) return "missing";
   std::string d = std::to_string(st.st_mode & S_IFMT);
-  if (S_ISREG(st.st_mode)) {
+  if (S_ISREG(st.st_mode) && st.st_size > (1 << 20)) {
+    d += ":" + std::to_string(st.st_size) + " bytes";  // a huge file: its size and time
+    d += "@" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  } else if (S_ISREG(st.st_mode)) {
     auto bytes = slurp(p);
     d += ":" + std::string(bytes.begin(), bytes.end());
   }
@@ -411,6 +422,12 @@ TEST_P(Sram, ReaderTable) {
     std::string want = c.message;
     want.replace(want.find('@'), 1, srm());
     EXPECT_EQ(log.substr(0, want.size()), want) << log;
+    // One outcome, said once: a refusal is the only line, and a start never
+    // speaks of not starting.
+    if (c.start_fails)
+      EXPECT_EQ(log, want);
+    else
+      EXPECT_EQ(log.find("does not start"), std::string::npos) << log;
     EXPECT_EQ(runner_sram_start_failed(), c.start_fails);
     EXPECT_EQ(runner_sram_loaded_at_boot(), c.loaded);
     if (!c.start_fails) continue;
