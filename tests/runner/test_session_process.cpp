@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <regex>
@@ -135,6 +136,15 @@ TEST_F(SessionProcess, LeftoverTemporariesGoAndAFileSizeLimitIsAnOrdinaryFailure
   write_file(dir.file(stale), "half a file");
   write_file(dir.file("logs/" + stale_log), "half a file");
   write_file(dir.file(live), "another process's file");
+  // settings.ini linked into another folder: a store through the link made
+  // its temporary there, beside the file the link names.
+  std::filesystem::create_directories(dir.file("elsewhere"));
+  write_file(dir.file("elsewhere/my-settings.ini"), "[audio]\nvolume = 80\n");
+  ASSERT_EQ(symlink(dir.file("elsewhere/my-settings.ini").c_str(), dir.file("settings.ini").c_str()), 0);
+  const std::string stale_elsewhere = "elsewhere/my-settings.ini.tmp-" + std::to_string(gone) + "-7f-0";
+  const std::string unrelated_elsewhere = "elsewhere/notes.txt.tmp-" + std::to_string(gone) + "-7f-0";
+  write_file(dir.file(stale_elsewhere), "half a file");
+  write_file(dir.file(unrelated_elsewhere), "not ours");
   fsize_limit = 4096;
   ChildRun r = run({"--debug", "--max-frames", "120"});
   ASSERT_NE(r.status, -1) << "the run was ended by a signal\n" << r.err;
@@ -142,11 +152,92 @@ TEST_F(SessionProcess, LeftoverTemporariesGoAndAFileSizeLimitIsAnOrdinaryFailure
   EXPECT_FALSE(std::filesystem::exists(dir.file(stale)));
   EXPECT_FALSE(std::filesystem::exists(dir.file("logs/" + stale_log)));
   EXPECT_TRUE(std::filesystem::exists(dir.file(live)));
+  EXPECT_FALSE(std::filesystem::exists(dir.file(stale_elsewhere)));
+  EXPECT_TRUE(std::filesystem::exists(dir.file(unrelated_elsewhere))) << "only the linked file's temporaries";
+  EXPECT_TRUE(has(r.err, "[store] removed 1 temporary file(s) left in " + dir.path() + "/elsewhere by ended processes\n"))
+      << r.err;
   EXPECT_TRUE(has(r.err, "[store] removed 1 temporary file(s) left in " + dir.path() + "/ by ended processes\n"))
       << r.err;
   EXPECT_TRUE(has(r.err, "[store] removed 1 temporary file(s) left in " + dir.path() + "/logs by ended processes\n"))
       << r.err;
   EXPECT_TRUE(has(r.err, ": replay file write failed\n")) << r.err;
+}
+
+// A write cut short by the file-size limit: the WAV capture's header gives
+// exactly the sound that reached the file (whole frames), and a RAM dump
+// that does not fit is not left half written (the run then fails).
+TEST_F(SessionProcess, WritesCutShortLeaveConsistentFiles) {
+  write_file(dir.file("s.txt"), "WAIT 20\nDUMP_RAM ram.bin\nEXIT 0\n");
+  for (rlim_t limit : {rlim_t(32768), rlim_t(65535)}) {
+    SCOPED_TRACE(limit);
+    fsize_limit = limit;
+    std::filesystem::remove(dir.file("cap.wav"));
+    ChildRun r = run({"--max-frames", "60", "--wav", dir.file("cap.wav"), "--input-script", "s.txt"});
+    ASSERT_NE(r.status, -1) << "the run was ended by a signal\n" << r.err;
+    EXPECT_EQ(r.status, 3) << r.err;
+    const std::string wav = read_file(dir.file("cap.wav"));
+    ASSERT_GE(wav.size(), 44u);
+    const uint32_t data = uint32_t(uint8_t(wav[40])) | uint32_t(uint8_t(wav[41])) << 8 |
+                          uint32_t(uint8_t(wav[42])) << 16 | uint32_t(uint8_t(wav[43])) << 24;
+    const uint32_t riff = uint32_t(uint8_t(wav[4])) | uint32_t(uint8_t(wav[5])) << 8 |
+                          uint32_t(uint8_t(wav[6])) << 16 | uint32_t(uint8_t(wav[7])) << 24;
+    EXPECT_EQ(data, wav.size() - 44) << "the header describes the data in the file";
+    EXPECT_EQ(riff, data + 36);
+    EXPECT_EQ(data % 4, 0u) << "whole stereo frames";
+    EXPECT_GT(data, 0u);
+    EXPECT_TRUE(has(r.err, "[audio] WAV capture write failed\n[audio] WAV capture stopped: " +
+                               std::to_string(data) + " bytes\n"))
+        << r.err;
+    // The dump: nothing at its name and no temporary left beside it.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ram.bin"))) << r.err;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    EXPECT_TRUE(has(r.err, "[RAMDUMP] failed while writing " + dir.file("ram.bin") + ": write failed: File too large"))
+        << r.err;
+    EXPECT_TRUE(has(r.err, "[input_script] line 2: DUMP_RAM " + dir.file("ram.bin") + " was not written\n"))
+        << r.err;
+  }
+}
+
+// SIGTERM and SIGINT end a run within a second under every pacing mode, also
+// at the slowest target rate, where one frame's wait lasts a second.
+TEST_F(SessionProcess, TermAndIntEndTheRunWithinASecond) {
+  struct {
+    const char* what;
+    std::vector<std::string> args;
+    int signal;
+    int status;  // a measuring run that ends early fails
+  } cases[] = {
+      {"fiber pacing at 1 fps", {"--max-frames", "100000", "--target-fps", "1", "--pacing=fiber"}, SIGTERM, 0},
+      {"accurate pacing at 1 fps", {"--max-frames", "100000", "--target-fps", "1", "--pacing=accurate"}, SIGINT, 0},
+      {"accurate pacing at 1 fps, SIGTERM", {"--max-frames", "100000", "--target-fps", "1", "--pacing", "accurate"},
+       SIGTERM, 0},
+      {"unpaced (--turbo)", {"--max-frames", "10000000", "--turbo"}, SIGTERM, 0},
+      {"measuring run at 1 fps", {"--measure-runtime", "100000", "--target-fps", "1"}, SIGINT, 2},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string err_path = dir.file("stderr.txt");
+    std::chrono::steady_clock::time_point sent{};
+    bool signalled = false;
+    std::filesystem::remove(err_path);  // the previous run's text is not this one's
+    ChildRun r = run(c.args, [&](pid_t pid) {
+      // Once the first picture is presented SDL has taken the signals over and
+      // the next frame's wait has begun.
+      for (int i = 0; i < 2000 && !has(read_file(err_path), "[VIDEO] output"); ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+        usleep(10000);
+      }
+      usleep(50000);
+      sent = std::chrono::steady_clock::now();
+      signalled = kill(pid, c.signal) == 0;
+    });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    ASSERT_TRUE(signalled) << r.err;
+    ASSERT_NE(r.status, -1) << "ended by the signal itself, not by the program\n" << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_LT(seconds, 1.0) << r.err;
+  }
 }
 
 TEST_F(SessionProcess, BenchmarkLineIsCompleteAndItsStateHashRepeats) {
