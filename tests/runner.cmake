@@ -21,6 +21,8 @@ target_compile_definitions(qd2-test-nocrc PRIVATE QD2_TEST_NO_CRC=1)
 add_dependencies(qd2-test-nocrc cart_basic)
 
 if(TARGET test_runner)
+  # The build-setting checks run cmake's script mode.
+  target_compile_definitions(test_runner PRIVATE QD2_CMAKE_COMMAND="${CMAKE_COMMAND}")
   add_dependencies(test_runner qd2-test qd2-hang qd2-test-nocrc)
   target_compile_definitions(test_runner PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>"
                                                  QD2_HANG_EXE="$<TARGET_FILE:qd2-hang>"
