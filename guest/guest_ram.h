@@ -281,6 +281,8 @@ inline constexpr uint32_t road_range_low = 0xFF23F4;      // word: $7FFF at the 
 inline constexpr uint32_t road_range_high = 0xFF23F6;     // word: $8001 likewise
 inline constexpr uint32_t road_row_table_ptr = road_sub_f_ptr;  // plane B row of each scale word >> 4
 inline constexpr uint32_t road_first_row = 0xFF230E;      // word: the top line's row-table index
+inline constexpr uint32_t band_shear_step = 0xFF2412;     // word: TrackRecord byte +172 in the high byte; per-line step of the band ramp
+inline constexpr uint32_t race_frame_counter = 0xFF23B4;  // word: frame bodies while not paused
 // PlayerRecord fields of the road passes (offsets).
 inline constexpr uint32_t pr_line_count = 114;      // word: entries of road_line_list from the player's line pass
 inline constexpr uint32_t pr_view_position = 124;   // long: copy of the position long +8 for this frame's passes
@@ -305,7 +307,6 @@ inline constexpr uint32_t view_block_dma = 0xFF23A6;      // player 1's DMA slot
 inline constexpr uint32_t object_tile_dma_slot = view_block_dma;
 inline constexpr uint32_t view_block_dma2 = 0xFF23AC;     // player 2's
 inline constexpr uint32_t object_tile_dma_slot2 = view_block_dma2;
-inline constexpr uint32_t race_frame_counter = 0xFF23B4;  // word: frame bodies while not paused
 inline constexpr uint32_t passes_done_flag = 0xFF23C3;    // byte: $FF once a frame's player passes are done
 inline constexpr uint32_t player2_pass_done = 0xFF23C4;   // byte: $FF once player 2's pass is done
 inline constexpr uint32_t palette_queued = 0xFF23C5;      // byte: $FF once the palette work queued the palette

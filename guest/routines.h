@@ -25,8 +25,6 @@ void func_0079D6();  // player-1 road-table step
 void func_007A10();  // player-2 road-table step
 void func_0084E6();  // player-2 road and line-table pass
 void func_008548();  // player-1 road and line-table pass
-void func_0087EA();  // player-1 line pass
-void func_0087FC();  // player-2 line pass
 void func_00887C();  // colour-flash trigger
 void func_0088A2();  // per-frame position copies of both players
 void func_00977C();  // player-1 view pass

@@ -13,7 +13,6 @@ namespace {
 // A work-RAM variable reached as a displacement from A3 (the RAM base).
 inline uint32_t a3(uint32_t address) { return A3 + glue_sext16(address - gram::ram_base); }
 
-constexpr uint32_t kRoadByteWord = 0xFF2412;  // word: track byte +$AC in the high byte
 constexpr uint32_t kRoadWord94 = 0xFF239A;    // word: copy of track word +$94
 constexpr uint32_t kRoadWord96 = 0xFF239C;    // word: copy of track word +$96
 constexpr uint32_t kLabelFont = 0x0A011C;     // packed font of the name labels
@@ -41,7 +40,7 @@ void func_002BEC() {
   /* 002BEC */ A0 = m68k_read32(gram::track_record_ptr);                     glue_charge(20);
   /* 002BF2 */ glue_set<8>(D0, glue_nz<8>(m68k_read8(A0 + 0xAC)));           glue_charge(12);
   /* 002BF6 */ glue_set<16>(D0, glue_lsl<16>(D0, 8));                        glue_charge(22);
-  /* 002BF8 */ m68k_write16(a3(kRoadByteWord), glue_nz<16>(D0));             glue_charge(12);
+  /* 002BF8 */ m68k_write16(a3(gram::band_shear_step), glue_nz<16>(D0));      glue_charge(12);
   GLUE_FALL(002BFC);
 }
 

@@ -22,10 +22,15 @@ void func_008424();  // the pass: A1 = records, A4 = road_line_list, D0.w = entr
 void func_008708();  // player 1: registers for the pass, BRA into func_008744
 void func_008726();  // player 2: registers for the pass, falls into func_008744
 void func_008744();  // the pass: lines F to view_height - 1 into the line buffer and the ScanlineTable
+// Optional line-table pass (band_pass.cpp).
+void func_0087EA();  // player 1: first entry and line buffer, BRA into func_00880C
+void func_0087FC();  // player 2: likewise, falls into func_00880C
+void func_00880C();  // plane A's band of every view line: the shear ramp and the band rows
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 9> kRoadDispatch{{
+inline constexpr std::array<DispatchEntry, 12> kRoadDispatch{{
     {0x007F90, func_007F90}, {0x007FA8, func_007FA8}, {0x007FC0, func_007FC0},
     {0x008402, func_008402}, {0x008414, func_008414}, {0x008424, func_008424},
     {0x008708, func_008708}, {0x008726, func_008726}, {0x008744, func_008744},
+    {0x0087EA, func_0087EA}, {0x0087FC, func_0087FC}, {0x00880C, func_00880C},
 }};

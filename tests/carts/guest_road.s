@@ -347,3 +347,70 @@ line_table:
         move.w  #0x160,d1
         move.w  #0,d5
         bra.s   6b
+
+| ---------------------------------------------------------------- optional line-table pass
+
+        .equ FRAME_COUNT, 0xFF23B4
+        .equ SHEAR_STEP,  0xFF2412
+
+        at 0x87EA
+        movea.l (SCAN_PTR-RAM)(a3),a0
+        lea     0x38(a0),a0
+        lea     -0x4B9E(a3),a1
+        move.w  #7,d6
+        bra.s   band_pass
+
+        at 0x87FC
+        movea.l (SCAN_PTR-RAM)(a3),a0
+        lea     0x370(a0),a0
+        lea     -0x4A02(a3),a1
+        move.w  #0x6E,d6
+
+        at 0x880C
+band_pass:
+        move.w  (FRAME_COUNT-RAM)(a3),d0
+        move.w  d0,d1
+        add.w   d0,d0
+        move.w  d0,d2
+        add.w   d0,d0
+        move.w  d0,d3
+        add.w   d0,d0
+        move.w  d0,d4
+        add.w   d0,d0
+        add.w   d1,d0
+        add.w   d2,d0
+        add.w   d3,d0
+        add.w   d4,d0
+        andi.w  #0x00FF,d0
+        move.w  (SHEAR_STEP-RAM)(a3),d3
+        ext.l   d3
+        lsl.l   #2,d3
+        moveq   #0,d5
+        move.w  #2,d1
+        move.w  #6,d2
+        move.w  (VIEW_HEIGHT-RAM)(a3),d7
+        subq.w  #1,d7
+        move.w  #0x180,d4
+        sub.w   d6,d4
+        sub.w   d0,d4
+1:      subq.w  #1,d0
+        bmi.s   2f
+        move.w  d5,(a1)+
+        adda.w  d1,a1
+        move.w  d4,(a0)+
+        adda.w  d2,a0
+        swap    d5
+        add.l   d3,d5
+        swap    d5
+        dbf     d7,1b
+        rts
+2:      subi.w  #0x0100,d4
+3:      move.w  d5,(a1)+
+        adda.w  d1,a1
+        move.w  d4,(a0)+
+        adda.w  d2,a0
+        swap    d5
+        add.l   d3,d5
+        swap    d5
+        dbf     d7,3b
+        rts
