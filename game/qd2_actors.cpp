@@ -25,15 +25,15 @@ Qd2Actors g_qd2_actors = [] {
 // Guest work-RAM variables the actor routines use.
 static constexpr uint32_t kViewTileSelect = 0xFF1878;  // word
 static constexpr uint32_t kActorKind = 0xFF187C;       // word, low byte used
-static constexpr uint32_t kActorDrawn = 0xFF22E8;      // byte
-static constexpr uint32_t kSpriteListIndex = 0xFF22D8; // word
-static constexpr uint32_t kSpriteListPtr = 0xFF2316;   // long
-static constexpr uint32_t kViewSpriteY = 0xFF2452;     // word
+static constexpr uint32_t kActorDrawn = gram::actor_drawn;            // byte
+static constexpr uint32_t kSpriteListIndex = gram::sprite_list_index;  // word
+static constexpr uint32_t kSpriteListPtr = gram::sprite_list_ptr;      // long
+static constexpr uint32_t kViewSpriteY = gram::view_sprite_y;          // word
 static constexpr uint32_t kViewHeight = 0xFF17BC;      // word
 static constexpr uint32_t kRoadTablePtr = 0xFF221E;    // long
-static constexpr uint32_t kClipWord = 0xFF1836;
-static constexpr uint32_t kTopWord = 0xFF23E6;
-static constexpr uint32_t kTileOr = 0xFF234E;
+static constexpr uint32_t kClipWord = gram::actor_clip_line;
+static constexpr uint32_t kTopWord = gram::actor_clip_top;
+static constexpr uint32_t kTileOr = gram::actor_priority_word;
 static constexpr uint32_t kCarLimit = 0xFF8E93;        // records above it are cars
 static constexpr uint32_t kCarModelTable = 0x0057C8;   // 24 rows of 9 model indices
 

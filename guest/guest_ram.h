@@ -326,4 +326,37 @@ inline constexpr uint32_t pr_colour = 738;          // word: the player's colour
 inline constexpr uint32_t pr_colour_shown = 740;    // word
 inline constexpr uint32_t pr_upload_word = 768;     // word: read by the race frame upload
 
+// Race sprite list (sprite_list_ptr, sprite_list_index and the marks above) and its builders.
+inline constexpr uint32_t sprite_list_floor = 0xFF22DE;    // word, signed: lowest index a builder may store
+inline constexpr uint32_t sprite_list_mark_p1 = sprite_count_p1;
+inline constexpr uint32_t sprite_list_mark_p2 = sprite_count_p2;
+inline constexpr uint32_t sprite_dma_request = 0xFF22C6;   // 16 bytes: byte count, then a DmaQueueEntry to VRAM $BE00
+inline constexpr uint32_t sprite_table_dma = sprite_dma_request;
+inline constexpr uint32_t hud_sprites_p1 = 0xFF8AD6;       // 10 sprite entries of player 1's dashboard
+inline constexpr uint32_t hud_sprites_p2 = 0xFF8B26;       // 10 of player 2's
+inline constexpr uint32_t view_window_mark = view_reset_words;  // word: player 1's, read by the dashboard entries
+inline constexpr uint32_t actor_clip_line = 0xFF1836;      // word, signed: first view line not drawn for the actor
+inline constexpr uint32_t actor_line_word = actor_clip_line;
+inline constexpr uint32_t actor_base_word = 0xFF17DA;      // word: non-zero while a view reset draws the own car
+inline constexpr uint32_t view_sprite_word = 0xFF17E8;     // word: horizontal origin of the object sprites
+inline constexpr uint32_t actor_screen_y = 0xFF17EC;       // word: vertical origin of the actor being drawn
+inline constexpr uint32_t view_draw_origin = actor_screen_y;
+inline constexpr uint32_t actor_drawn = 0xFF22E8;          // byte: non-zero sets the priority bit of actor parts
+inline constexpr uint32_t actor_frame = 0xFF22FE;          // word: frame code of the actor or view image
+inline constexpr uint32_t view_frame_code = actor_frame;
+inline constexpr uint32_t actor_priority_word = 0xFF234E;  // word: ORed into the attributes of actor parts
+inline constexpr uint32_t actor_clip_right = 0xFF23E0;     // word, signed: parts at or right of it are dropped
+inline constexpr uint32_t actor_clip_left = 0xFF23E2;      // word, signed: parts ending at or left of it are dropped
+inline constexpr uint32_t actor_clip_top = 0xFF23E6;       // word, signed: parts ending at or above it are dropped
+inline constexpr uint32_t mask_band_line = 0xFF244E;       // word: cleared by the draw dispatcher, +1 per actor part
+inline constexpr uint32_t actor_step_word = mask_band_line;
+inline constexpr uint32_t view_sprite_y = 0xFF2452;        // word: vertical origin of the view's sprites
+inline constexpr uint32_t view_line_buffer_p1 = 0xFF386A;  // 4-byte groups, one per view line
+inline constexpr uint32_t view_line_buffer_p2 = 0xFF3A06;
+// PlayerRecord fields of the object sprite builders (offsets).
+inline constexpr uint32_t pr_use_timer = 186;       // word: non-zero picks a tile group by the frame counter
+inline constexpr uint32_t pr_surge_flag = 190;      // word: non-zero draws two entries
+inline constexpr uint32_t pr_edge_band = 748;       // word: bit 0 of its high byte picks the single entry's words
+inline constexpr uint32_t pr_edge_bits = 750;       // word: bit 1 asks for the first entry, bit 0 for the second
+
 }  // namespace gram

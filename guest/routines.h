@@ -14,6 +14,7 @@
 #include "guest/dashboard/dashboard.h"
 #include "guest/road/road.h"
 #include "guest/race_loop/race_loop.h"
+#include "guest/sprites/sprites.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_002520();  // race VDP mode
@@ -29,10 +30,8 @@ void func_00887C();  // colour-flash trigger
 void func_0088A2();  // per-frame position copies of both players
 void func_00977C();  // player-1 view pass
 void func_009FB6();  // player-2 view pass
-void func_00B85E();  // race sprite list finish
 void func_00DAE8();  // race-start state
 void func_00E66A();  // full dashboard upload
-void func_00F37E();  // dashboard sprite entries
 void func_00F7FA();  // dashboard set-up
 void func_00FF6A();  // per-frame message banners
 void func_0203E0();  // palette step toward four target lines

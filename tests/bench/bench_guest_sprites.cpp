@@ -1,0 +1,48 @@
+// The dashboard sprite entries of a two-player race frame with both view flag
+// words set, the busiest call of the sprite list routines (four fills of 88
+// words, the closing six records), translated and on the interpreter from the
+// same fixture (the reference cartridge's listing).
+#include <benchmark/benchmark.h>
+
+#include "cart_guest_sprites.h"
+#include "guest/dispatch_table.h"
+#include "guest/guest_ram.h"
+#include "guest/sprites/sprites.h"
+#include "guestbench/guestbench.h"
+#include "runtime/m68k_access.h"
+#include "runtime/machine.h"
+
+namespace {
+
+constexpr auto kTable = guest_merge_tables(kSpritesDispatch);
+
+void run_dashboard_entries(benchmark::State& st, GbMode mode) {
+  if (!gb_load_cart(kCart_guest_sprites_path)) {
+    st.SkipWithError("reference cartridge missing");
+    return;
+  }
+  gb_use_table(kTable.data(), uint32_t(kTable.size()));
+  gb_reset();
+  gb_ram16(gram::two_player_flag, 1);
+  gb_ram16(gram::player1_record + gram::pr_view_flags, 3);
+  gb_ram16(gram::player2_record + gram::pr_view_flags, 3);
+  gb_ram32(gram::scanline_table_ptr, 0xFF44EA);
+  gb_ram32(gram::sprite_list_ptr, 0xFF3C9A);
+  for (auto _ : st) {
+    g_cycle_accumulator = 0;
+    g_native_register_budget.insn_mark = g_native_insn_count;
+    s_watchdog_counter = 0;
+    gb_ram16(gram::sprite_list_index, 0x60);
+    g_cpu.A[7] = 0xFFFE00;
+    g_cpu.A[3] = gram::ram_base;
+    gb_call(0x00F37E, mode);
+  }
+}
+
+void BM_GuestDashboardEntries_Translated(benchmark::State& st) { run_dashboard_entries(st, GB_TRANSLATED); }
+void BM_GuestDashboardEntries_Interpreted(benchmark::State& st) { run_dashboard_entries(st, GB_INTERPRETED); }
+
+}  // namespace
+
+BENCHMARK(BM_GuestDashboardEntries_Translated);
+BENCHMARK(BM_GuestDashboardEntries_Interpreted);
