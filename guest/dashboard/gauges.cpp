@@ -63,7 +63,7 @@ l_step:
 l_factor:
   /* 00F612 */ D0 = glue_mulu(D0, D1);                                  glue_charge(38 + 2 * __builtin_popcount(D1 & 0xFFFF));
   /* 00F614 */ D0 = glue_divu(0x00F614, D0, 1000);                                      glue_charge(144);
-  /* 00F618 */ D0 = glue_nz<32>(D0 & 0xFFFF);                                           glue_charge(14);
+  /* 00F618 */ D0 = glue_nz<32>(D0 & 0xFFFF);                                           glue_charge(16);
   /* 00F61E */ D0 = glue_divu(0x00F61E, D0, 10);                                        glue_charge(144);
   /* 00F622 */ D3 = glue_nz<32>(D0);                                                    glue_charge(4);
   /* 00F624 */ glue_swap(D3);                                                           glue_charge(4);
@@ -176,7 +176,7 @@ l_count_glyph:
   /* 00F74C */ D0 = glue_divu(0x00F74C, D0, 10);                                        glue_charge(144);
   /* 00F750 */ D3 = glue_nz<32>(D0);                                                    glue_charge(4);
   /* 00F752 */ glue_swap(D3);                                                           glue_charge(4);
-  /* 00F754 */ D0 = glue_nz<32>(D0 & 0xFFFF);                                           glue_charge(14);
+  /* 00F754 */ D0 = glue_nz<32>(D0 & 0xFFFF);                                           glue_charge(16);
   /* 00F75A */ GLUE_BCC_LOCAL(CC_EQ, l_position_tens);
   /* 00F75C */ glue_set<16>(D0, glue_add<16>(D0, 1));                                   glue_charge(4);
 l_position_tens:
