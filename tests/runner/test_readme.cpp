@@ -1,0 +1,75 @@
+// The README's facts for players stay true: the default keys it lists are
+// the program's defaults, and it says where saves, slots, debug.ini and
+// evidence live and where crash reports go.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runner/app_config.h"
+#include "runner/runner_test_util.h"
+
+namespace {
+
+std::string readme() {
+  const char* source = std::getenv("QD2_SOURCE_DIR");
+  return source ? read_file(std::string(source) + "/README.md") : std::string();
+}
+
+// How the README names a key (SDL scancode) and a controller button.
+const std::map<int, std::string> kKeyWords = {
+    {4, "A"},     {6, "C"},     {7, "D"},      {12, "I"},         {13, "J"},     {14, "K"},
+    {15, "L"},    {16, "M"},    {17, "N"},     {18, "O"},         {19, "P"},     {22, "S"},
+    {24, "U"},    {27, "X"},    {29, "Z"},     {40, "Return"},    {42, "Backspace"},
+    {54, "comma"}, {56, "slash"}, {229, "right Shift"},
+};
+const std::map<int, std::string> kPadWords = {
+    {0, "A"}, {1, "B"}, {2, "X"}, {3, "Y"}, {4, "Back"}, {6, "Start"}, {9, "left shoulder"}, {10, "right shoulder"},
+};
+
+std::string words(const std::vector<int>& buttons, bool pad, int port) {
+  const PortBinding& b = g_input_map.port[port];
+  if (buttons.size() == 4 && buttons[0] == 0) {  // the directions
+    if (pad) return "d-pad";
+    if (b.key[0] == 82 && b.key[1] == 81 && b.key[2] == 80 && b.key[3] == 79) return "arrow keys";
+  }
+  std::string out;
+  for (int i : buttons) {
+    const int code = pad ? b.pad[i].index : b.key[i];
+    const auto& table = pad ? kPadWords : kKeyWords;
+    auto it = table.find(code);
+    out += (out.empty() ? "" : ", ") + (it == table.end() ? "<" + std::to_string(code) + ">" : it->second);
+  }
+  return out;
+}
+
+TEST(Readme, DefaultKeysAreTheProgramsDefaults) {
+  const std::string text = readme();
+  ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
+  input_map_set_defaults(&g_input_map);
+  struct {
+    const char* label;
+    std::vector<int> buttons;  // order of PortBinding::key
+  } rows[] = {
+      {"Up, Down, Left, Right", {0, 1, 2, 3}}, {"A", {4}}, {"B", {5}}, {"C", {6}}, {"Start", {7}},
+      {"X, Y, Z, Mode (six-button pads)", {8, 9, 10, 11}},
+  };
+  for (auto& r : rows) {
+    const std::string line = std::string("| ") + r.label + " | " + words(r.buttons, false, 0) + " | " +
+                             words(r.buttons, false, 1) + " | " + words(r.buttons, true, 0) + " |\n";
+    EXPECT_NE(text.find(line), std::string::npos) << "README lacks the row\n" << line;
+  }
+}
+
+TEST(Readme, SaysWhereFilesLiveAndWhatRunsTheCartridge) {
+  const std::string text = readme();
+  ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
+  for (const char* fact : {"`build/bin`", "`DURAVUR_USER_DIR`", "`.srm`", "`native_save_1.bin`", "`debug.ini`",
+                           "`logs/`", "`last_error.log` in the working folder", "DURAVUR_USER_DIR=$HOME/"})
+    EXPECT_NE(text.find(fact), std::string::npos) << fact;
+  EXPECT_EQ(text.find("whole cartridge runs on the"), std::string::npos) << "translated routines run where they exist";
+}
+
+}  // namespace
