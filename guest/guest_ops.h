@@ -12,7 +12,7 @@
 
 
 // d16(A3) with the displacement of a named variable (plus a byte offset).
-inline uint32_t guest_a3(int16_t disp) { return g_cpu.A[3] + glue_sext16(uint16_t(disp)); }
+GLUE_INLINE uint32_t guest_a3(int16_t disp) { return g_cpu.A[3] + glue_sext16(uint16_t(disp)); }
 #define A3V(name) A3VO(name, 0)
 #define A3VO(name, off)                                                                    \
   ([] {                                                                                    \
@@ -22,6 +22,6 @@ inline uint32_t guest_a3(int16_t disp) { return g_cpu.A[3] + glue_sext16(uint16_
 
 // MOVE to a data register of the given size: flags from the value, the rest of the register kept.
 template <int Bits>
-inline void guest_move_d(uint32_t& dn, uint32_t v) {
+GLUE_INLINE void guest_move_d(uint32_t& dn, uint32_t v) {
   glue_set<Bits>(dn, glue_nz<Bits>(v));
 }

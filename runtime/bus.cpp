@@ -7,6 +7,7 @@
 #include "runtime/chipwrite.h"
 #include "runtime/cpu.h"
 #include "runtime/frame.h"
+#include "runtime/m68k_access.h"
 #include "runtime/machine.h"
 #include "runtime/vdp.h"
 
@@ -299,6 +300,7 @@ void gbus_store16(DuravurBus* bus, uint32_t address, uint16_t w, uint32_t rules)
   }
   if (a == kSramSwitch) {
     bus->sram_mapped = w & 1;
+    m68k_fast_recompute();
     return;
   }
   if ((a & 0xC00000) == 0) return;  // ROM
@@ -343,6 +345,7 @@ void gbus_store8(DuravurBus* bus, uint32_t address, uint8_t value, uint32_t rule
   }
   if (a == kSramSwitch || a == kSramSwitch + 1) {
     bus->sram_mapped = value & 1;
+    m68k_fast_recompute();
     return;
   }
   gbus_store16(bus, a & 0xFFFFFE, uint16_t(value * 0x0101), rules);
@@ -363,10 +366,12 @@ void gbus_init(DuravurBus* bus, DuravurVdp* vdp) {
   bus->vdp = vdp;
   bus->io_version = 0x80;
   memset(&g_ym68k, 0, sizeof g_ym68k);
+  m68k_fast_recompute();
 }
 
 int gbus_setup_sram(DuravurBus* bus, const uint8_t* rom, size_t rom_size) {
   bus->sram_enabled = 0;
+  m68k_fast_recompute();
   if (!rom || rom_size < 0x1BC) return 0;
   if (rom[0x1B0] != 'R' || rom[0x1B1] != 'A') return 0;
   auto be32 = [rom](size_t o) {
@@ -379,6 +384,7 @@ int gbus_setup_sram(DuravurBus* bus, const uint8_t* rom, size_t rom_size) {
   bus->sram_start = start;
   bus->sram_end = end;
   bus->sram_size = end + 1 - start;
+  m68k_fast_recompute();
   return 1;
 }
 

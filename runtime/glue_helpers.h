@@ -29,11 +29,23 @@
 #include "runtime/dispatch.h"
 #include "runtime/game_record.h"
 #include "runtime/glue.h"
+#include "runtime/glue_access.h"
 #include "runtime/m68k_access.h"
+
+// Translated code's memory accesses take the inline path of glue_access.h
+// under the access functions' own names (the code keeps naming m68k_read16
+// and its kin; the out-of-line functions keep their symbols, which the
+// interpreter and the access traces use).
+#define m68k_read8(address) glue_read8(address)
+#define m68k_read16(address) glue_read16(address)
+#define m68k_read32(address) glue_read32(address)
+#define m68k_write8(address, value) glue_write8(address, value)
+#define m68k_write16(address, value) glue_write16(address, value)
+#define m68k_write32(address, value) glue_write32(address, value)
 
 // ---------------------------------------------------------------- charging
 
-inline void glue_charge(uint32_t cycles) {
+GLUE_INLINE void glue_charge(uint32_t cycles) {
   g_native_insn_count += 1;
   g_audio_cycle_counter += cycles;
   g_cycle_accumulator += cycles;
@@ -42,14 +54,14 @@ inline void glue_charge(uint32_t cycles) {
 
 // ---------------------------------------------------------------- hook sites
 
-inline int glue_hook(uint32_t pc) {
+GLUE_INLINE int glue_hook(uint32_t pc) {
   int (*hook)(uint32_t) = g_game_spec.instruction_hook;
   return hook ? hook(pc) : 0;
 }
 
 // ---------------------------------------------------------------- calls
 
-inline void glue_push_return(uint32_t address) {
+GLUE_INLINE void glue_push_return(uint32_t address) {
   const uint32_t a7 = g_cpu.A[7];
   g_cpu.A[7] = a7 >= 0xFFFFFF ? 0xFFFFFA : a7 - 4;
   m68k_write32(g_cpu.A[7], address);
@@ -111,7 +123,7 @@ inline bool glue_call_dyn(uint32_t site, uint32_t ret, uint32_t ea, uint32_t cyc
 // ---------------------------------------------------------------- returns and tails
 
 // Known tail: the current frame continues with fn at target.
-inline void glue_tail(int32_t popped, uint32_t target, GuestFn fn) {
+GLUE_INLINE void glue_tail(int32_t popped, uint32_t target, GuestFn fn) {
   g_split_sp_popped = popped;
   DispatchFrame* f = g_vantor_native_frame;
   if (!f) vantor_no_frame(target);
@@ -128,7 +140,7 @@ inline void glue_tail_dyn(int32_t popped, uint32_t ea) {
 }
 
 // RTS with p = entry displacement + the function's own displacement.
-inline void glue_rts(int32_t p) {
+GLUE_INLINE void glue_rts(int32_t p) {
   if (p < 0) {  // returns into an address the routine pushed itself
     const uint32_t ret = m68k_read32(g_cpu.A[7]);
     g_cpu.A[7] += 4;
@@ -157,8 +169,8 @@ inline void glue_rte() {
 
 // ---------------------------------------------------------------- spans, waits, traps
 
-inline bool glue_span_ready(uint32_t cycles) { return duravur_native_register_span_ready(cycles) != 0; }
-inline void glue_span_charge(uint32_t insns, uint32_t cycles) {
+GLUE_INLINE bool glue_span_ready(uint32_t cycles) { return duravur_native_register_span_ready(cycles) != 0; }
+GLUE_INLINE void glue_span_charge(uint32_t insns, uint32_t cycles) {
   g_native_span_count += 1;
   g_native_insn_count += insns;
   g_audio_cycle_counter += cycles;
@@ -292,7 +304,7 @@ enum GlueCond : int {
   CC_VC, CC_VS, CC_PL, CC_MI, CC_GE, CC_LT, CC_GT, CC_LE,
 };
 
-inline bool glue_cc(int cc) {
+GLUE_INLINE bool glue_cc(int cc) {
   const uint16_t sr = g_cpu.SR;
   const bool c = sr & SR_C, v = sr & SR_V, z = sr & SR_Z, n = sr & SR_N;
   switch (cc & 15) {
@@ -326,29 +338,29 @@ constexpr uint32_t glue_msb() {
 
 // Writes the low Bits of value into a register, keeping the rest (32: all).
 template <int Bits>
-inline void glue_set(uint32_t& reg, uint32_t value) {
+GLUE_INLINE void glue_set(uint32_t& reg, uint32_t value) {
   reg = (reg & ~glue_mask<Bits>()) | (value & glue_mask<Bits>());
 }
 
-inline uint32_t glue_sext8(uint32_t v) { return uint32_t(int32_t(int8_t(uint8_t(v)))); }
-inline uint32_t glue_sext16(uint32_t v) { return uint32_t(int32_t(int16_t(uint16_t(v)))); }
+GLUE_INLINE uint32_t glue_sext8(uint32_t v) { return uint32_t(int32_t(int8_t(uint8_t(v)))); }
+GLUE_INLINE uint32_t glue_sext16(uint32_t v) { return uint32_t(int32_t(int16_t(uint16_t(v)))); }
 
-inline void glue_flags(uint16_t keep, uint16_t set) { g_cpu.SR = uint16_t((g_cpu.SR & keep) | set); }
+GLUE_INLINE void glue_flags(uint16_t keep, uint16_t set) { g_cpu.SR = uint16_t((g_cpu.SR & keep) | set); }
 
 // MOVE, TST, AND, OR, EOR, NOT: N and Z from the value, V and C cleared.
 template <int Bits>
-inline uint32_t glue_nz(uint32_t v) {
+GLUE_INLINE uint32_t glue_nz(uint32_t v) {
   v &= glue_mask<Bits>();
   glue_flags(0xFFF0, uint16_t((v & glue_msb<Bits>() ? SR_N : 0) | (v == 0 ? SR_Z : 0)));
   return v;
 }
-inline uint32_t glue_clr() {
+GLUE_INLINE uint32_t glue_clr() {
   glue_flags(0xFFF0, SR_Z);
   return 0;
 }
 
 template <int Bits>
-inline uint32_t glue_add(uint32_t d, uint32_t s) {
+GLUE_INLINE uint32_t glue_add(uint32_t d, uint32_t s) {
   constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
   d &= m;
   s &= m;
@@ -360,7 +372,7 @@ inline uint32_t glue_add(uint32_t d, uint32_t s) {
 }
 // d - s with X, N, Z, V, C (SUB, SUBI, SUBQ).
 template <int Bits>
-inline uint32_t glue_sub(uint32_t d, uint32_t s) {
+GLUE_INLINE uint32_t glue_sub(uint32_t d, uint32_t s) {
   constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
   d &= m;
   s &= m;
@@ -372,18 +384,18 @@ inline uint32_t glue_sub(uint32_t d, uint32_t s) {
 }
 // CMP, CMPI, CMPA (CMPA compares 32 bits after sign extension): X kept.
 template <int Bits>
-inline void glue_cmp(uint32_t d, uint32_t s) {
+GLUE_INLINE void glue_cmp(uint32_t d, uint32_t s) {
   const uint16_t x = g_cpu.SR & SR_X;
   glue_sub<Bits>(d, s);
   g_cpu.SR = uint16_t((g_cpu.SR & ~SR_X) | x);
 }
 template <int Bits>
-inline uint32_t glue_neg(uint32_t v) {
+GLUE_INLINE uint32_t glue_neg(uint32_t v) {
   return glue_sub<Bits>(0, v);
 }
 // ADDX / SUBX / NEGX: Z only cleared by a non-zero result.
 template <int Bits>
-inline uint32_t glue_addx(uint32_t d, uint32_t s) {
+GLUE_INLINE uint32_t glue_addx(uint32_t d, uint32_t s) {
   constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
   const uint32_t x = (g_cpu.SR & SR_X) ? 1 : 0;
   d &= m;
@@ -397,7 +409,7 @@ inline uint32_t glue_addx(uint32_t d, uint32_t s) {
   return r;
 }
 template <int Bits>
-inline uint32_t glue_subx(uint32_t d, uint32_t s) {
+GLUE_INLINE uint32_t glue_subx(uint32_t d, uint32_t s) {
   constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
   const uint32_t x = (g_cpu.SR & SR_X) ? 1 : 0;
   d &= m;
@@ -412,7 +424,7 @@ inline uint32_t glue_subx(uint32_t d, uint32_t s) {
 
 // Shifts and rotates by a count taken modulo 64 (register form) or 1-8 (immediate).
 template <int Bits>
-inline uint32_t glue_lsl(uint32_t v, uint32_t count) {
+GLUE_INLINE uint32_t glue_lsl(uint32_t v, uint32_t count) {
   constexpr uint32_t m = glue_mask<Bits>();
   const uint32_t n = count & 63;
   v &= m;
@@ -424,7 +436,7 @@ inline uint32_t glue_lsl(uint32_t v, uint32_t count) {
   return r;
 }
 template <int Bits>
-inline uint32_t glue_lsr(uint32_t v, uint32_t count) {
+GLUE_INLINE uint32_t glue_lsr(uint32_t v, uint32_t count) {
   constexpr uint32_t m = glue_mask<Bits>();
   const uint32_t n = count & 63;
   v &= m;
@@ -436,7 +448,7 @@ inline uint32_t glue_lsr(uint32_t v, uint32_t count) {
   return r;
 }
 template <int Bits>
-inline uint32_t glue_asl(uint32_t v, uint32_t count) {
+GLUE_INLINE uint32_t glue_asl(uint32_t v, uint32_t count) {
   constexpr uint32_t m = glue_mask<Bits>();
   const uint32_t n = count & 63;
   v &= m;
@@ -452,7 +464,7 @@ inline uint32_t glue_asl(uint32_t v, uint32_t count) {
   return r;
 }
 template <int Bits>
-inline uint32_t glue_asr(uint32_t v, uint32_t count) {
+GLUE_INLINE uint32_t glue_asr(uint32_t v, uint32_t count) {
   constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
   const uint32_t n = count & 63;
   v &= m;
@@ -473,7 +485,7 @@ inline uint32_t glue_asr(uint32_t v, uint32_t count) {
   return r;
 }
 template <int Bits>
-inline uint32_t glue_rol(uint32_t v, uint32_t count) {
+GLUE_INLINE uint32_t glue_rol(uint32_t v, uint32_t count) {
   constexpr uint32_t m = glue_mask<Bits>();
   const uint32_t n = count & 63;
   v &= m;
@@ -484,7 +496,7 @@ inline uint32_t glue_rol(uint32_t v, uint32_t count) {
   return r;
 }
 template <int Bits>
-inline uint32_t glue_ror(uint32_t v, uint32_t count) {
+GLUE_INLINE uint32_t glue_ror(uint32_t v, uint32_t count) {
   constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
   const uint32_t n = count & 63;
   v &= m;
@@ -496,12 +508,12 @@ inline uint32_t glue_ror(uint32_t v, uint32_t count) {
 }
 
 // EXT.W, EXT.L, SWAP on a data register.
-inline void glue_ext_w(uint32_t& dn) { glue_set<16>(dn, glue_nz<16>(glue_sext8(dn))); }
-inline void glue_ext_l(uint32_t& dn) { dn = glue_nz<32>(glue_sext16(dn)); }
-inline void glue_swap(uint32_t& dn) { dn = glue_nz<32>((dn >> 16) | (dn << 16)); }
+GLUE_INLINE void glue_ext_w(uint32_t& dn) { glue_set<16>(dn, glue_nz<16>(glue_sext8(dn))); }
+GLUE_INLINE void glue_ext_l(uint32_t& dn) { dn = glue_nz<32>(glue_sext16(dn)); }
+GLUE_INLINE void glue_swap(uint32_t& dn) { dn = glue_nz<32>((dn >> 16) | (dn << 16)); }
 
-inline uint32_t glue_mulu(uint32_t d, uint32_t s) { return glue_nz<32>((d & 0xFFFF) * (s & 0xFFFF)); }
-inline uint32_t glue_muls(uint32_t d, uint32_t s) {
+GLUE_INLINE uint32_t glue_mulu(uint32_t d, uint32_t s) { return glue_nz<32>((d & 0xFFFF) * (s & 0xFFFF)); }
+GLUE_INLINE uint32_t glue_muls(uint32_t d, uint32_t s) {
   return glue_nz<32>(uint32_t(int32_t(int16_t(d)) * int32_t(int16_t(s))));
 }
 // DIVU / DIVS: remainder in the high word, quotient in the low word; an
@@ -538,27 +550,27 @@ inline uint32_t glue_divs(uint32_t site, uint32_t d, uint32_t s) {
 
 // Bit operations: Z from the tested bit (the caller masks the bit number:
 // & 31 for a register, & 7 for memory).
-inline void glue_btst(uint32_t v, uint32_t bit) {
+GLUE_INLINE void glue_btst(uint32_t v, uint32_t bit) {
   glue_flags(uint16_t(~SR_Z), ((v >> (bit & 31)) & 1) ? 0 : SR_Z);
 }
-inline uint32_t glue_bset(uint32_t v, uint32_t bit) {
+GLUE_INLINE uint32_t glue_bset(uint32_t v, uint32_t bit) {
   glue_btst(v, bit);
   return v | (1u << (bit & 31));
 }
-inline uint32_t glue_bclr(uint32_t v, uint32_t bit) {
+GLUE_INLINE uint32_t glue_bclr(uint32_t v, uint32_t bit) {
   glue_btst(v, bit);
   return v & ~(1u << (bit & 31));
 }
-inline uint32_t glue_bchg(uint32_t v, uint32_t bit) {
+GLUE_INLINE uint32_t glue_bchg(uint32_t v, uint32_t bit) {
   glue_btst(v, bit);
   return v ^ (1u << (bit & 31));
 }
 
 // Scc: $FF when the condition holds, else 0.
-inline uint32_t glue_scc(int cc) { return glue_cc(cc) ? 0xFF : 0; }
+GLUE_INLINE uint32_t glue_scc(int cc) { return glue_cc(cc) ? 0xFF : 0; }
 
 // DBcc's counter step: low word - 1; true while it has not expired (-1).
-inline bool glue_dbf(uint32_t& dn) {
+GLUE_INLINE bool glue_dbf(uint32_t& dn) {
   const uint32_t w = (dn - 1) & 0xFFFF;
   glue_set<16>(dn, w);
   return w != 0xFFFF;

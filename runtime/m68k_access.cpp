@@ -7,6 +7,7 @@
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/glue.h"
+#include "runtime/glue_access.h"
 #include "runtime/machine.h"
 
 M68kBusRing g_m68k_bus_ring;
@@ -17,6 +18,11 @@ uint32_t s_z80poll_streak;
 uint32_t s_watchdog_counter;
 M68kAccessHooks g_m68k_access_hooks;
 M68kFlatMemory* g_m68k_flat;
+uint32_t g_m68k_fast;
+
+namespace {
+int s_access_traced;
+}
 
 namespace {
 
@@ -41,23 +47,24 @@ inline void access_prologue(uint32_t address, uint8_t kind) {
 
 // Hybrid count and the line budget check; any yield happens here, before
 // the access touches the machine.
+// The coroutine layer's check that leaves budget in the slice is made without
+// the call (glue_access_budget); a spent slice or another hook is called.
 inline void charge_and_check_budget() {
+  if (glue_access_budget(glue_slice_state())) return;
   g_hybrid_cycle_counter += 10;
-  const NativeRegisterBudget& b = g_native_register_budget;
-  if (b.active && !b.in_irq && g_m68k_access_hooks.check_cycle_budget) {
-    // The coroutine layer's check with no cycles charged since the last one
-    // and budget left only clears the stall count: done here without the call.
-    if (g_m68k_access_hooks.check_cycle_budget == &check_cycle_budget && b.audio_mark == g_audio_cycle_counter &&
-        b.cycles_left > 0)
-      s_main_cpu_stalls = 0;
-    else
-      g_m68k_access_hooks.check_cycle_budget();
-  }
+  g_m68k_access_hooks.check_cycle_budget();
 }
 
 inline bool in_budgeted_slice() {
   const NativeRegisterBudget& b = g_native_register_budget;
   return b.active && !b.in_irq;
+}
+
+// The spin detector's yield, after the streak passed its limit.
+void spin_yield() {
+  if (g_m68k_access_hooks.yield_to_main && g_m68k_access_hooks.yield_to_main(M68K_YIELD_SPIN, "spin-read"))
+    g_spin_yields += 1;
+  s_spin_count = 0;
 }
 
 // Spin detection of word and long reads.
@@ -67,12 +74,7 @@ inline void spin_detect(uint32_t a) {
     s_spin_count = 0;
   } else if (a == s_spin_addr) {
     s_spin_count += 1;
-    if (s_spin_count > kPollYieldThreshold) {
-      if (g_m68k_access_hooks.yield_to_main &&
-          g_m68k_access_hooks.yield_to_main(M68K_YIELD_SPIN, "spin-read"))
-        g_spin_yields += 1;
-      s_spin_count = 0;
-    }
+    if (s_spin_count > kPollYieldThreshold) spin_yield();
   } else {
     s_spin_addr = a;
     s_spin_count = 1;
@@ -119,8 +121,7 @@ uint32_t m68k_read16(uint32_t address) {
     return w;
   }
   spin_detect(a);
-  charge_and_check_budget();
-  return gbus_read16(bus(), a);
+  return m68k_read16_rest(a);
 }
 
 uint32_t m68k_read32(uint32_t address) {
@@ -129,9 +130,7 @@ uint32_t m68k_read32(uint32_t address) {
   if (g_m68k_flat) [[unlikely]]
     return flat_read(a, 4);
   spin_detect(a);
-  charge_and_check_budget();
-  uint32_t hi = gbus_read16(bus(), a);
-  return (hi << 16) | gbus_read16(bus(), (a + 2) & 0xFFFFFF);
+  return m68k_read32_rest(a);
 }
 
 uint32_t m68k_read8(uint32_t address) {
@@ -168,9 +167,34 @@ uint32_t m68k_read8(uint32_t address) {
     s_z80poll_last_addr = 0;
     s_z80poll_streak = 0;
   }
+  return m68k_read8_rest(a);
+}
+
+uint32_t m68k_read16_rest(uint32_t a) {
+  charge_and_check_budget();
+  return gbus_read16(bus(), a);
+}
+
+uint32_t m68k_read32_rest(uint32_t a) {
+  charge_and_check_budget();
+  uint32_t hi = gbus_read16(bus(), a);
+  return (hi << 16) | gbus_read16(bus(), (a + 2) & 0xFFFFFF);
+}
+
+uint32_t m68k_read8_rest(uint32_t a) {
   charge_and_check_budget();
   uint32_t w = gbus_read16(bus(), a & 0xFFFFFE);
   return (a & 1) ? (w & 0xFF) : (w >> 8);
+}
+
+uint32_t m68k_read16_spin(uint32_t a) {
+  spin_yield();
+  return m68k_read16_rest(a);
+}
+
+uint32_t m68k_read32_spin(uint32_t a) {
+  spin_yield();
+  return m68k_read32_rest(a);
 }
 
 // ---- writes ------------------------------------------------------------------
@@ -180,6 +204,10 @@ void m68k_write16(uint32_t address, uint32_t value) {
   const uint32_t a = address & 0xFFFFFF;
   if (g_m68k_flat) [[unlikely]]
     return flat_write(a, value, 2);
+  m68k_write16_rest(a, value);
+}
+
+void m68k_write16_rest(uint32_t a, uint32_t value) {
   charge_and_check_budget();
   gbus_write16(bus(), a, uint16_t(value));
 }
@@ -189,6 +217,10 @@ void m68k_write32(uint32_t address, uint32_t value) {
   const uint32_t a = address & 0xFFFFFF;
   if (g_m68k_flat) [[unlikely]]
     return flat_write(a, value, 4);
+  m68k_write32_rest(a, value);
+}
+
+void m68k_write32_rest(uint32_t a, uint32_t value) {
   charge_and_check_budget();
   gbus_write16(bus(), a, uint16_t(value >> 16));
   gbus_write16(bus(), (a + 2) & 0xFFFFFF, uint16_t(value));
@@ -203,8 +235,39 @@ void m68k_write8(uint32_t address, uint32_t value) {
   const uint8_t v = uint8_t(value);
   if (g_m68k_flat) [[unlikely]]
     return flat_write(a, v, 1);
+  m68k_write8_rest(a, v);
+}
+
+void m68k_write8_rest(uint32_t a, uint32_t value) {
   charge_and_check_budget();
-  gbus_store8(bus(), a, v, GBUS_STORE_ROUTED | GBUS_STORE_WINDOW_FIRST);
+  gbus_store8(bus(), a, uint8_t(value), GBUS_STORE_ROUTED | GBUS_STORE_WINDOW_FIRST);
+}
+
+// ---- the inline path's gate ------------------------------------------------------
+
+void m68k_fast_recompute() {
+  uint32_t fast = 0;
+  if (!g_m68k_flat && !s_access_traced) {
+    fast = M68K_FAST_RAM | M68K_FAST_ROM;
+    const DuravurBus* b = bus();
+    if (b->sram_enabled && b->sram_mapped) {
+      // The window decodes before ROM and work RAM on reads: a region it
+      // overlaps goes out of line while it is mapped.
+      if (b->sram_start <= 0x3FFFFF) fast &= ~M68K_FAST_ROM;
+      if (b->sram_end >= 0xFF0000) fast &= ~M68K_FAST_RAM;
+    }
+  }
+  g_m68k_fast = fast;
+}
+
+void m68k_install_flat(M68kFlatMemory* flat) {
+  g_m68k_flat = flat;
+  m68k_fast_recompute();
+}
+
+void m68k_access_trace_set(int on) {
+  s_access_traced = on ? 1 : 0;
+  m68k_fast_recompute();
 }
 
 // ---- detectors, watchdog, ring -------------------------------------------------

@@ -90,6 +90,14 @@ struct M68kFlatMemory {
 };
 extern M68kFlatMemory* g_m68k_flat;  // null on the normal path
 
+// Installs (or with null removes) the flat test memory and recomputes the
+// inline path's gate: translated code sees flat memory only when it was
+// installed through here (the out-of-line functions test g_m68k_flat itself).
+void m68k_install_flat(M68kFlatMemory* flat);
+
+// The out-of-line access functions: every step of every access. Translated
+// code reaches them through the inline path of glue_access.h, which serves
+// work RAM and ROM itself while g_m68k_fast allows it.
 uint32_t m68k_read8(uint32_t address);
 uint32_t m68k_read16(uint32_t address);
 uint32_t m68k_read32(uint32_t address);
@@ -101,6 +109,34 @@ void m68k_write32(uint32_t address, uint32_t value);
 // to m68k_write32 at those addresses.
 void m68k_write32_FF01EC(uint32_t value);
 void m68k_write32_FFFA00(uint32_t value);
+
+// ---- the inline path's gate
+//
+// g_m68k_fast says which regions translated code may serve inline: work RAM
+// (reads and writes) and ROM (reads). Clear while flat test memory is
+// installed, while an access trace records, and for a region the
+// cartridge-RAM window lies over when it is mapped. Recomputed wherever one
+// of those changes (m68k_fast_recompute); 0 until the machine is set up.
+enum : uint32_t { M68K_FAST_RAM = 1u, M68K_FAST_ROM = 2u };
+extern uint32_t g_m68k_fast;
+void m68k_fast_recompute();
+// An access trace that wraps the out-of-line functions starts (1) or stops
+// (0) recording: while one records, every access takes the out-of-line path.
+void m68k_access_trace_set(int on);
+
+// The rest of an access the inline path began (watchdog and ring done, the
+// detectors' part done): hybrid count, the budget check with its yield, the
+// bus access. Each also serves the cases the inline path leaves out of line.
+uint32_t m68k_read8_rest(uint32_t a);
+uint32_t m68k_read16_rest(uint32_t a);
+uint32_t m68k_read32_rest(uint32_t a);
+void m68k_write8_rest(uint32_t a, uint32_t value);
+void m68k_write16_rest(uint32_t a, uint32_t value);
+void m68k_write32_rest(uint32_t a, uint32_t value);
+// Spin detection's yield for the inline path of word and long reads (the
+// address just repeated for the 257th time); then the rest of the read.
+uint32_t m68k_read16_spin(uint32_t a);
+uint32_t m68k_read32_spin(uint32_t a);
 
 // Clears the poll detectors (start of every frame).
 void m68k_poll_reset();

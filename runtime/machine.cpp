@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "runtime/m68k_access.h"
+
 alignas(64) DuravurMachine g_machine;
 
 VdpCramWriteFn g_machine_cram_callback;
@@ -16,6 +18,8 @@ void duravur_machine_install_callbacks(DuravurMachine* m) {
   m->vdp.on_cram_write_ctx = g_machine_cram_callback_ctx;
   z80_install_main(&m->z80[0], &m->bus);
   z80_install_sfx(&m->z80[1], &m->bus);
+  // A loaded record may hold another cartridge-RAM window.
+  m68k_fast_recompute();
 }
 
 void duravur_machine_power_on() {

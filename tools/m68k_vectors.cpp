@@ -174,10 +174,10 @@ class Runner {
  public:
   Runner() : mem_(new uint8_t[M68kFlatMemory::kSize]()) {
     flat_.mem = mem_.get();
-    g_m68k_flat = &flat_;
+    m68k_install_flat(&flat_);
     m68k_busview_install();
   }
-  ~Runner() { g_m68k_flat = nullptr; }
+  ~Runner() { m68k_install_flat(nullptr); }
 
   // Returns -1 pass, SKIP_* skip, SKIP_COUNT fail (with *why).
   int run(const Case& c, std::string* why) {

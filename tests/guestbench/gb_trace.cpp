@@ -26,13 +26,17 @@ void note(uint32_t a, uint32_t v, uint8_t size, bool write) {
 
 }  // namespace
 
+// While recording, translated code's accesses take the out-of-line
+// functions too, so that the wrappers see every one.
 void gb_trace_start() {
   s_trace.clear();
   s_on = true;
+  m68k_access_trace_set(1);
 }
 void gb_trace_stop() {
   s_on = false;
   s_window = false;
+  m68k_access_trace_set(0);
 }
 void gb_trace_window(uint32_t first, uint32_t last) {
   s_window = true;
