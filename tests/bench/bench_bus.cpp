@@ -1,14 +1,70 @@
-// Throughput of the bus's hot paths: work-RAM and ROM words, VDP data-port
-// words and a 68000-to-VRAM DMA.
+// Throughput of the memory hot paths: translated code's work-RAM word reads
+// and writes (the whole access path, inside a line slice), and the bus's
+// work-RAM and ROM words, VDP data-port words and a 68000-to-VRAM DMA.
 #include <benchmark/benchmark.h>
 
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
+#include "runtime/glue.h"
+#include "runtime/glue_helpers.h"
+#include "runtime/m68k_access.h"
 #include "runtime/machine.h"
 
 namespace {
 
-void BM_ReadRam(benchmark::State& st) {
+// ---- translated code's access path, inside a line slice
+//
+// One access per call of a wrapper the compiler may not inline, with one
+// instruction's charge before it, as in a translated routine. Host
+// instructions per access: run under callgrind and divide the wrapper's
+// inclusive count by its calls, less the empty wrapper's:
+//   valgrind --tool=callgrind qd2-bench --benchmark_filter='BM_(ReadRam|WriteRam|AccessEmpty)$'
+//   callgrind_annotate --inclusive=yes callgrind.out.<pid> | grep translated_
+
+[[gnu::noinline]] uint32_t translated_empty(uint32_t a) {
+  asm volatile("" ::: "memory");
+  return a;
+}
+[[gnu::noinline]] uint32_t translated_read16(uint32_t a) { return m68k_read16(a); }
+[[gnu::noinline]] uint32_t translated_write16(uint32_t a) {
+  m68k_write16(a, a);
+  return a;
+}
+
+// A budgeted slice with the coroutine layer's check, room for every access.
+void enter_slice() {
+  duravur_machine_power_on();
+  glue_install_access_hooks();
+  g_native_register_budget = {g_native_insn_count, 1, 0, 1, 0x7FFFFFFF, g_audio_cycle_counter};
+}
+
+void run_access(benchmark::State& st, uint32_t (*access)(uint32_t)) {
+  enter_slice();
+  uint32_t a = 0, sum = 0;
+  for (auto _ : st) {
+    for (int i = 0; i < 256; i++) {
+      g_audio_cycle_counter += 8;
+      sum += access(0xFF0000 | a);
+      a = (a + 2) & 0xFFFF;
+    }
+    s_watchdog_counter = 0;  // no yield here: a fresh slice for the watchdog
+    g_native_register_budget.cycles_left = 0x7FFFFFFF;
+  }
+  benchmark::DoNotOptimize(sum);
+  st.SetItemsProcessed(int64_t(st.iterations()) * 256);
+  g_native_register_budget = {0, 0, 0, 1, 0, 0};
+}
+
+void BM_ReadRam(benchmark::State& st) { run_access(st, translated_read16); }
+BENCHMARK(BM_ReadRam);
+void BM_WriteRam(benchmark::State& st) { run_access(st, translated_write16); }
+BENCHMARK(BM_WriteRam);
+void BM_AccessEmpty(benchmark::State& st) { run_access(st, translated_empty); }
+BENCHMARK(BM_AccessEmpty);
+
+// ---- the bus alone
+
+void BM_BusReadRam(benchmark::State& st) {
   duravur_machine_power_on();
   uint32_t a = 0xFF0000, sum = 0;
   for (auto _ : st) {
@@ -17,7 +73,7 @@ void BM_ReadRam(benchmark::State& st) {
   }
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_ReadRam);
+BENCHMARK(BM_BusReadRam);
 
 void BM_ReadRom(benchmark::State& st) {
   duravur_machine_power_on();
@@ -30,7 +86,7 @@ void BM_ReadRom(benchmark::State& st) {
 }
 BENCHMARK(BM_ReadRom);
 
-void BM_WriteRam(benchmark::State& st) {
+void BM_BusWriteRam(benchmark::State& st) {
   duravur_machine_power_on();
   uint32_t a = 0xFF0000;
   uint16_t w = 0;
@@ -39,7 +95,7 @@ void BM_WriteRam(benchmark::State& st) {
     a = 0xFF0000 | ((a + 2) & 0xFFFF);
   }
 }
-BENCHMARK(BM_WriteRam);
+BENCHMARK(BM_BusWriteRam);
 
 void BM_VdpDataPort(benchmark::State& st) {
   duravur_machine_power_on();

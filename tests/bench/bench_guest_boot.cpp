@@ -46,6 +46,7 @@ void run_vint(benchmark::State& st, GbMode mode) {
   for (auto _ : st) {
     g_native_register_budget.insn_mark = g_native_insn_count;  // each entry is a fresh slice for the watchdogs
     s_watchdog_counter = 0;
+    g_cycle_accumulator = 0;  // and within the frame, as the line loop keeps it
     g_cpu.A[7] = 0xFFFE00;
     queue_three();
     gb_push_exception_frame(0x2000);

@@ -36,6 +36,7 @@ void run_print(benchmark::State& st, GbMode mode) {
   for (auto _ : st) {
     g_native_register_budget.insn_mark = g_native_insn_count;
     s_watchdog_counter = 0;
+    g_cycle_accumulator = 0;  // within the frame, as the line loop keeps it
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[0] = 0xFF6800;
     g_cpu.D[1] = 2;

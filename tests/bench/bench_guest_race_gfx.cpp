@@ -57,6 +57,7 @@ void run_unpack(benchmark::State& st, GbMode mode) {
   for (auto _ : st) {
     g_native_register_budget.insn_mark = g_native_insn_count;
     s_watchdog_counter = 0;
+    g_cycle_accumulator = 0;  // within the frame, as the line loop keeps it
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[0] = kStream;
     g_cpu.A[1] = 0xFF9F3C;
@@ -130,6 +131,7 @@ void run_loader(benchmark::State& st, GbMode mode) {
   for (auto _ : st) {
     g_native_register_budget.insn_mark = g_native_insn_count;
     s_watchdog_counter = 0;
+    g_cycle_accumulator = 0;  // within the frame, as the line loop keeps it
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = 0xFF8408;
     g_cpu.A[6] = 0xC00000;

@@ -40,9 +40,15 @@ void run_band(benchmark::State& st, GbMode mode) {
   gb_use_table(kTable.data(), uint32_t(kTable.size()));
   gb_reset();
   busy_table();
+  // No frames run here: a call's 300,000-odd cycles would otherwise cross the
+  // frame threshold and check for a vertical interrupt at every instruction
+  // after it, translated and interpreted alike.
+  const uint32_t threshold = g_vblank_threshold;
+  g_vblank_threshold = 0x7FFFFFFF;
   auto call = [&] {
     g_native_register_budget.insn_mark = g_native_insn_count;
     s_watchdog_counter = 0;
+    g_cycle_accumulator = 0;
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = gram::ram_base;
     gb_call(0x00396C, mode);
@@ -51,6 +57,7 @@ void run_band(benchmark::State& st, GbMode mode) {
   call();
   const uint32_t cycles = gb_cycles() - cycles0;
   for (auto _ : st) call();
+  g_vblank_threshold = threshold;
   st.counters["guest_cycles_per_call"] = double(cycles);
 }
 

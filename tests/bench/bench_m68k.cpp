@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/cpu.h"
+#include "runtime/m68k_access.h"
 #include "runtime/m68k_decode.h"
 #include "runtime/m68k_exec.h"
 #include "runtime/machine.h"
@@ -42,6 +43,11 @@ void BM_InterpretLoop(benchmark::State& st) {
   g_cpu.PC = 0x1000;
   g_native_register_budget = {0, 0, 0, 1, 0, 0};
   for (auto _ : st) {
+    // The loop never yields: every instruction starts a fresh slice for the
+    // access and instruction watchdogs, within the frame.
+    s_watchdog_counter = 0;
+    g_native_register_budget.insn_mark = g_native_insn_count;
+    g_cycle_accumulator = 0;
     DecodedInsn insn;
     m68k_decode(g_cpu.PC, &insn);
     s_illegal_ea = 0;
