@@ -8,10 +8,10 @@
 
 namespace {
 
-// The copy of n records ending at A1 into the slots just below the index (a
-// raised index keeps them at slot 0 and up); the index is lowered only when
-// the floor allows it. `at` is the guest address of the routine's first
-// instruction of the copy (MOVEA.L of the list pointer).
+// The copy of n records ending at A1 into the slots just below the index (an
+// index of n or less is raised to n, so they land in slot 0 and up); the
+// lowered index is stored only when the floor allows it. The same eleven
+// instructions and 2n moves in each of the three copies.
 void copy_records(uint32_t n) {
   A2 = m68k_read32(A3V(sprite_list_ptr));                                     glue_charge(16);
   guest_move_d<16>(D3, m68k_read16(A3V(sprite_list_index)));                 glue_charge(12);
