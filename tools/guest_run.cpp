@@ -5,11 +5,198 @@
 // A test tool: it runs fixture images the tests build.
 //   guest-run IMAGE --frames N [--png FILE] [--wav FILE] [--pad HEX] [--dump PREFIX]
 // Ends with "frames=N fbhash=<hex> fps=<unthrottled frames per second>".
+//
+// Routine mode: one routine of the image run once as a subroutine, through
+// the game's dispatch table (or on the interpreter under DURAVUR_FORCE_INTERP=1),
+// from a work-RAM preset and register values; no frames run, so a routine that
+// waits for an interrupt does not return.
+//   guest-run IMAGE --routine HEX [--ram FILE] [--reg NAME=HEX]... --dump PREFIX
+// Writes PREFIX.ram (work RAM, 64 KiB) and PREFIX.regs ("D0=XXXXXXXX" ...
+// "A7=XXXXXXXX", "SR=XXXX", "flags=XNZVC" with "-" for a clear flag, one per
+// line) and ends with "routine=$XXXXXX status=S insns=N"; status 0 when the
+// routine returned.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "game/qd2_game.h"
+#include "runtime/boot.h"
+#include "runtime/cpu.h"
+#include "runtime/dispatch.h"
 #include "runtime/game_record.h"
+#include "runtime/glue_helpers.h"
+#include "runtime/m68k_access.h"
+#include "runtime/m68k_decode.h"
+#include "runtime/m68k_exec.h"
 #include "tools/cart_session.h"
+
+namespace {
+
+constexpr char kRoutineUsage[] =
+    "usage: guest-run IMAGE --routine HEX [--ram FILE] [--reg NAME=HEX]... --dump PREFIX";
+constexpr uint32_t kSentinel = 0x000FF0;  // return address of the run: it ends when the routine returns there
+constexpr uint64_t kInsnLimit = 50000000;
+
+std::vector<uint8_t> read_file(const char* path, bool* ok) {
+  std::ifstream in(path, std::ios::binary);
+  *ok = bool(in);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool parse_hex(const char* text, uint32_t* out) {
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(text, &end, 16);
+  if (!*text || *end || v > 0xFFFFFFFFul) return false;
+  *out = uint32_t(v);
+  return true;
+}
+
+// NAME=HEX for D0-D7, A0-A7 and SR.
+bool set_register(const std::string& arg) {
+  const size_t eq = arg.find('=');
+  if (eq == std::string::npos) return false;
+  const std::string name = arg.substr(0, eq);
+  uint32_t v = 0;
+  if (!parse_hex(arg.c_str() + eq + 1, &v)) return false;
+  if (name == "SR" && v <= 0xFFFF) {
+    g_cpu.SR = uint16_t(v);
+    return true;
+  }
+  if (name.size() == 2 && (name[0] == 'D' || name[0] == 'A') && name[1] >= '0' && name[1] <= '7') {
+    (name[0] == 'D' ? g_cpu.D : g_cpu.A)[name[1] - '0'] = v;
+    return true;
+  }
+  return false;
+}
+
+// The routine on the interpreter until it returns to the sentinel.
+int interpret(uint64_t* insns) {
+  for (*insns = 0; *insns < kInsnLimit; ++*insns) {
+    const uint32_t pc = g_cpu.PC & 0xFFFFFF;
+    if (pc == kSentinel) return 0;
+    DecodedInsn insn;
+    m68k_decode(pc, &insn);
+    uint32_t next = 0;
+    if (const int st = exec_one(&insn, &next)) return st;
+    g_cpu.PC = next & 0xFFFFFF;
+    m68k_interp_charge(&insn);
+  }
+  return 4;
+}
+
+bool write_file(const std::string& path, const void* data, size_t n) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(data, 1, n, f) == n;
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok) {
+    std::fprintf(stderr, "guest-run: cannot write %s\n", path.c_str());
+    std::remove(path.c_str());
+  }
+  return ok;
+}
+
+int routine_main(int argc, char** argv) {
+  const char* image = argv[1];
+  const char* ram = nullptr;
+  const char* dump = nullptr;
+  uint32_t address = 0;
+  bool have_address = false;
+  std::vector<std::string> regs;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "guest-run: %s needs a value\n%s\n", a.c_str(), kRoutineUsage);
+      return 2;
+    }
+    const char* v = argv[++i];
+    if (a == "--routine") {
+      have_address = parse_hex(v, &address) && address <= 0xFFFFFF;
+      if (!have_address) {
+        std::fprintf(stderr, "guest-run: --routine %s is not a 24-bit hexadecimal address\n", v);
+        return 2;
+      }
+    } else if (a == "--ram") {
+      ram = v;
+    } else if (a == "--reg") {
+      regs.push_back(v);
+    } else if (a == "--dump") {
+      dump = v;
+    } else {
+      std::fprintf(stderr, "guest-run: unknown option %s\n%s\n", a.c_str(), kRoutineUsage);
+      return 2;
+    }
+  }
+  if (!have_address || !dump) {
+    std::fprintf(stderr, "%s\n", kRoutineUsage);
+    return 2;
+  }
+  bool ok = false;
+  std::vector<uint8_t> rom = read_file(image, &ok);
+  if (!ok) {
+    std::fprintf(stderr, "guest-run: cannot read %s\n", image);
+    return 1;
+  }
+  if (rom.size() < 0x200 || rom.size() > kRomBufferSize) {
+    std::fprintf(stderr, "guest-run: %s is not a cartridge image (%zu bytes)\n", image, rom.size());
+    return 1;
+  }
+  std::vector<uint8_t> preset;
+  if (ram) {
+    preset = read_file(ram, &ok);
+    if (!ok || preset.size() != kRamSize) {
+      std::fprintf(stderr, "guest-run: %s is not a work-RAM preset (%s)\n", ram,
+                   ok ? "it must hold 65536 bytes" : "cannot read it");
+      return 1;
+    }
+  }
+  if (!duravur_machine_boot(rom.data(), rom.size())) {
+    std::fprintf(stderr, "guest-run: the game coroutine could not be created\n");
+    return 1;
+  }
+  if (!preset.empty()) std::memcpy(g_ram, preset.data(), kRamSize);
+  g_cpu.A[7] = 0xFFFE00;
+  g_cpu.SR = 0x2700;
+  for (const std::string& r : regs)
+    if (!set_register(r)) {
+      std::fprintf(stderr, "guest-run: --reg %s is not NAME=HEX (D0-D7, A0-A7, SR)\n", r.c_str());
+      return 2;
+    }
+  const uint32_t sp = g_cpu.A[7];
+  uint64_t insns = 0;
+  int status = 0;
+  if (duravur_force_interp()) {
+    glue_push_return(kSentinel);
+    g_cpu.PC = address;
+    status = interpret(&insns);
+  } else {
+    const uint64_t before = g_native_insn_count;
+    glue_call_dyn(0, kSentinel, address, 0);
+    insns = g_native_insn_count - before;
+    status = g_cpu.A[7] == sp ? 0 : 5;
+  }
+  std::string text;
+  char line[32];
+  for (int i = 0; i < 8; ++i) std::snprintf(line, sizeof line, "D%d=%08X\n", i, g_cpu.D[i]), text += line;
+  for (int i = 0; i < 8; ++i) std::snprintf(line, sizeof line, "A%d=%08X\n", i, g_cpu.A[i]), text += line;
+  std::snprintf(line, sizeof line, "SR=%04X\n", g_cpu.SR);
+  text += line;
+  const char* names = "XNZVC";
+  const uint16_t bits[5] = {SR_X, SR_N, SR_Z, SR_V, SR_C};
+  text += "flags=";
+  for (int i = 0; i < 5; ++i) text += (g_cpu.SR & bits[i]) ? names[i] : '-';
+  text += "\n";
+  const bool written = write_file(std::string(dump) + ".ram", g_ram, kRamSize) &&
+                       write_file(std::string(dump) + ".regs", text.data(), text.size());
+  std::printf("routine=$%06X status=%d insns=%llu\n", address, status, static_cast<unsigned long long>(insns));
+  if (!written) return 1;
+  return status ? 3 : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Naming the game's entry links the game record (and its dispatch table) in.
@@ -17,7 +204,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "guest-run: the game record is not linked\n");
     return 1;
   }
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], "--routine") == 0) return routine_main(argc, argv);
   static const CartSessionTool kTool = {
-      "guest-run", "usage: guest-run IMAGE --frames N [--png FILE] [--wav FILE] [--pad HEX] [--dump PREFIX]", true};
+      "guest-run", "usage: guest-run IMAGE --frames N [--png FILE] [--wav FILE] [--pad HEX] [--dump PREFIX]\n"
+                   "       guest-run IMAGE --routine HEX [--ram FILE] [--reg NAME=HEX]... --dump PREFIX", true};
   return cart_session_main(kTool, argc, argv);
 }

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "boot_test_util.h"
+#include "cart_guest_race_loop.h"
 #include "support/child_process.h"
 
 using namespace boot_test;
@@ -74,6 +75,65 @@ TEST(GuestRun, ForcedInterpreterRunsTheImageItself) {
   EXPECT_NE(r.child.err.find("[FORCE_INTERP] enabled"), std::string::npos);
   ASSERT_EQ(r.ram.size(), 65536u);
   EXPECT_EQ(r.ram[gram::first_pass_flag & 0xFFFF], 0x00) << "the fixture holds no boot code of its own";
+}
+
+}  // namespace
+
+namespace {
+
+// Routine mode: the race loop's per-frame snapshot from the race loop's
+// reference cartridge, once through the game's table and once on the
+// interpreter (its listing): the same registers, flags and work RAM.
+struct RoutineRun {
+  ChildResult child;
+  std::string out, regs;
+  std::vector<uint8_t> ram;
+};
+
+RoutineRun routine_run(const std::string& name, const std::map<std::string, std::string>& env,
+                       const std::vector<std::string>& extra = {}) {
+  const char* bin = std::getenv("QD2_BINARY_DIR");
+  const std::string dir = std::string(bin ? bin : std::filesystem::current_path().string()) + "/guest_run_" + name;
+  mkdir(dir.c_str(), 0755);
+  std::vector<uint8_t> ram(65536, 0);
+  for (size_t i = 0; i < ram.size(); ++i) ram[i] = uint8_t(i * 7 + (i >> 8));
+  ram[0x217E] = 0, ram[0x217F] = 18;  // car_count
+  std::ofstream(dir + "/preset.ram", std::ios::binary).write(reinterpret_cast<const char*>(ram.data()), 65536);
+  std::vector<std::string> args = {QD2_GUEST_RUN_EXE, kCart_guest_race_loop_path, "--routine", "E170",
+                                   "--ram", dir + "/preset.ram", "--reg", "A3=FF8408", "--reg", "D7=12345678",
+                                   "--dump", dir + "/dump"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  RoutineRun r;
+  r.child = run_child(args, env, dir, dir + "/out.txt");
+  const std::vector<uint8_t> out = read_all(dir + "/out.txt"), regs = read_all(dir + "/dump.regs");
+  r.out.assign(out.begin(), out.end());
+  r.regs.assign(regs.begin(), regs.end());
+  r.ram = read_all(dir + "/dump.ram");
+  return r;
+}
+
+TEST(GuestRun, RoutineModeRunsOneRoutineTranslatedOrOnTheInterpreter) {
+  const RoutineRun t = routine_run("routine_translated", {});
+  const RoutineRun i = routine_run("routine_interpreted", {{"DURAVUR_FORCE_INTERP", "1"}});
+  ASSERT_EQ(t.child.status, 0) << t.child.err;
+  ASSERT_EQ(i.child.status, 0) << i.child.err;
+  EXPECT_TRUE(std::regex_match(t.out, std::regex("routine=\\$00E170 status=0 insns=[0-9]+\n"))) << t.out;
+  EXPECT_NE(i.child.err.find("[FORCE_INTERP] enabled"), std::string::npos);
+  EXPECT_NE(t.regs.find("D7=1234FFFF\n"), std::string::npos) << t.regs;
+  EXPECT_NE(t.regs.find("A7=00FFFE00\n"), std::string::npos) << t.regs;
+  EXPECT_NE(t.regs.find("flags="), std::string::npos) << t.regs;
+  EXPECT_EQ(t.regs, i.regs);
+  ASSERT_EQ(t.ram.size(), 65536u);
+  EXPECT_EQ(t.ram, i.ram);
+  // Car 18's position long from the car table into the snapshot table.
+  EXPECT_EQ(std::vector<uint8_t>(t.ram.begin() + 0x053C + 12 * 18, t.ram.begin() + 0x053C + 12 * 18 + 6),
+            std::vector<uint8_t>(t.ram.begin() + 0x173C + 6 * 18, t.ram.begin() + 0x173C + 6 * 18 + 6));
+}
+
+TEST(GuestRun, RoutineModeRefusesBadArguments) {
+  const RoutineRun bad_reg = routine_run("routine_bad_reg", {}, {"--reg", "Q9=1"});
+  EXPECT_EQ(bad_reg.child.status, 2);
+  EXPECT_NE(bad_reg.child.err.find("--reg Q9=1"), std::string::npos) << bad_reg.child.err;
 }
 
 }  // namespace
