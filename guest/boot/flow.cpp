@@ -226,7 +226,7 @@ void func_008AE6() {
   // 1. D1 and A0 saved; X cleared.
   /* 008AE6 */ A7 = glue_movem_predec(0x4080, A7, 1);                                  glue_charge(24);
   /* 008AEA */ D0 = glue_nz<32>(0);                                                             glue_charge(4);
-  /* 008AEC */ g_cpu.SR = uint16_t(g_cpu.SR & 0xFF00);                                          glue_charge(12);
+  /* 008AEC */ g_cpu.SR = uint16_t(g_cpu.SR & 0xFF00);                                          glue_charge(16);
   /* 008AF0 */ A0 = A3V(stir_state);                                                            glue_charge(8);
   // 2. Each long absorbed, then its constant, every carry fed into the next addition.
   for (int i = 0; i < 4; ++i) {
@@ -237,6 +237,6 @@ void func_008AE6() {
     /* 008B00 */ m68k_write32(A0, glue_nz<32>(D0)); A0 += 4;                                    glue_charge(12);
   }
   // 3.
-  /* 008B3C */ A7 = glue_movem_load(0x0102, A7, 1);                                             glue_charge(28);
-  /* 008B40 */ GLUE_RTS(0);
+  /* 008B2C */ A7 = glue_movem_load(0x0102, A7, 1);                                             glue_charge(28);
+  /* 008B30 */ GLUE_RTS(0);
 }
