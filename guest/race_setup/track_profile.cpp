@@ -29,17 +29,23 @@ void func_002E4E() {
                                          {gram::ramp_outward_chance, 128, 0},
                                          {gram::ramp_steepen_chance, 160, 32}};
   uint32_t chance[4];
-  for (int i = 0; i < 4; i++) {  // $002E4E, $002E62, $002E76, $002E8A
-    glue_set<16>(D0, glue_nz<16>(m68k_read16(guest_a3(gram::a3_disp(kParams[i])))));  glue_charge(12);
-    D0 = glue_mulu(D0, kChances[i].multiplier);                              glue_charge(58);
-    D0 = glue_divu(0x002E52 + 20 * i, D0, 100);                              glue_charge(144);
-    glue_set<16>(D0, glue_add<16>(D0, kChances[i].addend));                  glue_charge(8);
+  // Four blocks of five instructions, 20 bytes apart (the first block's
+  // addresses are shown).
+  for (uint32_t i = 0; i < 4; i++) {
+    const uint32_t block = 20 * i;
+    /* 002E4E */ glue_set<16>(D0, glue_nz<16>(m68k_read16(guest_a3(gram::a3_disp(kParams[i])))));  glue_charge(12);
+    /* 002E52 */ D0 = glue_mulu(D0, kChances[i].multiplier);                 glue_charge(58);
+    /* 002E56 */ D0 = glue_divu(0x002E56 + block, D0, 100);                  glue_charge(144);
+    /* 002E5A */ glue_set<16>(D0, glue_add<16>(D0, kChances[i].addend));     glue_charge(8);
     chance[i] = D0 & 0xFFFF;
-    m68k_write16(guest_a3(gram::a3_disp(kChances[i].address)), glue_nz<16>(D0));  glue_charge(12);
+    /* 002E5E */ m68k_write16(guest_a3(gram::a3_disp(kChances[i].address)), glue_nz<16>(D0));  glue_charge(12);
   }
-  // With every section a ramp of 12 records and step 6, no ramp ever fits
-  // and the section loop never ends.
-  const bool endless = chance[0] >= 256 && chance[1] >= 256 && chance[3] >= 256;
+  // No section is ever accepted, and the section loop never ends, when every
+  // section is a ramp of step 6 (start and steepen chances 256 or more) that
+  // cannot fit from level 0: 12 records long either way (extend chance 256
+  // or more), or turned upwards (outward chance 256 or more), where 2 records
+  // already reach +12.
+  const bool endless = chance[0] >= 256 && chance[3] >= 256 && (chance[1] >= 256 || chance[2] >= 256);
 
   // Step 2: the flat start, 18 records at level 0.
   /* 002E9E */ A0 = m68k_read32(A3V(segment_table_ptr));                     glue_charge(16);

@@ -322,4 +322,42 @@ TEST(TrackEndless, ProfileWithBothParametersAt140NeverEnds) {
   EXPECT_EQ(g_cpu.D[7] & 0xFFFF, 18u);  // nothing written after the flat start
 }
 
+// The profile never ends when every section is a ramp of step 6 (ramp
+// parameter 134 or more, steep parameter 140 or more) that cannot fit from
+// level 0: 12 records long (ramp parameter 140 or more) or turned upwards
+// (steep parameter 200 or more). One step short of either bound, some ramp
+// fits now and then and the step ends.
+TEST(TrackEndless, ProfileNeverEndsExactlyWhenNoRampCanFit) {
+  struct Case {
+    uint8_t ramp, steep;
+    bool endless;
+  };
+  const Case cases[] = {
+      {134, 200, true},  {139, 200, true},  {134, 255, true},  {140, 140, true},  {255, 140, true},
+      {133, 200, false}, {134, 199, false}, {140, 139, false}, {139, 140, false},
+  };
+  for (const Case& c : cases) {
+    const uint16_t count = c.endless ? 60 : 30;
+    const auto setup = [&] {
+      machine();
+      gb_ram16(gram::segment_count, count);
+      gb_ram32(gram::segment_table_ptr, gram::segment_table);
+      gb_ram16(gram::generation_start_index, 0);
+      gb_ram16(gram::profile_ramp_param, c.ramp);
+      gb_ram16(gram::profile_steep_param, c.steep);
+      for (uint32_t i = 0; i < 4; i++) gb_ram32(gram::track_rng_state + 4 * i, 0x2468ACE1);
+    };
+    SCOPED_TRACE(std::to_string(c.ramp) + "/" + std::to_string(c.steep));
+    if (c.endless) {
+      expect_endless_but_yielding(0x002E4E, setup);
+      EXPECT_EQ(g_cpu.D[7] & 0xFFFF, 18u);
+    } else {
+      setup_bench();
+      setup();
+      ASSERT_EQ(gb_call(0x002E4E, GB_TRANSLATED), 0);
+      EXPECT_GT(g_cpu.D[7] & 0xFFFF, count);
+    }
+  }
+}
+
 }  // namespace
