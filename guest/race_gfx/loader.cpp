@@ -9,25 +9,10 @@
 // name-table words.
 #include "guest/boot/sys.h"
 #include "guest/race_gfx/race_gfx.h"
+#include "guest/race_setup/race_setup.h"
 #include "guest/guest_ops.h"
 
 namespace {
-
-// TrackRecord fields the loader reads (offsets from the record's start).
-struct LoaderTrack {
-  static constexpr uint32_t bits = 3;             // byte: plane B variant (3, 4, 6), extra block (5), flash (7)
-  static constexpr uint32_t lower_block = 92;     // long: packed plane B block of rows 56 on
-  static constexpr uint32_t flash_data = 108;     // long: data whose word +30 is the flash colour
-  static constexpr uint32_t upper_block = 116;    // long: packed plane B block of rows 0 on
-  static constexpr uint32_t middle_block = 120;   // long: packed plane B block of rows 36 on (0: none)
-  static constexpr uint32_t row55_attr_left = 152, row55_attr_right = 154;  // words
-  static constexpr uint32_t row55_tiles = 156;    // long: two tiles
-  static constexpr uint32_t row14_attr = 160;     // word
-  static constexpr uint32_t row14_tile = 162;     // long: one tile
-  static constexpr uint32_t row15_attr = 166;     // word
-  static constexpr uint32_t row15_tile = 168;     // long: one tile
-  static constexpr uint32_t flash_mask_byte = 173;
-};
 
 constexpr uint32_t kExtraBlock = 0x0C9996;  // packed plane A block of tracks with bit 5
 constexpr uint16_t kFirstTile = 0x1CD;
@@ -136,10 +121,10 @@ constexpr PlaneBVariant kVariantBit6{0x0028F4, 0x002956, 0x0000, 0x2000, 0x0000,
 constexpr PlaneBVariant kVariantPlain{0x00268C, 0x0026FA, 0x0000, 0x2000, 0x0000, 0x2000};
 
 bool plane_b_upper(const PlaneBVariant& v) {
-  return mirrored_block(v.upper_at, LoaderTrack::upper_block, kVramPlaneB, v.upper_attr1, v.upper_attr2);
+  return mirrored_block(v.upper_at, TrackRecord::upper_block, kVramPlaneB, v.upper_attr1, v.upper_attr2);
 }
 bool plane_b_middle(const PlaneBVariant& v) {
-  return mirrored_block(v.middle_at, LoaderTrack::middle_block, kVramPlaneBRow36, v.middle_attr1, v.middle_attr2);
+  return mirrored_block(v.middle_at, TrackRecord::middle_block, kVramPlaneBRow36, v.middle_attr1, v.middle_attr2);
 }
 
 // Steps of a plane A row: `count` entries of cursor OR the track's attribute
@@ -190,15 +175,15 @@ void func_002628() {
   /* 002654 */ fill<32>(kVramTile3, 16, 0x55555555);
   // plane B rows 0 on and 36 on, by the variant of byte +3
   /* 00266A */ A0 = m68k_read32(A3V(track_record_ptr));                      glue_charge(16);
-  /* 00266E */ glue_btst(m68k_read8(A0 + LoaderTrack::bits), 3);              glue_charge(16);
+  /* 00266E */ glue_btst(m68k_read8(A0 + TrackRecord::bits), 3);              glue_charge(16);
   /* 002674 */ GLUE_BCC_LOCAL(CC_NE, l_bit3);
-  /* 002678 */ glue_btst(m68k_read8(A0 + LoaderTrack::bits), 4);              glue_charge(16);
+  /* 002678 */ glue_btst(m68k_read8(A0 + TrackRecord::bits), 4);              glue_charge(16);
   /* 00267E */ GLUE_BCC_LOCAL(CC_NE, l_bit4);
-  /* 002682 */ glue_btst(m68k_read8(A0 + LoaderTrack::bits), 6);              glue_charge(16);
+  /* 002682 */ glue_btst(m68k_read8(A0 + TrackRecord::bits), 6);              glue_charge(16);
   /* 002688 */ GLUE_BCC_LOCAL(CC_NE, l_bit6);
   /* 00268C */ if (plane_b_upper(kVariantPlain)) return;
   /* 0026EE */ A0 = m68k_read32(A3V(track_record_ptr));                      glue_charge(16);
-  /* 0026F2 */ glue_nz<32>(m68k_read32(A0 + LoaderTrack::middle_block));      glue_charge(16);
+  /* 0026F2 */ glue_nz<32>(m68k_read32(A0 + TrackRecord::middle_block));      glue_charge(16);
   /* 0026F6 */ GLUE_BCC_LOCAL(CC_EQ, l_rest);
   /* 0026FA */ if (plane_b_middle(kVariantPlain)) return;
   /* 00275C */ GLUE_BRA_LOCAL(l_rest);
@@ -220,20 +205,20 @@ l_rest:
   /* 0029CA */ m68k_write32(A6 + 4, glue_nz<32>(kVramPlaneBRow55));          glue_charge(24);
   /* 0029D2 */ A0 = m68k_read32(A3V(track_record_ptr));                      glue_charge(16);
   /* 0029D6 */ glue_set<16>(D1, glue_nz<16>(m68k_read16(A3V(vram_tile_cursor))));  glue_charge(12);
-  /* 0029DA */ glue_set<16>(D1, glue_nz<16>(D1 | m68k_read16(A0 + LoaderTrack::row55_attr_left)));  glue_charge(12);
+  /* 0029DA */ glue_set<16>(D1, glue_nz<16>(D1 | m68k_read16(A0 + TrackRecord::row55_attr_left)));  glue_charge(12);
   /* 0029DE */ D0 = glue_nz<32>(31);                                          glue_charge(4);
   do {
     /* 0029E0 */ m68k_write16(A6, glue_nz<16>(D1));                           glue_charge(8);
   } while (/* 0029E2 */ dbra(D0));
   /* 0029E6 */ glue_set<16>(D1, glue_add<16>(D1, 1));                         glue_charge(4);
   /* 0029E8 */ glue_set<16>(D1, glue_nz<16>(D1 & 0x07FF));                    glue_charge(8);
-  /* 0029EC */ glue_set<16>(D1, glue_nz<16>(D1 | m68k_read16(A0 + LoaderTrack::row55_attr_right)));  glue_charge(12);
+  /* 0029EC */ glue_set<16>(D1, glue_nz<16>(D1 | m68k_read16(A0 + TrackRecord::row55_attr_right)));  glue_charge(12);
   /* 0029F0 */ D0 = glue_nz<32>(31);                                          glue_charge(4);
   do {
     /* 0029F2 */ m68k_write16(A6, glue_nz<16>(D1));                           glue_charge(8);
   } while (/* 0029F4 */ dbra(D0));
   // its two tiles at the cursor
-  /* 0029F8 */ A0 = m68k_read32(A0 + LoaderTrack::row55_tiles);               glue_charge(16);
+  /* 0029F8 */ A0 = m68k_read32(A0 + TrackRecord::row55_tiles);               glue_charge(16);
   /* 0029FC */ glue_set<16>(D1, glue_nz<16>(m68k_read16(A3V(vram_tile_cursor))));  glue_charge(12);
   /* 002A00 */ m68k_write16(A3V(vram_tile_cursor), glue_add<16>(m68k_read16(A3V(vram_tile_cursor)), 2));  glue_charge(16);
   /* 002A04 */ glue_set<16>(D1, glue_lsl<16>(D1, 5));                         glue_charge(16);
@@ -241,7 +226,7 @@ l_rest:
   /* 002A08 */ GLUE_JSR_L(002A08, 0010EC);
   // plane B rows 56 on: the lower block's map made absolute (palette line 3)
   /* 002A0E */ A0 = m68k_read32(A3V(track_record_ptr));                      glue_charge(16);
-  /* 002A12 */ A0 = m68k_read32(A0 + LoaderTrack::lower_block);               glue_charge(16);
+  /* 002A12 */ A0 = m68k_read32(A0 + TrackRecord::lower_block);               glue_charge(16);
   /* 002A16 */ A1 = gram::decomp_buffer;                                      glue_charge(12);
   /* 002A1C */ GLUE_JSR_L(002A1C, 004512);
   /* 002A22 */ A0 = gram::decomp_buffer;                                      glue_charge(12);
@@ -258,25 +243,25 @@ l_rest:
   /* 002A74 */ fill<16>(kVramPlaneA, 4096, 2);
   /* 002A88 */ fill<16>(kVramPlaneARow13, 64, 0x8003);
   // plane A row 14 (all 64 cells) and row 15 (its left half), one tile each
-  /* 002A9C */ if (plane_a_row(kVramPlaneARow14, 64, LoaderTrack::row14_attr, LoaderTrack::row14_tile, 0x002AC8)) return;
-  /* 002ACE */ if (plane_a_row(kVramPlaneARow15, 32, LoaderTrack::row15_attr, LoaderTrack::row15_tile, 0x002AFA)) return;
+  /* 002A9C */ if (plane_a_row(kVramPlaneARow14, 64, TrackRecord::row14_attr, TrackRecord::row14_tile, 0x002AC8)) return;
+  /* 002ACE */ if (plane_a_row(kVramPlaneARow15, 32, TrackRecord::row15_attr, TrackRecord::row15_tile, 0x002AFA)) return;
   // flash: $FF2414, and with bit 7 the mask and the base colour
   /* 002B00 */ A0 = m68k_read32(A3V(track_record_ptr));                      glue_charge(16);
   /* 002B04 */ m68k_write8(A3V(flash_enable), glue_clr());                    glue_charge(16);
-  /* 002B08 */ glue_btst(m68k_read8(A0 + LoaderTrack::bits), 7);              glue_charge(16);
+  /* 002B08 */ glue_btst(m68k_read8(A0 + TrackRecord::bits), 7);              glue_charge(16);
   /* 002B0E */ GLUE_BCC_LOCAL(CC_EQ, l_2B2A);
   /* 002B10 */ m68k_write8(A3V(flash_enable), glue_nz<8>(0xFF));              glue_charge(16);
-  /* 002B16 */ glue_set<8>(D0, glue_nz<8>(m68k_read8(A0 + LoaderTrack::flash_mask_byte)));  glue_charge(12);
+  /* 002B16 */ glue_set<8>(D0, glue_nz<8>(m68k_read8(A0 + TrackRecord::flash_mask_byte)));  glue_charge(12);
   /* 002B1A */ glue_set<16>(D0, glue_lsl<16>(D0, 8));                         glue_charge(22);
   /* 002B1C */ m68k_write16(A3V(flash_mask), glue_nz<16>(D0));                glue_charge(12);
-  /* 002B20 */ A1 = m68k_read32(A0 + LoaderTrack::flash_data);                glue_charge(16);
+  /* 002B20 */ A1 = m68k_read32(A0 + TrackRecord::flash_data);                glue_charge(16);
   /* 002B24 */ m68k_write16(A3V(flash_base_colour), glue_nz<16>(m68k_read16(A1 + 30)));  glue_charge(20);
 l_2B2A:
   // without bit 5 the scenery set follows at once
-  /* 002B2A */ glue_btst(m68k_read8(A0 + LoaderTrack::bits), 5);              glue_charge(16);
+  /* 002B2A */ glue_btst(m68k_read8(A0 + TrackRecord::bits), 5);              glue_charge(16);
   /* 002B30 */ GLUE_BCC(CC_EQ, 002BFC);
   /* 002B34 */ m68k_write8(A3V(track_effect_flag), glue_nz<8>(0xFF));         glue_charge(16);
-  /* 002B3A */ glue_btst(m68k_read8(A0 + LoaderTrack::bits), 6);              glue_charge(16);
+  /* 002B3A */ glue_btst(m68k_read8(A0 + TrackRecord::bits), 6);              glue_charge(16);
   /* 002B40 */ m68k_write8(A3V(track_tileset_flag), glue_scc(CC_NE));         glue_charge(16);
   // the extra plane A block, its map made absolute with priority
   /* 002B44 */ A0 = kExtraBlock;                                              glue_charge(12);

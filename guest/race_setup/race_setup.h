@@ -65,11 +65,25 @@ inline constexpr std::array<DispatchEntry, 32> kRaceSetupDispatch{{
     {0x00797A, func_00797A}, {0x00893A, func_00893A}, {0x0089BC, func_0089BC}, {0x008B32, func_008B32},
 }};
 
-// TrackRecord (ROM), offsets of the fields the track build reads.
+// TrackRecord (ROM), offsets of the fields the track build and the
+// race-screen graphics loader read.
 struct TrackRecord {
   static constexpr uint32_t lap_byte = 7, start_rotation = 18, ramp_byte = 20, steep_byte = 21, density_byte = 22,
                             spacing_byte = 23, seed = 24, track_block_ptr = 28, segment_stretch = 34,
                             curve_table_ptr = 36;
+  // The race-screen graphics loader's fields.
+  static constexpr uint32_t bits = 3;             // byte: plane B variant (3, 4, 6), extra block (5), flash (7)
+  static constexpr uint32_t lower_block = 92;     // long: packed plane B block of rows 56 on
+  static constexpr uint32_t flash_data = 108;     // long: data whose word +30 is the flash colour
+  static constexpr uint32_t upper_block = 116;    // long: packed plane B block of rows 0 on
+  static constexpr uint32_t middle_block = 120;   // long: packed plane B block of rows 36 on (0: none)
+  static constexpr uint32_t row55_attr_left = 152, row55_attr_right = 154;  // words
+  static constexpr uint32_t row55_tiles = 156;    // long: two tiles
+  static constexpr uint32_t row14_attr = 160;     // word
+  static constexpr uint32_t row14_tile = 162;     // long: one tile
+  static constexpr uint32_t row15_attr = 166;     // word
+  static constexpr uint32_t row15_tile = 168;     // long: one tile
+  static constexpr uint32_t flash_mask_byte = 173;
 };
 
 // TrackSegment, 16 bytes big-endian at gram::segment_table + 16 x i.
