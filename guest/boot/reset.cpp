@@ -220,11 +220,11 @@ void clear_option_block() {
 void func_002166() {
   GLUE_ENTER();
   /* 002166 */ clear_option_block<0>();  // CLR.W, then 8 x CLR.B d16(A3)
-  /* 00218C */ GLUE_RTS(0);
+  /* 00218A */ GLUE_RTS(0);
 }
 
 void func_00218E() {
   GLUE_ENTER();
   /* 00218E */ clear_option_block<1>();  // CLR.W, then 8 x CLR.B d16(A3)
-  /* 0021B4 */ GLUE_RTS(0);
+  /* 0021B2 */ GLUE_RTS(0);
 }
