@@ -5,6 +5,7 @@
 find_program(M68K_AS m68k-linux-gnu-as REQUIRED)
 find_program(M68K_LD m68k-linux-gnu-ld REQUIRED)
 find_program(M68K_OBJCOPY m68k-linux-gnu-objcopy REQUIRED)
+find_program(M68K_OBJDUMP m68k-linux-gnu-objdump REQUIRED)
 find_program(Z80_AS z80-unknown-coff-as REQUIRED)
 find_program(Z80_LD z80-unknown-coff-ld REQUIRED)
 find_program(Z80_OBJCOPY z80-unknown-coff-objcopy REQUIRED)
@@ -30,7 +31,11 @@ function(qd2_add_z80_program name src)
 endfunction()
 
 # qd2_add_cart(NAME SOURCE [DEPENDS z80 outputs...]) -> ${QD2_CART_DIR}/NAME.bin
-# and ${QD2_CART_INCLUDE_DIR}/cart_NAME.h
+# and ${QD2_CART_INCLUDE_DIR}/cart_NAME.h, and ${QD2_CART_DIR}/NAME.lines: the
+# assembler's line table (the address of each source line's first instruction;
+# data makes no entries), which the guest bench reads to check the guest
+# addresses written in the translated routines. The debug sections stay out
+# of the image.
 function(qd2_add_cart name src)
   cmake_parse_arguments(C "" "" "DEPENDS" ${ARGN})
   set(obj ${QD2_CART_DIR}/${name}.o)
@@ -38,16 +43,18 @@ function(qd2_add_cart name src)
   set(raw ${QD2_CART_DIR}/${name}.raw)
   set(out ${QD2_CART_DIR}/${name}.bin)
   set(hdr ${QD2_CART_INCLUDE_DIR}/cart_${name}.h)
+  set(lines ${QD2_CART_DIR}/${name}.lines)
   get_filename_component(srcdir ${src} DIRECTORY)
   file(GLOB includes ${srcdir}/*.inc)
-  add_custom_command(OUTPUT ${out} ${hdr}
-    COMMAND ${M68K_AS} -m68000 --register-prefix-optional -I ${srcdir} -I ${QD2_CART_DIR} -o ${obj} ${src}
+  add_custom_command(OUTPUT ${out} ${hdr} ${lines}
+    COMMAND ${M68K_AS} -m68000 --register-prefix-optional -g -I ${srcdir} -I ${QD2_CART_DIR} -o ${obj} ${src}
     COMMAND ${M68K_LD} -Ttext=0 --entry=0 --oformat=elf32-m68k -o ${elf} ${obj}
     COMMAND ${M68K_OBJCOPY} -O binary ${elf} ${raw}
+    COMMAND ${M68K_OBJDUMP} --dwarf=decodedline ${elf} > ${lines}
     COMMAND $<TARGET_FILE:cartpad> ${raw} ${out} ${hdr} ${name}
     DEPENDS ${src} ${includes} cartpad ${C_DEPENDS}
     COMMENT "Assembling test cartridge ${name}")
-  add_custom_target(cart_${name} ALL DEPENDS ${out} ${hdr})
+  add_custom_target(cart_${name} ALL DEPENDS ${out} ${hdr} ${lines})
   set_property(GLOBAL APPEND PROPERTY QD2_CART_TARGETS cart_${name})
   set_property(GLOBAL APPEND PROPERTY QD2_CART_NAMES ${name})
 endfunction()

@@ -12,6 +12,13 @@ function(qd2_guest_bench_trace target)
   endforeach()
 endfunction()
 
+# qd2_guest_bench_timing(TARGET): the interpreter's charges reach the bench's
+# timing tables during differential runs (gb_timing.h), also for code the
+# dispatcher interprets inside a translated run.
+function(qd2_guest_bench_timing target)
+  target_link_options(${target} PRIVATE "-Wl,--wrap=_Z18m68k_interp_chargePK11DecodedInsn")
+endfunction()
+
 file(GLOB_RECURSE _guest_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/guest/*.cpp)
 if(_guest_tests)
   add_executable(test_guest ${_guest_tests})
@@ -27,6 +34,9 @@ if(_guest_tests)
                        TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES)
   # The boot tests run guest-run as a child and trace the Z80 and pad ports.
   qd2_guest_bench_trace(test_guest)
+  qd2_guest_bench_timing(test_guest)
   add_dependencies(test_guest guest-run)
   target_compile_definitions(test_guest PRIVATE QD2_GUEST_RUN_EXE="$<TARGET_FILE:guest-run>")
+  # The listing check reads the guest sources and every cartridge's line table.
+  target_compile_definitions(test_guest PRIVATE QD2_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD2_CART_DIR="${QD2_CART_DIR}")
 endif()

@@ -21,6 +21,7 @@ if(_gb_tests)
   target_link_libraries(test_guestbench PRIVATE guestbench qd2_runtime GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(test_guestbench PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${QD2_CART_INCLUDE_DIR})
   add_dependencies(test_guestbench cart_glue_routines)
+  qd2_guest_bench_timing(test_guestbench)
   gtest_discover_tests(test_guestbench WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
                        TEST_FILTER ${QD2_GTEST_DISCOVER_FILTER} NO_PRETTY_VALUES)
 endif()

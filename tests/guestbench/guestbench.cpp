@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "guestbench/gb_timing.h"
 #include "runtime/chipwrite.h"
 #include "runtime/dispatch.h"
 #include "runtime/glue.h"
@@ -150,13 +151,14 @@ static int interp_until_sentinel() {
     }
     DecodedInsn insn;
     m68k_decode(pc, &insn);
+    const int table = gb_table_timing() ? gb_table_cycles(&insn) : 0;
     s_illegal_ea = 0;
     uint32_t next = 0;
     const int st = exec_one(&insn, &next);
     if (st) return st;
     if (s_illegal_ea) return 1;
     g_cpu.PC = next & 0xFFFFFF;
-    m68k_interp_charge(&insn);
+    gb_interp_charge(&insn, table);
   }
   return 4;
 }
@@ -243,21 +245,36 @@ std::string gb_diff(const GbState& a, const GbState& b) {
   return out;
 }
 
+static std::string hex_address(uint32_t address) {
+  char b[8];
+  snprintf(b, sizeof b, "%06X", address & 0xFFFFFF);
+  return b;
+}
+
 std::string gb_differential(uint32_t address, const std::function<void()>& setup, bool enter) {
+  // Both runs charge interpreted instructions by the timing tables, so that
+  // the totals compare (unless the routine is exempt, gb_timing.cpp).
+  const bool timed = gb_cycles_compared(address);
+  gb_set_table_timing(timed);
   std::string fail;
   gb_reset();
   setup();
   const int si = enter ? gb_enter(address, GB_INTERPRETED) : gb_call(address, GB_INTERPRETED);
   if (si) fail += "interpreter status " + std::to_string(si) + "\n";
   const GbState interp = gb_capture();
+  const uint32_t interp_cycles = gb_cycles();
   gb_reset();
   setup();
   if (enter)
     gb_enter(address, GB_TRANSLATED);
   else
     gb_call(address, GB_TRANSLATED);
+  gb_set_table_timing(false);
   if (*g_rte_pending_ptr != 0) fail += "unwind counter left at " + std::to_string(*g_rte_pending_ptr) + "\n";
   const GbState native = gb_capture();
+  if (timed && gb_cycles() != interp_cycles)
+    fail += "cycles from $" + hex_address(address) + ": " + std::to_string(interp_cycles) +
+            " (listing, timing tables) vs " + std::to_string(gb_cycles()) + " (translated)\n";
   return fail + gb_diff(interp, native);
 }
 

@@ -1,6 +1,8 @@
 // Guest bench: runs one guest routine on a fixture machine, translated or on
 // the interpreter, and compares the outcomes (registers, flags, memory, VDP
-// memories and registers, chip writes; never PC or cycles).
+// memories and registers, chip writes; never PC). gb_differential also
+// compares the cycles charged, the listing's as the timing tables give them
+// (gb_timing.h), unless the routine is on the exemption list there.
 //
 //   gb_reset(); gb_load_cart(kCart_NAME_path); gb_use_table(kTable, n);
 //   std::string d = gb_differential(0x001000, [] { gb_ram16(0xFF0000, 5); g_cpu.D[1] = 3; });
@@ -73,7 +75,8 @@ GbState gb_capture();
 std::string gb_diff(const GbState& a, const GbState& b);
 // Runs setup then the routine on the interpreter, captures; runs setup then
 // the routine translated, captures; returns gb_diff of the two (plus any
-// failed run). `enter` selects gb_enter instead of gb_call.
+// failed run, plus the two cycle totals when they differ and the routine is
+// not exempt). `enter` selects gb_enter instead of gb_call.
 std::string gb_differential(uint32_t address, const std::function<void()>& setup, bool enter = false);
 
 // Settable game-record functions.

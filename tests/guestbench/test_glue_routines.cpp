@@ -10,6 +10,19 @@
 
 extern const GameSpec g_game_spec = gb_game_spec();
 
+namespace {
+// Times the timing tables give by operand: MULU 38 + 2 per set bit of the
+// multiplier, MULS 38 + 2 per change between neighbouring bits (with a 0
+// below bit 0), Scc 6 when the condition holds and 4 when not, a shift by a
+// register 2 per place counted modulo 64.
+uint32_t mulu_time(uint32_t m) { return 38 + 2 * uint32_t(__builtin_popcount(m & 0xFFFF)); }
+uint32_t muls_time(uint32_t m) {
+  const uint32_t w = (m & 0xFFFF) << 1;
+  return 38 + 2 * uint32_t(__builtin_popcount((w ^ (w >> 1)) & 0xFFFF));
+}
+uint32_t scc_time(int cc) { return glue_cc(cc) ? 6 : 4; }
+uint32_t places(uint32_t count_register) { return 2 * (count_register & 63); }
+}  // namespace
 
 void func_001000() {  // sum of D1+1 words at (A0)+
   GLUE_ENTER();
@@ -31,19 +44,19 @@ loop:
 void func_001200() {  // shifts and rotates
   GLUE_ENTER();
   /* 001200 */ glue_set<16>(D0, glue_lsl<16>(D0, 3));                                          glue_charge(12);
-  /* 001202 */ D2 = glue_asr<32>(D2, D1);                                                      glue_charge(8);
+  /* 001202 */ { const uint32_t t = 8 + places(D1); D2 = glue_asr<32>(D2, D1);                 glue_charge(t); }
   /* 001204 */ glue_set<8>(D3, glue_rol<8>(D3, 1));                                            glue_charge(8);
   /* 001206 */ D4 = glue_lsr<32>(D4, 8);                                                       glue_charge(24);
-  /* 001208 */ glue_set<16>(D5, glue_ror<16>(D5, D1));                                         glue_charge(6);
+  /* 001208 */ { const uint32_t t = 6 + places(D1); glue_set<16>(D5, glue_ror<16>(D5, D1));    glue_charge(t); }
   /* 00120A */ glue_set<16>(D6, glue_asl<16>(D6, 2));                                          glue_charge(10);
   /* 00120C */ GLUE_RTS(0);
 }
 
 void func_001300() {  // multiply and divide
   GLUE_ENTER();
-  /* 001300 */ D0 = glue_mulu(D0, D1);                                                         glue_charge(70);
-  /* 001302 */ D0 = glue_divu(0x001302, D0, 10);                                               glue_charge(140);
-  /* 001306 */ D3 = glue_muls(D3, D2);                                                         glue_charge(70);
+  /* 001300 */ { const uint32_t t = mulu_time(D1); D0 = glue_mulu(D0, D1);                      glue_charge(t); }
+  /* 001302 */ D0 = glue_divu(0x001302, D0, 10);                                               glue_charge(144);
+  /* 001306 */ { const uint32_t t = muls_time(D2); D3 = glue_muls(D3, D2);                      glue_charge(t); }
   /* 001308 */ D5 = glue_divs(0x001308, D5, D4);                                               glue_charge(158);
   /* 00130A */ GLUE_RTS(0);
 }
@@ -51,7 +64,7 @@ void func_001300() {  // multiply and divide
 void func_001400() {  // bit operations
   GLUE_ENTER();
   /* 001400 */ glue_btst(D0, 3);                                                               glue_charge(10);
-  /* 001404 */ glue_set<8>(D1, glue_scc(CC_NE));                                               glue_charge(4);
+  /* 001404 */ glue_set<8>(D1, glue_scc(CC_NE));                                               glue_charge(scc_time(CC_NE));
   /* 001406 */ m68k_write8(A0, glue_bset(m68k_read8(A0), 5));                                  glue_charge(16);
   /* 00140A */ D3 = glue_bclr(D3, D2 & 31);                                                    glue_charge(10);
   /* 00140C */ m68k_write8(A0 + 1, glue_bchg(m68k_read8(A0 + 1), 0));                          glue_charge(20);
@@ -243,9 +256,9 @@ void func_002100() {  // PSG and YM2612 writes
 void func_002200() {  // Scc after an unsigned compare
   GLUE_ENTER();
   /* 002200 */ glue_cmp<32>(D0, D1);                                                           glue_charge(6);
-  /* 002202 */ glue_set<8>(D2, glue_scc(CC_HI));                                               glue_charge(4);
-  /* 002204 */ glue_set<8>(D3, glue_scc(CC_CS));                                               glue_charge(4);
-  /* 002206 */ glue_set<8>(D4, glue_scc(CC_EQ));                                               glue_charge(4);
+  /* 002202 */ glue_set<8>(D2, glue_scc(CC_HI));                                               glue_charge(scc_time(CC_HI));
+  /* 002204 */ glue_set<8>(D3, glue_scc(CC_CS));                                               glue_charge(scc_time(CC_CS));
+  /* 002206 */ glue_set<8>(D4, glue_scc(CC_EQ));                                               glue_charge(scc_time(CC_EQ));
   /* 002208 */ GLUE_RTS(0);
 }
 
