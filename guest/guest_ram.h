@@ -282,11 +282,16 @@ inline constexpr uint32_t road_range_high = 0xFF23F6;     // word: $8001 likewis
 inline constexpr uint32_t road_row_table_ptr = road_sub_f_ptr;  // plane B row of each scale word >> 4
 inline constexpr uint32_t road_first_row = 0xFF230E;      // word: the top line's row-table index
 inline constexpr uint32_t band_shear_step = 0xFF2412;     // word: TrackRecord byte +172 in the high byte; per-line step of the band ramp
+inline constexpr uint32_t band_scroll_base = 0xFF239A;    // word: TrackRecord +148; taken off the band's plane B scroll
+inline constexpr uint32_t band_offset_base = 0xFF239C;    // word: TrackRecord +150; taken off the band offset
+inline constexpr uint32_t track_shift_mode = track_option_flag;  // non-zero: the band scroll shifts arithmetically
 inline constexpr uint32_t race_frame_counter = 0xFF23B4;  // word: frame bodies while not paused
 // PlayerRecord fields of the road passes (offsets).
 inline constexpr uint32_t pr_line_count = 114;      // word: entries of road_line_list from the player's line pass
 inline constexpr uint32_t pr_view_position = 124;   // long: copy of the position long +8 for this frame's passes
 inline constexpr uint32_t pr_view_lateral = 128;    // word: lateral copy for this frame's passes (+82)
+inline constexpr uint32_t pr_view_band = 132;       // word: copy of +22 for this frame's passes (band offset x 8)
+inline constexpr uint32_t pr_view_band_scroll = 134;  // word: copy of +20 for this frame's passes (band scroll)
 inline constexpr uint32_t pr_top_line = 156;        // word: the road's top view line
 inline constexpr uint32_t pr_segment_ptr = 220;     // long: the TrackSegment record under the position
 

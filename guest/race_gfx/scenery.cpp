@@ -13,8 +13,6 @@ namespace {
 // A work-RAM variable reached as a displacement from A3 (the RAM base).
 inline uint32_t a3(uint32_t address) { return A3 + glue_sext16(address - gram::ram_base); }
 
-constexpr uint32_t kRoadWord94 = 0xFF239A;    // word: copy of track word +$94
-constexpr uint32_t kRoadWord96 = 0xFF239C;    // word: copy of track word +$96
 constexpr uint32_t kLabelFont = 0x0A011C;     // packed font of the name labels
 constexpr uint32_t kPictureBlock = 0x0A0000;  // packed picture block (tile $1A9, demonstration races)
 constexpr uint32_t kBlock19F = 0x0A0096;      // packed block of tile $19F
@@ -50,8 +48,8 @@ void func_002BFC() {
   /* 002C04 */ GLUE_BSR_W(002C04, 0021B6);
   /* 002C08 */ GLUE_BSR_W(002C08, 00224A);
   /* 002C0C */ A0 = m68k_read32(a3(gram::track_record_ptr));                 glue_charge(16);
-  /* 002C10 */ m68k_write16(a3(kRoadWord94), glue_nz<16>(m68k_read16(A0 + 0x94)));  glue_charge(20);
-  /* 002C16 */ m68k_write16(a3(kRoadWord96), glue_nz<16>(m68k_read16(A0 + 0x96)));  glue_charge(20);
+  /* 002C10 */ m68k_write16(a3(gram::band_scroll_base), glue_nz<16>(m68k_read16(A0 + 0x94)));  glue_charge(20);
+  /* 002C16 */ m68k_write16(a3(gram::band_offset_base), glue_nz<16>(m68k_read16(A0 + 0x96)));  glue_charge(20);
   /* 002C1C */ glue_nz<16>(m68k_read16(a3(gram::demo_mode)));               glue_charge(12);
   /* 002C20 */ GLUE_BCC(CC_NE, 002CE4);
   /* 002C24 */ A0 = kLabelFont;                                              glue_charge(12);

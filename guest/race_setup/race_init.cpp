@@ -147,7 +147,7 @@ l_times:
   GLUE_DBRA(0, l_times);
   // 13.
   clr_l<0xFF16F2>(); clr_l<0xFF23B8>(); clr_w<0xFF16C8>(); clr_w<0xFF16C6>();
-  imm_w<0xFF1842>(2);
+  imm_w<gram::frame_handoff>(2);
   // 14. race_length: the product's low 16 bits in the high word
   glue_set<16>(D0, glue_nz<16>(m68k_read16(A3V(segment_count))));              glue_charge(12);
   glue_set<16>(D1, glue_nz<16>(m68k_read16(A3V(lap_param))));                  glue_charge(12);
@@ -182,21 +182,21 @@ l_hud:
   m68k_write16(at3<gram::hud_pending_slots_p2>(), glue_nz<16>(D0));            glue_charge(12);
   m68k_read16(gram::lead_marker_source);
   m68k_write16(gram::lead_marker_source, glue_clr());                          glue_charge(20);
-  clr_w<0xFF233C>(); clr_w<0xFF2342>(); clr_w<0xFF23A6>(); clr_w<0xFF23AC>();
+  clr_w<0xFF233C>(); clr_w<0xFF2342>(); clr_w<gram::view_block_dma>(); clr_w<gram::view_block_dma2>();
   clr_w<0xFF2350>(); clr_w<0xFF235C>(); clr_w<gram::hud_pass_count>(); clr_w<0xFF233A>();
   clr_w<kP1 + 722>(); clr_w<kP2 + 722>(); clr_w<kP1 + 728>(); clr_w<kP2 + 728>();
   clr_w<kP1 + 730>(); clr_w<kP2 + 730>();
   imm_b<kP1 + 726>(0xFF); imm_b<kP2 + 726>(0xFF);
   imm_w<0xFF2380>(0xFFFF); imm_w<0xFF2382>(0xFFFF);
-  clr_w<0xFF238C>(); clr_w<0xFF2386>(); clr_w<0xFF2384>(); clr_w<0xFF2388>(); clr_w<0xFF238A>();
+  clr_w<gram::race_vblank_toggle>(); clr_w<0xFF2386>(); clr_w<0xFF2384>(); clr_w<0xFF2388>(); clr_w<0xFF238A>();
   glue_set<8>(D0, glue_nz<8>(6));                                              glue_charge(8);
   m68k_write8(at3<kP1 + 724>(), glue_nz<8>(D0));                               glue_charge(12);
   m68k_write8(at3<kP2 + 724>(), glue_nz<8>(D0));                               glue_charge(12);
-  clr_w<0xFF23B4>();
+  clr_w<gram::race_frame_counter>();
   clr_b<kP1 + 742>(); clr_b<kP2 + 742>(); clr_b<kP1 + 732>(); clr_b<kP2 + 732>();
   clr_w<kP1 + 734>(); clr_w<kP2 + 734>(); clr_w<kP1 + 182>(); clr_w<kP2 + 182>();
   clr_w<kP1 + 748>(); clr_w<kP2 + 748>(); clr_w<kP1 + 750>(); clr_w<kP2 + 750>();
-  clr_w<0xFF23F2>(); clr_w<gram::hint_view_select>();
+  clr_w<gram::engine_mute_latch>(); clr_w<gram::hint_view_select>();
   glue_set<16>(D0, glue_nz<16>(0xFFFF));                                       glue_charge(8);
   for (uint32_t a : {0xFF9752u, 0xFF9753u, 0xFF9754u, 0xFF9BAAu, 0xFF9BABu, 0xFF9BACu}) {
     m68k_write8(a, glue_nz<8>(D0));                                            glue_charge(12);
@@ -208,7 +208,7 @@ l_hud:
   imm_l<kP1 + gram::pr_counter_drawn>(0xFFFFFFFF); imm_l<kP2 + gram::pr_counter_drawn>(0xFFFFFFFF);
   clr_l<kP1 + 260>(); clr_l<kP2 + 260>();
   clr_b<kP1 + 743>(); clr_b<kP2 + 743>(); clr_w<kP1 + 746>(); clr_w<kP2 + 746>();
-  imm_b<0xFF23C3>(0); imm_b<0xFF23C4>(0);
+  imm_b<gram::passes_done_flag>(0); imm_b<gram::player2_pass_done>(0);
   clr_w<gram::race_over>(); clr_w<gram::pause_flag>(); clr_w<0xFF2334>();
   imm_w<0xFF2338>(0xFFFF);
   imm_w<gram::race_fade_mode>(1);

@@ -48,7 +48,51 @@ void run_line_pass(benchmark::State& st, GbMode mode) {
 void BM_GuestRoadLinePass_Translated(benchmark::State& st) { run_line_pass(st, GB_TRANSLATED); }
 void BM_GuestRoadLinePass_Interpreted(benchmark::State& st) { run_line_pass(st, GB_INTERPRETED); }
 
+// The road and line-table update of player 1 with its two callees: a view of
+// 200 lines whose top 100 get the fill rows and the band (offset 0: 36 fill
+// lines, 64 band lines) and the rest the line-table pass.
+void run_update(benchmark::State& st, GbMode mode) {
+  if (!gb_load_cart(kCart_guest_road_path)) {
+    st.SkipWithError("reference cartridge missing");
+    return;
+  }
+  gb_use_table(kTable.data(), uint32_t(kTable.size()));
+  gb_reset();
+  constexpr uint32_t kTrack = 0x068000, kRows = kRoad + 0x1802;
+  const uint32_t p1 = gram::player1_record;
+  gb_ram16(gram::view_height, 200);
+  gb_ram16(p1 + gram::pr_view_band, 0x0020);
+  gb_ram16(p1 + gram::pr_view_band_scroll, 0x0345);
+  gb_ram16(p1 + gram::pr_top_line, 100);
+  gb_ram32(p1 + gram::pr_segment_ptr, gram::segment_table);
+  gb_ram32(gram::track_record_ptr, kTrack);
+  gb_rom16(kTrack + 32, 0x0200);
+  gb_ram16(gram::band_offset_base, 4);
+  gb_ram16(gram::band_scroll_base, 0x10);
+  gb_ram32(gram::scanline_table_ptr, gram::scanline_table1);
+  gb_ram32(gram::road_row_table_ptr, kRows);
+  for (uint32_t i = 0; i < 4096; i++) gb_rom16(kRows + 2 * i, uint16_t(0x0300 + i));
+  for (uint32_t line = 0; line < 200; line++) {
+    gb_ram16(gram::road_line_records + 6 * line, uint16_t(line * 3));
+    gb_ram16(gram::road_line_records + 6 * line + 2, uint16_t(0x0400 + 0x10 * line));
+  }
+  for (auto _ : st) {
+    g_cycle_accumulator = 0;
+    g_native_register_budget.insn_mark = g_native_insn_count;
+    s_watchdog_counter = 0;
+    g_cpu.A[3] = gram::work_base;
+    g_cpu.A[7] = 0xFFFE00;
+    gb_call(0x008548, mode);
+  }
+  st.SetItemsProcessed(int64_t(st.iterations()) * 200);
+}
+
+void BM_GuestRoadUpdate_Translated(benchmark::State& st) { run_update(st, GB_TRANSLATED); }
+void BM_GuestRoadUpdate_Interpreted(benchmark::State& st) { run_update(st, GB_INTERPRETED); }
+
 }  // namespace
 
+BENCHMARK(BM_GuestRoadUpdate_Translated);
+BENCHMARK(BM_GuestRoadUpdate_Interpreted);
 BENCHMARK(BM_GuestRoadLinePass_Translated);
 BENCHMARK(BM_GuestRoadLinePass_Interpreted);

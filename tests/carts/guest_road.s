@@ -256,6 +256,174 @@ fill:   neg.w   d1
         addi.w  #0x0100,d7
         bra.s   nearer
 
+| ---------------------------------------------------------------- road and line-table update
+
+        .equ BAND_SCROLL, 0xFF239A
+        .equ BAND_OFFSET, 0xFF239C
+        .equ SHIFT_MODE,  0xFF2415
+        .equ TRACK_PTR,   0xFF241C
+        .equ UPD_SCAN,    0xFF231A
+
+| One player's entry: the band offset (+132 / 8 toward zero) and the band
+| scroll (+134 shifted by TrackRecord +32), the registers of the upper fill,
+| then the upper fill and the player's line-table pass.
+.macro update rec, scan, buf, line, table
+        move.w  (\rec+132-RAM)(a3),d0
+        bpl.s   1f
+        neg.w   d0
+        lsr.w   #3,d0
+        neg.w   d0
+        bra.s   2f
+1:      lsr.w   #3,d0
+2:      sub.w   (BAND_OFFSET-RAM)(a3),d0
+        clr.w   d6
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        move.b  32(a0),d6
+        move.w  (\rec+134-RAM)(a3),d7
+        tst.b   (SHIFT_MODE-RAM)(a3)
+        bne.s   5f
+        tst.w   d7
+        bmi.s   3f
+        lsr.w   d6,d7
+        bra.s   6f
+3:      neg.w   d7
+        lsr.w   d6,d7
+        neg.w   d7
+        bra.s   6f
+5:      asr.w   d6,d7
+6:      sub.w   (BAND_SCROLL-RAM)(a3),d7
+        movea.l (\rec+220-RAM)(a3),a1
+        movea.l (UPD_SCAN-RAM)(a3),a0
+        lea     \scan(a0),a0
+        lea     (\buf-RAM)(a3),a2
+        moveq   #\line,d2
+        move.w  #0x70,d3
+        sub.w   d2,d3
+        move.w  (\rec+156-RAM)(a3),d6
+        bsr.s   upper_fill
+        bsr.w   \table
+        rts
+.endm
+
+        at 0x84E6
+        update P2, 0x370, 0xFF3A08, 0x6F, cart_start+0x8726
+        at 0x8548
+        update P1, 0x38, 0xFF386C, 8, cart_start+0x8708
+
+| ---------------------------------------------------------------- upper view line scroll generator
+
+| One fill line of a row computed from D2 (loop F).
+.macro fill_line row
+        move.w  #\row,d4
+        sub.w   d2,d4
+        move.w  #0x0100,(a2)
+        addq.l  #4,a2
+        move.w  d3,(a0)+
+        move.w  d4,(a0)+
+        addq.l  #4,a0
+        subq.w  #1,d3
+        addq.w  #1,d2
+.endm
+
+| One fill line of a fixed row, D2 kept (loops U and L).
+.macro row_line
+        move.w  #0x0100,(a2)
+        addq.l  #4,a2
+        move.w  d3,(a0)+
+        move.w  d4,(a0)+
+        addq.l  #4,a0
+        subq.w  #1,d3
+        subq.w  #1,d4
+.endm
+
+        at 0x85AA
+upper_fill:
+        cmpi.w  #2,8(a1)
+        bne.s   3f
+        cmpi.w  #2,0x78(a1)
+        bne.s   3f
+        bset    #2,(ROAD_FLAGS-RAM)(a3)
+        move.w  d6,d0
+        subq.w  #1,d0
+        bmi     9f
+        move.w  #0x1B0,d4
+        sub.w   d2,d4
+1:      row_line
+        dbf     d0,1b
+        bra     9f
+3:      tst.w   d0
+        bpl.s   5f
+        addi.w  #0x40,d0
+        bgt.s   4f
+        move.w  d6,d0
+        subq.w  #1,d0
+        bmi     9f
+1:      fill_line 0x1C0
+        dbf     d0,1b
+        bra     9f
+4:      move.w  d6,d1
+        sub.w   d0,d1
+        bgt.s   1f
+        move.w  #0x1C0,d4
+        sub.w   d1,d4
+        bra.s   2f
+1:      subq.w  #1,d1
+7:      fill_line 0x1C0
+        dbf     d1,7b
+        move.w  #0x1C0,d4
+2:      subq.w  #1,d0
+        sub.w   d2,d4
+1:      move.w  d3,(a0)+
+        move.w  d4,(a0)+
+        move.w  d7,(a2)+
+        addq.l  #2,a2
+        addq.l  #4,a0
+        subq.w  #1,d3
+        addq.w  #1,d2
+        dbf     d0,1b
+        bra     9f
+5:      move.w  d6,d1
+        sub.w   d0,d1
+        bgt.s   6f
+        move.w  d6,d0
+        subq.w  #1,d0
+        bmi     9f
+1:      fill_line 0x1B9
+        dbf     d0,1b
+        bra     9f
+6:      subi.w  #0x40,d1
+        ble.s   2f
+        move.w  d1,d0
+        subq.w  #1,d0
+1:      fill_line 0x1C0
+        dbf     d0,1b
+2:      addi.w  #0x40,d1
+        move.w  d1,d0
+        cmpi.w  #0x40,d0
+        ble.s   1f
+        moveq   #0x40,d0
+1:      subq.w  #1,d0
+        move.w  #0x1FF,d4
+        sub.w   d0,d4
+        sub.w   d2,d4
+1:      move.w  d3,(a0)+
+        move.w  d4,(a0)+
+        move.w  d7,(a2)
+        addq.l  #4,a2
+        addq.l  #4,a0
+        subq.w  #1,d3
+        addq.w  #1,d2
+        dbf     d0,1b
+        move.w  d6,d5
+        sub.w   d1,d5
+        ble.s   9f
+        subq.w  #1,d5
+        move.w  #0x1B9,d4
+        sub.w   d2,d4
+1:      row_line
+        dbf     d5,1b
+9:      rts
+
 | ---------------------------------------------------------------- line-table pass into the line buffer
 
         .equ ROW_PTR,     0xFF222A
