@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 
 #include "boot_test_util.h"
 #include "cart_guest_race_loop.h"
+#include "guest/race_loop/race_loop.h"
+#include "guestbench/packed_stream.h"
 #include "support/child_process.h"
 
 using namespace boot_test;
@@ -22,6 +25,58 @@ namespace {
 std::vector<uint8_t> read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The race's stand-ins, taken from the race loop's reference cartridge: every
+// callee of the race main and the frame body returns at once; the palette
+// step, the colour step, the horizontal routine's words and the race vertical
+// handler are the cartridge's, each copied up to its first RTS or RTE (an RTE
+// becomes an RTS: the game layer enters interrupt handlers as calls). The
+// race logic ($00DB02, called by the vertical handler) ends the race once 20
+// frame bodies have run. The fixture track gives the translated race set-up
+// something to build. The race vertical handler is not in the game's table
+// yet and the run cannot enter the image's (a miss without the floor, a
+// declined run with it), so the race waits for its first upload after two
+// frame bodies instead of ending.
+void put_race_standins(std::vector<uint8_t>& img) {
+  const std::vector<uint8_t> cart = read_all(kCart_guest_race_loop_path);
+  ASSERT_GE(cart.size(), 0x020400u) << kCart_guest_race_loop_path;
+  const auto copy = [&](uint32_t from) {
+    for (uint32_t a = from; a + 1 < cart.size(); a += 2) {
+      img[a] = cart[a], img[a + 1] = cart[a + 1];
+      const uint16_t op = uint16_t(cart[a] << 8 | cart[a + 1]);
+      if (op == 0x4E73) gb_put16(img, a, 0x4E75);  // the game layer enters interrupt handlers as calls
+      if (op == 0x4E75 || op == 0x4E73) return;
+    }
+  };
+  for (uint32_t a : {0x0012E8u, 0x001458u, 0x002304u, 0x0023B2u, 0x002520u, 0x002628u, 0x004512u, 0x0052C2u,
+                     0x006996u, 0x007218u, 0x007336u, 0x00754Cu, 0x0079D6u, 0x007A10u, 0x007F90u, 0x007FA8u,
+                     0x008402u, 0x008414u, 0x0084E6u, 0x008548u, 0x0087EAu, 0x0087FCu, 0x00887Cu, 0x0088A2u,
+                     0x00893Au, 0x008B32u, 0x00977Cu, 0x009FB6u, 0x00B85Eu, 0x00DAE8u, 0x00E66Au, 0x00F37Eu,
+                     0x00F522u, 0x00F7FAu, 0x00FF6Au, 0x0253EEu, 0x025418u, 0x004682u, 0x004714u, 0x00673Cu,
+                     0x0203E0u})
+    copy(a);
+  // Every track of the table is one track record at $0C0000: 60 entries in
+  // its packed block, a curve table, empty feature and part lists.
+  constexpr uint32_t kRecord = 0x0C0000, kCurves = 0x0C0F00, kBlock = 0x0C1000, kEnd = 0x0FFFF8;
+  for (uint32_t n = 0; n < 64; ++n) gb_put32(img, kGbTrackTable + 4 * n, kRecord);
+  gb_put8(img, kRecord + 7, 2);
+  gb_put8(img, kRecord + 20, 60), gb_put8(img, kRecord + 21, 50), gb_put8(img, kRecord + 22, 7), gb_put8(img, kRecord + 23, 9);
+  gb_put32(img, kRecord + 24, 0x12345678);
+  gb_put32(img, kRecord + 28, kBlock);
+  gb_put16(img, kRecord + 34, 256);
+  gb_put32(img, kRecord + 36, kCurves);
+  for (uint32_t at : {64u, 68u, 72u, 76u, 144u}) gb_put32(img, kRecord + at, kEnd);  // feature lists, part list
+  gb_put32(img, kEnd, 0xFFFFFFFF);
+  for (uint32_t i = 0; i < 16; ++i) gb_put8(img, kCurves + i, uint8_t(int8_t(i & 1 ? -int(i / 2) : int(i / 2))));
+  std::vector<uint8_t> block = {0x00, 60, 0x00, 0x06, 0x12, 0x34};
+  for (uint32_t s = 0; s < 3; ++s)
+    for (uint32_t i = 0; i < 60; ++i) block.push_back(uint8_t(s == 2 ? i * 7 + i / 5 : 0x40 * s + i));
+  const std::vector<uint8_t> packed = packed_encode(block);
+  for (size_t i = 0; i < packed.size(); ++i) gb_put8(img, kBlock + uint32_t(i), packed[i]);
+  // CMPI.W #20,$FF23B4; BCS.S +8; MOVE.W #1,$FF2336; RTS
+  const uint16_t logic[] = {0x0C79, 0x0014, 0x00FF, 0x23B4, 0x6508, 0x33FC, 0x0001, 0x00FF, 0x2336, 0x4E75};
+  for (size_t i = 0; i < std::size(logic); ++i) gb_put16(img, 0x00DB02 + 2 * uint32_t(i), logic[i]);
 }
 
 struct GuestRunResult {
@@ -37,6 +92,7 @@ GuestRunResult guest_run(const std::string& name, const std::map<std::string, st
   mkdir(dir.c_str(), 0755);
   std::vector<uint8_t> img = gb_fixture_image();
   gb_put_68k_standins(img);
+  put_race_standins(img);
   gb_seal(img, true);
   const std::string image = dir + "/fixture.bin";
   std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(img.data()), std::streamsize(img.size()));
@@ -66,6 +122,16 @@ TEST(GuestRun, BootsAFixtureImageThroughTheGameLayer) {
   EXPECT_EQ(word(r.ram, gram::sound_mode), 1) << "forced while the demonstration waits in the display-mode switch";
   EXPECT_EQ(std::string(r.ram.begin() + (gram::player1_name & 0xFFFF), r.ram.begin() + (gram::player1_name & 0xFFFF) + 12),
             "PLAYER ONE  ");
+  // The demonstration entered the race main: it built the race on the fixture
+  // track and ran frame bodies, with no dispatch miss for a race loop address.
+  EXPECT_EQ(uint32_t(word(r.ram, gram::track_record_ptr)) << 16 | word(r.ram, gram::track_record_ptr + 2), 0x0C0000u);
+  EXPECT_GE(word(r.ram, gram::race_frame_counter), 1) << "no frame body ran";
+  for (const DispatchEntry& e : kRaceLoopDispatch) {
+    char text[16];
+    std::snprintf(text, sizeof text, "$%06X", e.address);
+    EXPECT_EQ(r.child.err.find(std::string("miss: ") + text), std::string::npos) << r.child.err;
+    EXPECT_EQ(r.child.err.find(std::string("miss ") + text), std::string::npos) << r.child.err;
+  }
 }
 
 TEST(GuestRun, ForcedInterpreterRunsTheImageItself) {
