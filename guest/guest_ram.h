@@ -255,14 +255,50 @@ inline constexpr uint32_t pr_counter_tiles = 272;     // 12 tiles of 32 bytes: c
 inline constexpr uint32_t pr_option3 = 663;           // byte: option 3 (0..3)
 inline constexpr uint32_t pr_uses_left = 724;         // byte, read signed by the dashboard
 inline constexpr uint32_t pr_setup_word2 = 762;       // word: the second set-up word (speed readout factor)
-// The car table of the leader search.
-inline constexpr uint32_t car_view_table = 0xFF0478;      // 8-byte entries: position long, lateral word, select word
-inline constexpr uint32_t car_count = 0xFF217E;           // word: computer cars - 1 (18 one player, 17 two)
 inline constexpr uint32_t race_palettes = 0xFF8BFE;       // 4 palette lines of 16 colour words
+
+// Race mode main, frame loop and frame body, race palette work.
+inline constexpr uint32_t car_view_table = 0xFF0478;      // 8-byte entries: position long, lateral word, select word
+inline constexpr uint32_t car_table = 0xFF053C;           // CarRecords of 12 bytes
+inline constexpr uint32_t race_colour_mask = 0xFF168C;    // word: $0EEE, written by the race main only
+inline constexpr uint32_t car_snapshot_table = 0xFF173C;  // 6-byte entries: position long, lateral word
+inline constexpr uint32_t view_height = 0xFF17BC;         // word: 200 in a one-player race, 96 with two
+inline constexpr uint32_t frame_step_counter = 0xFF1838;  // word: +2 per frame body
+inline constexpr uint32_t frame_handoff = 0xFF1842;       // word: copied into frame_handoff_copy after each wait
+inline constexpr uint32_t car_count = 0xFF217E;           // word: computer cars - 1 (18 one player, 17 two)
+inline constexpr uint32_t sprite_list_index = 0xFF22D8;   // word: next free entry, counted down from $7F
+inline constexpr uint32_t frame_view_word = 0xFF22DA;     // word: player 1's +114 each frame
+inline constexpr uint32_t race_fade_step = 0xFF22FC;      // word: steps of the running fade
+inline constexpr uint32_t sprite_list_ptr = 0xFF2316;     // long: the race sprite list
+inline constexpr uint32_t view_tile_dirty = 0xFF2348;     // byte per player: view tile buffer changed
+inline constexpr uint32_t view_reset_words = 0xFF234A;    // 3 words: player 1, player 2, both
+inline constexpr uint32_t race_vblank_toggle = 0xFF238C;  // word: counted by the race vertical handler; bit 0 set skips the palette work
+inline constexpr uint32_t view_block_dma = 0xFF23A6;      // player 1's DMA slot of its own-car tiles (first word 0: none)
+inline constexpr uint32_t object_tile_dma_slot = view_block_dma;
+inline constexpr uint32_t view_block_dma2 = 0xFF23AC;     // player 2's
+inline constexpr uint32_t object_tile_dma_slot2 = view_block_dma2;
+inline constexpr uint32_t race_frame_counter = 0xFF23B4;  // word: frame bodies while not paused
+inline constexpr uint32_t passes_done_flag = 0xFF23C3;    // byte: $FF once a frame's player passes are done
+inline constexpr uint32_t player2_pass_done = 0xFF23C4;   // byte: $FF once player 2's pass is done
+inline constexpr uint32_t palette_queued = 0xFF23C5;      // byte: $FF once the palette work queued the palette
+inline constexpr uint32_t palette_upload_pending = palette_queued;
+inline constexpr uint32_t current_player_ptr = 0xFF23DA;  // long: PlayerRecord of the pass being built
+inline constexpr uint32_t current_player_index = 0xFF23DE;  // word: 1 in player 2's pass, 0 in player 1's
+inline constexpr uint32_t sprite_count_p1 = 0xFF23FA;     // word: sprite_list_index after player 1's pass
+inline constexpr uint32_t sprite_count_p2 = 0xFF23FC;     // word: after player 2's (two players)
+inline constexpr uint32_t race_frame_ready = 0xFF2424;    // byte: 1 from a finished frame body until its upload
+inline constexpr uint32_t race_vblank_count = 0xFF2425;   // byte: counted by the race vertical handler
+inline constexpr uint32_t frame_handoff_copy = 0xFF2450;  // word
+inline constexpr uint32_t race_sprite_list = 0xFF3C9A;    // RaceSpriteList, 8-byte entries
+// PlayerRecord fields of the frame body and the palette work (offsets).
+inline constexpr uint32_t pr_view_flags = 722;      // byte: view flags of this frame; +723 the last frame's
+inline constexpr uint32_t pr_pad_state = 734;       // byte: +735 copied into it by the race vertical handler
+inline constexpr uint32_t pr_colour = 738;          // word: the player's colour
+inline constexpr uint32_t pr_colour_shown = 740;    // word
+inline constexpr uint32_t pr_upload_word = 768;     // word: read by the race frame upload
 
 // Road line pass and per-line table pass (the road pointers above: road_sub_a_ptr
 // is the base table, road_table_ptr the scale table, road_sub_e_ptr the slope table).
-inline constexpr uint32_t view_height = 0xFF17BC;         // word: 200 in a one-player race, 96 with two
 inline constexpr uint32_t road_base_table_ptr = road_sub_a_ptr;
 inline constexpr uint32_t slope_table_ptr = road_sub_e_ptr;
 inline constexpr uint32_t road_line_records = 0xFF0654;   // 256 records of 6 bytes per view line (player 1)
@@ -285,7 +321,6 @@ inline constexpr uint32_t band_shear_step = 0xFF2412;     // word: TrackRecord b
 inline constexpr uint32_t band_scroll_base = 0xFF239A;    // word: TrackRecord +148; taken off the band's plane B scroll
 inline constexpr uint32_t band_offset_base = 0xFF239C;    // word: TrackRecord +150; taken off the band offset
 inline constexpr uint32_t track_shift_mode = track_option_flag;  // non-zero: the band scroll shifts arithmetically
-inline constexpr uint32_t race_frame_counter = 0xFF23B4;  // word: frame bodies while not paused
 // PlayerRecord fields of the road passes (offsets).
 inline constexpr uint32_t pr_line_count = 114;      // word: entries of road_line_list from the player's line pass
 inline constexpr uint32_t pr_view_position = 124;   // long: copy of the position long +8 for this frame's passes
@@ -294,42 +329,6 @@ inline constexpr uint32_t pr_view_band = 132;       // word: copy of +22 for thi
 inline constexpr uint32_t pr_view_band_scroll = 134;  // word: copy of +20 for this frame's passes (band scroll)
 inline constexpr uint32_t pr_top_line = 156;        // word: the road's top view line
 inline constexpr uint32_t pr_segment_ptr = 220;     // long: the TrackSegment record under the position
-
-// Race mode main, frame loop and frame body, race palette work.
-inline constexpr uint32_t car_table = 0xFF053C;           // CarRecords of 12 bytes
-inline constexpr uint32_t race_colour_mask = 0xFF168C;    // word: $0EEE, written by the race main only
-inline constexpr uint32_t car_snapshot_table = 0xFF173C;  // 6-byte entries: position long, lateral word
-inline constexpr uint32_t frame_step_counter = 0xFF1838;  // word: +2 per frame body
-inline constexpr uint32_t frame_handoff = 0xFF1842;       // word: copied into frame_handoff_copy after each wait
-inline constexpr uint32_t sprite_list_index = 0xFF22D8;   // word: next free entry, counted down from $7F
-inline constexpr uint32_t frame_view_word = 0xFF22DA;     // word: player 1's +114 each frame
-inline constexpr uint32_t race_fade_step = 0xFF22FC;      // word: steps of the running fade
-inline constexpr uint32_t sprite_list_ptr = 0xFF2316;     // long: the race sprite list
-inline constexpr uint32_t view_tile_dirty = 0xFF2348;     // byte per player: view tile buffer changed
-inline constexpr uint32_t view_reset_words = 0xFF234A;    // 3 words: player 1, player 2, both
-inline constexpr uint32_t race_vblank_toggle = 0xFF238C;  // word: counted by the race vertical handler; bit 0 set skips the palette work
-inline constexpr uint32_t view_block_dma = 0xFF23A6;      // player 1's DMA slot of its own-car tiles (first word 0: none)
-inline constexpr uint32_t object_tile_dma_slot = view_block_dma;
-inline constexpr uint32_t view_block_dma2 = 0xFF23AC;     // player 2's
-inline constexpr uint32_t object_tile_dma_slot2 = view_block_dma2;
-inline constexpr uint32_t passes_done_flag = 0xFF23C3;    // byte: $FF once a frame's player passes are done
-inline constexpr uint32_t player2_pass_done = 0xFF23C4;   // byte: $FF once player 2's pass is done
-inline constexpr uint32_t palette_queued = 0xFF23C5;      // byte: $FF once the palette work queued the palette
-inline constexpr uint32_t palette_upload_pending = palette_queued;
-inline constexpr uint32_t current_player_ptr = 0xFF23DA;  // long: PlayerRecord of the pass being built
-inline constexpr uint32_t current_player_index = 0xFF23DE;  // word: 1 in player 2's pass, 0 in player 1's
-inline constexpr uint32_t sprite_count_p1 = 0xFF23FA;     // word: sprite_list_index after player 1's pass
-inline constexpr uint32_t sprite_count_p2 = 0xFF23FC;     // word: after player 2's (two players)
-inline constexpr uint32_t race_frame_ready = 0xFF2424;    // byte: 1 from a finished frame body until its upload
-inline constexpr uint32_t race_vblank_count = 0xFF2425;   // byte: counted by the race vertical handler
-inline constexpr uint32_t frame_handoff_copy = 0xFF2450;  // word
-inline constexpr uint32_t race_sprite_list = 0xFF3C9A;    // RaceSpriteList, 8-byte entries
-// PlayerRecord fields of the frame body and the palette work (offsets).
-inline constexpr uint32_t pr_view_flags = 722;      // byte: view flags of this frame; +723 the last frame's
-inline constexpr uint32_t pr_pad_state = 734;       // byte: +735 copied into it by the race vertical handler
-inline constexpr uint32_t pr_colour = 738;          // word: the player's colour
-inline constexpr uint32_t pr_colour_shown = 740;    // word
-inline constexpr uint32_t pr_upload_word = 768;     // word: read by the race frame upload
 
 // Race sprite list (sprite_list_ptr, sprite_list_index and the marks above) and its builders.
 inline constexpr uint32_t sprite_list_floor = 0xFF22DE;    // word, signed: lowest index a builder may store
