@@ -20,6 +20,29 @@ GLUE_INLINE uint32_t guest_a3(int16_t disp) { return g_cpu.A[3] + glue_sext16(ui
   }(),                                                                                     \
    guest_a3(gram::a3_disp(gram::name + (off))))
 
+// d16(A3) of a work-RAM address given by number (refused at compile time when out of reach).
+template <uint32_t Addr>
+GLUE_INLINE uint32_t at3() {
+  static_assert(gram::a3_reachable(Addr), "out of reach of A3");
+  return guest_a3(gram::a3_disp(Addr));
+}
+// CLR.W / CLR.B / CLR.L d16(A3): the 68000 reads before it writes zero.
+template <uint32_t Addr>
+GLUE_INLINE void clr_w() {
+  const uint32_t a = at3<Addr>();
+  m68k_read16(a); m68k_write16(a, glue_clr()); glue_charge(16);
+}
+template <uint32_t Addr>
+GLUE_INLINE void clr_b() {
+  const uint32_t a = at3<Addr>();
+  m68k_read8(a); m68k_write8(a, glue_clr()); glue_charge(16);
+}
+template <uint32_t Addr>
+GLUE_INLINE void clr_l() {
+  const uint32_t a = at3<Addr>();
+  m68k_read32(a); m68k_write32(a, glue_clr()); glue_charge(24);
+}
+
 // MOVE to a data register of the given size: flags from the value, the rest of the register kept.
 template <int Bits>
 GLUE_INLINE void guest_move_d(uint32_t& dn, uint32_t v) {

@@ -13,23 +13,6 @@ namespace {
 constexpr uint32_t kP1 = gram::player1_record;
 constexpr uint32_t kP2 = gram::player2_record;
 
-// d16(A3) of an address given by number.
-template <uint32_t Addr>
-inline uint32_t at3() {
-  static_assert(gram::a3_reachable(Addr), "out of reach of A3");
-  return guest_a3(gram::a3_disp(Addr));
-}
-// CLR.W / CLR.B d16(A3): read, then zero.
-template <uint32_t Addr>
-inline void clr_w() {
-  const uint32_t a = at3<Addr>();
-  m68k_read16(a); m68k_write16(a, glue_clr());                                        glue_charge(16);
-}
-template <uint32_t Addr>
-inline void clr_b() {
-  const uint32_t a = at3<Addr>();
-  m68k_read8(a); m68k_write8(a, glue_clr());                                          glue_charge(16);
-}
 // MOVE.L / MOVE.W d16(A4),d16(A4)
 inline void copy_l4(uint32_t from, uint32_t to) {
   m68k_write32(A4 + to, glue_nz<32>(m68k_read32(A4 + from)));                        glue_charge(28);

@@ -14,28 +14,6 @@ constexpr uint32_t kControlLayoutTable = 0x007942;  // 4 entries of 7 words, by 
 constexpr uint32_t kP1 = gram::player1_record;
 constexpr uint32_t kP2 = gram::player2_record;
 
-// d16(A3) of an address given by number.
-template <uint32_t Addr>
-inline uint32_t at3() {
-  static_assert(gram::a3_reachable(Addr), "out of reach of A3");
-  return guest_a3(gram::a3_disp(Addr));
-}
-// CLR d16(A3): read, then zero.
-template <uint32_t Addr>
-inline void clr_w() {
-  const uint32_t a = at3<Addr>();
-  m68k_read16(a); m68k_write16(a, glue_clr());                                 glue_charge(16);
-}
-template <uint32_t Addr>
-inline void clr_b() {
-  const uint32_t a = at3<Addr>();
-  m68k_read8(a); m68k_write8(a, glue_clr());                                   glue_charge(16);
-}
-template <uint32_t Addr>
-inline void clr_l() {
-  const uint32_t a = at3<Addr>();
-  m68k_read32(a); m68k_write32(a, glue_clr());                                 glue_charge(24);
-}
 // MOVE.W #imm,d16(A3) / MOVE.B #imm,d16(A3) / MOVE.L #imm,d16(A3)
 template <uint32_t Addr>
 inline void imm_w(uint16_t v) { m68k_write16(at3<Addr>(), glue_nz<16>(v));     glue_charge(16); }

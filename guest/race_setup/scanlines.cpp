@@ -16,12 +16,6 @@ constexpr uint32_t kSplitOffset = 0x340;  // entry 104: the first list entry
 static_assert(gram::scanline_table2 == gram::scanline_table1 + kTableBytes);
 static_assert(gram::scanline_table4 == gram::scanline_table3 + kTableBytes);
 
-template <uint32_t Addr>
-inline uint32_t at3() {
-  static_assert(gram::a3_reachable(Addr), "out of reach of A3");
-  return guest_a3(gram::a3_disp(Addr));
-}
-
 // MOVE.x value,(An)+ into the three walkers A0, A1, A2.
 template <int Bits>
 inline void store3(uint32_t v, uint32_t cycles) {
