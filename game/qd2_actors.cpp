@@ -29,8 +29,8 @@ static constexpr uint32_t kActorDrawn = gram::actor_drawn;            // byte
 static constexpr uint32_t kSpriteListIndex = gram::sprite_list_index;  // word
 static constexpr uint32_t kSpriteListPtr = gram::sprite_list_ptr;      // long
 static constexpr uint32_t kViewSpriteY = gram::view_sprite_y;          // word
-static constexpr uint32_t kViewHeight = 0xFF17BC;      // word
-static constexpr uint32_t kRoadTablePtr = 0xFF221E;    // long
+static constexpr uint32_t kViewHeight = gram::view_height;        // word
+static constexpr uint32_t kRoadTablePtr = gram::road_table_ptr;  // long
 static constexpr uint32_t kClipWord = gram::actor_clip_line;
 static constexpr uint32_t kTopWord = gram::actor_clip_top;
 static constexpr uint32_t kTileOr = gram::actor_priority_word;
@@ -334,7 +334,7 @@ static FILE* evidence_log(bool one_player) {
 static unsigned long long log_frame() { return (unsigned long long)g_qd2_video.present_frame; }
 
 static void log_tables() {
-  static constexpr uint32_t kTables[2] = {0xFF2222, 0xFF2226};
+  static constexpr uint32_t kTables[2] = {gram::road_sub_c_ptr, gram::road_sub_d_ptr};
   for (int i = 0; i < 2; ++i) {
     const uint32_t t = mem32(kTables[i]) & 0xFFFFFF;
     if (!usable(t)) continue;
