@@ -98,7 +98,7 @@ static const ValueOption k_value_options[] = {
      "an interrupt count from 0 to 2147483647"},
     {"--script-start", kArgInt, OPT_FIELD(script_start), OPT_FIELD(script_start_given), 0, INT_MAX, k_frame_number},
     {"--script-right", kArgInt, OPT_FIELD(script_right), OPT_FIELD(script_right_given), 0, INT_MAX, k_frame_number},
-    {"--mem-write-log", kArgText, OPT_FIELD(mem_write_log), -1, 0, 0, "a memory-write log specification"},
+    {"--mem-write-log", kArgText, OPT_FIELD(mem_write_log), -1, 0, 0, "a memory-write log file"},
     {"--wav", kArgText, OPT_FIELD(wav), -1, 0, 0, k_file_path},
     {"--hash-frames", kArgInt, OPT_FIELD(hash_frames), OPT_FIELD(hash_frames_given), 1, INT_MAX, k_frame_count},
     {"--input-script", kArgText, OPT_FIELD(input_script), -1, 0, 0, k_file_path},

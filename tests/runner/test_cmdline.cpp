@@ -117,7 +117,7 @@ TEST(Cmdline, AnOptionGivenLastWithoutItsValueIsRefused) {
       {"--snd-dump-vint", "--snd-dump-vint requires an interrupt count from 0 to 2147483647\n"},
       {"--script-start", "--script-start requires a frame number from 0 to 2147483647\n"},
       {"--script-right", "--script-right requires a frame number from 0 to 2147483647\n"},
-      {"--mem-write-log", "--mem-write-log requires a memory-write log specification\n"},
+      {"--mem-write-log", "--mem-write-log requires a memory-write log file\n"},
       {"--wav", "--wav requires a file path\n"},
       {"--hash-frames", "--hash-frames requires a frame count from 1 to 2147483647\n"},
       {"--input-script", "--input-script requires a file path\n"},
