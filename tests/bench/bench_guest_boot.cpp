@@ -9,6 +9,7 @@
 #include "guestbench/guestbench.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ void run_vint(benchmark::State& st, GbMode mode) {
   g_cpu.A[6] = 0xC00000;
   gb_ram16(0xFF0108, 0x8164);
   for (auto _ : st) {
-    g_native_register_budget.insn_mark = g_native_insn_count;  // each entry is a fresh slice for the watchdogs
-    s_watchdog_counter = 0;
-    g_cycle_accumulator = 0;  // and within the frame, as the line loop keeps it
+    bench_fresh_iteration();
     g_cpu.A[7] = 0xFFFE00;
     queue_three();
     gb_push_exception_frame(0x2000);

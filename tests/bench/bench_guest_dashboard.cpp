@@ -11,6 +11,7 @@
 #include "guestbench/guestbench.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ void run_update(benchmark::State& st, GbMode mode) {
   }
   uint8_t level = 0;
   for (auto _ : st) {
-    g_cycle_accumulator = 0;
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
+    bench_fresh_iteration();
     gb_ram8(gram::player1_record + gram::pr_counter_level + 1, level ^= 1);
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = gram::ram_base;

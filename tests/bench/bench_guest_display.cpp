@@ -10,6 +10,7 @@
 #include "guestbench/guestbench.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ void run_print(benchmark::State& st, GbMode mode) {
   for (uint32_t i = 0; text[i]; i++) m68k_write8(0xFF6800 + i, uint8_t(text[i]));
   m68k_write8(0xFF6810, 0);
   for (auto _ : st) {
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
-    g_cycle_accumulator = 0;  // within the frame, as the line loop keeps it
+    bench_fresh_iteration();
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[0] = 0xFF6800;
     g_cpu.D[1] = 2;

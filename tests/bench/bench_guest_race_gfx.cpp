@@ -16,6 +16,7 @@
 #include "guestbench/packed_stream.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ void run_unpack(benchmark::State& st, GbMode mode) {
   if (!bench_cart(st, kTable)) return;
   rom_stream(kStream, tile_data());
   for (auto _ : st) {
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
-    g_cycle_accumulator = 0;  // within the frame, as the line loop keeps it
+    bench_fresh_iteration();
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[0] = kStream;
     g_cpu.A[1] = 0xFF9F3C;
@@ -129,9 +128,7 @@ void run_loader(benchmark::State& st, GbMode mode) {
   if (!bench_cart(st, kLoaderTable)) return;
   loader_fixture();
   for (auto _ : st) {
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
-    g_cycle_accumulator = 0;  // within the frame, as the line loop keeps it
+    bench_fresh_iteration();
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = 0xFF8408;
     g_cpu.A[6] = 0xC00000;

@@ -11,6 +11,7 @@
 #include "guest/race_loop/race_loop.h"
 #include "guestbench/guestbench.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ void run_snapshot(benchmark::State& st, GbMode mode) {
     gb_ram16(gram::player2_record + i, uint16_t(~i));
   }
   for (auto _ : st) {
-    g_cycle_accumulator = 0;
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
+    bench_fresh_iteration();
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = gram::ram_base;
     gb_call(0x00E170, mode);

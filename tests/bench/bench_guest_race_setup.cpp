@@ -11,6 +11,7 @@
 #include "guestbench/guestbench.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ void run_race_init(benchmark::State& st, GbMode mode) {
   // threshold, which a running game never does (the interrupt resets it).
   g_vblank_threshold = 0xFFFFFFFF;
   for (auto _ : st) {
-    g_cycle_accumulator = 0;
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
+    bench_fresh_iteration();
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = gram::ram_base;
     gb_call(0x00754C, mode);

@@ -11,6 +11,7 @@
 #include "guestbench/guestbench.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ void run_line_pass(benchmark::State& st, GbMode mode) {
   gb_ram32(gram::player1_record + gram::pr_view_position, 0x00125000);
   gb_ram32(gram::player1_record + gram::pr_segment_ptr, gram::segment_table);
   for (auto _ : st) {
-    g_cycle_accumulator = 0;
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
+    bench_fresh_iteration();
     g_cpu.A[3] = gram::work_base;
     g_cpu.A[7] = 0xFFFE00;
     gb_call(0x007F90, mode);
@@ -77,9 +76,7 @@ void run_update(benchmark::State& st, GbMode mode) {
     gb_ram16(gram::road_line_records + 6 * line + 2, uint16_t(0x0400 + 0x10 * line));
   }
   for (auto _ : st) {
-    g_cycle_accumulator = 0;
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
+    bench_fresh_iteration();
     g_cpu.A[3] = gram::work_base;
     g_cpu.A[7] = 0xFFFE00;
     gb_call(0x008548, mode);

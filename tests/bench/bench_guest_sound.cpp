@@ -13,6 +13,7 @@
 #include "runtime/chipwrite.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ void run_sound(benchmark::State& st, GbMode mode, uint32_t address, void (*once)
   g_cpu.A[4] = kFmRec;
   once();
   for (auto _ : st) {
-    g_native_register_budget.insn_mark = g_native_insn_count;  // each call is a fresh slice for the watchdogs
-    s_watchdog_counter = 0;
-    g_cycle_accumulator = 0;  // and within the frame, as the line loop keeps it
+    bench_fresh_iteration();
     g_cpu.A[7] = 0xFFFE00;
     each();
     gb_call(address, mode);

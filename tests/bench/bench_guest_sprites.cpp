@@ -11,6 +11,7 @@
 #include "guestbench/guestbench.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ void run_dashboard_entries(benchmark::State& st, GbMode mode) {
   gb_ram32(gram::scanline_table_ptr, 0xFF44EA);
   gb_ram32(gram::sprite_list_ptr, 0xFF3C9A);
   for (auto _ : st) {
-    g_cycle_accumulator = 0;
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
+    bench_fresh_iteration();
     gb_ram16(gram::sprite_list_index, 0x60);
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = gram::ram_base;

@@ -11,6 +11,7 @@
 #include "guestbench/guestbench.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ void run_profile(benchmark::State& st, GbMode mode) {
   const uint32_t threshold = g_vblank_threshold;
   g_vblank_threshold = 0x7FFFFFFF;
   for (auto _ : st) {
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
-    g_cycle_accumulator = 0;
+    bench_fresh_iteration();
     for (uint32_t i = 0; i < 4; i++) m68k_write32(gram::track_rng_state + 4 * i, 0x0BADF00D);
     g_cpu.A[3] = gram::work_base;
     g_cpu.A[7] = 0xFFFE00;

@@ -13,6 +13,7 @@
 #include "guestbench/guestbench.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
+#include "bench/bench_fresh.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ void run_band(benchmark::State& st, GbMode mode) {
   const uint32_t threshold = g_vblank_threshold;
   g_vblank_threshold = 0x7FFFFFFF;
   auto call = [&] {
-    g_native_register_budget.insn_mark = g_native_insn_count;
-    s_watchdog_counter = 0;
-    g_cycle_accumulator = 0;
+    bench_fresh_iteration();
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = gram::ram_base;
     gb_call(0x00396C, mode);
