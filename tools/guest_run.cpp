@@ -3,7 +3,7 @@
 // with the game's translated routines, frame by frame, and reports as cartrun
 // does. With DURAVUR_FORCE_INTERP=1 the whole guest runs on the interpreter.
 // A test tool: it runs fixture images the tests build.
-//   guest-run IMAGE --frames N [--png FILE] [--wav FILE] [--pad HEX] [--dump PREFIX]
+//   guest-run IMAGE --frames N [--png FILE] [--wav FILE] [--pad HEX] [--dump PREFIX] [--standin HEX]...
 // Ends with "frames=N fbhash=<hex> fps=<unthrottled frames per second>".
 //
 // Routine mode: one routine of the image run once as a subroutine, through
@@ -15,12 +15,24 @@
 // "A7=XXXXXXXX", "SR=XXXX", "flags=XNZVC" with "-" for a clear flag, one per
 // line) and ends with "routine=$XXXXXX status=S insns=N"; status 0 when the
 // routine returned.
+//
+// Stand-ins (either mode): --standin HEX, repeatable, routes an address to the
+// image's own code there: when the dispatcher is sent to it, that code runs on
+// the interpreter until its RTS or RTE, and its calls of other addresses the
+// table holds go to the translated routines. It gives a routine not
+// translated yet (also one inside a translated routine's range, which the
+// dispatcher cannot enter otherwise) the image's stand-in, and puts a fixed
+// stand-in in place of a translated routine (a note says so) where a test
+// needs one.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/qd2_game.h"
@@ -37,7 +49,7 @@
 namespace {
 
 constexpr char kRoutineUsage[] =
-    "usage: guest-run IMAGE --routine HEX [--ram FILE] [--reg NAME=HEX]... --dump PREFIX";
+    "usage: guest-run IMAGE --routine HEX [--ram FILE] [--reg NAME=HEX]... [--standin HEX]... --dump PREFIX";
 constexpr uint32_t kSentinel = 0x000FF0;  // return address of the run: it ends when the routine returns there
 constexpr uint64_t kInsnLimit = 50000000;
 
@@ -52,6 +64,125 @@ bool parse_hex(const char* text, uint32_t* out) {
   const unsigned long v = std::strtoul(text, &end, 16);
   if (!*text || *end || v > 0xFFFFFFFFul) return false;
   *out = uint32_t(v);
+  return true;
+}
+
+// ---------------------------------------------------------------- stand-ins
+
+constexpr size_t kMaxStandins = 8;
+uint32_t s_standin[kMaxStandins];
+size_t s_standin_count;
+std::vector<DispatchEntry> s_table;  // the game's table with the stand-ins, sorted
+
+// The image's code at address on the interpreter, entered as a routine
+// entered through the dispatcher: its return address (none for an interrupt
+// handler) stays on the stack at its final RTS, as a translated routine's
+// does; its final RTE ends the handler as a translated RTE does. Hook sites
+// are consulted as everywhere. A call of an address the table holds runs
+// that routine; every other call, and every jump, stays on the interpreter.
+// A stand-in that cannot go on ends the process with status 3.
+void run_standin(uint32_t address) {
+  const auto fail = [address](const char* why) {
+    std::fprintf(stderr, "guest-run: stand-in $%06X %s at $%06X (opcode $%04X)\n", address, why,
+                 g_m68ki_bad_pc & 0xFFFFFF, unsigned(g_m68ki_bad_op));
+    std::fflush(stderr);
+    std::exit(3);
+  };
+  g_cpu.PC = address;
+  uint32_t depth = 0;
+  for (;;) {  // a stand-in that never returns is the runtime's instruction watchdog's to catch
+    const uint32_t pc = g_cpu.PC & 0xFFFFFF;
+    if (glue_is_hook_site(pc) && glue_hook(pc)) {
+      if (depth == 0) return;
+      g_cpu.PC = m68k_read32(g_cpu.A[7]) & 0xFFFFFF;  // the hook answered for the callee: back to its caller
+      g_cpu.A[7] += 4;
+      depth -= 1;
+      continue;
+    }
+    DecodedInsn insn;
+    m68k_decode(pc, &insn);
+    if (insn.kind == OP_INVALID) {
+      g_m68ki_bad_pc = pc, g_m68ki_bad_op = insn.words[0];
+      fail("met an instruction it cannot run");
+    }
+    if (depth == 0 && (insn.kind == OP_RTS || insn.kind == OP_RTE)) {
+      m68k_interp_charge(&insn);
+      if (insn.kind == OP_RTE) *g_rte_pending_ptr = 1;
+      return;
+    }
+    uint32_t next = 0;
+    if (exec_one(&insn, &next) != 0) fail("met an instruction it cannot run");
+    next &= 0xFFFFFF;
+    const bool call = insn.kind == OP_JSR || insn.kind == OP_BSR;
+    if (call && vantor_lookup(next)) {
+      // The translated callee: the return address exec_one pushed goes back
+      // on through the call helper, which checks the stack as for any call.
+      const uint32_t ret = m68k_read32(g_cpu.A[7]) & 0xFFFFFF;
+      g_cpu.A[7] += 4;
+      if (glue_call_dyn(pc, ret, next, 0)) return;
+      g_cpu.PC = ret;
+      m68k_interp_charge(&insn);
+      continue;
+    }
+    g_cpu.PC = next;
+    m68k_interp_charge(&insn);
+    if (call)
+      depth += 1;
+    else if (insn.kind == OP_RTS || insn.kind == OP_RTR || insn.kind == OP_RTE)
+      depth -= 1;
+  }
+}
+
+template <size_t I>
+void standin_entry() {
+  run_standin(s_standin[I]);
+}
+
+template <size_t... I>
+constexpr std::array<GuestFn, sizeof...(I)> standin_entries(std::index_sequence<I...>) {
+  return {standin_entry<I>...};
+}
+constexpr std::array<GuestFn, kMaxStandins> kStandinEntries = standin_entries(std::make_index_sequence<kMaxStandins>());
+
+// Takes every "--standin HEX" out of argv (argc shrinks) and installs the
+// table with them. False (after the message) when one is not an even 24-bit
+// hexadecimal address, or there are too many.
+bool take_standins(int* argc, char** argv) {
+  int out = 2;
+  for (int i = 2; i < *argc; ++i) {
+    if (std::strcmp(argv[i], "--standin") != 0) {
+      argv[out++] = argv[i];
+      continue;
+    }
+    if (i + 1 >= *argc) {
+      std::fprintf(stderr, "guest-run: --standin needs a value\n");
+      return false;
+    }
+    uint32_t a = 0;
+    const char* v = argv[++i];
+    if (!parse_hex(v, &a) || a > 0xFFFFFF || (a & 1)) {
+      std::fprintf(stderr, "guest-run: --standin %s is not an even 24-bit hexadecimal address\n", v);
+      return false;
+    }
+    if (vantor_lookup(a))
+      std::fprintf(stderr, "guest-run: --standin %s: the image's code replaces the game's routine there\n", v);
+    if (std::find(s_standin, s_standin + s_standin_count, a) != s_standin + s_standin_count) continue;
+    if (s_standin_count == kMaxStandins) {
+      std::fprintf(stderr, "guest-run: --standin %s: at most %zu stand-ins\n", v, kMaxStandins);
+      return false;
+    }
+    s_standin[s_standin_count++] = a;
+  }
+  *argc = out;
+  argv[out] = nullptr;
+  if (s_standin_count == 0) return true;
+  for (uint32_t k = 0; k < g_game_spec.dispatch_count; ++k)
+    if (std::find(s_standin, s_standin + s_standin_count, g_game_spec.dispatch_table[k].address) ==
+        s_standin + s_standin_count)
+      s_table.push_back(g_game_spec.dispatch_table[k]);
+  for (size_t k = 0; k < s_standin_count; ++k) s_table.push_back({s_standin[k], kStandinEntries[k]});
+  std::sort(s_table.begin(), s_table.end(), [](const DispatchEntry& x, const DispatchEntry& y) { return x.address < y.address; });
+  vantor_set_dispatch_table(s_table.data(), uint32_t(s_table.size()));
   return true;
 }
 
@@ -204,10 +335,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "guest-run: the game record is not linked\n");
     return 1;
   }
+  if (argc >= 2 && !take_standins(&argc, argv)) return 2;
   for (int i = 2; i < argc; ++i)
     if (std::strcmp(argv[i], "--routine") == 0) return routine_main(argc, argv);
   static const CartSessionTool kTool = {
-      "guest-run", "usage: guest-run IMAGE --frames N [--png FILE] [--wav FILE] [--pad HEX] [--dump PREFIX]\n"
-                   "       guest-run IMAGE --routine HEX [--ram FILE] [--reg NAME=HEX]... --dump PREFIX", true};
+      "guest-run", "usage: guest-run IMAGE --frames N [--png FILE] [--wav FILE] [--pad HEX] [--dump PREFIX] [--standin HEX]...\n"
+                   "       guest-run IMAGE --routine HEX [--ram FILE] [--reg NAME=HEX]... [--standin HEX]... --dump PREFIX", true};
   return cart_session_main(kTool, argc, argv);
 }

@@ -32,30 +32,42 @@ std::vector<uint8_t> read_all(const std::string& path) {
 // step, the colour step, the horizontal routine's words and the race vertical
 // handler are the cartridge's, each copied up to its first RTS or RTE (an RTE
 // becomes an RTS: the game layer enters interrupt handlers as calls). The
-// race logic ($00DB02, called by the vertical handler) ends the race once 20
-// frame bodies have run. The fixture track gives the translated race set-up
-// something to build. The race vertical handler is not in the game's table
-// yet and the run cannot enter the image's (a miss without the floor, a
-// declined run with it), so the race waits for its first upload after two
-// frame bodies instead of ending.
+// vertical handler also counts vblank_counter before it returns, as the
+// race's own handler does: the vertical-blank wait of the screen change after
+// the race relies on it. The race logic ($00DB02, called by the vertical
+// handler) ends the race once 20 frame bodies have run. The fixture track
+// gives the translated race set-up something to build. The front end's
+// stand-in asks for a demonstration the first time (no demonstration has
+// picked its track yet) and then waits for ever, frame by frame, so that
+// the run ends with what the race and the flow after it left.
 void put_race_standins(std::vector<uint8_t>& img) {
   const std::vector<uint8_t> cart = read_all(kCart_guest_race_loop_path);
   ASSERT_GE(cart.size(), 0x020400u) << kCart_guest_race_loop_path;
+  // Returns the address of the final RTS.
   const auto copy = [&](uint32_t from) {
     for (uint32_t a = from; a + 1 < cart.size(); a += 2) {
       img[a] = cart[a], img[a + 1] = cart[a + 1];
       const uint16_t op = uint16_t(cart[a] << 8 | cart[a + 1]);
       if (op == 0x4E73) gb_put16(img, a, 0x4E75);  // the game layer enters interrupt handlers as calls
-      if (op == 0x4E75 || op == 0x4E73) return;
+      if (op == 0x4E75 || op == 0x4E73) return a;
     }
+    return uint32_t(cart.size());
   };
   for (uint32_t a : {0x0012E8u, 0x001458u, 0x002304u, 0x0023B2u, 0x002520u, 0x002628u, 0x004512u, 0x0052C2u,
                      0x006996u, 0x007218u, 0x007336u, 0x00754Cu, 0x0079D6u, 0x007A10u, 0x007F90u, 0x007FA8u,
                      0x008402u, 0x008414u, 0x0084E6u, 0x008548u, 0x0087EAu, 0x0087FCu, 0x00887Cu, 0x0088A2u,
                      0x00893Au, 0x008B32u, 0x00977Cu, 0x009FB6u, 0x00B85Eu, 0x00DAE8u, 0x00E66Au, 0x00F37Eu,
-                     0x00F522u, 0x00F7FAu, 0x00FF6Au, 0x0253EEu, 0x025418u, 0x004682u, 0x004714u, 0x00673Cu,
-                     0x0203E0u})
+                     0x00F522u, 0x00F7FAu, 0x00FF6Au, 0x0253EEu, 0x025418u, 0x004682u, 0x00673Cu, 0x0203E0u})
     copy(a);
+  // ADDQ.W #1,$FF01C6; RTS in place of the vertical handler's return
+  const uint32_t handler_end = copy(0x004714);
+  const uint16_t count[] = {0x5279, 0x00FF, 0x01C6, 0x4E75};
+  for (size_t i = 0; i < std::size(count); ++i) gb_put16(img, handler_end + 2 * uint32_t(i), count[i]);
+  // TST.W $FF189C; BNE.S wait; MOVE.W #0,$FF23B2; RTS;
+  // wait: MOVE.W $FF01C6,D0; CMP.W $FF01C6,D0; BEQ.S *-6; BRA.S wait
+  const uint16_t front[] = {0x4A79, 0x00FF, 0x189C, 0x660A, 0x33FC, 0x0000, 0x00FF, 0x23B2, 0x4E75,
+                            0x3039, 0x00FF, 0x01C6, 0xB079, 0x00FF, 0x01C6, 0x67F8, 0x60F0};
+  for (size_t i = 0; i < std::size(front); ++i) gb_put16(img, 0x01E764 + 2 * uint32_t(i), front[i]);
   // Every track of the table is one track record at $0C0000: 60 entries in
   // its packed block, a curve table, empty feature and part lists.
   constexpr uint32_t kRecord = 0x0C0000, kCurves = 0x0C0F00, kBlock = 0x0C1000, kEnd = 0x0FFFF8;
@@ -97,7 +109,12 @@ GuestRunResult guest_run(const std::string& name, const std::map<std::string, st
   const std::string image = dir + "/fixture.bin";
   std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(img.data()), std::streamsize(img.size()));
   GuestRunResult r;
-  r.child = run_child({QD2_GUEST_RUN_EXE, image, "--frames", "300", "--dump", dir + "/dump"}, env, dir, dir + "/out.txt");
+  // The image's stand-ins where the dispatcher is sent: the race vertical
+  // handler (inside the translated installer's range), the palette and colour
+  // steps the translated palette work calls, the race logic and the front end.
+  r.child = run_child({QD2_GUEST_RUN_EXE, image, "--frames", "300", "--dump", dir + "/dump", "--standin", "4714",
+                       "--standin", "203E0", "--standin", "673C", "--standin", "DB02", "--standin", "1E764"},
+                      env, dir, dir + "/out.txt");
   const std::vector<uint8_t> out = read_all(dir + "/out.txt");
   r.out.assign(out.begin(), out.end());
   r.ram = read_all(dir + "/dump.ram");
@@ -119,13 +136,32 @@ TEST(GuestRun, BootsAFixtureImageThroughTheGameLayer) {
   EXPECT_EQ(word(r.ram, gram::rng16_state), 0x3A7D);
   EXPECT_EQ(word(r.ram, gram::demo_mode), 0xFFFF) << "the front end's stand-in asked for a demonstration";
   EXPECT_EQ(word(r.ram, gram::demo_start_flag), 1);
-  EXPECT_EQ(word(r.ram, gram::sound_mode), 1) << "forced while the demonstration waits in the display-mode switch";
+  // The demonstration forced sound_mode to 1 and title_option to 2 for its
+  // race; the flow puts both back after the race.
+  EXPECT_EQ(word(r.ram, gram::sound_mode), 0) << "not put back after the race";
+  EXPECT_EQ(word(r.ram, gram::title_option), 0) << "not put back after the race";
   EXPECT_EQ(std::string(r.ram.begin() + (gram::player1_name & 0xFFFF), r.ram.begin() + (gram::player1_name & 0xFFFF) + 12),
             "PLAYER ONE  ");
   // The demonstration entered the race main: it built the race on the fixture
   // track and ran frame bodies, with no dispatch miss for a race loop address.
   EXPECT_EQ(uint32_t(word(r.ram, gram::track_record_ptr)) << 16 | word(r.ram, gram::track_record_ptr + 2), 0x0C0000u);
   EXPECT_GE(word(r.ram, gram::race_frame_counter), 1) << "no frame body ran";
+  // The race ended: 20 frame bodies, one more once race_over was set, then the
+  // closing fade over cleared target palettes until the fade state went
+  // negative.
+  EXPECT_EQ(word(r.ram, gram::race_over), 1);
+  EXPECT_GE(word(r.ram, gram::race_frame_counter), 22);
+  EXPECT_EQ(word(r.ram, gram::race_fade_mode), 2);
+  EXPECT_EQ(word(r.ram, gram::race_fade_state), 0xFFFF);
+  for (uint32_t i = 0; i < 128; i += 2) EXPECT_EQ(word(r.ram, gram::race_palettes + i), 0) << "race_palettes + " << i;
+  // The race main returned to its caller at $001FEA: the screen change called
+  // there installed the front end's handler pair, the flow put the saved words
+  // back (above) and went round to the front end, whose stand-in now waits
+  // without a second demonstration.
+  EXPECT_EQ(uint32_t(word(r.ram, gram::vint_trampoline + 2)) << 16 | word(r.ram, gram::vint_trampoline + 4), 0x01E722u);
+  EXPECT_EQ(uint32_t(word(r.ram, gram::hint_trampoline + 2)) << 16 | word(r.ram, gram::hint_trampoline + 4), 0x01E762u);
+  EXPECT_EQ(word(r.ram, gram::demo_track_cursor), 1);
+  EXPECT_EQ(r.child.err.find("$004714"), std::string::npos) << r.child.err;
   for (const DispatchEntry& e : kRaceLoopDispatch) {
     char text[16];
     std::snprintf(text, sizeof text, "$%06X", e.address);
@@ -191,15 +227,35 @@ TEST(GuestRun, RoutineModeRunsOneRoutineTranslatedOrOnTheInterpreter) {
   EXPECT_EQ(t.regs, i.regs);
   ASSERT_EQ(t.ram.size(), 65536u);
   EXPECT_EQ(t.ram, i.ram);
+  // A stand-in in place of the translated routine: the image's code on the
+  // interpreter, entered through the dispatcher, with the same outcome.
+  const RoutineRun s = routine_run("routine_standin", {}, {"--standin", "E170"});
+  ASSERT_EQ(s.child.status, 0) << s.child.err;
+  EXPECT_NE(s.child.err.find("--standin E170: the image's code replaces the game's routine there"), std::string::npos)
+      << s.child.err;
+  EXPECT_EQ(s.regs, t.regs);
+  EXPECT_EQ(s.ram, t.ram);
   // Car 18's position long from the car table into the snapshot table.
   EXPECT_EQ(std::vector<uint8_t>(t.ram.begin() + 0x053C + 12 * 18, t.ram.begin() + 0x053C + 12 * 18 + 6),
             std::vector<uint8_t>(t.ram.begin() + 0x173C + 6 * 18, t.ram.begin() + 0x173C + 6 * 18 + 6));
 }
 
 TEST(GuestRun, RoutineModeRefusesBadArguments) {
-  const RoutineRun bad_reg = routine_run("routine_bad_reg", {}, {"--reg", "Q9=1"});
-  EXPECT_EQ(bad_reg.child.status, 2);
-  EXPECT_NE(bad_reg.child.err.find("--reg Q9=1"), std::string::npos) << bad_reg.child.err;
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } kCases[] = {
+      {{"--reg", "Q9=1"}, "--reg Q9=1"},
+      {{"--standin", "4715"}, "--standin 4715 is not an even 24-bit hexadecimal address"},
+      {{"--standin", "1004714"}, "--standin 1004714 is not"},
+      {{"--standin", "47G4"}, "--standin 47G4 is not"},
+      {{"--standin"}, "--standin needs a value"},
+  };
+  for (const auto& c : kCases) {
+    const RoutineRun bad = routine_run("routine_bad", {}, c.args);
+    EXPECT_EQ(bad.child.status, 2) << c.message;
+    EXPECT_NE(bad.child.err.find(c.message), std::string::npos) << bad.child.err;
+  }
 }
 
 }  // namespace
