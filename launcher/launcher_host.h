@@ -25,6 +25,24 @@ struct VantorLauncherHostSettings {
   VantorLauncherHostPort port[kLauncherHostPorts];
 };
 
+inline constexpr int kLauncherHostButtons = 12;
+
+// One pad button's game-controller binding, as the runner keeps it.
+struct VantorLauncherHostPad {
+  int32_t kind;       // 0 none, 1 game-controller button, 2 game-controller axis
+  int32_t index;      // SDL game-controller button or axis number
+  int32_t direction;  // axis: negative for the minus side; 0 for buttons and none
+};
+static_assert(sizeof(VantorLauncherHostPad) == 12);
+
+// The runner's binding facts: button names in file order ("Up" .. "Mode") and
+// each port's default keys and pads.
+struct VantorLauncherHostInputDefaults {
+  const char* button_name[kLauncherHostButtons];
+  int32_t key[kLauncherHostPorts][kLauncherHostButtons];
+  VantorLauncherHostPad pad[kLauncherHostPorts][kLauncherHostButtons];
+};
+
 struct VantorLauncherHost {
   // Copies of the runner's settings and input map, out and back in.
   void (*settings_get)(VantorLauncherHostSettings* out);
@@ -33,6 +51,11 @@ struct VantorLauncherHost {
   int (*save_settings)(const char* settings_path);  // non-zero when saved
   int (*rom_cfg_write)(const char* path, const char* rom_path);
   const char* (*exe_dir)();  // the running program's folder
+  // The runner's button names and default bindings, copied out.
+  void (*input_defaults)(VantorLauncherHostInputDefaults* out);
+  // The runner's pad-text rule: "button:%d", "axis:%d:%c", any other text
+  // none. 0 (and none) for a number that does not parse.
+  int (*parse_pad)(const char* text, VantorLauncherHostPad* out);
   // The game's facts.
   const char* title;
   uint32_t rom_crc32;  // 0: no dump is accepted

@@ -5,6 +5,7 @@
 
 #include "launcher/launcher_host.h"
 #include "runner/app_config.h"
+#include "runner/input.h"
 #include "runner/runner_game.h"
 #include "runner/video_mods.h"
 #include "runner/startup.h"
@@ -54,6 +55,28 @@ void settings_put(const VantorLauncherHostSettings* in) {
   }
 }
 
+void input_defaults(VantorLauncherHostInputDefaults* out) {
+  static_assert(kLauncherHostButtons == kGenButtonCount && kLauncherHostPorts == kInputPortCount);
+  static_assert(sizeof(VantorLauncherHostPad) == sizeof(PadBinding));
+  *out = VantorLauncherHostInputDefaults{};
+  InputMap map;
+  input_map_set_defaults(&map);
+  for (int b = 0; b < kGenButtonCount; ++b) out->button_name[b] = kGenKeyName[b];
+  for (int p = 0; p < kInputPortCount; ++p)
+    for (int b = 0; b < kGenButtonCount; ++b) {
+      out->key[p][b] = map.port[p].key[b];
+      const PadBinding& pb = map.port[p].pad[b];
+      out->pad[p][b] = VantorLauncherHostPad{pb.kind, pb.index, pb.direction};
+    }
+}
+
+int parse_pad(const char* text, VantorLauncherHostPad* out) {
+  PadBinding pb;
+  const int ok = gen_parse_pad(text, &pb);
+  *out = VantorLauncherHostPad{pb.kind, pb.index, pb.direction};
+  return ok;
+}
+
 VantorLauncherCModProvider* mod_provider(const char* settings_path) {
   const RunnerGame* game = g_runner_game;
   VantorLauncherCModProvider* p = app_config_video_mods(game ? game->video : nullptr, settings_path);
@@ -71,6 +94,8 @@ void runner_launcher_host(VantorLauncherHost* out) {
   out->save_settings = runner_save_settings;
   out->rom_cfg_write = rom_cfg_write;
   out->exe_dir = runner_exe_dir;
+  out->input_defaults = input_defaults;
+  out->parse_pad = parse_pad;
   out->title = g_runner_game ? g_runner_game->title : "";
   out->rom_crc32 = g_runner_game ? g_runner_game->rom_crc32 : 0;
   out->mod_provider = mod_provider;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/shell/ini_kv_write.h"
 #include "state/engine_work.h"
 
 namespace {
@@ -41,30 +42,7 @@ void launcher_model_set_view(LauncherModel* model, LauncherView view) {
 }
 
 bool lm_read_whole_file(const char* path, char** out, size_t* size) {
-  *out = nullptr;
-  *size = 0;
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return false;
-  long length = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-  if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return false;
-  }
-  char* buffer = static_cast<char*>(std::malloc(length > 0 ? size_t(length) : 1));
-  if (!buffer) {
-    std::fclose(f);
-    return false;
-  }
-  const size_t got = length > 0 ? std::fread(buffer, 1, size_t(length), f) : 0;
-  std::fclose(f);
-  if (got != size_t(length)) {
-    std::free(buffer);
-    return false;
-  }
-  *out = buffer;
-  *size = got;
-  return true;
+  return ini_read_file(path, out, size) == IniRead::kRead;
 }
 
 bool lm_copy_file(const char* from, const char* to) {

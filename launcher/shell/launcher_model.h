@@ -437,9 +437,9 @@ struct LauncherModel {
 // dashboard switches it off.
 void launcher_model_set_view(LauncherModel* model, LauncherView view);
 
-// Reads a whole file into a new buffer (malloc; the caller frees it). A
-// 0-byte file gives a 1-byte buffer and size 0. False, and no buffer, when
-// the file does not open, its size cannot be found, or the read falls short.
+// Reads a whole regular file into a new buffer (malloc, NUL after the bytes;
+// the caller frees it): ini_read_file. False, and no buffer, when the file
+// does not open, is not a regular file, or the read falls short.
 bool lm_read_whole_file(const char* path, char** out, size_t* size);
 // How lm_read_file_bounded ended.
 enum class LmRead { ok, unreadable, too_large };

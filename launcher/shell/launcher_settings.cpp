@@ -202,9 +202,11 @@ bool equal(const char* a, const char* b) {
 }
 
 char* trim(char* text) {
-  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
   size_t n = std::strlen(text);
   while (n > 0 && std::isspace(static_cast<unsigned char>(text[n - 1]))) text[--n] = 0;
+  size_t lead = 0;
+  while (std::isspace(static_cast<unsigned char>(text[lead]))) ++lead;
+  if (lead) std::memmove(text, text + lead, n - lead + 1);
   return text;
 }
 

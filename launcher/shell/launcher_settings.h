@@ -393,7 +393,8 @@ extern const SettingRow kSettings[kSettingCount];
 
 // Whole-text equality, letters folded to lower case byte by byte.
 bool equal(const char* a, const char* b);
-// First byte that is not white space; trailing white space is cut in place.
+// Cuts trailing white space, then moves the text past its leading white space
+// to the front, in place; returns `text`.
 char* trim(char* text);
 
 // True when the configuration's platform label is "SUPER NINTENDO" (any case):

@@ -1,7 +1,11 @@
 // config.ini: the kSettings table, the reader and the writer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -107,23 +111,22 @@ TEST(ConfigIni, MissingFileChangesNothing) {
   EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
 }
 
-// The writer's calls as "section/key=value" lines, and the file they named.
-std::vector<std::string> g_writes;
-std::string g_write_path;
-void record_write(const char* path, const char* section, const char* key, const char* value) {
-  g_write_path = path;
-  g_writes.push_back(std::string(section) + "/" + key + "=" + value);
-}
-
-class ConfigIniWriter : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_writes.clear();
-    previous_ = launcher_ini_kv_write_set(record_write);
+// What the writer put in a fresh file, as "section/key=value" lines in file order.
+std::vector<std::string> written(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  std::string section;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      section = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    const size_t eq = line.find(" = ");
+    out.push_back(section + "/" + line.substr(0, eq) + "=" + line.substr(eq + 3));
   }
-  void TearDown() override { launcher_ini_kv_write_set(previous_); }
-  LauncherIniKvWriteFn previous_ = nullptr;
-};
+  return out;
+}
 
 struct WriteCase {
   const char* name;
@@ -132,7 +135,7 @@ struct WriteCase {
   std::function<void(LauncherConfig&)> adjust = nullptr;
 };
 
-TEST_F(ConfigIniWriter, WritesOnlyWhatChanged) {
+TEST(ConfigIniWriter, WritesOnlyWhatChanged) {
   const std::vector<WriteCase> cases = {
       {"unchanged", [](LauncherSettings&) {}, {}},
       {"boolean on", [](LauncherSettings& s) { s.ignore_aspect_ratio = 1; }, {"Graphics/IgnoreAspectRatio=1"}},
@@ -171,28 +174,29 @@ TEST_F(ConfigIniWriter, WritesOnlyWhatChanged) {
   const std::string path = dir.at("config.ini");
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
-    g_writes.clear();
+    std::remove(path.c_str());
     LauncherConfig config = snes_config(path.c_str());
     if (c.adjust) c.adjust(config);
     const LauncherSettings snapshot = runner_settings();
     LauncherSettings now = snapshot;
     c.edit(now);
     launcher_settings_write_ini(&now, &snapshot, &config);
-    EXPECT_EQ(g_writes, c.expected);
-    if (!g_writes.empty()) {
-      EXPECT_EQ(g_write_path, path);
-    }
+    EXPECT_EQ(written(path), c.expected);
   }
 }
 
-TEST_F(ConfigIniWriter, DefaultsToConfigIniInTheWorkingDirectory) {
+TEST(ConfigIniWriter, DefaultsToConfigIniInTheWorkingDirectory) {
+  ScratchDir dir;
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.root().c_str()), 0);
   LauncherConfig config = snes_config(nullptr);
   const LauncherSettings snapshot = runner_settings();
   LauncherSettings now = snapshot;
   now.volume = 10;
   launcher_settings_write_ini(&now, &snapshot, &config);
-  ASSERT_EQ(g_writes.size(), 1u);
-  EXPECT_EQ(g_write_path, "config.ini");
+  EXPECT_EQ(written(dir.at("config.ini")), std::vector<std::string>{"Sound/Volume=10"});
+  ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST(ConfigIni, OnlyTheSnesLabelKeepsAFile) {

@@ -1,0 +1,64 @@
+// The Duravur binding store over the runner's own host table and settings
+// file: a rebinding in the launcher is what the runner reads, and nothing
+// else of the runner's file changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "launcher/binds/duravur_binds.h"
+#include "launcher/launcher_host.h"
+#include "launcher/launcher_test_util.h"
+#include "runner/app_config.h"
+#include "runner/launcher_host.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t nl = text.find('\n', pos);
+    out.push_back(text.substr(pos, nl - pos));
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+  }
+  return out;
+}
+
+TEST(DuravurBindsRunner, ARebindingIsWhatTheRunnerReads) {
+  ScratchDir dir;
+  const std::string path = dir.at("settings.ini");
+  const VantorLauncherHost saved = g_launcher_host;
+  runner_launcher_host(&g_launcher_host);
+  app_config_set_defaults(&g_app_config, nullptr);
+  input_map_set_defaults(&g_input_map);
+  g_input_map.port[0].deadzone = 33;
+  ASSERT_EQ(app_config_save(path.c_str()), 1);
+  const std::vector<std::string> before = split(dir.get("settings.ini"));
+
+  g_launcher_keybinds_path = path.c_str();
+  duravur_binds_load();
+  EXPECT_EQ(duravur_key(0, 4), 29);
+  ASSERT_EQ(duravur_bind_key(1, 4, 20, nullptr), 1);
+  ASSERT_EQ(duravur_bind_pad(2, 0, 2, 1, -1, nullptr), 1);
+  const std::vector<std::string> after = split(dir.get("settings.ini"));
+  ASSERT_EQ(after.size(), before.size());
+  std::vector<std::string> changed;
+  for (size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i]) changed.push_back(before[i] + " -> " + after[i]);
+  EXPECT_EQ(changed, (std::vector<std::string>{"key.A = 29 -> key.A = 20", "pad.Up = button:11 -> pad.Up = axis:1:-"}));
+
+  input_map_set_defaults(&g_input_map);
+  ASSERT_EQ(app_config_load(path.c_str()), 1);
+  EXPECT_EQ(g_input_map.port[0].key[4], 20);
+  EXPECT_EQ(g_input_map.port[0].deadzone, 33);
+  EXPECT_EQ(g_input_map.port[1].pad[0].kind, 2);
+  EXPECT_EQ(g_input_map.port[1].pad[0].index, 1);
+  EXPECT_EQ(g_input_map.port[1].pad[0].direction, -1);
+
+  g_launcher_keybinds_path = nullptr;
+  duravur_binds_unload();
+  g_launcher_host = saved;
+}
+
+}  // namespace
