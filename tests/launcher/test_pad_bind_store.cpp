@@ -98,6 +98,12 @@ TEST_F(PadBindStoreTest, ValuesAreLowerCasedCutAtTheCommaAndHealed) {
   EXPECT_STREQ(store->base[6], "b");
   EXPECT_NE(file().find("\nleft      = none\nright     = none\n"), std::string::npos) << "healed: rewritten";
 
+  char parsed[24][48] = {};
+  parse_mapping_line(&kPsxPadSpec, parsed, "UP", "DPDown, dpup");
+  EXPECT_STREQ(parsed[0], "dpdown") << "only the first source, lower-cased";
+  parse_mapping_line(&kPsxPadSpec, parsed, "Up", " \t");
+  EXPECT_STREQ(parsed[0], "");
+
   struct Heal {
     const char* up;
     const char* down;
