@@ -38,6 +38,6 @@ constexpr bool guest_table_strictly_sorted(const std::array<DispatchEntry, N>& t
 // One argument per subsystem table.
 inline constexpr auto kQd2DispatchTable =
     guest_merge_tables(kBootDispatch, kBootSysDispatch, kBootDisplayDispatch, kSoundDispatch, kRaceGfxDispatch,
-                       kRaceSetupDispatch, kRoadDispatch, kDashboardDispatch, kRaceLoopDispatch,
+                       kRaceSetupDispatch, kRoadDispatch, kDashboardDispatch, kRaceLoopDispatch, kRaceDisplayDispatch,
                        kSpritesDispatch);
 static_assert(guest_table_strictly_sorted(kQd2DispatchTable), "dispatch table: an address twice or out of range");

@@ -14,12 +14,12 @@
 #include "guest/dashboard/dashboard.h"
 #include "guest/road/road.h"
 #include "guest/race_loop/race_loop.h"
+#include "guest/race_display/race_display.h"
 #include "guest/sprites/sprites.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_002520();  // race VDP mode
 void func_0052C2();  // player-2 view tile-window upload
-void func_00673C();  // colour step toward a target colour
 void func_006996();  // per-line table merge
 void func_007336();  // starting order and start positions
 void func_0079D6();  // player-1 road-table step
