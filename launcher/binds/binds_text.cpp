@@ -48,6 +48,19 @@ bool binds_parse_int(const char* text, int32_t* out) {
   return true;
 }
 
+std::string binds_trim(const std::string& text) {
+  size_t a = 0, b = text.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(text[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1]))) --b;
+  return text.substr(a, b - a);
+}
+
+std::string binds_lower(const std::string& text, size_t max) {
+  std::string out = text.substr(0, max);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 void binds_note(const char* path, int line, const char* fmt, ...) {
   char text[512];
   va_list ap;

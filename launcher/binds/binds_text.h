@@ -26,6 +26,11 @@ int binds_store_lines(const char* path, const std::vector<std::string>& lines);
 // nothing after). False for anything else, and for values outside int32.
 bool binds_parse_int(const char* text, int32_t* out);
 
+// The text without white space at either end.
+std::string binds_trim(const std::string& text);
+// The first `max` characters, ASCII letters lower-cased.
+std::string binds_lower(const std::string& text, size_t max = std::string::npos);
+
 // One "[launcher] <file>:<line>: ..." note on standard error.
 void binds_note(const char* path, int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 

@@ -15,20 +15,6 @@
 
 namespace {
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string cut(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && is_space(s[a])) ++a;
-  while (b > a && is_space(s[b - 1])) --b;
-  return s.substr(a, b - a);
-}
-
-std::string lowered(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 struct KbLine {
   enum Kind { kSkip, kSection, kKey } kind = kSkip;
   std::string section, key, value;
@@ -36,7 +22,7 @@ struct KbLine {
 
 KbLine parse_line(const std::string& raw) {
   KbLine out;
-  const std::string line = cut(raw);
+  const std::string line = binds_trim(raw);
   if (line.empty() || line[0] == '#' || line[0] == ';') return out;
   if (line[0] == '[') {
     const size_t close = line.find(']');
@@ -47,8 +33,8 @@ KbLine parse_line(const std::string& raw) {
   const size_t eq = line.find('=');
   if (eq == std::string::npos) return out;
   out.kind = KbLine::kKey;
-  out.key = lowered(cut(line.substr(0, eq)));
-  out.value = cut(line.substr(eq + 1));
+  out.key = binds_lower(binds_trim(line.substr(0, eq)));
+  out.value = binds_trim(line.substr(eq + 1));
   return out;
 }
 
@@ -118,8 +104,8 @@ void vui_psx_binds_init(const char* path) {
     const int k = find_name(kPsxKbKeyName, 24, l.key);
     if (k < 0) continue;
     const size_t comma = l.value.find(',');
-    const std::string primary = cut(l.value.substr(0, comma));
-    const std::string alternate = comma == std::string::npos ? "" : cut(l.value.substr(comma + 1));
+    const std::string primary = binds_trim(l.value.substr(0, comma));
+    const std::string alternate = comma == std::string::npos ? "" : binds_trim(l.value.substr(comma + 1));
     s_psx_binds[player][k] = psx_kb_name_to_scancode(primary.c_str());
     s_psx_binds_alt[player][k] = alternate.empty() ? 0 : psx_kb_name_to_scancode(alternate.c_str());
     if (psx_specific(k)) ++specific;
@@ -207,7 +193,7 @@ void nes_kb_load_ini(const char* path) {
       const int k = find_name(kNesKbKeyName, 8, l.key);
       if (k >= 0) s_nes_binds[player][k] = nes_kb_name_to_scancode(l.value.c_str());
     } else if (section == kZapper) {
-      const std::string v = lowered(l.value.substr(0, 15));
+      const std::string v = binds_lower(l.value.substr(0, 15));
       const int on = v == "true" || v == "1" || v == "yes";
       if (l.key == "mouse") s_nes_zapper_mouse = on;
       if (l.key == "crosshair") s_nes_zapper_crosshair = on;

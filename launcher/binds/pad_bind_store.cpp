@@ -69,20 +69,7 @@ int key_count(const PadSpec* spec) { return std::clamp(spec->count, 0, kPadMaxKe
 
 const char* default_of(const PadSpec* spec, int i) { return spec->defaults && spec->defaults[i] ? spec->defaults[i] : ""; }
 
-std::string lower(const std::string& s, size_t max) {
-  std::string out = s.substr(0, max);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string trimmed(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && is_space(s[a])) ++a;
-  while (b > a && is_space(s[b - 1])) --b;
-  return s.substr(a, b - a);
-}
 
 bool clean_path(const char* path) { return path && *path; }
 
@@ -91,7 +78,7 @@ int clamp_deadzone(int32_t v) { return std::clamp(v, 0, 100); }
 // The file's header name (after "[" up to "]" or the end), cut and lower-cased.
 std::string section_name(const std::string& line_after_bracket) {
   const size_t close = line_after_bracket.find(']');
-  return lower(line_after_bracket.substr(0, close), 95);
+  return binds_lower(line_after_bracket.substr(0, close), 95);
 }
 
 bool dropped_section(const std::string& name) {
@@ -128,7 +115,7 @@ PadMapping* alloc_map(PadBindStore* store, const char* key) {
 
 void parse_mapping_line(const PadSpec* spec, char (*bindings)[48], const char* key, const char* value, const char*,
                         int) {
-  const std::string k = lower(key, 31);
+  const std::string k = binds_lower(key, 31);
   int index = -1;
   for (int i = 0; i < key_count(spec) && index < 0; ++i)
     if (k == spec->key_names[i]) index = i;
@@ -136,7 +123,7 @@ void parse_mapping_line(const PadSpec* spec, char (*bindings)[48], const char* k
   std::string v = std::string(value).substr(0, 47);
   const size_t comma = v.find(',');
   if (comma != std::string::npos) v.resize(comma);
-  v = lower(trimmed(v), 47);
+  v = binds_lower(binds_trim(v), 47);
   if (v == "none" || v == "disabled") v.clear();
   copy_cut_n(bindings[index], 48, v.c_str());
 }
@@ -169,7 +156,7 @@ void load_ini(PadBindStore* store, const char* path) {
   std::string section;
   bool in_section = false;
   for (size_t n = 0; n < lines.size(); ++n) {
-    const std::string line = trimmed(lines[n]);
+    const std::string line = binds_trim(lines[n]);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line[0] == '[') {
       section = section_name(line.substr(1));
@@ -190,7 +177,7 @@ void load_ini(PadBindStore* store, const char* path) {
     } else if (section.rfind("mapping.", 0) == 0 && section.size() > 8) {
       PadMapping* m = find_map(store, section.c_str() + 8);
       if (!m) continue;
-      const std::string k = lower(key, 31);
+      const std::string k = binds_lower(key, 31);
       if (k == "deadzone" || k == "name_custom") {
         int32_t v;
         if (!binds_parse_int(value.c_str(), &v)) {
@@ -206,7 +193,7 @@ void load_ini(PadBindStore* store, const char* path) {
         parse_mapping_line(spec, m->binds, key.c_str(), value.c_str());
       }
     } else if (section == "gamepads") {
-      const std::string k = lower(key, 39);
+      const std::string k = binds_lower(key, 39);
       if (PadMapping* m = alloc_map(store, k.c_str())) copy_cut(m->name, value.c_str());
     }
   }
