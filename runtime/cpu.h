@@ -78,5 +78,13 @@ struct NativeRegisterBudget {
   uint32_t divisor;      // always 1
   int32_t cycles_left;   // cycles left in the current slice
   uint32_t audio_mark;   // g_audio_cycle_counter at the last budget check
+  // Not part of the budget's state: the slice's end on g_audio_cycle_counter
+  // (audio_mark + cycles_left) while a running slice lets accesses make the
+  // budget check with one compare, 0 otherwise (glue_slice_begin opens it).
+  // While it is non-zero such a check moves only audio_mark, and cycles_left
+  // is deadline - audio_mark (glue_budget_settle writes it back before it is
+  // read). Code that writes audio_mark or cycles_left itself first sets it to
+  // 0 (as a whole assignment of the record does; glue_budget_close).
+  uint32_t deadline = 0;
 };
 extern NativeRegisterBudget g_native_register_budget;

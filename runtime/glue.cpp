@@ -49,6 +49,7 @@ void glue_install_access_hooks() {
   (void)s_rte_ptr_ready;
   g_m68k_access_hooks.check_cycle_budget = &check_cycle_budget;
   g_m68k_access_hooks.yield_to_main = &access_yield;
+  glue_budget_close();  // the next slice opens the deadline again for this hook
   vantor_sync_interp_hooks();
 }
 
@@ -70,12 +71,17 @@ int glue_yield_to_main(const char* reason, uint32_t site) {
 }
 
 // The budget check's body; glue_check_vblank runs it inline after every
-// interpreted instruction.
+// interpreted instruction. The deadline stays right while the counter does not
+// go back behind the mark.
 static inline void budget_check_inline() {
   NativeRegisterBudget& b = g_native_register_budget;
   const uint32_t m = b.audio_mark, c = g_audio_cycle_counter;
+  glue_budget_settle();
   s_main_cpu_stalls = 0;
-  if (m < c) b.cycles_left -= int32_t(c - m);
+  if (m < c)
+    b.cycles_left -= int32_t(c - m);
+  else if (m > c)
+    b.deadline = 0;
   b.audio_mark = c;
   if (b.cycles_left > 0) return;
   budget_spent();
@@ -116,6 +122,7 @@ void glue_check_vblank() {
 }
 
 int duravur_native_register_span_ready(uint32_t n) {
+  glue_budget_settle();
   const NativeRegisterBudget& b = g_native_register_budget;
   const uint32_t t = g_vblank_threshold, a = g_cycle_accumulator;
   if (t <= kBudgetAccumulatorGate + 1 && a < t && n < t - a) return 1;
@@ -194,6 +201,7 @@ static void deliver_from_scheduler(int level) {
   irq_frame_save(&f);
   g_cpu.A[7] = 0xFFFFFE;
   b.in_irq = 1;
+  glue_budget_close();  // a handler's accesses make no budget check
   const uint32_t rebase = g_68k_stamp_rebase;
   g_68k_stamp_rebase = s_line_base + s_z80_off - g_audio_cycle_counter * 7;
   *g_rte_pending_ptr = 0;
@@ -304,7 +312,7 @@ uint32_t glue_line_slice() {
   return 0;
 }
 
-void glue_run_slice(uint32_t size) {
+void glue_slice_begin(uint32_t size) {
   NativeRegisterBudget& b = g_native_register_budget;
   s_chunk_cycles = size;
   b.cycles_left = int32_t(size);
@@ -313,9 +321,26 @@ void glue_run_slice(uint32_t size) {
   s_main_cpu_stalls = 0;
   b.insn_mark = g_native_insn_count;
   b.active = 1;
-  fiber_switch(s_game_fiber);
+  // The one-compare check of work-RAM and ROM accesses: only under the
+  // coroutine layer's own check, outside a handler, with the work-RAM gate
+  // open and a slice end the counter can reach without wrapping.
+  const uint64_t end = uint64_t(b.audio_mark) + uint32_t(b.cycles_left);
+  const bool open = !b.in_irq && g_m68k_access_hooks.check_cycle_budget == &check_cycle_budget &&
+                    (g_m68k_fast & M68K_FAST_RAM) && b.cycles_left > 0 && end <= 0xFFFFFFFFu;
+  b.deadline = open ? uint32_t(end) : 0;
+}
+
+void glue_slice_end() {
+  NativeRegisterBudget& b = g_native_register_budget;
+  glue_budget_close();
   b.active = 0;
   b.insn_mark = g_native_insn_count;
+}
+
+void glue_run_slice(uint32_t size) {
+  glue_slice_begin(size);
+  fiber_switch(s_game_fiber);
+  glue_slice_end();
 }
 
 void glue_deliver_latched(uint8_t vdp_reg0) {
@@ -443,6 +468,7 @@ uint32_t glue_movem_load(uint16_t mask, uint32_t address, int long_size) {
 // ---------------------------------------------------------------- "sched" section
 
 void glue_sched_store(SchedSection* s) {
+  glue_budget_settle();
   const NativeRegisterBudget& b = g_native_register_budget;
   memset(s, 0, sizeof *s);
   s->frame_count = g_frame_count;
@@ -488,6 +514,7 @@ void glue_sched_store(SchedSection* s) {
 
 void glue_sched_load(const SchedSection* s) {
   NativeRegisterBudget& b = g_native_register_budget;
+  b.deadline = 0;  // the record's budget replaces the running one
   g_frame_count = s->frame_count;
   g_cycle_accumulator = s->cycle_accumulator;
   g_vblank_threshold = s->vblank_threshold;

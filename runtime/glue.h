@@ -78,9 +78,28 @@ void glue_own_interrupt(int level);
 
 // Frame-driver helpers: the slice of one line and the end of the game's slice.
 // glue_line_slice returns the slice (0: no slice this line) and takes the
-// interrupt debt out; glue_run_slice runs the game for that many cycles.
+// interrupt debt out; glue_run_slice runs the game for that many cycles:
+// glue_slice_begin, the switch to the game, glue_slice_end. A benchmark may
+// open a slice without a game fiber with the two halves.
 uint32_t glue_line_slice();
 void glue_run_slice(uint32_t cycles);
+void glue_slice_begin(uint32_t cycles);
+void glue_slice_end();
+
+// The budget's deadline (NativeRegisterBudget::deadline). Only
+// glue_slice_begin opens it; glue_budget_settle writes cycles_left back from
+// it (before cycles_left is read), glue_budget_close settles and clears it
+// (when the slice ends, before the budget's fields are written, and when an
+// interrupt handler, another budget hook or a closed work-RAM gate no longer
+// allows the one-compare check).
+inline void glue_budget_settle() {
+  NativeRegisterBudget& b = g_native_register_budget;
+  if (b.deadline) b.cycles_left = int32_t(b.deadline - b.audio_mark);
+}
+inline void glue_budget_close() {
+  glue_budget_settle();
+  g_native_register_budget.deadline = 0;
+}
 // Delivers the latched interrupts at a line start (frame-driver step 4).
 void glue_deliver_latched(uint8_t vdp_reg0);
 // The vertical interrupt at the first line of blanking (frame-driver step 7).

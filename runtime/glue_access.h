@@ -2,18 +2,25 @@
 // m68k_read8 ... m68k_write32; glue_helpers.h maps those names here).
 //
 // Work RAM (every mirror whose low 24 bits are $FF0000-$FFFFFF) and ROM reads
-// (below $400000) are served here while g_m68k_fast allows the region; every
-// step of the out-of-line access is kept, in its order and before the bytes
-// are touched:
+// (below $400000) are served here in one of two lanes; every step of the
+// out-of-line access is kept, in its order and before the bytes are touched:
 //   1. watchdog count (the access that would reach the limit goes out of line)
 //   2. bus ring
 //   3. spin detection (word and long reads) or the Z80-poll reset (byte reads)
-//   4. hybrid count and the line budget check: the standard check is made
-//      here without a call; a spent slice (the yield) or another hook hands
-//      the rest of the access to the out-of-line function, which checks.
-// Anything else (devices, the cartridge-RAM window, flat test memory, a
-// running access trace, a word at $FFFFFF or the last ROM byte, a long that
-// wraps) calls the out-of-line function from its first step.
+//   4. hybrid count and the line budget check.
+// The slice lane: a running slice whose deadline is open
+// (NativeRegisterBudget::deadline). Its budget check is the one compare
+// g_audio_cycle_counter < deadline, which also says that the slice runs, that
+// no handler runs, that the check is the coroutine layer's own and that the
+// work-RAM gate is open; a check that finds budget left only moves the mark
+// (cycles_left follows from the deadline) and clears the stall count.
+// The free lane: no budget check is due (no slice, or a handler runs: the
+// spin detector is cleared then) and the region's bit of the gate word
+// g_m68k_fast is set.
+// Anything else (a spent slice, a slice without its deadline, devices, the
+// cartridge-RAM window, flat test memory, a running access trace, a word at
+// $FFFFFF or the last ROM byte, a long that wraps) calls the out-of-line
+// function from its first step; a spin repeat that must yield calls its rest.
 #pragma once
 
 #include <cstddef>
@@ -27,55 +34,43 @@
 // the routine that uses them.
 #define GLUE_INLINE inline __attribute__((always_inline))
 
-// Region of an access the inline path may serve: the host bytes, or null.
-// `span` is the access's size in bytes; the access must not wrap.
-template <uint32_t Span>
-GLUE_INLINE const uint8_t* glue_fast_read_bytes(uint32_t a) {
-  const uint32_t fast = g_m68k_fast;
-  if (__builtin_expect(a - 0xFF0000u <= 0x10000u - Span, 1))
-    return (fast & M68K_FAST_RAM) ? &g_ram[a - 0xFF0000u] : nullptr;
-  if (a <= kRomBufferSize - Span) return (fast & M68K_FAST_ROM) ? &g_rom[a] : nullptr;
-  return nullptr;
+// The free lane's condition: no budget check is due (no slice, or a handler
+// runs: active and in_irq in one load, returned in `state`) and the region's
+// gate bit is set (`gate` 0: the caller tested it). The slice lane's is
+// g_audio_cycle_counter < g_native_register_budget.deadline.
+GLUE_INLINE bool glue_free_lane(uint32_t gate, uint64_t& state) {
+  __builtin_memcpy(&state, &g_native_register_budget.active, sizeof state);
+  const bool no_check = uint32_t(state) == 0 || (state >> 32) != 0;
+  return no_check && (!gate || (g_m68k_fast & gate));
 }
-template <uint32_t Span>
-GLUE_INLINE uint8_t* glue_fast_write_bytes(uint32_t a) {
-  if (a - 0xFF0000u <= 0x10000u - Span && (g_m68k_fast & M68K_FAST_RAM)) return &g_ram[a - 0xFF0000u];
-  return nullptr;
-}
+GLUE_INLINE bool glue_in_handler(uint64_t state) { return (state >> 32) != 0; }
+static_assert(offsetof(NativeRegisterBudget, in_irq) == offsetof(NativeRegisterBudget, active) + 4);
 
-// Steps 1 and 2 of an access served inline. The gate has already sent the
-// access that would reach the watchdog's limit out of line.
-GLUE_INLINE bool glue_watchdog_near() { return s_watchdog_counter == kWatchdogAccessLimit - 1; }
+// Steps 1 and 2. The access that would reach the watchdog's limit goes out of
+// line (glue_watchdog_near) before anything is counted.
+GLUE_INLINE bool glue_watchdog_near() {
+  // Compared in memory: the count itself is incremented there (note).
+  return *static_cast<const volatile uint32_t*>(&s_watchdog_counter) == kWatchdogAccessLimit - 1;
+}
 GLUE_INLINE void glue_access_note(uint32_t a, uint8_t kind) {
   s_watchdog_counter += 1;
   M68kBusRing& r = g_m68k_bus_ring;
-  const uint32_t head = r.head;
-  M68kBusRingEntry& e = r.entry[head & (kBusRingSize - 1)];
+  M68kBusRingEntry& e = r.entry[r.head & (kBusRingSize - 1)];
   e.address = a;
   e.kind = kind;
-  r.head = head + 1;
-  r.total += 1;
+  r.total += 1;  // and so head
 }
 
-// The line budget's state in one load: kSliceRunning while the game runs a
-// budgeted slice (active, not in an interrupt handler), 0 with no slice.
-inline constexpr uint64_t kSliceRunning = 1;
-GLUE_INLINE uint64_t glue_slice_state() {
-  uint64_t v;
-  __builtin_memcpy(&v, &g_native_register_budget.active, sizeof v);
-  return v;
-}
-static_assert(offsetof(NativeRegisterBudget, in_irq) == offsetof(NativeRegisterBudget, active) + 4);
-
-// Spin detection of word and long reads; true on the repeat that must yield
-// (the caller finishes the read out of line).
-GLUE_INLINE bool glue_access_spin(uint32_t a, uint64_t slice) {
-  if (slice != kSliceRunning && slice != 0 && g_native_register_budget.in_irq) {
+// Step 3 of word and long reads; true on the repeat that must yield (the
+// caller finishes the read out of line). A handler clears the detector.
+template <bool Slice>
+GLUE_INLINE bool glue_spin_repeat(uint32_t a, uint64_t state) {
+  if (!Slice && glue_in_handler(state)) [[unlikely]] {
     s_spin_addr = 0;
     s_spin_count = 0;
     return false;
   }
-  if (a != s_spin_addr) {
+  if (__builtin_expect(a != s_spin_addr, 1)) {
     s_spin_addr = a;
     s_spin_count = 1;
     return false;
@@ -84,106 +79,128 @@ GLUE_INLINE bool glue_access_spin(uint32_t a, uint64_t slice) {
   return s_spin_count > kPollYieldThreshold;
 }
 
-// Step 4: hybrid count and budget check. False: the check must call out of
-// line (a spent slice yields, or another hook is installed); nothing of this
-// step has been done then.
-GLUE_INLINE bool glue_access_budget(uint64_t slice) {
-  NativeRegisterBudget& b = g_native_register_budget;
-  if (slice == kSliceRunning || (slice != 0 && b.active && !b.in_irq)) {
-    void (*hook)() = g_m68k_access_hooks.check_cycle_budget;
-    if (__builtin_expect(hook == &check_cycle_budget, 1)) {
-      const uint32_t m = b.audio_mark, c = g_audio_cycle_counter;
-      const int32_t left = m < c ? int32_t(uint32_t(b.cycles_left) - (c - m)) : b.cycles_left;
-      if (left <= 0) return false;
-      s_main_cpu_stalls = 0;
-      b.cycles_left = left;
-      b.audio_mark = c;
-    } else if (hook) {
-      return false;
-    }
-  }
+// Step 4 in a lane: the hybrid count, and in the slice lane the check that
+// found budget left at counter value `c`.
+template <bool Slice>
+GLUE_INLINE void glue_lane_budget(uint32_t c) {
   g_hybrid_cycle_counter += 10;
-  return true;
+  if (Slice) {
+    g_native_register_budget.audio_mark = c;
+    s_main_cpu_stalls = 0;
+  }
 }
 
-// ---------------------------------------------------------------- reads
-
-GLUE_INLINE uint32_t glue_read16(uint32_t address) {
-  const uint32_t a = address & 0xFFFFFF;
-  const uint8_t* p = glue_fast_read_bytes<2>(a);
-  if (!p || glue_watchdog_near()) [[unlikely]]
-    return m68k_read16(address);
+// The lanes of each access kind, given the address `a` (24 bits), its host
+// bytes and the counter; `a` also goes to the out-of-line functions, which
+// ignore the bits it lacks.
+template <bool Slice>
+GLUE_INLINE uint32_t glue_lane_read16(uint32_t a, const uint8_t* p, uint32_t c, uint64_t state) {
+  if (glue_watchdog_near()) [[unlikely]]
+    return m68k_read16(a);
   glue_access_note(a, M68K_ACC_R16);
-  const uint64_t slice = glue_slice_state();
-  if (glue_access_spin(a, slice)) [[unlikely]]
+  if (glue_spin_repeat<Slice>(a, state)) [[unlikely]]
     return m68k_read16_spin(a);
-  if (!glue_access_budget(slice)) [[unlikely]]
-    return m68k_read16_rest(a);
-  return uint32_t(p[0]) << 8 | p[1];
+  glue_lane_budget<Slice>(c);
+  uint16_t v;  // guest byte order: big-endian
+  __builtin_memcpy(&v, p, sizeof v);
+  return __builtin_bswap16(v);
 }
-
-GLUE_INLINE uint32_t glue_read32(uint32_t address) {
-  const uint32_t a = address & 0xFFFFFF;
-  const uint8_t* p = glue_fast_read_bytes<4>(a);
-  if (!p || glue_watchdog_near()) [[unlikely]]
-    return m68k_read32(address);
+template <bool Slice>
+GLUE_INLINE uint32_t glue_lane_read32(uint32_t a, const uint8_t* p, uint32_t c, uint64_t state) {
+  if (glue_watchdog_near()) [[unlikely]]
+    return m68k_read32(a);
   glue_access_note(a, M68K_ACC_R32);
-  const uint64_t slice = glue_slice_state();
-  if (glue_access_spin(a, slice)) [[unlikely]]
+  if (glue_spin_repeat<Slice>(a, state)) [[unlikely]]
     return m68k_read32_spin(a);
-  if (!glue_access_budget(slice)) [[unlikely]]
-    return m68k_read32_rest(a);
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  glue_lane_budget<Slice>(c);
+  uint32_t v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return __builtin_bswap32(v);
 }
-
-GLUE_INLINE uint32_t glue_read8(uint32_t address) {
-  const uint32_t a = address & 0xFFFFFF;
-  const uint8_t* p = glue_fast_read_bytes<1>(a);
-  if (!p || glue_watchdog_near()) [[unlikely]]
-    return m68k_read8(address);
+template <bool Slice>
+GLUE_INLINE uint32_t glue_lane_read8(uint32_t a, const uint8_t* p, uint32_t c, uint64_t) {
+  if (glue_watchdog_near()) [[unlikely]]
+    return m68k_read8(a);
   glue_access_note(a, M68K_ACC_R8);
   s_z80poll_last_addr = 0;
   s_z80poll_streak = 0;
-  if (!glue_access_budget(glue_slice_state())) [[unlikely]]
-    return m68k_read8_rest(a);
+  glue_lane_budget<Slice>(c);
   return p[0];
 }
-
-// ---------------------------------------------------------------- writes
-
-GLUE_INLINE void glue_write16(uint32_t address, uint32_t value) {
-  const uint32_t a = address & 0xFFFFFF;
-  uint8_t* p = glue_fast_write_bytes<2>(a);
-  if (!p || glue_watchdog_near()) [[unlikely]]
-    return m68k_write16(address, value);
+template <bool Slice>
+GLUE_INLINE void glue_lane_write16(uint32_t a, uint8_t* p, uint32_t c, uint64_t, uint32_t value) {
+  if (glue_watchdog_near()) [[unlikely]]
+    return m68k_write16(a, value);
   glue_access_note(a, M68K_ACC_W16);
-  if (!glue_access_budget(glue_slice_state())) [[unlikely]]
-    return m68k_write16_rest(a, value);
-  p[0] = uint8_t(value >> 8);
-  p[1] = uint8_t(value);
+  glue_lane_budget<Slice>(c);
+  const uint16_t v = __builtin_bswap16(uint16_t(value));
+  __builtin_memcpy(p, &v, sizeof v);
 }
-
-GLUE_INLINE void glue_write32(uint32_t address, uint32_t value) {
-  const uint32_t a = address & 0xFFFFFF;
-  uint8_t* p = glue_fast_write_bytes<4>(a);
-  if (!p || glue_watchdog_near()) [[unlikely]]
-    return m68k_write32(address, value);
+template <bool Slice>
+GLUE_INLINE void glue_lane_write32(uint32_t a, uint8_t* p, uint32_t c, uint64_t, uint32_t value) {
+  if (glue_watchdog_near()) [[unlikely]]
+    return m68k_write32(a, value);
   glue_access_note(a, M68K_ACC_W32);
-  if (!glue_access_budget(glue_slice_state())) [[unlikely]]
-    return m68k_write32_rest(a, value);
-  p[0] = uint8_t(value >> 24);
-  p[1] = uint8_t(value >> 16);
-  p[2] = uint8_t(value >> 8);
-  p[3] = uint8_t(value);
+  glue_lane_budget<Slice>(c);
+  const uint32_t v = __builtin_bswap32(value);
+  __builtin_memcpy(p, &v, sizeof v);
 }
-
-GLUE_INLINE void glue_write8(uint32_t address, uint32_t value) {
-  const uint32_t a = address & 0xFFFFFF;
-  uint8_t* p = glue_fast_write_bytes<1>(a);
-  if (!p || glue_watchdog_near()) [[unlikely]]
-    return m68k_write8(address, value);
+template <bool Slice>
+GLUE_INLINE void glue_lane_write8(uint32_t a, uint8_t* p, uint32_t c, uint64_t, uint32_t value) {
+  if (glue_watchdog_near()) [[unlikely]]
+    return m68k_write8(a, value);
   glue_access_note(a, M68K_ACC_W8);
-  if (!glue_access_budget(glue_slice_state())) [[unlikely]]
-    return m68k_write8_rest(a, value);
+  glue_lane_budget<Slice>(c);
   p[0] = uint8_t(value);
 }
+
+// ---------------------------------------------------------------- the six
+
+// Both lanes of a region: the slice lane first, the free lane, else out of line.
+#define GLUE_LANES(lane, out, gate, ...)                                \
+  do {                                                               \
+    const uint32_t c = g_audio_cycle_counter;                        \
+    if (__builtin_expect(c < g_native_register_budget.deadline, 1))  \
+      return lane<true>(a, p, c, 0 __VA_OPT__(, ) __VA_ARGS__);      \
+    uint64_t state;                                                  \
+    if (glue_free_lane(gate, state))                                 \
+      return lane<false>(a, p, c, state __VA_OPT__(, ) __VA_ARGS__); \
+    return out(a __VA_OPT__(, ) __VA_ARGS__);                        \
+  } while (0)
+
+// Work RAM, then ROM while its gate bit is set, else out of line; an access
+// that would wrap at $FFFFFF or past the end of ROM is left out of line.
+#define GLUE_LANE_READ(span, lane, out)                        \
+  const uint32_t a = address & 0xFFFFFF;                      \
+  if (__builtin_expect(a - 0xFF0000u <= 0x10000u - span, 1)) { \
+    const uint8_t* p = &g_ram[a - 0xFF0000u];                  \
+    GLUE_LANES(lane, out, M68K_FAST_RAM);                           \
+  }                                                            \
+  if (a <= kRomBufferSize - span && (g_m68k_fast & M68K_FAST_ROM)) { \
+    const uint8_t* p = &g_rom[a];                              \
+    GLUE_LANES(lane, out, 0);                                    \
+  }                                                            \
+  return out(a)
+
+#define GLUE_LANE_WRITE(span, lane, out)                       \
+  const uint32_t a = address & 0xFFFFFF;                      \
+  if (__builtin_expect(a - 0xFF0000u <= 0x10000u - span, 1)) { \
+    uint8_t* p = &g_ram[a - 0xFF0000u];                        \
+    GLUE_LANES(lane, out, M68K_FAST_RAM, value);                    \
+  }                                                            \
+  return out(a, value)
+
+GLUE_INLINE uint32_t glue_read16(uint32_t address) { GLUE_LANE_READ(2, glue_lane_read16, m68k_read16); }
+GLUE_INLINE uint32_t glue_read32(uint32_t address) { GLUE_LANE_READ(4, glue_lane_read32, m68k_read32); }
+GLUE_INLINE uint32_t glue_read8(uint32_t address) { GLUE_LANE_READ(1, glue_lane_read8, m68k_read8); }
+GLUE_INLINE void glue_write16(uint32_t address, uint32_t value) {
+  GLUE_LANE_WRITE(2, glue_lane_write16, m68k_write16);
+}
+GLUE_INLINE void glue_write32(uint32_t address, uint32_t value) {
+  GLUE_LANE_WRITE(4, glue_lane_write32, m68k_write32);
+}
+GLUE_INLINE void glue_write8(uint32_t address, uint32_t value) { GLUE_LANE_WRITE(1, glue_lane_write8, m68k_write8); }
+
+#undef GLUE_LANES
+#undef GLUE_LANE_READ
+#undef GLUE_LANE_WRITE

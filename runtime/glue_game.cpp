@@ -180,6 +180,7 @@ void glue_restart_game_fiber(uint32_t pc) {
   NativeRegisterBudget& b = g_native_register_budget;
   s_game_running = 0;
   s_game_yielded_vblank = 0;
+  b.deadline = 0;
   b.active = 0;
   b.divisor = 1;
   b.cycles_left = 0;

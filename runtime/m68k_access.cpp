@@ -7,7 +7,6 @@
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/glue.h"
-#include "runtime/glue_access.h"
 #include "runtime/machine.h"
 
 M68kBusRing g_m68k_bus_ring;
@@ -41,18 +40,24 @@ inline void access_prologue(uint32_t address, uint8_t kind) {
   M68kBusRingEntry& e = r.entry[r.head & (kBusRingSize - 1)];
   e.address = address & 0xFFFFFF;
   e.kind = kind;
-  r.head += 1;
-  r.total += 1;
+  r.total += 1;  // and so head
 }
 
 // Hybrid count and the line budget check; any yield happens here, before
-// the access touches the machine.
-// The coroutine layer's check that leaves budget in the slice is made without
-// the call (glue_access_budget); a spent slice or another hook is called.
+// the access touches the machine. While the slice's deadline is open the
+// check that finds budget left is the one compare of the inline path's slice
+// lane, without the call; a spent slice or another hook is called.
 inline void charge_and_check_budget() {
-  if (glue_access_budget(glue_slice_state())) return;
   g_hybrid_cycle_counter += 10;
-  g_m68k_access_hooks.check_cycle_budget();
+  NativeRegisterBudget& b = g_native_register_budget;
+  const uint32_t c = g_audio_cycle_counter;
+  if (c < b.deadline) {
+    b.audio_mark = c;
+    s_main_cpu_stalls = 0;
+    return;
+  }
+  if (b.active && !b.in_irq)
+    if (void (*hook)() = g_m68k_access_hooks.check_cycle_budget) hook();
 }
 
 inline bool in_budgeted_slice() {
@@ -258,6 +263,8 @@ void m68k_fast_recompute() {
     }
   }
   g_m68k_fast = fast;
+  // The slice lane's deadline says the work-RAM gate is open.
+  if (!(fast & M68K_FAST_RAM)) glue_budget_close();
 }
 
 void m68k_install_flat(M68kFlatMemory* flat) {

@@ -35,13 +35,16 @@ inline constexpr uint32_t kBusRingSize = 64;
 inline constexpr uint32_t kWatchdogAccessLimit = 10000000;  // accesses without a yield
 inline constexpr uint32_t kPollYieldThreshold = 256;        // spin / Z80-poll streak limit
 
-// Never cleared.
+// Never cleared. One count serves as both: `total` counts every access ever
+// recorded, `head` (next entry = head & 63) is its low 32 bits.
 struct M68kBusRing {
   M68kBusRingEntry entry[kBusRingSize];
-  uint32_t head;   // next entry = head & 63
-  uint32_t pad_;
-  uint64_t total;  // accesses ever recorded
+  union {
+    uint64_t total;
+    uint32_t head;
+  };
 };
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "head is the low half of total");
 extern M68kBusRing g_m68k_bus_ring;
 
 // Poll detectors and the bus-access watchdog counter. Stored in the snapshot

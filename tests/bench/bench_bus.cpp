@@ -31,15 +31,20 @@ namespace {
   return a;
 }
 
-// A budgeted slice with the coroutine layer's check, room for every access.
-void enter_slice() {
-  duravur_machine_power_on();
-  glue_install_access_hooks();
-  g_native_register_budget = {g_native_insn_count, 1, 0, 1, 0x7FFFFFFF, g_audio_cycle_counter};
+// A budgeted slice under the coroutine layer's check, as the frame driver
+// opens it (without the switch to a game fiber), with room for every access.
+void fresh_slice() {
+  glue_slice_end();
+  s_watchdog_counter = 0;  // no yield here: a fresh slice for the watchdog
+  g_audio_cycle_counter = 0;
+  glue_slice_begin(0x7FFFFFFF);
 }
 
 void run_access(benchmark::State& st, uint32_t (*access)(uint32_t)) {
-  enter_slice();
+  duravur_machine_power_on();
+  glue_install_access_hooks();
+  fresh_slice();
+  if (!g_native_register_budget.deadline) st.SkipWithError("the slice's deadline did not open");
   uint32_t a = 0, sum = 0;
   for (auto _ : st) {
     for (int i = 0; i < 256; i++) {
@@ -47,11 +52,11 @@ void run_access(benchmark::State& st, uint32_t (*access)(uint32_t)) {
       sum += access(0xFF0000 | a);
       a = (a + 2) & 0xFFFF;
     }
-    s_watchdog_counter = 0;  // no yield here: a fresh slice for the watchdog
-    g_native_register_budget.cycles_left = 0x7FFFFFFF;
+    fresh_slice();
   }
   benchmark::DoNotOptimize(sum);
   st.SetItemsProcessed(int64_t(st.iterations()) * 256);
+  glue_slice_end();
   g_native_register_budget = {0, 0, 0, 1, 0, 0};
 }
 

@@ -12,6 +12,7 @@
 
 #include "runtime/glue.h"
 #include "runtime/glue_helpers.h"
+#include "runtime/sched_layout.h"
 #include "test_m68k_fixture.h"
 
 namespace {
@@ -288,6 +289,197 @@ TEST_F(GlueAccessTest, GateFollowsTheMemoryMap) {
   EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM);
   ASSERT_EQ(gbus_setup_sram(&g_machine.bus, header, 0x100), 0);  // disabled again
   EXPECT_EQ(g_m68k_fast, kBoth);
+}
+
+
+// ---------------------------------------------------------------- the slice lane
+
+namespace slice_lane {
+
+// A slice as the frame driver opens it (mark at counter 1000, `left` cycles),
+// `charged` cycles into it.
+void open_slice(uint32_t left, uint32_t charged) {
+  g_audio_cycle_counter = 1000;
+  glue_slice_begin(left);
+  g_audio_cycle_counter = 1000 + charged;
+}
+
+void map_window(uint32_t start, uint32_t end) {
+  DuravurBus& b = g_machine.bus;
+  b.sram_enabled = 1;
+  b.sram_start = start;
+  b.sram_end = end;
+  b.sram_size = end - start + 1;
+  b.sram[0x10] = 0x3C;
+  m68k_write8(0xA130F1, 1);
+}
+
+const State kStates[] = {
+    {"budget left", [](uint32_t) { open_slice(400, 8); }},
+    {"one cycle left", [](uint32_t) { open_slice(9, 8); }},
+    {"spent at the access", [](uint32_t) { open_slice(8, 8); }},
+    {"a DMA stall since the last check", [](uint32_t) {
+       open_slice(400, 8);
+       s_main_cpu_stalls = 30;
+       g_audio_cycle_counter += 30;
+     }},
+    {"spin repeat 257", [](uint32_t a) {
+       open_slice(400, 8);
+       s_spin_addr = a & 0xFFFFFF;
+       s_spin_count = kPollYieldThreshold;
+     }},
+    {"z80 poll streak", [](uint32_t) {
+       open_slice(400, 8);
+       s_z80poll_last_addr = 0xA01FFF;
+       s_z80poll_streak = 9;
+     }},
+    {"watchdog one short", [](uint32_t) {
+       open_slice(400, 8);
+       s_watchdog_counter = kWatchdogAccessLimit - 2;
+     }},
+    {"window over work RAM", [](uint32_t) {
+       open_slice(400, 8);
+       map_window(0xFF1000, 0xFF13FF);
+     }},
+    {"window over ROM", [](uint32_t) {
+       open_slice(400, 8);
+       map_window(0x200000, 0x203FFF);
+     }},
+};
+
+// The budget's fields as a reader sees them, without settling them.
+int32_t cycles_left_seen() {
+  const NativeRegisterBudget& b = g_native_register_budget;
+  return b.deadline ? int32_t(b.deadline - b.audio_mark) : b.cycles_left;
+}
+
+}  // namespace slice_lane
+
+// In a running slice the inline path's one-compare check leaves, once the
+// budget is settled, what the out-of-line function leaves with the check made
+// in full (the deadline closed).
+TEST_F(GlueAccessTest, SliceLaneLeavesWhatTheFullCheckLeaves) {
+  static constexpr uint32_t kAddresses[] = {0xFF1234, 0x7FFF1235, 0xFFFFFE, 0xFFFFFF, 0xFFFFFC, 0xFF1010,
+                                            0x001000, 0x001001,   0x3FFFFF, 0x3FFFFC, 0x200010, 0xA01FFF,
+                                            0xC00004};
+  for (const State& s : slice_lane::kStates)
+    for (uint32_t a : kAddresses)
+      for (int k = R8; k <= W32; k++) {
+        const uint32_t value = 0x5AC3A596;
+        prepare(s, a);
+        glue_budget_close();
+        const Outcome full = capture(outofline_access(Kind(k), a, value));
+        prepare(s, a);
+        const uint32_t v = inline_access(Kind(k), a, value);
+        glue_budget_settle();
+        const Outcome lane = capture(v);
+        EXPECT_EQ(diff(full, lane), "") << s.name << ", " << kKindNames[k] << " at $" << std::hex << a;
+        glue_slice_end();
+      }
+}
+
+// The lane serves work RAM and ROM itself (flat memory installed behind the
+// gate's back is seen only out of line); the work-RAM gate closes it.
+TEST_F(GlueAccessTest, SliceLaneServesWorkRamAndRomInPlace) {
+  prepare(kStates[0], 0);
+  slice_lane::open_slice(400, 0);
+  ASSERT_EQ(g_native_register_budget.deadline, 1400u);
+  static uint8_t flat_mem[M68kFlatMemory::kSize];
+  static M68kFlatMemory flat;
+  flat = {};
+  flat.mem = flat_mem;
+  flat_mem[0xFF0040] = 0xEE;
+  flat_mem[0x001000] = 0xDD;
+  g_m68k_flat = &flat;
+  EXPECT_EQ(m68k_read8(0xFF0040), g_ram[0x40]);
+  EXPECT_EQ(m68k_read8(0x001000), g_rom[0x1000]);
+  EXPECT_EQ((m68k_read8)(0xFF0040), 0xEEu);
+  g_m68k_flat = nullptr;
+  // Only the frame driver's slice opens the deadline; the slice's end, a
+  // handler and a mapped window over work RAM close it.
+  glue_slice_end();
+  EXPECT_EQ(g_native_register_budget.deadline, 0u);
+  EXPECT_EQ(g_native_register_budget.cycles_left, 400);
+  slice_lane::open_slice(400, 0);
+  slice_lane::map_window(0xFF1000, 0xFF13FF);
+  EXPECT_EQ(g_native_register_budget.deadline, 0u);
+  glue_slice_end();
+  m68k_write8(0xA130F1, 0);
+  g_m68k_access_hooks.check_cycle_budget = [] {};
+  slice_lane::open_slice(400, 0);
+  EXPECT_EQ(g_native_register_budget.deadline, 0u) << "another budget hook";
+  glue_slice_end();
+}
+
+// A slice's worth of charges, accesses of every kind, DMA stalls, threshold
+// checks and span queries, run once through the lane with the deadline open
+// and once with it closed through the out-of-line functions: after every step
+// the budget a reader sees, the stall count and the yields agree, and so does
+// the "sched" section stored at the end.
+TEST_F(GlueAccessTest, SliceLaneKeepsTheBudgetOverASlice) {
+  enum Op { Charge, Read8, Read16, Read32, Write8, Write16, Write32, Stall, Check, Span };
+  struct Step {
+    Op op;
+    uint32_t n;  // cycles, address or span
+  };
+  const Step steps[] = {
+      {Charge, 8},        {Read16, 0xFF0100}, {Charge, 12},       {Write16, 0xFF0102}, {Read32, 0x001000},
+      {Stall, 40},        {Charge, 4},        {Read8, 0xFF0105},  {Span, 30},          {Write32, 0xFF0200},
+      {Check, 0},         {Charge, 16},       {Read16, 0x001002}, {Span, 10},          {Write8, 0xFF0300},
+      {Charge, 20},       {Read16, 0xFF0100}, {Charge, 8},        {Read16, 0xFF0102},  {Stall, 6},
+      {Read32, 0xFF0104}, {Charge, 10},       {Write16, 0xFF0106}, {Read8, 0x001003},  {Charge, 30},
+      {Read16, 0xFF0108}, {Check, 0},         {Write16, 0xFF010A}, {Span, 4},          {Read32, 0x001010},
+  };
+  struct Seen {
+    int32_t cycles_left;
+    uint32_t audio_mark, stalls, watchdog;
+    uint64_t chunk_yields, hybrid;
+    int span;
+    bool operator==(const Seen&) const = default;
+  };
+  auto run = [&](bool lane, SchedSection* sched) {
+    prepare(kStates[0], 0);
+    g_cycle_accumulator = 300000;  // past the gate: the threshold check consults the budget
+    g_vblank_threshold = 400000;
+    slice_lane::open_slice(100, 0);
+    if (!lane) glue_budget_close();
+    std::vector<Seen> seen;
+    for (const Step& s : steps) {
+      int span = -1;
+      switch (s.op) {
+        case Charge: g_audio_cycle_counter += s.n; break;
+        case Read8: lane ? m68k_read8(s.n) : (m68k_read8)(s.n); break;
+        case Read16: lane ? m68k_read16(s.n) : (m68k_read16)(s.n); break;
+        case Read32: lane ? m68k_read32(s.n) : (m68k_read32)(s.n); break;
+        case Write8: lane ? m68k_write8(s.n, 1) : (m68k_write8)(s.n, 1); break;
+        case Write16: lane ? m68k_write16(s.n, 2) : (m68k_write16)(s.n, 2); break;
+        case Write32: lane ? m68k_write32(s.n, 3) : (m68k_write32)(s.n, 3); break;
+        case Stall:  // as a DMA's stall in a running slice
+          g_audio_cycle_counter += s.n;
+          s_main_cpu_stalls += s.n;
+          break;
+        case Check: glue_check_vblank(); break;
+        case Span: span = duravur_native_register_span_ready(s.n); break;
+      }
+      seen.push_back({slice_lane::cycles_left_seen(), g_native_register_budget.audio_mark, s_main_cpu_stalls,
+                      s_watchdog_counter, g_chunk_yield_count, g_hybrid_cycle_counter, span});
+    }
+    glue_sched_store(sched);
+    glue_slice_end();
+    g_vblank_threshold = kVblankThresholdDefault;
+    g_cycle_accumulator = 0;
+    return seen;
+  };
+  SchedSection with_lane, full;
+  const std::vector<Seen> a = run(true, &with_lane), b = run(false, &full);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); i++)
+    EXPECT_TRUE(a[i] == b[i]) << "step " << i << ": cycles_left " << a[i].cycles_left << " vs " << b[i].cycles_left
+                              << ", mark " << a[i].audio_mark << " vs " << b[i].audio_mark << ", stalls "
+                              << a[i].stalls << " vs " << b[i].stalls << ", yields " << a[i].chunk_yields << " vs "
+                              << b[i].chunk_yields << ", span " << a[i].span << " vs " << b[i].span;
+  EXPECT_GT(a.back().chunk_yields, 0u) << "the sequence reaches the slice's end";
+  EXPECT_EQ(std::memcmp(&with_lane, &full, sizeof full), 0);
 }
 
 }  // namespace
