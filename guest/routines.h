@@ -18,7 +18,6 @@
 #include "guest/sprites/sprites.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
-void func_002520();  // race VDP mode
 void func_0052C2();  // player-2 view tile-window upload
 void func_006996();  // per-line table merge
 void func_007336();  // starting order and start positions

@@ -1,8 +1,9 @@
-| Reference listings of the race display uploads: the race VBlank colour step
-| ($005218: the player colour words into CRAM colour 26 and, with two
-| players, the four scanline tables) and the race palette fade step
-| ($00673C: one colour word one level per component toward a target), each
-| at its guest address.
+| Reference listings of the race display uploads: the race-screen VDP mode
+| ($002520: 19 register words, 15 shadow stores, NOPs for the others), the
+| race VBlank colour step ($005218: the player colour words into CRAM colour
+| 26 and, with two players, the four scanline tables) and the race palette
+| fade step ($00673C: one colour word one level per component toward a
+| target), each at its guest address.
 
         .equ RAM,        0xFF8408
         .equ TWO_PLAYER, 0xFF189E
@@ -27,6 +28,58 @@ cart_start:
 
         .org 0x200
 reset:  bra.s   reset
+
+| ---------------------------------------------------------------- race-screen VDP mode
+
+        at 0x2520
+        move.w  #0x2700,sr
+        move.w  #0x8014,4(a6)
+        move.w  #0x8014,0xFF0106
+        move.w  #0x8124,4(a6)
+        move.w  #0x8124,0xFF0108
+        move.w  #0x8230,4(a6)
+        move.w  #0x8230,0xFF010A
+        move.w  #0x8300,4(a6)
+        move.w  #0x8300,0xFF010C
+        move.w  #0x8407,4(a6)
+        move.w  #0x8407,0xFF010E
+        move.w  #0x855F,4(a6)
+        move.w  #0x855F,0xFF0110
+        move.w  #0x8600,4(a6)
+        nop
+        nop
+        nop
+        move.w  #0x8700,4(a6)
+        move.w  #0x8700,0xFF0114
+        move.w  #0x8800,4(a6)
+        nop
+        nop
+        nop
+        move.w  #0x8900,4(a6)
+        nop
+        nop
+        nop
+        move.w  #0x8A00,4(a6)
+        move.w  #0x8A00,0xFF011A
+        move.w  #0x8B03,4(a6)
+        move.w  #0x8B03,0xFF011C
+        move.w  #0x8C00,4(a6)
+        move.w  #0x8C00,0xFF011E
+        move.w  #0x8D2E,4(a6)
+        move.w  #0x8D2E,0xFF0120
+        move.w  #0x8E00,4(a6)
+        nop
+        nop
+        nop
+        move.w  #0x8F02,4(a6)
+        move.w  #0x8F02,0xFF0124
+        move.w  #0x9011,4(a6)
+        move.w  #0x9011,0xFF0126
+        move.w  #0x9100,4(a6)
+        move.w  #0x9100,0xFF0128
+        move.w  #0x9201,4(a6)
+        move.w  #0x9201,0xFF012A
+        rts
 
 | ---------------------------------------------------------------- colour step
 

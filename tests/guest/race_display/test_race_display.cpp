@@ -1,6 +1,7 @@
-// Race display uploads: the race VBlank colour step and the race palette fade
-// step against their reference listings on the interpreter, with the worked
-// examples and edge cases, spans allowed and refused.
+// Race display uploads: the race-screen VDP mode, the race VBlank colour step
+// and the race palette fade step against their reference listings on the
+// interpreter, with the worked examples and edge cases, spans allowed and
+// refused.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +12,7 @@
 #include "guest/dispatch_table.h"
 #include "guest/guest_ram.h"
 #include "guest/race_display/race_display.h"
+#include "guestbench/gb_trace.h"
 #include "guestbench/guestbench.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
@@ -48,6 +50,63 @@ void registers(uint32_t seed) {
   g_cpu.A[6] = 0xC00000;
   g_cpu.A[7] = kSp;
   g_cpu.SR = uint16_t(0x2700 | (rng() & 0x1F));
+}
+
+// ---------------------------------------------------------------- race-screen VDP mode
+
+// The command words in register order; registers 6, 8, 9 and 14 have no shadow store.
+constexpr uint16_t kModeWords[19] = {0x8014, 0x8124, 0x8230, 0x8300, 0x8407, 0x855F, 0x8600, 0x8700, 0x8800, 0x8900,
+                                     0x8A00, 0x8B03, 0x8C00, 0x8D2E, 0x8E00, 0x8F02, 0x9011, 0x9100, 0x9201};
+constexpr bool unshadowed(uint32_t n) { return n == 6 || n == 8 || n == 9 || n == 14; }
+
+// Interrupts enabled on entry and every shadow slot planted.
+void mode_fixture(uint32_t seed) {
+  registers(seed);
+  g_cpu.SR = 0x2000;
+  for (uint32_t n = 0; n < 24; ++n) gb_ram16(gram::vdp_reg_shadow + 2 * n, uint16_t(0xA000 + n));
+}
+
+TEST_F(RaceDisplay, VdpModeAgreesWithItsListing) {
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse);
+    EXPECT_EQ(gb_differential(0x002520, [&] {
+                mode_fixture(21);
+                if (refuse) gb_refuse_spans();
+              }),
+              "");
+    gb_allow_spans();
+  }
+}
+
+TEST_F(RaceDisplay, VdpModeWritesTheRaceRegistersAndTheirShadow) {
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse);
+    gb_reset();
+    mode_fixture(22);
+    const M68kCpu before = g_cpu;
+    if (refuse) gb_refuse_spans();
+    gb_trace_start();
+    gb_trace_window(0xC00000, 0xC0001F);
+    ASSERT_EQ(gb_call(0x002520, GB_TRANSLATED), 0);
+    std::vector<uint32_t> ports;
+    for (const GbTraceEntry& e : gb_trace())
+      if (e.address >= 0xC00000 && e.address <= 0xC0001F) ports.push_back(e.address << 16 | (e.write ? e.value : 0xFFFF));
+    gb_trace_stop();
+    gb_allow_spans();
+    std::vector<uint32_t> expected;
+    for (uint16_t w : kModeWords) expected.push_back(0xC00004u << 16 | w);
+    EXPECT_EQ(ports, expected) << "the 19 command words, in order, through the control port";
+    EXPECT_EQ(gb_insns(), 1u + 48) << "the call, then the routine's";
+    EXPECT_EQ(gb_cycles(), 684u);
+    for (uint32_t n = 0; n < 19; ++n)
+      EXPECT_EQ(ram16(gram::vdp_reg_shadow + 2 * n), unshadowed(n) ? 0xA000 + n : kModeWords[n]) << "register " << n;
+    EXPECT_EQ(ram16(gram::vdp_reg_shadow + 2 * 19), 0xA000 + 19) << "nothing past register 18";
+    EXPECT_EQ(g_machine.vdp.reg[1], 0x24) << "display off, vertical interrupts on";
+    EXPECT_EQ(g_machine.vdp.reg[13], 0x2E);
+    EXPECT_EQ(g_cpu.SR, 0x2700 | SR_N) << "interrupts left masked; flags of the last store";
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(g_cpu.D[r], before.D[r]) << "D" << r;
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(g_cpu.A[r], before.A[r]) << "A" << r;
+  }
 }
 
 // ---------------------------------------------------------------- colour step
