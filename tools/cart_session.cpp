@@ -52,13 +52,15 @@ bool write_file(const std::string& path, const void* data, size_t n) {
   return ok;
 }
 
-// Work RAM, VRAM, CRAM and the queued chip writes.
+// Work RAM, VRAM, CRAM, VSRAM and the queued chip writes.
 bool write_dump(const std::string& prefix) {
   bool ok = write_file(prefix + ".ram", g_ram, kRamSize);
   ok = write_file(prefix + ".vram", g_machine.vdp.vram, sizeof g_machine.vdp.vram) && ok;
   uint8_t cram[128];
   for (int i = 0; i < 64; ++i) cram[2 * i] = uint8_t(g_machine.vdp.cram[i] >> 8), cram[2 * i + 1] = uint8_t(g_machine.vdp.cram[i]);
   ok = write_file(prefix + ".cram", cram, sizeof cram) && ok;
+  const std::vector<uint8_t> vsram = cart_session_vsram_bytes();
+  ok = write_file(prefix + ".vsram", vsram.data(), vsram.size()) && ok;
   std::vector<ChipWriteEvent> ev(chipwrite_pending());
   ev.resize(chipwrite_peek(ev.data(), ev.size()));
   std::string text;
@@ -84,6 +86,12 @@ void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> cart_session_vsram_bytes() {
+  std::vector<uint8_t> bytes;
+  for (uint16_t w : g_machine.vdp.vsram) bytes.push_back(uint8_t(w >> 8)), bytes.push_back(uint8_t(w));
+  return bytes;
+}
 
 int cart_session_main(const CartSessionTool& tool, int argc, char** argv) {
   s_tool = &tool;

@@ -11,7 +11,8 @@
 // from a work-RAM preset and register values; no frames run, so a routine that
 // waits for an interrupt does not return.
 //   guest-run IMAGE --routine HEX [--ram FILE] [--reg NAME=HEX]... --dump PREFIX
-// Writes PREFIX.ram (work RAM, 64 KiB) and PREFIX.regs ("D0=XXXXXXXX" ...
+// Writes PREFIX.ram (work RAM, 64 KiB), PREFIX.vsram (40 big-endian words)
+// and PREFIX.regs ("D0=XXXXXXXX" ...
 // "A7=XXXXXXXX", "SR=XXXX", "flags=XNZVC" with "-" for a clear flag, one per
 // line) and ends with "routine=$XXXXXX status=S insns=N"; status 0 when the
 // routine returned.
@@ -320,7 +321,9 @@ int routine_main(int argc, char** argv) {
   text += "flags=";
   for (int i = 0; i < 5; ++i) text += (g_cpu.SR & bits[i]) ? names[i] : '-';
   text += "\n";
+  const std::vector<uint8_t> vsram = cart_session_vsram_bytes();
   const bool written = write_file(std::string(dump) + ".ram", g_ram, kRamSize) &&
+                       write_file(std::string(dump) + ".vsram", vsram.data(), vsram.size()) &&
                        write_file(std::string(dump) + ".regs", text.data(), text.size());
   std::printf("routine=$%06X status=%d insns=%llu\n", address, status, static_cast<unsigned long long>(insns));
   if (!written) return 1;

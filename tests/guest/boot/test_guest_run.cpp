@@ -94,7 +94,7 @@ void put_race_standins(std::vector<uint8_t>& img) {
 struct GuestRunResult {
   ChildResult child;
   std::string out;
-  std::vector<uint8_t> ram, vram, cram;
+  std::vector<uint8_t> ram, vram, cram, vsram;
 };
 
 // Each test its own directory: ctest runs them side by side.
@@ -120,6 +120,7 @@ GuestRunResult guest_run(const std::string& name, const std::map<std::string, st
   r.ram = read_all(dir + "/dump.ram");
   r.vram = read_all(dir + "/dump.vram");
   r.cram = read_all(dir + "/dump.cram");
+  r.vsram = read_all(dir + "/dump.vsram");
   return r;
 }
 
@@ -132,6 +133,7 @@ TEST(GuestRun, BootsAFixtureImageThroughTheGameLayer) {
   ASSERT_EQ(r.ram.size(), 65536u);
   EXPECT_EQ(r.vram.size(), 65536u);
   EXPECT_EQ(r.cram.size(), 128u);
+  EXPECT_EQ(r.vsram.size(), 80u);
   EXPECT_EQ(r.ram[gram::first_pass_flag & 0xFFFF], 0xFF);
   EXPECT_EQ(word(r.ram, gram::rng16_state), 0x3A7D);
   EXPECT_EQ(word(r.ram, gram::demo_mode), 0xFFFF) << "the front end's stand-in asked for a demonstration";
@@ -189,7 +191,7 @@ namespace {
 struct RoutineRun {
   ChildResult child;
   std::string out, regs;
-  std::vector<uint8_t> ram;
+  std::vector<uint8_t> ram, vsram;
 };
 
 RoutineRun routine_run(const std::string& name, const std::map<std::string, std::string>& env,
@@ -211,6 +213,7 @@ RoutineRun routine_run(const std::string& name, const std::map<std::string, std:
   r.out.assign(out.begin(), out.end());
   r.regs.assign(regs.begin(), regs.end());
   r.ram = read_all(dir + "/dump.ram");
+  r.vsram = read_all(dir + "/dump.vsram");
   return r;
 }
 
@@ -227,6 +230,8 @@ TEST(GuestRun, RoutineModeRunsOneRoutineTranslatedOrOnTheInterpreter) {
   EXPECT_EQ(t.regs, i.regs);
   ASSERT_EQ(t.ram.size(), 65536u);
   EXPECT_EQ(t.ram, i.ram);
+  EXPECT_EQ(t.vsram.size(), 80u);
+  EXPECT_EQ(t.vsram, i.vsram);
   // A stand-in in place of the translated routine: the image's code on the
   // interpreter, entered through the dispatcher, with the same outcome.
   const RoutineRun s = routine_run("routine_standin", {}, {"--standin", "E170"});
@@ -238,6 +243,28 @@ TEST(GuestRun, RoutineModeRunsOneRoutineTranslatedOrOnTheInterpreter) {
   // Car 18's position long from the car table into the snapshot table.
   EXPECT_EQ(std::vector<uint8_t>(t.ram.begin() + 0x053C + 12 * 18, t.ram.begin() + 0x053C + 12 * 18 + 6),
             std::vector<uint8_t>(t.ram.begin() + 0x173C + 6 * 18, t.ram.begin() + 0x173C + 6 * 18 + 6));
+}
+
+// The dumps carry VSRAM as the routine left it: a routine of a fixture image
+// that writes its first two words, on the interpreter.
+TEST(GuestRun, RoutineModeDumpsVsram) {
+  const char* bin = std::getenv("QD2_BINARY_DIR");
+  const std::string dir = std::string(bin ? bin : std::filesystem::current_path().string()) + "/guest_run_vsram";
+  mkdir(dir.c_str(), 0755);
+  std::vector<uint8_t> img = gb_fixture_image();
+  // MOVE.L #$40000010,$C00004; MOVE.W #$0123,$C00000; MOVE.W #$0345,$C00000; RTS
+  const uint16_t code[] = {0x23FC, 0x4000, 0x0010, 0x00C0, 0x0004, 0x33FC, 0x0123, 0x00C0,
+                           0x0000, 0x33FC, 0x0345, 0x00C0, 0x0000, 0x4E75};
+  for (size_t i = 0; i < std::size(code); ++i) gb_put16(img, 0x000300 + 2 * uint32_t(i), code[i]);
+  gb_seal(img, true);
+  const std::string image = dir + "/fixture.bin";
+  std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(img.data()), std::streamsize(img.size()));
+  const ChildResult child = run_child({QD2_GUEST_RUN_EXE, image, "--routine", "300", "--dump", dir + "/dump"},
+                                      {{"DURAVUR_FORCE_INTERP", "1"}}, dir, dir + "/out.txt");
+  ASSERT_EQ(child.status, 0) << child.err;
+  const std::vector<uint8_t> vsram = read_all(dir + "/dump.vsram");
+  ASSERT_EQ(vsram.size(), 80u);
+  EXPECT_EQ(std::vector<uint8_t>(vsram.begin(), vsram.begin() + 6), (std::vector<uint8_t>{0x01, 0x23, 0x03, 0x45, 0, 0}));
 }
 
 TEST(GuestRun, RoutineModeRefusesBadArguments) {
