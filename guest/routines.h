@@ -16,6 +16,8 @@
 #include "guest/race_loop/race_loop.h"
 #include "guest/race_display/race_display.h"
 #include "guest/sprites/sprites.h"
+#include "guest/fe_helpers/fe_helpers.h"
+#include "guest/fe_screens/fe_screens.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_0052C2();  // player-2 view tile-window upload
@@ -33,7 +35,6 @@ void func_00DAE8();  // race-start state
 void func_00E66A();  // full dashboard upload
 void func_00F7FA();  // dashboard set-up
 void func_00FF6A();  // per-frame message banners
-void func_0203E0();  // palette step toward four target lines
 void func_01E764();  // front end
 void func_01F618();  // pre-race screen
 void func_01FD48();  // pre-race screen

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "runtime/game_record.h"
 
@@ -30,6 +31,15 @@ void func_001B1C();  // block descriptor
 void func_001C82();  // initialise a sprite slot list
 void func_001CE0();  // add a sprite
 void func_001D1A();  // close a sprite slot list
+
+// A sprite slot list (func_001C82, func_001CE0, func_001D1A): display-list
+// head, free-list head, sprites added, capacity, the links of sprites 1 to
+// capacity from +4, sprite n's four words at +86 + 8 (n - 1).
+struct SpriteSlotList {
+  static constexpr uint32_t head = 0, next_free = 1, count = 2, capacity = 3, links = 4, sprites = 86;
+};
+using SpritePool = SpriteSlotList;
+using SpriteWorkList = SpriteSlotList;
 
 inline constexpr std::array<DispatchEntry, 23> kBootDisplayDispatch{{
     {0x001372, func_001372}, {0x001406, func_001406}, {0x001438, func_001438}, {0x001442, func_001442},

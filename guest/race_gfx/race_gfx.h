@@ -47,3 +47,4 @@ using TrackGfxEntry = TrackGraphicsEntry;
 struct MapBlock {
   static constexpr uint32_t width = 0, height = 2, map = 4, tiles = 8, tile_count = 12;
 };
+using PictureBlock = MapBlock;  // the front end's name for the same layout

@@ -109,11 +109,19 @@ bool gb_boot(const std::vector<uint8_t>& img, std::function<void()> body) {
   return duravur_machine_boot(img.data(), img.size()) == 1;
 }
 
-int gb_frames(int n) {
-  SimInput in{};
-  in.connected = 3;
+int gb_frames(int n) { return gb_frames(n, {}); }
+
+int gb_frames(int n, const std::vector<std::array<uint16_t, 2>>& pads) {
   int done = 0;
-  for (; done < n; ++done) duravur_sim_step(&in, nullptr, nullptr);
+  for (; done < n; ++done) {
+    SimInput in{};
+    in.connected = 3;
+    if (size_t(done) < pads.size()) {
+      in.buttons[0] = pads[size_t(done)][0];
+      in.buttons[1] = pads[size_t(done)][1];
+    }
+    duravur_sim_step(&in, nullptr, nullptr);
+  }
   return done;
 }
 

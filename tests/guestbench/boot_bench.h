@@ -19,6 +19,7 @@
 //   gb_boot(img); gb_frames(200);
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,6 +70,10 @@ void gb_seal(std::vector<uint8_t>& img, bool right);
 bool gb_boot(const std::vector<uint8_t>& img, std::function<void()> body = nullptr);
 // Steps n frames with no pads pressed; returns the number stepped.
 int gb_frames(int n);
+// Steps n frames with frame i's pad words (ports 1 and 2, SimInput bit order,
+// 1 = pressed) from pads[i], as the runner's input reaches the bus record's
+// pad_buttons; frames past the list have no pad pressed.
+int gb_frames(int n, const std::vector<std::array<uint16_t, 2>>& pads);
 
 // What the doubles do, call by call. Each list is taken in order and its last
 // value repeats; an empty list gives 0.

@@ -1,6 +1,6 @@
 // Fixture of the race-screen graphics tests: the reference cartridge, guest
 // memory pokes and peeks, a track record with its graphics list and packed
-// blocks (made with the host encoder), and the cartridge's DMA stand-in.
+// blocks (made with the host encoder), and the bench's DMA stand-in.
 #pragma once
 
 #include <array>
@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "cart_guest_race_gfx.h"
-#include "dma_standin.h"
 #include "guest/boot/sys.h"
 #include "guest/dispatch_table.h"
 #include "guest/race_gfx/race_gfx.h"
+#include "guestbench/fe_bench.h"
 #include "guestbench/guestbench.h"
 #include "guestbench/packed_stream.h"
 #include "runtime/dispatch.h"
@@ -41,23 +41,10 @@ inline void setup_bench() {
   gb_reset();
 }
 
-inline void rom_bytes(uint32_t at, const std::vector<uint8_t>& b) {
-  std::vector<uint8_t> even = b;
-  if ((at & 1) != 0) {
-    even.insert(even.begin(), uint8_t(glue_peek8(at - 1)));
-    at -= 1;
-  }
-  if (even.size() & 1) even.push_back(0xFF);
-  for (size_t i = 0; i < even.size(); i += 2) gb_rom16(at + uint32_t(i), uint16_t(even[i] << 8 | even[i + 1]));
-}
-inline void ram_bytes(uint32_t at, const std::vector<uint8_t>& b) {
-  for (size_t i = 0; i < b.size(); i++) gb_ram8(at + uint32_t(i), b[i]);
-}
-inline std::vector<uint8_t> peek_bytes(uint32_t at, size_t n) {
-  std::vector<uint8_t> out(n);
-  for (size_t i = 0; i < n; i++) out[i] = uint8_t(glue_peek8(at + uint32_t(i)));
-  return out;
-}
+// The bench's byte pokes (guestbench/fe_bench.h) under this fixture's names.
+inline constexpr auto rom_bytes = gb_rom_bytes;
+inline constexpr auto ram_bytes = gb_ram_bytes;
+inline constexpr auto peek_bytes = gb_peek_bytes;
 
 // Registers with distinct values, A3 and A6 as in guest code.
 inline void machine(uint32_t seed = 0x2000) {
@@ -121,7 +108,7 @@ inline void list_blocks(const std::vector<std::vector<uint8_t>>& blocks) {
 inline uint32_t ram32(uint32_t a) { return glue_peek32(a); }
 inline uint16_t ram16(uint32_t a) { return uint16_t(glue_peek16(a)); }
 
-constexpr auto kStandinTable = guest_merge_tables(kRaceGfxDispatch, kDmaStandin);
+constexpr auto kStandinTable = guest_merge_tables(kRaceGfxDispatch, kGbDmaStandin);
 
 // ---------------------------------------------------------------- scenery set
 

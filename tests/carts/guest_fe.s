@@ -1,0 +1,728 @@
+| Reference listings of the front-end display helpers and the front-end
+| screens' shared loaders and palette core, each at its guest address: the
+| front-end mode ($01F508), the tile loaders ($02086C, $02088C), the
+| two-layout picture ($0207F2), the shared background picture ($01FC5A), the
+| per-cell tile upload ($01FB94), display objects as sprites and as plane
+| cells ($0206AE, $0206EE, $0207D6, $0208AC, $0208DA with its size table at
+| $02094A), the palette step ($0203E0), the palette objects ($02038E,
+| $01EE6C, $01EE96, $01EEC0) and the closing fade ($022076).
+|
+| The system-library routines they call are stand-ins here that append a
+| record to the call log at CALL_LOG (its write pointer at CALL_LOG_PTR, set
+| by the fixture): the callee's address word, then the registers the callee
+| takes. $004512 is the packed-stream decompressor itself and $0010EC the
+| immediate-DMA stand-in of the race-screen graphics cartridge.
+
+        .equ REG_SHADOW, 0xFF0106
+        .equ REG1,       0xFF0108
+        .equ PALETTE,    0xFF0146
+        .equ VBLANK,     0xFF01C6
+        .equ ROW_BYTES,  0xFF01CE
+        .equ ROWS,       0xFF01D0
+        .equ PLANE_BYTES, 0xFF01D2
+        .equ TILE_CUR,   -0x6110        | vram_tile_cursor $FF22F8 from A3
+        .equ TWO_PLAYER, 0xFF189E
+        .equ VSCROLL,    -0x5DC4        | options_vscroll $FF2644 from A3
+        .equ PLANE_IMG,  0xFF9F3C
+        .equ CALL_LOG_PTR, 0xFFF000
+        .equ CALL_LOG,   0xFFF004
+
+        .include "cart.inc"
+
+        .text
+cart_start:
+        cart_vectors reset, reset
+        cart_header "GUEST FRONT END TEST CARTRIDGE"
+
+.macro at addr
+        .org \addr, 0xFF
+.endm
+
+| log_call ADDR: appends ADDR and D0.w, D1.w, D2.l, A0.l to the call log.
+.macro log_call addr
+        move.l  a5,-(a7)
+        movea.l (CALL_LOG_PTR).l,a5
+        move.w  #\addr,(a5)+
+        move.w  d0,(a5)+
+        move.w  d1,(a5)+
+        move.l  d2,(a5)+
+        move.l  a0,(a5)+
+        move.l  a5,(CALL_LOG_PTR).l
+        movea.l (a7)+,a5
+.endm
+
+        .org 0x200
+reset:  bra.s   reset
+
+| ---------------------------------------------------------------- stand-ins
+
+| Each stand-in address jumps to its body in the stand-in area at $5000.
+        at 0x10EC
+        jmp     (sb_10ec).l
+        at 0x1272
+        jmp     (sb_1272).l
+        at 0x12E8
+        jmp     (sb_12e8).l
+        at 0x1372
+        jmp     (sb_1372).l
+        at 0x1406
+        jmp     (sb_1406).l
+        at 0x1442
+        jmp     (sb_1442).l
+        at 0x1458
+        jmp     (sb_1458).l
+        at 0x1476
+        jmp     (sb_1476).l
+        at 0x148E
+        jmp     (sb_148e).l
+        at 0x14FC
+        jmp     (sb_14fc).l
+        at 0x1680
+        jmp     (sb_1680).l
+        at 0x1708
+        jmp     (sb_1708).l
+        at 0x1B60
+        jmp     (sb_1b60).l
+        at 0x1CE0
+        jmp     (sb_1ce0).l
+
+| The plane sizes by register 16's size fields, read by the layout
+| derivation at $001372 (a fixture table).
+        at 0x13FE
+        .word   64, 128, 256, 256
+
+        .include "unpack_4512.inc"
+
+        at 0x5000
+| Immediate DMA: D0.w words from A0 to VRAM D1.w through the data port.
+sb_10ec:
+        log_call 0x10EC
+        move.w  d1,d2
+        andi.w  #0x3FFF,d2
+        ori.w   #0x4000,d2
+        move.w  d2,4(a6)
+        move.w  d1,d2
+        rol.w   #2,d2
+        andi.w  #3,d2
+        move.w  d2,4(a6)
+        subq.w  #1,d0
+1:      move.w  (a0)+,(a6)
+        dbra    d0,1b
+        moveq   #0,d0
+        rts
+| Queue append: logged only (D0 length, D1 destination, D2 command, A0 source).
+sb_1272:
+        log_call 0x1272
+        rts
+sb_12e8:
+        log_call 0x12E8
+        rts
+sb_1372:
+        log_call 0x1372
+        rts
+sb_1406:
+        log_call 0x1406
+        rts
+sb_1442:
+        log_call 0x1442
+        rts
+sb_1458:
+        log_call 0x1458
+        rts
+| Plane fill and block copy: logged with D3-D7 and A1 as well.
+sb_1476:
+        log_call 0x1476
+        bra.s   log_plane
+sb_148e:
+        log_call 0x148E
+log_plane:
+        move.l  a5,-(a7)
+        movea.l (CALL_LOG_PTR).l,a5
+        movem.w d3-d7,(a5)
+        lea     10(a5),a5
+        move.l  a1,(a5)+
+        move.l  a5,(CALL_LOG_PTR).l
+        movea.l (a7)+,a5
+        rts
+| Fades: logged; the fade loop also logs A3 and A4 and clears D3.
+sb_14fc:
+        log_call 0x14FC
+        move.w  #0xFF12,d0
+        rts
+sb_1680:
+        log_call 0x1680
+        move.l  a5,-(a7)
+        movea.l (CALL_LOG_PTR).l,a5
+        move.l  a3,(a5)+
+        move.l  a4,(a5)+
+        move.l  a5,(CALL_LOG_PTR).l
+        movea.l (a7)+,a5
+        moveq   #0,d3
+        rts
+| One line one step: logged with A4; ORs the line's first colour into D3.
+sb_1708:
+        log_call 0x1708
+        move.l  a5,-(a7)
+        movea.l (CALL_LOG_PTR).l,a5
+        move.l  a4,(a5)+
+        move.l  a5,(CALL_LOG_PTR).l
+        movea.l (a7)+,a5
+        or.w    (a4),d3
+        moveq   #-1,d7
+        rts
+sb_1b60:
+        log_call 0x1B60
+        rts
+| Add a sprite: logged with D3, D4 and A2; answers D0.w = 1.
+sb_1ce0:
+        log_call 0x1CE0
+        move.l  a5,-(a7)
+        movea.l (CALL_LOG_PTR).l,a5
+        move.w  d3,(a5)+
+        move.w  d4,(a5)+
+        move.l  a2,(a5)+
+        move.l  a5,(CALL_LOG_PTR).l
+        movea.l (a7)+,a5
+        moveq   #1,d0
+        rts
+
+
+| ---------------------------------------------------------------- palette objects
+
+        at 0x1EE6C
+        movem.l a0-a4,-(a7)
+        move.w  #1,d1
+        move.w  #8,d0
+        lea     (PALETTE).l,a4
+        lea     (0x01E636).l,a3
+        jsr     (0x1680).l
+        movem.l (a7)+,a0-a4
+        addq.w  #1,2(a4)
+        clr.w   d0
+        rts
+
+        at 0x1EE96
+        movem.l a0-a4,-(a7)
+        move.w  #1,d1
+        move.w  #8,d0
+        lea     (PALETTE).l,a4
+        lea     (0x0BAC3E).l,a3
+        jsr     (0x1680).l
+        movem.l (a7)+,a0-a4
+        addq.w  #1,2(a4)
+        clr.w   d0
+        rts
+
+        at 0x1EEC0
+        movem.l a0-a4,-(a7)
+        move.w  #1,d1
+        move.w  #8,d0
+        lea     (PALETTE).l,a4
+        lea     (0x0BAC3E).l,a3
+        jsr     (0x1680).l
+        movem.l (a7)+,a0-a4
+        clr.w   2(a4)
+        clr.w   d0
+        rts
+
+| ---------------------------------------------------------------- front-end mode
+
+        at 0x1F508
+        move.w  sr,-(a7)
+        move.w  #0x2700,sr
+        move.w  #0x8014,4(a6)
+        move.w  #0x8014,(REG_SHADOW + 0).l
+        move.w  #0x8164,4(a6)
+        move.w  #0x8164,(REG_SHADOW + 2).l
+        move.w  #0x8230,4(a6)
+        move.w  #0x8230,(REG_SHADOW + 4).l
+        move.w  #0x832C,4(a6)
+        move.w  #0x832C,(REG_SHADOW + 6).l
+        move.w  #0x8407,4(a6)
+        move.w  #0x8407,(REG_SHADOW + 8).l
+        move.w  #0x8554,4(a6)
+        move.w  #0x8554,(REG_SHADOW + 10).l
+        move.w  #0x8700,4(a6)
+        move.w  #0x8700,(REG_SHADOW + 14).l
+        move.w  #0x8A00,4(a6)
+        move.w  #0x8A00,(REG_SHADOW + 20).l
+        move.w  #0x8B00,4(a6)
+        move.w  #0x8B00,(REG_SHADOW + 22).l
+        move.w  #0x8C81,4(a6)
+        move.w  #0x8C81,(REG_SHADOW + 24).l
+        move.w  #0x8D2B,4(a6)
+        move.w  #0x8D2B,(REG_SHADOW + 26).l
+        move.w  #0x9011,4(a6)
+        move.w  #0x9011,(REG_SHADOW + 32).l
+        move.w  #0x8F02,4(a6)
+        move.w  #0x8F02,(REG_SHADOW + 30).l
+        move.w  #0x9100,4(a6)
+        move.w  #0x9100,(REG_SHADOW + 34).l
+        move.w  #0x929C,4(a6)
+        move.w  #0x929C,(REG_SHADOW + 36).l
+        andi.w  #0xFFBF,(REG1).l
+        move.w  (REG1).l,4(a6)
+        jsr     (0x12E8).l
+        jsr     (0x1406).l
+        jsr     (0x1442).l
+        jsr     (0x1458).l
+        jsr     (0x1372).l
+        jsr     (0x1B60).l
+        move.w  (a7)+,sr
+        rts
+
+| ---------------------------------------------------------------- per-cell tile upload
+
+        at 0x1FB94
+        movem.l d0-d7/a0-a4,-(a7)
+        move.w  d7,-(a7)
+        move.l  a0,-(a7)
+        move.w  TILE_CUR(a3),d5
+        add.w   d3,TILE_CUR(a3)
+        move.w  d5,d6
+        lsl.w   #5,d6
+        subq.w  #1,d3
+fb_cell:
+        move.w  d6,-(a7)
+        andi.l  #0xFFFF,d6
+        lsl.l   #2,d6
+        lsr.w   #2,d6
+        ori.w   #0x4000,d6
+        swap    d6
+        move.l  d6,4(a6)
+        move.w  (a0),d0
+        move.w  d0,d4
+        andi.w  #0xF800,d4
+        or.w    d5,d4
+        move.w  d4,(a0)+
+        andi.w  #0x07FF,d0
+        lsl.w   #5,d0
+        lea     0(a1,d0.w),a2
+        move.l  (a2)+,(a6)
+        move.l  (a2)+,(a6)
+        move.l  (a2)+,(a6)
+        move.l  (a2)+,(a6)
+        move.l  (a2)+,(a6)
+        move.l  (a2)+,(a6)
+        move.l  (a2)+,(a6)
+        move.l  (a2)+,(a6)
+        move.w  (a7)+,d6
+        addi.w  #32,d6
+        addq.w  #1,d5
+        dbra    d3,fb_cell
+        movea.l (a7)+,a0
+        move.w  (a7)+,d7
+        subq.w  #1,d2
+fb_row:
+        move.w  d7,-(a7)
+        andi.l  #0xFFFF,d7
+        lsl.l   #2,d7
+        lsr.w   #2,d7
+        ori.w   #0x4000,d7
+        swap    d7
+        move.l  d7,4(a6)
+        move.w  d1,d0
+        subq.w  #1,d0
+1:      move.w  (a0)+,(a6)
+        dbra    d0,1b
+        move.w  (a7)+,d7
+        add.w   (ROW_BYTES).l,d7
+        dbra    d2,fb_row
+        movem.l (a7)+,d0-d7/a0-a4
+        rts
+
+| ---------------------------------------------------------------- shared background picture
+
+        at 0x1FC5A
+        move.w  (PLANE_BYTES).l,d0
+        move.w  d0,-(a7)
+        move.l  a4,-(a7)
+        adda.w  d0,a4
+        lea     (0x0B0702).l,a0
+        movea.l a4,a1
+        jsr     (0x4512).l
+        movea.l a4,a0
+        bsr.w   fe_load_tiles
+        movea.l 4(a4),a0
+        lea     0(a0,a4.l),a0
+        move.w  (a4),d1
+        move.w  2(a4),d2
+        move.w  (ROW_BYTES).l,d3
+        move.w  (ROWS).l,d4
+        move.w  #0,d6
+        move.w  #0,d7
+        movea.l (a7),a1
+        movem.l d1-d7/a0-a1,-(a7)
+        movem.l a1,-(a7)
+        movem.w d3-d4,-(a7)
+        jsr     (0x1476).l
+        movem.w (a7)+,d3-d4
+        movea.l (a7)+,a0
+        move.w  d3,d0
+        mulu.w  d4,d0
+        lsr.w   #1,d0
+        move.w  #0xE000,d1
+        jsr     (0x10EC).l
+        movem.l (a7)+,d1-d7/a0-a1
+        move.w  #32,d0
+        sub.w   d2,d0
+        mulu.w  d3,d0
+        lsr.w   #1,d0
+        move.w  #0xE000,d1
+        mulu.w  d3,d2
+        add.w   d2,d1
+        movea.l (a7),a0
+        mulu.w  #9,d3
+        adda.w  d3,a0
+        jsr     (0x10EC).l
+        movea.l (a7)+,a4
+        move.w  (a7)+,d0
+        rts
+
+| ---------------------------------------------------------------- palette object and palette step
+
+        at 0x2038E
+        tst.w   50(a4)
+        bne.w   po_wait
+        movem.w d4-d7,-(a7)
+        movem.l a0-a4,-(a7)
+        move.w  54(a4),d0
+        move.w  d0,d1
+        lea     56(a4),a0
+        lea     32(a0),a1
+        lea     (PALETTE).l,a4
+        andi.w  #0x000C,d1
+        beq.s   1f
+        movea.l a0,a2
+        movea.l a1,a3
+1:      bsr.w   fe_palette_step
+        movem.l (a7)+,a0-a4
+        movem.w (a7)+,d4-d7
+        tst.w   d3
+        bne.s   2f
+        addq.w  #1,(a4)
+2:      move.w  52(a4),50(a4)
+        clr.w   d0
+        rts
+po_wait:
+        subq.w  #1,50(a4)
+        clr.w   d0
+        rts
+
+        at 0x203E0
+fe_palette_step:
+        clr.w   d3
+        move.l  a4,-(a7)
+        move.l  a0,-(a7)
+        move.w  d0,d2
+        lsr.w   #1,d2
+        bcc.s   1f
+        jsr     (0x1708).l
+1:      lea     0x20(a4),a4
+        movea.l a1,a0
+        lsr.w   #1,d2
+        bcc.s   2f
+        jsr     (0x1708).l
+2:      lea     0x20(a4),a4
+        movea.l a2,a0
+        lsr.w   #1,d2
+        bcc.s   3f
+        jsr     (0x1708).l
+3:      lea     0x20(a4),a4
+        movea.l a3,a0
+        lsr.w   #1,d2
+        bcc.s   4f
+        jsr     (0x1708).l
+4:      movea.l (a7)+,a0
+        movea.l (a7)+,a4
+        move.l  a4,-(a7)
+        move.l  a0,-(a7)
+        movea.l a4,a0
+        movem.l d0-d7/a0-a4,-(a7)
+        move.w  #0x0040,d0
+        move.w  #0x0000,d1
+        move.w  #0x0080,d2
+        swap    d2
+        move.w  #0xC000,d2
+        jsr     (0x1272).l
+        movem.l (a7)+,d0-d7/a0-a4
+        movea.l (a7)+,a0
+        movea.l (a7)+,a4
+        rts
+
+| ---------------------------------------------------------------- display objects
+
+        at 0x206AE
+        move.w  d0,-(a7)
+        move.l  a0,-(a7)
+        move.w  d0,d1
+        add.w   d1,d1
+        lsl.w   #2,d0
+        add.w   d1,d0
+        addq.w  #8,d0
+        lea     0(a0,d0.w),a0
+        move.w  (a0)+,d0
+        movea.l (a0),a0
+        adda.l  (a7),a0
+        subq.w  #1,d0
+1:      move.w  d0,-(a7)
+        move.w  (a0)+,d1
+        add.w   d7,d1
+        move.w  (a0)+,d2
+        andi.w  #0xFF00,d2
+        move.w  (a0)+,d3
+        add.w   d5,d3
+        move.w  (a0)+,d4
+        add.w   d6,d4
+        jsr     (0x1CE0).l
+        move.w  (a7)+,d0
+        dbra    d0,1b
+        movea.l (a7)+,a0
+        move.w  (a7)+,d0
+        rts
+
+        at 0x206EE
+        move.w  d0,-(a7)
+        move.l  a0,-(a7)
+        move.w  d0,d1
+        add.w   d1,d1
+        lsl.w   #2,d0
+        add.w   d1,d0
+        addq.w  #8,d0
+        lea     0(a0,d0.w),a0
+        move.w  (a0)+,d0
+        movea.l (a0),a0
+        adda.l  (a7),a0
+        subq.w  #1,d0
+oc_piece:
+        move.w  d0,-(a7)
+        move.w  (a0)+,d1
+        add.w   d7,d1
+        move.w  (a0)+,d2
+        andi.w  #0xFF00,d2
+        move.w  (a0)+,d3
+        add.w   d5,d3
+        move.w  (a0)+,d4
+        add.w   d6,d4
+        jsr     (0x1CE0).l
+        move.w  (a7)+,d0
+        cmpi.w  #3,d0
+        beq.s   oc_plane
+        dbra    d0,oc_piece
+        bra.w   oc_done
+oc_plane:
+        move.w  #2,d0
+        movem.w d0/d3-d7,-(a7)
+        movem.l a1-a2,-(a7)
+        lea     1400(a4),a1
+        movea.l a1,a2
+        move.w  (ROW_BYTES).l,d3
+        move.w  (ROWS).l,d4
+        move.l  a0,-(a7)
+        subi.w  #128,d6
+        subi.w  #128,d7
+        move.w  d7,-(a7)
+        lsr.w   #3,d6
+        lsr.w   #3,d7
+        move.w  d6,-(a7)
+        move.w  d7,-(a7)
+        bsr.w   fe_cells
+        move.w  (a7)+,d1
+        mulu.w  d3,d1
+        move.w  (a7)+,d0
+        add.w   d0,d0
+        add.w   d0,d1
+        movea.l a4,a0
+        adda.w  #1400,a0
+        adda.w  d1,a0
+        addi.w  #0xC000,d1
+        move.w  #12,d0
+        move.l  #0x00804000,d2
+        jsr     (0x1272).w
+        move.w  (a7)+,d7
+        movea.l (a7)+,a0
+        add.w   (a0),d7
+        move.w  d7,d0
+        andi.w  #7,d0
+        neg.w   d0
+        andi.w  #0xFFF8,d7
+        subq.w  #1,d7
+        add.w   d7,d7
+        lea     VSCROLL(a3),a1
+        adda.w  d7,a1
+        moveq   #15,d1
+1:      move.w  d0,(a1)+
+        dbra    d1,1b
+        movem.l (a7)+,a1-a2
+        movem.w (a7)+,d0/d3-d7
+oc_done:
+        movea.l (a7)+,a0
+        move.w  (a7)+,d0
+        rts
+
+        at 0x207D6
+        move.w  d0,-(a7)
+        move.l  a0,-(a7)
+        move.w  d0,d1
+        add.w   d1,d1
+        lsl.w   #2,d0
+        add.w   d1,d0
+        addq.w  #8,d0
+        adda.w  d0,a0
+        move.w  (a0)+,d0
+        movea.l (a0),a1
+        adda.l  (a7),a1
+        movea.l (a7)+,a0
+        move.w  (a7)+,d0
+        rts
+
+| ---------------------------------------------------------------- pictures
+
+        at 0x207F2
+        lea     (0x0B4044).l,a0
+        movea.l a4,a1
+        move.w  d6,-(a7)
+        jsr     (0x4512).l
+        move.w  (a7)+,d6
+        movea.l a4,a0
+        bsr.w   fe_load_tiles
+        movea.l 4(a4),a0
+        lea     0(a0,a4.l),a0
+        move.w  (a4),d1
+        move.w  2(a4),d2
+        move.w  (ROW_BYTES).l,d3
+        move.w  (ROWS).l,d4
+        move.w  #8,d7
+        tst.w   (TWO_PLAYER).l
+        beq.s   1f
+        move.w  #1,d7
+1:      lea     (PLANE_IMG).l,a1
+        movem.l d1-d6/a0-a1,-(a7)
+        jsr     (0x1476).l
+        movem.l (a7)+,d1-d6/a0-a1
+        tst.w   (TWO_PLAYER).l
+        beq.s   2f
+        ori.w   #0x4000,d5
+        move.w  d1,d0
+        mulu.w  d2,d0
+        add.w   d0,d0
+        adda.w  d0,a0
+        moveq   #15,d7
+        lea     (PLANE_IMG).l,a1
+        jsr     (0x148E).l
+2:      rts
+
+        at 0x2086C
+fe_load_tiles:
+        move.w  12(a0),d0
+        adda.l  8(a0),a0
+        move.w  TILE_CUR(a3),d1
+        move.w  d1,-(a7)
+        add.w   d0,TILE_CUR(a3)
+        lsl.w   #4,d0
+        lsl.w   #5,d1
+        jsr     (0x10EC).l
+        move.w  (a7)+,d5
+        rts
+
+        at 0x2088C
+        move.w  2(a0),d0
+        adda.l  4(a0),a0
+        move.w  TILE_CUR(a3),d1
+        move.w  d1,-(a7)
+        add.w   d0,TILE_CUR(a3)
+        lsl.w   #4,d0
+        lsl.w   #5,d1
+        jsr     (0x10EC).l
+        move.w  (a7)+,d5
+        rts
+
+| ---------------------------------------------------------------- pieces into plane cells
+
+        at 0x208AC
+        movem.w d0/d3-d7,-(a7)
+        movem.l a0-a2,-(a7)
+        movea.l a1,a2
+        move.w  d0,d1
+        add.w   d1,d1
+        lsl.w   #2,d0
+        add.w   d1,d0
+        addq.w  #8,d0
+        lea     0(a0,d0.w),a0
+        move.w  (a0)+,d0
+        movea.l (a0),a0
+        adda.l  (a7),a0
+        subq.w  #1,d0
+        bsr.w   fe_cells
+        movem.l (a7)+,a0-a2
+        movem.w (a7)+,d0/d3-d7
+        rts
+
+        at 0x208DA
+fe_cells:
+        move.l  a2,-(a7)
+        move.w  d0,-(a7)
+        move.w  (a0),d0
+        bpl.s   1f
+        neg.w   d0
+        lsr.w   #3,d0
+        neg.w   d0
+        bra.s   2f
+1:      lsr.w   #3,d0
+2:      add.w   d7,d0
+        mulu.w  d3,d0
+        move.w  6(a0),d1
+        bpl.s   3f
+        neg.w   d1
+        lsr.w   #3,d1
+        neg.w   d1
+        bra.s   4f
+3:      lsr.w   #3,d1
+4:      add.w   d6,d1
+        add.w   d1,d1
+        add.w   d1,d0
+        adda.w  d0,a2
+        move.w  2(a0),d1
+        andi.w  #0x0F00,d1
+        lsr.w   #6,d1
+        lea     fe_sizes(pc),a1
+        move.w  0(a1,d1.w),d0
+        move.w  2(a1,d1.w),d1
+        move.w  4(a0),d2
+        andi.w  #0x03FF,d2
+        add.w   d5,d2
+5:      movea.l a2,a1
+        move.w  d1,-(a7)
+6:      move.w  d2,(a1)
+        addq.w  #1,d2
+        adda.w  d3,a1
+        dbra    d1,6b
+        move.w  (a7)+,d1
+        addq.l  #2,a2
+        dbra    d0,5b
+        addq.l  #8,a0
+        move.w  (a7)+,d0
+        movea.l (a7)+,a2
+        dbra    d0,fe_cells
+        rts
+
+| Sprite sizes by size code (bits 11-8 of a size word): columns - 1, rows - 1.
+        at 0x2094A
+fe_sizes:
+        .word 0,0, 0,1, 0,2, 0,3, 1,0, 1,1, 1,2, 1,3
+        .word 2,0, 2,1, 2,2, 2,3, 3,0, 3,1, 3,2, 3,3
+
+| ---------------------------------------------------------------- closing fade
+
+        at 0x22076
+        jsr     (0x14FC).w
+        move.w  d0,-(a7)
+        move.w  (VBLANK).l,d0
+1:      cmp.w   (VBLANK).l,d0
+        beq.s   1b
+        move.w  (a7)+,d0
+        andi.w  #0xFFBF,(REG1).l
+        move.w  (REG1).l,4(a6)
+        move.w  #0x2700,sr
+        st      d0
+        rts
