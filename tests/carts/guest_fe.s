@@ -65,6 +65,11 @@ reset:  bra.s   reset
         jmp     (sb_12e8).l
         at 0x1372
         jmp     (sb_1372).l
+| The plane sizes by register 16's size fields, read by the layout
+| derivation at $001372 (a fixture table).
+        at 0x13FE
+        .word   64, 128, 256, 256
+
         at 0x1406
         jmp     (sb_1406).l
         at 0x1442
@@ -85,11 +90,6 @@ reset:  bra.s   reset
         jmp     (sb_1b60).l
         at 0x1CE0
         jmp     (sb_1ce0).l
-
-| The plane sizes by register 16's size fields, read by the layout
-| derivation at $001372 (a fixture table).
-        at 0x13FE
-        .word   64, 128, 256, 256
 
         .include "unpack_4512.inc"
 
