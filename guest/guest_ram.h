@@ -363,6 +363,20 @@ inline constexpr uint32_t actor_step_word = mask_band_line;
 inline constexpr uint32_t view_sprite_y = 0xFF2452;        // word: vertical origin of the view's sprites
 inline constexpr uint32_t view_line_buffer_p1 = 0xFF386A;  // 4-byte groups, one per view line
 inline constexpr uint32_t view_line_buffer_p2 = 0xFF3A06;
+// View tile windows: 11 rows of 12 name-table words per player, their pattern requests.
+inline constexpr uint32_t view_tile_select = 0xFF1878;     // word: 0 player 1's window, else player 2's; bits 0-1 palette line
+inline constexpr uint32_t actor_column_bias = 0xFF187A;    // word, signed: the view stream's offset (low byte, bits 0-1 clear)
+inline constexpr uint32_t view_offset_word = actor_column_bias;
+inline constexpr uint32_t view_tile_buffers = 0xFF88C6;    // player 1's buffer (264 bytes, rows 24 bytes apart); player 2's at +$108
+inline constexpr uint32_t view_tile_buffer_p2 = 0xFF89CE;
+inline constexpr uint32_t view_tile_dirty_p2 = view_tile_dirty + 1;
+inline constexpr uint32_t view_pattern_request = 0xFF2350;  // PatternDmaRequest of player 1 (12 bytes, first word 0: none)
+inline constexpr uint32_t view_tile_dma_sized = view_pattern_request;
+inline constexpr uint32_t view_pattern_request_p2 = 0xFF235C;
+inline constexpr uint32_t view_aux_dma = view_block_dma;
+inline constexpr uint32_t descriptor_list = track_part_records;
+inline constexpr uint32_t descriptor_list_ptr = track_part_list_ptr;
+inline constexpr uint32_t pr_patterns_sent = 726;   // byte: $FF once the uploads sent the player's pattern request
 // PlayerRecord fields of the object sprite builders (offsets).
 inline constexpr uint32_t pr_use_timer = 186;       // word: non-zero picks a tile group by the frame counter
 inline constexpr uint32_t pr_surge_flag = 190;      // word: non-zero draws two entries

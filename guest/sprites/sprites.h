@@ -1,8 +1,10 @@
 // Sprite lists and player view (guest/sprites): the race sprite list's
 // builders and its finish: object sprites of the view passes, actor parts
 // drawn as sprites, the dashboard's entries, the compaction, links and
-// transfer request; declarations and their sorted dispatch table. One .cpp
-// file per group of routines.
+// transfer request; the player view tile windows: their sprite entries, the
+// buffer clear, the tile-map composers and the descriptor-list fill;
+// declarations and their sorted dispatch table. One .cpp file per group of
+// routines.
 #pragma once
 
 #include <array>
@@ -15,6 +17,19 @@ void func_009AF2();  // default object: tile block by frame code and phase, two 
 void func_009CF0();  // odd frames: one or two 2 x 2 entries by +190; D0.b drawn
 void func_009DEA();  // odd frames: an entry per bit of +750, second tile set by track_tileset_flag; D0.b
 void func_009ED2();  // odd frames: two 2 x 2 entries; D0.b drawn
+// View window sprite entries (window_sprites.cpp).
+void func_00A796();  // the window's six entries from D0-D2's halves, then func_00A8E8
+void func_00AC4C();  // a second-composer image's two entries and its tile block into view_block_dma (A0)
+// View tile buffers: clear, composers and their selector (tile_composers.cpp).
+void func_00A8E8();  // view_tile_select's buffer := 132 x $0002, its dirty byte := $FF; A0 = A1 = base
+void func_00A9EA();  // first composer: clear, pattern request unless tagged + $40, rows 6-10
+void func_00ABA2();  // bit 7 of the mode entry's byte +2: set func_00A9EA, clear func_00ACF2
+void func_00ACF2();  // second composer: func_00AC4C, clear, request unless tagged + $60, rows 0-9 or 1-10
+// Descriptor-list tile fill (tile_fill.cpp).
+void func_00AEA6();  // level from actor_column_bias, on to func_00AEC2
+void func_00AEC0();  // level D0.w + 4, falls into func_00AEC2
+void func_00AEC2();  // frame number into view_frame_code, clear, 32 tile words in rows 7-10
+void func_00AF58();  // block writer: four columns of four consecutive tile words
 // Actor parts as sprite entries (actor_parts.cpp).
 void func_00B6F0();  // D7 + 1 ActorSpritePart records from A1: clip tests, placement, one entry each
 // List finish (list_finish.cpp).
@@ -25,8 +40,10 @@ void func_00F49C();  // copies the ten records that end at A1 below sprite_list_
 void func_00F4EC();  // D0.w into 88 words from A0, D6 bytes apart
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 9> kSpritesDispatch{{
+inline constexpr std::array<DispatchEntry, 19> kSpritesDispatch{{
     {0x009AF2, func_009AF2}, {0x009CF0, func_009CF0}, {0x009DEA, func_009DEA}, {0x009ED2, func_009ED2},
-    {0x00B6F0, func_00B6F0}, {0x00B85E, func_00B85E}, {0x00F37E, func_00F37E}, {0x00F49C, func_00F49C},
-    {0x00F4EC, func_00F4EC},
+    {0x00A796, func_00A796}, {0x00A8E8, func_00A8E8}, {0x00A9EA, func_00A9EA}, {0x00ABA2, func_00ABA2},
+    {0x00AC4C, func_00AC4C}, {0x00ACF2, func_00ACF2}, {0x00AEA6, func_00AEA6}, {0x00AEC0, func_00AEC0},
+    {0x00AEC2, func_00AEC2}, {0x00AF58, func_00AF58}, {0x00B6F0, func_00B6F0}, {0x00B85E, func_00B85E},
+    {0x00F37E, func_00F37E}, {0x00F49C, func_00F49C}, {0x00F4EC, func_00F4EC},
 }};

@@ -1,9 +1,14 @@
 | Reference listings of the race sprite list: the object sprite builders
 | ($009AF2, $009CF0, $009DEA, $009ED2), the actor sprite part ($00B6F0), the
-| list finish ($00B85E) and the dashboard sprite entries ($00F37E, $00F49C,
-| $00F4EC), each at its guest address. The builders' code runs around their
-| ROM tables (a few vertical words, then the placement entries), which are
-| left to the fixtures, as is the extent table at $00B6B0.
+| list finish ($00B85E), the dashboard sprite entries ($00F37E, $00F49C,
+| $00F4EC) and the view tile window's routines (window sprite entries
+| $00A796 and $00AC4C, tile buffer clear $00A8E8, composers $00A9EA and
+| $00ACF2 with their selector $00ABA2, descriptor-list fill $00AEA6, $00AEC0,
+| $00AEC2 and its block writer $00AF58), each at its guest address. The
+| builders' code runs around their ROM tables (a few vertical words, then the
+| placement entries), which are left to the fixtures, as are the extent table
+| at $00B6B0, the mode entries' table at $00ABB0 and the composers' and the
+| fill's ROM tables.
 
         .equ RAM,        0xFF8408
         .equ TWO_PLAYER, 0xFF189E
@@ -31,6 +36,11 @@
         .equ SPRITE_Y,   0xFF2452
         .equ P1_VIEW,    0xFF1B9C
         .equ P2_VIEW,    0xFF1FF4
+        .equ TILE_SELECT, 0xFF1878
+        .equ COLUMN_BIAS, 0xFF187A
+        .equ DIRTY_P1,   0xFF2348
+        .equ DIRTY_P2,   0xFF2349
+        .equ P1_PATTERNS, 0xFF1BA0
 
         .include "cart.inc"
 
@@ -332,6 +342,384 @@ ed_place:
         rts
         at 0x9F8E
 ed_table:
+
+| ---------------------------------------------------------------- view window sprite entries
+
+| One SpriteEntry written downward at A0: horizontal \x, attributes D2,
+| size D5, vertical D1.
+.macro window_entry x
+        move.w  \x,-(a0)
+        move.w  d2,-(a0)
+        move.w  d5,-(a0)
+        move.w  d1,-(a0)
+.endm
+
+        at 0xA796
+window_entries:
+        swap    d1
+        move.w  d1,(DRAW_ORIGIN-RAM)(a3)
+        swap    d1
+        clr.w   (SPRITE_WORD-RAM)(a3)
+        movea.l (LIST_PTR-RAM)(a3),a0
+        move.w  (LIST_INDEX-RAM)(a3),d3
+        cmp.w   (LIST_FLOOR-RAM)(a3),d3
+        ble.w   we_clear
+        move.w  d3,d4
+        asl.w   #3,d4
+        adda.w  d4,a0
+        subi.w  #0x10,d1
+        move.w  (DRAWN-RAM)(a3),d4
+        andi.w  #0x8000,d4
+        or.w    d4,d2
+        move.w  #0x0900,d5
+        window_entry d0
+        addi.w  #0x18,d0
+        move.w  #0x0900,d5
+        addq.w  #6,d2
+        window_entry d0
+        swap    d0
+        swap    d1
+        swap    d2
+        subi.w  #0x28,d1
+        move.w  (TILE_SELECT-RAM)(a3),d7
+        andi.w  #3,d7
+        ror.w   #3,d7
+        move.w  (DRAWN-RAM)(a3),d4
+        andi.w  #0x8000,d4
+        or.w    d4,d2
+        or.w    d7,d2
+        move.w  d0,d6
+        move.w  #0x0C00,d5
+        window_entry d0
+        addi.w  #0x20,d0
+        eori.w  #0x0800,d2
+        window_entry d0
+        eori.w  #0x0800,d2
+        addq.w  #4,d2
+        addq.w  #8,d1
+        move.w  #0x0F00,d5
+        window_entry d6
+        eori.w  #0x0800,d2
+        window_entry d0
+        subq.w  #6,d3
+        cmp.w   (LIST_FLOOR-RAM)(a3),d3
+        blt.s   we_clear
+        move.w  d3,(LIST_INDEX-RAM)(a3)
+we_clear:
+        bsr.w   tile_clear
+        rts
+
+| ---------------------------------------------------------------- tile buffer clear and first composer
+
+        at 0xA8E8
+tile_clear:
+        lea     0xFF88C6,a0
+        tst.w   (TILE_SELECT-RAM)(a3)
+        bne.s   tc_player2
+        st      (DIRTY_P1-RAM)(a3)
+tc_fill:
+        lea     0x108(a0),a1
+        move.l  #0x00020002,d0
+        move.l  d0,d1
+        move.l  d0,d2
+        move.l  d0,d3
+        move.l  d0,d4
+        move.l  d0,d5
+        move.l  d0,d6
+        move.l  d0,d7
+        .rept 8
+        movem.l d0-d7,-(a1)
+        .endr
+        movem.l d0-d1,-(a1)
+        rts
+tc_player2:
+        st      (DIRTY_P2-RAM)(a3)
+        lea     0x108(a0),a0
+        bra.s   tc_fill
+
+| The image number n (D2), the mask (D6), 6n (D0) and the image table (A2),
+| then the tag test against the previous image word in D5.
+.macro image_entry table, tag
+        move.w  d6,d0
+        andi.w  #0x00FF,d0
+        move.w  d0,d2
+        andi.w  #0xFF00,d6
+        add.w   d0,d0
+        move.w  d0,d1
+        add.w   d0,d0
+        add.w   d1,d0
+        lea     \table,a2
+        andi.w  #0x00FF,d5
+        subi.w  #\tag,d5
+        cmp.w   d5,d2
+.endm
+
+| The PatternDmaRequest of image entry A2 + D0 at A4 (A4 + 12), patterns
+| from \base.
+.macro pattern_request base
+        lea     \base,a1
+        adda.w  2(a2,d0.w),a1
+        move.l  a1,d1
+        lsr.l   #1,d1
+        move.w  #0x9500,d2
+        move.b  d1,d2
+        swap    d2
+        lsr.l   #8,d1
+        move.w  #0x9600,d2
+        move.b  d1,d2
+        lsr.l   #8,d1
+        andi.l  #0x007F,d1
+        ori.w   #0x9700,d1
+        move.l  d2,(a4)+
+        move.w  d1,(a4)+
+        move.w  4(a2,d0.w),d1
+        move.w  d1,(a4)+
+        lsr.w   #1,d1
+        move.w  d1,-(a7)
+        move.w  #0x9300,d2
+        move.b  d1,d2
+        swap    d2
+        move.w  (a7)+,d1
+        lsr.w   #8,d1
+        move.w  #0x9400,d2
+        move.b  d1,d2
+        move.l  d2,(a4)+
+.endm
+
+| The attribute base (D2) and the loop constants.
+.macro compose_setup
+        move.w  #0x8002,d1
+        move.w  (TILE_SELECT-RAM)(a3),d2
+        andi.w  #3,d2
+        ror.w   #3,d2
+        ori.w   #0x8111,d2
+        add.w   d7,d2
+        move.w  #0x0018,d4
+        move.w  #0x000B,d7
+.endm
+
+| One cell of a column: $8002 for a zero map word, else (m XOR mask) + base.
+.macro compose_cell
+        move.w  (a1)+,d0
+        beq.s   7f
+        eor.w   d6,d0
+        add.w   d2,d0
+        bra.s   8f
+7:      move.w  d1,d0
+8:      move.w  d0,(a0)
+        adda.w  d4,a0
+.endm
+
+        at 0xA9EA
+composer1:
+        movem.w d5-d7,-(a7)
+        bsr.w   tile_clear
+        movem.w (a7)+,d5-d7
+        image_entry 0x0E70C4, 0x40
+        beq.s   1f
+        pattern_request 0x0E4464
+1:      lea     0x0E6D04,a1
+        adda.w  0(a2,d0.w),a1
+        tst.w   d6
+        beq.s   2f
+        lea     0x16(a0),a0
+        move.w  #0x007A,d5
+        bra.s   3f
+2:      move.w  #0x0076,d5
+3:      compose_setup
+        lea     0x90(a0),a0
+4:      .rept 5
+        compose_cell
+        .endr
+        suba.w  d5,a0
+        dbf     d7,4b
+        rts
+
+        at 0xABA2
+select_composer:
+        btst    #7,2(a1,d0.w)
+        bne.w   composer1
+        bra.w   composer2
+| $00ABB0: the mode entries' table, left to the fixtures.
+
+| ---------------------------------------------------------------- window sprites of the second composer
+
+        at 0xAC4C
+window_sprites:
+        btst    #7,2(a1,d0.w)
+        bne.s   ws_done
+        move.w  d6,d0
+        andi.w  #0x00FF,d0
+        lsl.w   #8,d0
+        movea.l (LIST_PTR-RAM)(a3),a2
+        move.w  (LIST_INDEX-RAM)(a3),d1
+        cmp.w   (LIST_FLOOR-RAM)(a3),d1
+        ble.s   ws_done
+        asl.w   #3,d1
+        adda.w  d1,a2
+        lea     0x0EB13A,a1
+        adda.w  d0,a1
+        move.l  a1,d1
+        lsr.l   #1,d1
+        move.w  #0x9500,d0
+        move.b  d1,d0
+        swap    d0
+        lsr.l   #8,d1
+        move.w  #0x9600,d0
+        move.b  d1,d0
+        lsr.l   #8,d1
+        andi.w  #0x007F,d1
+        ori.w   #0x9700,d1
+        move.l  d0,(a0)+
+        move.w  d1,(a0)+
+        move.w  d6,d0
+        andi.w  #0x0800,d0
+        add.w   d0,d4
+        move.w  (DRAW_ORIGIN-RAM)(a3),d0
+        add.w   (SPRITE_Y-RAM)(a3),d0
+        subi.w  #9,d0
+        btst    #11,d4
+        bne.s   ws_flipped
+        move.w  #0x00E0,-(a2)
+        move.w  d4,-(a2)
+        move.w  #0x0C00,-(a2)
+        move.w  d0,-(a2)
+        addq.w  #4,d4
+        move.w  #0x0100,-(a2)
+        move.w  d4,-(a2)
+        move.w  #0x0C00,-(a2)
+        move.w  d0,-(a2)
+ws_count:
+        subq.w  #2,(LIST_INDEX-RAM)(a3)
+ws_done:
+        rts
+ws_flipped:
+        move.w  #0x0100,-(a2)
+        move.w  d4,-(a2)
+        move.w  #0x0C00,-(a2)
+        move.w  d0,-(a2)
+        addq.w  #4,d4
+        move.w  #0x00E0,-(a2)
+        move.w  d4,-(a2)
+        move.w  #0x0C00,-(a2)
+        move.w  d0,-(a2)
+        bra.s   ws_count
+
+| ---------------------------------------------------------------- second composer
+
+        at 0xACF2
+composer2:
+        move.w  d0,-(a7)
+        movem.l a0-a2,-(a7)
+        bsr.w   window_sprites
+        movem.l (a7)+,a0-a2
+        move.w  (a7)+,d0
+        move.w  2(a1,d0.w),d0
+        movem.w d0/d5-d7,-(a7)
+        bsr.w   tile_clear
+        movem.w (a7)+,d0/d5-d7
+        btst    #0,d0
+        beq.s   1f
+        lea     0x18(a0),a0
+1:      image_entry 0x0EB104, 0x60
+        beq.s   2f
+        pattern_request 0x0E70F4
+        clr.b   (P1_PATTERNS-RAM)(a3)
+2:      lea     0x0EA894,a1
+        adda.w  0(a2,d0.w),a1
+        tst.w   d6
+        beq.s   3f
+        lea     0x16(a0),a0
+        move.w  #0x00F2,d5
+        bra.s   4f
+3:      move.w  #0x00EE,d5
+4:      compose_setup
+        lea     (a0),a0
+5:      .rept 10
+        compose_cell
+        .endr
+        suba.w  d5,a0
+        dbf     d7,5b
+        rts
+
+| ---------------------------------------------------------------- descriptor-list tile fill
+
+        at 0xAEA6
+fill_level:
+        move.w  (COLUMN_BIAS-RAM)(a3),d0
+        addi.w  #0x0024,d0
+        asr.w   #3,d0
+        tst.w   d0
+        bpl.s   1f
+        moveq   #0,d0
+1:      cmpi.w  #8,d0
+        bmi.s   2f
+        moveq   #8,d0
+2:      bra.s   fill
+fill_middle:
+        addq.w  #4,d0
+fill:
+        lea     (0x57C8).w,a1
+        move.b  0(a1,d0.w),d0
+        andi.w  #0x00FF,d0
+        move.w  d0,(FRAME_CODE-RAM)(a3)
+        lsl.w   #2,d0
+        move.w  d0,-(a7)
+        bsr.w   tile_clear
+        move.w  (a7)+,d0
+        lea     0xFF8E94,a1
+        movea.l 4(a1),a2
+        movea.l 0(a2,d0.w),a2
+        move.w  8(a1),d6
+        movea.l (a1),a1
+        lea     0xAC(a0),a0
+        move.w  (a2),d0
+        move.l  6(a2),d1
+        swap    d1
+        lea     8(a2,d0.w),a2
+        adda.l  2(a2),a1
+        addq.l  #4,a1
+        move.w  (a1),d0
+        add.w   d0,d6
+        or.w    d1,d6
+        ori.w   #0x8000,d6
+        move.w  (TILE_SELECT-RAM)(a3),d4
+        andi.w  #3,d4
+        ror.w   #3,d4
+        or.w    d4,d6
+        move.w  d6,d3
+        move.w  #0x0018,d4
+        swap    d1
+        tst.w   d1
+        bne.s   1f
+        move.w  #0x005E,d5
+        bsr.w   block_writer
+        move.w  d3,d6
+        eori.w  #0x0800,d6
+        addq.w  #6,a0
+        move.w  #0x0062,d5
+        bra.s   block_writer
+1:      btst    #11,d6
+        bne.s   2f
+        move.w  #0x005E,d5
+        bsr.w   block_writer
+        bra.s   block_writer
+2:      moveq   #0x62,d5
+        adda.w  #0x000E,a0
+        bsr.w   block_writer
+block_writer:
+        .rept 4
+        .rept 3
+        move.w  d6,(a0)
+        addq.w  #1,d6
+        adda.w  d4,a0
+        .endr
+        move.w  d6,(a0)
+        addq.w  #1,d6
+        adda.w  d4,a0
+        suba.w  d5,a0
+        .endr
+        rts
 
 | ---------------------------------------------------------------- actor sprite part
 
