@@ -104,6 +104,7 @@ inline constexpr uint32_t segment_byte_pairs = 0xFF2554;  // 240 byte pairs for 
 inline constexpr uint32_t segment_table = 0xFF6422;       // 544 TrackSegment records of 16 bytes
 inline constexpr uint32_t segment_table_end = 0xFF8622;
 inline constexpr uint32_t segment_style_longs = 0xFF8EBC; // 544 longs, one per record slot
+inline constexpr uint32_t segment_patterns = segment_style_longs;  // four pattern bytes per segment, one per quarter
 
 // Roadside actors, track features and objects.
 inline constexpr uint32_t actor_run_widen_chance = 0xFF1712;   // word: a byte below it halves a run's level
@@ -223,6 +224,7 @@ inline constexpr uint32_t split_entry_offset = 0xFF22EA;  // long: $340, the spl
 inline constexpr uint32_t road_start_word = 0xFF2304;     // word: first road table word >> 4
 inline constexpr uint32_t scanline_table_ptr = 0xFF231A;  // long: the table the road and view passes write
 inline constexpr uint32_t scanline_table3_ptr = 0xFF2328; // long: the third scanline table
+inline constexpr uint32_t scanline_table2_ptr = scanline_table3_ptr;  // back buffer of the second table pair
 inline constexpr uint32_t pause_state = pause_flag;
 inline constexpr uint32_t race_paused = pause_flag;
 inline constexpr uint32_t race_start_state = 0xFF23C1;    // byte: 12, or $FF in a forced race
@@ -234,6 +236,7 @@ inline constexpr uint32_t track_variant_flag = 0xFF2416;  // byte: 1 when TrackR
 inline constexpr uint32_t race_fade_mode = 0xFF241A;      // word
 inline constexpr uint32_t lateral_bounds = 0xFF2434;      // 6 longs
 inline constexpr uint32_t segment_wrap_table = 0xFF2F4A;  // 2,304 bytes: i mod segment_count
+inline constexpr uint32_t segment_pattern_index = segment_wrap_table;
 inline constexpr uint32_t view_line_buffers = 0xFF384A;   // 512 words ($0100 at race start)
 inline constexpr uint32_t scanline_table1 = 0xFF44EA;     // four ScanlineTables of $6A0 bytes, one after another
 inline constexpr uint32_t scanline_table2 = 0xFF4B8A;
@@ -327,6 +330,11 @@ inline constexpr uint32_t band_shear_step = 0xFF2412;     // word: TrackRecord b
 inline constexpr uint32_t band_scroll_base = 0xFF239A;    // word: TrackRecord +148; taken off the band's plane B scroll
 inline constexpr uint32_t band_offset_base = 0xFF239C;    // word: TrackRecord +150; taken off the band offset
 inline constexpr uint32_t track_shift_mode = track_option_flag;  // non-zero: the band scroll shifts arithmetically
+// One signed word per ScanlineTable entry e at +2e: player 1's view from $FF5F78 (e = 7),
+// player 2's from $FF6046 (e = 110); the player-2 road-table step clears all 440 bytes.
+inline constexpr uint32_t line_delta_words = 0xFF5F6A;
+inline constexpr uint32_t line_word_table = line_delta_words;
+inline constexpr uint32_t line_adjust_words = line_delta_words;
 // PlayerRecord fields of the road passes (offsets).
 inline constexpr uint32_t pr_line_count = 114;      // word: entries of road_line_list from the player's line pass
 inline constexpr uint32_t pr_view_position = 124;   // long: copy of the position long +8 for this frame's passes

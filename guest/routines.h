@@ -21,10 +21,7 @@
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_0052C2();  // player-2 view tile-window upload
-void func_006996();  // per-line table merge
 void func_007336();  // starting order and start positions
-void func_0079D6();  // player-1 road-table step
-void func_007A10();  // player-2 road-table step
 void func_0084E6();  // player-2 road and line-table pass
 void func_008548();  // player-1 road and line-table pass
 void func_00887C();  // colour-flash trigger
