@@ -297,10 +297,13 @@ TEST_F(GlueAccessTest, GateFollowsTheMemoryMap) {
 namespace slice_lane {
 
 // A slice as the frame driver opens it (mark at counter 1000, `left` cycles),
-// `charged` cycles into it.
+// `charged` cycles into it; with s_full_check the same budget without its
+// deadline, so that every check is made in full.
+bool s_full_check;
 void open_slice(uint32_t left, uint32_t charged) {
   g_audio_cycle_counter = 1000;
   glue_slice_begin(left);
+  if (s_full_check) g_native_register_budget = {g_native_insn_count, 1, 0, 1, int32_t(left), 1000};
   g_audio_cycle_counter = 1000 + charged;
 }
 
@@ -357,7 +360,7 @@ int32_t cycles_left_seen() {
 
 // In a running slice the inline path's one-compare check leaves, once the
 // budget is settled, what the out-of-line function leaves with the check made
-// in full (the deadline closed).
+// in full (the same budget without a deadline).
 TEST_F(GlueAccessTest, SliceLaneLeavesWhatTheFullCheckLeaves) {
   static constexpr uint32_t kAddresses[] = {0xFF1234, 0x7FFF1235, 0xFFFFFE, 0xFFFFFF, 0xFFFFFC, 0xFF1010,
                                             0x001000, 0x001001,   0x3FFFFF, 0x3FFFFC, 0x200010, 0xA01FFF,
@@ -366,9 +369,10 @@ TEST_F(GlueAccessTest, SliceLaneLeavesWhatTheFullCheckLeaves) {
     for (uint32_t a : kAddresses)
       for (int k = R8; k <= W32; k++) {
         const uint32_t value = 0x5AC3A596;
+        slice_lane::s_full_check = true;
         prepare(s, a);
-        glue_budget_close();
         const Outcome full = capture(outofline_access(Kind(k), a, value));
+        slice_lane::s_full_check = false;
         prepare(s, a);
         const uint32_t v = inline_access(Kind(k), a, value);
         glue_budget_settle();
@@ -414,21 +418,20 @@ TEST_F(GlueAccessTest, SliceLaneServesWorkRamAndRomInPlace) {
 // A slice's worth of charges, accesses of every kind, DMA stalls, threshold
 // checks and span queries, run once through the lane with the deadline open
 // and once with it closed through the out-of-line functions: after every step
-// the budget a reader sees, the stall count and the yields agree, and so does
-// the "sched" section stored at the end.
+// the budget a reader sees, the stall count and the yields agree, and so do
+// the "sched" sections stored on the way and at the end.
 TEST_F(GlueAccessTest, SliceLaneKeepsTheBudgetOverASlice) {
-  enum Op { Charge, Read8, Read16, Read32, Write8, Write16, Write32, Stall, Check, Span };
+  enum Op { Charge, Read8, Read16, Read32, Write8, Write16, Write32, Stall, Check, Span, Store };
   struct Step {
     Op op;
     uint32_t n;  // cycles, address or span
   };
   const Step steps[] = {
-      {Charge, 8},        {Read16, 0xFF0100}, {Charge, 12},       {Write16, 0xFF0102}, {Read32, 0x001000},
-      {Stall, 40},        {Charge, 4},        {Read8, 0xFF0105},  {Span, 30},          {Write32, 0xFF0200},
-      {Check, 0},         {Charge, 16},       {Read16, 0x001002}, {Span, 10},          {Write8, 0xFF0300},
-      {Charge, 20},       {Read16, 0xFF0100}, {Charge, 8},        {Read16, 0xFF0102},  {Stall, 6},
-      {Read32, 0xFF0104}, {Charge, 10},       {Write16, 0xFF0106}, {Read8, 0x001003},  {Charge, 30},
-      {Read16, 0xFF0108}, {Check, 0},         {Write16, 0xFF010A}, {Span, 4},          {Read32, 0x001010},
+      {Charge, 8},  {Read16, 0xFF0100}, {Charge, 12},       {Write16, 0xFF0102}, {Store, 0},         {Read32, 0x001000},
+      {Stall, 40},  {Charge, 4},        {Read8, 0xFF0105},  {Span, 30},          {Write32, 0xFF0200}, {Check, 0},
+      {Charge, 16}, {Read16, 0x001002}, {Write8, 0xFF0300}, {Charge, 24},        {Check, 0},  // the slice is spent here
+      {Read16, 0xFF0100}, {Charge, 8}, {Store, 0},          {Stall, 6},          {Read32, 0xFF0104}, {Span, 4},
+      {Write16, 0xFF0106}, {Read8, 0x001003},
   };
   struct Seen {
     int32_t cycles_left;
@@ -437,12 +440,13 @@ TEST_F(GlueAccessTest, SliceLaneKeepsTheBudgetOverASlice) {
     int span;
     bool operator==(const Seen&) const = default;
   };
-  auto run = [&](bool lane, SchedSection* sched) {
+  auto run = [&](bool lane, std::vector<SchedSection>* sched) {
     prepare(kStates[0], 0);
     g_cycle_accumulator = 300000;  // past the gate: the threshold check consults the budget
     g_vblank_threshold = 400000;
+    slice_lane::s_full_check = !lane;
     slice_lane::open_slice(100, 0);
-    if (!lane) glue_budget_close();
+    slice_lane::s_full_check = false;
     std::vector<Seen> seen;
     for (const Step& s : steps) {
       int span = -1;
@@ -460,17 +464,18 @@ TEST_F(GlueAccessTest, SliceLaneKeepsTheBudgetOverASlice) {
           break;
         case Check: glue_check_vblank(); break;
         case Span: span = duravur_native_register_span_ready(s.n); break;
+        case Store: glue_sched_store(&sched->emplace_back()); break;
       }
       seen.push_back({slice_lane::cycles_left_seen(), g_native_register_budget.audio_mark, s_main_cpu_stalls,
                       s_watchdog_counter, g_chunk_yield_count, g_hybrid_cycle_counter, span});
     }
-    glue_sched_store(sched);
+    glue_sched_store(&sched->emplace_back());
     glue_slice_end();
     g_vblank_threshold = kVblankThresholdDefault;
     g_cycle_accumulator = 0;
     return seen;
   };
-  SchedSection with_lane, full;
+  std::vector<SchedSection> with_lane, full;
   const std::vector<Seen> a = run(true, &with_lane), b = run(false, &full);
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); i++)
@@ -478,8 +483,10 @@ TEST_F(GlueAccessTest, SliceLaneKeepsTheBudgetOverASlice) {
                               << ", mark " << a[i].audio_mark << " vs " << b[i].audio_mark << ", stalls "
                               << a[i].stalls << " vs " << b[i].stalls << ", yields " << a[i].chunk_yields << " vs "
                               << b[i].chunk_yields << ", span " << a[i].span << " vs " << b[i].span;
-  EXPECT_GT(a.back().chunk_yields, 0u) << "the sequence reaches the slice's end";
-  EXPECT_EQ(std::memcmp(&with_lane, &full, sizeof full), 0);
+  EXPECT_EQ(a[16].chunk_yields, a[15].chunk_yields + 1) << "the check after the slice's end yields";
+  ASSERT_EQ(with_lane.size(), full.size());
+  for (size_t i = 0; i < full.size(); i++)
+    EXPECT_EQ(std::memcmp(&with_lane[i], &full[i], sizeof full[i]), 0) << "section " << i;
 }
 
 }  // namespace
