@@ -264,6 +264,26 @@ inline constexpr uint32_t pr_counter_tiles = 272;     // 12 tiles of 32 bytes: c
 inline constexpr uint32_t pr_option3 = 663;           // byte: option 3 (0..3)
 inline constexpr uint32_t pr_uses_left = 724;         // byte, read signed by the dashboard
 inline constexpr uint32_t pr_setup_word2 = 762;       // word: the second set-up word (speed readout factor)
+// BannerState: PlayerRecord +670..+697, the player's message banner (offsets).
+inline constexpr uint32_t banner_hud_sent = 670;         // byte: $FF after each run of the player's dashboard slot list
+inline constexpr uint32_t pr_banner_saved_code = 671;    // byte: code of the message the last start replaced
+inline constexpr uint32_t pr_banner_saved_timer = 672;   // word, signed: time that message still had
+inline constexpr uint32_t pr_banner_code = 674;     // byte: message code of the banner
+inline constexpr uint32_t pr_banner_step = 675;     // byte: step counter of the banner
+inline constexpr uint32_t pr_banner_rank = 676;          // word, signed: 0 code 1, 1 codes 2-4, 2 codes 5+, 3 negative
+inline constexpr uint32_t pr_banner_timer = 678;         // word, signed: display time left; negative never runs out
+inline constexpr uint32_t banner_vram_addr = 680;        // word: VRAM byte address of the next tile to send
+inline constexpr uint32_t banner_source = 682;           // long: guest address of the next tile (in decomp_buffer)
+inline constexpr uint32_t banner_dma_src = 686;          // long: $95xx $96yy for banner_source
+inline constexpr uint32_t banner_dma_src_high = 690;     // word: $97zz for banner_source
+inline constexpr uint32_t banner_dma_command = 692;      // long: VRAM write by DMA at banner_vram_addr
+inline constexpr uint32_t banner_start_position = 696;   // byte: +211 (race position, low byte) at the start
+inline constexpr uint32_t banner_cancel_mode = 697;      // byte: 1 drop if the position fell, 2 if it rose; 0 after the first display
+inline constexpr uint32_t banner_prev_code = pr_banner_saved_code;
+inline constexpr uint32_t banner_prev_time = pr_banner_saved_timer;
+inline constexpr uint32_t banner_tiles_left = pr_banner_step;
+inline constexpr uint32_t banner_priority = pr_banner_rank;
+inline constexpr uint32_t banner_time = pr_banner_timer;
 inline constexpr uint32_t race_palettes = 0xFF8BFE;       // 4 palette lines of 16 colour words
 
 // Race mode main, frame loop and frame body, race palette work.
@@ -281,7 +301,9 @@ inline constexpr uint32_t race_fade_step = 0xFF22FC;      // word: steps of the 
 inline constexpr uint32_t sprite_list_ptr = 0xFF2316;     // long: the race sprite list
 inline constexpr uint32_t view_tile_dirty = 0xFF2348;     // byte per player: view tile buffer changed
 inline constexpr uint32_t view_reset_words = 0xFF234A;    // 3 words: player 1, player 2, both
-inline constexpr uint32_t race_vblank_toggle = 0xFF238C;  // word: counted by the race vertical handler; bit 0 set skips the palette work
+inline constexpr uint32_t race_vblank_count = 0xFF238C;   // word: counted by the race vertical handler; bit 0 set skips the palette work
+inline constexpr uint32_t race_vblank_toggle = race_vblank_count;
+inline constexpr uint32_t race_vblank_counter = race_vblank_count;
 inline constexpr uint32_t view_block_dma = 0xFF23A6;      // player 1's DMA slot of its own-car tiles (first word 0: none)
 inline constexpr uint32_t object_tile_dma_slot = view_block_dma;
 inline constexpr uint32_t view_block_dma2 = 0xFF23AC;     // player 2's
@@ -296,7 +318,7 @@ inline constexpr uint32_t current_player_index = 0xFF23DE;  // word: 1 in player
 inline constexpr uint32_t sprite_count_p1 = 0xFF23FA;     // word: sprite_list_index after player 1's pass
 inline constexpr uint32_t sprite_count_p2 = 0xFF23FC;     // word: after player 2's (two players)
 inline constexpr uint32_t race_frame_ready = 0xFF2424;    // byte: 1 from a finished frame body until its upload
-inline constexpr uint32_t race_vblank_count = 0xFF2425;   // byte: counted by the race vertical handler
+inline constexpr uint32_t race_vblank_tick = 0xFF2425;    // byte: counted by the race vertical handler
 inline constexpr uint32_t frame_handoff_copy = 0xFF2450;  // word
 inline constexpr uint32_t race_sprite_list = 0xFF3C9A;    // RaceSpriteList, 8-byte entries
 // PlayerRecord fields of the frame body and the palette work (offsets).

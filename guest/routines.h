@@ -31,7 +31,6 @@ void func_009FB6();  // player-2 view pass
 void func_00DAE8();  // race-start state
 void func_00E66A();  // full dashboard upload
 void func_00F7FA();  // dashboard set-up
-void func_00FF6A();  // per-frame message banners
 void func_01E764();  // front end
 void func_01F618();  // pre-race screen
 void func_01FD48();  // pre-race screen

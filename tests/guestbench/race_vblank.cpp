@@ -19,7 +19,7 @@ void gb_race_vblank() {
   GLUE_ENTER();
   g_cpu.A[7] = glue_movem_predec(kSaveAll15, g_cpu.A[7], 1);                 glue_charge(128);
   g_cpu.A[3] = gram::work_base;                                              glue_charge(12);
-  m68k_write8(gram::race_vblank_count, glue_add<8>(rd8(gram::race_vblank_count), 1)); glue_charge(16);
+  m68k_write8(gram::race_vblank_tick, glue_add<8>(rd8(gram::race_vblank_tick), 1)); glue_charge(16);
   m68k_write16(gram::race_vblank_toggle, glue_add<16>(m68k_read16(gram::race_vblank_toggle), 1)); glue_charge(16);
   m68k_read8(gram::palette_queued); m68k_write8(gram::palette_queued, glue_clr()); glue_charge(16);
   glue_nz<8>(rd8(gram::race_frame_ready));                                   glue_charge(12);
