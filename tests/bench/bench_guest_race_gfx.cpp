@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "../guest/race_gfx/dma_standin.h"
+#include "guestbench/fe_bench.h"
 #include "cart_guest_race_gfx.h"
 #include "guest/dispatch_table.h"
 #include "guest/race_gfx/race_gfx.h"
@@ -70,7 +70,7 @@ void BM_GuestUnpack_Interpreted(benchmark::State& st) { run_unpack(st, GB_INTERP
 
 // ---------------------------------------------------------------- race-screen loader
 
-constexpr auto kLoaderTable = guest_merge_tables(kRaceGfxDispatch, race_gfx_fixture::kDmaStandin);
+constexpr auto kLoaderTable = guest_merge_tables(kRaceGfxDispatch, kGbDmaStandin);
 constexpr uint32_t kTrack = 0x050000;
 
 // MapBlock of w x h cells and n tiles of tile-like data.
