@@ -89,6 +89,14 @@ void put_race_standins(std::vector<uint8_t>& img) {
   // CMPI.W #20,$FF23B4; BCS.S +8; MOVE.W #1,$FF2336; RTS
   const uint16_t logic[] = {0x0C79, 0x0014, 0x00FF, 0x23B4, 0x6508, 0x33FC, 0x0001, 0x00FF, 0x2336, 0x4E75};
   for (size_t i = 0; i < std::size(logic); ++i) gb_put16(img, 0x00DB02 + 2 * uint32_t(i), logic[i]);
+  // The road-table kernels' jump tables: code c to a line routine of its set.
+  constexpr uint32_t kSetA[5] = {0x7B88, 0x7BA4, 0x7BEC, 0x7C14, 0x7C3E};
+  constexpr uint32_t kSetB[4] = {0x7D64, 0x7D84, 0x7DA8, 0x7DD2}, kSetC[4] = {0x7EF8, 0x7F18, 0x7F3C, 0x7F66};
+  for (uint32_t c = 0; c < 32; ++c) {
+    gb_put32(img, 0x007B08 + 4 * c, kSetA[c % 5]);
+    gb_put32(img, 0x007CE4 + 4 * c, kSetB[c % 4]);
+    gb_put32(img, 0x007E78 + 4 * c, kSetC[c % 4]);
+  }
 }
 
 struct GuestRunResult {
@@ -110,10 +118,11 @@ GuestRunResult guest_run(const std::string& name, const std::map<std::string, st
   std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(img.data()), std::streamsize(img.size()));
   GuestRunResult r;
   // The image's stand-ins where the dispatcher is sent: the race vertical
-  // handler (inside the translated installer's range), the palette and colour
-  // steps the translated palette work calls, the race logic and the front end.
+  // handler (inside the translated installer's range), the palette step the
+  // translated palette work calls, the race logic and the front end (the
+  // palette work's colour step is the translated one).
   r.child = run_child({QD2_GUEST_RUN_EXE, image, "--frames", "300", "--dump", dir + "/dump", "--standin", "4714",
-                       "--standin", "203E0", "--standin", "673C", "--standin", "DB02", "--standin", "1E764"},
+                       "--standin", "203E0", "--standin", "DB02", "--standin", "1E764"},
                       env, dir, dir + "/out.txt");
   const std::vector<uint8_t> out = read_all(dir + "/out.txt");
   r.out.assign(out.begin(), out.end());
