@@ -413,4 +413,29 @@ inline constexpr uint32_t pr_surge_flag = 190;      // word: non-zero draws two 
 inline constexpr uint32_t pr_edge_band = 748;       // word: bit 0 of its high byte picks the single entry's words
 inline constexpr uint32_t pr_edge_bits = 750;       // word: bit 1 asks for the first entry, bit 0 for the second
 
+// Race logic of the race vertical handler, the race pad reader, the start
+// states, the race states and their common tail.
+inline constexpr uint32_t race_logic_count = 0xFF16A4;    // word: +1 per pass of the race logic
+inline constexpr uint32_t five_frame_counter = 0xFF16F2;  // long: low word 0-4 per racing frame, high word groups of five
+inline constexpr uint32_t race_finish_state = 0xFF1738;   // word: 0 racing, 1 or 2 all finished and stopped, 3 confirmed
+inline constexpr uint32_t player_tags = 0xFF17D6;         // two words: player 1's (0) and player 2's (1) tag
+inline constexpr uint32_t pal_flag = 0xFF186C;            // word: VDP status bit 0 (50 Hz) as the race logic latched it
+inline constexpr uint32_t pause_debounce = 0xFF2334;      // word: 20 at a pause start; Start is not examined while non-zero
+inline constexpr uint32_t finish_countdown = 0xFF2338;    // word, signed: $FFFF until the finish, then 150 down to 0
+inline constexpr uint32_t race_clock = 0xFF23B8;          // long: race time, 16.16
+inline constexpr uint32_t start_state_timer = 0xFF23C2;   // byte: frame counter of the start states
+// PlayerRecord fields of the race logic and the pad reader (offsets).
+inline constexpr uint32_t pr_lateral = 4;           // word: lateral position
+inline constexpr uint32_t pr_physics_low = 16;      // word: car-physics word, bits 2-7 packed into +164
+inline constexpr uint32_t pr_action_copy = 44;      // byte: action byte of this frame, second copy
+inline constexpr uint32_t pr_action_new = 46;       // byte: action bits newly set this frame
+inline constexpr uint32_t pr_action = 48;           // byte: action byte of this frame
+inline constexpr uint32_t pr_action_prev = 50;      // byte: the previous frame's +48
+inline constexpr uint32_t pr_physics_high = 52;     // word: car-physics word, bits 8-15 packed into +164
+inline constexpr uint32_t pr_lateral_packed = 164;  // long: +4, then the physics bits and the player tag
+inline constexpr uint32_t pr_up_counter = 200;      // word: +1 per race logic pass while non-zero
+inline constexpr uint32_t pr_control_words = 228;   // 7 words: action bit of Up, Down, Left, Right, B, A, C
+inline constexpr uint32_t pr_buttons = 244;         // byte: pressed buttons (Start A C B Right Left Down Up)
+inline constexpr uint32_t pr_pad_bits = 735;        // byte: action byte of this frame, third copy (pad1_buttons)
+
 }  // namespace gram

@@ -79,7 +79,7 @@ l_one_player:
   m68k_write16(A3V(road_start_word), glue_nz<16>(D0));                         glue_charge(12);
   m68k_write16(A3V(road_start_word2), glue_nz<16>(D0));                        glue_charge(12);
   // 7.
-  clr_w<0xFF1738>(); clr_w<0xFF1894>(); clr_w<0xFF1890>(); clr_w<0xFF16A4>(); clr_w<0xFF17C0>();
+  clr_w<gram::race_finish_state>(); clr_w<0xFF1894>(); clr_w<0xFF1890>(); clr_w<gram::race_logic_count>(); clr_w<0xFF17C0>();
   // 8. car constants
   A0 = kCarConstantsRom;                                                       glue_charge(8);
   A1 = A3V(car_constants);                                                     glue_charge(8);
@@ -124,7 +124,7 @@ l_times:
   m68k_read16(A0); m68k_write16(A0, glue_clr()); A0 += 2;                      glue_charge(12);
   GLUE_DBRA(0, l_times);
   // 13.
-  clr_l<0xFF16F2>(); clr_l<0xFF23B8>(); clr_w<0xFF16C8>(); clr_w<0xFF16C6>();
+  clr_l<gram::five_frame_counter>(); clr_l<gram::race_clock>(); clr_w<0xFF16C8>(); clr_w<0xFF16C6>();
   imm_w<gram::frame_handoff>(2);
   // 14. race_length: the product's low 16 bits in the high word
   glue_set<16>(D0, glue_nz<16>(m68k_read16(A3V(segment_count))));              glue_charge(12);
@@ -135,7 +135,7 @@ l_times:
   glue_set<16>(D0, glue_clr());                                                glue_charge(4);
   m68k_write32(A3V(race_length), glue_nz<32>(D0));                             glue_charge(16);
   // 15.
-  clr_w<0xFF16A4>(); clr_w<0xFF1738>(); clr_w<0xFF1894>(); clr_w<0xFF1890>();
+  clr_w<gram::race_logic_count>(); clr_w<gram::race_finish_state>(); clr_w<0xFF1894>(); clr_w<0xFF1890>();
   // 16. the start state: a forced race starts without the start sequence
   imm_b<gram::race_start_state>(12);
   imm_w<gram::race_phase>(0xFF06);
@@ -187,8 +187,8 @@ l_hud:
   clr_l<kP1 + 260>(); clr_l<kP2 + 260>();
   clr_b<kP1 + 743>(); clr_b<kP2 + 743>(); clr_w<kP1 + 746>(); clr_w<kP2 + 746>();
   imm_b<gram::passes_done_flag>(0); imm_b<gram::player2_pass_done>(0);
-  clr_w<gram::race_over>(); clr_w<gram::pause_flag>(); clr_w<0xFF2334>();
-  imm_w<0xFF2338>(0xFFFF);
+  clr_w<gram::race_over>(); clr_w<gram::pause_flag>(); clr_w<gram::pause_debounce>();
+  imm_w<gram::finish_countdown>(0xFFFF);
   imm_w<gram::race_fade_mode>(1);
   clr_w<0xFF2312>();
   imm_b<gram::track_effect_flag>(0); imm_b<gram::track_tileset_flag>(0);
