@@ -15,6 +15,7 @@
 
 #include "launcher/app/backend_assets.h"
 #include "launcher/app/debug_script.h"
+#include "launcher/cards/card_manager.h"
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/mod_commit_job.h"
 #include "launcher/shell/platform_assets.h"
@@ -270,6 +271,9 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
         ImGui_ImplSDL2_ProcessEvent(&e);
       } while (SDL_PollEvent(&e));
     }
+    // 5. A window close while a memory card has unsaved changes waits for the
+    // card manager's question.
+    if (p->quit_requested && !prep.job.active && card_manager_ui::hold_close_for_unsaved()) p->quit_requested = false;
     // 6. Metrics and fonts.
     launcher_platform_refresh_metrics(p);
     if (launcher_backend_fonts_step(*theme, p->ui_scale, fonts, &last_scale)) {
@@ -369,10 +373,14 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
       launcher_boot_timing_mark("vui:first_swap");
       swapped = true;
     }
+    // 19-20. The card manager's pending pick; its settled exit closes the launcher.
+    if (!prep.job.active) card_manager_ui::serve_pick();
+    if (card_manager_ui::exit_ready) p->quit_requested = true;
   }
 
   // Teardown.
   launcher_boot_timing_mark("vui:action_requested");
+  card_manager_ui::shutdown();
   close_pads();
   g_pad_count = 0;
   launcher_boot_timing_mark("vui:input_closed");

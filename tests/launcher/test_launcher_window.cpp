@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include <stb_image.h>
 
@@ -20,7 +21,9 @@
 #include "launcher/app/launcher_entry.h"
 #include "cart_basic.h"
 #include "launcher/launcher_host.h"
+#include "launcher/cards/card_manager.h"
 #include "tests/launcher/child_process.h"
+#include "tests/launcher/fake_card_service.h"
 #include "tests/launcher/launcher_test_util.h"
 #include "tests/support/child_process.h"
 #include "tests/support/xvfb.h"
@@ -350,3 +353,67 @@ TEST_F(LauncherWindowPath, NamedConfigurationsShowWhatTheySwitchOn) {
 }
 
 }  // namespace
+
+// The loop and the card manager: a window close while a card has unsaved
+// changes is withheld (guard kind 4, the manager shown) until it settles; a
+// settled exit closes the launcher by itself.
+TEST_F(LauncherWindowPath, AWindowCloseWaitsForUnsavedMemoryCards) {
+  struct Case {
+    const char* name;
+    bool dirty, settled;
+    const char* script;
+    const char* expected;
+  };
+  // The close is a SIGTERM (SDL's quit event) once five frames are drawn; the
+  // script's end stops a held loop.
+  const Case cases[] = {
+      {"dirty card holds the close", true, false, "wait:150;quit", "guard=4 open=1 exit_ready=0 destroys=1 result=1"},
+      {"clean cards close", false, false, "wait:150;quit", "guard=0 open=1 exit_ready=0 destroys=1 result=1"},
+      {"settled exit closes", false, true, nullptr, "frames=1 guard=0 open=0 exit_ready=1 destroys=1 result=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = stderr_of_child(
+        {{"DISPLAY", s_display.c_str()}, {"SDL_VIDEODRIVER", nullptr}, {"SDL_AUDIODRIVER", "dummy"},
+         {"ZUD_SMOKE_FRAMES", c.settled ? "50" : nullptr}, {"ZUD_SCRIPT", c.script}, {"VANTOR_NETPLAY_LAUNCH", nullptr},
+         {"VANTOR_UI_PICKER_SELFTEST", nullptr}},
+        [&] {
+          g_launcher_host = VantorLauncherHost{};
+          static FakeCardService fake;
+          static VantorCardServiceApi table = fake.table();
+          fake.card[0].dirty = c.dirty;
+          card_manager_ui::api = &table;
+          card_manager_ui::service = table.create();
+          card_manager_ui::sync();
+          card_manager_ui::open = !c.settled;
+          card_manager_ui::exit_ready = c.settled;
+          // What the loop left, seen from the teardown's shutdown.
+          static int guard = 0, opened = 0, ready = 0;
+          table.destroy = [](void* h) {
+            guard = card_manager_ui::guard.kind;
+            opened = card_manager_ui::open;
+            ready = card_manager_ui::exit_ready;
+            ++static_cast<FakeCardService*>(h)->destroys;
+          };
+          if (c.script)
+            std::thread([] {
+              for (int i = 0; i < 2000 && *static_cast<volatile int64_t*>(&g_backend_frames_drawn) < 5; ++i)
+                usleep(10000);
+              kill(getpid(), SIGTERM);
+            }).detach();
+          char rom[600] = {};
+          const char* out_rom = nullptr;
+          const int result = run_vantor_launcher("Quasar Drift 2", rom, &out_rom, dir.at("settings.ini").c_str(),
+                                                 dir.at("rom-QD2.cfg").c_str());
+          std::fprintf(stderr, "\nframes=%lld guard=%d open=%d exit_ready=%d destroys=%d result=%d\n",
+                       (long long)g_backend_frames_drawn, guard, opened, ready, fake.destroys, result);
+        });
+    EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+    if (!c.settled) {
+      const size_t at = out.find("\nframes=");
+      ASSERT_NE(at, std::string::npos) << out;
+      const long frames = std::strtol(out.c_str() + at + 8, nullptr, 10);
+      EXPECT_EQ(frames >= 150, c.dirty) << "a held close runs to the script's end; a clean one ends at the close";
+    }
+  }
+}
