@@ -438,4 +438,55 @@ inline constexpr uint32_t pr_control_words = 228;   // 7 words: action bit of Up
 inline constexpr uint32_t pr_buttons = 244;         // byte: pressed buttons (Start A C B Right Left Down Up)
 inline constexpr uint32_t pr_pad_bits = 735;        // byte: action byte of this frame, third copy (pad1_buttons)
 
+// Per-player view pass and its three key streams (strip words, computer cars,
+// player cars). A key is a distance ahead in 1/16 segment (0..$7F), $FFFF once
+// its stream is exhausted.
+inline constexpr uint32_t view_strip_list = 0xFF0408;      // ten 8-byte entries {0, record +6..+7, +2..+5} read backward
+inline constexpr uint32_t view_strip_top = 0xFF0458;       // first byte above view_strip_list
+inline constexpr uint32_t view_player_select = 0xFF17C2;   // word: +6 of the player pair last read
+inline constexpr uint32_t window_event_word = view_player_select;
+inline constexpr uint32_t view_car_select = 0xFF17C4;      // word: +6 of the car record last read
+inline constexpr uint32_t view_player_pairs = 0xFF17C6;    // two 8-byte records {relative position or -1, PlayerRecord +120}
+inline constexpr uint32_t view_car_in_range = 0xFF17E4;    // word: 1 once a car within range was returned in the pass
+inline constexpr uint32_t view_strip_word = 0xFF1800;      // word: strip word last read
+inline constexpr uint32_t view_object_word = view_strip_word;
+inline constexpr uint32_t view_car_lateral = 0xFF1804;     // word: +4 of the car record last read
+inline constexpr uint32_t view_player_lateral = 0xFF1806;  // word: +4 of the player pair last read
+inline constexpr uint32_t window_event_arg = view_player_lateral;
+inline constexpr uint32_t view_strip_dist = 0xFF1808;      // word: strip stream key ($7C..$7F at the pass start)
+inline constexpr uint32_t view_car_dist = 0xFF180A;        // word: car stream key
+inline constexpr uint32_t view_car_frac = 0xFF180C;        // word: fraction of the car key
+inline constexpr uint32_t view_player_dist = 0xFF180E;     // word: player stream key
+inline constexpr uint32_t view_player_frac = 0xFF1810;     // word: fraction of the player key
+inline constexpr uint32_t window_event_frac = view_player_frac;
+inline constexpr uint32_t view_car_left = 0xFF1812;        // word: car records still to read (car_count + 1 at the start)
+inline constexpr uint32_t view_player_left = 0xFF1814;     // word: player pairs still to read (2 at the start)
+inline constexpr uint32_t view_strip_frac = 0xFF187E;      // word: fraction of the strip start
+inline constexpr uint32_t view_position_copy = 0xFF1880;   // long: PlayerRecord +124 of the pass
+inline constexpr uint32_t view_car_prev_pos = 0xFF1884;    // long: +0 of the car record last read
+inline constexpr uint32_t view_car_rel_pos = 0xFF1888;     // long: relative position of the car record last read
+inline constexpr uint32_t view_car_dist_copy = 0xFF1892;   // word: view_car_dist of the car being drawn
+inline constexpr uint32_t view_pass_word = 0xFF17BE;       // word: $FFE0 once the streams are started
+inline constexpr uint32_t view_strip_window_end = 0xFF218E;  // long: strip start pointer - 64
+inline constexpr uint32_t mask_band_y = 0xFF2322;          // word: $FFFF at the pass start; non-negative runs the actor sprite step
+inline constexpr uint32_t actor_pair_state = mask_band_y;
+inline constexpr uint32_t actor_sprite_count = mask_band_line;
+inline constexpr uint32_t mask_band_line_p1 = 0xFF230C;    // word: mask_band_line after player 1's merge
+inline constexpr uint32_t actor_view_depth = 0xFF23E4;     // word: view_height x 8 (16-bit)
+inline constexpr uint32_t line_fill_key = 0xFF23EC;        // word, signed: keys at or below it run the first per-line step
+inline constexpr uint32_t walk_fill_key = 0xFF23EE;        // word, signed: keys at or below it run the second
+inline constexpr uint32_t sprite_builder_index = actor_frame;   // 0-4 build the own-car sprite; 5 and above build none
+inline constexpr uint32_t actor_request_word = actor_base_word;  // non-zero: own-car candidates 2-4 shut out, index 2
+inline constexpr uint32_t segment_lookup = segment_wrap_table;
+inline constexpr uint32_t car_distance_table_ptr = road_sub_d_ptr;  // word per key: negative draws no computer car
+// PlayerRecord fields of the view pass (offsets).
+inline constexpr uint32_t pr_view_track_pos = 116;  // long: the frame body's copy of +0 (its high word is pr_track_index)
+inline constexpr uint32_t pr_phase_source = 118;    // word: bits 12-14 give the default own-car sprite's phase
+inline constexpr uint32_t pr_view_pair_word = 120;  // long: the frame body's copy of +74, the player pair's second long
+inline constexpr uint32_t pr_own_car_b = 163;       // byte: own-car candidate 2
+inline constexpr uint32_t pr_view_clear = 248;      // word: cleared by every view pass
+inline constexpr uint32_t pr_own_car_hold = 728;    // word: with +730, non-zero skips the own-car sprite
+inline constexpr uint32_t pr_own_car_hold2 = 730;
+inline constexpr uint32_t pr_own_car_a = 742;       // byte: own-car candidate 1
+
 }  // namespace gram

@@ -1,7 +1,8 @@
 // Race mode loop (guest/race_loop): the race mode main with its set-up steps,
 // the race frame loop and frame wait, the race frame body, the race palette
-// work of the race vertical handler and the per-frame player snapshot;
-// declarations and their sorted dispatch table.
+// work of the race vertical handler, the per-frame player snapshot, the
+// per-player view passes and their key streams; declarations and their
+// sorted dispatch table.
 #pragma once
 
 #include <array>
@@ -23,10 +24,23 @@ void func_0067B6();  // race frame body
 void func_00E170();  // per-frame player snapshot and car snapshot table
 // Race palette work (palette_fade.cpp).
 void func_00665A();  // one step of the race fade
+// Per-player view passes (view_pass.cpp).
+void func_00977C();  // player-1 view pass
+void func_009FB6();  // player-2 view pass
+// View key streams (view_streams.cpp).
+void func_00A312();  // strip-word stream: next non-empty strip word
+void func_00A334();  // computer-car stream: next car record in range
+void func_00A38A();  // player-car stream: next player pair in range
+void func_00A3C0();  // relative position of D0 from A1
+void func_00A3EA();  // both players' pairs into view_player_pairs
+void func_00A4E8();  // computer-car actor start, player 1's view
+void func_00A516();  // computer-car actor start, player 2's view
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 10> kRaceLoopDispatch{{
+inline constexpr std::array<DispatchEntry, 19> kRaceLoopDispatch{{
     {0x00236E, func_00236E}, {0x002D9E, func_002D9E}, {0x004654, func_004654}, {0x00466E, func_00466E},
     {0x0064C2, func_0064C2}, {0x0065EE, func_0065EE}, {0x0065F2, func_0065F2}, {0x00665A, func_00665A},
-    {0x0067B6, func_0067B6}, {0x00E170, func_00E170},
+    {0x0067B6, func_0067B6}, {0x00977C, func_00977C}, {0x009FB6, func_009FB6}, {0x00A312, func_00A312},
+    {0x00A334, func_00A334}, {0x00A38A, func_00A38A}, {0x00A3C0, func_00A3C0}, {0x00A3EA, func_00A3EA},
+    {0x00A4E8, func_00A4E8}, {0x00A516, func_00A516}, {0x00E170, func_00E170},
 }};

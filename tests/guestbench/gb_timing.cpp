@@ -264,12 +264,10 @@ const std::vector<GbCycleExemption>& gb_cycle_exemptions() {
       {0x008744, "line-table pass: every line's MULS is charged 54"},
       // The object sprite builders charge ST and SF on a data register 6 either way; the actor
       // sprite part charges its BSET #15,Dn 10 (the time of bits 0-15).
-      {0x00977C, "calls the object sprite builders"},
       {0x009AF2, "object sprite builder: calls none, but its view passes' callers are listed"},
       {0x009CF0, "object sprite builder: ST and SF on D0 are charged 6"},
       {0x009DEA, "object sprite builder: ST and SF on D0 are charged 6"},
       {0x009ED2, "object sprite builder: ST and SF on D0 are charged 6"},
-      {0x009FB6, "calls the object sprite builders"},
       {0x00B584, "calls the actor sprite part"},
       {0x00B6F0, "actor sprite part: BSET #15,D6 is charged 10"},
   };

@@ -163,6 +163,26 @@ static int interp_until_sentinel() {
   return 4;
 }
 
+void gb_run_interpreted(uint32_t address) {
+  // Until the routine's RTS pops the caller's return address.
+  const uint32_t ret = m68k_read32(g_cpu.A[7]) & 0xFFFFFF;
+  const uint32_t done_sp = g_cpu.A[7] + 4;
+  g_cpu.PC = address & 0xFFFFFF;
+  for (uint64_t n = 0; n < kGbInterpLimit; n++) {
+    const uint32_t pc = g_cpu.PC & 0xFFFFFF;
+    if (pc == ret && g_cpu.A[7] == done_sp) return;
+    DecodedInsn insn;
+    m68k_decode(pc, &insn);
+    const int table = gb_table_timing() ? gb_table_cycles(&insn) : 0;
+    s_illegal_ea = 0;
+    uint32_t next = 0;
+    if (exec_one(&insn, &next) || s_illegal_ea) break;
+    g_cpu.PC = next & 0xFFFFFF;
+    gb_interp_charge(&insn, table);
+  }
+  fprintf(stderr, "gb_run_interpreted: $%06X did not return\n", unsigned(address & 0xFFFFFF));
+}
+
 int gb_call(uint32_t address, GbMode mode) {
   if (mode == GB_INTERPRETED) {
     glue_push_return(kGbSentinel);

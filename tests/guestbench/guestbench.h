@@ -114,6 +114,17 @@ void gb_via_dispatcher() {
   glue_tail(g_split_sp_popped, Address, nullptr);
 }
 
+// A double for gb_override that runs the routine at Address from the
+// cartridge image on the bench's interpreter until its RTS returns to the
+// caller (charged as the interpreted run charges it), whatever the dispatch
+// table holds and also without the interpreter floor:
+//   gb_override(0x00A43C, gb_interpreted<0x00A43C>);
+void gb_run_interpreted(uint32_t address);
+template <uint32_t Address>
+void gb_interpreted() {
+  gb_run_interpreted(Address);
+}
+
 // Per-routine entry counts: how often the translated routine at address was
 // entered through a direct call or a known tail (the calls test builds route
 // through the override check) since the last gb_reset. Entries through the
