@@ -23,7 +23,7 @@ Qd2Actors g_qd2_actors = [] {
 }();
 
 // Guest work-RAM variables the actor routines use.
-static constexpr uint32_t kViewTileSelect = 0xFF1878;  // word
+static constexpr uint32_t kViewTileSelect = gram::view_tile_select;  // word
 static constexpr uint32_t kActorKind = 0xFF187C;       // word, low byte used
 static constexpr uint32_t kActorDrawn = gram::actor_drawn;            // byte
 static constexpr uint32_t kSpriteListIndex = gram::sprite_list_index;  // word
