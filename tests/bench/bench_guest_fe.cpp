@@ -1,0 +1,64 @@
+// A display object of six pieces emitted as sprites (func_0206AE), the
+// front-end helper the screens call most, translated and on the interpreter
+// from the same fixture (the reference cartridge's listing). The sprite pool
+// is restored from a copy before each call, so every call adds six sprites.
+// The translated run calls the translated sprite add; the listing's $001CE0
+// is its stand-in, which logs the sprite instead of linking it.
+#include <cstring>
+
+#include <benchmark/benchmark.h>
+
+#include "cart_guest_fe.h"
+#include "guest/dispatch_table.h"
+#include "guest/guest_ram.h"
+#include "guestbench/fe_bench.h"
+#include "guestbench/guestbench.h"
+#include "runtime/cpu.h"
+#include "runtime/m68k_access.h"
+#include "bench/bench_fresh.h"
+
+namespace {
+
+constexpr auto kTable = guest_merge_tables(kBootDisplayDispatch, kFeHelpersDispatch);
+constexpr uint32_t kBlock = 0xFF5000, kPool = 0xFF6000, kLog = 0xFFF000;
+constexpr size_t kPoolBytes = 86 + 8 * 80;
+
+void run_emit(benchmark::State& st, GbMode mode) {
+  if (!gb_load_cart(kCart_guest_fe_path)) {
+    st.SkipWithError("reference cartridge missing");
+    return;
+  }
+  gb_use_table(kTable.data(), uint32_t(kTable.size()));
+  gb_reset();
+  FeObjectBlock b;
+  b.objects = {{{-16, 0x0500, 1, 8}, {0, 0x0F00, 2, -12}, {12, 0x0D00, 3, 7}, {4, 0x0100, 4, 0}, {8, 0x0000, 5, 24},
+                {-8, 0x0A00, 6, -24}}};
+  gb_ram_bytes(kBlock, fe_object_block_bytes(b));
+  gb_ram16(gram::sprite_limit, 80);
+  g_cpu.A[2] = kPool;
+  g_cpu.A[7] = 0xFFFE00;
+  gb_call(0x001C82, GB_TRANSLATED);
+  uint8_t pool[kPoolBytes];
+  std::memcpy(pool, &g_ram[kPool - 0xFF0000], kPoolBytes);
+  for (auto _ : st) {
+    bench_fresh_iteration();
+    std::memcpy(&g_ram[kPool - 0xFF0000], pool, kPoolBytes);
+    gb_ram32(kLog, kLog + 4);
+    g_cpu.A[0] = kBlock;
+    g_cpu.A[2] = kPool;
+    g_cpu.A[7] = 0xFFFE00;
+    g_cpu.D[0] = 0;
+    g_cpu.D[5] = 0x2100;
+    g_cpu.D[6] = 0x00A0;
+    g_cpu.D[7] = 0x0090;
+    gb_call(0x0206AE, mode);
+  }
+}
+
+void BM_GuestFeEmitObject_Translated(benchmark::State& st) { run_emit(st, GB_TRANSLATED); }
+void BM_GuestFeEmitObject_Interpreted(benchmark::State& st) { run_emit(st, GB_INTERPRETED); }
+
+}  // namespace
+
+BENCHMARK(BM_GuestFeEmitObject_Translated);
+BENCHMARK(BM_GuestFeEmitObject_Interpreted);
