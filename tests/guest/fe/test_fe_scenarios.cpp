@@ -433,7 +433,9 @@ TEST_F(FeScenario, PaletteObjectStepsEveryThirdCall) {
     EXPECT_EQ(stepped, call % 3 == 1) << call;
     if (stepped) steps++;
     EXPECT_EQ(ram16(obj), steps >= 7 ? 5 : 4) << call;
-    if (call == 1) EXPECT_EQ(g_cpu.D[4], 0xFFFF8000u);  // D4-D7 come back from words
+    if (call == 1) {
+      EXPECT_EQ(g_cpu.D[4], 0xFFFF8000u);  // D4-D7 come back from words
+    }
     if (fe_dma_queue().size() == 16) gb_ram32(0xFF0002, 0);
   }
   // Lines 2 and 3 followed targets A and B, as lines 0 and 1 did.
