@@ -20,6 +20,10 @@ void func_00F78E();  // glyph D0.w as the source, then falls into func_00F79A
 void func_00F79A();  // one slot from the source in A2: compare, rewrite and flag, count
 // Counter tiles (counter_tiles.cpp).
 void func_00FC5E();  // changed counter glyphs into counter_tiles, drawn levels := levels
+// Plane-A layout (layout.cpp).
+void func_00FD9C();  // rows 0-10 := $0002, copy 1 at $C000, falls into func_00FDCA for copy 2 at $C040
+void func_00FDCA();  // one copy's eight rectangles from name word D0.w at top-left cell A0
+void func_00FE42();  // rectangle D4 x D5 at column D6, row D7: consecutive name words column by column
 // Track-map markers (markers.cpp).
 void func_00FE8A();  // marker positions in map_markers, two-player copies 103 lines lower
 void func_00FF3E();  // D0.w := 2 x map point of the track index D0.w
@@ -36,9 +40,10 @@ void func_0102DC();  // start message D0.w on A4's banner (priority rule), D0.w 
 void func_010458();  // BannerBlock entry D0.w: A1 tile area, A2 first record, D0.w record count
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 15> kDashboardDispatch{{
+inline constexpr std::array<DispatchEntry, 18> kDashboardDispatch{{
     {0x00F522, func_00F522}, {0x00F5A0, func_00F5A0}, {0x00F78E, func_00F78E}, {0x00F79A, func_00F79A},
-    {0x00FC5E, func_00FC5E}, {0x00FE8A, func_00FE8A}, {0x00FF3E, func_00FF3E}, {0x00FF4E, func_00FF4E},
+    {0x00FC5E, func_00FC5E}, {0x00FD9C, func_00FD9C}, {0x00FDCA, func_00FDCA}, {0x00FE42, func_00FE42},
+    {0x00FE8A, func_00FE8A}, {0x00FF3E, func_00FF3E}, {0x00FF4E, func_00FF4E},
     {0x00FF6A, func_00FF6A}, {0x00FFA6, func_00FFA6}, {0x01016C, func_01016C}, {0x0101BA, func_0101BA},
     {0x01023C, func_01023C}, {0x0102DC, func_0102DC}, {0x010458, func_010458},
 }};

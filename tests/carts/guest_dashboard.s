@@ -360,6 +360,88 @@ counter_tiles:
         movem.l (a7)+,d0-d7/a0
         rts
 
+| ---------------------------------------------------------------- plane-A layout
+
+        at 0xFD9C
+layout:
+        move.l  #0x40000003,4(a6)
+        move.w  #0x02BF,d7
+        move.w  #0x0002,d0
+1:      move.w  d0,(a6)
+        dbf     d7,1b
+        movea.l #0x0000C000,a0
+        move.w  #0x0004,d0
+        ori.w   #0x8000,d0
+        bsr.w   layout_copy
+        movea.l #0x0000C040,a0
+layout_copy:
+        clr.w   d7
+        move.w  #6,d4
+        move.w  #4,d5
+        move.w  #2,d6
+        bsr.s   rect
+        addq.w  #4,d7
+        move.w  #7,d4
+        move.w  #3,d5
+        bsr.s   rect
+        addq.w  #3,d7
+        addq.w  #1,d6
+        move.w  #4,d4
+        move.w  #3,d5
+        bsr.s   rect
+        clr.w   d7
+        move.w  #4,d4
+        move.w  #4,d5
+        move.w  #22,d6
+        bsr.s   rect
+        move.w  #4,d4
+        move.w  #4,d5
+        move.w  #26,d6
+        bsr.s   rect
+        addq.w  #4,d7
+        move.w  #4,d4
+        move.w  #4,d5
+        move.w  #22,d6
+        bsr.s   rect
+        move.w  #4,d4
+        move.w  #4,d5
+        move.w  #26,d6
+        bsr.s   rect
+        addq.w  #4,d7
+        move.w  #4,d4
+        move.w  #2,d5
+        move.w  #24,d6
+        bsr.s   rect
+        rts
+
+rect:   movem.w d6-d7,-(a7)
+        move.l  a0,d1
+        subq.w  #1,d4
+        subq.w  #1,d5
+        lsl.w   #7,d7
+        add.w   d6,d6
+        add.w   d6,d7
+        add.w   d7,d1
+        move.w  #0x0080,d3
+1:      move.w  d1,d2
+        move.w  d5,d7
+2:      move.w  d2,-(a7)
+        andi.l  #0x0000FFFF,d2
+        lsl.l   #2,d2
+        lsr.w   #2,d2
+        ori.w   #0x4000,d2
+        swap    d2
+        move.l  d2,4(a6)
+        move.w  (a7)+,d2
+        move.w  d0,(a6)
+        add.w   d3,d2
+        addq.w  #1,d0
+        dbf     d7,2b
+        addq.w  #2,d1
+        dbf     d4,1b
+        movem.w (a7)+,d6-d7
+        rts
+
 | ---------------------------------------------------------------- track-map markers
 
         at 0xFE8A
