@@ -18,6 +18,8 @@ void func_00F522();  // markers, leader block into lead_marker_source, gauge pas
 void func_00F5A0();  // one player's gauge pass: 28 slots, D6 = mask of the rewritten ones
 void func_00F78E();  // glyph D0.w as the source, then falls into func_00F79A
 void func_00F79A();  // one slot from the source in A2: compare, rewrite and flag, count
+// Panel tile writer (panel_tile.cpp).
+void func_00FC2E();  // one tile: command long for VRAM D5.w, eight longs from A2 to the data port
 // Counter tiles (counter_tiles.cpp).
 void func_00FC5E();  // changed counter glyphs into counter_tiles, drawn levels := levels
 // Plane-A layout (layout.cpp).
@@ -40,9 +42,9 @@ void func_0102DC();  // start message D0.w on A4's banner (priority rule), D0.w 
 void func_010458();  // BannerBlock entry D0.w: A1 tile area, A2 first record, D0.w record count
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 18> kDashboardDispatch{{
+inline constexpr std::array<DispatchEntry, 19> kDashboardDispatch{{
     {0x00F522, func_00F522}, {0x00F5A0, func_00F5A0}, {0x00F78E, func_00F78E}, {0x00F79A, func_00F79A},
-    {0x00FC5E, func_00FC5E}, {0x00FD9C, func_00FD9C}, {0x00FDCA, func_00FDCA}, {0x00FE42, func_00FE42},
+    {0x00FC2E, func_00FC2E}, {0x00FC5E, func_00FC5E}, {0x00FD9C, func_00FD9C}, {0x00FDCA, func_00FDCA}, {0x00FE42, func_00FE42},
     {0x00FE8A, func_00FE8A}, {0x00FF3E, func_00FF3E}, {0x00FF4E, func_00FF4E},
     {0x00FF6A, func_00FF6A}, {0x00FFA6, func_00FFA6}, {0x01016C, func_01016C}, {0x0101BA, func_0101BA},
     {0x01023C, func_01023C}, {0x0102DC, func_0102DC}, {0x010458, func_010458},

@@ -303,6 +303,27 @@ pos_tiles:
         lea     64(a1),a1
 .endm
 
+        at 0xFC2E
+panel_tile:
+        move.l  a0,-(a7)
+        move.l  d7,-(a7)
+        move.w  d5,-(a7)
+        move.w  d5,d7
+        andi.l  #0x0000FFFF,d7
+        lsl.l   #2,d7
+        lsr.w   #2,d7
+        bset    #14,d7
+        swap    d7
+        move.l  d7,4(a6)
+        move.w  (a7)+,d5
+        movea.l a2,a0
+        moveq   #7,d7
+1:      move.l  (a0)+,(a6)
+        dbf     d7,1b
+        move.l  (a7)+,d7
+        movea.l (a7)+,a0
+        rts
+
         at 0xFC5E
 counter_tiles:
         movem.l d0-d7/a0,-(a7)

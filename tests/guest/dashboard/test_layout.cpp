@@ -177,3 +177,51 @@ TEST(DashLayout, CopyChargesItsStatedCycles) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- panel tile writer
+
+namespace {
+
+using namespace dash_fixture;
+
+constexpr uint32_t kGlyph = 0x0A0F6E;
+
+void tile_machine(uint16_t vram) {
+  layout_machine();
+  for (uint32_t i = 0; i < 32; i += 2) gb_rom16(kGlyph + i, uint16_t(0x1100 * (i + 1) + i));
+  g_cpu.A[2] = kGlyph;
+  g_cpu.D[5] = 0xABCD0000u | vram;
+}
+
+// The command long, then the eight longs in order; D5, A2, A0 and D7 kept;
+// 402 cycles.
+TEST(DashPanelTile, OneTileByCpuWrites) {
+  setup_bench();
+  for (uint16_t vram : {uint16_t(0x0260), uint16_t(0x4C74), uint16_t(0xC4F6)}) {
+    gb_reset();
+    tile_machine(vram);
+    const uint32_t a0 = g_cpu.A[0], d7 = g_cpu.D[7];
+    gb_trace_start();
+    gb_trace_window(0xC00000, 0xC0001F);
+    const uint32_t c0 = gb_cycles();
+    ASSERT_EQ(gb_call(0x00FC2E, GB_TRANSLATED), 0);
+    EXPECT_EQ(gb_cycles() - c0, 402u);
+    // (port, size, value) of every write.
+    std::vector<std::array<uint32_t, 3>> got;
+    for (const GbTraceEntry& e : gb_trace())
+      if (e.write) got.push_back({e.address, e.size, e.value});
+    gb_trace_stop();
+    std::vector<std::array<uint32_t, 3>> want = {
+        {0xC00004, 4, 0x40000000u | uint32_t(vram & 0x3FFF) << 16 | uint32_t(vram >> 14)}};
+    for (uint32_t i = 0; i < 32; i += 4) want.push_back({0xC00000, 4, m68k_read32(kGlyph + i)});
+    EXPECT_EQ(got, want) << std::hex << vram;
+    EXPECT_EQ(g_cpu.D[5], 0xABCD0000u | vram);
+    EXPECT_EQ(g_cpu.A[2], kGlyph);
+    EXPECT_EQ(g_cpu.A[0], a0);
+    EXPECT_EQ(g_cpu.D[7], d7);
+    EXPECT_EQ(g_cpu.A[7], kSp);
+  }
+  EXPECT_EQ(gb_differential(0x00FC2E, [] { tile_machine(0x07A0); }), "");
+}
+
+}  // namespace
