@@ -97,14 +97,6 @@ void put_race_standins(std::vector<uint8_t>& img) {
     gb_put32(img, 0x007CE4 + 4 * c, kSetB[c % 4]);
     gb_put32(img, 0x007E78 + 4 * c, kSetC[c % 4]);
   }
-  // The road-table kernels' jump tables: code c to a line routine of its set.
-  constexpr uint32_t kSetA[5] = {0x7B88, 0x7BA4, 0x7BEC, 0x7C14, 0x7C3E};
-  constexpr uint32_t kSetB[4] = {0x7D64, 0x7D84, 0x7DA8, 0x7DD2}, kSetC[4] = {0x7EF8, 0x7F18, 0x7F3C, 0x7F66};
-  for (uint32_t c = 0; c < 32; ++c) {
-    gb_put32(img, 0x007B08 + 4 * c, kSetA[c % 5]);
-    gb_put32(img, 0x007CE4 + 4 * c, kSetB[c % 4]);
-    gb_put32(img, 0x007E78 + 4 * c, kSetC[c % 4]);
-  }
 }
 
 struct GuestRunResult {
