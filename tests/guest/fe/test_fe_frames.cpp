@@ -80,4 +80,40 @@ TEST(FeFrames, ClosingFadeEndsBlackDisplayOffMasked) {
   EXPECT_EQ(r.after.A[7], r.before.A[7]);
 }
 
+// The blocking palette objects on the game's fade loop: palette line 3 faded
+// all the way to the cartridge palette (the other lines untouched, the last
+// pass in CRAM), then the object's +2 raised by one or cleared; D0.w = 0 and
+// A4 still the object.
+TEST(FeFrames, BlockingPaletteObjectsFadeLineThreeThenSetTheirState) {
+  struct Case {
+    uint32_t address, target;
+    uint16_t state_after;
+  };
+  const Case cases[] = {{0x01EE6C, 0x01E636, 6}, {0x01EEC0, 0x0BAC3E, 0}};
+  constexpr uint32_t kObject = 0xFF2554;
+  for (const Case& c : cases) {
+    std::vector<uint16_t> want(64);
+    FrameRun r = run_frames(c.address, [&] {
+      for (uint32_t i = 0; i < 64; i++) {
+        want[i] = i < 48 ? fe_colour(uint8_t(i % 8), 5, 2) : fe_colour(uint8_t(i % 8), uint8_t(7 - i % 8), 7);
+        gb_ram16(kPalette + 2 * i, i < 48 ? want[i] : 0);
+        if (i >= 48) gb_rom16(c.target + 2 * (i - 48), want[i]);
+      }
+      gb_ram16(kObject + 2, 5);
+      g_cpu.A[4] = kObject;
+    });
+    ASSERT_TRUE(r.done) << std::hex << c.address;
+    EXPECT_EQ(r.misses, 0u) << std::hex << c.address;
+    EXPECT_EQ(fe_line_table(kPalette, 64), want) << std::hex << c.address;
+    const std::vector<uint16_t> cram = fe_cram();
+    EXPECT_EQ(std::vector<uint16_t>(cram.begin() + 48, cram.end()),
+              std::vector<uint16_t>(want.begin() + 48, want.end()))
+        << std::hex << c.address;
+    EXPECT_EQ(ram16(kObject + 2), c.state_after) << std::hex << c.address;
+    EXPECT_EQ(r.after.D[0] & 0xFFFF, 0u) << std::hex << c.address;
+    EXPECT_EQ(r.after.A[4], kObject) << std::hex << c.address;
+    EXPECT_EQ(r.after.A[7], r.before.A[7]) << std::hex << c.address;
+  }
+}
+
 }  // namespace
