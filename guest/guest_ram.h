@@ -264,26 +264,6 @@ inline constexpr uint32_t pr_counter_tiles = 272;     // 12 tiles of 32 bytes: c
 inline constexpr uint32_t pr_option3 = 663;           // byte: option 3 (0..3)
 inline constexpr uint32_t pr_uses_left = 724;         // byte, read signed by the dashboard
 inline constexpr uint32_t pr_setup_word2 = 762;       // word: the second set-up word (speed readout factor)
-// BannerState: PlayerRecord +670..+697, the player's message banner (offsets).
-inline constexpr uint32_t banner_hud_sent = 670;         // byte: $FF after each run of the player's dashboard slot list
-inline constexpr uint32_t pr_banner_saved_code = 671;    // byte: code of the message the last start replaced
-inline constexpr uint32_t pr_banner_saved_timer = 672;   // word, signed: time that message still had
-inline constexpr uint32_t pr_banner_code = 674;     // byte: message code of the banner
-inline constexpr uint32_t pr_banner_step = 675;     // byte: step counter of the banner
-inline constexpr uint32_t pr_banner_rank = 676;          // word, signed: 0 code 1, 1 codes 2-4, 2 codes 5+, 3 negative
-inline constexpr uint32_t pr_banner_timer = 678;         // word, signed: display time left; negative never runs out
-inline constexpr uint32_t banner_vram_addr = 680;        // word: VRAM byte address of the next tile to send
-inline constexpr uint32_t banner_source = 682;           // long: guest address of the next tile (in decomp_buffer)
-inline constexpr uint32_t banner_dma_src = 686;          // long: $95xx $96yy for banner_source
-inline constexpr uint32_t banner_dma_src_high = 690;     // word: $97zz for banner_source
-inline constexpr uint32_t banner_dma_command = 692;      // long: VRAM write by DMA at banner_vram_addr
-inline constexpr uint32_t banner_start_position = 696;   // byte: +211 (race position, low byte) at the start
-inline constexpr uint32_t banner_cancel_mode = 697;      // byte: 1 drop if the position fell, 2 if it rose; 0 after the first display
-inline constexpr uint32_t banner_prev_code = pr_banner_saved_code;
-inline constexpr uint32_t banner_prev_time = pr_banner_saved_timer;
-inline constexpr uint32_t banner_tiles_left = pr_banner_step;
-inline constexpr uint32_t banner_priority = pr_banner_rank;
-inline constexpr uint32_t banner_time = pr_banner_timer;
 inline constexpr uint32_t race_palettes = 0xFF8BFE;       // 4 palette lines of 16 colour words
 
 // Race mode main, frame loop and frame body, race palette work.
@@ -436,7 +416,29 @@ inline constexpr uint32_t pr_lateral_packed = 164;  // long: +4, then the physic
 inline constexpr uint32_t pr_up_counter = 200;      // word: +1 per race logic pass while non-zero
 inline constexpr uint32_t pr_control_words = 228;   // 7 words: action bit of Up, Down, Left, Right, B, A, C
 inline constexpr uint32_t pr_buttons = 244;         // byte: pressed buttons (Start A C B Right Left Down Up)
+inline constexpr uint32_t pr_banner_code = 674;     // byte: message code of the banner
+inline constexpr uint32_t pr_banner_step = 675;     // byte: step counter of the banner
 inline constexpr uint32_t pr_pad_bits = 735;        // byte: action byte of this frame, third copy (pad1_buttons)
+
+// BannerState: PlayerRecord +670..+697, the player's message banner (offsets).
+// pr_banner_code (+674) and pr_banner_step (+675) stand with the race logic's fields above.
+inline constexpr uint32_t banner_hud_sent = 670;         // byte: $FF after each run of the player's dashboard slot list
+inline constexpr uint32_t pr_banner_saved_code = 671;    // byte: code of the message the last start replaced
+inline constexpr uint32_t pr_banner_saved_timer = 672;   // word, signed: time that message still had
+inline constexpr uint32_t pr_banner_rank = 676;          // word, signed: 0 code 1, 1 codes 2-4, 2 codes 5+, 3 negative
+inline constexpr uint32_t pr_banner_timer = 678;         // word, signed: display time left; negative never runs out
+inline constexpr uint32_t banner_vram_addr = 680;        // word: VRAM byte address of the next tile to send
+inline constexpr uint32_t banner_source = 682;           // long: guest address of the next tile (in decomp_buffer)
+inline constexpr uint32_t banner_dma_src = 686;          // long: $95xx $96yy for banner_source
+inline constexpr uint32_t banner_dma_src_high = 690;     // word: $97zz for banner_source
+inline constexpr uint32_t banner_dma_command = 692;      // long: VRAM write by DMA at banner_vram_addr
+inline constexpr uint32_t banner_start_position = 696;   // byte: +211 (race position, low byte) at the start
+inline constexpr uint32_t banner_cancel_mode = 697;      // byte: 1 drop if the position fell, 2 if it rose; 0 after the first display
+inline constexpr uint32_t banner_prev_code = pr_banner_saved_code;
+inline constexpr uint32_t banner_prev_time = pr_banner_saved_timer;
+inline constexpr uint32_t banner_tiles_left = pr_banner_step;
+inline constexpr uint32_t banner_priority = pr_banner_rank;
+inline constexpr uint32_t banner_time = pr_banner_timer;
 
 // Per-player view pass and its three key streams (strip words, computer cars,
 // player cars). A key is a distance ahead in 1/16 segment (0..$7F), $FFFF once
