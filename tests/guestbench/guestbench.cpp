@@ -111,6 +111,22 @@ bool gb_load_cart(const char* path) {
 void gb_use_table(const DispatchEntry* table, uint32_t count) { vantor_set_dispatch_table(table, count); }
 void gb_use_hook_sites(const uint32_t* sites, uint32_t count) { vantor_set_hook_sites(sites, count); }
 
+bool gb_setup_cart(const char* path, const DispatchEntry* table, uint32_t count) {
+  if (!gb_load_cart(path)) return false;
+  gb_use_table(table, count);
+  gb_use_hook_sites(nullptr, 0);
+  g_gb_hook = nullptr;
+  gb_reset();
+  return true;
+}
+
+void gb_seed_registers(uint32_t seed, uint32_t sp, uint16_t sr) {
+  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
+  for (int i = 0; i < 7; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
+  g_cpu.A[7] = sp;
+  g_cpu.SR = sr;
+}
+
 void gb_ram8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
 void gb_ram16(uint32_t a, uint16_t v) {
   g_ram[a & 0xFFFF] = uint8_t(v >> 8);

@@ -51,6 +51,12 @@ bool gb_load_cart(const char* path);
 // The dispatch table and hook sites of the bench (sorted by address).
 void gb_use_table(const DispatchEntry* table, uint32_t count);
 void gb_use_hook_sites(const uint32_t* sites, uint32_t count);
+// A listing cartridge with its dispatch table, no hook sites and no hook, on
+// a power-on machine; false when the cartridge cannot be read.
+bool gb_setup_cart(const char* path, const DispatchEntry* table, uint32_t count);
+// Registers with distinct values from `seed` (Dn = seed * $01010101 +
+// n * $11111111, An = $FF3000 + n * $100 + seed for A0-A6), then A7 and SR.
+void gb_seed_registers(uint32_t seed, uint32_t sp, uint16_t sr);
 
 // Fixture pokes (guest byte order; ROM pokes go straight into the buffer).
 void gb_ram8(uint32_t address, uint8_t v);

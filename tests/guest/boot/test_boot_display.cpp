@@ -50,19 +50,12 @@ constexpr std::array<DispatchEntry, 2> kStandins{{{0x004430, standin_random}, {0
 constexpr auto kBenchTable = guest_merge_tables(kBootSysDispatch, kBootDisplayDispatch, kStandins);
 
 void gfx_setup() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_gfx_path));
-  gb_use_table(kBenchTable.data(), uint32_t(kBenchTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_gfx_path, kBenchTable.data(), uint32_t(kBenchTable.size())));
 }
 
 void machine(uint32_t seed = 0x1000) {
-  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
-  for (int i = 0; i < 6; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
+  gb_seed_registers(seed, kSp, 0x2000);
   g_cpu.A[6] = kVdp;
-  g_cpu.A[7] = kSp;
-  g_cpu.SR = 0x2000;
   gb_ram16(0xFF0108, 0x8164);
   m68k_write16(kVdp + 4, 0x8F02);  // auto-increment 2, as the callers keep it
 }

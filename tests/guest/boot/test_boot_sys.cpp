@@ -56,21 +56,14 @@ constexpr auto kBenchTable = guest_merge_tables(kBootSysDispatch, kStandins);
 
 // Loads the reference cartridge and the translations, resets the bench.
 void sys_setup() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_sys_path));
-  gb_use_table(kBenchTable.data(), uint32_t(kBenchTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_sys_path, kBenchTable.data(), uint32_t(kBenchTable.size())));
 }
 
 // Registers with distinct values, A6 on the VDP; the random step and the
 // effect ticks run from the cartridge's stand-ins in both modes.
 void machine(uint32_t seed = 0x1000) {
-  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
-  for (int i = 0; i < 6; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
+  gb_seed_registers(seed, kSp, 0x2000);
   g_cpu.A[6] = kVdp;
-  g_cpu.A[7] = kSp;
-  g_cpu.SR = 0x2000;
   gb_ram16(0xFF0108, 0x8164);  // register 1 as the game keeps it: display on, interrupts on
   gb_override(0x004430, gb_via_dispatcher<0x004430>);
   gb_override(0x070010, gb_via_dispatcher<0x070010>);

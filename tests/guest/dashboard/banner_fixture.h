@@ -57,11 +57,7 @@ constexpr Record record(uint32_t i, uint32_t j) {
 inline uint32_t record_at(uint32_t i, uint32_t j) { return kBlock + entry_records(i) + 8 * j; }
 
 inline void setup_bench() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_banner_path));
-  gb_use_table(kBenchTable.data(), uint32_t(kBenchTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_banner_path, kBenchTable.data(), uint32_t(kBenchTable.size())));
   for (uint32_t c = 1; c <= 27; c++) gb_rom16(banner_rom::display_times + 2 * (c - 1), display_time(c));
   for (uint32_t a = banner_rom::digit_glyphs - 0x400; a < banner_rom::digit_glyphs + 0x800; a += 2)
     gb_rom16(a, uint16_t(glyph_byte(a) << 8 | glyph_byte(a + 1)));

@@ -41,11 +41,7 @@ inline std::vector<uint8_t> peek_bytes(uint32_t at, size_t n) {
 constexpr uint8_t glyph_byte(int k, uint32_t i) { return uint8_t(i * 7 + uint32_t(k) * 61 + (i >> 8) * 13 + 1); }
 
 inline void setup_bench() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_dashboard_path));
-  gb_use_table(kBenchTable.data(), uint32_t(kBenchTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_dashboard_path, kBenchTable.data(), uint32_t(kBenchTable.size())));
   // The counters' glyph tables, $0A3A0E up to the leader marker blocks.
   for (int k = 0; k < 4; k++) {
     const uint32_t end = k < 3 ? dash_rom::counter_glyphs[k + 1] : dash_rom::lead_marker_blocks;

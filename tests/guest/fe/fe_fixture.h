@@ -66,29 +66,18 @@ inline void route_callees_to_listing() {
 // (differential runs), or with the game's whole table (runs on the real
 // system library).
 inline void setup_listing() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_fe_path));
-  gb_use_table(kOwnTable.data(), uint32_t(kOwnTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_fe_path, kOwnTable.data(), uint32_t(kOwnTable.size())));
 }
 inline void setup_game_table() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_fe_path));
-  gb_use_table(kQd2DispatchTable.data(), uint32_t(kQd2DispatchTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_fe_path, kQd2DispatchTable.data(), uint32_t(kQd2DispatchTable.size())));
 }
 
 // Registers with distinct values, A3 and A6 as in guest code, the front-end
 // layout words (64 x 64 planes), an empty call log.
 inline void machine(uint32_t seed = 0x3000) {
-  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
-  for (int i = 0; i < 6; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
+  gb_seed_registers(seed, kSp, 0x2000);
   g_cpu.A[3] = 0xFF8408;
   g_cpu.A[6] = kVdp;
-  g_cpu.A[7] = kSp;
-  g_cpu.SR = 0x2000;
   m68k_write16(kVdp + 4, 0x8F02);
   gb_ram16(0xFF0108, 0x8164);
   gb_ram16(0xFF01CE, 128);

@@ -34,11 +34,7 @@ constexpr uint32_t kBlocks = 0x054000;  // ROM: packed list blocks
 constexpr auto kBenchTable = guest_merge_tables(kBootSysDispatch, kRaceGfxDispatch);
 
 inline void setup_bench() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_race_gfx_path));
-  gb_use_table(kBenchTable.data(), uint32_t(kBenchTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_race_gfx_path, kBenchTable.data(), uint32_t(kBenchTable.size())));
 }
 
 // The bench's byte pokes (guestbench/fe_bench.h) under this fixture's names.
@@ -48,12 +44,9 @@ inline constexpr auto peek_bytes = gb_peek_bytes;
 
 // Registers with distinct values, A3 and A6 as in guest code.
 inline void machine(uint32_t seed = 0x2000) {
-  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
-  for (int i = 0; i < 6; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
+  gb_seed_registers(seed, kSp, 0x2000);
   g_cpu.A[3] = 0xFF8408;
   g_cpu.A[6] = kVdp;
-  g_cpu.A[7] = kSp;
-  g_cpu.SR = 0x2000;
   m68k_write16(kVdp + 4, 0x8F02);
   gb_ram16(0xFF0108, 0x8164);  // register 1 as the game keeps it: display on, interrupts on
 }

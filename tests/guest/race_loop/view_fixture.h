@@ -35,11 +35,7 @@ inline uint16_t r16(uint32_t a) { return uint16_t(glue_peek16(a)); }
 inline uint8_t r8(uint32_t a) { return uint8_t(glue_peek8(a)); }
 
 inline void setup_bench() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_race_view_path));
-  gb_use_table(kTable.data(), uint32_t(kTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_race_view_path, kTable.data(), uint32_t(kTable.size())));
 }
 
 struct Car {

@@ -68,21 +68,14 @@ void rom_tables() {
 }
 
 void setup_bench() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_race_setup_path));
-  gb_use_table(kTable.data(), uint32_t(kTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_race_setup_path, kTable.data(), uint32_t(kTable.size())));
   rom_tables();
 }
 
 // Registers with distinct values, A3 as in guest code, the current track.
 void machine(uint32_t seed = 0x3000) {
-  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
-  for (int i = 0; i < 7; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
+  gb_seed_registers(seed, kSp, 0x2000);
   g_cpu.A[3] = gram::ram_base;
-  g_cpu.A[7] = kSp;
-  g_cpu.SR = 0x2000;
   gb_ram32(gram::track_record_ptr, kTrack);
 }
 

@@ -60,11 +60,7 @@ inline void use_script(std::vector<uint32_t> values, uint32_t fallback) {
 }
 
 inline void setup_bench() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_track_actors_path));
-  gb_use_table(kBenchTable.data(), uint32_t(kBenchTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_track_actors_path, kBenchTable.data(), uint32_t(kBenchTable.size())));
 }
 
 inline void rom_words(uint32_t at, const std::vector<uint16_t>& w) {

@@ -61,20 +61,13 @@ inline constexpr auto kOwnDispatch = own_table();
 inline constexpr auto kBenchTable = guest_merge_tables(kOwnDispatch, kRaceGfxDispatch);
 
 inline void setup_bench() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_track_path));
-  gb_use_table(kBenchTable.data(), uint32_t(kBenchTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_track_path, kBenchTable.data(), uint32_t(kBenchTable.size())));
 }
 
 // Registers with distinct values, A3 as in guest code; the stand-ins in place.
 inline void machine(uint32_t seed = 0x3000) {
-  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
-  for (int i = 0; i < 7; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
+  gb_seed_registers(seed, kSp, 0x2700);
   g_cpu.A[3] = gram::work_base;
-  g_cpu.A[7] = kSp;
-  g_cpu.SR = 0x2700;
   gb_override(0x003010, gb_via_dispatcher<0x003010>);
   gb_override(0x0030EA, gb_via_dispatcher<0x0030EA>);
   gb_override(0x003256, gb_via_dispatcher<0x003256>);

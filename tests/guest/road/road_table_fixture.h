@@ -45,20 +45,13 @@ inline uint16_t r16(uint32_t a) { return uint16_t(m68k_read16(a)); }
 inline uint8_t r8(uint32_t a) { return uint8_t(m68k_read8(a)); }
 
 inline void setup_bench() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_road_table_path));
-  gb_use_table(kTable.data(), uint32_t(kTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_road_table_path, kTable.data(), uint32_t(kTable.size())));
 }
 
 // Registers with distinct values, A3 as in guest code.
 inline void machine(uint32_t seed = 0x3000) {
-  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
-  for (int i = 0; i < 7; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
+  gb_seed_registers(seed, kSp, 0x2700);
   g_cpu.A[3] = gram::ram_base;
-  g_cpu.A[7] = kSp;
-  g_cpu.SR = 0x2700;
 }
 
 // One road-table case.

@@ -27,11 +27,7 @@ inline constexpr uint32_t kDemoFlag = 0xFF183A, kSoundMode = 0xFF240E, kTrackInd
 inline const auto kTable = guest_merge_tables(kSoundDispatch);
 
 inline void sound_setup() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_sound_path));
-  gb_use_table(kTable.data(), uint32_t(kTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_sound_path, kTable.data(), uint32_t(kTable.size())));
 }
 
 // Registers with distinct values; A3 on the RAM base, A4 on the record.

@@ -28,21 +28,14 @@ inline uint8_t r8(uint32_t a) { return uint8_t(glue_peek8(a)); }
 inline uint32_t slot(uint32_t k) { return kList + 8 * k; }
 
 inline void setup_bench() {
-  ASSERT_TRUE(gb_load_cart(kCart_guest_sprites_path));
-  gb_use_table(kTable.data(), uint32_t(kTable.size()));
-  gb_use_hook_sites(nullptr, 0);
-  g_gb_hook = nullptr;
-  gb_reset();
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_sprites_path, kTable.data(), uint32_t(kTable.size())));
 }
 
 // Registers with distinct values, A3 as in guest code, the list at its base
 // with index and floor.
 inline void machine(uint16_t index = 0x7F, uint16_t floor = 0, uint32_t seed = 0x3000) {
-  for (int i = 0; i < 8; i++) g_cpu.D[i] = seed * 0x01010101u + uint32_t(i) * 0x11111111u;
-  for (int i = 0; i < 7; i++) g_cpu.A[i] = 0x00FF3000u + uint32_t(i) * 0x100u + seed;
+  gb_seed_registers(seed, kSp, 0x2700);
   g_cpu.A[3] = gram::ram_base;
-  g_cpu.A[7] = kSp;
-  g_cpu.SR = 0x2700;
   gb_ram32(gram::sprite_list_ptr, kList);
   gb_ram16(gram::sprite_list_index, index);
   gb_ram16(gram::sprite_list_floor, floor);
