@@ -15,9 +15,14 @@
 
 #include "launcher/app/backend_assets.h"
 #include "launcher/app/debug_script.h"
+#include "launcher/binds/binds_ops.h"
+#include "launcher/binds/capture.h"
+#include "launcher/binds/psx_pad_sources.h"
+#include "launcher/binds/snes_pads.h"
 #include "launcher/cards/card_manager.h"
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/mod_commit_job.h"
+#include "launcher/shell/model_actions.h"
 #include "launcher/shell/platform_assets.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/platform_theme.h"
@@ -111,6 +116,30 @@ bool launcher_commit_collect(LauncherModPreparation* prep, LauncherModel* m, Lau
     if (prep->launch_when_ready) m->action = int32_t(LauncherAction::launch);
   }
   return false;
+}
+
+void launcher_backend_pad_sources_step(LauncherModel* m) {
+  if (is_psx_profile(m)) launcher_binds_sync_psx_pad_sources(m, g_pad_count);
+  if (!is_snes_profile(m)) return;
+  for (int p = 0; p < 2; ++p) {
+    if (m->settings.source[p] != 2) continue;
+    if (!m->settings.pad_guid[p][0]) {
+      if (g_pad_count < 1) continue;
+      // The first pad the other player does not use, else the first.
+      const LauncherPad* pick = &g_pads[0];
+      for (int i = 0; i < g_pad_count; ++i)
+        if (std::strcmp(g_pads[i].guid, m->settings.pad_guid[1 - p]) != 0) {
+          pick = &g_pads[i];
+          break;
+        }
+      launcher_model_set_source(m, p, pick->instance_id, pick->name, pick->guid);
+      launcher_binds_apply_snes_pad_profile(m, p + 1);
+    } else {
+      char name[64];
+      if (snes_profile_get(m->settings.pad_guid[p], "Name", name, sizeof name))
+        copy_str(m->pad_name[p], sizeof m->pad_name[p], name);
+    }
+  }
 }
 
 bool launcher_backend_fonts_step(const LauncherTheme& theme, float scale, const std::string (&fonts)[4],
@@ -266,6 +295,8 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
             p->quit_requested = true;
           continue;
         }
+        // An armed binding capture takes every event before the interface.
+        if (try_capture(model, &e)) continue;
         if (!prep.job.active && (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONDOWN))
           s_pad_nav_armed = true;
         ImGui_ImplSDL2_ProcessEvent(&e);
@@ -283,7 +314,11 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
       }
     }
     // 7. Gamepads.
-    if (!prep.job.active) refresh_pads(model);
+    if (!prep.job.active) {
+      refresh_pads(model);
+      launcher_backend_pad_sources_step(model);
+      launcher_binds_psx_direction_step(model);
+    }
     // 10-11. Frame start.
     if (!prep.job.active && !model->capture_active && s_pad_nav_armed)
       io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
@@ -381,6 +416,7 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
   // Teardown.
   launcher_boot_timing_mark("vui:action_requested");
   card_manager_ui::shutdown();
+  const int pads_at_exit = g_pad_count;
   close_pads();
   g_pad_count = 0;
   launcher_boot_timing_mark("vui:input_closed");
@@ -405,6 +441,9 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
   }
   if (prep_job_running(model)) action = 0;
   model->action = action;
+  // The PSX runtime finds each controller player's pad profile in input.ini.
+  if (action == int(LauncherAction::launch) || action == int(LauncherAction::relaunch))
+    launcher_binds_prepare_psx_launch(model, pads_at_exit);
   g_th = nullptr;
   return action;
 }

@@ -20,6 +20,11 @@ struct LauncherModPreparation;
 // mod_status and launches when the job was started to launch.
 bool launcher_commit_collect(LauncherModPreparation* prep, LauncherModel* model, LauncherPlatform* p);
 
+// Step 7's bindings work after the pad list is refreshed: the PSX pad
+// sources, and on the SNES profile a connected pad for each controller player
+// without one (its stored profile applied) or the stored name of its pad.
+void launcher_backend_pad_sources_step(LauncherModel* model);
+
 // Step 6's fonts: rebuilds fonts, atlas texture and style through apply_scale
 // when the UI scale differs from *last_scale or the emoji atlas is dirty;
 // true when it rebuilt. Needs the OpenGL 3 back end initialised.

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "launcher/app/backend_loop.h"
-#include "launcher/binds/duravur_binds.h"
+#include "launcher/binds/binds_ops.h"
 #include "launcher/launcher_host.h"
 #include "launcher/mod_provider.h"
 #include "launcher/netplay_callbacks.h"
@@ -391,10 +391,8 @@ int run_vantor_launcher(const char* title, char* rom_path, const char** out_rom_
   auto model = std::make_unique<LauncherModel>();
   launcher_model_init(model.get(), &settings, &config, rom_path);
   model->settings_file_supported = launcher_settings_supported(&config);
-  // The Duravur bindings from the runner's settings.ini, and their texts.
-  g_launcher_keybinds_path = config.binds_path;
-  duravur_binds_load();
-  for (int p = 0; p < 8; ++p) duravur_display_player(p + 1, model->key_labels[p], model->pad_labels[p]);
+  // The bindings (for this game the runner's settings.ini) and their texts.
+  launcher_binds_load(model.get(), nullptr, config.binds_path);
   const LauncherSettings snapshot = model->settings;
   launcher_boot_timing_mark("vui:model+binds_ready");
   LauncherTheme theme;

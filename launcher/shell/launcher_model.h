@@ -141,6 +141,7 @@ struct LauncherModel {
   uint16_t memcard_state_bits[2];
   bool8 memcard_formatted[2];
   bool8 memcard_inspected[2];
+  bool8 card_created[2];  // the slot's file was just created by the save panel's "New"
   LauncherDiscIdentifyFn disc_identify;
   LauncherSbiConvertFn sbi_convert;
   VantorCardServiceApi* card_service;
@@ -413,6 +414,12 @@ struct LauncherModel {
   bool8 capture_camera;
   bool8 capture_hotkey;
   int32_t capture_hotkey_row;
+  int32_t capture_slot;  // 0 primary, 1 alternate key (N64: table slot)
+  bool8 capture_mouse_ok;  // mouse buttons 1..5 may be bound
+  int32_t camera_capture_index;  // NES camera action 0..11
+  // NES light gun switches (shown by the controller page).
+  bool8 nes_zapper_mouse;
+  bool8 nes_zapper_crosshair;
   // Dialog requests: raised by the view that wants the dialog, lowered by it.
   bool8 bios_not_ready_popup;
   bool8 fmv_optimize_requested;
@@ -430,6 +437,7 @@ struct LauncherModel {
   char pad_labels[8][24][32];
   char alt_labels[8][24][32];
   char hotkey_labels[20][32];
+  char camera_text[12][32];  // NES camera keys
 };
 
 // Switches the page; every page switch goes through here. Entering a netplay

@@ -120,6 +120,9 @@ struct LauncherSettings {
   int32_t present_thread;
   int32_t smooth_motion;
   int32_t assist_option;
+  // Host-kept NES light gun switches: 1 on, -1 off (non-negative reads as on).
+  int32_t nes_zapper_mouse_setting;
+  int32_t nes_zapper_crosshair_setting;
 };
 static_assert(offsetof(LauncherSettings, source) == 36);
 static_assert(offsetof(LauncherSettings, msu1_dir) == 108);

@@ -72,9 +72,11 @@ bool png_size(const std::string& bytes, int* w, int* h) {
 
 // Runs the program until its standard error holds `marker` (or it ends, or a
 // minute passes), then ends it with SIGTERM: once the launcher hands a ROM
-// back the game runs until its window closes. Returns what it wrote.
+// back the game runs until its window closes. Returns what it wrote. With
+// `status`, what it writes after the SIGTERM is read too, and its exit status
+// given (-1 when it had not ended 30 seconds later and was killed).
 std::string stderr_until(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                         const std::string& dir, const std::string& marker) {
+                         const std::string& dir, const std::string& marker, int* status = nullptr) {
   std::vector<std::string> a = args, env_text;
   std::vector<char*> argv, envp;
   for (std::string& s : a) argv.push_back(s.data());
@@ -105,6 +107,28 @@ std::string stderr_until(const std::vector<std::string>& args, const std::map<st
     err.append(buf, size_t(n));
   }
   kill(pid, SIGTERM);
+  if (status) {
+    *status = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd pfd{fds[0], POLLIN, 0};
+      if (poll(&pfd, 1, 200) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      err.append(buf, size_t(n));
+    }
+    int ws = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid, &ws, WNOHANG) == pid) {
+        *status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+        close(fds[0]);
+        return err;
+      }
+      usleep(10000);
+    }
+    kill(pid, SIGKILL);
+  }
   close(fds[0]);
   waitpid(pid, nullptr, 0);
   return err;
@@ -316,6 +340,19 @@ TEST_F(LauncherWindowPath, NamedConfigurationsDrawAndQuitCleanly) {
   const std::string err = run_named(env, dir.root(), "nonesuch", &status);
   EXPECT_EQ(status, 64);
   EXPECT_NE(err.find("unknown configuration 'nonesuch'"), std::string::npos) << err;
+}
+
+// An armed binding capture takes every event, yet the window's close (a
+// SIGTERM is SDL's quit event) still ends the launcher.
+TEST_F(LauncherWindowPath, AQuitEndsTheLauncherDuringACapture) {
+  env["ZUD_SCRIPT"] = "capbtn:4;wait:100000";
+  env["ZUD_BOOT_TIMING"] = "1";
+  int status = -2;
+  const std::string err =
+      stderr_until({QD2_LAUNCHER_TEST_EXE, "qd2"}, env, dir.root(), "vui:first_swap", &status);
+  EXPECT_EQ(status, 1) << err;
+  EXPECT_NE(err.find(" capture=1 "), std::string::npos) << "the capture was still armed: " << err;
+  EXPECT_NE(err.find("[launcher-test] result=1\n"), std::string::npos) << err;
 }
 
 // Each configuration's pieces are drawn and answer a click: the header's

@@ -61,10 +61,11 @@ int backend_run(LauncherPlatform* p, LauncherModel* m, const LauncherTheme* them
   const int action = launcher_backend_run(p, m, theme);
   std::fprintf(stderr,
                "[launcher-test] config=%s profile=%s setup=%d netplay=%d mods=%d assist=%d credits=%d view=%d "
-               "wizard=%d frames=%lld action=%d\n",
+               "wizard=%d frames=%lld capture=%d action=%d\n",
                s_name, m->profile ? m->profile->label : "-", int(m->setup_present), int(m->netplay_enabled),
                m->mod_provider ? 1 : 0, int(m->has_assist_controls), m->credits_text && m->credits_text[0] ? 1 : 0,
-               int(m->view), int(m->setup_wizard_open), (long long)g_backend_frames_drawn, action);
+               int(m->view), int(m->setup_wizard_open), (long long)g_backend_frames_drawn, int(m->capture_active),
+               action);
   // What the loop loaded at start (the textures are freed by now: names 0, sizes kept).
   std::fprintf(stderr, "[launcher-test] assets brand=%u:%dx%d flag_sheet=%d moderation=%d\n", g_tex_brand.name,
                g_tex_brand.width, g_tex_brand.height, g_flag_sheet.loaded ? 1 : 0, int(g_moderation_count));
