@@ -14,7 +14,7 @@ PKGS=(
   xvfb xauth mesa-utils libgl1-mesa-dri libgl-dev
   x11-utils libx11-6 libxtst6
   clang libclang-rt-14-dev
-  fonts-dejavu-core fonts-ipafont-gothic fonts-symbola
+  fonts-dejavu-core fonts-ipafont-gothic fonts-symbola fonts-noto-color-emoji
 )
 
 missing=()

@@ -72,6 +72,6 @@ bool launcher_backend_load_flag_sheet() {
 }
 
 int launcher_backend_load_moderation() {
-  g_moderation_count = launcher_moderation_load(asset("moderation.ini").c_str(), g_moderation, kLauncherModerationMax);
+  launcher_moderation_start(asset("moderation.ini").c_str());
   return g_moderation_count;
 }

@@ -20,6 +20,7 @@
 #include "launcher/binds/psx_pad_sources.h"
 #include "launcher/binds/snes_pads.h"
 #include "launcher/cards/card_manager.h"
+#include "launcher/netplay/emoji_render.h"
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/mod_commit_job.h"
 #include "launcher/shell/model_actions.h"
@@ -252,6 +253,8 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
   launcher_boot_timing_mark("vui:imgui_gl_ready");
   // Images, then the flag sheet: a missing image is a zero texture and the
   // views draw without it.
+  // Colour emoji pictures for the netplay views' texts.
+  launcher_emoji_install();
   launcher_backend_load_textures(model);
   launcher_backend_load_flag_sheet();
   launcher_boot_timing_mark("vui:textures_loaded");

@@ -438,6 +438,20 @@ struct LauncherModel {
   char alt_labels[8][24][32];
   char hotkey_labels[20][32];
   char camera_text[12][32];  // NES camera keys
+  // Netplay chats, reports and mode.
+  int32_t net_mode;  // 1 LAN / Direct IP, 2 online
+  char lobby_chat_input[256];
+  uint32_t lobby_chat_seen;  // serial of the last lobby chat line scrolled to
+  bool lobby_chat_focus;
+  char server_chat_input[256];
+  uint32_t server_chat_seen;
+  bool server_chat_focus;
+  bool8 report_open;  // the "Report Message" window is requested
+  char report_message_id[40];
+  char report_author[64];
+  int32_t report_reason;  // 0..6
+  char report_note[512];
+  char report_error[160];
 };
 
 // Switches the page; every page switch goes through here. Entering a netplay

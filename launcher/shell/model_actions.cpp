@@ -145,8 +145,8 @@ void lm_inspect_memcard(LauncherModel* model, int slot) {
 int32_t launcher_model_netplay_room_max_players(const LauncherModel* model, int arg) {
   if (!model) return 2;
   const VantorLauncherCNetplayCallbacks* table = model->netplay_callbacks;
-  if (model->netplay_enabled && table && table->max_room_players) {
-    const int answer = table->max_room_players(table->user_data, arg);
+  if (model->netplay_enabled && table && table->room_max_players_for) {
+    const int answer = table->room_max_players_for(table->user_data, arg);
     if (answer > 1) return answer < 8 ? answer : 8;
   }
   if (model->players > 1) return model->players < 8 ? model->players : 8;

@@ -274,7 +274,7 @@ void normalise_settings(LauncherModel* m, const LauncherConfig* c) {
   if (!s.player_name[0] && np && np->default_player_name)
     copy_str(s.player_name, sizeof s.player_name, np->default_player_name(np->user_data));
   copy_str(m->np_player_name, sizeof m->np_player_name, s.player_name);
-  if (np && np->server_text) copy_str(m->np_server_text, sizeof m->np_server_text, np->server_text(np->user_data));
+  if (np && np->get_lobby_url) copy_str(m->np_server_text, sizeof m->np_server_text, np->get_lobby_url(np->user_data));
   if (s.player_name[0]) std::snprintf(m->np_lobby_name, sizeof m->np_lobby_name, "%s's Lobby", s.player_name);
   copy_str(m->np_lobby_port, sizeof m->np_lobby_port, "7777");
   copy_str(m->np_host_address, sizeof m->np_host_address, "Detecting...");
@@ -528,8 +528,8 @@ void launcher_model_init(LauncherModel* model, const LauncherSettings* settings,
                                                                                           : model->players;
   model->np_room_max_players = launcher_model_netplay_room_max_players(model, 0);
   VantorLauncherCNetplayCallbacks* np = c->netplay_callbacks;
-  if (np && np->room_available) {
-    const int answer = np->room_available(np->user_data, model->np_room_max_players);
+  if (np && np->rollback_default_for) {
+    const int answer = np->rollback_default_for(np->user_data, model->np_room_max_players);
     if (answer >= 0) model->np_room_available = answer != 0 ? 1 : 0;
   }
   // 19 to 22.
@@ -571,12 +571,12 @@ void launcher_model_init(LauncherModel* model, const LauncherSettings* settings,
     launcher_model_set_view(model, LauncherView::netplay);
     model->lobby_refresh_pending = 1;
   }
-  if (np && np->lobby_resume && np->lobby_resume(np->user_data)) {
+  if (np && np->in_lobby && np->in_lobby(np->user_data)) {
     copy_str(model->joined_address, sizeof model->joined_address, c->lobby_address);
     model->joined_lan = model->joined_address[0] ? 1 : 0;
-    if (np->room_open_default) model->np_room_available = np->room_open_default(np->user_data) ? 1 : 0;
-    if (np->lobby_size_default) {
-      const int size = np->lobby_size_default(np->user_data);
+    if (np->get_rollback) model->np_room_available = np->get_rollback(np->user_data) ? 1 : 0;
+    if (np->get_input_delay) {
+      const int size = np->get_input_delay(np->user_data);
       model->np_lobby_size = size < 2 ? 6 : size;
     }
   } else {

@@ -4,10 +4,23 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "launcher/shell/ini_kv_write.h"
 
 LauncherFlagSheet g_flag_sheet;
 LauncherModerationEntry g_moderation[kLauncherModerationMax] = {};
 int32_t g_moderation_count = 0;
+bool g_moderation_loaded = false;
+char g_moderation_path[1024] = {};
+
+const char kModerationHeader[] =
+    "# Players you have chosen not to hear from, or not to meet.\n#\n# The key on the left is an opaque account id "
+    "from the lobby server.\n# The name on the right is only a LABEL, so this file is readable --\n# it is never "
+    "matched on, and it is whatever the player was last\n# called. Renaming does not escape this list, and nobody "
+    "inherits an\n# entry by taking a name.\n#\n#   [ignored]  their chat is hidden\n#   [blocked]  hidden "
+    "everywhere, and the matchmaker is asked not to\n#              pair you\n#\n# Written by the launcher; safe "
+    "to edit by hand while it is closed.\n";
 
 bool launcher_flag_sheet_load(const char* path, LauncherFlagSheet* out) {
   *out = LauncherFlagSheet{};
@@ -101,4 +114,92 @@ int launcher_moderation_load(const char* path, LauncherModerationEntry* out, int
   }
   std::fclose(f);
   return count;
+}
+
+namespace {
+
+// An id the reader would give back unchanged.
+bool id_reads_back(const char* id) {
+  const size_t n = std::strlen(id);
+  if (n == 0 || n > 39 || is_blank(id[0]) || is_blank(id[n - 1])) return false;
+  if (id[0] == '#' || id[0] == ';' || id[0] == '[') return false;
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(id[i]);
+    if (c < 0x20 || c == 0x7F || c == '=') return false;
+  }
+  return true;
+}
+
+// The label as written: control characters become spaces, at most 63 bytes.
+void set_label(char (&out)[64], const char* name) {
+  std::snprintf(out, sizeof out, "%s", name);
+  for (char& c : out)
+    if (c && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)) c = ' ';
+}
+
+}  // namespace
+
+void launcher_moderation_start(const char* path) {
+  g_moderation_count = 0;
+  g_moderation_loaded = true;
+  std::snprintf(g_moderation_path, sizeof g_moderation_path, "%s", path ? path : "");
+  g_moderation_count = launcher_moderation_load(g_moderation_path, g_moderation, kLauncherModerationMax);
+}
+
+int vantor_moderation_value(const char* id) {
+  if (!id || !*id) return 0;
+  for (int i = 0; i < g_moderation_count; ++i)
+    if (std::strcmp(g_moderation[i].id, id) == 0) return g_moderation[i].kind;
+  return 0;
+}
+
+void vantor_moderation_set(const char* id, const char* name, int value) {
+  if (!id || !*id) return;
+  bool found = false;
+  for (int i = 0; i < g_moderation_count;) {
+    LauncherModerationEntry& e = g_moderation[i];
+    if (std::strcmp(e.id, id) != 0) {
+      ++i;
+      continue;
+    }
+    if (value != 0) {
+      if (!found) {
+        if (name && *name) set_label(e.name, name);
+        e.kind = value;
+        found = true;
+        ++i;
+        continue;
+      }
+      e.kind = value;  // a duplicate read from the file follows the first
+      ++i;
+      continue;
+    }
+    // Removal: the last entry takes this place.
+    e = g_moderation[--g_moderation_count];
+    g_moderation[g_moderation_count] = LauncherModerationEntry{};
+    found = true;
+  }
+  if (!found) {
+    if (value == 0 || g_moderation_count >= kLauncherModerationMax || !id_reads_back(id)) return;
+    LauncherModerationEntry& e = g_moderation[g_moderation_count++];
+    e = LauncherModerationEntry{};
+    std::snprintf(e.id, sizeof e.id, "%s", id);
+    if (name && *name) set_label(e.name, name);
+    e.kind = value;
+  }
+  vantor_moderation_save();
+}
+
+void vantor_moderation_save() {
+  if (!g_moderation_loaded || !g_moderation_path[0]) return;
+  std::string text = kModerationHeader;
+  for (int kind = 1; kind <= 2; ++kind) {
+    bool any = false;
+    for (int i = 0; i < g_moderation_count; ++i) any |= g_moderation[i].kind == kind;
+    if (!any) continue;
+    text += kind == 1 ? "\n[ignored]\n" : "\n[blocked]\n";
+    for (int i = 0; i < g_moderation_count; ++i)
+      if (g_moderation[i].kind == kind) text += std::string(g_moderation[i].id) + " = " + g_moderation[i].name + "\n";
+  }
+  ini_store_whole(g_moderation_path, text.data(), text.size());
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-// A grid of 26 x 26 cells; the cell of a two-letter country code AB is at
-// column A - 'A', row B - 'A'. A cell is present when any of its pixels has
+// A grid of 26 x 26 cells; the cell of a two-letter country code AB is in
+// row A - 'A', column B - 'A'. A cell is present when any of its pixels has
 // non-zero alpha.
 struct LauncherFlagSheet {
   bool loaded = false;
@@ -38,6 +38,9 @@ constexpr int kLauncherModerationMax = 512;
 
 extern LauncherModerationEntry g_moderation[kLauncherModerationMax];
 extern int32_t g_moderation_count;
+// The list was set up at start (nothing is written before) and its file.
+extern bool g_moderation_loaded;
+extern char g_moderation_path[1024];
 
 // Reads "moderation.ini" at `path` into at most `max` entries and returns how
 // many it read (0 for a missing file). Sections "[ignored]" and "[blocked]"
@@ -45,3 +48,18 @@ extern int32_t g_moderation_count;
 // ("#", ";") are skipped, as are empty ids and ids over 39 bytes; names are
 // cut at 63 bytes.
 int launcher_moderation_load(const char* path, LauncherModerationEntry* out, int max);
+
+// Sets the list up at start: empty, loaded, kept at `path`, then read.
+void launcher_moderation_start(const char* path);
+// The value of an account id (1 ignored, 2 blocked), 0 when not listed.
+int vantor_moderation_value(const char* account_id);
+// Adds, changes (value 1 or 2) or removes (value 0: every entry of the id)
+// an entry, then saves. Ids that would not read back (blanks at the ends,
+// "=", control characters, a leading "#", ";" or "[", over 39 bytes) are
+// refused; names keep printable characters (control characters become
+// spaces) and at most 63 bytes.
+void vantor_moderation_set(const char* account_id, const char* name, int value);
+// Rewrites the file through the safe store; nothing before the list was set up.
+void vantor_moderation_save();
+// The file's fixed header (561 bytes).
+extern const char kModerationHeader[];

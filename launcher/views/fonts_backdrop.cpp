@@ -15,6 +15,8 @@ const ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2300, 0x23FF,
                                  0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0x2B00, 0x2BFF, 0};
 
 std::vector<LauncherEmojiSprite> g_emoji_sprites;
+std::unordered_map<std::string, int> g_emoji_lookup;
+LauncherEmojiProbeFn g_emoji_probe = nullptr;
 LauncherEmojiRenderFn g_emoji_render = nullptr;
 int g_emoji_px = 0;
 uint64_t g_emoji_sprite_bytes = 0;
@@ -115,7 +117,9 @@ float launcher_fonts_build(const LauncherTheme& theme, float scale, const char* 
 
   if (!s_logged) {
     s_logged = true;
-    std::fprintf(stderr, "[vui] color emoji backend: %s; flags: %s\n", g_emoji_render ? "freetype" : "none",
+    const int backend = g_emoji_probe ? g_emoji_probe() : 0;
+    std::fprintf(stderr, "[vui] color emoji backend: %s; flags: %s\n",
+                 backend == 2 ? "freetype" : backend == 1 ? "directwrite" : "none",
                  g_flag_sheet.loaded ? "bundled sheet" : "provider");
   }
   return d;

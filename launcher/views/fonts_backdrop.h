@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "launcher/shell/platform_theme.h"
@@ -31,7 +32,14 @@ using LauncherEmojiRenderFn = bool (*)(const char* seq, size_t len, int px, int*
                                        std::vector<uint8_t>* rgba);
 
 extern std::vector<LauncherEmojiSprite> g_emoji_sprites;
+// Sequence bytes to sprite index: each sequence is rendered at most once (a
+// failed rendering is remembered too).
+extern std::unordered_map<std::string, int> g_emoji_lookup;
 extern LauncherEmojiRenderFn g_emoji_render;
+// Probes the emoji back end once and answers it: 0 none, 1 the system text
+// renderer of another platform, 2 FreeType; null: none.
+using LauncherEmojiProbeFn = int (*)();
+extern LauncherEmojiProbeFn g_emoji_probe;
 extern int g_emoji_px;
 extern uint64_t g_emoji_sprite_bytes;
 extern bool g_emoji_atlas_dirty;

@@ -423,7 +423,7 @@ void draw_ui(LauncherModel* m, const LauncherTheme* theme, float window_width) {
   // room (a LAN join counts when it cannot say); no table, no room.
   if (m->netplay_enabled) {
     const VantorLauncherCNetplayCallbacks* t = m->netplay_callbacks;
-    const bool in_room = t && (t->lobby_resume ? t->lobby_resume(t->user_data) != 0 : m->joined_lan != 0);
+    const bool in_room = t && (t->in_lobby ? t->in_lobby(t->user_data) != 0 : m->joined_lan != 0);
     if (in_room && m->view != 7) {
       netplay_mode(m, true);
       go_page(m, 7);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "launcher/netplay/moderation_menu.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/shell/prep_job.h"
 #include "launcher/shell/setup_model.h"
@@ -190,5 +191,6 @@ void draw_frame_modals(LauncherModel* m, const LauncherTheme& th) {
   skip_question(m);
   network_settings(m, th);
   join_direct(m, th);
+  draw_moderation_window(m, th);
   restore_question(m);
 }

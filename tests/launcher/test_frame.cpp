@@ -584,7 +584,7 @@ TEST(FrameLobby, AutoSwitchFollowsTheNetplayTable) {
   int room = 1;
   VantorLauncherCNetplayCallbacks table{};
   table.user_data = &room;
-  table.lobby_resume = in_room;
+  table.in_lobby = in_room;
   auto m = duravur_model(0);
   m->netplay_enabled = 1;
   m->netplay_callbacks = &table;

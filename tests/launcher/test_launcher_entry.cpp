@@ -194,9 +194,9 @@ FakeNetplay* s_np = nullptr;
 VantorLauncherCNetplayCallbacks fake_table(FakeNetplay* np) {
   s_np = np;
   VantorLauncherCNetplayCallbacks t{};
-  t.accept_launch_record = [](void*, const char* record, char* reason, int size) {
+  t.accept_launch_record = [](void*, const char* record, char* reason, size_t size) {
     s_np->seen = record;
-    std::snprintf(reason, size_t(size), "%s", s_np->reason.c_str());
+    std::snprintf(reason, size, "%s", s_np->reason.c_str());
     return s_np->accept_answer;
   };
   t.get_launch_descriptor = [](void*, NetplayLaunchDescriptor* d) {

@@ -339,6 +339,9 @@ TEST_F(LauncherGl, LoopLoadsItsFilesFromBesideTheProgram) {
   fs::copy_file(QD2_LAUNCHER_TEST_EXE, exe);
   std::map<std::string, std::string> env = child_env();
   env["ZUD_SMOKE_FRAMES"] = "2";
+  // A font without colour pictures leaves no emoji back end.
+  env["VANTOR_UI_EMOJI_FONT"] =
+      fs::path(QD2_LAUNCHER_TEST_EXE).parent_path().string() + "/assets/fonts/LatoLatin-Regular.ttf";
   ChildResult r = run_child({exe}, env, dir_.root());
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("[vui] no flag sheet at assets/img/flags.png; flags fall back to the emoji provider\n"),
@@ -352,10 +355,11 @@ TEST_F(LauncherGl, LoopLoadsItsFilesFromBesideTheProgram) {
   ASSERT_TRUE(stbi_write_png(dir_.at("bin/assets/img/flags.png").c_str(), 52, 52, 4, flags.data(), 52 * 4));
   picture("bin/assets/img/brand_duravur.tga", 6, 2, 4);
   dir_.put("bin/moderation.ini", "[ignored]\na=Ann\n[blocked]\nb\n");
+  env.erase("VANTOR_UI_EMOJI_FONT");  // the installed colour emoji font
   r = run_child({exe}, env, dir_.root());
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err.find("no flag sheet"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("[vui] color emoji backend: none; flags: bundled sheet\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[vui] color emoji backend: freetype; flags: bundled sheet\n"), std::string::npos) << r.err;
   // Freed at the end (name 0) after loading at its size; the sheet released.
   EXPECT_NE(r.err.find("[launcher-test] assets brand=0:6x2 flag_sheet=0 moderation=2\n"), std::string::npos)
       << r.err;

@@ -188,7 +188,7 @@ TEST(RoomSize, Table) {
       {"service without netplay", 3, false, 6, 3},
   };
   VantorLauncherCNetplayCallbacks table{};
-  table.max_room_players = room;
+  table.room_max_players_for = room;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto m = duravur_model(0);

@@ -316,8 +316,8 @@ TEST(ModelInit, NetplayStart) {
   SidecarFolders folders;
   VantorLauncherCNetplayCallbacks np{};
   np.default_player_name = np_name;
-  np.server_text = np_server;
-  np.room_available = np_room_available;
+  np.get_lobby_url = np_server;
+  np.rollback_default_for = np_room_available;
   LauncherConfig config = duravur_config();
   config.netplay_enabled = 1;
   config.netplay_callbacks = &np;
@@ -336,10 +336,10 @@ TEST(ModelInit, NetplayStart) {
   EXPECT_EQ(m->np_room_max_players, 2);
   EXPECT_EQ(m->np_room_available, 0);
   EXPECT_EQ(m->joined_lan, 0);
-  np.lobby_resume = np_resume;
-  np.lobby_size_default = np_size;
-  np.room_open_default = np_room_open;
-  np.room_available = nullptr;
+  np.in_lobby = np_resume;
+  np.get_input_delay = np_size;
+  np.get_rollback = np_room_open;
+  np.rollback_default_for = nullptr;
   launcher_model_init(m.get(), &settings, &config, "");
   EXPECT_EQ(m->joined_lan, 1);
   EXPECT_STREQ(m->joined_address, "lan:10.0.0.2:7777");
