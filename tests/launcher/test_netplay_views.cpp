@@ -413,6 +413,26 @@ TEST_F(Moderation, PlayerMenu) {
   EXPECT_EQ(text.find("Ignore Player"), std::string::npos) << text;
 }
 
+TEST_F(Moderation, TheWindowRemovesAnEntryAndSaves) {
+  HeadlessImGui ui(ImVec2(700, 500));
+  vantor_moderation_set("acct-a", "Ann", 1);
+  vantor_moderation_set("acct-b", "Bob", 2);
+  model_->moderation_open = 1;
+  const auto frame = [&] { ui.frame([&] { draw_moderation_window(model_.get(), ui.theme); }); };
+  frame();
+  frame();
+  DrawnText drawn;
+  drawn.read();
+  ASSERT_TRUE(drawn.has("Ann"));
+  ASSERT_TRUE(drawn.has("Remove"));
+  MouseFrames(frame).click(drawn.at("Remove"));
+  ASSERT_EQ(g_moderation_count, 1);
+  EXPECT_STREQ(g_moderation[0].id, "acct-b");
+  EXPECT_EQ(body(), "\n[blocked]\nacct-b = Bob\n") << "saved at once";
+  model_->moderation_open = 0;
+  EXPECT_EQ(ui.frame_text([&] { draw_moderation_window(model_.get(), ui.theme); }), ui.frame_text([] {}));
+}
+
 // The chat panel in a headless frame with the scripted table.
 class ChatPanel : public Moderation {
  protected:
