@@ -4,7 +4,6 @@
 #include "guest/forward.h"
 #include "guest/routines.h"
 
-GUEST_FORWARD(0052C2)
 GUEST_FORWARD(007336)
 GUEST_FORWARD(00887C)
 GUEST_FORWARD(0088A2)

@@ -284,6 +284,12 @@ inline constexpr uint32_t view_reset_words = 0xFF234A;    // 3 words: player 1, 
 inline constexpr uint32_t race_vblank_count = 0xFF238C;   // word: counted by the race vertical handler; bit 0 set skips the palette work
 inline constexpr uint32_t race_vblank_toggle = race_vblank_count;
 inline constexpr uint32_t race_vblank_counter = race_vblank_count;
+// What the race uploads of the current vertical interrupt have sent (cleared
+// by the race vertical handler): shared transfers, player 1's, player 2's.
+inline constexpr uint32_t vblank_dma_tally = 0xFF2386;     // word: transfers of no single player
+inline constexpr uint32_t vblank_dma_tally_p1 = 0xFF2388;  // word: player 1's
+inline constexpr uint32_t vblank_dma_tally_p2 = 0xFF238A;  // word: player 2's
+inline constexpr uint32_t dma_trigger_word = 0xFF23B6;     // word: last command word of the race DMA being started
 inline constexpr uint32_t view_block_dma = 0xFF23A6;      // player 1's DMA slot of its own-car tiles (first word 0: none)
 inline constexpr uint32_t object_tile_dma_slot = view_block_dma;
 inline constexpr uint32_t view_block_dma2 = 0xFF23AC;     // player 2's
@@ -306,7 +312,9 @@ inline constexpr uint32_t pr_view_flags = 722;      // byte: view flags of this 
 inline constexpr uint32_t pr_pad_state = 734;       // byte: +735 copied into it by the race vertical handler
 inline constexpr uint32_t pr_colour = 738;          // word: the player's colour
 inline constexpr uint32_t pr_colour_shown = 740;    // word
-inline constexpr uint32_t pr_upload_word = 768;     // word: read by the race frame upload
+inline constexpr uint32_t pr_actor_name_row = 768;      // 64 words: a plane row of name words; first word non-zero: send
+inline constexpr uint32_t pr_upload_word = pr_actor_name_row;
+inline constexpr uint32_t pr_actor_pattern_rows = 896;  // 108 bytes: nine groups of 12 bytes of tile rows
 
 // Road line pass and per-line table pass (the road pointers above: road_sub_a_ptr
 // is the base table, road_table_ptr the scale table, road_sub_e_ptr the slope table).
@@ -380,6 +388,9 @@ inline constexpr uint32_t view_offset_word = actor_column_bias;
 inline constexpr uint32_t view_tile_buffers = 0xFF88C6;    // player 1's buffer (264 bytes, rows 24 bytes apart); player 2's at +$108
 inline constexpr uint32_t view_tile_buffer_p2 = 0xFF89CE;
 inline constexpr uint32_t view_tile_dirty_p2 = view_tile_dirty + 1;
+inline constexpr uint32_t view_window_pattern_dma = 0xFF233C;     // player 1's window pattern DMA (6 bytes, first word 0: none)
+inline constexpr uint32_t view_tile_dma = view_window_pattern_dma;
+inline constexpr uint32_t view_window_pattern_dma_p2 = 0xFF2342;  // player 2's
 inline constexpr uint32_t view_pattern_request = 0xFF2350;  // PatternDmaRequest of player 1 (12 bytes, first word 0: none)
 inline constexpr uint32_t view_tile_dma_sized = view_pattern_request;
 inline constexpr uint32_t view_pattern_request_p2 = 0xFF235C;

@@ -21,7 +21,6 @@
 #include "guest/fe_screens/fe_screens.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
-void func_0052C2();  // player-2 view tile-window upload
 void func_007336();  // starting order and start positions
 void func_0084E6();  // player-2 road and line-table pass
 void func_008548();  // player-1 road and line-table pass

@@ -160,13 +160,13 @@ l_hud:
   m68k_write16(at3<gram::hud_pending_slots_p2>(), glue_nz<16>(D0));            glue_charge(12);
   m68k_read16(gram::lead_marker_source);
   m68k_write16(gram::lead_marker_source, glue_clr());                          glue_charge(20);
-  clr_w<0xFF233C>(); clr_w<0xFF2342>(); clr_w<gram::view_block_dma>(); clr_w<gram::view_block_dma2>();
+  clr_w<gram::view_window_pattern_dma>(); clr_w<gram::view_window_pattern_dma_p2>(); clr_w<gram::view_block_dma>(); clr_w<gram::view_block_dma2>();
   clr_w<gram::view_pattern_request>(); clr_w<gram::view_pattern_request_p2>(); clr_w<gram::hud_pass_count>(); clr_w<0xFF233A>();
   clr_w<kP1 + 722>(); clr_w<kP2 + 722>(); clr_w<kP1 + 728>(); clr_w<kP2 + 728>();
   clr_w<kP1 + 730>(); clr_w<kP2 + 730>();
   imm_b<kP1 + gram::pr_patterns_sent>(0xFF); imm_b<kP2 + gram::pr_patterns_sent>(0xFF);
   imm_w<0xFF2380>(0xFFFF); imm_w<0xFF2382>(0xFFFF);
-  clr_w<gram::race_vblank_toggle>(); clr_w<0xFF2386>(); clr_w<0xFF2384>(); clr_w<0xFF2388>(); clr_w<0xFF238A>();
+  clr_w<gram::race_vblank_toggle>(); clr_w<gram::vblank_dma_tally>(); clr_w<0xFF2384>(); clr_w<gram::vblank_dma_tally_p1>(); clr_w<gram::vblank_dma_tally_p2>();
   glue_set<8>(D0, glue_nz<8>(6));                                              glue_charge(8);
   m68k_write8(at3<kP1 + 724>(), glue_nz<8>(D0));                               glue_charge(12);
   m68k_write8(at3<kP2 + 724>(), glue_nz<8>(D0));                               glue_charge(12);

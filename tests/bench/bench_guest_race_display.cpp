@@ -1,14 +1,18 @@
-// The race palette fade step (the race display's busiest routine: the palette
-// work calls it up to eight times per player colour in every vertical
-// interrupt of a fade), one colour from black to white and the call at the
-// target, translated and on the interpreter from the same fixture (the
-// reference cartridge's listing).
+// The race display's benchmarks, translated and on the interpreter from the
+// same fixture (the reference cartridge's listings): the race palette fade
+// step (the palette work calls it up to eight times per player colour in
+// every vertical interrupt of a fade), one colour from black to white and the
+// call at the target; the race frame upload (the busiest upload: every race
+// frame) of a two-player frame with both windows, the sprite table and both
+// window patterns; player 2's view window upload with its pattern request.
 #include <benchmark/benchmark.h>
 
 #include "cart_guest_race_display.h"
 #include "guest/dispatch_table.h"
 #include "guest/race_display/race_display.h"
+#include "guest/guest_ram.h"
 #include "guestbench/guestbench.h"
+#include "runtime/m68k_access.h"
 #include "runtime/machine.h"
 #include "bench/bench_fresh.h"
 
@@ -36,7 +40,69 @@ void run_fade(benchmark::State& st, GbMode mode) {
 void BM_GuestRaceFadeStep_Translated(benchmark::State& st) { run_fade(st, GB_TRANSLATED); }
 void BM_GuestRaceFadeStep_Interpreted(benchmark::State& st) { run_fade(st, GB_INTERPRETED); }
 
+// A two-player race frame: the sprite table, both window patterns and both
+// windows, DMA enabled and auto-increment 2 as the race vertical handler has them.
+bool upload_fixture(benchmark::State& st) {
+  if (!gb_setup_cart(kCart_guest_race_display_path, kTable.data(), uint32_t(kTable.size()))) {
+    st.SkipWithError("reference cartridge missing");
+    return false;
+  }
+  gb_ram16(gram::vdp_reg1_shadow, 0x8124);
+  m68k_write16(0xC00004, 0x8134);
+  m68k_write16(0xC00004, 0x8F02);
+  gb_ram16(gram::two_player_flag, 1);
+  gb_ram32(gram::hint_table_ptr, gram::scanline_table1);
+  gb_ram32(gram::scanline_table_ptr, gram::scanline_table2);
+  gb_ram32(gram::scanline_table3_ptr, gram::scanline_table3);
+  gb_ram32(gram::scanline_table4_ptr, gram::scanline_table4);
+  gb_ram32(gram::split_entry_offset, 0x340);
+  // 256 words from the sprite list to $BE00; 512 words from $FF9000 and $FF9400.
+  const uint16_t sprite[8] = {0x0200, 0x9300, 0x9401, 0x954D, 0x969E, 0x977F, 0x7E00, 0x0082};
+  for (uint32_t i = 0; i < 8; ++i) gb_ram16(gram::sprite_dma_request + 2 * i, sprite[i]);
+  const uint16_t tiles[6] = {0x977F, 0x9500, 0x96C8, 0x977F, 0x9500, 0x96CA};
+  for (uint32_t i = 0; i < 6; ++i) gb_ram16(gram::view_window_pattern_dma + 2 * i, tiles[i]);
+  gb_ram8(gram::view_tile_dirty, 0xFF);  // player 1's window (player 2's follows its pattern)
+  return true;
+}
+
+void run_frame_upload(benchmark::State& st, GbMode mode) {
+  if (!upload_fixture(st)) return;
+  for (auto _ : st) {
+    bench_fresh_iteration();
+    g_cpu.A[3] = gram::work_base;
+    g_cpu.A[6] = 0xC00000;
+    g_cpu.A[7] = 0xFFFE00;
+    gb_call(0x004A24, mode);
+  }
+}
+
+void BM_GuestRaceFrameUpload_Translated(benchmark::State& st) { run_frame_upload(st, GB_TRANSLATED); }
+void BM_GuestRaceFrameUpload_Interpreted(benchmark::State& st) { run_frame_upload(st, GB_INTERPRETED); }
+
+// Player 2's pattern request (64 words from $FF9900) and its window, renewed each time.
+void run_window_upload(benchmark::State& st, GbMode mode) {
+  if (!upload_fixture(st)) return;
+  m68k_write16(0xC00004, 0x8124);
+  const uint16_t sized[6] = {0x977F, 0x9580, 0x96CC, 0x0040, 0x9340, 0x9400};
+  for (uint32_t i = 1; i < 6; ++i) gb_ram16(gram::view_pattern_request_p2 + 2 * i, sized[i]);
+  for (auto _ : st) {
+    bench_fresh_iteration();
+    gb_ram16(gram::view_pattern_request_p2, sized[0]);
+    g_cpu.A[3] = gram::work_base;
+    g_cpu.A[6] = 0xC00000;
+    g_cpu.A[7] = 0xFFFE00;
+    gb_call(0x0052C2, mode);
+  }
+}
+
+void BM_GuestRaceWindowUpload_Translated(benchmark::State& st) { run_window_upload(st, GB_TRANSLATED); }
+void BM_GuestRaceWindowUpload_Interpreted(benchmark::State& st) { run_window_upload(st, GB_INTERPRETED); }
+
 }  // namespace
 
 BENCHMARK(BM_GuestRaceFadeStep_Translated);
 BENCHMARK(BM_GuestRaceFadeStep_Interpreted);
+BENCHMARK(BM_GuestRaceFrameUpload_Translated);
+BENCHMARK(BM_GuestRaceFrameUpload_Interpreted);
+BENCHMARK(BM_GuestRaceWindowUpload_Translated);
+BENCHMARK(BM_GuestRaceWindowUpload_Interpreted);

@@ -1,9 +1,14 @@
 | Reference listings of the race display uploads: the race-screen VDP mode
 | ($002520: 19 register words, 15 shadow stores, NOPs for the others), the
-| race VBlank colour step ($005218: the player colour words into CRAM colour
-| 26 and, with two players, the four scanline tables) and the race palette
-| fade step ($00673C: one colour word one level per component toward a
-| target), each at its guest address.
+| race frame upload ($004A24: up to 31 DMA transfers to VRAM, the scanline
+| table pointer exchange and the colour placement), the race VBlank colour
+| step ($005218: the player colour words into CRAM colour 26 and, with two
+| players, the four scanline tables), the player-2 view window upload
+| ($0052C2: its own bus and DMA bracket around player 2's pattern request and
+| window) and the race palette fade step ($00673C: one colour word one level
+| per component toward a target), each at its guest address; the system
+| library's Z80 bus request ($00119A) beside them, as the window upload
+| calls it.
 
         .equ RAM,        0xFF8408
         .equ TWO_PLAYER, 0xFF189E
@@ -14,6 +19,24 @@
         .equ TABLE4,     0xFF232C
         .equ TABLE3,     0xFF2328
         .equ SPLIT,      0xFF22EA
+        .equ BUSREQ,     0xA11100
+        .equ REG1,       0xFF0108
+        .equ TRIGGER,    0xFF23B6
+        .equ TALLY,      0xFF2386
+        .equ TALLY1,     0xFF2388
+        .equ TALLY2,     0xFF238A
+        .equ SPRITE_DMA, 0xFF22C6
+        .equ TILE_DMA1,  0xFF233C
+        .equ TILE_DMA2,  0xFF2342
+        .equ SIZED1,     0xFF2350
+        .equ SIZED2,     0xFF235C
+        .equ AUX1,       0xFF23A6
+        .equ AUX2,       0xFF23AC
+        .equ DIRTY1,     0xFF2348
+        .equ DIRTY2,     0xFF2349
+        .equ FADE_STATE, 0xFF22FA
+        .equ TILES1,     0xFF88C6
+        .equ TILES2,     0xFF89CE
 
         .include "cart.inc"
 
@@ -28,6 +51,48 @@ cart_start:
 
         .org 0x200
 reset:  bra.s   reset
+
+| The DMA start: the last command word through dma_trigger_word.
+.macro start last
+        move.w  #\last,(TRIGGER-RAM)(a3)
+        move.w  (TRIGGER-RAM)(a3),4(a6)
+.endm
+
+| The DMA wait: poll the status word until bit 1 (DMA busy) reads 0.
+.macro dma_wait
+1:      move.w  4(a6),d0
+        andi.w  #2,d0
+        bne.s   1b
+.endm
+
+| One strip of a view window: 12 words from row k of the buffer at src to
+| plane A at $C014 + $80k + D1.w.
+.macro strip k, src
+        move.l  #0x930C9400,4(a6)
+        move.l  #0x95009600+((((\src+24*\k)>>1)&0xFF)<<16)+(((\src+24*\k)>>9)&0xFF),4(a6)
+        move.l  #0x977F4014+0x80*\k,d7
+        add.w   d1,d7
+        move.l  d7,4(a6)
+        start   0x0083
+        dma_wait
+.endm
+
+| ---------------------------------------------------------------- Z80 bus request
+
+        at 0x119A
+        move.w  d1,-(sp)
+        move.w  #0x0100,BUSREQ
+        nop
+        nop
+        nop
+        nop
+        move.w  #0x0020,d1
+1:      subq.w  #1,d1
+        bmi.s   2f
+        btst    #0,BUSREQ
+        bne.s   1b
+2:      move.w  (sp)+,d1
+        rts
 
 | ---------------------------------------------------------------- race-screen VDP mode
 
@@ -81,6 +146,153 @@ reset:  bra.s   reset
         move.w  #0x9201,0xFF012A
         rts
 
+| ---------------------------------------------------------------- race frame upload
+
+        at 0x4A24
+        move.l  #0x93949401,4(a6)               | row 1: 404 words from $FF386A to $B820
+        move.l  #0x9535969C,4(a6)
+        move.l  #0x977F7820,4(a6)
+        start   0x0082
+        addi.w  #0x0348,(TALLY-RAM)(a3)
+        dma_wait
+        lea     (SPRITE_DMA-RAM)(a3),a0         | row 2: the sprite table
+        move.w  (a0)+,d7
+        beq.s   10f
+        move.l  (a0)+,4(a6)
+        move.l  (a0)+,4(a6)
+        move.l  (a0)+,4(a6)
+        move.w  (a0),4(a6)
+        add.w   d7,(TALLY-RAM)(a3)
+        dma_wait
+10:     move.w  #0x0280,d1                      | row 3: player 1's pattern request
+        lea     (TILE_DMA1-RAM)(a3),a0
+        move.w  (a0)+,d0
+        beq.s   11f
+        move.w  d0,4(a6)
+        move.l  (a0)+,4(a6)
+        move.l  #0x93009402,4(a6)
+        move.w  #0x6240,4(a6)
+        start   0x0080
+        dma_wait
+        addi.w  #0x0400,(TALLY1-RAM)(a3)
+11:     lea     (TILE_DMA2-RAM)(a3),a0          | row 4: player 2's
+        move.w  (a0)+,d0
+        beq.s   12f
+        move.w  d0,4(a6)
+        move.l  (a0)+,4(a6)
+        move.l  #0x93009402,4(a6)
+        move.w  #0x6980,4(a6)
+        start   0x0080
+        dma_wait
+        addi.w  #0x0400,(TALLY2-RAM)(a3)
+        st      (DIRTY2-RAM)(a3)
+12:     lea     (SIZED1-RAM)(a3),a0             | row 5: player 1's sized request
+        move.w  (a0)+,d0
+        beq.s   13f
+        clr.w   (SIZED1-RAM)(a3)
+        move.w  d0,4(a6)
+        move.l  (a0)+,4(a6)
+        move.w  (a0)+,d1
+        move.l  (a0)+,4(a6)
+        move.w  #0x6240,4(a6)
+        start   0x0080
+        dma_wait
+        add.w   d1,(TALLY1-RAM)(a3)
+        st      (DIRTY1-RAM)(a3)
+        st      (P1+726-RAM)(a3)
+13:     tst.b   (DIRTY1-RAM)(a3)                | row 6: player 1's window
+        beq.w   14f
+        clr.w   d1
+        tst.w   (TWO_PLAYER-RAM)(a3)
+        bne.s   15f
+        move.w  #0x0040,d1
+15:
+        .irp k, 0,1,2,3,4,5,6,7,8,9,10
+        strip   \k, TILES1
+        .endr
+        addi.w  #0x0108,(TALLY-RAM)(a3)
+14:     tst.b   (DIRTY2-RAM)(a3)                | row 7: player 2's window
+        beq.w   16f
+        move.w  #0x0040,d1
+        .irp k, 0,1,2,3,4,5,6,7,8,9,10
+        strip   \k, TILES2
+        .endr
+        addi.w  #0x0108,(TALLY-RAM)(a3)
+16:     lea     (AUX1-RAM)(a3),a0               | row 8: player 1's block
+        move.w  (a0)+,d0
+        beq.s   17f
+        move.w  d0,4(a6)
+        move.l  (a0)+,4(a6)
+        move.l  #0x93809400,4(a6)
+        move.w  #0x71E0,4(a6)
+        start   0x0080
+        dma_wait
+17:     lea     (AUX2-RAM)(a3),a0               | row 9: player 2's block
+        move.w  (a0)+,d0
+        beq.s   18f
+        move.w  d0,4(a6)
+        move.l  (a0)+,4(a6)
+        move.l  #0x93809400,4(a6)
+        move.w  #0x72E0,4(a6)
+        start   0x0080
+        dma_wait
+18:     tst.w   (P1+768-RAM)(a3)                | row 10: player 1's plane row
+        beq.w   19f
+        move.l  #0x93409400,4(a6)
+        move.l  #0x95E5968D,4(a6)
+        move.l  #0x977F4580,4(a6)
+        start   0x0083
+        lea     0xFF1C4A,a0
+        dma_wait
+        .irp k, 0,1,2,3,4,5,6,7,8
+        move.l  #0x70C00000+0x00200000*\k,4(a6)
+        move.l  (a0)+,(a6)
+        move.l  (a0)+,(a6)
+        move.l  (a0)+,(a6)
+        .endr
+19:     tst.w   (P2+768-RAM)(a3)                | row 11: player 2's plane row
+        beq.w   20f
+        move.l  #0x93409400,4(a6)
+        move.l  #0x95119690,4(a6)
+        move.l  #0x977F4600,4(a6)
+        start   0x0083
+        lea     0xFF20A2,a0
+        dma_wait
+        .irp k, 0,1,2,3,4,5,6,7,8
+        move.l  #0x70D00000+0x00200000*\k,4(a6)
+        move.l  (a0)+,(a6)
+        move.l  (a0)+,(a6)
+        move.l  (a0)+,(a6)
+        .endr
+20:     move.w  (HINT_TABLE+2-RAM)(a3),d0       | the pointer pairs exchanged
+        move.w  (LINE_TABLE+2-RAM)(a3),(HINT_TABLE+2-RAM)(a3)
+        move.w  d0,(LINE_TABLE+2-RAM)(a3)
+        move.w  (TABLE4+2-RAM)(a3),d0
+        move.w  (TABLE3+2-RAM)(a3),(TABLE4+2-RAM)(a3)
+        move.w  d0,(TABLE3+2-RAM)(a3)
+        tst.w   (FADE_STATE-RAM)(a3)            | colours
+        bne.s   21f
+        move.w  (P1+738-RAM)(a3),d0
+        cmp.w   (P1+740-RAM)(a3),d0
+        beq.s   22f
+        move.l  #0xC0340000,4(a6)
+        move.w  d0,(a6)
+        move.w  d0,(P1+740-RAM)(a3)
+        move.w  d0,0xFF017A
+22:     tst.w   (TWO_PLAYER-RAM)(a3)
+        bne.s   23f
+21:     rts
+23:     move.w  (P2+738-RAM)(a3),d0
+        movea.l (HINT_TABLE-RAM)(a3),a0
+        adda.l  (SPLIT-RAM)(a3),a0
+        move.w  d0,(a0)
+        movea.l (TABLE4-RAM)(a3),a0
+        adda.l  (SPLIT-RAM)(a3),a0
+        move.w  d0,(a0)
+        move.w  d0,(P2+740-RAM)(a3)
+        move.w  d0,0xFF017C
+        bra.s   21b
+
 | ---------------------------------------------------------------- colour step
 
         at 0x5218
@@ -105,6 +317,40 @@ reset:  bra.s   reset
         move.w  d0,(a0)
         move.w  d0,(P2+740-RAM)(a3)
 9:      rts
+
+| ---------------------------------------------------------------- player-2 view window upload
+
+        at 0x52C2
+        jsr     (0x119A).l
+        ori.w   #0x0010,REG1
+        move.w  REG1,4(a6)
+        lea     (SIZED2-RAM)(a3),a0             | player 2's sized request
+        move.w  (a0)+,d0
+        beq.s   30f
+        clr.w   (SIZED2-RAM)(a3)
+        move.w  d0,4(a6)
+        move.l  (a0)+,4(a6)
+        move.w  (a0)+,d1
+        move.l  (a0)+,4(a6)
+        move.w  #0x6980,4(a6)
+        start   0x0080
+        dma_wait
+        add.w   d1,(TALLY2-RAM)(a3)
+        st      (DIRTY2-RAM)(a3)
+        st      (P2+726-RAM)(a3)
+        st      d4
+30:     tst.b   (DIRTY2-RAM)(a3)                | player 2's window
+        beq.w   31f
+        move.w  #0x0040,d1
+        .irp k, 0,1,2,3,4,5,6,7,8,9,10
+        strip   \k, TILES2
+        .endr
+        addi.w  #0x0108,(TALLY-RAM)(a3)
+        clr.b   (DIRTY2-RAM)(a3)
+31:     andi.w  #0xFFEF,REG1
+        move.w  REG1,4(a6)
+        move.w  #0x0000,BUSREQ
+        rts
 
 | ---------------------------------------------------------------- palette fade step
 
