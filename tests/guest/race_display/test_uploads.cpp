@@ -5,6 +5,7 @@
 // VRAM, what it leaves in work RAM and registers, and what it costs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -473,6 +474,25 @@ TEST_F(RaceUploads, WindowUploadSendsPlayerTwosRequestAndWindow) {
       EXPECT_EQ(g_cpu.D[7], before.D[7]);
     }
   }
+}
+
+// ---------------------------------------------------------------- a VDP that never ends its DMA
+
+// The waits poll without a bound: a busy bit that never clears (a transfer
+// the VDP does not perform, DMA being off in register 1) keeps the frame
+// upload polling until the runtime's watchdog ends the process with status
+// 2, the same way inside the race vertical interrupt, where nothing yields.
+TEST(RaceUploadsDeath, AWaitThatNeverEndsMeetsTheWatchdog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!gb_setup_cart(kCart_guest_race_display_path, kTable.data(), kTable.size())) std::exit(9);
+        machine({}, 13, false);
+        g_machine.vdp.dma_busy = 1;
+        gb_call(0x004A24, GB_TRANSLATED);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(2), "Bus ring \\(last 64 of [0-9]+ accesses\\):\n +\\[ 0\\] R16 \\$C00004");
 }
 
 }  // namespace
