@@ -352,6 +352,8 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
       // The set-up window polls the job and shows its progress.
       draw_setup_wizard_modal(model, *theme);
     }
+    // 13. The memory-card manager's window, over the page.
+    if (!prep.job.active) card_manager_ui::draw(model);
     ImGui::Render();
     // 14. Mod preparation.
     if (!prep.job.active && model->action == 0 && !p->quit_requested) {

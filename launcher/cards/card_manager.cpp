@@ -272,7 +272,8 @@ void backup_folder_chosen(int which, const char* folder) {
 }
 
 void request_backup_folder(LauncherModel* model, int which) {
-  ui_pick_folder(model, "Choose backup folder", [which](const char* folder) { backup_folder_chosen(which, folder); });
+  ui_pick_folder(model, "Memory card backup folder",
+                 [which](const char* folder) { backup_folder_chosen(which, folder); });
 }
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include "launcher/card_service.h"
 
+struct ImVec2;
+
 struct LauncherModel;
 
 namespace cardview {
@@ -152,5 +154,18 @@ void dialogs();
 // after presenting, a pending pick is served.
 bool hold_close_for_unsaved();
 void serve_pick();
+
+// The manager window ("Memory Card Manager"), drawn each frame while `open`
+// is set: the backup locations, both card panes, the status line and the
+// "Save details" modal. The model is only handed on to the pane actions.
+void draw(LauncherModel* model);
+// One card's pane (card 0 or 1) of the given size, and its toolbar (Open
+// Card, Refresh, Save Card, Save Card As).
+void pane(int card, ImVec2 size);
+void toolbar(int card);
+// `text` shortened to `width` pixels (widths rounded up to whole pixels):
+// unchanged when it fits, else cut at a character start and followed by
+// "...", or "..." alone.
+std::string fit(std::string text, float width);
 
 }  // namespace card_manager_ui

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/cards/save_panel.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/desktop_picker.h"
 #include "launcher/shell/model_actions.h"
@@ -39,21 +40,7 @@ void panel_controller_draw(LauncherModel*, const LauncherTheme* th) {
 }
 void panel_empty_draw(LauncherModel*, const LauncherTheme*) {}
 
-// The dashboard's save panel. The memory-card manager that fills it on card
-// consoles is not part of this program; what it shows here is the Quick Mods
-// box, when the configuration asks for it. While the dashboard sets
-// g_save_fill_h it takes the rest of its column.
-void panel_save_draw(LauncherModel* m, const LauncherTheme* th) {
-  if (!m->quick_mods_enabled) return;
-  imcompat::BeginChild("save", ImVec2(0, g_save_fill_h ? 0.0f : 220.0f), imcompat::kChildBorder, 0);
-  draw_quick_mods(m, *th);
-  imcompat::EndChild();
-}
-
 bool avail_never(const LauncherModel*) { return false; }
-bool avail_save(const LauncherModel* m) {
-  return m->profile && (m->profile->save_kind == 2 || (m->profile->save_kind == 1 && m->has_save_path));
-}
 
 const char* noun_of(const LauncherModel* m) { return m->media_noun && m->media_noun[0] ? m->media_noun : "ROM"; }
 
@@ -65,10 +52,10 @@ char s_pw_edit[128];
 
 }  // namespace
 
-// The other consoles' panels (identity, memory cards, transfer paks, video and
-// audio) are not part of this program: their rows are never available or draw
-// nothing here. The input, system, solar and hotkeys panels are in
-// system_panels.cpp.
+// The other consoles' panels (identity, transfer paks, video and audio) are
+// not part of this program: their rows are never available or draw nothing
+// here. The save panel with its memory-card slots is in launcher/cards; the
+// input, system, solar and hotkeys panels are in system_panels.cpp.
 const PanelEntry kPanelRegistry[] = {
     {"game", 0, 0, nullptr, panel_game_draw},
     {"controller", 0, 1, nullptr, panel_controller_draw},

@@ -375,21 +375,25 @@ TEST_F(ModPages, QuickModsListsMarkedFeaturesAndTheNameSwitches) {
   EXPECT_EQ(ui_.frame(draw), "");
 }
 
-// The dashboard's save panel (registry row "save") carries the Quick Mods box
-// when the configuration asks for it, and nothing otherwise.
+// The dashboard's save panel (registry row "save") adds the Quick Mods tile
+// after the memory-card tiles when the configuration asks for it.
 TEST_F(ModPages, TheSavePanelShowsQuickModsWhenEnabled) {
   fake_.features[3].quick_mod = 1;  // Delta
   const PanelEntry* save = nullptr;
   for (const PanelEntry* e = kPanelRegistry; e->id; ++e)
     if (std::strcmp(e->id, "save") == 0) save = e;
   ASSERT_NE(save, nullptr);
+  m_->profile = &kSystemProfilePsx;  // memory cards
   auto draw = [&] { save->draw(m_.get(), &ui_.theme()); };
   m_->quick_mods_enabled = 0;
-  EXPECT_EQ(ui_.frame(draw), "");
+  std::string text = ui_.frame(draw);
+  EXPECT_NE(text.find("Memory Card 2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Delta"), std::string::npos) << text;
   m_->quick_mods_enabled = 1;
-  const std::string text = ui_.frame(draw);
+  text = ui_.frame(draw);
   EXPECT_NE(text.find("Delta"), std::string::npos) << text;
   EXPECT_EQ(text.find("Alpha"), std::string::npos) << text;
+  EXPECT_NE(ModFrames::window("mcp2"), nullptr) << "the tile after the two card tiles";
   EXPECT_NE(ModFrames::window("##quick_mod_list"), nullptr);
 }
 
