@@ -126,6 +126,14 @@ TEST_F(CardViews, TheManagerDoorNeedsAVersionOneTableAndAStoppedGame) {
     m_->card_service = c.version ? &table_ : nullptr;
     m_->game_running = c.running;
     EXPECT_EQ(panel().find("Open Memory Card Manager") != std::string::npos, c.shown);
+    if (c.running) {
+      DrawnText drawn;
+      drawn.read();
+      ImGui::GetIO().MousePos = drawn.at("OpenMemoryCardManager");
+      panel();
+      EXPECT_NE(panel().find("Close the game before editing memory cards."), std::string::npos);
+      ImGui::GetIO().MousePos = ImVec2(-1, -1);
+    }
     if (c.shown) press([&] { panel_body(700, 600); }, "host", {}, "Open Memory Card Manager");
     EXPECT_EQ(cm::open, c.opens);
     EXPECT_EQ(cm::service != nullptr, c.opens) << "create is called only when the door opens";
@@ -485,6 +493,47 @@ TEST_F(CardWindow, PanesNameTheirCardAndOfferWhatTheCardAllows) {
     press(pane(0, ImVec2(500, 600)), "card_body", {}, "Save Card As");
     EXPECT_TRUE(cm::picker.pending);
     EXPECT_EQ(cm::picker.kind, 1);
+  }
+}
+
+TEST_F(CardWindow, PanesShowTheCardStateTheListingGives) {
+  const ImU32 green = ImGui::ColorConvertFloat4ToU32(ImVec4(0.35f, 0.85f, 0.55f, 1));
+  const ImU32 red = ImGui::ColorConvertFloat4ToU32(ImVec4(1.0f, 0.4f, 0.35f, 1));
+  struct Case {
+    const char* name;
+    bool loaded, valid, empty;
+    const char* error;
+    const char* line;  // the state line, or "" for none
+    ImU32 colour;
+    bool table, no_saves_line;
+  };
+  for (const Case& c : {Case{"valid", true, true, false, "", "Valid card | 13 / 15 blocks free", green, true, false},
+                        Case{"damaged", true, false, false, "", "Damaged card | 13 / 15 blocks free", red, true, false},
+                        Case{"empty", true, true, true, "", "Valid card | 15 / 15 blocks free", green, true, true},
+                        Case{"not loaded", false, true, false, "", "", 0, false, false},
+                        Case{"unavailable", true, true, false, "locked by another program", "", 0, false, false}}) {
+    SCOPED_TRACE(c.name);
+    fake_.card[0].loaded = c.loaded;
+    fake_.card[0].valid = c.valid;
+    fake_.card[0].error = c.error;
+    fake_.card[0].message = "Directory frame 3 repaired in the draft";
+    if (c.empty) fake_.card[0].saves.clear();
+    cm::sync();
+    const std::string text = ui_.frame_text(pane(0, ImVec2(500, 600)));
+    EXPECT_NE(text.find("a.mcd"), std::string::npos) << text;
+    EXPECT_NE(text.find("Open Card"), std::string::npos) << "the toolbar always shows";
+    EXPECT_EQ(text.find("Unavailable: locked by another program") != std::string::npos, c.error[0] != 0) << text;
+    EXPECT_EQ(text.find("blocks free") != std::string::npos, c.line[0] != 0) << text;
+    EXPECT_EQ(text.find("Directory frame 3 repaired") != std::string::npos, c.line[0] != 0) << text;
+    EXPECT_EQ(window("saves") != nullptr, c.table);
+    EXPECT_EQ(text.find("No saves. Drop a save from the other card here.") != std::string::npos, c.no_saves_line);
+    if (c.line[0]) {
+      EXPECT_NE(text.find(c.line), std::string::npos) << text;
+      DrawnText drawn;
+      drawn.read();
+      EXPECT_EQ(drawn.colour(c.valid ? "Validcard" : "Damagedcard"), c.colour);
+    }
+    fake_.card[0].saves = {{"SAVE01", "First"}, {"SAVE02", "Second"}};
   }
 }
 
