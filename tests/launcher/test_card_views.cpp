@@ -221,15 +221,17 @@ TEST_F(CardViews, FillModeNeedsMoreThan180Pixels) {
 TEST_F(CardViews, TilesCountBlocksByTheFirstRuleThatApplies) {
   struct Case {
     const char* name;
-    bool inspector, inspected, created;
+    bool inspector, inspected, created, probe;
     const char* slot1;
     const char* slot2;
   };
-  for (const Case& c : {Case{"sample map", false, false, false, "3 / 15", "2 / 15"},
-                        Case{"inspector, no inspection", true, false, false, "0 / 15", "0 / 15"},
-                        Case{"created", false, false, true, "0 / 15", "0 / 15"},
-                        Case{"inspected", true, true, true, "2 / 15", "0 / 15"}}) {
+  for (const Case& c : {Case{"sample map", false, false, false, false, "3 / 15", "2 / 15"},
+                        Case{"inspector, no inspection", true, false, false, false, "0 / 15", "0 / 15"},
+                        Case{"created", false, false, true, false, "0 / 15", "0 / 15"},
+                        Case{"inspected", true, true, true, false, "2 / 15", "0 / 15"},
+                        Case{"profile probe", false, false, false, true, "2 / 15", "0 / 15"}}) {
     SCOPED_TRACE(c.name);
+    profile_.card_option = c.probe;
     m_->memcard_inspect = c.inspector ? inspect_two_blocks : nullptr;
     m_->memcard_inspected[0] = c.inspected;
     m_->memcard_state_bits[0] = 0x8000 | 0x4002;  // bit 15 is not a block
