@@ -28,19 +28,12 @@ void func_00887C();  // colour-flash trigger
 void func_0088A2();  // per-frame position copies of both players
 void func_0091B0();  // player 1's car update
 void func_0093E4();  // player 2's car update (A4 := player 2's record in every race)
-void func_009612();  // road-object pass (strip list of the view pass)
-void func_009C12();  // object sprite builder (own-car candidate 2)
 void func_00A43C();  // strip item step, player 1's view
 void func_00A492();  // strip item step, player 2's view
 void func_00A544();  // player-car item step, player 1's view
 void func_00A670();  // player-car item step, player 2's view
 void func_00AFC2();  // computer-car actor request, player 1's view
 void func_00B008();  // computer-car actor request, player 2's view
-void func_00B7C0();  // actor sprite step
-void func_00C2C2();  // per-line view step (line_fill_key), player 2
-void func_00C2E2();  // per-line view step (line_fill_key), player 1
-void func_00C366();  // per-line view step (walk_fill_key), player 2
-void func_00C380();  // per-line view step (walk_fill_key), player 1
 void func_00C3E2();  // deferred actor step
 void func_00CD76();  // player 2's pipeline entry
 void func_00CD84();  // player 1's pipeline entry
