@@ -19,6 +19,7 @@
 #include "guest/sprites/sprites.h"
 #include "guest/fe_helpers/fe_helpers.h"
 #include "guest/fe_screens/fe_screens.h"
+#include "guest/password/password.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_007336();  // starting order and start positions
@@ -54,6 +55,3 @@ void func_01F618();  // pre-race screen
 void func_01FD48();  // pre-race screen
 void func_020A62();  // post-race scene
 void func_02147E();  // pre-race screen
-void func_0234C6();  // password of the current state into both slots
-void func_023586();  // password decode
-void func_023BF2();  // password slot into the work record
