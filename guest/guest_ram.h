@@ -139,6 +139,8 @@ inline constexpr uint32_t player2_name = 0xFF1674;       // 12 bytes of text
 inline constexpr uint32_t player1_name = 0xFF1680;       // 12 bytes of text
 inline constexpr uint32_t track_index = 0xFF16BE;        // word: current track, 0..63
 inline constexpr uint32_t start_mode = 0xFF16C2;         // word: 0 new game, 1 first password slot, else second
+inline constexpr uint32_t game_start_source = start_mode;
+inline constexpr uint32_t password_start = start_mode;
 inline constexpr uint32_t start_track_group = 0xFF16C4;  // word: track group of the stored-password scene
 inline constexpr uint32_t demo_mode = 0xFF183A;          // word: non-zero during a demonstration race
 inline constexpr uint32_t demo_flag = demo_mode;
@@ -151,8 +153,10 @@ inline constexpr uint32_t stir_state = 0xFF1854;         // 4 longs stirred once
 inline constexpr uint32_t race_phase = 0xFF1866;         // word: $FF06 at race start, $0064 in a forced race
 inline constexpr uint32_t demo_track_cursor = 0xFF189C;  // word: next position in the demonstration list
 inline constexpr uint32_t players_option = 0xFF18A0;     // word
-inline constexpr uint32_t password_slot1 = 0xFF18A2;     // 16 characters
-inline constexpr uint32_t password_slot2 = 0xFF18B2;     // 16 characters
+inline constexpr uint32_t password_slot_1 = 0xFF18A2;    // 16 character codes: the first stored password
+inline constexpr uint32_t password_slot1 = password_slot_1;
+inline constexpr uint32_t password_slot_2 = 0xFF18B2;    // 16 character codes: the second stored password
+inline constexpr uint32_t password_slot2 = password_slot_2;
 
 // Per-player records ($458 bytes apart) and the fields the boot and the game
 // flow touch, as offsets into a record.
@@ -163,7 +167,9 @@ inline constexpr uint32_t player_record_size = 0x458;
 inline constexpr uint32_t pr_race_position = 210;  // word
 inline constexpr uint32_t pr_option_bytes = 660;   // bytes 1 to 8; the ninth at +668
 inline constexpr uint32_t pr_option_byte9 = 668;
-inline constexpr uint32_t pr_option_word = 698;    // word
+inline constexpr uint32_t pr_object_141_count = 698;  // word: contacts with track objects of attribute 141
+inline constexpr uint32_t pr_option_word = pr_object_141_count;
+inline constexpr uint32_t pr_money = pr_object_141_count;  // the password's money word (10 bits travel)
 inline constexpr uint32_t pr_setup_words = 760;    // four words
 constexpr uint32_t player_field(int player, uint32_t offset) {
   return (player == 0 ? player1_record : player2_record) + offset;
@@ -488,6 +494,10 @@ inline constexpr uint32_t mask_band_line_p1 = 0xFF230C;    // word: mask_band_li
 inline constexpr uint32_t actor_view_depth = 0xFF23E4;     // word: view_height x 8 (16-bit)
 inline constexpr uint32_t line_fill_key = 0xFF23EC;        // word, signed: keys at or below it run the first per-line step
 inline constexpr uint32_t walk_fill_key = 0xFF23EE;        // word, signed: keys at or below it run the second
+inline constexpr uint32_t line_fill_count = 0xFF23E8;      // word: view lines of the line fill (peak or trough scan)
+inline constexpr uint32_t line_fill_scroll = 0xFF23EA;     // word, signed: base of the line fill's line-buffer value
+inline constexpr uint32_t walk_fill_count = 0xFF23F0;      // word: view lines of the walk fill; $8001 when the walk chose none
+inline constexpr uint32_t road_line_tables = road_line_records;
 inline constexpr uint32_t sprite_builder_index = actor_frame;   // 0-4 build the own-car sprite; 5 and above build none
 inline constexpr uint32_t actor_request_word = actor_base_word;  // non-zero: own-car candidates 2-4 shut out, index 2
 inline constexpr uint32_t segment_lookup = segment_wrap_table;
@@ -496,6 +506,7 @@ inline constexpr uint32_t car_distance_table_ptr = road_sub_d_ptr;  // word per 
 inline constexpr uint32_t pr_view_track_pos = 116;  // long: the frame body's copy of +0 (its high word is pr_track_index)
 inline constexpr uint32_t pr_phase_source = 118;    // word: bits 12-14 give the default own-car sprite's phase
 inline constexpr uint32_t pr_view_pair_word = 120;  // long: the frame body's copy of +74, the player pair's second long
+inline constexpr uint32_t pr_handler_selector = 162;  // byte: bit 7 picks the object sprite table's words; low bits the object
 inline constexpr uint32_t pr_own_car_b = 163;       // byte: own-car candidate 2
 inline constexpr uint32_t pr_view_clear = 248;      // word: cleared by every view pass
 inline constexpr uint32_t pr_own_car_hold = 728;    // word: with +730, non-zero skips the own-car sprite

@@ -20,6 +20,7 @@
 #include "guest/fe_helpers/fe_helpers.h"
 #include "guest/fe_screens/fe_screens.h"
 #include "guest/fe_helpers/menus.h"
+#include "guest/password/password.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_007336();  // starting order and start positions
@@ -29,19 +30,12 @@ void func_00887C();  // colour-flash trigger
 void func_0088A2();  // per-frame position copies of both players
 void func_0091B0();  // player 1's car update
 void func_0093E4();  // player 2's car update (A4 := player 2's record in every race)
-void func_009612();  // road-object pass (strip list of the view pass)
-void func_009C12();  // object sprite builder (own-car candidate 2)
 void func_00A43C();  // strip item step, player 1's view
 void func_00A492();  // strip item step, player 2's view
 void func_00A544();  // player-car item step, player 1's view
 void func_00A670();  // player-car item step, player 2's view
 void func_00AFC2();  // computer-car actor request, player 1's view
 void func_00B008();  // computer-car actor request, player 2's view
-void func_00B7C0();  // actor sprite step
-void func_00C2C2();  // per-line view step (line_fill_key), player 2
-void func_00C2E2();  // per-line view step (line_fill_key), player 1
-void func_00C366();  // per-line view step (walk_fill_key), player 2
-void func_00C380();  // per-line view step (walk_fill_key), player 1
 void func_00C3E2();  // deferred actor step
 void func_00CD76();  // player 2's pipeline entry
 void func_00CD84();  // player 1's pipeline entry
@@ -62,6 +56,3 @@ void func_01F618();  // pre-race screen
 void func_01FD48();  // pre-race screen
 void func_020A62();  // post-race scene
 void func_02147E();  // pre-race screen
-void func_0234C6();  // password of the current state into both slots
-void func_023586();  // password decode
-void func_023BF2();  // password slot into the work record

@@ -37,12 +37,11 @@ constexpr uint32_t kSramSwitch = 0xA130F0;
 // YM2612 registers with a port-side effect.
 constexpr uint8_t kYmRegTimerB = 0x26;
 constexpr uint8_t kYmRegTimerControl = 0x27;
+static_assert((kYmRegTimerB & 0xFE) == 0x26 && (kYmRegTimerControl & 0xFE) == 0x26, "ym_port_effect's test");
 
 inline bool route(int kind, uint16_t z80_address, uint8_t value) {
   return g_second_z80 && g_z80_route_fn && g_z80_route_fn(kind, z80_address, value) != 0;
 }
-
-inline YmPortState* ym_68k_state(DuravurBus* bus) { return g_chip_routing_dual ? &g_ym68k : &bus->ym; }
 
 inline bool in_sram_window(const DuravurBus* bus, uint32_t a) {
   return (bus->sram_enabled & bus->sram_mapped) && a >= bus->sram_start && a <= bus->sram_end;
@@ -105,15 +104,6 @@ void io_write(DuravurBus* bus, uint32_t a, uint8_t value) {
   }
 }
 
-// A 68000 write to a YM2612 port: port-side state at once, the write itself
-// into the chip-write ring.
-void ym_port_write_68k(DuravurBus* bus, uint32_t a, uint8_t value) {
-  const int port = int(a & 3);
-  ym_write_side_effect(ym_68k_state(bus), port, value, gbus_now_68k());
-  g_snd_pcz = 0xFFFF;
-  chipwrite_push(gbus_stamp_68k(), uint8_t(port), value, CHIPW_ORIGIN_68K);
-}
-
 void psg_write_68k(uint8_t value) {
   g_snd_pcz = 0xFFFF;
   chipwrite_push(gbus_stamp_68k(), CHIPW_PORT_PSG, value, CHIPW_ORIGIN_68K);
@@ -130,7 +120,7 @@ bool z80_area_store(DuravurBus* bus, uint32_t a, uint8_t ram_byte, uint8_t port_
     const bool second = (rules & GBUS_STORE_ROUTED) && route(GBUS_ROUTE_RAM, lo, ram_byte);
     (second ? bus->z80b_ram : bus->z80_ram)[lo] = ram_byte;
   } else if (a >= kYmBase && a <= kYmEnd) {
-    ym_port_write_68k(bus, a, port_byte);
+    gbus_ym_write_68k(bus, a, port_byte);
   }
   return true;
 }
@@ -155,24 +145,18 @@ void line_write(DuravurBus* bus, uint32_t a, uint16_t w) {
 
 }  // namespace
 
-uint32_t gbus_stamp_68k() { return g_audio_cycle_counter * 7u + g_68k_stamp_rebase; }
-
-uint64_t gbus_now_68k() { return g_snd_frame * uint64_t(kMasterPerFrame) + gbus_stamp_68k(); }
-
 void ym_advance_timer_b(YmPortState* s, uint64_t now) {
-  if (!s->timer_b_running || s->period == 0 || now < s->next_expiry) return;
+  if (!ym_timer_b_due(s, now)) return;
   if (s->timer_control & 0x08) s->status |= 0x02;
   s->next_expiry += s->period * ((now - s->next_expiry) / s->period + 1);
 }
 
 void ym_write_side_effect(YmPortState* s, int port, uint8_t value, uint64_t now) {
-  ym_advance_timer_b(s, now);
-  port &= 3;
-  if ((port & 1) == 0) {
-    s->addr_latch[port >> 1] = value;
-    return;
-  }
-  if (port == 3) return;
+  ym_port_effect(s, port, value, now);
+}
+
+// Port 1 under $26 or $27 (ym_port_effect decides; timer B is already advanced).
+void ym_timer_register_write(YmPortState* s, uint8_t value, uint64_t now) {
   switch (s->addr_latch[0]) {
     case kYmRegTimerB:
       s->timer_b_value = value;
@@ -233,11 +217,7 @@ uint16_t gbus_read16(DuravurBus* bus, uint32_t address) {
       const uint8_t* ram = route(GBUS_ROUTE_RAM, uint16_t(lo), 0) ? bus->z80b_ram : bus->z80_ram;
       return z80_ram_word(ram, lo);
     }
-    if (lo <= 0x5FFF) {
-      YmPortState* s = ym_68k_state(bus);
-      ym_advance_timer_b(s, gbus_now_68k());
-      return uint16_t(s->status * 0x0101);
-    }
+    if (lo <= 0x5FFF) return uint16_t(gbus_ym_status_68k(bus) * 0x0101);
     return 0xFFFF;
   }
   if (a >= kIoBase && a <= kIoEnd) return io_read(bus, a);

@@ -23,6 +23,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/chipwrite.h"
+#include "runtime/cpu.h"
+
 struct DuravurVdp;
 struct SimInput;
 
@@ -119,10 +122,10 @@ extern uint32_t g_chip_routing_dual;   // non-zero: the 68000's YM2612 accesses 
 // Port-side state of the second YM2612 (outside the machine record).
 extern YmPortState g_ym68k;
 
-// Master-clock time of a 68000 access: frame start plus the 68000's time.
-uint64_t gbus_now_68k();
 // Chip-write stamp of a 68000 access (master clocks within the frame).
-uint32_t gbus_stamp_68k();
+[[gnu::always_inline]] inline uint32_t gbus_stamp_68k() { return g_audio_cycle_counter * 7u + g_68k_stamp_rebase; }
+// Master-clock time of a 68000 access: frame start plus the 68000's time.
+[[gnu::always_inline]] inline uint64_t gbus_now_68k() { return g_snd_frame * uint64_t(kMasterPerFrame) + gbus_stamp_68k(); }
 
 uint16_t gbus_read16(DuravurBus* bus, uint32_t address);
 
@@ -154,6 +157,43 @@ uint8_t pad_read(const DuravurBus* bus, int port);
 void ym_write_side_effect(YmPortState* state, int port, uint8_t value, uint64_t now);
 // Advances timer B to now (status bit 1 when it overflowed with bit 3 of $27 set).
 void ym_advance_timer_b(YmPortState* state, uint64_t now);
+// Part I data written while the latch holds a timer register ($26 or $27).
+void ym_timer_register_write(YmPortState* state, uint8_t value, uint64_t now);
+
+// The port side of the YM2612 as the 68000 sees it, always inline: the status
+// read and the port write of the bus decode and of translated code's access
+// lane; only a timer's change is made out of line.
+// Timer B has an expiry due at now (ym_advance_timer_b then changes state).
+[[gnu::always_inline]] inline bool ym_timer_b_due(const YmPortState* s, uint64_t now) {
+  return s->timer_b_running && s->period != 0 && now >= s->next_expiry;
+}
+[[gnu::always_inline]] inline void ym_port_effect(YmPortState* s, int port, uint8_t value, uint64_t now) {
+  if (ym_timer_b_due(s, now)) ym_advance_timer_b(s, now);
+  port &= 3;
+  if ((port & 1) == 0) {
+    s->addr_latch[port >> 1] = value;
+    return;
+  }
+  if (port == 1 && (s->addr_latch[0] & 0xFE) == 0x26) ym_timer_register_write(s, value, now);
+}
+// The 68000's YM2612: the second chip's port state under race-sound routing.
+[[gnu::always_inline]] inline YmPortState* gbus_ym_68k(DuravurBus* bus) { return g_chip_routing_dual ? &g_ym68k : &bus->ym; }
+// Status read: timer B advanced to now, the status byte (both halves of the word).
+[[gnu::always_inline]] inline uint8_t gbus_ym_status_68k(DuravurBus* bus) {
+  YmPortState* s = gbus_ym_68k(bus);
+  const uint64_t now = gbus_now_68k();
+  if (ym_timer_b_due(s, now)) ym_advance_timer_b(s, now);
+  return s->status;
+}
+// Port write ($A04000-$A04003, port = a & 3): port-side state at once, the
+// write itself into the chip-write ring.
+[[gnu::always_inline]] inline void gbus_ym_write_68k(DuravurBus* bus, uint32_t a, uint8_t value) {
+  const uint8_t port = uint8_t(a & 3);
+  const uint32_t stamp = gbus_stamp_68k();
+  ym_port_effect(gbus_ym_68k(bus), port, value, g_snd_frame * uint64_t(kMasterPerFrame) + stamp);
+  g_snd_pcz = 0xFFFF;
+  chipwrite_push(stamp, port, value, CHIPW_ORIGIN_68K);
+}
 // The VDP's DMA-source callback: gbus_read16 of g_machine's bus.
 uint16_t vdp_bus_read(void* context, uint32_t address);
 

@@ -7,13 +7,15 @@
 
 #include "runtime/cpu.h"
 
+ChipWriteRing g_chipw_ring;
+
 namespace {
 constexpr uint64_t kRingSize = kChipRingSize;
 constexpr int kOverflowReports = 9;
 
-ChipWriteEvent s_ring[kRingSize];
-uint64_t s_head;  // next write
-uint64_t s_tail;  // next read
+ChipWriteEvent (&s_ring)[kRingSize] = g_chipw_ring.entry;
+uint64_t& s_head = g_chipw_ring.head;  // next write
+uint64_t& s_tail = g_chipw_ring.tail;  // next read
 uint64_t s_overflow_count;
 
 AudioFrameEvent s_frame_list[kChipFrameListSize];
@@ -29,6 +31,7 @@ void writedump_line(uint32_t stamp, uint8_t port, uint8_t value) {
     s_writedump_looked = true;
     const char* path = getenv("DURAVUR_AUDIO_WRITEDUMP");
     if (path && path[0]) s_writedump = fopen(path, "w");
+    g_chipw_ring.plain = s_writedump == nullptr;
   }
   if (!s_writedump) return;
   unsigned long f = (unsigned long)g_snd_frame;
@@ -70,10 +73,6 @@ void audio_event_push_origin(uint32_t stamp, uint8_t port, uint8_t value, uint8_
   }
   s_ring[s_head] = ChipWriteEvent{stamp, port, value, origin, 0};
   s_head = (s_head + 1) % kRingSize;
-}
-
-void chipwrite_push(uint32_t stamp, uint8_t port, uint8_t value, uint8_t origin) {
-  audio_event_push_origin(stamp, port, value, origin);
 }
 
 size_t chipwrite_pending() { return size_t((s_head + kRingSize - s_tail) % kRingSize); }

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/cpu.h"
+
 // Element of the chip-write ring and of the snapshot section "evq".
 struct ChipWriteEvent {
   uint32_t stamp;  // master clocks since the start of the frame
@@ -41,12 +43,46 @@ static_assert(sizeof(AudioFrameEvent) == 12);
 inline bool chipw_is_ym_address(uint8_t port) { return port == 0 || port == 2; }
 inline bool chipw_is_ym_data(uint8_t port) { return port == 1 || port == 3; }
 
+// The ring's storage, kept by the functions below; chipwrite_push_plain
+// stores into it inline.
+struct ChipWriteRing {
+  uint64_t head;   // next write, reduced modulo the ring size
+  uint64_t tail;   // next read, reduced likewise
+  uint32_t plain;  // the write dump was looked for and is not open
+  ChipWriteEvent entry[kChipRingSize];
+};
+extern ChipWriteRing g_chipw_ring;
+
 // Queues one write. Sets g_snd_line from the stamp, writes the write dump when
 // DURAVUR_AUDIO_WRITEDUMP named a file, and drops the write when the ring is
 // full (the first 9 drops are reported).
 void audio_event_push_origin(uint32_t stamp, uint8_t port, uint8_t value, uint8_t origin);
+
+// The common case of that push, inline: no write dump and room in the ring,
+// so the line is set and the write stored. False when it is not that case;
+// nothing has been done then.
+[[gnu::always_inline]] inline bool chipwrite_push_plain(uint32_t stamp, uint8_t port, uint8_t value,
+                                                        uint8_t origin) {
+  ChipWriteRing& r = g_chipw_ring;
+  const uint64_t h = r.head;
+  const uint64_t next = (h + 1) & (kChipRingSize - 1);
+  if (!r.plain || next == (r.tail & (kChipRingSize - 1))) [[unlikely]]
+    return false;
+  g_snd_line = stamp / kMasterPerLine;
+  // The entry {stamp, port, value, origin, 0} as one store.
+  const uint64_t e = uint64_t(stamp) | uint64_t(port) << 32 | uint64_t(value) << 40 | uint64_t(origin) << 48;
+  __builtin_memcpy(&r.entry[h], &e, sizeof e);
+  r.head = next;
+  return true;
+}
+static_assert((kChipRingSize & (kChipRingSize - 1)) == 0);
+static_assert(sizeof(ChipWriteEvent) == 8 && offsetof(ChipWriteEvent, port) == 4 && offsetof(ChipWriteEvent, origin) == 6);
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "an entry is stored as one little-endian word");
+
 // Same as audio_event_push_origin (the name the bus and Z80 maps use).
-void chipwrite_push(uint32_t stamp, uint8_t port, uint8_t value, uint8_t origin);
+[[gnu::always_inline]] inline void chipwrite_push(uint32_t stamp, uint8_t port, uint8_t value, uint8_t origin) {
+  if (!chipwrite_push_plain(stamp, port, value, origin)) audio_event_push_origin(stamp, port, value, origin);
+}
 
 // Number of writes waiting in the ring.
 size_t chipwrite_pending();

@@ -1,9 +1,11 @@
 // The inline path of translated code's memory accesses (the helper layer's
 // m68k_read8 ... m68k_write32; glue_helpers.h maps those names here).
 //
-// Work RAM (every mirror whose low 24 bits are $FF0000-$FFFFFF) and ROM reads
-// (below $400000) are served here in one of two lanes; every step of the
-// out-of-line access is kept, in its order and before the bytes are touched:
+// Work RAM (every mirror whose low 24 bits are $FF0000-$FFFFFF), ROM reads
+// (below $400000) and byte reads and writes of the YM2612 ports
+// ($A04000-$A04003: the status read, the port write into the chip-write ring)
+// are served here in one of two lanes; every step of the out-of-line access
+// is kept, in its order and before the bytes or the chip are touched:
 //   1. watchdog count (the access that would reach the limit goes out of line)
 //   2. bus ring
 //   3. spin detection (word and long reads) or the Z80-poll reset (byte reads)
@@ -16,7 +18,7 @@
 // (cycles_left follows from the deadline) and clears the stall count.
 // The free lane: no budget check is due (no slice, or a handler runs: the
 // spin detector is cleared then) and the region's bit of the gate word
-// g_m68k_fast is set.
+// g_m68k_fast is set (the ROM and YM2612 bits are tested in both lanes).
 // Anything else (a spent slice, a slice without its deadline, devices, the
 // cartridge-RAM window, flat test memory, a running access trace, a word at
 // $FFFFFF or the last ROM byte, a long that wraps) calls the out-of-line
@@ -26,9 +28,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/bus.h"
 #include "runtime/cpu.h"
 #include "runtime/glue.h"
 #include "runtime/m68k_access.h"
+#include "runtime/machine.h"
 
 // The hot helpers of translated code: always inlined, whatever the size of
 // the routine that uses them.
@@ -154,6 +158,27 @@ GLUE_INLINE void glue_lane_write8(uint32_t a, uint8_t* p, uint32_t c, uint64_t, 
   p[0] = uint8_t(value);
 }
 
+// The YM2612 ports' byte lanes (`p` unused): the bus decode's status read
+// and port write without the decode.
+template <bool Slice>
+GLUE_INLINE uint32_t glue_lane_ym_read8(uint32_t a, const uint8_t*, uint32_t c, uint64_t) {
+  if (glue_watchdog_near()) [[unlikely]]
+    return m68k_read8(a);
+  glue_access_note(a, M68K_ACC_R8);
+  s_z80poll_last_addr = 0;
+  s_z80poll_streak = 0;
+  glue_lane_budget<Slice>(c);
+  return gbus_ym_status_68k(&g_machine.bus);
+}
+template <bool Slice>
+GLUE_INLINE void glue_lane_ym_write8(uint32_t a, uint8_t*, uint32_t c, uint64_t, uint32_t value) {
+  if (glue_watchdog_near()) [[unlikely]]
+    return m68k_write8(a, value);
+  glue_access_note(a, M68K_ACC_W8);
+  glue_lane_budget<Slice>(c);
+  gbus_ym_write_68k(&g_machine.bus, a, uint8_t(value));
+}
+
 // ---------------------------------------------------------------- the six
 
 // Both lanes of a region: the slice lane first, the free lane, else out of line.
@@ -168,9 +193,10 @@ GLUE_INLINE void glue_lane_write8(uint32_t a, uint8_t* p, uint32_t c, uint64_t, 
     return out(a __VA_OPT__(, ) __VA_ARGS__);                        \
   } while (0)
 
-// Work RAM, then ROM while its gate bit is set, else out of line; an access
-// that would wrap at $FFFFFF or past the end of ROM is left out of line.
-#define GLUE_LANE_READ(span, lane, out)                        \
+// Work RAM, then ROM while its gate bit is set, then `more` (the YM2612
+// ports of byte accesses), else out of line; an access that would wrap at
+// $FFFFFF or past the end of ROM is left out of line.
+#define GLUE_LANE_READ(span, lane, out, more)                  \
   const uint32_t a = address & 0xFFFFFF;                      \
   if (__builtin_expect(a - 0xFF0000u <= 0x10000u - span, 1)) { \
     const uint8_t* p = &g_ram[a - 0xFF0000u];                  \
@@ -180,27 +206,41 @@ GLUE_INLINE void glue_lane_write8(uint32_t a, uint8_t* p, uint32_t c, uint64_t, 
     const uint8_t* p = &g_rom[a];                              \
     GLUE_LANES(lane, out, 0);                                    \
   }                                                            \
+  more;                                                        \
   return out(a)
 
-#define GLUE_LANE_WRITE(span, lane, out)                       \
+#define GLUE_LANE_WRITE(span, lane, out, more)                 \
   const uint32_t a = address & 0xFFFFFF;                      \
   if (__builtin_expect(a - 0xFF0000u <= 0x10000u - span, 1)) { \
     uint8_t* p = &g_ram[a - 0xFF0000u];                        \
     GLUE_LANES(lane, out, M68K_FAST_RAM, value);                    \
   }                                                            \
+  more;                                                        \
   return out(a, value)
 
-GLUE_INLINE uint32_t glue_read16(uint32_t address) { GLUE_LANE_READ(2, glue_lane_read16, m68k_read16); }
-GLUE_INLINE uint32_t glue_read32(uint32_t address) { GLUE_LANE_READ(4, glue_lane_read32, m68k_read32); }
-GLUE_INLINE uint32_t glue_read8(uint32_t address) { GLUE_LANE_READ(1, glue_lane_read8, m68k_read8); }
+// A byte at a YM2612 port while its gate bit is set, in both lanes.
+#define GLUE_LANE_YM(lane, out, ...)                                \
+  if (a - 0xA04000u <= 3u && (g_m68k_fast & M68K_FAST_YM)) {       \
+    [[maybe_unused]] uint8_t* p = nullptr;                          \
+    GLUE_LANES(lane, out, 0 __VA_OPT__(, ) __VA_ARGS__);            \
+  }
+
+GLUE_INLINE uint32_t glue_read16(uint32_t address) { GLUE_LANE_READ(2, glue_lane_read16, m68k_read16, ); }
+GLUE_INLINE uint32_t glue_read32(uint32_t address) { GLUE_LANE_READ(4, glue_lane_read32, m68k_read32, ); }
+GLUE_INLINE uint32_t glue_read8(uint32_t address) {
+  GLUE_LANE_READ(1, glue_lane_read8, m68k_read8, GLUE_LANE_YM(glue_lane_ym_read8, m68k_read8));
+}
 GLUE_INLINE void glue_write16(uint32_t address, uint32_t value) {
-  GLUE_LANE_WRITE(2, glue_lane_write16, m68k_write16);
+  GLUE_LANE_WRITE(2, glue_lane_write16, m68k_write16, );
 }
 GLUE_INLINE void glue_write32(uint32_t address, uint32_t value) {
-  GLUE_LANE_WRITE(4, glue_lane_write32, m68k_write32);
+  GLUE_LANE_WRITE(4, glue_lane_write32, m68k_write32, );
 }
-GLUE_INLINE void glue_write8(uint32_t address, uint32_t value) { GLUE_LANE_WRITE(1, glue_lane_write8, m68k_write8); }
+GLUE_INLINE void glue_write8(uint32_t address, uint32_t value) {
+  GLUE_LANE_WRITE(1, glue_lane_write8, m68k_write8, GLUE_LANE_YM(glue_lane_ym_write8, m68k_write8, value));
+}
 
 #undef GLUE_LANES
 #undef GLUE_LANE_READ
 #undef GLUE_LANE_WRITE
+#undef GLUE_LANE_YM

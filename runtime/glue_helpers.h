@@ -507,6 +507,39 @@ GLUE_INLINE uint32_t glue_ror(uint32_t v, uint32_t count) {
   return r;
 }
 
+// ROXL / ROXR: rotates through the extend bit (Bits + 1 places); C and X
+// take the last bit out, C = X when the count is 0, V cleared.
+template <int Bits>
+GLUE_INLINE uint32_t glue_roxl(uint32_t v, uint32_t count) {
+  constexpr uint32_t m = glue_mask<Bits>();
+  const uint32_t n = (count & 63) % (Bits + 1);
+  uint32_t x = (g_cpu.SR & SR_X) ? 1 : 0;
+  v &= m;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t out = (v >> (Bits - 1)) & 1;
+    v = ((v << 1) | x) & m;
+    x = out;
+  }
+  glue_nz<Bits>(v);
+  g_cpu.SR = uint16_t((g_cpu.SR & ~(SR_X | SR_C)) | (x ? SR_X | SR_C : 0));
+  return v;
+}
+template <int Bits>
+GLUE_INLINE uint32_t glue_roxr(uint32_t v, uint32_t count) {
+  constexpr uint32_t m = glue_mask<Bits>();
+  const uint32_t n = (count & 63) % (Bits + 1);
+  uint32_t x = (g_cpu.SR & SR_X) ? 1 : 0;
+  v &= m;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t out = v & 1;
+    v = (v >> 1) | (x << (Bits - 1));
+    x = out;
+  }
+  glue_nz<Bits>(v);
+  g_cpu.SR = uint16_t((g_cpu.SR & ~(SR_X | SR_C)) | (x ? SR_X | SR_C : 0));
+  return v;
+}
+
 // EXT.W, EXT.L, SWAP on a data register.
 GLUE_INLINE void glue_ext_w(uint32_t& dn) { glue_set<16>(dn, glue_nz<16>(glue_sext8(dn))); }
 GLUE_INLINE void glue_ext_l(uint32_t& dn) { dn = glue_nz<32>(glue_sext16(dn)); }

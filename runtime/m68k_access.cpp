@@ -28,6 +28,7 @@ namespace {
 constexpr uint32_t kZ80BusReq = 0xA11100;
 constexpr uint32_t kMailboxA = 0xA01FFD;
 constexpr uint32_t kMailboxB = 0xA01FFF;
+constexpr uint32_t kYmPortFirst = 0xA04000, kYmPortLast = 0xA04003;
 
 inline DuravurBus* bus() { return &g_machine.bus; }
 
@@ -253,13 +254,15 @@ void m68k_write8_rest(uint32_t a, uint32_t value) {
 void m68k_fast_recompute() {
   uint32_t fast = 0;
   if (!g_m68k_flat && !s_access_traced) {
-    fast = M68K_FAST_RAM | M68K_FAST_ROM;
+    fast = M68K_FAST_RAM | M68K_FAST_ROM | M68K_FAST_YM;
     const DuravurBus* b = bus();
     if (b->sram_enabled && b->sram_mapped) {
-      // The window decodes before ROM and work RAM on reads: a region it
-      // overlaps goes out of line while it is mapped.
+      // The window decodes before ROM, work RAM and the Z80 area (the
+      // 68000's stores take it first too): a region it overlaps goes out of
+      // line while it is mapped.
       if (b->sram_start <= 0x3FFFFF) fast &= ~M68K_FAST_ROM;
       if (b->sram_end >= 0xFF0000) fast &= ~M68K_FAST_RAM;
+      if (b->sram_start <= kYmPortLast && b->sram_end >= kYmPortFirst) fast &= ~M68K_FAST_YM;
     }
   }
   g_m68k_fast = fast;

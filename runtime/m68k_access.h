@@ -116,11 +116,12 @@ void m68k_write32_FFFA00(uint32_t value);
 // ---- the inline path's gate
 //
 // g_m68k_fast says which regions translated code may serve inline: work RAM
-// (reads and writes) and ROM (reads). Clear while flat test memory is
-// installed, while an access trace records, and for a region the
-// cartridge-RAM window lies over when it is mapped. Recomputed wherever one
-// of those changes (m68k_fast_recompute); 0 until the machine is set up.
-enum : uint32_t { M68K_FAST_RAM = 1u, M68K_FAST_ROM = 2u };
+// (reads and writes), ROM (reads) and the YM2612 ports $A04000-$A04003 (byte
+// reads and writes). Clear while flat test memory is installed, while an
+// access trace records, and for a region the cartridge-RAM window lies over
+// when it is mapped. Recomputed wherever one of those changes
+// (m68k_fast_recompute); 0 until the machine is set up.
+enum : uint32_t { M68K_FAST_RAM = 1u, M68K_FAST_ROM = 2u, M68K_FAST_YM = 4u };
 extern uint32_t g_m68k_fast;
 void m68k_fast_recompute();
 // An access trace that wraps the out-of-line functions starts (1) or stops

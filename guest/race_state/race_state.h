@@ -3,8 +3,8 @@
 // limit, pads, Start and pause, the engine sound, the car updates and the
 // state choice), the race pad reader, the start-state handlers, the racing,
 // finish-confirm and after-finish states with their common tail and helpers,
-// and the race-start state of the race main; declarations and their sorted
-// dispatch table.
+// and the race-start state of the race main, and the object sprite builder of
+// the view passes; declarations and their sorted dispatch table.
 #pragma once
 
 #include <array>
@@ -41,14 +41,16 @@ void func_00E068();  // per-player step runner
 void func_00E146();  // race_phase step
 void func_00E1DE();  // branch to the finish step
 void func_00E1E2();  // finish test
+// Object sprite builder (object_sprite.cpp).
+void func_009C12();  // animated object: tile DMA slot and one 2 x 2-cell sprite on odd frames
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 25> kRaceStateDispatch{{
-    {0x00D7A6, func_00D7A6}, {0x00DAE8, func_00DAE8}, {0x00DB02, func_00DB02}, {0x00DD62, func_00DD62},
-    {0x00DD8E, func_00DD8E}, {0x00DDB6, func_00DDB6}, {0x00DDDE, func_00DDDE}, {0x00DE0C, func_00DE0C},
-    {0x00DE12, func_00DE12}, {0x00DE18, func_00DE18}, {0x00DE26, func_00DE26}, {0x00DE32, func_00DE32},
-    {0x00DE42, func_00DE42}, {0x00DE4E, func_00DE4E}, {0x00DE82, func_00DE82}, {0x00DEAE, func_00DEAE},
-    {0x00DF18, func_00DF18}, {0x00DF2C, func_00DF2C}, {0x00DF36, func_00DF36}, {0x00DF8C, func_00DF8C},
-    {0x00E068, func_00E068}, {0x00E146, func_00E146}, {0x00E15A, func_00E15A}, {0x00E1DE, func_00E1DE},
-    {0x00E1E2, func_00E1E2},
+inline constexpr std::array<DispatchEntry, 26> kRaceStateDispatch{{
+    {0x009C12, func_009C12}, {0x00D7A6, func_00D7A6}, {0x00DAE8, func_00DAE8}, {0x00DB02, func_00DB02},
+    {0x00DD62, func_00DD62}, {0x00DD8E, func_00DD8E}, {0x00DDB6, func_00DDB6}, {0x00DDDE, func_00DDDE},
+    {0x00DE0C, func_00DE0C}, {0x00DE12, func_00DE12}, {0x00DE18, func_00DE18}, {0x00DE26, func_00DE26},
+    {0x00DE32, func_00DE32}, {0x00DE42, func_00DE42}, {0x00DE4E, func_00DE4E}, {0x00DE82, func_00DE82},
+    {0x00DEAE, func_00DEAE}, {0x00DF18, func_00DF18}, {0x00DF2C, func_00DF2C}, {0x00DF36, func_00DF36},
+    {0x00DF8C, func_00DF8C}, {0x00E068, func_00E068}, {0x00E146, func_00E146}, {0x00E15A, func_00E15A},
+    {0x00E1DE, func_00E1DE}, {0x00E1E2, func_00E1E2},
 }};

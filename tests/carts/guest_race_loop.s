@@ -50,11 +50,11 @@ cart_start:
         move.w  20(a4),134(a4)
         move.w  22(a4),132(a4)
 .endm
-| assembly stops when a call site or routine is not at its address
+| a call site or routine that must stand at its address: assembly stops when
+| the code before it runs past it, and a gap left before it holds $FFFF words
+| (line-F traps when run)
 .macro expect addr
-        .if . - cart_start - \addr
-        .error "not at the expected address"
-        .endif
+        .org \addr, 0xFF
 .endm
 | a stand-in that returns at once
 .macro ret_at addr
@@ -516,9 +516,328 @@ passes_done:
         ret_at  0x0088A2
         ret_at  0x00893A
         ret_at  0x008B32
+
+| ---------------------------------------------------------------- road-object pass
+
+        .equ ROAD_FLAGS, 0xFF23BE
+        .equ FILL_COUNT, 0xFF23E8
+        .equ FILL_SCROLL,0xFF23EA
+        .equ FILL_KEY,   0xFF23EC
+        .equ WALK_KEY,   0xFF23EE
+        .equ WALK_COUNT, 0xFF23F0
+        .equ VIEW_HEIGHT,0xFF17BC
+
+| Group copy: D0.w leading words of the first group blanked (0, 1, 2, or 3
+| and more), then D6.w + 1 groups in all, each the words +2, +4, +6 of the
+| record below A1 and a 0 word, written downward from A0. A non-zero copied
+| word +2 equal to D1 or D2 sets flag bit 0 or 1 and counts in D4; every
+| word +0 is ORed into D5.
+        at 0x0095BC
+group_copy:
+        tst.w   d0
+        beq.s   4f
+        subq.w  #1,d0
+        beq.s   1f
+        subq.w  #1,d0
+        beq.s   2f
+        clr.l   -(a0)
+        clr.l   -(a0)
+        subq.w  #6,a1
+        bra.s   7f
+1:      clr.l   -(a0)
+        subq.w  #2,a1
+        move.w  -(a1),-(a0)
+        bra.s   5f
+2:      clr.w   -(a0)
+        clr.l   -(a0)
+        subq.w  #4,a1
+        bra.s   5f
+4:      clr.w   -(a0)
+        move.l  -(a1),-(a0)
+5:      move.w  -(a1),d0
+        beq.s   6f
+        cmp.w   d1,d0
+        bne.s   3f
+        bset    #0,(ROAD_FLAGS-RAM)(a3)
+        addq.w  #1,d4
+        bra.s   6f
+3:      cmp.w   d2,d0
+        bne.s   6f
+        bset    #1,(ROAD_FLAGS-RAM)(a3)
+        addq.w  #1,d4
+6:      move.w  d0,-(a0)
+7:      or.w    -2(a1),d5
+        suba.w  d3,a1
+        dbf     d6,4b
+        rts
+
+| Road-object pass: the ten groups, then at most one fill prepared.
+        at 0x009612
+        move.w  #0xFD00,d1
+        move.w  #0xFC00,d2
+        moveq   #0,d4
+        moveq   #0,d5
+        subq.w  #1,d6
+        rol.w   #2,d0
+        not.w   d0
+        andi.w  #3,d0
+        swap    d7
+        move.w  d0,d7
+        expect  0x00962C
+        bsr.s   group_copy
+        moveq   #0,d6
+        move.w  d7,d0
+        expect  0x009632
+        bsr.s   group_copy
+        swap    d7
+        tst.w   d4
+        bne.w   9f
+        move.w  d5,d4
+        andi.w  #0xFF00,d5
+        bmi.s   2f
+        bne.s   1f
+        andi.w  #0x00FF,d4
+        beq.w   9f
+        bra.w   walk_9612
+| peak scan: bit 3, best from $8001 up; trough scan: bit 4, from $7FFF down
+1:      moveq   #3,d3
+        move.w  #0x8001,d5
+        bra.s   3f
+2:      moveq   #4,d3
+        move.w  #0x7FFF,d5
+3:      move.w  d7,d0
+        move.w  (VIEW_HEIGHT-RAM)(a3),d7
+        subi.w  #32,d7
+        move.w  d7,d2
+        sub.w   d0,d7
+        subq.w  #1,d7
+        move.w  d2,d0
+        add.w   d0,d0
+        add.w   d2,d0
+        add.w   d0,d0
+        adda.w  d0,a4
+        moveq   #2,d6
+4:      moveq   #0,d4
+5:      subq.w  #2,a4
+        move.w  -(a4),d1
+        move.w  -(a4),d0
+        lsr.w   #4,d1
+        sub.w   d1,d0
+        btst    #0,d3
+        beq.s   6f
+        cmp.w   d5,d0
+        blt.s   7f
+        bra.s   8f
+6:      cmp.w   d5,d0
+        bgt.s   7f
+8:      movea.l a4,a0
+        move.w  d0,d5
+        subq.w  #1,d2
+        dbf     d7,4b
+        bra.s   10f
+7:      tst.w   d7
+        ble.s   10f
+        subq.w  #1,d7
+        addq.w  #1,d4
+        cmpi.w  #2,d4
+        blt.s   5b
+10:     bset    d3,(ROAD_FLAGS-RAM)(a3)
+        move.w  d2,(FILL_COUNT-RAM)(a3)
+        move.w  4(a0),d0
+        lsr.w   #8,d0
+        move.w  d0,(FILL_KEY-RAM)(a3)
+        lsr.w   #4,d0
+        add.w   d0,d0
+        move.w  fill_scroll_table(pc,d0.w),d0
+        btst    #0,d3
+        beq.s   11f
+        neg.w   d0
+11:     add.w   d0,d5
+        move.w  d5,(FILL_SCROLL-RAM)(a3)
+9:      rts
+| fixture of the scroll table (the cartridge's words come with its image)
+        at 0x009716
+fill_scroll_table:
+        .word   0x0000, 0x0011, 0x0022, 0x0033, 0x0044, 0x0055, 0x0066, 0x0077
+        .word   0x0088, 0x0099, 0x00AA, 0x00BB, 0x00CC, 0x00DD, 0x00EE, 0x7F00
+| span walk: the largest line value up to its entry's word +4
+walk_9612:
+        moveq   #63,d7
+        moveq   #0,d6
+        move.w  #0x8001,d5
+        move.w  d5,d3
+        moveq   #6,d4
+        lea     (0xFF1256-RAM)(a3),a4
+        movea.l (0xFF221E-RAM)(a3),a0
+1:      move.w  (a0)+,d0
+        lsr.w   #5,d0
+        move.w  d0,d1
+        lsr.w   #1,d1
+        add.w   d0,d1
+        move.w  (a4)+,d0
+        sub.w   d1,d0
+        cmp.w   d5,d0
+        ble.s   2f
+        cmp.w   (a4),d0
+        bgt.s   2f
+        move.w  d0,d5
+        move.w  d6,d3
+2:      addq.w  #1,d6
+        adda.w  d4,a4
+        dbf     d7,1b
+        move.w  d3,(WALK_KEY-RAM)(a3)
+        move.w  d5,(WALK_COUNT-RAM)(a3)
+        bset    #5,(ROAD_FLAGS-RAM)(a3)
+        rts
+
         ret_at  0x00977C
         ret_at  0x009FB6
+
+| ---------------------------------------------------------------- mask band
+
+        .equ MASK_Y,     0xFF2322
+        .equ MASK_LINE,  0xFF244E
+        .equ SPRITE_Y,   0xFF2452
+        .equ LIST_PTR,   0xFF2316
+        .equ LIST_INDEX, 0xFF22D8
+
+| The band's sprite y; appended now (mask_band_y negative) or deferred.
+        at 0x00B7C0
+        move.w  (MASK_LINE-RAM)(a3),d0
+        add.w   (SPRITE_Y-RAM)(a3),d0
+        tst.w   (MASK_Y-RAM)(a3)
+        bpl.s   band_defer
+| Two one-cell, four-cell-tall entries at x 0 and 1 with y D0.
+        expect  0x00B7CE
+        movea.l (LIST_PTR-RAM)(a3),a2
+        move.w  (LIST_INDEX-RAM)(a3),d3
+        ble.s   1f
+        lsl.w   #3,d3
+        lea     (a2,d3.w),a2
+        move.w  #0,-(a2)
+        move.w  #3,-(a2)
+        move.w  #0x0300,-(a2)
+        move.w  d0,-(a2)
+        move.w  #1,-(a2)
+        move.w  #3,-(a2)
+        move.w  #0x0300,-(a2)
+        move.w  d0,-(a2)
+        move.w  #0xFFFF,(MASK_Y-RAM)(a3)
+        subq.w  #2,(LIST_INDEX-RAM)(a3)
+1:      clr.w   (MASK_LINE-RAM)(a3)
+        rts
+| The deferred band keeps the smallest y.
+        expect  0x00B80A
+band_defer:
+        cmp.w   (MASK_Y-RAM)(a3),d0
+        bge.s   1f
+        move.w  d0,(MASK_Y-RAM)(a3)
+1:      clr.w   (MASK_LINE-RAM)(a3)
+        rts
+
         ret_at  0x00B85E
+
+| ---------------------------------------------------------------- line fills
+
+        .equ LINE_TABLE_PTR, 0xFF231A
+        .equ DRAWN,      0xFF22E8
+
+| fill_entry P, line: P = 1 or 2; line = 1 the line fill (A1 saved and set
+| to the player's line buffer), 0 the walk fill.
+.macro fill_entry P, line
+        .if \P == 1
+        ori.b   #2,(0xFF1B9C-RAM)(a3)
+        .else
+        ori.b   #2,(0xFF1FF4-RAM)(a3)
+        .endif
+        movem.w d0-d2,-(a7)
+        .if \line
+        movem.l a0-a1,-(a7)
+        .if \P == 1
+        lea     (0xFF386A-RAM)(a3),a1
+        .else
+        lea     (0xFF3A06-RAM)(a3),a1
+        .endif
+        .else
+        move.l  a0,-(a7)
+        .endif
+        movea.l (LINE_TABLE_PTR-RAM)(a3),a0
+        .if \P == 1
+        lea     56(a0),a0
+        move.w  #8,d2
+        .else
+        lea     880(a0),a0
+        move.w  #111,d2
+        .endif
+.endm
+        at 0x00C2C2
+        fill_entry 2, 1
+        bra.s   line_fill
+        expect  0x00C2E2
+        fill_entry 1, 1
+| Line fill: falling scroll words from 120 - D2, the line buffer value from
+| line_fill_scroll + $80 (peak: $100 + v, trough: $200 + v; out of range 0 or
+| no fill).
+        expect  0x00C300
+line_fill:
+        move.w  (FILL_SCROLL-RAM)(a3),d0
+        addi.w  #0x80,d0
+        btst    #4,(ROAD_FLAGS-RAM)(a3)
+        bne.s   3f
+        tst.w   d0
+        bmi.s   9f
+        cmpi.w  #0x100,d0
+        bge.s   1f
+        addi.w  #0x100,d0
+        bra.s   5f
+1:      moveq   #0,d0
+        bra.s   5f
+3:      tst.w   d0
+        bmi.s   4f
+        cmpi.w  #0x100,d0
+        bge.s   9f
+        addi.w  #0x200,d0
+        bra.s   5f
+4:      moveq   #0,d0
+5:      move.w  (FILL_COUNT-RAM)(a3),d7
+        subq.w  #1,d7
+        bmi.s   9f
+        moveq   #120,d4
+        sub.w   d2,d4
+6:      move.w  d4,(a0)
+        addq.w  #8,a0
+        move.w  d0,(a1)+
+        subq.w  #1,d4
+        dbf     d7,6b
+        st      (DRAWN-RAM)(a3)
+9:      move.w  #0x8000,(FILL_KEY-RAM)(a3)
+        movem.l (a7)+,a0-a1
+        movem.w (a7)+,d0-d2
+        rts
+
+        at 0x00C366
+        fill_entry 2, 0
+        bra.s   walk_fill
+        expect  0x00C380
+        fill_entry 1, 0
+| Walk fill: falling scroll words from 104 - D2.
+        expect  0x00C398
+walk_fill:
+        moveq   #104,d4
+        move.w  (WALK_COUNT-RAM)(a3),d7
+        subq.w  #1,d7
+        bmi.s   9f
+        sub.w   d2,d4
+        st      (DRAWN-RAM)(a3)
+6:      move.w  d4,(a0)
+        addq.w  #8,a0
+        subq.w  #1,d4
+        dbf     d7,6b
+9:      move.w  #0x8000,(FILL_KEY-RAM)(a3)
+        movea.l (a7)+,a0
+        movem.w (a7)+,d0-d2
+        rts
+
         ret_at  0x00DAE8
         ret_at  0x00DB02
 

@@ -95,6 +95,84 @@ reset:  bra.s   reset
         lea     P2,a4
         rts
 
+| ---------------------------------------------------------------- object sprite builder
+
+| One 2 x 2-cell sprite of object D0.w (0-4) on odd race_frame_counter
+| values: the DMA source of animation frame 1, 0, 1, 2 into the slot at A0,
+| then, with room in the list, one entry below sprite_list_index; D0.b $FF
+| when appended, else 0. A4 the PlayerRecord, D7.w the attribute base.
+        at 0x009C12
+        move.w  (0xFF23B4-RAM)(a3),d5
+        lsr.w   #1,d5
+        bcs.s   1f
+3:      clr.b   d0
+        rts
+1:      andi.w  #3,d5
+        bne.s   2f
+        moveq   #2,d5
+2:      subq.w  #1,d5
+        lsl.w   #7,d5
+        lea     (0x0EBEBA).l,a1
+        adda.w  d5,a1
+        move.l  a1,d5
+        lsr.l   #1,d5
+        move.w  #0x9500,d4
+        move.b  d5,d4
+        swap    d4
+        lsr.l   #8,d5
+        move.w  #0x9600,d4
+        move.b  d5,d4
+        lsr.l   #8,d5
+        andi.w  #0x7F,d5
+        ori.w   #0x9700,d5
+        move.l  d4,(a0)+
+        move.w  d5,(a0)+
+        move.w  #0x0500,d4
+        moveq   #-16,d5
+        add.w   (0xFF17EC-RAM)(a3),d5
+        add.w   (0xFF2452-RAM)(a3),d5
+        move.w  (0xFF17E8-RAM)(a3),d6
+        addi.w  #0x100,d6
+        move.w  d0,d3
+        add.w   d0,d0
+        move.w  d0,d1
+        add.w   d0,d0
+        add.w   d0,d0
+        add.w   d1,d0
+        lea     object_sprite_table(pc,d0.w),a1
+        movea.l (0xFF2316-RAM)(a3),a2
+        move.w  (0xFF22D8-RAM)(a3),d0
+        move.w  d0,d1
+        subq.w  #1,d0
+        ble.s   3b
+        move.w  d0,(0xFF22D8-RAM)(a3)
+        lsl.w   #3,d1
+        adda.w  d1,a2
+        add.w   (a1)+,d5
+        btst    #7,162(a4)
+        bne.s   4f
+        addq.w  #4,a1
+4:      add.w   (a1)+,d6
+        move.w  (a1)+,d1
+        add.w   d7,d1
+        move.w  d6,-(a2)
+        move.w  d1,-(a2)
+        move.w  d4,-(a2)
+        move.w  d5,-(a2)
+        andi.b  #0x8D,162(a4)
+        or.b    d3,162(a4)
+        st      d0
+        rts
+| fixture of the object sprite table (y, x and attribute with bit 7 of +162
+| set, x and attribute with it clear); the cartridge's come with its image
+        at 0x009CBE
+object_sprite_table:
+        .word   0x0001, 0x0010, 0x0100, 0x0020, 0x0200
+        .word   0x0002, 0x0030, 0x0300, 0x0040, 0x0400
+        .word   0xFFF8, 0x0050, 0x0500, 0x0060, 0x0600
+        .word   0x0004, 0x0070, 0x0700, 0x0080, 0x0800
+        .word   0x0005, 0x0090, 0x0900, 0x00A0, 0x0A00
+
         at 0x00CD76
         tst.w   (TWO_PLAYER-RAM)(a3)
         beq.s   1f

@@ -5,11 +5,13 @@
 // word follows the memory map.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "runtime/chipwrite.h"
 #include "runtime/glue.h"
 #include "runtime/glue_helpers.h"
 #include "runtime/sched_layout.h"
@@ -21,6 +23,7 @@ using namespace m68k_test;
 
 int s_hook_calls;
 int s_yields;
+uint64_t s_overflows_before;  // the ring's drop count is kept for the process
 
 int count_yield(int, const char*) {
   s_yields++;
@@ -38,7 +41,15 @@ struct Outcome {
   uint32_t audio_mark;
   int hook_calls, yields;
   uint32_t sram_mapped;
+  YmPortState ym, ym_second;  // the YM2612 ports' state, as the guest's status reads see it
+  std::vector<ChipWriteEvent> chip_writes;
+  uint64_t chip_overflows;
+  uint32_t snd_pcz, snd_line;
 };
+
+bool same_ym(const YmPortState& a, const YmPortState& b) {
+  return std::memcmp(a.addr_latch, b.addr_latch, 6) == 0 && a.next_expiry == b.next_expiry && a.period == b.period;
+}
 
 Outcome capture(uint32_t value) {
   Outcome o;
@@ -60,6 +71,13 @@ Outcome capture(uint32_t value) {
   o.hook_calls = s_hook_calls;
   o.yields = s_yields;
   o.sram_mapped = g_machine.bus.sram_mapped;
+  o.ym = g_machine.bus.ym;
+  o.ym_second = g_ym68k;
+  o.chip_writes.resize(chipwrite_pending());
+  o.chip_writes.resize(chipwrite_peek(o.chip_writes.data(), o.chip_writes.size()));
+  o.chip_overflows = chipwrite_overflow_count() - s_overflows_before;
+  o.snd_pcz = g_snd_pcz;
+  o.snd_line = g_snd_line;
   return o;
 }
 
@@ -86,6 +104,15 @@ std::string diff(const Outcome& a, const Outcome& b) {
   field("hook_calls", a.hook_calls, b.hook_calls);
   field("yields", a.yields, b.yields);
   field("sram_mapped", a.sram_mapped, b.sram_mapped);
+  if (!same_ym(a.ym, b.ym)) d += "YM2612 port state; ";
+  if (!same_ym(a.ym_second, b.ym_second)) d += "second YM2612 port state; ";
+  field("chip writes", a.chip_writes.size(), b.chip_writes.size());
+  if (a.chip_writes.size() == b.chip_writes.size() &&
+      std::memcmp(a.chip_writes.data(), b.chip_writes.data(), a.chip_writes.size() * sizeof(ChipWriteEvent)) != 0)
+    d += "chip-write ring; ";
+  field("chip-write overflows", a.chip_overflows, b.chip_overflows);
+  field("snd_pcz", a.snd_pcz, b.snd_pcz);
+  field("snd_line", a.snd_line, b.snd_line);
   return d;
 }
 
@@ -98,6 +125,27 @@ struct State {
 void slice(int32_t left, uint32_t charged) {
   g_native_register_budget = {0, 1, 0, 1, left, 1000};
   g_audio_cycle_counter = 1000 + charged;
+}
+
+// The chip-write ring with one entry short of its capacity: full.
+void fill_chip_ring() {
+  static const std::vector<ChipWriteEvent> full(kChipRingSize - 1, ChipWriteEvent{5, 1, 2, 0, 0});
+  chipwrite_restore(full.data(), full.size());
+}
+
+// Timer B running with its expiry behind the access's time, overflow flag
+// enabled, the part I latch at $27 (the timer control) and a stamp rebase in
+// a later frame.
+void ym_ports_busy(YmPortState& s) {
+  g_snd_frame = 3;
+  g_68k_stamp_rebase = 7000;
+  s.addr_latch[0] = 0x27;
+  s.addr_latch[1] = 0xB4;
+  s.timer_b_value = 0xF0;
+  s.timer_control = 0x0A;
+  s.timer_b_running = 1;
+  s.period = 16 * kYmTimerBTick;
+  s.next_expiry = 3 * uint64_t(kMasterPerFrame) + 100;
 }
 
 const State kStates[] = {
@@ -155,6 +203,22 @@ const State kStates[] = {
        b.sram[0x10] = 0xA5;
        m68k_write16(0xA130F0, 1);
      }},
+    {"window over the YM2612 ports", [](uint32_t) {
+       DuravurBus& b = g_machine.bus;
+       b.sram_enabled = 1;
+       b.sram_start = 0xA04002;
+       b.sram_end = 0xA04101;
+       b.sram_size = 0x100;
+       b.sram[0x01] = 0x96;
+       m68k_write8(0xA130F1, 1);
+     }},
+    {"timer B due, latch at $27", [](uint32_t) { ym_ports_busy(g_machine.bus.ym); }},
+    {"race-sound routing, latch at $26", [](uint32_t) {
+       g_chip_routing_dual = 1;
+       ym_ports_busy(g_ym68k);
+       g_ym68k.addr_latch[0] = 0x26;
+     }},
+    {"chip-write ring full", [](uint32_t) { fill_chip_ring(); }},
 };
 
 enum Kind { R8, R16, R32, W8, W16, W32 };
@@ -200,7 +264,23 @@ class GlueAccessTest : public M68kTest {
     for (uint32_t i = 0; i < 0x100; i++) g_rom[0x1000 + i] = uint8_t(i ^ 0x5C);
     for (uint32_t i = 0; i < 0x100; i++) g_rom[kRomBufferSize - 0x100 + i] = uint8_t(i + 1);
     g_rom[0x200010] = 0x11;
+    chipwrite_clear();
+    s_overflows_before = chipwrite_overflow_count();
+    g_chip_routing_dual = 0;
+    g_snd_frame = 0;
+    g_68k_stamp_rebase = 0;
+    g_snd_pcz = 0;
+    g_snd_line = 0;
+    g_machine.bus.ym.status = 0x01;
+    g_ym68k.status = 0x80;  // busy, as a status byte reads
     s.set(address);
+  }
+  void TearDown() override {
+    chipwrite_clear();
+    g_chip_routing_dual = 0;
+    g_snd_frame = 0;
+    g_68k_stamp_rebase = 0;
+    M68kTest::TearDown();
   }
 };
 
@@ -208,7 +288,7 @@ TEST_F(GlueAccessTest, InlinePathLeavesWhatTheOutOfLineFunctionLeaves) {
   static constexpr uint32_t kAddresses[] = {
       0xFF1234,   0x7FFF1235, 0xFFFFFE, 0xFFFFFF, 0xFFFFFC, 0xFFFFFD, 0xFF0000, 0xFF1010,
       0x001000,   0x001001,   0x3FFFFF, 0x3FFFFE, 0x3FFFFC, 0x200010, 0xA01FFD, 0xA11100,
-      0xC00004,   0x400000,
+      0xC00004,   0x400000,   0xA04000, 0xA04001, 0xA04002, 0xA04003, 0xA03FFF, 0xA04004,
   };
   for (const State& s : kStates)
     for (uint32_t a : kAddresses)
@@ -233,11 +313,31 @@ TEST_F(GlueAccessTest, WatchdogLimitEndsTheProcessFromTheInlinePath) {
   }
 }
 
+// Port writes through the lane reach the write dump named by
+// DURAVUR_AUDIO_WRITEDUMP (read once per process: a fresh one runs the
+// writes), each line written before its write is queued.
+TEST_F(GlueAccessTest, PortWritesReachTheWriteDump) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("DURAVUR_AUDIO_WRITEDUMP", "/dev/stderr", 1);
+        chipwrite_clear();
+        g_audio_cycle_counter = 1000;
+        m68k_write8(0xA04000, 0x28);
+        g_audio_cycle_counter += 8;
+        m68k_write8(0xA04001, 0xF0);
+        std::exit(chipwrite_pending() == 2 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "f=0 sl=2 FM  p0 \\$28 mc=7000 wf=0 pcz=\\$FFFF\n"
+      "f=0 sl=2 FM  p1 \\$F0 mc=7056 wf=0 pcz=\\$FFFF\n");
+}
+
 // The gate follows the map; while a region's bit is clear its accesses go
 // out of line (seen here through flat memory the gate was not told about).
 TEST_F(GlueAccessTest, GateFollowsTheMemoryMap) {
-  constexpr uint32_t kBoth = M68K_FAST_RAM | M68K_FAST_ROM;
-  EXPECT_EQ(g_m68k_fast, kBoth);
+  constexpr uint32_t kAll = M68K_FAST_RAM | M68K_FAST_ROM | M68K_FAST_YM;
+  EXPECT_EQ(g_m68k_fast, kAll);
 
   static uint8_t flat_mem[M68kFlatMemory::kSize];
   static M68kFlatMemory flat;
@@ -249,7 +349,7 @@ TEST_F(GlueAccessTest, GateFollowsTheMemoryMap) {
   EXPECT_EQ(g_m68k_fast, 0u);
   EXPECT_EQ(m68k_read8(0xFF0040), 0xEEu);
   m68k_install_flat(nullptr);
-  EXPECT_EQ(g_m68k_fast, kBoth);
+  EXPECT_EQ(g_m68k_fast, kAll);
   EXPECT_EQ(m68k_read8(0xFF0040), 0x11u);
 
   g_m68k_flat = &flat;  // behind the gate's back: the inline path still serves RAM
@@ -262,7 +362,7 @@ TEST_F(GlueAccessTest, GateFollowsTheMemoryMap) {
   duravur_machine_power_on();  // a trace outlives a reset of the machine
   EXPECT_EQ(g_m68k_fast, 0u);
   m68k_access_trace_set(0);
-  EXPECT_EQ(g_m68k_fast, kBoth);
+  EXPECT_EQ(g_m68k_fast, kAll);
 
   // The cartridge-RAM window: switched by byte and word writes, set up from a
   // header, and brought back by a loaded machine record.
@@ -272,23 +372,45 @@ TEST_F(GlueAccessTest, GateFollowsTheMemoryMap) {
   const uint8_t range[8] = {0x00, 0x20, 0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF};
   std::memcpy(header + 0x1B4, range, sizeof range);
   ASSERT_EQ(gbus_setup_sram(&g_machine.bus, header, sizeof header), 1);
-  EXPECT_EQ(g_m68k_fast, kBoth);  // declared, not mapped
+  EXPECT_EQ(g_m68k_fast, kAll);  // declared, not mapped
   m68k_write8(0xA130F1, 1);
-  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM);
+  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM | M68K_FAST_YM);
   m68k_write16(0xA130F0, 0);
-  EXPECT_EQ(g_m68k_fast, kBoth);
+  EXPECT_EQ(g_m68k_fast, kAll);
   m68k_write16(0xA130F0, 1);
-  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM);
+  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM | M68K_FAST_YM);
 
   static DuravurMachine saved;
   std::memcpy(&saved, &g_machine, sizeof saved);
   m68k_write8(0xA130F1, 0);
-  EXPECT_EQ(g_m68k_fast, kBoth);
+  EXPECT_EQ(g_m68k_fast, kAll);
   std::memcpy(&g_machine, &saved, sizeof saved);
   duravur_machine_install_callbacks(&g_machine);
-  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM);
+  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM | M68K_FAST_YM);
   ASSERT_EQ(gbus_setup_sram(&g_machine.bus, header, 0x100), 0);  // disabled again
-  EXPECT_EQ(g_m68k_fast, kBoth);
+  EXPECT_EQ(g_m68k_fast, kAll);
+
+  // A window over the YM2612 ports' last byte, or over their first, closes
+  // their bit only; one that ends just before them leaves it.
+  struct Window {
+    uint32_t start, end, fast;
+  };
+  const Window windows[] = {
+      {0xA04002, 0xA04101, M68K_FAST_RAM | M68K_FAST_ROM},
+      {0xA03F04, 0xA04003, M68K_FAST_RAM | M68K_FAST_ROM},
+      {0xA03F00, 0xA03FFF, kAll},
+  };
+  for (const Window& w : windows) {
+    DuravurBus& b = g_machine.bus;
+    b.sram_enabled = 1;
+    b.sram_start = w.start;
+    b.sram_end = w.end;
+    b.sram_size = w.end + 1 - w.start;
+    m68k_write8(0xA130F1, 1);
+    EXPECT_EQ(g_m68k_fast, w.fast) << std::hex << w.start;
+    m68k_write8(0xA130F1, 0);
+    EXPECT_EQ(g_m68k_fast, kAll);
+  }
 }
 
 
@@ -348,6 +470,15 @@ const State kStates[] = {
        open_slice(400, 8);
        map_window(0x200000, 0x203FFF);
      }},
+    {"timer B due, latch at $27", [](uint32_t) {
+       open_slice(400, 8);
+       ym_ports_busy(g_machine.bus.ym);
+     }},
+    {"race-sound routing, chip-write ring full", [](uint32_t) {
+       open_slice(400, 8);
+       g_chip_routing_dual = 1;
+       fill_chip_ring();
+     }},
 };
 
 // The budget's fields as a reader sees them, without settling them.
@@ -364,7 +495,7 @@ int32_t cycles_left_seen() {
 TEST_F(GlueAccessTest, SliceLaneLeavesWhatTheFullCheckLeaves) {
   static constexpr uint32_t kAddresses[] = {0xFF1234, 0x7FFF1235, 0xFFFFFE, 0xFFFFFF, 0xFFFFFC, 0xFF1010,
                                             0x001000, 0x001001,   0x3FFFFF, 0x3FFFFC, 0x200010, 0xA01FFF,
-                                            0xC00004};
+                                            0xC00004, 0xA04000, 0xA04001, 0xA04002, 0xA04003};
   for (const State& s : slice_lane::kStates)
     for (uint32_t a : kAddresses)
       for (int k = R8; k <= W32; k++) {
