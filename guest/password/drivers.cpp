@@ -10,11 +10,11 @@
 // record) and A1 = $FF18C2.
 void func_0234C6() {
   GLUE_ENTER();
-  /* 0234C6 */ A0 = gram::decomp_buffer;                                                  glue_charge(12);
+  /* 0234C6 */ A0 = gram::decomp_buffer;                                                            glue_charge(12);
   /* 0234CC */ GLUE_BSR_W(0234CC, 0234E2);
-  /* 0234D0 */ A1 = A3V(password_slot_1);                                                 glue_charge(8);
+  /* 0234D0 */ A1 = A3V(password_slot_1);                                                           glue_charge(8);
   /* 0234D4 */ GLUE_BSR_W(0234D4, 023BE0);
-  /* 0234D8 */ A1 = A3V(password_slot_2);                                                 glue_charge(8);
+  /* 0234D8 */ A1 = A3V(password_slot_2);                                                           glue_charge(8);
   /* 0234DC */ GLUE_BSR_W(0234DC, 023BE0);
   /* 0234E0 */ GLUE_RTS(0);
 }
@@ -22,7 +22,7 @@ void func_0234C6() {
 // Encode with the current track index.
 void func_0234E2() {
   GLUE_ENTER();
-  /* 0234E2 */ guest_move_d<16>(D0, m68k_read16(A3V(track_index)));                       glue_charge(12);
+  /* 0234E2 */ guest_move_d<16>(D0, m68k_read16(A3V(track_index)));                                 glue_charge(12);
   GLUE_FALL(0234E6);
 }
 
@@ -50,11 +50,11 @@ void func_023586() {
 // The record's 16 characters to (A1)+. Leaves D0.W = 16, D7.W = $FFFF.
 void func_023BE0() {
   GLUE_ENTER();
-  /* 023BE0 */ glue_set<16>(D0, glue_clr());                                              glue_charge(4);
-  /* 023BE2 */ guest_move_d<16>(D7, 15);                                                  glue_charge(8);
+  /* 023BE0 */ glue_set<16>(D0, glue_clr());                                                        glue_charge(4);
+  /* 023BE2 */ guest_move_d<16>(D7, 15);                                                            glue_charge(8);
 l_copy:
-  /* 023BE6 */ m68k_write8(A1, glue_nz<8>(m68k_read8(A0 + glue_sext16(D0)))); A1 += 1;    glue_charge(18);
-  /* 023BEA */ glue_set<16>(D0, glue_add<16>(D0, 1));                                     glue_charge(4);
+  /* 023BE6 */ m68k_write8(A1, glue_nz<8>(m68k_read8(A0 + glue_sext16(D0)))); A1 += 1;              glue_charge(18);
+  /* 023BEA */ glue_set<16>(D0, glue_add<16>(D0, 1));                                               glue_charge(4);
   /* 023BEC */ GLUE_DBRA(7, l_copy);
   /* 023BF0 */ GLUE_RTS(0);
 }
@@ -62,14 +62,14 @@ l_copy:
 // 16 characters from (A1)+ into the record. Leaves D0.W = 16, D7.W = $FFFF.
 void func_023BF2() {
   GLUE_ENTER();
-  /* 023BF2 */ glue_set<16>(D0, glue_clr());                                              glue_charge(4);
-  /* 023BF4 */ guest_move_d<16>(D7, 15);                                                  glue_charge(8);
+  /* 023BF2 */ glue_set<16>(D0, glue_clr());                                                        glue_charge(4);
+  /* 023BF4 */ guest_move_d<16>(D7, 15);                                                            glue_charge(8);
 l_copy:
   /* 023BF8 */ {
     const uint32_t v = glue_nz<8>(m68k_read8(A1)); A1 += 1;
-    m68k_write8(A0 + glue_sext16(D0), v);                                                 glue_charge(18);
+    m68k_write8(A0 + glue_sext16(D0), v);                                                           glue_charge(18);
   }
-  /* 023BFC */ glue_set<16>(D0, glue_add<16>(D0, 1));                                     glue_charge(4);
+  /* 023BFC */ glue_set<16>(D0, glue_add<16>(D0, 1));                                               glue_charge(4);
   /* 023BFE */ GLUE_DBRA(7, l_copy);
   /* 023C02 */ GLUE_RTS(0);
 }

@@ -12,28 +12,28 @@
 
 #include "runtime/game_record.h"
 
-// Offsets in PasswordWork (A0). Words are big-endian guest words. Bit
-// position 0 of an 80-bit string is bit 7 of its first byte.
-namespace pw {
-inline constexpr uint32_t chars = 0;           // 16 character codes, 1..32; 0 = position not filled
-inline constexpr uint32_t permuted_bits = 16;  // 10 bytes: the bits after the permutation
-inline constexpr uint32_t packed_bits = 26;    // 10 bytes: the packed fields
-inline constexpr uint32_t min_group = 36;      // word, signed: lowest track group the validation accepts
-inline constexpr uint32_t check = 38;          // word: sum of the 23 fields below (15 bits after decoding)
-inline constexpr uint32_t track_group = 40;    // word: 0..15
-inline constexpr uint32_t players = 42;        // word: 0..1
-inline constexpr uint32_t title_option = 44;   // word: 0..3 (3 is refused)
-inline constexpr uint32_t p1_total = 46;       // word: player 1's money word; 10 bits travel
-inline constexpr uint32_t p2_total = 48;       // word: player 2's
-inline constexpr uint32_t p1_options = 50;     // 9 words 4 apart: player 1's option values (2 bits, the ninth 3)
-inline constexpr uint32_t p2_options = 52;     // 9 words 4 apart, interleaved with player 1's
-inline constexpr uint32_t record_size = 86;
-inline constexpr uint32_t chars_count = 16;
+// PasswordWork, the 86-byte record every password routine works on (A0):
+// offsets of its fields. Words are big-endian guest words. Bit position 0 of
+// an 80-bit string is bit 7 of its first byte.
+struct PasswordWork {
+  static constexpr uint32_t chars = 0;           // 16 character codes, 1..32; 0 = position not filled
+  static constexpr uint32_t permuted_bits = 16;  // 10 bytes: the bits after the permutation
+  static constexpr uint32_t packed_bits = 26;    // 10 bytes: the packed fields
+  static constexpr uint32_t min_group = 36;      // word, signed: lowest track group the validation accepts
+  static constexpr uint32_t check = 38;          // word: sum of the 23 fields below (15 bits after decoding)
+  static constexpr uint32_t track_group = 40;    // word: 0..15
+  static constexpr uint32_t players = 42;        // word: 0..1
+  static constexpr uint32_t title_option = 44;   // word: 0..3 (3 is refused)
+  static constexpr uint32_t p1_total = 46;       // word: player 1's money word; 10 bits travel
+  static constexpr uint32_t p2_total = 48;       // word: player 2's
+  static constexpr uint32_t p1_options = 50;     // 9 words 4 apart: player 1's option values (2 bits, the ninth 3)
+  static constexpr uint32_t p2_options = 52;     // 9 words 4 apart, interleaved with player 1's
+  static constexpr uint32_t size = 86;
+};
 
-// Cartridge tables, read through the bus.
-inline constexpr uint32_t char_offsets_rom = 0x0239B2;  // 16 bytes: offset added to each position's group
-inline constexpr uint32_t permutation_rom = 0x0239C2;   // 80 bytes: permuted position of packed bit k
-}  // namespace pw
+// The cartridge's tables, read through the bus.
+inline constexpr uint32_t kPasswordOffsetTable = 0x0239B2;       // 16 bytes: offset added to each position's group
+inline constexpr uint32_t kPasswordPermutationTable = 0x0239C2;  // 80 bytes: permuted position of packed bit k
 
 // Encode and decode drivers, copies, power-on fill (drivers.cpp).
 void func_0234C6();  // both stored passwords from the current state; A1 = $FF18C2 after

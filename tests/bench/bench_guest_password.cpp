@@ -27,7 +27,7 @@ void fixture() {
   std::vector<uint8_t> t;
   for (uint32_t k = 0; k < 16; ++k) t.push_back(uint8_t(k * 7));
   for (uint32_t k = 0; k < 80; ++k) t.push_back(uint8_t(37 * k % 80));
-  for (size_t i = 0; i < t.size(); i += 2) gb_rom16(pw::char_offsets_rom + uint32_t(i), uint16_t(t[i] << 8 | t[i + 1]));
+  for (size_t i = 0; i < t.size(); i += 2) gb_rom16(kPasswordOffsetTable + uint32_t(i), uint16_t(t[i] << 8 | t[i + 1]));
   gb_ram16(gram::players_option, 1);
   gb_ram16(gram::title_option, 2);
   gb_ram16(gram::player_field(0, gram::pr_money), 700);
@@ -37,7 +37,7 @@ void fixture() {
   g_cpu.A[0] = kRecord;
   g_cpu.D[0] = 41;
   gb_call(0x0234E6, GB_TRANSLATED);
-  gb_ram16(kRecord + pw::min_group, 0xFFFF);
+  gb_ram16(kRecord + PasswordWork::min_group, 0xFFFF);
 }
 
 void run_validate(benchmark::State& st, GbMode mode) {

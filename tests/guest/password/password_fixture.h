@@ -44,7 +44,7 @@ inline void poke_tables(const Tables& t) {
   std::vector<uint8_t> bytes(t.offsets.begin(), t.offsets.end());
   bytes.insert(bytes.end(), t.perm.begin(), t.perm.end());
   for (size_t i = 0; i < bytes.size(); i += 2)
-    gb_rom16(pw::char_offsets_rom + uint32_t(i), uint16_t(bytes[i] << 8 | bytes[i + 1]));
+    gb_rom16(kPasswordOffsetTable + uint32_t(i), uint16_t(bytes[i] << 8 | bytes[i + 1]));
 }
 
 // What the encoder gathers.
@@ -139,7 +139,7 @@ inline uint8_t ram8(uint32_t a) { return uint8_t(m68k_read8(a)); }
 // The record's 23 value fields.
 inline std::array<uint16_t, 23> record_fields(uint32_t record) {
   std::array<uint16_t, 23> f{};
-  for (uint32_t i = 0; i < 23; ++i) f[i] = ram16(record + pw::track_group + 2 * i);
+  for (uint32_t i = 0; i < 23; ++i) f[i] = ram16(record + PasswordWork::track_group + 2 * i);
   return f;
 }
 

@@ -42,7 +42,7 @@ void encoded_record(uint32_t seed) {
   registers(seed);
   g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000) | 44;
   ASSERT_EQ(gb_call(0x0234E6, GB_TRANSLATED), 0);
-  gb_ram16(kRecord + pw::min_group, 0xFFFF);
+  gb_ram16(kRecord + PasswordWork::min_group, 0xFFFF);
 }
 
 TEST_F(PasswordCheck, EmptyPositionIsRefusedBeforeAnyDecoding) {
@@ -51,8 +51,8 @@ TEST_F(PasswordCheck, EmptyPositionIsRefusedBeforeAnyDecoding) {
       SCOPED_TRACE(std::to_string(index) + (refuse ? " spans refused" : ""));
       gb_reset();
       encoded_record(index + 40);
-      for (uint32_t i = pw::permuted_bits; i < pw::record_size; ++i) gb_ram8(kRecord + i, uint8_t(0xC3 ^ i));
-      gb_ram16(kRecord + pw::min_group, 0xFFFF);
+      for (uint32_t i = PasswordWork::permuted_bits; i < PasswordWork::size; ++i) gb_ram8(kRecord + i, uint8_t(0xC3 ^ i));
+      gb_ram16(kRecord + PasswordWork::min_group, 0xFFFF);
       gb_ram8(kRecord + index, 0);
       registers(7);
       g_cpu.D[0] = 0xABCD1234;
@@ -62,8 +62,8 @@ TEST_F(PasswordCheck, EmptyPositionIsRefusedBeforeAnyDecoding) {
       EXPECT_EQ(g_cpu.D[0], 0xABCD0000u);
       EXPECT_EQ(g_cpu.D[7] & 0xFFFF, 15 - index);
       EXPECT_EQ(g_cpu.A[1], kRecord + index + 1) << "past the last character tested";
-      for (uint32_t i = pw::permuted_bits; i < pw::record_size; ++i)
-        if (i != pw::min_group && i != pw::min_group + 1) EXPECT_EQ(ram8(kRecord + i), uint8_t(0xC3 ^ i)) << i;
+      for (uint32_t i = PasswordWork::permuted_bits; i < PasswordWork::size; ++i)
+        if (i != PasswordWork::min_group && i != PasswordWork::min_group + 1) EXPECT_EQ(ram8(kRecord + i), uint8_t(0xC3 ^ i)) << i;
       EXPECT_EQ(pw_trace.pc, 0x0235C4u);
       EXPECT_EQ(pw_trace.result, 0u);
       EXPECT_EQ(pw_trace.field_sum, 15 - index);
@@ -85,7 +85,7 @@ TEST_F(PasswordCheck, TraceAtEachExitSeesResultAndFieldSum) {
     SCOPED_TRACE(c.name);
     gb_reset();
     encoded_record(50);  // track 44: group 11
-    gb_ram16(kRecord + pw::min_group, uint16_t(c.min_group));
+    gb_ram16(kRecord + PasswordWork::min_group, uint16_t(c.min_group));
     // Changing a bit of packed check bits 14..7 (permuted elsewhere) changes one character.
     if (c.tamper) {
       const uint8_t code = ram8(kRecord + 5);
@@ -102,7 +102,7 @@ TEST_F(PasswordCheck, TraceAtEachExitSeesResultAndFieldSum) {
     EXPECT_EQ(pw_trace.field_sum, g_cpu.D[7] & 0xFFFF);
     EXPECT_EQ(pw_trace.address, kRecord);
     EXPECT_EQ(std::memcmp(pw_trace.work, &g_ram[kRecord & 0xFFFF], sizeof pw_trace.work), 0);
-    EXPECT_EQ(g_cpu.A[1], kRecord + pw::packed_bits) << "left by the unpacking";
+    EXPECT_EQ(g_cpu.A[1], kRecord + PasswordWork::packed_bits) << "left by the unpacking";
     EXPECT_EQ(g_cpu.A[0], kRecord);
   }
 }
@@ -136,8 +136,8 @@ void cold_fill() {
 TEST(PasswordColdStart, BothSlotsHoldTheStartPassword) {
   std::vector<uint8_t> img = gb_fixture_image();
   const Tables t = random_tables(33);
-  for (uint32_t i = 0; i < 16; ++i) gb_put8(img, pw::char_offsets_rom + i, t.offsets[i]);
-  for (uint32_t i = 0; i < 80; ++i) gb_put8(img, pw::permutation_rom + i, t.perm[i]);
+  for (uint32_t i = 0; i < 16; ++i) gb_put8(img, kPasswordOffsetTable + i, t.offsets[i]);
+  for (uint32_t i = 0; i < 80; ++i) gb_put8(img, kPasswordPermutationTable + i, t.perm[i]);
   gb_seal(img, true);
   gb_reset();
   gb_use_boot_table({{0x0234C6, cold_fill}});

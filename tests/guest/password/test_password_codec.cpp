@@ -25,7 +25,7 @@ class PasswordCodec : public ::testing::Test {
 // Random record bytes (characters, bit strings and fields) from `seed`.
 void random_record(uint32_t seed, uint32_t record = kRecord) {
   std::mt19937 rng(seed);
-  for (uint32_t i = 0; i < pw::record_size + 2; i += 2) gb_ram16(record + i, uint16_t(rng()));
+  for (uint32_t i = 0; i < PasswordWork::size + 2; i += 2) gb_ram16(record + i, uint16_t(rng()));
 }
 
 // Encodes the state translated; leaves the record at kRecord.
@@ -38,7 +38,7 @@ void encode(const GameState& s, uint16_t track, uint32_t seed) {
 
 // Validates the record at kRecord translated with the given lowest group; D0.W.
 uint16_t validate(int16_t min_group) {
-  gb_ram16(kRecord + pw::min_group, uint16_t(min_group));
+  gb_ram16(kRecord + PasswordWork::min_group, uint16_t(min_group));
   EXPECT_EQ(gb_call(0x023594, GB_TRANSLATED), 0);
   return uint16_t(g_cpu.D[0]);
 }
@@ -104,7 +104,7 @@ TEST_F(PasswordCodec, ValidationAgreesWithItsListing) {
       {"accepted", [] {}},
       {"empty position 9", [] { gb_ram8(kRecord + 9, 0); }},
       {"tampered character", [] { gb_ram8(kRecord + 3, uint8_t(ram8(kRecord + 3) % 32 + 1)); }},
-      {"group below the lowest", [] { gb_ram16(kRecord + pw::min_group, 16); }},
+      {"group below the lowest", [] { gb_ram16(kRecord + PasswordWork::min_group, 16); }},
   };
   poke_tables(random_tables(11));
   for (const auto& c : cases)
@@ -113,7 +113,7 @@ TEST_F(PasswordCodec, ValidationAgreesWithItsListing) {
       EXPECT_EQ(gb_differential(0x023594, [&] {
                   std::mt19937 rng(5);
                   encode(random_state(rng), 37, 5);
-                  gb_ram16(kRecord + pw::min_group, 0xFFFF);
+                  gb_ram16(kRecord + PasswordWork::min_group, 0xFFFF);
                   c.change();
                   registers(6);
                   if (refuse) gb_refuse_spans();
@@ -142,7 +142,7 @@ TEST_F(PasswordCodec, EncodedStatesValidateAndDecodeToWhatWasGathered) {
     ASSERT_EQ(validate(-1), 1);
     ASSERT_EQ(record_fields(kRecord), gathered);
     ASSERT_EQ(uint16_t(g_cpu.D[7]), field_sum(gathered));
-    ASSERT_EQ(ram16(kRecord + pw::check), field_sum(gathered));
+    ASSERT_EQ(ram16(kRecord + PasswordWork::check), field_sum(gathered));
   }
 }
 
@@ -182,8 +182,8 @@ TEST_F(PasswordCodec, TitleOptionThreeTravelsButIsRefused) {
   s.title = 7;
   encode(s, 0, 5);
   EXPECT_EQ(validate(-1), 0);
-  EXPECT_EQ(ram16(kRecord + pw::title_option), 3);
-  EXPECT_EQ(uint16_t(g_cpu.D[7]), ram16(kRecord + pw::check)) << "the check itself matches";
+  EXPECT_EQ(ram16(kRecord + PasswordWork::title_option), 3);
+  EXPECT_EQ(uint16_t(g_cpu.D[7]), ram16(kRecord + PasswordWork::check)) << "the check itself matches";
 }
 
 // ---------------------------------------------------------------- gathering
@@ -218,7 +218,7 @@ TEST_F(PasswordCodec, GatheringTakesGroupFromTrackAndMasksTheOptions) {
       EXPECT_EQ(f[6 + 2 * i], i < 8 ? 2 : 6) << i;
     }
     const uint16_t sum = uint16_t(c.group + 1 + 3 + 0x8001 + 1023 + 8 * 3 + 7 + 8 * 2 + 6);
-    EXPECT_EQ(ram16(kRecord + pw::check), sum);
+    EXPECT_EQ(ram16(kRecord + PasswordWork::check), sum);
     EXPECT_EQ(g_cpu.D[1], 0x56780000u | sum) << "D1.W the check, its upper word kept";
     EXPECT_EQ(g_cpu.D[0], 0x12340006u) << "D0.W the last value stored";
   }
@@ -236,13 +236,13 @@ TEST_F(PasswordCodec, UnpackingAllZeroAndAllOneBits) {
       SCOPED_TRACE(std::to_string(c.fill) + (refuse ? " spans refused" : ""));
       gb_reset();
       random_record(9);
-      for (uint32_t i = 0; i < 10; ++i) gb_ram8(kRecord + pw::packed_bits + i, c.fill);
+      for (uint32_t i = 0; i < 10; ++i) gb_ram8(kRecord + PasswordWork::packed_bits + i, c.fill);
       registers(9);
       const M68kCpu before = g_cpu;
       if (refuse) gb_refuse_spans();
       ASSERT_EQ(gb_call(0x02371A, GB_TRANSLATED), 0);
       gb_allow_spans();
-      EXPECT_EQ(ram16(kRecord + pw::check), c.check);
+      EXPECT_EQ(ram16(kRecord + PasswordWork::check), c.check);
       const std::array<uint16_t, 23> f = record_fields(kRecord);
       EXPECT_EQ(f[0], c.group);
       EXPECT_EQ(f[1], c.players);
@@ -253,7 +253,7 @@ TEST_F(PasswordCodec, UnpackingAllZeroAndAllOneBits) {
       EXPECT_EQ(g_cpu.D[7], (before.D[7] & 0xFFFF0000) | c.sum);
       EXPECT_EQ(g_cpu.D[0] & 0xFFFF, uint32_t(c.fill) << 7);
       EXPECT_EQ(g_cpu.D[1] & 0xFFFF, c.ninth);
-      EXPECT_EQ(g_cpu.A[1], kRecord + pw::packed_bits);
+      EXPECT_EQ(g_cpu.A[1], kRecord + PasswordWork::packed_bits);
       for (int r = 3; r <= 6; ++r) EXPECT_EQ(g_cpu.D[r], before.D[r]) << "D" << r;
     }
 }
@@ -266,13 +266,13 @@ TEST_F(PasswordCodec, PackingUndoesUnpacking) {
     gb_reset();
     random_record(seed);
     std::array<uint8_t, 10> bits{};
-    for (uint32_t i = 0; i < 10; ++i) bits[i] = ram8(kRecord + pw::packed_bits + i);
+    for (uint32_t i = 0; i < 10; ++i) bits[i] = ram8(kRecord + PasswordWork::packed_bits + i);
     registers(seed);
     ASSERT_EQ(gb_call(0x02371A, GB_TRANSLATED), 0);
-    for (uint32_t i = 0; i < 10; ++i) gb_ram8(kRecord + pw::packed_bits + i, uint8_t(0xA5 ^ i));
+    for (uint32_t i = 0; i < 10; ++i) gb_ram8(kRecord + PasswordWork::packed_bits + i, uint8_t(0xA5 ^ i));
     ASSERT_EQ(gb_call(0x0235C6, GB_TRANSLATED), 0);
-    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(ram8(kRecord + pw::packed_bits + i), bits[i]) << i;
-    EXPECT_EQ(g_cpu.A[1], kRecord + pw::packed_bits);
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(ram8(kRecord + PasswordWork::packed_bits + i), bits[i]) << i;
+    EXPECT_EQ(g_cpu.A[1], kRecord + PasswordWork::packed_bits);
     EXPECT_EQ(g_cpu.D[7] & 0xFFFF, 0xFFFFu);
   }
 }
@@ -289,17 +289,17 @@ TEST_F(PasswordCodec, OnePackedBitLandsWhereTheTableSays) {
     std::array<uint8_t, 80> packed{};
     packed[size_t(k)] = 1;
     const std::array<uint8_t, 10> bytes = to_bytes(packed);
-    for (uint32_t i = 0; i < 10; ++i) gb_ram8(kRecord + pw::packed_bits + i, bytes[i]);
+    for (uint32_t i = 0; i < 10; ++i) gb_ram8(kRecord + PasswordWork::packed_bits + i, bytes[i]);
     registers(k);
     ASSERT_EQ(gb_call(0x023884, GB_TRANSLATED), 0);
     std::array<uint8_t, 80> want{};
     want[t.perm[size_t(k)]] = 1;
     const std::array<uint8_t, 10> want_bytes = to_bytes(want);
-    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(ram8(kRecord + pw::permuted_bits + i), want_bytes[i]) << i;
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(ram8(kRecord + PasswordWork::permuted_bits + i), want_bytes[i]) << i;
     // And back.
-    for (uint32_t i = 0; i < 10; ++i) gb_ram8(kRecord + pw::packed_bits + i, 0xFF);
+    for (uint32_t i = 0; i < 10; ++i) gb_ram8(kRecord + PasswordWork::packed_bits + i, 0xFF);
     ASSERT_EQ(gb_call(0x0238D2, GB_TRANSLATED), 0);
-    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(ram8(kRecord + pw::packed_bits + i), bytes[i]) << i;
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(ram8(kRecord + PasswordWork::packed_bits + i), bytes[i]) << i;
   }
 }
 
@@ -311,7 +311,7 @@ TEST_F(PasswordCodec, CharacterArithmetic) {
   poke_tables(t);
   gb_reset();
   random_record(13);
-  for (uint32_t i = 0; i < 10; ++i) gb_ram8(kRecord + pw::permuted_bits + i, i == 0 ? 0x80 : 0);
+  for (uint32_t i = 0; i < 10; ++i) gb_ram8(kRecord + PasswordWork::permuted_bits + i, i == 0 ? 0x80 : 0);
   registers(13);
   ASSERT_EQ(gb_call(0x02392A, GB_TRANSLATED), 0);
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ram8(kRecord + i), i == 0 ? 17 : 1) << i;
@@ -331,7 +331,7 @@ TEST_F(PasswordCodec, CharacterArithmetic) {
     for (int i = 0; i < 16; ++i)
       for (int b = 0; b < 5; ++b) bits[size_t(5 * i + b)] = uint8_t((c.group >> (4 - b)) & 1);
     const std::array<uint8_t, 10> want = to_bytes(bits);
-    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(ram8(kRecord + pw::permuted_bits + i), want[i]) << i;
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(ram8(kRecord + PasswordWork::permuted_bits + i), want[i]) << i;
   }
 }
 
@@ -354,7 +354,7 @@ TEST_F(PasswordCodec, CycleTotalsIncludingTheReturn) {
     for (bool refuse : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (refuse ? " spans refused" : ""));
       gb_reset();
-      for (uint32_t i = 0; i < pw::record_size; ++i) gb_ram8(kRecord + i, c.fill);
+      for (uint32_t i = 0; i < PasswordWork::size; ++i) gb_ram8(kRecord + i, c.fill);
       registers(16);
       if (refuse) gb_refuse_spans();
       const uint32_t c0 = gb_cycles();
