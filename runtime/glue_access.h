@@ -179,6 +179,54 @@ GLUE_INLINE void glue_lane_ym_write8(uint32_t a, uint8_t*, uint32_t c, uint64_t,
   gbus_ym_write_68k(&g_machine.bus, a, uint8_t(value));
 }
 
+// A run of `n` accesses of one kind and `size` bytes at consecutive addresses
+// (a MOVEM's registers): `first` is the first access's address, `step` the
+// distance to the next (negative for -(An)). When the whole run lies in work
+// RAM without a wrap, the RAM gate is open, a lane holds for it (the counter
+// does not move within a run), no access of it reaches the watchdog's limit
+// and its first read does not repeat the spin address, the steps every access
+// would take have the same end as one pass of each step for the run: the
+// watchdog count and the ring (each access, in order), the spin detector (the
+// last address, count 1; cleared in a handler), the hybrid count and the
+// budget check. Returns the host bytes at the run's lowest address after those
+// steps, or null when the run must be made access by access (nothing done).
+GLUE_INLINE uint8_t* glue_ram_run(uint32_t first, int32_t step, uint32_t n, uint32_t size, uint8_t kind, bool read) {
+  const uint32_t bytes = n * size;
+  const uint32_t lo = (step < 0 ? first + uint32_t(step) * (n - 1) : first) & 0xFFFFFF;
+  if (n == 0 || lo - 0xFF0000u > 0x10000u - bytes || !(g_m68k_fast & M68K_FAST_RAM)) return nullptr;
+  if (s_watchdog_counter >= kWatchdogAccessLimit - n) return nullptr;
+  const uint32_t c = g_audio_cycle_counter;
+  const bool slice = c < g_native_register_budget.deadline;
+  uint64_t state = 0;
+  if (!slice && !glue_free_lane(M68K_FAST_RAM, state)) return nullptr;
+  const uint32_t last = (first + uint32_t(step) * (n - 1)) & 0xFFFFFF;
+  if (read) {
+    if (!slice && glue_in_handler(state)) {
+      s_spin_addr = 0;
+      s_spin_count = 0;
+    } else {
+      if ((first & 0xFFFFFF) == s_spin_addr) return nullptr;
+      s_spin_addr = last;
+      s_spin_count = 1;
+    }
+  }
+  s_watchdog_counter += n;
+  M68kBusRing& r = g_m68k_bus_ring;
+  uint32_t a = first;
+  for (uint32_t i = 0; i < n; i++, a += uint32_t(step)) {
+    M68kBusRingEntry& e = r.entry[(r.head + i) & (kBusRingSize - 1)];
+    e.address = a & 0xFFFFFF;
+    e.kind = kind;
+  }
+  r.total += n;
+  g_hybrid_cycle_counter += 10ull * n;
+  if (slice) {
+    g_native_register_budget.audio_mark = c;
+    s_main_cpu_stalls = 0;
+  }
+  return &g_ram[lo - 0xFF0000u];
+}
+
 // ---------------------------------------------------------------- the six
 
 // Both lanes of a region: the slice lane first, the free lane, else out of line.

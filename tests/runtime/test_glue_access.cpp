@@ -311,6 +311,12 @@ TEST_F(GlueAccessTest, WatchdogLimitEndsTheProcessFromTheInlinePath) {
     EXPECT_EXIT(inline_access(Kind(k), 0xFF0100, 0), ::testing::ExitedWithCode(2), "watchdog")
         << kKindNames[k];
   }
+  // A MOVEM whose last register would be that access.
+  prepare(kStates[0], 0xFF0100);
+  s_watchdog_counter = kWatchdogAccessLimit - 16;
+  EXPECT_EXIT(glue_movem_predec(0xFFFF, 0xFF8000, 1), ::testing::ExitedWithCode(2), "watchdog");
+  s_watchdog_counter = kWatchdogAccessLimit - 3;
+  EXPECT_EXIT(glue_movem_load(0x0007, 0xFF8000, 0), ::testing::ExitedWithCode(2), "watchdog");
 }
 
 // Port writes through the lane reach the write dump named by
@@ -488,6 +494,105 @@ int32_t cycles_left_seen() {
 }
 
 }  // namespace slice_lane
+
+// A MOVEM through the helper layer leaves what its accesses, made one by one
+// through the out-of-line functions in the instruction's order, leave:
+// registers, final address and everything an access changes, for runs the
+// helper serves at once and runs it hands to the accesses.
+TEST_F(GlueAccessTest, MovemLeavesWhatItsAccessesOneByOneLeave) {
+  enum Form { Store, Predec, Load };
+  struct Case {
+    Form form;
+    uint16_t mask;
+    uint32_t address;
+    int long_size;
+  };
+  static constexpr Case kCases[] = {
+      {Predec, 0xFFF8, 0xFFFE00, 1},  {Predec, 0x0018, 0x7FFF8010, 1}, {Predec, 0x8001, 0xFF1001, 0},
+      {Predec, 0xFFFF, 0xFF0020, 1},  {Predec, 0x00C0, 0x000004, 1},   {Load, 0x1FFF, 0xFFFDD0, 1},
+      {Load, 0x1800, 0x7FFF8008, 1},  {Load, 0x00FF, 0xFF2000, 0},    {Load, 0x0003, 0xFFFFFC, 1},
+      {Load, 0x0001, 0xFFFFFE, 0},    {Load, 0x0003, 0x001000, 1},    {Store, 0x0F0F, 0xFF3000, 1},
+      {Store, 0x0101, 0xFFFFFC, 0},
+  };
+  // The instruction as its accesses, one by one.
+  auto one_by_one = [](const Case& c) {
+    const uint32_t size = c.long_size ? 4 : 2;
+    uint32_t a = c.address;
+    for (int i = 0; i < 16; i++) {
+      if (!(c.mask & (1u << i))) continue;
+      if (c.form == Predec) {
+        const int reg = 15 - i;
+        a -= size;
+        const uint32_t v = reg < 8 ? g_cpu.D[reg] : g_cpu.A[reg - 8];
+        c.long_size ? (m68k_write32)(a, v) : (m68k_write16)(a, v & 0xFFFF);
+      } else if (c.form == Store) {
+        const uint32_t v = i < 8 ? g_cpu.D[i] : g_cpu.A[i - 8];
+        c.long_size ? (m68k_write32)(a, v) : (m68k_write16)(a, v & 0xFFFF);
+        a += size;
+      } else {
+        const uint32_t v = c.long_size ? (m68k_read32)(a) : uint32_t(int32_t(int16_t((m68k_read16)(a))));
+        (i < 8 ? g_cpu.D[i] : g_cpu.A[i - 8]) = v;
+        a += size;
+      }
+    }
+    return a;
+  };
+  auto helper = [](const Case& c) {
+    switch (c.form) {
+      case Store: return glue_movem_store(c.mask, c.address, c.long_size);
+      case Predec: return glue_movem_predec(c.mask, c.address, c.long_size);
+      default: return glue_movem_load(c.mask, c.address, c.long_size);
+    }
+  };
+  const State states[] = {
+      kStates[0],  // no slice
+      {"slice", [](uint32_t) { slice_lane::open_slice(400, 8); }},
+      {"slice spent", [](uint32_t) { slice_lane::open_slice(8, 8); }},
+      {"interrupt handler", [](uint32_t) {
+         slice(400, 8);
+         g_native_register_budget.in_irq = 1;
+         s_spin_addr = 0xFF0000;
+         s_spin_count = 5;
+       }},
+      {"first read repeats the spin address", [](uint32_t a) {
+         s_spin_addr = a & 0xFFFFFF;
+         s_spin_count = kPollYieldThreshold;
+       }},
+      {"watchdog 17 short", [](uint32_t) { s_watchdog_counter = kWatchdogAccessLimit - 17; }},
+      {"window over work RAM", [](uint32_t) {
+         slice_lane::open_slice(400, 8);
+         slice_lane::map_window(0xFF1000, 0xFFFFFF);
+       }},
+  };
+  for (const State& s : states)
+    for (const Case& c : kCases) {
+      const uint32_t first = c.form == Predec ? c.address - (c.long_size ? 4 : 2) : c.address;
+      auto regs = [] {
+        for (int i = 0; i < 8; i++) {
+          g_cpu.D[i] = 0x10203040u * uint32_t(i + 1) + 0x8001u;
+          g_cpu.A[i] = 0xA0B0C0D0u - 0x01010101u * uint32_t(i);
+        }
+      };
+      prepare(s, first);
+      regs();
+      const uint32_t out_end = one_by_one(c);
+      glue_budget_settle();
+      const M68kCpu out_cpu = g_cpu;
+      const Outcome out = capture(out_end);
+      glue_slice_end();
+      prepare(s, first);
+      regs();
+      const uint32_t in_end = helper(c);
+      glue_budget_settle();
+      const M68kCpu in_cpu = g_cpu;
+      const Outcome in = capture(in_end);
+      glue_slice_end();
+      EXPECT_EQ(diff(out, in), "") << s.name << ", form " << c.form << " mask $" << std::hex << c.mask << " at $"
+                                   << c.address;
+      EXPECT_EQ(std::memcmp(&out_cpu, &in_cpu, sizeof out_cpu), 0)
+          << s.name << ", form " << c.form << " mask $" << std::hex << c.mask << " at $" << c.address;
+    }
+}
 
 // In a running slice the inline path's one-compare check leaves, once the
 // budget is settled, what the out-of-line function leaves with the check made
