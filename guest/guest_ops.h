@@ -5,6 +5,8 @@
 // guest does; A3V refuses at compile time a variable out of reach of A3.
 #pragma once
 
+#include <bit>
+
 #include "guest/guest_ram.h"
 #include "runtime/glue_helpers.h"
 // Register names last: they are macros.
@@ -42,6 +44,9 @@ GLUE_INLINE void clr_l() {
   const uint32_t a = at3<Addr>();
   m68k_read32(a); m68k_write32(a, glue_clr()); glue_charge(24);
 }
+
+// MULU's time by the multiplier word's one bits (an immediate adds its fetch).
+GLUE_INLINE uint32_t mulu_cycles(uint32_t src) { return 38 + 2 * uint32_t(std::popcount(src & 0xFFFF)); }
 
 // MOVE to a data register of the given size: flags from the value, the rest of the register kept.
 template <int Bits>

@@ -437,6 +437,30 @@ inline constexpr uint32_t pr_banner_code = 674;     // byte: message code of the
 inline constexpr uint32_t pr_banner_step = 675;     // byte: step counter of the banner
 inline constexpr uint32_t pr_pad_bits = 735;        // byte: action byte of this frame, third copy (pad1_buttons)
 
+// Starting grid, grid random steps, finish step, car-order table, race
+// positions and track objects.
+inline constexpr uint32_t car_order_list = car_table;
+inline constexpr uint32_t ring_back16_offset = 0xFF217A;     // long: (segment_count - 16) in the high word, 0 low
+inline constexpr uint32_t car_table_last_offset = 0xFF2180;  // word: car_count x 12, the last CarRecord's offset
+inline constexpr uint32_t car_order_last = car_table_last_offset;
+inline constexpr uint32_t player1_slot = player_tags;        // word: 0
+inline constexpr uint32_t player2_slot = player_tags + 2;    // word: 1
+inline constexpr uint32_t grid_slot_count = 0xFF1876;        // word: 20
+inline constexpr uint32_t grid_rng_state = 0xFF16AA;         // word: s := 1509 s + 41, never reseeded
+inline constexpr uint32_t flash_countdown = 0xFF2312;        // word: frames left of a colour flash
+inline constexpr uint32_t finisher_count = 0xFF16C6;         // word: words written into finish_time_table
+inline constexpr uint32_t finished_car_count = 0xFF16C8;     // word: CarRecords recorded as finished, from the first
+inline constexpr uint32_t grid_lateral_table_ptr = setup_table_ptr;
+inline constexpr uint32_t car_speed_bonus = car_order_offset;
+// PlayerRecord fields of the grid, the finish step and the positions (offsets).
+inline constexpr uint32_t pr_position = pr_distance_base;   // long: track position
+inline constexpr uint32_t pr_position_copy = pr_distance;   // long
+inline constexpr uint32_t pr_lateral_copy = 12;             // word: copy of +4's whole part
+inline constexpr uint32_t pr_position_mark = 62;            // long: +0 OR $3FFF at race start
+inline constexpr uint32_t pr_finish_timer = pr_up_counter;  // word: started at the finish
+inline constexpr uint32_t pr_finish_mark = 206;             // long: -1 from the race initialisation
+inline constexpr uint32_t pr_position_message = 657;        // byte: last position message the banner accepted
+
 // BannerState: PlayerRecord +670..+697, the player's message banner (offsets).
 // pr_banner_code (+674) and pr_banner_step (+675) stand with the race logic's fields above.
 inline constexpr uint32_t banner_hud_sent = 670;         // byte: $FF after each run of the player's dashboard slot list

@@ -23,10 +23,8 @@
 #include "guest/password/password.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
-void func_007336();  // starting order and start positions
 void func_0084E6();  // player-2 road and line-table pass
 void func_008548();  // player-1 road and line-table pass
-void func_00887C();  // colour-flash trigger
 void func_0088A2();  // per-frame position copies of both players
 void func_0091B0();  // player 1's car update
 void func_0093E4();  // player 2's car update (A4 := player 2's record in every race)
@@ -43,12 +41,8 @@ void func_00CDEA();  // banner timers of the record at A4
 void func_00D446();  // start step of the record at A4
 void func_00D492();  // start check of the record at A4
 void func_00D644();  // per-player step of the record at A4
-void func_00D98A();  // car table step
 void func_00DEF6();  // catch-up step of +8 toward +0
 void func_00E082();  // per-player step of the racing state
-void func_00E22C();  // finish step
-void func_00E348();  // race positions and position events
-void func_00E418();  // track-object handlers
 void func_00E66A();  // full dashboard upload
 void func_00F7FA();  // dashboard set-up
 void func_01E764();  // front end

@@ -1,18 +1,11 @@
 // VDP set-up routines: the VRAM layout words from the register shadow, the
 // VRAM, VSRAM and CRAM clears, and plane maps laid in work RAM.
-#include <bit>
-
 #include "guest/boot/display.h"
-#include "guest/guest_ram.h"
-#include "runtime/glue_helpers.h"
-#include "guest/regs.h"
+#include "guest/guest_ops.h"
 
 namespace {
 
 inline uint32_t reg_shadow(int r) { return gram::vdp_reg_shadow + 2 * uint32_t(r); }
-
-// MULU.W <ea>,Dn: 38 cycles plus 2 per set bit of the source word.
-inline uint32_t mulu_cycles(uint32_t src) { return 38 + 2 * uint32_t(std::popcount(src & 0xFFFF)); }
 
 constexpr uint32_t kSizeTable = 0x0013FE;  // four row pitches in the cartridge image, by the plane-size field
 

@@ -3,8 +3,6 @@
 // the order of a VDP sprite's tiles. Offsets are divided by 8 toward zero;
 // the piece's priority, palette and flip bits and bit 10 of its tile number
 // are dropped.
-#include <bit>
-
 #include "guest/fe_helpers/fe_helpers.h"
 #include "guest/guest_ops.h"
 
@@ -12,7 +10,6 @@ namespace {
 
 constexpr uint32_t kSpriteSizes = 0x02094A;  // ROM: by size code, columns - 1 and rows - 1
 
-inline uint32_t mulu_cycles(uint32_t src) { return 38 + 2 * uint32_t(std::popcount(src & 0xFFFF)); }
 
 // An offset in pixels to cells, the remainder dropped toward zero (BPL.S over
 // NEG.W, LSR.W #3, NEG.W, BRA.S; else LSR.W #3).

@@ -3,8 +3,6 @@
 // its piece count and piece list offset lie there. Each piece becomes one
 // sprite of the SpritePool at A2 through func_001CE0, whose answer is not
 // tested (a full pool drops the rest silently).
-#include <bit>
-
 #include "guest/boot/display.h"
 #include "guest/boot/sys.h"
 #include "guest/fe_helpers/fe_helpers.h"
@@ -12,7 +10,6 @@
 
 namespace {
 
-inline uint32_t mulu_cycles(uint32_t src) { return 38 + 2 * uint32_t(std::popcount(src & 0xFFFF)); }
 
 // D1 := 2i; D0 := 4i + D1 + 8, the object entry's offset in the block.
 inline void object_entry_offset() {

@@ -2,8 +2,6 @@
 // (vram_tile_cursor, never bounded or reset here), the pre-race picture laid
 // into the plane image at decomp_buffer in the one- or two-player layout, and
 // the per-cell upload that gives every map cell a VRAM tile of its own.
-#include <bit>
-
 #include "guest/boot/display.h"
 #include "guest/boot/sys.h"
 #include "guest/fe_helpers/fe_helpers.h"
@@ -15,7 +13,6 @@ namespace {
 
 constexpr uint32_t kPrePicture = 0x0B4044;  // ROM: the pre-race screens' packed picture
 
-inline uint32_t mulu_cycles(uint32_t src) { return 38 + 2 * uint32_t(std::popcount(src & 0xFFFF)); }
 
 // The VRAM write command for the byte address in the low word of dn, sent to
 // the control port: the upper word cleared, the long shifted left by 2, the

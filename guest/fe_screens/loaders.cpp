@@ -1,7 +1,5 @@
 // Loaders the front-end screens share: a display object block's tiles at the
 // tile allocator, and the shared background picture in plane B.
-#include <bit>
-
 #include "guest/boot/display.h"
 #include "guest/boot/sys.h"
 #include "guest/fe_helpers/fe_helpers.h"
@@ -13,8 +11,6 @@ namespace {
 
 constexpr uint32_t kBackground = 0x0B0702;  // ROM: the packed background picture
 constexpr uint32_t kPlaneB = 0xE000;        // plane B's name table in the front-end mode
-
-inline uint32_t mulu_cycles(uint32_t src) { return 38 + 2 * uint32_t(std::popcount(src & 0xFFFF)); }
 
 }  // namespace
 

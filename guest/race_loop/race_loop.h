@@ -48,15 +48,22 @@ void func_00C300();  // line fill body
 void func_00C366();  // walk fill, player 2's entry
 void func_00C380();  // walk fill, player 1's entry
 void func_00C398();  // walk fill body
+// Starting grid and grid random steps (grid.cpp).
+void func_004704();  // exception entry: one grid step, every register kept
+void func_007336();  // starting order and start positions
+void func_00887C();  // colour-flash trigger
+void func_008AC4();  // D2.w := random below D2.w from the grid step
+void func_008AD2();  // grid random step
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 30> kRaceLoopDispatch{{
+inline constexpr std::array<DispatchEntry, 35> kRaceLoopDispatch{{
     {0x00236E, func_00236E}, {0x002D9E, func_002D9E}, {0x004654, func_004654}, {0x00466E, func_00466E},
-    {0x0064C2, func_0064C2}, {0x0065EE, func_0065EE}, {0x0065F2, func_0065F2}, {0x00665A, func_00665A},
-    {0x0067B6, func_0067B6}, {0x0095BC, func_0095BC}, {0x009612, func_009612}, {0x00977C, func_00977C},
-    {0x009FB6, func_009FB6}, {0x00A312, func_00A312}, {0x00A334, func_00A334}, {0x00A38A, func_00A38A},
-    {0x00A3C0, func_00A3C0}, {0x00A3EA, func_00A3EA}, {0x00A4E8, func_00A4E8}, {0x00A516, func_00A516},
-    {0x00B7C0, func_00B7C0}, {0x00B7CE, func_00B7CE}, {0x00B80A, func_00B80A}, {0x00C2C2, func_00C2C2},
-    {0x00C2E2, func_00C2E2}, {0x00C300, func_00C300}, {0x00C366, func_00C366}, {0x00C380, func_00C380},
-    {0x00C398, func_00C398}, {0x00E170, func_00E170},
+    {0x004704, func_004704}, {0x0064C2, func_0064C2}, {0x0065EE, func_0065EE}, {0x0065F2, func_0065F2},
+    {0x00665A, func_00665A}, {0x0067B6, func_0067B6}, {0x007336, func_007336}, {0x00887C, func_00887C},
+    {0x008AC4, func_008AC4}, {0x008AD2, func_008AD2}, {0x0095BC, func_0095BC}, {0x009612, func_009612},
+    {0x00977C, func_00977C}, {0x009FB6, func_009FB6}, {0x00A312, func_00A312}, {0x00A334, func_00A334},
+    {0x00A38A, func_00A38A}, {0x00A3C0, func_00A3C0}, {0x00A3EA, func_00A3EA}, {0x00A4E8, func_00A4E8},
+    {0x00A516, func_00A516}, {0x00B7C0, func_00B7C0}, {0x00B7CE, func_00B7CE}, {0x00B80A, func_00B80A},
+    {0x00C2C2, func_00C2C2}, {0x00C2E2, func_00C2E2}, {0x00C300, func_00C300}, {0x00C366, func_00C366},
+    {0x00C380, func_00C380}, {0x00C398, func_00C398}, {0x00E170, func_00E170},
 }};

@@ -124,7 +124,7 @@ l_times:
   m68k_read16(A0); m68k_write16(A0, glue_clr()); A0 += 2;                      glue_charge(12);
   GLUE_DBRA(0, l_times);
   // 13.
-  clr_l<gram::five_frame_counter>(); clr_l<gram::race_clock>(); clr_w<0xFF16C8>(); clr_w<0xFF16C6>();
+  clr_l<gram::five_frame_counter>(); clr_l<gram::race_clock>(); clr_w<gram::finished_car_count>(); clr_w<gram::finisher_count>();
   imm_w<gram::frame_handoff>(2);
   // 14. race_length: the product's low 16 bits in the high word
   glue_set<16>(D0, glue_nz<16>(m68k_read16(A3V(segment_count))));              glue_charge(12);
@@ -190,7 +190,7 @@ l_hud:
   clr_w<gram::race_over>(); clr_w<gram::pause_flag>(); clr_w<gram::pause_debounce>();
   imm_w<gram::finish_countdown>(0xFFFF);
   imm_w<gram::race_fade_mode>(1);
-  clr_w<0xFF2312>();
+  clr_w<gram::flash_countdown>();
   imm_b<gram::track_effect_flag>(0); imm_b<gram::track_tileset_flag>(0);
   clr_w<kP1 + 50>(); clr_w<kP2 + 50>();
   clr_b<gram::track_variant_flag>();

@@ -121,7 +121,7 @@ GuestRunResult guest_run(const std::string& name, const std::map<std::string, st
   // handler (inside the translated installer's range), the palette step the
   // translated palette work calls, the race logic and the front end (the
   // palette work's colour step is the translated one).
-  r.child = run_child({QD2_GUEST_RUN_EXE, image, "--frames", "300", "--dump", dir + "/dump", "--standin", "4714",
+  r.child = run_child({QD2_GUEST_RUN_EXE, image, "--frames", "360", "--dump", dir + "/dump", "--standin", "4714",
                        "--standin", "203E0", "--standin", "DB02", "--standin", "1E764"},
                       env, dir, dir + "/out.txt");
   const std::vector<uint8_t> out = read_all(dir + "/out.txt");
@@ -138,13 +138,13 @@ uint16_t word(const std::vector<uint8_t>& ram, uint32_t a) { return uint16_t(ram
 TEST(GuestRun, BootsAFixtureImageThroughTheGameLayer) {
   const GuestRunResult r = guest_run("translated", {});
   ASSERT_EQ(r.child.status, 0) << r.child.err;
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("frames=300 fbhash=[0-9a-f]{16} fps=[0-9]+\n"))) << r.out;
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("frames=360 fbhash=[0-9a-f]{16} fps=[0-9]+\n"))) << r.out;
   ASSERT_EQ(r.ram.size(), 65536u);
   EXPECT_EQ(r.vram.size(), 65536u);
   EXPECT_EQ(r.cram.size(), 128u);
   EXPECT_EQ(r.vsram.size(), 80u);
   EXPECT_EQ(r.ram[gram::first_pass_flag & 0xFFFF], 0xFF);
-  EXPECT_EQ(word(r.ram, gram::rng16_state), 0x3A7D);
+  EXPECT_EQ(word(r.ram, gram::rng16_state), 0xC2FA) << "the boot's draws and the demonstration grid's one";
   EXPECT_EQ(word(r.ram, gram::demo_mode), 0xFFFF) << "the front end's stand-in asked for a demonstration";
   EXPECT_EQ(word(r.ram, gram::demo_start_flag), 1);
   // The demonstration forced sound_mode to 1 and title_option to 2 for its
@@ -184,7 +184,7 @@ TEST(GuestRun, BootsAFixtureImageThroughTheGameLayer) {
 TEST(GuestRun, ForcedInterpreterRunsTheImageItself) {
   const GuestRunResult r = guest_run("interpreted", {{"DURAVUR_FORCE_INTERP", "1"}});
   ASSERT_EQ(r.child.status, 0) << r.child.err;
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("frames=300 fbhash=[0-9a-f]{16} fps=[0-9]+\n"))) << r.out;
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("frames=360 fbhash=[0-9a-f]{16} fps=[0-9]+\n"))) << r.out;
   EXPECT_NE(r.child.err.find("[FORCE_INTERP] enabled"), std::string::npos);
   ASSERT_EQ(r.ram.size(), 65536u);
   EXPECT_EQ(r.ram[gram::first_pass_flag & 0xFFFF], 0x00) << "the fixture holds no boot code of its own";

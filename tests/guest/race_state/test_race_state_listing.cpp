@@ -61,7 +61,7 @@ void random_race(std::mt19937& rng) {
     gb_ram32(r + 8, pos - pick<uint32_t>(rng, {0, 1, 3999, 4000, 4001, 12000}));
   }
   pads(uint16_t(rng() & 0xFF), uint16_t(rng() & 0xFF));
-  sound_stand_ins();
+  translated_stand_ins();
 }
 
 class RaceStateListing : public ::testing::Test {
