@@ -15,6 +15,7 @@
 
 #include "launcher/app/backend_loop.h"
 #include "launcher/binds/binds_ops.h"
+#include "launcher/binds/controller_views.h"
 #include "launcher/launcher_host.h"
 #include "launcher/mod_provider.h"
 #include "launcher/netplay_callbacks.h"
@@ -393,6 +394,7 @@ int run_vantor_launcher(const char* title, char* rom_path, const char** out_rom_
   model->settings_file_supported = launcher_settings_supported(&config);
   // The bindings (for this game the runner's settings.ini) and their texts.
   launcher_binds_load(model.get(), nullptr, config.binds_path);
+  launcher_binds_views_install();
   const LauncherSettings snapshot = model->settings;
   launcher_boot_timing_mark("vui:model+binds_ready");
   LauncherTheme theme;

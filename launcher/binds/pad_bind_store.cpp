@@ -336,16 +336,16 @@ void vui_pad_binds_reset(const PadSpec* spec, const char* path, const char* key)
   write_ini(store, store->path);
 }
 
-void vui_pad_binds_save_profile(const PadSpec* spec, const char* path, const char* key, const char* name,
-                                int name_custom, int deadzone) {
+int vui_pad_binds_save_profile(const PadSpec* spec, const char* path, const char* key, const char* name,
+                               int name_custom, int deadzone) {
   PadBindStore* store = ensure_init(spec, path);
-  if (!store || !key || !*key) return;
+  if (!store || !key || !*key) return 0;
   PadMapping* m = alloc_map(store, key);
-  if (!m) return;
+  if (!m) return 0;
   if (name && *name) copy_cut(m->name, name);
   m->name_custom = name_custom != 0;
   m->deadzone = clamp_deadzone(deadzone < 0 ? spec->default_deadzone : deadzone);
-  write_ini(store, store->path);
+  return write_ini(store, store->path);
 }
 
 void vui_pad_binds_rename(const PadSpec* spec, const char* path, const char* key, const char* name) {

@@ -63,8 +63,10 @@ void vui_pad_binds_init(const PadSpec* spec, const char* path);
 void vui_pad_binds_set(const PadSpec* spec, const char* path, const char* key, int index, int kind, int id,
                        int direction);
 void vui_pad_binds_reset(const PadSpec* spec, const char* path, const char* key);
-void vui_pad_binds_save_profile(const PadSpec* spec, const char* path, const char* key, const char* name,
-                                int name_custom, int deadzone);
+// 1 when the profile was stored and the file written; 0 otherwise (no key,
+// no free mapping, or the write failed).
+int vui_pad_binds_save_profile(const PadSpec* spec, const char* path, const char* key, const char* name,
+                               int name_custom, int deadzone);
 void vui_pad_binds_rename(const PadSpec* spec, const char* path, const char* key, const char* name);
 void vui_pad_binds_delete(const PadSpec* spec, const char* path, const char* key);
 void vui_pad_binds_remember(const PadSpec* spec, const char* path, const char* key, const char* name);

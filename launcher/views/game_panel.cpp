@@ -18,25 +18,27 @@
 #include "launcher/views/display_controls.h"
 #include "launcher/views/frame.h"
 #include "launcher/views/imgui_compat.h"
+#include "launcher/views/input_views.h"
 #include "launcher/views/mod_pages.h"
 #include "launcher/views/settings_panels.h"
 #include "launcher/views/system_panels.h"
 #include "launcher/views/toolkit.h"
 #include "state/engine_work.h"
 
+LauncherInputViews g_input_views{};
 float g_game_visible_h = 0;
 bool g_game_fill_h = false;
 bool g_save_fill_h = false;
 
 namespace {
 
-// The controller panel and its configuration page belong to the input views,
-// which this program does not have yet: a heading stands in for them.
-void panel_controller_draw(LauncherModel*, const LauncherTheme* th) {
-  imcompat::BeginChild("controller", ImVec2(0, 0), imcompat::kChildBorder | imcompat::kChildAutoResizeY, 0);
-  eyebrow_tracked("CONTROLLERS");
-  ImGui::TextColored(to_imvec4(th->text_muted), "Controls are set in the game's own settings.");
-  imcompat::EndChild();
+// The controller panel and its configuration page are drawn by the input
+// views through their table (launcher/views/input_views.h).
+void panel_controller_draw(LauncherModel* m, const LauncherTheme* th) {
+  if (g_input_views.controller_panel) g_input_views.controller_panel(m, th);
+}
+void panel_controller_config_draw(LauncherModel* m, const LauncherTheme* th) {
+  if (g_input_views.controller_page) g_input_views.controller_page(m, th);
 }
 void panel_empty_draw(LauncherModel*, const LauncherTheme*) {}
 
@@ -68,7 +70,7 @@ const PanelEntry kPanelRegistry[] = {
     {"system", 1, 1, avail_system, panel_system_draw},
     {"solar", 1, 1, avail_solar, panel_solar_draw},
     {"hotkeys", 1, 2, nullptr, panel_hotkeys_draw},
-    {"controller_config", 2, 2, nullptr, panel_empty_draw},
+    {"controller_config", 2, 2, nullptr, panel_controller_config_draw},
     {nullptr, 0, 0, nullptr, nullptr},
 };
 

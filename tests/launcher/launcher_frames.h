@@ -15,12 +15,16 @@
 #include <string>
 
 #include "headless_imgui.h"
+#include "launcher/binds/controller_views.h"
 #include "launcher/views/frame.h"
 #include "launcher_test_util.h"
 
 class LauncherFrames : public ::testing::Test {
  protected:
-  explicit LauncherFrames(ImVec2 display = ImVec2(1100, 760)) : ui_(display), display_(display) {}
+  // The input views are installed as the launcher's entry installs them.
+  explicit LauncherFrames(ImVec2 display = ImVec2(1100, 760)) : ui_(display), display_(display) {
+    launcher_binds_views_install();
+  }
 
   void frame() {
     ImGui::NewFrame();
