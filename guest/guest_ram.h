@@ -269,6 +269,7 @@ inline constexpr uint32_t pr_counter_drawn = 268;     // 4 bytes: the counter le
 inline constexpr uint32_t pr_counter_tiles = 272;     // 12 tiles of 32 bytes: counter_tiles
 inline constexpr uint32_t pr_option3 = 663;           // byte: option 3 (0..3)
 inline constexpr uint32_t pr_uses_left = 724;         // byte, read signed by the dashboard
+inline constexpr uint32_t pr_setup_word1 = pr_setup_words;  // word: the first set-up word (panel label)
 inline constexpr uint32_t pr_setup_word2 = 762;       // word: the second set-up word (speed readout factor)
 inline constexpr uint32_t race_palettes = 0xFF8BFE;       // 4 palette lines of 16 colour words
 

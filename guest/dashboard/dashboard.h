@@ -1,4 +1,5 @@
-// Dashboard and HUD (guest/dashboard): the per-frame dashboard update run by
+// Dashboard and HUD (guest/dashboard): the race-start set-up (fixed sprites,
+// sprite tiles, plane-A layout, each player's panels); the per-frame dashboard update run by
 // race main and the race frame body (track-map markers, the car-table
 // leader's marker block, one gauge pass per player over its 28 DMA slots, the
 // counter tiles) and the players' message banners (the start run by the race
@@ -18,6 +19,9 @@ void func_00F522();  // markers, leader block into lead_marker_source, gauge pas
 void func_00F5A0();  // one player's gauge pass: 28 slots, D6 = mask of the rewritten ones
 void func_00F78E();  // glyph D0.w as the source, then falls into func_00F79A
 void func_00F79A();  // one slot from the source in A2: compare, rewrite and flag, count
+// Race-start set-up (setup.cpp) and one player's panels (panels.cpp).
+void func_00F7FA();  // fixed sprites, sprite tiles, layout, tile fill, player 1's panels, falls into player 2's
+void func_00F952();  // ten panel sprite entries at A0, label glyphs, counters, map picture, lap glyph
 // Panel tile writer (panel_tile.cpp).
 void func_00FC2E();  // one tile: command long for VRAM D5.w, eight longs from A2 to the data port
 // Counter tiles (counter_tiles.cpp).
@@ -42,8 +46,9 @@ void func_0102DC();  // start message D0.w on A4's banner (priority rule), D0.w 
 void func_010458();  // BannerBlock entry D0.w: A1 tile area, A2 first record, D0.w record count
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 19> kDashboardDispatch{{
+inline constexpr std::array<DispatchEntry, 21> kDashboardDispatch{{
     {0x00F522, func_00F522}, {0x00F5A0, func_00F5A0}, {0x00F78E, func_00F78E}, {0x00F79A, func_00F79A},
+    {0x00F7FA, func_00F7FA}, {0x00F952, func_00F952},
     {0x00FC2E, func_00FC2E}, {0x00FC5E, func_00FC5E}, {0x00FD9C, func_00FD9C}, {0x00FDCA, func_00FDCA}, {0x00FE42, func_00FE42},
     {0x00FE8A, func_00FE8A}, {0x00FF3E, func_00FF3E}, {0x00FF4E, func_00FF4E},
     {0x00FF6A, func_00FF6A}, {0x00FFA6, func_00FFA6}, {0x01016C, func_01016C}, {0x0101BA, func_0101BA},
@@ -61,6 +66,9 @@ inline constexpr uint32_t gauge38_blocks = 0x0A2ECE;      // 192 bytes per value
 inline constexpr uint32_t position_tiles = 0x00F7D2;      // 4 pairs of longs: tile sources by race position
 inline constexpr uint32_t gauge38_bases = 0x00F7F2;       // 4 words: byte offsets into gauge38_blocks
 inline constexpr uint32_t counter_glyphs[4] = {0x0A3A0E, 0x0A3B8E, 0x0A3D0E, 0x0A3F0E};  // glyph tables
+inline constexpr uint32_t sprite_tiles = 0x0A400E;        // 384 bytes: dashboard sprite tiles $106-$111
+inline constexpr uint32_t sprite_tiles_alt1 = 0x0A428E;   // 128 bytes: alternative tiles $106-$109 (player 1)
+inline constexpr uint32_t sprite_tiles_alt2 = 0x0A430E;   // 128 bytes: alternative tiles $10A-$10D (player 2)
 }  // namespace dash_rom
 
 // The banner picture block (BannerBlock) that race set-up decompresses into

@@ -71,6 +71,8 @@ struct TrackRecord {
   static constexpr uint32_t lap_byte = 7, start_rotation = 18, ramp_byte = 20, steep_byte = 21, density_byte = 22,
                             spacing_byte = 23, seed = 24, track_block_ptr = 28, segment_stretch = 34,
                             curve_table_ptr = 36;
+  // Bytes in place of the players' last option bytes during a demonstration (dashboard set-up).
+  static constexpr uint32_t demo_option_p1 = 136, demo_option_p2 = 137;
   // The race-screen graphics loader's fields.
   static constexpr uint32_t bits = 3;             // byte: plane B variant (3, 4, 6), extra block (5), flash (7);
                                                   // road-table kernel set B (bit 3), else C (bit 4)

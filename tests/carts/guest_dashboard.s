@@ -3,8 +3,14 @@
 | falling into the slot store ($00F79A), the counter tiles ($00FC5E), the
 | track-map markers ($00FE8A) with the map-point offset ($00FF3E) and the
 | car-table leader ($00FF4E), each at its guest address with its calls at
-| their sites. The ROM tables the routines read ($00F7D2, $00F7F2 and the
-| tile blocks from $0A104E) are left to the fixtures.
+| their sites; the race-start dashboard set-up ($00F7FA) falling into one
+| player's panels ($00F952), the panel tile writer ($00FC2E) and the plane-A
+| layout ($00FD9C). The ROM tables the routines read ($00F7D2, $00F7F2 and
+| the tile blocks from $0A0D2E) are left to the fixtures.
+|
+| The panels' track data routine ($00378C) with its decompressor ($004512)
+| as the track cartridge has them, and a stand-in for the set-up's VRAM fill
+| by DMA ($0011CC: the same port writes without the Z80 bus).
 
         .equ RAM,        0xFF8408
         .equ TWO_PLAYER, 0xFF189E
@@ -25,6 +31,13 @@
         .equ P2_POS,     0xFF1DF4
         .equ P1_INDEX,   0xFF193E
         .equ P2_INDEX,   0xFF1D96
+        .equ DEMO,       0xFF183A
+        .equ LAP_PARAM,  0xFF16B2
+        .equ HUD1,       0xFF8AD6
+        .equ HUD2,       0xFF8B26
+        .equ DECOMP,     0xFF9F3C
+        .equ REG1,       0xFF0108
+        .equ PAIRS,      MAP_POINTS
 
         .include "cart.inc"
 
@@ -39,6 +52,51 @@ cart_start:
 
         .org 0x200
 reset:  bra.s   reset
+
+| ---------------------------------------------------------------- stand-ins
+
+        at 0x11CC
+fill_standin:
+        move    sr,-(a7)
+        move    #0x2700,sr
+        ori.w   #0x0010,(REG1).l
+        move.w  (REG1).l,4(a6)
+        move.w  #0x8F01,4(a6)
+        move.w  d0,d3
+        andi.w  #0x00FF,d3
+        ori.w   #0x9300,d3
+        move.w  d3,4(a6)
+        move.w  d0,d3
+        lsr.w   #8,d3
+        ori.w   #0x9400,d3
+        move.w  d3,4(a6)
+        move.w  #0x9780,4(a6)
+        move.w  d1,d0
+        andi.w  #0x3FFF,d0
+        ori.w   #0x4000,d0
+        move.w  d0,4(a6)
+        move.w  d1,d0
+        rol.w   #2,d0
+        andi.w  #0x0003,d0
+        ori.w   #0x0080,d0
+        move.w  d0,4(a6)
+        andi.w  #0x00FF,d2
+        move.w  d2,d0
+        lsl.w   #8,d0
+        or.w    d2,d0
+        move.w  d0,(a6)
+1:      move.w  4(a6),d0
+        btst    #1,d0
+        bne.s   1b
+        andi.w  #0xFFEF,(REG1).l
+        move.w  (REG1).l,4(a6)
+        move.w  #0x8F02,4(a6)
+        clr.w   d0
+        move    (a7)+,sr
+        rts
+
+        .include "track_data_378c.inc"
+        .include "unpack_4512.inc"
 
 | ---------------------------------------------------------------- per-frame update
 
@@ -294,6 +352,336 @@ store_slot:
 | follow; the fixtures fill them
         at 0xF7D2
 pos_tiles:
+
+| ---------------------------------------------------------------- race-start set-up
+
+        at 0xF7FA
+dash_setup:
+        lea     (MARKERS).l,a0
+        move.w  #0x008E,(a0)+
+        move.w  #0x0500,(a0)+
+        move.w  #0x8106,(a0)+
+        move.w  #0x0130,(a0)+
+        move.w  #0x009E,(a0)+
+        move.w  #0x0500,(a0)+
+        move.w  #0x810E,(a0)+
+        move.w  #0x0140,(a0)+
+        move.w  #0x0096,(a0)+
+        move.w  #0x0500,(a0)+
+        move.w  #0xA10A,(a0)+
+        move.w  #0x0138,(a0)+
+        move.w  #0x00FD,(a0)+
+        move.w  #0x0500,(a0)+
+        move.w  #0xA10A,(a0)+
+        move.w  #0x0138,(a0)+
+        move.w  #0x0105,(a0)+
+        move.w  #0x0500,(a0)+
+        move.w  #0x810E,(a0)+
+        move.w  #0x0140,(a0)+
+        move.w  #0x00F5,(a0)+
+        move.w  #0x0500,(a0)+
+        move.w  #0x8106,(a0)+
+        move.w  #0x0130,(a0)+
+        move.l  a0,-(a7)
+        move.l  d7,-(a7)
+        move.l  #0x60C00000,4(a6)
+        move.w  #0x0180,d7
+        lsr.w   #2,d7
+        subq.w  #1,d7
+        lea     (0x0A400E).l,a0
+1:      move.l  (a0)+,(a6)
+        dbf     d7,1b
+        move.l  (a7)+,d7
+        movea.l (a7)+,a0
+        movea.l (TRACK_PTR-RAM)(a3),a0
+        move.b  (P1+668-RAM)(a3),d0
+        tst.w   (DEMO-RAM)(a3)
+        beq.s   2f
+        move.b  136(a0),d0
+2:      cmpi.b  #2,d0
+        bne.s   3f
+        move.l  a0,-(a7)
+        move.l  d7,-(a7)
+        move.l  #0x60C00000,4(a6)
+        move.w  #0x0080,d7
+        lsr.w   #2,d7
+        subq.w  #1,d7
+        lea     (0x0A428E).l,a0
+1:      move.l  (a0)+,(a6)
+        dbf     d7,1b
+        move.l  (a7)+,d7
+        movea.l (a7)+,a0
+3:      move.b  (P2+668-RAM)(a3),d0
+        tst.w   (DEMO-RAM)(a3)
+        beq.s   4f
+        move.b  137(a0),d0
+4:      cmpi.b  #2,d0
+        bne.s   5f
+        move.l  a0,-(a7)
+        move.l  d7,-(a7)
+        move.l  #0x61400000,4(a6)
+        move.w  #0x0080,d7
+        lsr.w   #2,d7
+        subq.w  #1,d7
+        lea     (0x0A430E).l,a0
+1:      move.l  (a0)+,(a6)
+        dbf     d7,1b
+        move.l  (a7)+,d7
+        movea.l (a7)+,a0
+5:      bsr.w   layout
+        move.w  #4,d1
+        move.w  d1,d0
+        lsl.w   #5,d1
+        movem.w d0-d1,-(a7)
+        move.w  #0x203F,d0
+        move.w  #0x0000,d2
+        jsr     (0x0011CC).l
+        movem.w (a7)+,d0-d1
+        bset    #15,d0
+        lea     (HUD1).l,a0
+        lea     (P1-RAM)(a3),a4
+        move.w  #0x0090,d6
+        move.w  #0x008E,d7
+        bsr.w   panels
+        tst.w   (TWO_PLAYER-RAM)(a3)
+        bne.s   6f
+        rts
+6:      lea     (HUD2).l,a0
+        lea     (P2-RAM)(a3),a4
+        move.w  #0x0090,d6
+        move.w  #0x00F5,d7
+        addi.w  #0x1020,d1
+
+| ---------------------------------------------------------------- panels
+
+        at 0xF952
+panels:
+        move.w  d1,-(a7)
+        move.w  d6,-(a7)
+        move.w  d7,-(a7)
+        move.w  d7,(a0)+
+        move.w  #0x0F00,(a0)+
+        move.w  d0,(a0)+
+        move.w  d6,(a0)+
+        addi.w  #16,d0
+        move.w  d6,d5
+        addi.w  #32,d5
+        move.w  d7,(a0)+
+        move.w  #0x0700,(a0)+
+        move.w  d0,(a0)+
+        move.w  d5,(a0)+
+        addq.w  #8,d0
+        move.w  d1,d5
+        addi.w  #0x0160,d5
+        move.w  #0x0080,d3
+        tst.w   762(a4)
+        beq.s   1f
+        add.w   d3,d5
+        lea     (0x0A0F4E).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0FAE).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0F2E).l,a2
+        bsr.w   panel_tile
+        bra.s   2f
+1:      add.w   d3,d5
+        lea     (0x0A0F6E).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0FAE).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0F2E).l,a2
+        bsr.w   panel_tile
+2:      addi.w  #0x0300,d1
+        addi.w  #32,d7
+        move.w  d7,(a0)+
+        move.w  #0x0E00,(a0)+
+        move.w  d0,(a0)+
+        move.w  d6,(a0)+
+        addi.w  #12,d0
+        move.w  d6,d5
+        addi.w  #32,d5
+        move.w  d7,(a0)+
+        move.w  #0x0A00,(a0)+
+        move.w  d0,(a0)+
+        move.w  d5,(a0)+
+        addi.w  #9,d0
+        move.w  d1,d5
+        addi.w  #32,d5
+        move.w  #0x0060,d3
+        tst.w   760(a4)
+        bne.s   3f
+        lea     (0x0A0F6E).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0FEE).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0ECE).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A100E).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0FEE).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0FCE).l,a2
+        bsr.w   panel_tile
+        bra.w   4f
+3:      lea     (0x0A0D2E).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0FEE).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A100E).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0EAE).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A102E).l,a2
+        bsr.w   panel_tile
+4:      addi.w  #0x02A0,d1
+        addi.w  #24,d7
+        addq.w  #8,d6
+        move.w  d7,(a0)+
+        move.w  #0x0E00,(a0)+
+        move.w  d0,(a0)+
+        move.w  d6,(a0)+
+        addi.w  #12,d0
+        bsr.w   counter_tiles
+        addi.w  #0x0180,d1
+        move.w  (a7)+,d7
+        move.w  (a7)+,d6
+        addi.w  #160,d6
+        move.w  d7,(a0)+
+        move.w  #0x0F00,(a0)+
+        move.w  d0,(a0)+
+        move.w  d6,(a0)+
+        addi.w  #16,d0
+        move.w  d6,d5
+        addi.w  #32,d5
+        move.w  d7,(a0)+
+        move.w  #0x0F00,(a0)+
+        move.w  d0,(a0)+
+        move.w  d5,(a0)+
+        addi.w  #16,d0
+        addi.w  #32,d7
+        move.w  d7,(a0)+
+        move.w  #0x0F00,(a0)+
+        move.w  d0,(a0)+
+        move.w  d6,(a0)+
+        addi.w  #16,d0
+        move.w  d6,d5
+        addi.w  #32,d5
+        move.w  d7,(a0)+
+        move.w  #0x0F00,(a0)+
+        move.w  d0,(a0)+
+        move.w  d5,(a0)+
+        addi.w  #16,d0
+        movem.l d0-d7/a0-a6,-(a7)
+        jsr     (0x00378C).l
+        movem.l (a7)+,d0-d7/a0-a6
+        lea     (DECOMP).l,a2
+        adda.w  4(a2),a2
+        move.l  a0,-(a7)
+        move.l  d7,-(a7)
+        move.w  d1,-(a7)
+        move.w  d1,d7
+        andi.l  #0x0000FFFF,d7
+        lsl.l   #2,d7
+        lsr.w   #2,d7
+        bset    #14,d7
+        swap    d7
+        move.l  d7,4(a6)
+        move.w  (a7)+,d1
+        movea.l a2,a0
+        move.w  #0x00FF,d7
+5:      move.l  (a0)+,(a6)
+        dbf     d7,5b
+        move.l  (a7)+,d7
+        movea.l (a7)+,a0
+        lea     0x400(a2),a2
+        addi.w  #0x0400,d1
+        move.w  d1,d3
+        move.l  d7,-(a7)
+        move.w  #7,d7
+6:
+        move.l  a0,-(a7)
+        move.l  d7,-(a7)
+        move.w  d3,-(a7)
+        move.w  d3,d7
+        andi.l  #0x0000FFFF,d7
+        lsl.l   #2,d7
+        lsr.w   #2,d7
+        bset    #14,d7
+        swap    d7
+        move.l  d7,4(a6)
+        move.w  (a7)+,d3
+        movea.l a2,a0
+        move.w  #0x000F,d7
+7:      move.l  (a0)+,(a6)
+        dbf     d7,7b
+        move.l  (a7)+,d7
+        movea.l (a7)+,a0
+        lea     0x40(a2),a2
+        addi.w  #0x0080,d3
+        dbf     d7,6b
+        move.l  (a7)+,d7
+        move.w  d1,d5
+        addi.w  #0x00D4,d5
+        move.w  #0x0080,d3
+        lea     (0x0A0FCE).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0FEE).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        lea     (0x0A0FAE).l,a2
+        bsr.w   panel_tile
+        add.w   d3,d5
+        add.w   d3,d5
+        add.w   d3,d5
+        lea     (0x0A0F8E).l,a2
+        bsr.w   panel_tile
+        move.w  d1,d5
+        addi.w  #0x03C0,d5
+        move.w  (LAP_PARAM-RAM)(a3),d3
+        lsl.w   #6,d3
+        lea     (0x0A108E).l,a2
+        adda.w  d3,a2
+        move.l  a0,-(a7)
+        move.l  d7,-(a7)
+        move.w  d5,-(a7)
+        move.w  d5,d7
+        andi.l  #0x0000FFFF,d7
+        lsl.l   #2,d7
+        lsr.w   #2,d7
+        bset    #14,d7
+        swap    d7
+        move.l  d7,4(a6)
+        move.w  (a7)+,d5
+        movea.l a2,a0
+        move.w  #0x000F,d7
+8:      move.l  (a0)+,(a6)
+        dbf     d7,8b
+        move.l  (a7)+,d7
+        movea.l (a7)+,a0
+        addi.w  #0x0400,d1
+        addi.w  #32,d7
+        addi.w  #16,d6
+        move.w  d7,(a0)+
+        move.w  #0x0D00,(a0)+
+        move.w  d0,(a0)+
+        move.w  d6,(a0)+
+        addq.w  #8,d0
+        move.w  (a7)+,d1
+        rts
 
 | ---------------------------------------------------------------- counter tiles
 

@@ -303,41 +303,7 @@ next:   cmp.w   (SEG_COUNT-RAM)(a3),d7
 
 | ---------------------------------------------------------------- track block, dashboard pairs
 
-        site    0x378C
-        movea.l (TRACK_PTR-RAM)(a3),a2
-        move.w  34(a2),d1
-        move.w  d1,-(a7)
-        movea.l 28(a2),a2
-        movea.l a2,a0
-        lea     (DECOMP).l,a1
-        site    0x37A2
-        jsr     (0x4512).l
-        move.w  (a7)+,d1
-        clr.l   d7
-        lea     (DECOMP).l,a0
-        move.w  (a0),d7
-        adda.w  2(a0),a0
-        movea.l a0,a1
-        adda.w  d7,a1
-        lea     (PAIRS-RAM)(a3),a2
-        lsl.w   #8,d7
-        site    0x37C2
-        divu.w  d1,d7
-        btst    #0,d7
-        beq.s   1f
-        subq.w  #1,d7
-1:      subq.w  #1,d7
-        clr.l   d2
-        move.w  d1,d2
-        lsl.l   #8,d2
-        clr.l   d3
-2:      move.b  0(a0,d3.w),(a2)+
-        move.b  0(a1,d3.w),(a2)+
-        swap    d3
-        add.l   d2,d3
-        swap    d3
-        dbra    d7,2b
-        rts
+        .include "track_data_378c.inc"
 
 | ---------------------------------------------------------------- track block, segment count and bends
 

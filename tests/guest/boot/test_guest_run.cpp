@@ -14,6 +14,7 @@
 
 #include "boot_test_util.h"
 #include "cart_guest_race_loop.h"
+#include "guest/dashboard/dashboard.h"
 #include "guest/race_loop/race_loop.h"
 #include "guestbench/packed_stream.h"
 #include "support/child_process.h"
@@ -173,9 +174,16 @@ TEST(GuestRun, BootsAFixtureImageThroughTheGameLayer) {
   EXPECT_EQ(uint32_t(word(r.ram, gram::hint_trampoline + 2)) << 16 | word(r.ram, gram::hint_trampoline + 4), 0x01E762u);
   EXPECT_EQ(word(r.ram, gram::demo_track_cursor), 1);
   EXPECT_EQ(r.child.err.find("$004714"), std::string::npos) << r.child.err;
-  for (const DispatchEntry& e : kRaceLoopDispatch) {
+  // The race main's dashboard set-up drew player 1's panels (the first
+  // entry's attribute word) and laid out plane A's first dashboard cell.
+  EXPECT_EQ(word(r.ram, gram::hud_sprites_p1 + 4), 0x8004);
+  EXPECT_EQ(uint16_t(r.vram[0xC004] << 8 | r.vram[0xC005]), 0x8004);
+  std::vector<uint32_t> watched;
+  for (const DispatchEntry& e : kRaceLoopDispatch) watched.push_back(e.address);
+  for (const DispatchEntry& e : kDashboardDispatch) watched.push_back(e.address);
+  for (uint32_t address : watched) {
     char text[16];
-    std::snprintf(text, sizeof text, "$%06X", e.address);
+    std::snprintf(text, sizeof text, "$%06X", address);
     EXPECT_EQ(r.child.err.find(std::string("miss: ") + text), std::string::npos) << r.child.err;
     EXPECT_EQ(r.child.err.find(std::string("miss ") + text), std::string::npos) << r.child.err;
   }
