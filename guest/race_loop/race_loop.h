@@ -1,8 +1,9 @@
 // Race mode loop (guest/race_loop): the race mode main with its set-up steps,
 // the race frame loop and frame wait, the race frame body, the race palette
 // work of the race vertical handler, the per-frame player snapshot, the
-// per-player view passes and their key streams, the road-object pass and the
-// per-line view steps; declarations and their sorted dispatch table.
+// per-player view passes and their key streams, the road-object pass, the
+// per-line view steps, the starting grid and the grid random steps;
+// declarations and their sorted dispatch table.
 #pragma once
 
 #include <array>

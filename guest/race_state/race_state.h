@@ -3,8 +3,10 @@
 // limit, pads, Start and pause, the engine sound, the car updates and the
 // state choice), the race pad reader, the start-state handlers, the racing,
 // finish-confirm and after-finish states with their common tail and helpers,
-// and the race-start state of the race main, and the object sprite builder of
-// the view passes; declarations and their sorted dispatch table.
+// and the race-start state of the race main, the object sprite builder of
+// the view passes, the car-order table, the finish step, the race positions,
+// the track objects and the race random step; declarations and their sorted
+// dispatch table.
 #pragma once
 
 #include <array>
