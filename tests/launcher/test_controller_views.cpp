@@ -379,9 +379,13 @@ TEST_F(ControllerPanel, DuravurModesAndConfigure) {
   ASSERT_TRUE(d.has("6-Button"));
   panel_mouse().click(d.at("6-Button"));
   EXPECT_EQ(m_->settings.six_button[0], 1);
+  EXPECT_EQ(m_->settings.six_button[1], 0);
+  // Player 2's tab, then Configure: the page opens for player 2.
+  m_->view = int32_t(LauncherView::dashboard);
+  panel_mouse().click(panel().at("PLAYER2"));
   panel_mouse().click(panel().at("Configure"));
   EXPECT_EQ(m_->view, int32_t(LauncherView::controller));
-  EXPECT_EQ(m_->capture_player, 0);
+  EXPECT_EQ(m_->capture_player, 1);
 }
 
 TEST_F(ControllerPanel, KeyboardWithoutModesIsDigitalOnly) {
