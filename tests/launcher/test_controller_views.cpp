@@ -306,6 +306,41 @@ TEST_F(N64Page, DeleteGamepadReleasesEveryPlayerOfThePad) {
   }
 }
 
+TEST_F(N64Page, RenameNeedsANameAndStoresIt) {
+  click_text("Rename Gamepad");
+  frame();
+  ASSERT_TRUE(popup_open("Rename Gamepad"));
+  // A click into the field under the prompt.
+  const ImVec2 prompt = drawn().at("Display name for this gamepad:");
+  ASSERT_GE(prompt.x, 0);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(prompt.x + 20, prompt.y + ImGui::GetFrameHeightWithSpacing() + 2);
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  // The pad has no name: the field is empty, and neither Enter nor OK acts.
+  headless_press_enter([&] { frame(); });
+  EXPECT_TRUE(popup_open("Rename Gamepad"));
+  click_text("OK");
+  EXPECT_TRUE(popup_open("Rename Gamepad"));
+  EXPECT_STREQ(m_->pad_name[0], "");
+  io.MousePos = ImVec2(prompt.x + 20, prompt.y + ImGui::GetFrameHeightWithSpacing() + 2);
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  io.AddInputCharactersUTF8("Desk Pad");
+  frame();
+  headless_press_enter([&] { frame(); });
+  frame();
+  EXPECT_FALSE(popup_open("Rename Gamepad"));
+  EXPECT_STREQ(m_->pad_name[0], "Desk Pad");
+  EXPECT_NE(file("input.ini").find("Desk Pad"), std::string::npos) << file("input.ini");
+}
+
 TEST_F(ControllerPage, PsxDuplicateKeysAreAmberAndNamed) {
   use_profile(kSystemProfilePsx);
   m_->capture_player = 0;
