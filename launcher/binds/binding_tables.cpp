@@ -81,15 +81,15 @@ float label_column(const LauncherModel* m, const int* rows, int n, float min) {
   return l;
 }
 
+// The cell's label; the binding buttons start `column` pixels into the cell
+// (6 pixels after a label that leaves less room).
 void cell_label(const LauncherModel* m, const LauncherTheme& th, int b, float column) {
-  const float x0 = ImGui::GetCursorPosX();
+  const float x0 = ImGui::GetCursorScreenPos().x;
   ImGui::AlignTextToFramePadding();
   ImGui::TextColored(to_imvec4(th.text_muted), "%s", label_of(m, b));
   const float used = std::ceil(ImGui::CalcTextSize(label_of(m, b)).x);
-  if (column - used > 6)
-    ImGui::SameLine(x0 + column);
-  else
-    ImGui::SameLine(0, 6);
+  ImGui::SameLine(0, 6);
+  if (column - used > 6) ImGui::SetCursorScreenPos(ImVec2(x0 + column, ImGui::GetCursorScreenPos().y));
 }
 
 void heading(const LauncherTheme& th, const char* format, int player) {

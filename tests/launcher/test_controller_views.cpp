@@ -367,6 +367,48 @@ TEST_F(ControllerPage, PsxDuplicateKeysAreAmberAndNamed) {
   EXPECT_STREQ(m_->key_labels[0][0], "(unbound)");
 }
 
+// The PSX gamepad table of a controller player.
+class PsxPadPage : public ControllerPage {
+ protected:
+  PsxPadPage() {
+    use_profile(kSystemProfilePsx);
+    m_->capture_player = 0;
+    m_->settings.source[0] = 2;
+    copy_str(m_->settings.pad_guid[0], 40, "03000000de2800000112000001000000");
+    m_->pad_name[0][0] = 0;
+  }
+};
+
+TEST_F(PsxPadPage, CellsArmTheControllerAndStatusNamesTheButton) {
+  const std::string text = (frame(), frame_text());
+  EXPECT_NE(text.find("GAMEPAD BINDINGS - PLAYER 1"), std::string::npos);
+  for (const char* label : {"Cross", "L-Stick Up", "R3"}) EXPECT_NE(text.find(label), std::string::npos) << label;
+  const DrawnText d = drawn();
+  const auto cross = places(d, "Cross", DrawnText::u32(ui_.theme.text_muted));
+  ASSERT_EQ(cross.size(), 1u);
+  // The button sits to the right of its label.
+  mouse().click(ImVec2(cross[0].x + 190, cross[0].y + 4));
+  EXPECT_TRUE(m_->capture_active);
+  EXPECT_TRUE(m_->capture_pad);
+  EXPECT_EQ(m_->capture_button, kPsxGamepadBindOrder[8]);
+  EXPECT_TRUE(shows("Map an input to Cross (Esc cancels, Backspace unbinds)"));
+}
+
+TEST_F(PsxPadPage, SaveProfileNoticeOnlyForAWrittenFile) {
+  struct Case {
+    bool writable;
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    ctrlview::views_reset_for_tests();
+    std::filesystem::remove_all("input.ini");
+    if (!c.writable) ASSERT_EQ(mkdir("input.ini", 0755), 0);
+    click_text("Save Profile");
+    EXPECT_EQ(shows("Input Profile Saved!"), c.writable);
+    EXPECT_STRNE(m_->pad_name[0], "");
+    if (c.writable) EXPECT_NE(file("input.ini").find(m_->pad_name[0]), std::string::npos);
+  }
+}
+
 // The panel drawn alone, as the dashboard draws it.
 class ControllerPanel : public ControllerPage {
  protected:
