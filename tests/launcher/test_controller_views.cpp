@@ -23,6 +23,7 @@
 #include "launcher/binds/keyboard_files.h"
 #include "launcher/binds/n64_gb_files.h"
 #include "launcher/binds/pad_bind_store.h"
+#include "launcher/netplay_callbacks.h"
 #include "launcher/shell/model_actions.h"
 #include "launcher/shell/platform_theme.h"
 #include "launcher_frames.h"
@@ -502,6 +503,33 @@ TEST_F(ControllerPanel, RememberedAndHeldControllers) {
   panel_mouse().click(panel().at("OldPad(disconnected)"));
   EXPECT_EQ(m_->settings.source[0], 2);
   EXPECT_STREQ(m_->settings.pad_guid[0], "guid-unplugged");
+}
+
+TEST_F(ControllerPanel, StatusAndNetplayHeading) {
+  m_->players = 1;
+  struct Case {
+    int32_t source;
+    const char* text;
+    const LauncherColor* colour;
+  } cases[] = {{0, "notassigned", &ui_.theme.text_muted}, {1, "connected", &ui_.theme.success}};
+  for (const Case& c : cases) {
+    m_->settings.source[0] = c.source;
+    EXPECT_EQ(panel().colour(c.text), DrawnText::u32(*c.colour)) << c.text;
+  }
+  // Player 1's heading names the local slot of a ready match.
+  static int user = 0;
+  VantorLauncherCNetplayCallbacks table{};
+  table.user_data = &user;
+  table.get_launch_descriptor = [](void*, NetplayLaunchDescriptor* d) {
+    d->ready = 1;
+    d->local_slot = 2;
+    return 1;
+  };
+  m_->netplay_callbacks = &table;
+  m_->netplay_enabled = 1;
+  EXPECT_TRUE(panel().has("PLAYER3/NETPLAY"));
+  m_->netplay_enabled = 0;
+  m_->netplay_callbacks = nullptr;
 }
 
 TEST(SettingsPadLabel, CodesToTexts) {
