@@ -19,6 +19,7 @@
 #include "guest/sprites/sprites.h"
 #include "guest/fe_helpers/fe_helpers.h"
 #include "guest/fe_screens/fe_screens.h"
+#include "guest/fe_scenes/fe_scenes.h"
 #include "guest/fe_helpers/menus.h"
 #include "guest/password/password.h"
 

@@ -24,6 +24,12 @@
         .equ TWO_PLAYER, 0xFF189E
         .equ VSCROLL,    -0x5DC4        | options_vscroll $FF2644 from A3
         .equ PLANE_IMG,  0xFF9F3C
+        .equ SPRITE_COUNT, 0xFFEFFE
+        .equ TITLE_OPTION, 0xFF2420
+        .equ PLANE_A,    0xFF01C8
+        .equ TEXT_ATTR,  0xFF01D8
+        .equ TEXT_W,     0xFF01DA
+        .equ TEXT_H,     0xFF01DC
         .equ CALL_LOG_PTR, 0xFFF000
         .equ CALL_LOG,   0xFFF004
 
@@ -86,10 +92,18 @@ reset:  bra.s   reset
         jmp     (sb_1680).l
         at 0x1708
         jmp     (sb_1708).l
+        at 0x1864
+        jmp     (sb_1864).l
+        at 0x1B1C
+        jmp     (sb_1b1c).l
         at 0x1B60
         jmp     (sb_1b60).l
+        at 0x1C82
+        jmp     (sb_1c82).l
         at 0x1CE0
         jmp     (sb_1ce0).l
+        at 0x1D1A
+        jmp     (sb_1d1a).l
 
         .include "unpack_4512.inc"
 
@@ -184,6 +198,41 @@ sb_1ce0:
         move.l  a5,(CALL_LOG_PTR).l
         movea.l (a7)+,a5
         moveq   #1,d0
+        rts
+| Print a string: logged with A0 (its start) and D1/D2 (row, column);
+| leaves A0 just past the string's zero byte.
+sb_1864:
+        log_call 0x1864
+1:      tst.b   (a0)+
+        bne.s   1b
+        rts
+| Text record of a font: logged; writes 8 fixture bytes at A1 (attribute
+| D0.w, glyph width 1, height 1, 0).
+sb_1b1c:
+        log_call 0x1B1C
+        move.w  d0,(a1)
+        move.w  #1,2(a1)
+        move.w  #1,4(a1)
+        clr.w   6(a1)
+        rts
+| Sound request: logged only.
+sb_251bc:
+        log_call 0x51BC
+        rts
+| Empty a sprite pool: logged with A2.
+sb_1c82:
+        log_call 0x1C82
+        move.l  a5,-(a7)
+        movea.l (CALL_LOG_PTR).l,a5
+        move.l  a2,(a5)+
+        move.l  a5,(CALL_LOG_PTR).l
+        movea.l (a7)+,a5
+        rts
+| Close a sprite pool into the table at A0: logged; D7.w := the word at
+| SPRITE_COUNT (the number of sprites the fixture wants answered).
+sb_1d1a:
+        log_call 0x1D1A
+        move.w  (SPRITE_COUNT).l,d7
         rts
 
 
@@ -712,6 +761,15 @@ fe_sizes:
         .word 0,0, 0,1, 0,2, 0,3, 1,0, 1,1, 1,2, 1,3
         .word 2,0, 2,1, 2,2, 2,3, 3,0, 3,1, 3,2, 3,3
 
+| ---------------------------------------------------------------- follow-up selector
+
+        at 0x22064
+        move.w  (TITLE_OPTION).l,d0
+        beq.s   0x220A6
+        subq.w  #1,d0
+        beq.w   0x223D0
+        bra.w   0x22716
+
 | ---------------------------------------------------------------- closing fade
 
         at 0x22076
@@ -726,3 +784,497 @@ fe_sizes:
         move.w  #0x2700,sr
         st      d0
         rts
+
+| ---------------------------------------------------------------- follow-up screens' steps
+
+| Screen 0: sprites once at cell (0, 3), and its draw.
+        at 0x222F2
+        lea     0x28A(a4),a2
+        jsr     (0x1C82).l
+        move.w  #0,d6
+        move.w  #3,d7
+        lsl.w   #3,d6
+        lsl.w   #3,d7
+        addi.w  #128,d6
+        addi.w  #128,d7
+        move.w  d5,-(a7)
+        bsr.w   0x22340
+        move.w  (a7)+,d5
+        lea     2(a4),a0
+        jsr     (0x1D1A).l
+        lea     2(a4),a0
+        move.w  d7,d0
+        bne.s   1f
+        rts
+1:      lsl.w   #2,d0
+        move.w  #0xA800,d1
+        move.l  #0x00804000,d2
+        jsr     (0x1272).l
+        rts
+
+        at 0x22340
+        move.w  d5,-(a7)
+        addi.w  #0x4000,d5
+        move.w  #0,d0
+        lea     0x570(a4),a0
+        bsr.w   0x206AE
+        move.w  #1,d0
+        lea     0x570(a4),a0
+        bsr.w   0x206AE
+        move.w  (a7)+,d5
+        addi.w  #0x6000,d5
+        move.w  #2,d0
+        lea     0x570(a4),a0
+        bsr.w   0x206AE
+        rts
+
+| Screen 1: scroll step, sprite refresh at cell (4, 2), draw.
+        at 0x22610
+        move.w  (VBLANK).l,d0
+        lsr.w   #3,d0
+        move.w  d0,d1
+        andi.w  #1,d0
+        lsl.w   #8,d0
+        subi.w  #0x40,d0
+        move.w  d0,4(a4)
+        andi.w  #2,d1
+        lsl.w   #7,d1
+        subi.w  #0x20,d1
+        move.w  d1,2(a4)
+        rts
+
+        at 0x22638
+        lea     654(a4),a2
+        jsr     (0x1C82).l
+        move.w  #4,d6
+        move.w  #2,d7
+        lsl.w   #3,d6
+        lsl.w   #3,d7
+        addi.w  #128,d6
+        addi.w  #128,d7
+        move.w  d5,-(a7)
+        bsr.w   0x22686
+        move.w  (a7)+,d5
+        lea     6(a4),a0
+        jsr     (0x1D1A).l
+        lea     6(a4),a0
+        move.w  d7,d0
+        bne.s   1f
+        rts
+1:      lsl.w   #2,d0
+        move.w  #0xA800,d1
+        move.l  #0x00804000,d2
+        jsr     (0x1272).l
+        rts
+
+        at 0x22686
+        move.w  d5,-(a7)
+        addi.w  #0x2000,d5
+        move.w  #2,d0
+        lea     0x574(a4),a0
+        bsr.w   0x206AE
+        move.w  (a7)+,d5
+        move.w  #0,d0
+        move.w  (VBLANK).l,d1
+        btst    #4,d1
+        beq.s   1f
+        move.w  #1,d0
+1:      lea     0x574(a4),a0
+        bsr.w   0x206AE
+        rts
+
+| Screen 2: move step, its y offsets, scroll step, sprite refresh at cell
+| (4, 3), draw and the mirrored object with its piece widths.
+        at 0x22A04
+        move.w  (VBLANK).l,d1
+        btst    #0,d1
+        bne.s   mv_done
+        cmpi.w  #132,4(a4)
+        bne.s   1f
+        ori.w   #1,(a4)
+        bra.s   mv_right
+1:      addq.w  #1,4(a4)
+        move.w  #3,d0
+        moveq   #0,d1
+        move.w  (VBLANK).l,d1
+        addi.w  #15,d1
+        lsr.w   #3,d1
+        divu    #5,d1
+        swap    d1
+        move.w  #0,d2
+        move.b  fu_y_offsets(pc,d1.w),d2
+        move.w  d2,12(a4)
+        add.w   d1,d0
+        move.w  d0,8(a4)
+mv_right:
+        cmpi.w  #200,2(a4)
+        bne.s   1f
+        ori.w   #2,(a4)
+        rts
+1:      subq.w  #1,2(a4)
+        move.w  #3,d0
+        moveq   #0,d1
+        move.w  (VBLANK).l,d1
+        lsr.w   #3,d1
+        divu    #5,d1
+        swap    d1
+        move.w  #0,d2
+        move.b  fu_y_offsets(pc,d1.w),d2
+        move.w  d2,10(a4)
+        add.w   d1,d0
+        move.w  d0,6(a4)
+mv_done:
+        rts
+| Fixture y offsets of objects 3-7.
+        at 0x22A86
+fu_y_offsets:
+        .byte   0, 5, 12, 3, 250
+
+        at 0x22A90
+        move.w  (VBLANK).l,d0
+        lsr.w   #2,d0
+        move.w  d0,d1
+        andi.w  #1,d0
+        lsl.w   #8,d0
+        subi.w  #72,d0
+        move.w  d0,16(a4)
+        andi.w  #2,d1
+        lsl.w   #7,d1
+        subi.w  #32,d1
+        move.w  d1,14(a4)
+        rts
+
+        at 0x22AB8
+        lea     666(a4),a2
+        jsr     (0x1C82).l
+        move.w  #4,d6
+        move.w  #3,d7
+        lsl.w   #3,d6
+        lsl.w   #3,d7
+        addi.w  #128,d6
+        addi.w  #128,d7
+        move.w  d5,-(a7)
+        bsr.w   0x22B06
+        move.w  (a7)+,d5
+        lea     18(a4),a0
+        jsr     (0x1D1A).l
+        lea     18(a4),a0
+        move.w  d7,d0
+        bne.s   1f
+        rts
+1:      lsl.w   #2,d0
+        move.w  #0xA800,d1
+        move.l  #0x00804000,d2
+        jsr     (0x1272).l
+        rts
+
+        at 0x22B06
+        move.w  d5,-(a7)
+        addi.w  #0x2000,d5
+        move.w  #2,d0
+        lea     1408(a4),a0
+        bsr.w   0x206AE
+        move.w  (a7)+,d5
+        movem.w d5-d7,-(a7)
+        addi.w  #0x2000,d5
+        addi.w  #32,d7
+        move.w  d7,-(a7)
+        move.w  6(a4),d0
+        move.w  2(a4),d6
+        addi.w  #128,d6
+        add.w   10(a4),d7
+        lea     1408(a4),a0
+        bsr.w   0x206AE
+        move.w  (a7)+,d7
+        move.w  8(a4),d0
+        move.w  4(a4),d6
+        addi.w  #128,d6
+        add.w   12(a4),d7
+        lea     1408(a4),a0
+        bsr.w   0x22B7C
+        movem.w (a7)+,d5-d7
+        move.w  #0,d0
+        move.w  (VBLANK).l,d1
+        btst    #4,d1
+        beq.s   1f
+        move.w  #1,d0
+1:      lea     1408(a4),a0
+        bsr.w   0x206AE
+        rts
+
+        at 0x22B7C
+        move.w  d0,-(a7)
+        move.l  a0,-(a7)
+        move.w  d0,d1
+        add.w   d1,d1
+        lsl.w   #2,d0
+        add.w   d1,d0
+        addq.w  #8,d0
+        lea     0(a0,d0.w),a0
+        move.w  (a0)+,d0
+        movea.l (a0),a0
+        adda.l  (a7),a0
+        subq.w  #1,d0
+1:      move.w  d0,-(a7)
+        move.w  (a0)+,d1
+        add.w   d7,d1
+        move.w  (a0)+,d2
+        andi.w  #0xFF00,d2
+        move.w  (a0)+,d3
+        add.w   d5,d3
+        bset    #11,d3
+        move.w  d2,d4
+        lsr.w   #6,d4
+        andi.w  #0xFC,d4
+        move.w  fu_widths(pc,d4.w),d4
+        add.w   (a0)+,d4
+        neg.w   d4
+        add.w   d6,d4
+        jsr     (0x1CE0).l
+        move.w  (a7)+,d0
+        dbra    d0,1b
+        movea.l (a7)+,a0
+        move.w  (a7)+,d0
+        rts
+| Fixture piece sizes by size code: width and height in pixels.
+        at 0x22BCE
+fu_widths:
+        .word   8,8, 8,16, 8,24, 8,32, 16,8, 16,16, 16,24, 16,32
+        .word   24,8, 24,16, 24,24, 24,32, 32,8, 32,16, 32,24, 32,32
+
+| ---------------------------------------------------------------- text scene
+
+        at 0x22CBC
+        move.w  #0x2700,sr
+        move.w  #0x4EF9,(0xFF01EA).l
+        move.l  #0x022C0E,(0xFF01EC).l
+        move.w  #0x4EF9,(0xFFF9FE).l
+        move.l  #0x022C98,(0xFFFA00).l
+        bsr.w   0x1F508
+        move.w  #0x8B03,4(a6)
+        move.w  #0x8B03,(0xFF011C).l
+        move.w  #0x8C00,4(a6)
+        move.w  #0x8C00,(0xFF011E).l
+        jsr     (0x1372).l
+        jsr     (0x251BC).l
+        move.l  #0x40000000,4(a6)
+        move.w  #15,d7
+        moveq   #0,d0
+1:      move.l  d0,(a6)
+        dbra    d7,1b
+        move.w  #1,TILE_CUR(a3)
+        lea     (PLANE_IMG).l,a4
+        movea.l a4,a2
+        adda.w  (PLANE_BYTES).l,a2
+        lea     (0x0623DE).l,a0
+        movea.l a2,a1
+        move.l  a2,-(a7)
+        jsr     (0x4512).l
+        movea.l (a7)+,a2
+        movea.l a2,a0
+        bsr.w   0x2086C
+        lea     (PLANE_IMG).l,a1
+        movea.l a2,a0
+        adda.l  4(a2),a0
+        move.w  (a2),d1
+        move.w  2(a2),d2
+        move.w  (ROW_BYTES).l,d3
+        move.w  (ROWS).l,d4
+        move.w  #0,d6
+        move.w  #0,d7
+        move.l  a2,-(a7)
+        movem.w d3-d5,-(a7)
+        jsr     (0x1476).l
+        movem.w (a7)+,d3-d5
+        movea.l (a7)+,a2
+        lea     (0x0619B8).l,a0
+        movea.l a2,a1
+        move.l  a2,-(a7)
+        jsr     (0x4512).l
+        movea.l (a7)+,a2
+        movea.l a2,a0
+        bsr.w   0x2086C
+        lea     (PLANE_IMG).l,a1
+        movea.l a2,a0
+        adda.l  4(a2),a0
+        move.w  (a2),d1
+        move.w  2(a2),d2
+        move.w  (ROW_BYTES).l,d3
+        move.w  (ROWS).l,d4
+        move.w  #0,d6
+        move.w  #2,d7
+        move.l  a2,-(a7)
+        movem.w d3-d5,-(a7)
+        jsr     (0x148E).l
+        movem.w (a7)+,d3-d5
+        movea.l a4,a0
+        move.w  d3,d0
+        mulu    d4,d0
+        lsr.w   #1,d0
+        move.w  #0xE000,d1
+        jsr     (0x10EC).l
+        movea.l (a7)+,a2
+        lea     (0x0B68CE).l,a0
+        movea.l a4,a1
+        jsr     (0x4512).l
+        movea.l a4,a0
+        bsr.w   0x2086C
+        move.w  d5,d0
+        move.w  (a4),d1
+        move.w  2(a4),d2
+        lea     0x408(a4),a1
+        jsr     (0x1B1C).l
+        move.l  0x408(a4),(TEXT_ATTR).l
+        move.l  0x40C(a4),(TEXT_H).l
+        ori.w   #0x2000,(TEXT_ATTR).l
+        lea     0x410(a4),a0
+        move.l  a0,(0xFF01E0).l
+        move.w  (ROW_BYTES).l,(0xFF01E4).l
+        lea     0x410(a4),a0
+        move.w  (0xFF01D4).l,d7
+        lsr.w   #1,d7
+        subq.w  #1,d7
+        move.w  d5,d0
+        swap    d0
+        move.w  d5,d0
+1:      move.l  d0,(a0)+
+        dbra    d7,1b
+        lea     6(a4),a0
+        move.w  #127,d7
+        moveq   #0,d0
+1:      move.l  d0,(a0)+
+        dbra    d7,1b
+        clr.l   (a4)
+        lea     6(a4),a5
+        clr.w   (VBLANK).l
+        move.w  #0x2500,sr
+        move.w  d0,-(a7)
+        move.w  (VBLANK).l,d0
+1:      cmp.w   (VBLANK).l,d0
+        beq.s   1b
+        move.w  (a7)+,d0
+        ori.w   #0x40,(REG1).l
+        move.w  (REG1).l,4(a6)
+        movem.l a0-a4,-(a7)
+        move.w  #1,d1
+        move.w  #3,d0
+        lea     (PALETTE).l,a4
+        lea     (0x062418).l,a0
+        lea     (0x01E656).l,a1
+        jsr     (0x1680).l
+        movem.l (a7)+,a0-a4
+        move.w  #1,4(a4)
+        lea     (0x02338A).l,a2
+        move.w  #0x2300,sr
+ts_frame:
+        move.w  d0,-(a7)
+        move.w  (VBLANK).l,d0
+1:      cmp.w   (VBLANK).l,d0
+        beq.s   1b
+        move.w  (a7)+,d0
+        move.w  (VBLANK).l,d0
+        andi.w  #1,d0
+        bne.s   ts_frame
+        move.w  (a4),d0
+        addq.w  #1,d0
+        move.w  d0,(a4)
+        andi.w  #7,d0
+        bne.s   ts_frame
+        bsr.w   0x22F28
+        bne.s   ts_frame
+        move.w  #0x2500,sr
+        move.w  d0,-(a7)
+        move.w  (VBLANK).l,d0
+1:      cmp.w   (VBLANK).l,d0
+        beq.s   1b
+        move.w  (a7)+,d0
+        move.w  #0x8F02,4(a6)
+        move.w  #0x8F02,(0xFF0124).l
+        bra.w   0x22076
+
+| ---------------------------------------------------------------- text line printer
+
+        at 0x22F28
+        move.w  (TEXT_H).l,d5
+        move.w  (ROW_BYTES).l,d4
+        move.w  (a4),d0
+        lsr.w   #3,d0
+        sub.w   d5,d0
+        move.w  (ROWS).l,d1
+        subq.w  #1,d1
+        and.w   d1,d0
+        mulu    d4,d0
+        add.w   (PLANE_A).l,d0
+        move.w  d0,d1
+        move.w  d4,d2
+        mulu    d5,d2
+        lea     0x410(a4),a0
+        movea.l a0,a1
+        lsr.w   #1,d2
+        move.w  d2,d0
+        move.w  d2,d3
+        subq.w  #1,d3
+        move.w  (TEXT_ATTR).l,d5
+        move.w  d5,d4
+        swap    d4
+        move.w  d5,d4
+1:      move.l  d4,(a1)+
+        dbra    d3,1b
+        move.l  #0x00804000,d2
+        jsr     (0x1272).l
+        subq.w  #1,4(a4)
+        bne.w   tp_done
+        clr.w   d2
+        move.b  (a2)+,d2
+        beq.w   tp_done
+        move.w  d2,4(a4)
+        move.w  #0,d2
+        move.w  #1,d1
+        movea.l a2,a0
+        move.l  a0,-(a7)
+        jsr     (0x1864).l
+        movea.l a0,a2
+        move.w  (a4),d0
+        lsr.w   #3,d0
+        addi.w  #28,d0
+        move.w  (ROWS).l,d1
+        subq.w  #1,d1
+        and.w   d1,d0
+        move.w  d0,-(a7)
+        move.w  (ROW_BYTES).l,d2
+        mulu    d2,d0
+        add.w   (PLANE_A).l,d0
+        move.w  d0,d1
+        mulu    (TEXT_H).l,d2
+        lea     0x410(a4),a0
+        adda.w  d2,a0
+        move.w  d2,d0
+        lsr.w   #1,d0
+        move.l  #0x00804000,d2
+        jsr     (0x1272).l
+        move.w  (a7)+,d0
+        movea.l (a7)+,a0
+        moveq   #-1,d1
+2:      addq.w  #1,d1
+        tst.b   (a0)+
+        bne.s   2b
+        mulu    (TEXT_W).l,d1
+        lsl.w   #2,d1
+        subi.w  #128,d1
+        neg.w   d1
+        lsl.w   #4,d0
+        lea     6(a4),a0
+        adda.w  d0,a0
+        movem.w d6-d7,-(a7)
+        move.w  (TEXT_H).l,d7
+        lsl.w   #3,d7
+        subq.w  #1,d7
+3:      move.w  d1,(a0)+
+        dbra    d7,3b
+        movem.w (a7)+,d6-d7
+        move.w  #1,d0
+tp_done:
+        rts
+
+        at 0x251BC
+        jmp     (sb_251bc).l

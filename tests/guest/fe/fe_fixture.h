@@ -28,7 +28,7 @@ constexpr uint32_t kTileCursor = 0xFF22F8;
 constexpr uint32_t kVscroll = 0xFF2644;
 constexpr uint32_t kPlaneImage = 0xFF9F3C;
 
-constexpr auto kOwnTable = guest_merge_tables(kFeHelpersDispatch, kFeScreensDispatch);
+constexpr auto kOwnTable = guest_merge_tables(kFeHelpersDispatch, kFeScreensDispatch, kFeScenesDispatch);
 
 // A callee run from the listing's stand-in on the interpreter, as the
 // listing's own call runs it: the return address on the stack is swapped for
@@ -57,8 +57,11 @@ inline void route_callees_to_listing() {
   gb_override(0x0014FC, listing_callee<0x0014FC>);
   gb_override(0x001680, listing_callee<0x001680>);
   gb_override(0x001708, listing_callee<0x001708>);
+  gb_override(0x001864, listing_callee<0x001864>);
   gb_override(0x001B60, listing_callee<0x001B60>);
+  gb_override(0x001C82, listing_callee<0x001C82>);
   gb_override(0x001CE0, listing_callee<0x001CE0>);
+  gb_override(0x001D1A, listing_callee<0x001D1A>);
   gb_override(0x004512, listing_callee<0x004512>);
 }
 
