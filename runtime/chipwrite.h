@@ -64,7 +64,7 @@ void audio_event_push_origin(uint32_t stamp, uint8_t port, uint8_t value, uint8_
 [[gnu::always_inline]] inline bool chipwrite_push_plain(uint32_t stamp, uint8_t port, uint8_t value,
                                                         uint8_t origin) {
   ChipWriteRing& r = g_chipw_ring;
-  const uint64_t h = r.head;
+  const uint64_t h = r.head & (kChipRingSize - 1);
   const uint64_t next = (h + 1) & (kChipRingSize - 1);
   if (!r.plain || next == (r.tail & (kChipRingSize - 1))) [[unlikely]]
     return false;
