@@ -257,6 +257,7 @@ inline constexpr uint32_t hud_dma_queue_p2 = 0xFF87F6;    // player 2's 28 slots
 inline constexpr uint32_t hud_pass_count = 0xFF168E;        // word: +1 per gauge pass (wraps)
 inline constexpr uint32_t hud_pending_slots = 0xFF238E;     // long: bit k = player 1's slot k rewritten, not yet sent
 inline constexpr uint32_t hud_pending_slots_p2 = 0xFF2392;  // long: player 2's
+inline constexpr uint32_t hud_upload_turn = 0xFF233A;       // word: turn counter of the race VBlank upload driver (odd: player 2)
 inline constexpr uint32_t lead_marker_source = 0xFF88AE;    // 6 bytes: DMA source words of the leader marker's tiles
 inline constexpr uint32_t lead_marker_changed = 0xFF88B4;   // word: 1 when the last update rewrote lead_marker_source
 inline constexpr uint32_t map_markers = 0xFF8B76;           // 6 sprite entries of 8 bytes: the track-map markers

@@ -44,7 +44,6 @@ void func_00D492();  // start check of the record at A4
 void func_00D644();  // per-player step of the record at A4
 void func_00DEF6();  // catch-up step of +8 toward +0
 void func_00E082();  // per-player step of the racing state
-void func_00E66A();  // full dashboard upload
 void func_01E764();  // front end
 void func_01F618();  // pre-race screen
 void func_01FD48();  // pre-race screen

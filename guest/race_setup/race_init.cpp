@@ -161,7 +161,7 @@ l_hud:
   m68k_read16(gram::lead_marker_source);
   m68k_write16(gram::lead_marker_source, glue_clr());                          glue_charge(20);
   clr_w<gram::view_window_pattern_dma>(); clr_w<gram::view_window_pattern_dma_p2>(); clr_w<gram::view_block_dma>(); clr_w<gram::view_block_dma2>();
-  clr_w<gram::view_pattern_request>(); clr_w<gram::view_pattern_request_p2>(); clr_w<gram::hud_pass_count>(); clr_w<0xFF233A>();
+  clr_w<gram::view_pattern_request>(); clr_w<gram::view_pattern_request_p2>(); clr_w<gram::hud_pass_count>(); clr_w<gram::hud_upload_turn>();
   clr_w<kP1 + 722>(); clr_w<kP2 + 722>(); clr_w<kP1 + 728>(); clr_w<kP2 + 728>();
   clr_w<kP1 + 730>(); clr_w<kP2 + 730>();
   imm_b<kP1 + gram::pr_patterns_sent>(0xFF); imm_b<kP2 + gram::pr_patterns_sent>(0xFF);

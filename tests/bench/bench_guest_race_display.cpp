@@ -4,7 +4,9 @@
 // every vertical interrupt of a fade), one colour from black to white and the
 // call at the target; the race frame upload (the busiest upload: every race
 // frame) of a two-player frame with both windows, the sprite table and both
-// window patterns; player 2's view window upload with its pattern request.
+// window patterns; player 2's view window upload with its pattern request;
+// the dashboard's race VBlank driver sending all of player 1's slots and a
+// banner tile through the flush.
 #include <benchmark/benchmark.h>
 
 #include "cart_guest_race_display.h"
@@ -98,6 +100,40 @@ void run_window_upload(benchmark::State& st, GbMode mode) {
 void BM_GuestRaceWindowUpload_Translated(benchmark::State& st) { run_window_upload(st, GB_TRANSLATED); }
 void BM_GuestRaceWindowUpload_Interpreted(benchmark::State& st) { run_window_upload(st, GB_INTERPRETED); }
 
+// Player 1's turn with every slot pending (28 transfers from work RAM) and a
+// banner tile, the mask, turn, tally and banner count renewed each time.
+void run_dashboard_upload(benchmark::State& st, GbMode mode) {
+  if (!upload_fixture(st)) return;
+  m68k_write16(0xC00004, 0x8124);
+  for (uint32_t k = 0; k < 28; ++k) {
+    const uint32_t src = 0xFF9000 + 0x180 * k;
+    gb_ram16(gram::hud_dma_queue + 6 * k, uint16_t(0x9500 | ((src >> 1) & 0xFF)));
+    gb_ram16(gram::hud_dma_queue + 6 * k + 2, uint16_t(0x9600 | ((src >> 9) & 0xFF)));
+    gb_ram16(gram::hud_dma_queue + 6 * k + 4, 0x977F);
+  }
+  gb_ram16(gram::hud_pass_count, 2);
+  const uint32_t banner = gram::player1_record;
+  gb_ram16(banner + gram::banner_vram_addr, 0x3520);
+  gb_ram32(banner + gram::banner_source, 0xFF9E00);
+  gb_ram32(banner + gram::banner_dma_src, 0x950096CF);
+  gb_ram16(banner + gram::banner_dma_src_high, 0x977F);
+  gb_ram32(banner + gram::banner_dma_command, 0x75200080);
+  for (auto _ : st) {
+    bench_fresh_iteration();
+    gb_ram16(gram::hud_upload_turn, 1);
+    gb_ram32(gram::hud_pending_slots, 0x0FFFFFFF);
+    gb_ram16(gram::vblank_dma_tally_p1, 0);
+    gb_ram8(banner + gram::banner_tiles_left, 9);
+    g_cpu.A[3] = gram::work_base;
+    g_cpu.A[6] = 0xC00000;
+    g_cpu.A[7] = 0xFFFE00;
+    gb_call(0x00E4A0, mode);
+  }
+}
+
+void BM_GuestRaceDashboardUpload_Translated(benchmark::State& st) { run_dashboard_upload(st, GB_TRANSLATED); }
+void BM_GuestRaceDashboardUpload_Interpreted(benchmark::State& st) { run_dashboard_upload(st, GB_INTERPRETED); }
+
 }  // namespace
 
 BENCHMARK(BM_GuestRaceFadeStep_Translated);
@@ -106,3 +142,5 @@ BENCHMARK(BM_GuestRaceFrameUpload_Translated);
 BENCHMARK(BM_GuestRaceFrameUpload_Interpreted);
 BENCHMARK(BM_GuestRaceWindowUpload_Translated);
 BENCHMARK(BM_GuestRaceWindowUpload_Interpreted);
+BENCHMARK(BM_GuestRaceDashboardUpload_Translated);
+BENCHMARK(BM_GuestRaceDashboardUpload_Interpreted);

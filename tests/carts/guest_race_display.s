@@ -8,7 +8,9 @@
 | window) and the race palette fade step ($00673C: one colour word one level
 | per component toward a target), each at its guest address; the system
 | library's Z80 bus request ($00119A) beside them, as the window upload
-| calls it.
+| calls it; the dashboard uploads: the race VBlank driver ($00E4A0), the flush
+| it runs into ($00E502), the race-start upload ($00E66A) and the two slot
+| lists ($00E696, $00ED0A: 28 fixed transfers each, chosen by D6).
 
         .equ RAM,        0xFF8408
         .equ TWO_PLAYER, 0xFF189E
@@ -394,3 +396,177 @@ reset:  bra.s   reset
 5:      addq.w  #2,d0
 6:      move.w  d0,d4
 9:      rts
+
+| ---------------------------------------------------------------- dashboard upload drivers
+
+        .equ PASSES,     0xFF168E
+        .equ TURN,       0xFF233A
+        .equ MASK1,      0xFF238E
+        .equ MASK2,      0xFF2392
+        .equ MARKER,     0xFF88AE
+        .equ MARKER_NEW, 0xFF88B4
+
+        at 0xE4A0
+        move.w  (PASSES-RAM)(a3),d2             | race VBlank driver
+        tst.w   d2
+        bne.s   1f
+        rts
+1:      jsr     (0x119A).l
+        ori.w   #0x0010,REG1
+        move.w  REG1,4(a6)
+        move.w  (TURN-RAM)(a3),d1
+        addq.w  #1,d1
+        move.w  d1,(TURN-RAM)(a3)
+        lsr.w   #1,d1
+        bcs.w   2f
+        move.l  (MASK1-RAM)(a3),d6              | even turn: player 1
+        beq.w   flush
+        tst.w   (TALLY1-RAM)(a3)
+        bne.w   flush
+        bsr.w   list1
+        bra.s   flush
+2:      subq.w  #1,d2                           | odd turn: player 2
+        beq.w   flush
+        move.l  (MASK2).l,d6
+        beq.w   flush
+        tst.w   (TALLY2-RAM)(a3)
+        bne.w   flush
+        bsr.w   list2
+
+| The flush: the leader's marker block, one banner tile of each player with
+| the next one's request rebuilt, then the bracket closed.
+.macro banner rec
+        tst.b   (\rec+675-RAM)(a3)
+        beq.s   9f
+        lea     (\rec+686-RAM)(a3),a0
+        move.l  #0x93109400,4(a6)
+        move.l  (a0)+,4(a6)
+        move.l  (a0)+,4(a6)
+        move.w  (a0)+,4(a6)
+        dma_wait
+        subq.b  #1,(\rec+675-RAM)(a3)
+        beq.s   9f
+        moveq   #32,d0                          | source 32 bytes on
+        add.l   (\rec+682-RAM)(a3),d0
+        move.l  d0,(\rec+682-RAM)(a3)
+        lsr.l   #1,d0
+        move.l  d0,d1
+        swap    d1
+        andi.w  #0x007F,d1
+        ori.w   #0x9700,d1
+        move.w  d1,-(sp)
+        move.w  #0x9500,d1
+        move.b  d0,d1
+        swap    d1
+        lsr.w   #8,d0
+        ori.w   #0x9600,d0
+        move.w  d0,d1
+        move.l  d1,(\rec+686-RAM)(a3)
+        move.w  (sp)+,(\rec+690-RAM)(a3)
+        moveq   #32,d0                          | VRAM address 32 bytes on
+        add.w   (\rec+680-RAM)(a3),d0
+        move.w  d0,(\rec+680-RAM)(a3)
+        move.w  d0,d1
+        andi.w  #0x3FFF,d1
+        ori.w   #0x4000,d1
+        swap    d1
+        lsr.w   #7,d0
+        lsr.w   #7,d0
+        ori.w   #0x0080,d0
+        move.w  d0,d1
+        move.l  d1,(\rec+692-RAM)(a3)
+9:
+.endm
+
+        at 0xE502
+flush:  lea     (MARKER-RAM)(a3),a0
+        tst.w   (MARKER_NEW-RAM)(a3)
+        beq.s   8f
+        move.l  #0x93409400,4(a6)
+        move.l  (a0)+,4(a6)
+        move.w  (a0)+,4(a6)
+        move.w  #0x61C0,4(a6)
+        start   0x0080
+        dma_wait
+        addi.w  #0x0080,(TALLY-RAM)(a3)
+8:      banner  P1
+        banner  P2
+        andi.w  #0xFFEF,REG1
+        move.w  REG1,4(a6)
+        move.w  #0x0000,BUSREQ
+        rts
+
+        at 0xE66A
+        jsr     (0x119A).l                      | race-start upload
+        ori.w   #0x0010,REG1
+        move.w  REG1,4(a6)
+        moveq   #-1,d6
+        bsr.w   list1
+        tst.w   (TWO_PLAYER-RAM)(a3)
+        beq.s   1f
+        moveq   #-1,d6
+        bsr.w   list2
+1:      bra.w   flush
+
+| ---------------------------------------------------------------- dashboard slot lists
+
+| Slot: sent when bit D7 of D6 is set; its length, first command word and bytes.
+.macro slot len, cmd, bytes
+        btst    d7,d6
+        beq.s   2f
+        move.l  #\len,4(a6)
+        move.l  (a0)+,4(a6)
+        move.w  (a0)+,4(a6)
+        move.w  #\cmd,4(a6)
+        start   0x0080
+        addi.w  #\bytes,d4
+        dma_wait
+        bra.s   3f
+2:      adda.w  d5,a0
+3:      addq.w  #1,d7
+.endm
+
+.macro list queue, mask, tally, rec, off
+        lea     (\queue).l,a0
+        move.w  #6,d5
+        clr.w   d7
+        clr.w   d4
+        slot    0x93209400, 0x40A0+\off, 64
+        slot    0x93209400, 0x4100+\off, 64
+        slot    0x93209400, 0x4180+\off, 64
+        slot    0x93149400, 0x4200+\off, 40
+        slot    0x93109400, 0x4280+\off, 32
+        slot    0x93109400, 0x4300+\off, 32
+        slot    0x931C9400, 0x4228+\off, 56
+        slot    0x931C9400, 0x42A8+\off, 56
+        slot    0x931C9400, 0x4328+\off, 56
+        slot    0x93109400, 0x4380+\off, 32
+        slot    0x93109400, 0x43E0+\off, 32
+        slot    0x93109400, 0x4440+\off, 32
+        slot    0x93109400, 0x44A0+\off, 32
+        slot    0x93109400, 0x4500+\off, 32
+        slot    0x93109400, 0x4560+\off, 32
+        slot    0x93109400, 0x45C0+\off, 32
+        slot    0x93109400, 0x43C0+\off, 32
+        slot    0x93109400, 0x4420+\off, 32
+        slot    0x93109400, 0x4480+\off, 32
+        slot    0x93109400, 0x44E0+\off, 32
+        slot    0x93109400, 0x4540+\off, 32
+        slot    0x93109400, 0x45A0+\off, 32
+        slot    0x93C09400, 0x4620+\off, 384
+        slot    0x93209400, 0x4E60+\off, 64
+        slot    0x931C9400, 0x4FA8+\off, 56
+        slot    0x931C9400, 0x4FE8+\off, 56
+        slot    0x93109400, 0x5028+\off, 32
+        slot    0x93109400, 0x5068+\off, 32
+        clr.l   (\mask-RAM)(a3)
+        add.w   d4,(\tally-RAM)(a3)
+        st      (\rec+670-RAM)(a3)
+        rts
+.endm
+
+        at 0xE696
+list1:  list    0xFF874E, MASK1, TALLY1, P1, 0
+
+        at 0xED0A
+list2:  list    0xFF87F6, MASK2, TALLY2, P2, 0x1020
