@@ -58,7 +58,47 @@ void run_emit(benchmark::State& st, GbMode mode) {
 void BM_GuestFeEmitObject_Translated(benchmark::State& st) { run_emit(st, GB_TRANSLATED); }
 void BM_GuestFeEmitObject_Interpreted(benchmark::State& st) { run_emit(st, GB_INTERPRETED); }
 
+// Follow-up screen 2's draw (func_022B06): a still object, two movers (one
+// mirrored) and the blinking object, four display objects of one piece each,
+// on the same fixture; the pool restored before each call.
+void run_follow_up_draw(benchmark::State& st, GbMode mode) {
+  if (!gb_load_cart(kCart_guest_fe_path)) {
+    st.SkipWithError("reference cartridge missing");
+    return;
+  }
+  gb_use_table(kTable.data(), uint32_t(kTable.size()));
+  gb_reset();
+  constexpr uint32_t kWork = 0xFF2554;
+  FeObjectBlock b;
+  for (uint16_t n = 0; n < 8; n++) b.objects.push_back({{int16_t(n), uint16_t(0x0500), uint16_t(n + 1), int16_t(-n)}});
+  gb_ram_bytes(kWork + 0x580, fe_object_block_bytes(b));
+  gb_ram_words(kWork, {0, 260, 60, 4, 6, 5, 12});
+  gb_ram16(gram::sprite_limit, 80);
+  g_cpu.A[2] = kPool;
+  g_cpu.A[7] = 0xFFFE00;
+  gb_call(0x001C82, GB_TRANSLATED);
+  uint8_t pool[kPoolBytes];
+  std::memcpy(pool, &g_ram[kPool - 0xFF0000], kPoolBytes);
+  for (auto _ : st) {
+    bench_fresh_iteration();
+    std::memcpy(&g_ram[kPool - 0xFF0000], pool, kPoolBytes);
+    gb_ram32(kLog, kLog + 4);
+    g_cpu.A[2] = kPool;
+    g_cpu.A[4] = kWork;
+    g_cpu.A[7] = 0xFFFE00;
+    g_cpu.D[5] = 0x0040;
+    g_cpu.D[6] = 0x00A0;
+    g_cpu.D[7] = 0x0098;
+    gb_call(0x022B06, mode);
+  }
+}
+
+void BM_GuestFeFollowUpDraw_Translated(benchmark::State& st) { run_follow_up_draw(st, GB_TRANSLATED); }
+void BM_GuestFeFollowUpDraw_Interpreted(benchmark::State& st) { run_follow_up_draw(st, GB_INTERPRETED); }
+
 }  // namespace
 
+BENCHMARK(BM_GuestFeFollowUpDraw_Translated);
+BENCHMARK(BM_GuestFeFollowUpDraw_Interpreted);
 BENCHMARK(BM_GuestFeEmitObject_Translated);
 BENCHMARK(BM_GuestFeEmitObject_Interpreted);
