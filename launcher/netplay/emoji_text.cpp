@@ -90,17 +90,7 @@ uint32_t sprite_for(const char* bytes, size_t len) {
   s.sequence = key;
   s.codepoint = kEmojiSpriteBase + uint32_t(g_emoji_sprites.size());
   s.atlas_rect = -1;
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-  if (g_emoji_render && g_emoji_render(bytes, len, g_emoji_px, &w, &h, &rgba) && w > 0 && h > 0 &&
-      rgba.size() >= size_t(w) * size_t(h) * 4) {
-    s.width = w;
-    s.height = h;
-    s.rgba = std::move(rgba);
-    s.rendered = true;
-    g_emoji_sprite_bytes += uint64_t(w) * uint64_t(h) * 4;
-    g_emoji_atlas_dirty = true;
-  }
+  if (launcher_emoji_sprite_render(&s, g_emoji_px)) g_emoji_atlas_dirty = true;
   const int index = int(g_emoji_sprites.size());
   g_emoji_lookup.emplace(key, index);
   const bool rendered = s.rendered;

@@ -37,6 +37,20 @@ bool readable(const char* path) {
 
 }  // namespace
 
+bool launcher_emoji_sprite_render(LauncherEmojiSprite* s, int px) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  if (px <= 0 || !g_emoji_render || !g_emoji_render(s->sequence.data(), s->sequence.size(), px, &w, &h, &rgba) ||
+      w <= 0 || h <= 0 || rgba.size() < size_t(w) * size_t(h) * 4)
+    return false;
+  s->width = w;
+  s->height = h;
+  s->rgba = std::move(rgba);
+  s->rendered = true;
+  g_emoji_sprite_bytes += uint64_t(w) * uint64_t(h) * 4;
+  return true;
+}
+
 LauncherEmojiGlyph emoji_glyph_metrics(int width, int height, float font_size) {
   return LauncherEmojiGlyph{float(width + 1), 0.0f, (font_size - float(height)) / 2.0f};
 }
@@ -77,17 +91,8 @@ float launcher_fonts_build(const LauncherTheme& theme, float scale, const char* 
       s.rendered = false;
       s.rgba.clear();
       s.rgba.shrink_to_fit();
-      if (g_emoji_sprite_bytes > kEmojiBudget || s.sequence.empty() || px <= 0 || !g_emoji_render) continue;
-      int w = 0, h = 0;
-      std::vector<uint8_t> rgba;
-      if (g_emoji_render(s.sequence.data(), s.sequence.size(), px, &w, &h, &rgba) && w > 0 && h > 0 &&
-          rgba.size() >= size_t(w) * size_t(h) * 4) {
-        s.width = w;
-        s.height = h;
-        s.rgba = std::move(rgba);
-        s.rendered = true;
-        g_emoji_sprite_bytes += uint64_t(w) * uint64_t(h) * 4;
-      }
+      if (g_emoji_sprite_bytes > kEmojiBudget || s.sequence.empty()) continue;
+      launcher_emoji_sprite_render(&s, px);
     }
   }
   for (size_t i = 0; i < g_emoji_sprites.size(); ++i) {

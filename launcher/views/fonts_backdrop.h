@@ -44,6 +44,11 @@ extern int g_emoji_px;
 extern uint64_t g_emoji_sprite_bytes;
 extern bool g_emoji_atlas_dirty;
 
+// Renders the sprite's sequence at `px` pixels through g_emoji_render; on
+// success its picture is in place, marked rendered and counted in
+// g_emoji_sprite_bytes.
+bool launcher_emoji_sprite_render(LauncherEmojiSprite* sprite, int px);
+
 // Glyph placement of a picture of width x height at font_size.
 struct LauncherEmojiGlyph {
   float advance, offset_x, offset_y;

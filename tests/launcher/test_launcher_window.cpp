@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -97,20 +98,11 @@ std::string stderr_until(const std::vector<std::string>& args, const std::map<st
   }
   close(fds[1]);
   std::string err;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (err.find(marker) == std::string::npos && std::chrono::steady_clock::now() < until) {
-    pollfd pfd{fds[0], POLLIN, 0};
-    if (poll(&pfd, 1, 200) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    err.append(buf, size_t(n));
-  }
-  kill(pid, SIGTERM);
-  if (status) {
-    *status = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
+  // Reads what the program writes until `done` holds, it closes its end, or
+  // `seconds` pass.
+  const auto read_until = [&](int seconds, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < until) {
       pollfd pfd{fds[0], POLLIN, 0};
       if (poll(&pfd, 1, 200) <= 0) continue;
       char buf[4096];
@@ -118,6 +110,13 @@ std::string stderr_until(const std::vector<std::string>& args, const std::map<st
       if (n <= 0) break;
       err.append(buf, size_t(n));
     }
+  };
+  read_until(60, [&] { return err.find(marker) != std::string::npos; });
+  kill(pid, SIGTERM);
+  if (status) {
+    *status = -1;
+    read_until(30, [] { return false; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int ws = 0;
     while (std::chrono::steady_clock::now() < deadline) {
       if (waitpid(pid, &ws, WNOHANG) == pid) {
