@@ -50,7 +50,7 @@ int netplay_slot(const LauncherModel* m) {
     NetplayLaunchDescriptor d{};
     if (cb->get_launch_descriptor(cb->user_data, &d) && d.ready != 0 && d.local_slot >= 0) return d.local_slot + 1;
   }
-  const char* local = m->np_player_name;
+  const char* local = m->settings.netplay_name;
   if (!local[0] && cb->default_player_name) local = cb->default_player_name(cb->user_data);
   if (!local || !local[0] || !cb->member_count || !cb->get_member) return 1;
   const int count = cb->member_count(cb->user_data);

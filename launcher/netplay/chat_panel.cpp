@@ -41,7 +41,7 @@ void submit(LauncherModel* m, const ChatPanelIo& io, const char* refusal, char* 
   if (io.send(io.user_data, plain) == 0) {
     input[0] = 0;
   } else {
-    copy_str(m->netplay_error, sizeof m->netplay_error, refusal);
+    copy_str(m->lobby_status, sizeof m->lobby_status, refusal);
   }
 }
 

@@ -21,7 +21,7 @@ struct ChatPanelIo {
 };
 
 // Draws the panel into the current region, using its remaining height. A
-// refused send puts `refusal` into the model's status line (netplay_error).
+// refused send puts `refusal` into the model's status line (lobby_status).
 void draw_chat_panel(LauncherModel* model, const LauncherTheme& theme, const ChatPanelIo& io, const char* id,
                      const char* title, const char* empty_text, const char* hint, const char* refusal,
                      char* input /* 256 bytes */, uint32_t* seen, bool* focus);

@@ -27,18 +27,18 @@ void vappend(char* dst, size_t size, const char* format, va_list args) {
 
 void launcher_model_set_view(LauncherModel* model, LauncherView view) {
   if (is_netplay_page(view) && model->netplay_enabled) {
-    if (!model->netplay_mode_active) {
-      model->netplay_mode_active = 1;
-      if (model->netplay_mode_changed) model->netplay_mode_changed(1);
+    if (!model->host_notified) {
+      model->host_notified = 1;
+      if (model->host_netplay_hook) model->host_netplay_hook(1);
     }
-  } else if (view == LauncherView::dashboard && model->netplay_mode_active) {
-    model->netplay_mode_active = 0;
-    if (model->netplay_mode_changed) model->netplay_mode_changed(0);
+  } else if (view == LauncherView::dashboard && model->host_notified) {
+    model->host_notified = 0;
+    if (model->host_netplay_hook) model->host_netplay_hook(0);
   }
   const int32_t previous = model->view;
   model->view = static_cast<int32_t>(view);
   if (previous == static_cast<int32_t>(LauncherView::netplay) && view != LauncherView::netplay)
-    model->lobby_refresh_pending = 0;
+    model->connect_requested = 0;
 }
 
 bool lm_read_whole_file(const char* path, char** out, size_t* size) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "launcher/netplay_callbacks.h"
 #include "launcher/shell/launcher_settings.h"
 
 using bool8 = uint8_t;  // one-byte 0/1 flag
@@ -214,10 +215,10 @@ struct LauncherModel {
   bool8 has_run_ahead;
   bool8 has_shader;
   bool8 netplay_enabled;  // netplay_enabled and netplay_callbacks both set
-  bool8 netplay_mode_active;
-  LauncherNetplayModeChangedFn netplay_mode_changed;
-  const char* const* netplay_list;
-  int32_t netplay_list_count;  // 0..16
+  bool8 host_notified;
+  LauncherNetplayModeChangedFn host_netplay_hook;
+  const char* const* netplay_view_labels;
+  int32_t netplay_view_count;  // 0..16
   VantorLauncherCNetplayCallbacks* netplay_callbacks;
   VantorLauncherCModProvider* mod_provider;
   int32_t mod_feature_selected;
@@ -302,7 +303,8 @@ struct LauncherModel {
   int32_t bios_pattern_count;
   const char* bios_filter_label;
   bool8 has_deadzone;
-  const char* identity_text;
+  bool8 nickname_supported;
+  const char* nickname_note;
   const char* media_noun;
   const char* const* language_labels;
   int32_t language_count;
@@ -380,25 +382,34 @@ struct LauncherModel {
   char job_title[128];
   char job_message[256];
   char status_text[256];
-  // Netplay.
-  char np_player_name[64];
-  char np_server_text[256];
-  char np_lobby_name[96];
-  char np_lobby_port[16];
-  char np_host_address[64];
-  char np_direct_host[96];
-  char np_direct_port[16];
-  int32_t np_lobby_size;     // lobby size choice, starts at 6
-  int32_t np_lobby_players;  // second lobby choice, starts at 10
-  int32_t np_selected_row;
-  int32_t np_room_max_players;
-  bool8 np_room_available;
-  bool8 lobby_refresh_pending;
-  bool8 joined_lan;
-  char joined_address[96];
-  char netplay_error[160];
-  char player_name_edit[64];
-  char player_name_error[160];
+  // Netplay: names, addresses, the status line and the match settings.
+  char lobby_url[256];
+  char host_lobby_name[96];
+  char host_port[16];
+  char host_address[64];     // "Detecting..." until first filled, "Unavailable" when none
+  char preferred_address[64];
+  int32_t address_candidate_count;  // 0..8
+  NetplayAddressCandidate address_candidates[8];
+  char host_password[64];
+  char host_name_error[128];
+  bool8 host_lan;  // the room to be hosted is a LAN / Direct IP room
+  char direct_host[64];
+  char direct_port[16];
+  char join_password[64];
+  int32_t input_delay;       // frames, starts at 6
+  int32_t input_prediction;  // frames, starts at 10
+  int32_t selected_lobby;    // -1 none
+  int32_t host_max_players;
+  int32_t lobby_room_size;
+  bool8 rollback;
+  bool8 connect_requested;
+  bool8 lobby_is_lan;
+  char lan_room_address[96];
+  char lobby_status[160];
+  char name_edit[64];
+  char name_error[128];
+  bool8 name_prompted;  // the server browser opened the name modal once
+  bool8 match_found_shown;
   // Gamepads assigned to players.
   int32_t pad_instance[8];  // SDL joystick instance id; 0 counts as no pad
   char pad_name[8][64];
@@ -425,13 +436,13 @@ struct LauncherModel {
   bool8 fmv_optimize_requested;
   bool8 skip_question_open;
   bool8 network_settings_open;
-  bool8 join_lobby_open;
+  bool8 join_password_open;
   bool8 join_direct_open;
   bool8 moderation_open;
   bool8 restore_question_open;
   bool8 host_modal_open;
-  bool8 automatch_modal_open;
-  bool8 player_name_modal_open;
+  bool8 automatch_open;
+  bool8 name_modal_open;
   // Binding labels.
   char key_labels[8][24][32];
   char pad_labels[8][24][32];

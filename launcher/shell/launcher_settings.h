@@ -74,7 +74,7 @@ struct LauncherSettings {
   char hd_pack_dir[512];
   int32_t widescreen_cells;
   int32_t aspect_lock;
-  char player_name[64];
+  char netplay_name[64];
   NetplayLaunchDescriptor netplay_launch;  // cleared when the launcher ends without Play
   char pad_guid[8][40];
   float gyro_sensitivity;  // 0.25..4
@@ -96,7 +96,7 @@ struct LauncherSettings {
   int32_t assist_pads[8];
   int32_t rewind_depth;
   int32_t rewind_interval;
-  char console_nickname[64];
+  char nickname[64];
   char shader_path[512];
   int32_t fmv_filter;  // 1..4
   int32_t vsync_mode;  // 1 on, 2 off, 3 adaptive, 4 VRR
@@ -114,7 +114,7 @@ struct LauncherSettings {
   int32_t pad_id[8];  // 1 + SDL joystick instance id, 0 none
   int32_t scanlines;
   int32_t scanline_strength;  // 1..100
-  int32_t netplay_list_index;
+  int32_t netplay_view_index;
   int32_t internal_scale;
   int32_t render_thread;
   int32_t present_thread;
@@ -128,7 +128,7 @@ static_assert(offsetof(LauncherSettings, source) == 36);
 static_assert(offsetof(LauncherSettings, msu1_dir) == 108);
 static_assert(offsetof(LauncherSettings, netplay_launch) % 4 == 0);
 static_assert(offsetof(LauncherSettings, netplay_launch) ==
-              offsetof(LauncherSettings, player_name) + sizeof(LauncherSettings::player_name));
+              offsetof(LauncherSettings, netplay_name) + sizeof(LauncherSettings::netplay_name));
 
 // An element of the configuration's known-dump table.
 struct RomDumpEntry {
@@ -300,8 +300,8 @@ struct LauncherConfig {
   int32_t assist_bindings;
   const char* const* assist_binding_names;
   int32_t assist_binding_count;
-  int32_t has_identity_panel;
-  const char* identity_text;
+  int32_t nickname_supported;
+  const char* nickname_note;
   int32_t has_shader;
   int32_t has_fmv_filter;
   const int32_t* assist_key_defaults;  // 8 entries
@@ -323,8 +323,8 @@ struct LauncherConfig {
   int32_t game_running;  // opened over a running game: "RESUME", config.ini not read
   int32_t has_launcher_hotkey;
   int32_t has_scanlines;
-  const char* const* netplay_list;
-  int32_t netplay_list_count;
+  const char* const* netplay_view_labels;
+  int32_t netplay_view_count;
   const char* const* content_patterns;
   int32_t content_pattern_count;
   const char* content_filter_label;
@@ -340,7 +340,7 @@ struct LauncherConfig {
   int32_t internal_scale_count;
   const char* internal_scale_note;
   int32_t has_render_threads;
-  LauncherNetplayModeChangedFn netplay_mode_changed;
+  LauncherNetplayModeChangedFn host_netplay_hook;
   int32_t assist_default_index;  // 1-based
   const char* const* texture_filter_labels;
   const int32_t* texture_filter_values;

@@ -153,6 +153,16 @@ int32_t launcher_model_netplay_room_max_players(const LauncherModel* model, int 
   return 2;
 }
 
+bool launcher_model_netplay_disc_ready(const LauncherModel* model) {
+  if (!model) return false;
+  if (!model->profile || model->profile->disc_platform != 1) return true;
+  return model->rom_selected && model->disc_verdict == 1 && model->disc_track_count != 0 && model->disc_title[0];
+}
+
+const char* launcher_model_netplay_disc_text(const LauncherModel* model, const char* fallback) {
+  return model && model->disc_note[0] ? model->disc_note : fallback;
+}
+
 void launcher_model_begin_map_all(LauncherModel* model) {
   if (!model || !is_psx(model)) return;
   model->map_all_step = 0;

@@ -29,6 +29,12 @@ bool launcher_model_tpak_enabled(const LauncherModel* model, int port);
 void lm_inspect_tpak(LauncherModel* model, int port);
 void lm_inspect_memcard(LauncherModel* model, int slot);
 int32_t launcher_model_netplay_room_max_players(const LauncherModel* model, int arg);
+// The disc-ready test of the netplay views: always true unless the content is
+// a disc set; then a disc is selected, verified, has tracks and an identity.
+bool launcher_model_netplay_disc_ready(const LauncherModel* model);
+// The sentence shown when that test fails: the disc's verdict note, or
+// `fallback` when the note is empty.
+const char* launcher_model_netplay_disc_text(const LauncherModel* model, const char* fallback);
 
 void launcher_model_begin_map_all(LauncherModel* model);
 void launcher_model_map_all_advance(LauncherModel* model);

@@ -74,7 +74,8 @@ void copy_identity(LauncherModel* m, const LauncherConfig* c) {
   m->bios_needed = flag(c->bios_needed);
   m->bios_name = c->bios_name;
   m->has_deadzone = flag(c->has_deadzone);
-  m->identity_text = c->has_identity_panel ? c->identity_text : nullptr;
+  m->nickname_supported = flag(c->nickname_supported);
+  m->nickname_note = c->nickname_supported ? c->nickname_note : nullptr;
   m->has_render_threads = flag(c->has_render_threads);
   m->no_smooth_motion = flag(c->no_smooth_motion);
   m->no_linear_filter_row = flag(c->no_linear_filter_row);
@@ -176,12 +177,12 @@ void copy_tables(LauncherModel* m, const LauncherConfig* c) {
   m->fmv_optimize_complete_message = c->fmv_optimize_complete_message;
   m->fmv_timing_message = c->fmv_timing_message;
   m->fmv_timing_applied_message = c->fmv_timing_applied_message;
-  m->netplay_mode_changed = c->netplay_mode_changed;
+  m->host_netplay_hook = c->host_netplay_hook;
   m->card_service = c->card_service;
   m->mod_provider = c->mod_provider;
-  if (c->netplay_list) {
-    m->netplay_list = c->netplay_list;
-    m->netplay_list_count = clamp(c->netplay_list_count, 0, 16);
+  if (c->netplay_view_labels) {
+    m->netplay_view_labels = c->netplay_view_labels;
+    m->netplay_view_count = clamp(c->netplay_view_count, 0, 16);
   }
   m->netplay_enabled = c->netplay_enabled && c->netplay_callbacks ? 1 : 0;
   m->netplay_callbacks = c->netplay_callbacks;
@@ -271,19 +272,19 @@ void normalise_settings(LauncherModel* m, const LauncherConfig* c) {
   // 14. Netplay.
   std::memset(&s.netplay_launch, 0, sizeof s.netplay_launch);
   VantorLauncherCNetplayCallbacks* np = c->netplay_callbacks;
-  if (!s.player_name[0] && np && np->default_player_name)
-    copy_str(s.player_name, sizeof s.player_name, np->default_player_name(np->user_data));
-  copy_str(m->np_player_name, sizeof m->np_player_name, s.player_name);
-  if (np && np->get_lobby_url) copy_str(m->np_server_text, sizeof m->np_server_text, np->get_lobby_url(np->user_data));
-  if (s.player_name[0]) std::snprintf(m->np_lobby_name, sizeof m->np_lobby_name, "%s's Lobby", s.player_name);
-  copy_str(m->np_lobby_port, sizeof m->np_lobby_port, "7777");
-  copy_str(m->np_host_address, sizeof m->np_host_address, "Detecting...");
-  copy_str(m->np_direct_host, sizeof m->np_direct_host, "127.0.0.1");
-  copy_str(m->np_direct_port, sizeof m->np_direct_port, "7777");
-  m->np_lobby_size = 6;
-  m->np_lobby_players = 10;
-  m->np_selected_row = -1;
-  m->np_room_available = 1;
+  if (!s.netplay_name[0] && np && np->default_player_name)
+    copy_str(s.netplay_name, sizeof s.netplay_name, np->default_player_name(np->user_data));
+  copy_str(m->name_edit, sizeof m->name_edit, s.netplay_name);
+  if (np && np->get_lobby_url) copy_str(m->lobby_url, sizeof m->lobby_url, np->get_lobby_url(np->user_data));
+  if (s.netplay_name[0]) std::snprintf(m->host_lobby_name, sizeof m->host_lobby_name, "%s's Lobby", s.netplay_name);
+  copy_str(m->host_port, sizeof m->host_port, "7777");
+  copy_str(m->host_address, sizeof m->host_address, "Detecting...");
+  copy_str(m->direct_host, sizeof m->direct_host, "127.0.0.1");
+  copy_str(m->direct_port, sizeof m->direct_port, "7777");
+  m->input_delay = 6;
+  m->input_prediction = 10;
+  m->selected_lobby = -1;
+  m->rollback = 1;
 
   // 15, 16.
   if (c->default_settings) {
@@ -518,7 +519,7 @@ void launcher_model_init(LauncherModel* model, const LauncherSettings* settings,
   copy_setup_block(model, c);
   // 8, 9.
   model->settings = *settings;
-  if (model->settings.netplay_list_index >= model->netplay_list_count) model->settings.netplay_list_index = 0;
+  if (model->settings.netplay_view_index >= model->netplay_view_count) model->settings.netplay_view_index = 0;
   model->disc_index = model->disc_count == 0 ? -1 : clamp(model->settings.disc_number - 1, 0, model->disc_count - 1);
   // 10 to 16.
   normalise_settings(model, c);
@@ -526,11 +527,11 @@ void launcher_model_init(LauncherModel* model, const LauncherSettings* settings,
   model->profile = choose_profile(c);
   model->players = model->players < 1 ? 1 : model->players > model->profile->max_players ? model->profile->max_players
                                                                                           : model->players;
-  model->np_room_max_players = launcher_model_netplay_room_max_players(model, 0);
+  model->host_max_players = launcher_model_netplay_room_max_players(model, 0);
   VantorLauncherCNetplayCallbacks* np = c->netplay_callbacks;
   if (np && np->rollback_default_for) {
-    const int answer = np->rollback_default_for(np->user_data, model->np_room_max_players);
-    if (answer >= 0) model->np_room_available = answer != 0 ? 1 : 0;
+    const int answer = np->rollback_default_for(np->user_data, model->host_max_players);
+    if (answer >= 0) model->rollback = answer != 0 ? 1 : 0;
   }
   // 19 to 22.
   normalise_pad_types(model);
@@ -569,19 +570,19 @@ void launcher_model_init(LauncherModel* model, const LauncherSettings* settings,
   // 26. Netplay start.
   if (c->open_netplay_first && model->netplay_enabled) {
     launcher_model_set_view(model, LauncherView::netplay);
-    model->lobby_refresh_pending = 1;
+    model->connect_requested = 1;
   }
   if (np && np->in_lobby && np->in_lobby(np->user_data)) {
-    copy_str(model->joined_address, sizeof model->joined_address, c->lobby_address);
-    model->joined_lan = model->joined_address[0] ? 1 : 0;
-    if (np->get_rollback) model->np_room_available = np->get_rollback(np->user_data) ? 1 : 0;
+    copy_str(model->lan_room_address, sizeof model->lan_room_address, c->lobby_address);
+    model->lobby_is_lan = model->lan_room_address[0] ? 1 : 0;
+    if (np->get_rollback) model->rollback = np->get_rollback(np->user_data) ? 1 : 0;
     if (np->get_input_delay) {
       const int size = np->get_input_delay(np->user_data);
-      model->np_lobby_size = size < 2 ? 6 : size;
+      model->input_delay = size < 2 ? 6 : size;
     }
   } else {
-    model->joined_lan = 0;
-    model->joined_address[0] = 0;
+    model->lobby_is_lan = 0;
+    model->lan_room_address[0] = 0;
   }
   // 27, 28.
   decide_wizard(model, c);

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "launcher/mod_provider.h"
+#include "launcher/netplay/emoji_text.h"
+#include "launcher/netplay/netplay_pages.h"
 #include "launcher/netplay_callbacks.h"
 #include "launcher/shell/mod_commit_job.h"
 #include "launcher/shell/model_actions.h"
@@ -34,18 +36,6 @@ ImU32 col(const LauncherColor& c, float alpha_scale = 1.0f) {
 
 bool texture_present(const LauncherTexture& t) { return t.name != 0 && t.width > 0; }
 
-// Every page change of the frame and the footer: leaving page 3 drops a
-// pending lobby refresh.
-void go_page(LauncherModel* m, int page) {
-  if (m->view == 3 && page != 3) m->lobby_refresh_pending = 0;
-  m->view = page;
-}
-
-void netplay_mode(LauncherModel* m, bool on) {
-  if (bool(m->netplay_mode_active) == on) return;
-  m->netplay_mode_active = on ? 1 : 0;
-  if (m->netplay_mode_changed) m->netplay_mode_changed(on ? 1 : 0);
-}
 
 bool page_button(const char* label, float x, float y, bool enabled = true) {
   ImGui::SetCursorPos(ImVec2(x, y));
@@ -97,20 +87,20 @@ void draw_header(LauncherModel* m, const LauncherTheme& th) {
     const bool credits = m->credits_text && m->credits_text[0];
     const int n = 1 + mods + assist + credits;
     float x = right - ((n - 1) * kPageButtonGap + n * kPageButtonW);
-    if (page_button("Settings", x, top)) go_page(m, 1);
+    if (page_button("Settings", x, top)) launcher_model_set_view(m, LauncherView::settings);
     x += kPageButtonW + kPageButtonGap;
     if (mods) {
       const bool can = launcher_model_can_open_mods(m);
-      if (page_button("Mods", x, top, can)) go_page(m, 4);
+      if (page_button("Mods", x, top, can)) launcher_model_set_view(m, LauncherView::mods);
       if (!can && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         ImGui::SetTooltip("Please select a valid game disc first.");
       x += kPageButtonW + kPageButtonGap;
     }
     if (assist) {
-      if (page_button("Assist Tools", x, top)) go_page(m, 5);
+      if (page_button("Assist Tools", x, top)) launcher_model_set_view(m, LauncherView::assist_tools);
       x += kPageButtonW + kPageButtonGap;
     }
-    if (credits && page_button("Credits", x, top)) go_page(m, 6);
+    if (credits && page_button("Credits", x, top)) launcher_model_set_view(m, LauncherView::credits);
   } else if (view == 7) {
     // The lobby label; the mod summary needs the lobby views, which this
     // program does not have, so the provider-less label stands.
@@ -119,24 +109,21 @@ void draw_header(LauncherModel* m, const LauncherTheme& th) {
     ImGui::TextColored(to_imvec4(th.accent), "%s", label);
   } else {
     if ((view == 3 || view == 8) && m->netplay_enabled) {
-      ImGui::SetCursorPos(ImVec2(right - 286, top));
-      const char* name = m->np_player_name[0] ? m->np_player_name : "Set player name";
-      if (ImGui::Button(name, ImVec2(170, kPageButtonH))) {
-        copy_str(m->player_name_edit, sizeof m->player_name_edit, m->np_player_name);
-        m->player_name_modal_open = 1;
-      }
+      // The name is drawn over a label-less button: a name is never a label
+      // or an id.
+      ImGui::SetCursorPos(ImVec2(right - kPageButtonW - 6 - 170, top));
+      char name[96];
+      emoji_display(np_effective_name(m), name, sizeof name);
+      if (ImGui::Button("##np_name", ImVec2(170, kPageButtonH))) np_open_name_modal(m);
+      const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+      const ImGuiStyle& st = ImGui::GetStyle();
+      ImGui::RenderTextClipped(ImVec2(a.x + st.FramePadding.x, a.y + st.FramePadding.y),
+                               ImVec2(b.x - st.FramePadding.x, b.y - st.FramePadding.y),
+                               name[0] ? name : "Set player name", nullptr, nullptr, st.ButtonTextAlign);
     }
     back = page_button("< Back", right - kPageButtonW, top);
   }
-  if (back) {
-    if (view == 3 || view == 9) {
-      if (m->netplay_enabled) netplay_mode(m, true);
-      go_page(m, 8);
-    } else {
-      netplay_mode(m, false);
-      go_page(m, 0);
-    }
-  }
+  if (back) launcher_model_set_view(m, view == 3 || view == 9 ? LauncherView::netplay_mode : LauncherView::dashboard);
   ImGui::SetCursorPos(after);
 }
 
@@ -181,9 +168,17 @@ void draw_page(LauncherModel* m, const LauncherTheme& th, float window_width) {
     case 6:
       draw_credits_page(m, th);
       break;
+    case 3:
+      draw_netplay(m, th);
+      break;
+    case 8:
+      draw_netplay_mode_page(m, th);
+      break;
+    case 9:
+      draw_netplay_signin_page(m, th);
+      break;
     default:
-      // The netplay pages are drawn by views this program does not have
-      // yet: their body stays empty.
+      // The lobby page (7) is drawn by the lobby views.
       break;
   }
 }
@@ -194,12 +189,12 @@ void launch(LauncherModel* m) {
   if (m->has_rom_patch && s.rom_patch_enabled) {
     if (m->rom_selected && m->rom_verdict == 1 && m->rom_sha1_hex[0]) {
       if (!launcher_model_prepare_rom_patch(m)) {
-        go_page(m, 4);
+        launcher_model_set_view(m, LauncherView::mods);
         return;
       }
     } else {
       copy_str(m->patch_status, sizeof m->patch_status, "The source ROM must verify before applying a patch.");
-      go_page(m, 4);
+      launcher_model_set_view(m, LauncherView::mods);
       return;
     }
   } else {
@@ -215,40 +210,126 @@ void launch(LauncherModel* m) {
     if (mod_commit_launch(m)) m->action = 1;
     return;
   }
-  if (!launcher_launch_commit(m, s_launch_commit)) go_page(m, 4);
+  if (!launcher_launch_commit(m, s_launch_commit)) launcher_model_set_view(m, LauncherView::mods);
 }
 
-// The netplay server-browser footer. The netplay views and table are not part
-// of this program: the buttons raise their dialog requests and nothing more.
+// The footer's netplay actions of the server browser.
+void netplay_host(LauncherModel* m) {
+  if (!m->netplay_enabled) return;
+  if (!launcher_model_netplay_disc_ready(m)) {
+    copy_str(m->lobby_status, sizeof m->lobby_status,
+             launcher_model_netplay_disc_text(m, "Mount the supported .cue dump before hosting."));
+    return;
+  }
+  if (!np_effective_name(m)[0]) {
+    np_open_name_modal(m);
+    return;
+  }
+  m->host_lan = m->net_mode == 1 ? 1 : 0;
+  if (m->host_lan) np_refresh_host_ip(m);
+  if (!m->host_lobby_name[0])
+    std::snprintf(m->host_lobby_name, sizeof m->host_lobby_name, "%s's Lobby", np_effective_name(m));
+  m->host_password[0] = 0;
+  m->host_modal_open = 1;
+}
+
+void netplay_settings(LauncherModel* m) {
+  const VantorLauncherCNetplayCallbacks* t = m->netplay_callbacks;
+  copy_str(m->lobby_url, sizeof m->lobby_url, t && t->get_lobby_url ? t->get_lobby_url(t->user_data) : "");
+  m->network_settings_open = 1;
+}
+
+void netplay_refresh(LauncherModel* m) {
+  const VantorLauncherCNetplayCallbacks* t = m->netplay_enabled ? m->netplay_callbacks : nullptr;
+  if (m->net_mode == 1) {
+    if (t && t->set_net_mode) t->set_net_mode(t->user_data, 1);
+    if (t && t->request_lobby_list) t->request_lobby_list(t->user_data);
+    m->connect_requested = 1;
+    m->lobby_status[0] = 0;
+  } else {
+    np_connect_and_list(m);
+  }
+  m->selected_lobby = -1;
+}
+
+// The automatch entry: leaves the queue while queued, else enters it (through
+// the queue picker when the server lists more than one queue).
+struct AutomatchButton {
+  bool enabled, queued;
+  char label[96];
+};
+AutomatchButton automatch_button(const LauncherModel* m) {
+  const VantorLauncherCNetplayCallbacks* t = m->netplay_enabled ? m->netplay_callbacks : nullptr;
+  AutomatchButton b{};
+  const int state = t && t->automatch_state ? t->automatch_state(t->user_data) : 0;
+  b.queued = state == 1;
+  if (b.queued) {
+    const int secs = t->automatch_queued_seconds ? std::max(0, t->automatch_queued_seconds(t->user_data)) : 0;
+    std::snprintf(b.label, sizeof b.label, "Leave Queue %d:%02d", secs / 60, secs % 60);
+    b.enabled = t->leave_automatch != nullptr;
+  } else {
+    copy_str(b.label, sizeof b.label, "\xE2\x9A\xA1 Automatch");
+    b.enabled = t && t->automatch_available && t->automatch_available(t->user_data) != 0 && state != 2 && state != 3;
+  }
+  return b;
+}
+void automatch_press(LauncherModel* m, const AutomatchButton& b) {
+  const VantorLauncherCNetplayCallbacks* t = m->netplay_callbacks;
+  if (!b.enabled) return;
+  if (b.queued) {
+    t->leave_automatch(t->user_data);
+  } else if (t->automatch_queue_count && t->automatch_queue_count(t->user_data) > 1) {
+    m->automatch_open = 1;
+  } else {
+    np_automatch_queue(m, "");
+  }
+}
+void automatch_tooltip(const LauncherModel* m) {
+  const VantorLauncherCNetplayCallbacks* t = m->netplay_enabled ? m->netplay_callbacks : nullptr;
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  if (!t || !t->automatch_available) {
+    ImGui::SetTooltip("This build has no automatch support yet");
+  } else if (t->automatch_waiting_count && t->automatch_state && t->automatch_state(t->user_data) == 1) {
+    ImGui::SetTooltip("%d waiting in the queue", t->automatch_waiting_count(t->user_data));
+  }
+}
+
 void draw_netplay_footer(LauncherModel* m, float x, float row, float w) {
-  const bool lan = false;
+  const bool lan = m->net_mode == 1;
+  const AutomatchButton am = automatch_button(m);
   if (w < 708) {
     ImGui::SetCursorScreenPos(ImVec2(x, row));
     if (ImGui::Button("Actions##np_footer", ImVec2(160, kRowH))) ImGui::OpenPopup("##netplay_footer_menu");
     if (ImGui::BeginPopup("##netplay_footer_menu")) {
       ImGui::BeginChild("##np_footer_scroll", ImVec2(220, 168), false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
-      if (ImGui::Selectable("Network Settings")) m->network_settings_open = 1;
-      if (ImGui::Selectable("Refresh")) m->lobby_refresh_pending = 1;
-      if (lan && ImGui::Selectable("Join Direct")) m->join_direct_open = 1;
+      if (ImGui::Selectable("Host Lobby", false, m->netplay_enabled ? 0 : ImGuiSelectableFlags_Disabled) &&
+          m->netplay_enabled)
+        netplay_host(m);
+      if (ImGui::Selectable("Network Settings")) netplay_settings(m);
+      if (ImGui::Selectable("Refresh")) netplay_refresh(m);
+      if (lan) {
+        if (ImGui::Selectable("Join Direct")) m->join_direct_open = 1;
+      } else if (ImGui::Selectable(am.label, false, am.enabled ? 0 : ImGuiSelectableFlags_Disabled)) {
+        automatch_press(m, am);
+      }
       ImGui::EndChild();
       ImGui::EndPopup();
     }
     return;
   }
   ImGui::SetCursorScreenPos(ImVec2(x, row));
-  neon_cta("##np_host", "Host Lobby", ImVec2(190, kRowH), m->netplay_enabled, false);
+  if (neon_cta("##np_host", "Host Lobby", ImVec2(190, kRowH), m->netplay_enabled, false)) netplay_host(m);
   ImGui::SetCursorScreenPos(ImVec2(x + 200, row));
-  if (ImGui::Button("Network Settings", ImVec2(170, kRowH))) m->network_settings_open = 1;
+  if (ImGui::Button("Network Settings", ImVec2(170, kRowH))) netplay_settings(m);
   ImGui::SetCursorScreenPos(ImVec2(x + 380, row));
-  if (ImGui::Button("Refresh", ImVec2(120, kRowH))) m->lobby_refresh_pending = 1;
+  if (ImGui::Button("Refresh", ImVec2(120, kRowH))) netplay_refresh(m);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Reload server lobbies and rescan LAN/Direct IP");
   ImGui::SetCursorScreenPos(ImVec2(x + w - 190, row));
   if (lan) {
     if (ImGui::Button("Join Direct", ImVec2(190, kRowH))) m->join_direct_open = 1;
   } else {
-    neon_cta("##np_automatch", "\xE2\x9A\xA1 Automatch", ImVec2(190, kRowH), false, false);
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("This build has no automatch support yet");
+    if (neon_cta("##np_automatch", am.label, ImVec2(190, kRowH), am.enabled, false)) automatch_press(m, am);
+    automatch_tooltip(m);
   }
 }
 
@@ -372,8 +453,7 @@ void draw_footer(LauncherModel* m, const LauncherTheme& th) {
     if (ImGui::Button("QUIT GAME", ImVec2(kSideW, kRowH))) m->action = 2;
   } else if (m->netplay_enabled && m->view <= 2) {
     if (ImGui::Button("NETPLAY", ImVec2(kSideW, kRowH))) {
-      netplay_mode(m, true);
-      go_page(m, 8);
+      launcher_model_set_view(m, LauncherView::netplay_mode);
       return;
     }
   }
@@ -423,14 +503,13 @@ void draw_ui(LauncherModel* m, const LauncherTheme* theme, float window_width) {
   // room (a LAN join counts when it cannot say); no table, no room.
   if (m->netplay_enabled) {
     const VantorLauncherCNetplayCallbacks* t = m->netplay_callbacks;
-    const bool in_room = t && (t->in_lobby ? t->in_lobby(t->user_data) != 0 : m->joined_lan != 0);
+    const bool in_room = t && (t->in_lobby ? t->in_lobby(t->user_data) != 0 : m->lobby_is_lan != 0);
     if (in_room && m->view != 7) {
-      netplay_mode(m, true);
-      go_page(m, 7);
+      launcher_model_set_view(m, LauncherView::lobby);
     } else if (!in_room && m->view == 7) {
-      m->joined_lan = 0;
-      netplay_mode(m, true);
-      go_page(m, 3);
+      m->lobby_is_lan = 0;
+      launcher_model_set_view(m, LauncherView::netplay);
+      m->connect_requested = 0;
     }
   }
 

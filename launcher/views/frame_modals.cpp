@@ -3,9 +3,12 @@
 // of its buttons lowers it.
 #include <imgui.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "launcher/netplay/moderation_menu.h"
+#include "launcher/netplay/netplay_pages.h"
+#include "launcher/netplay_callbacks.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/shell/prep_job.h"
 #include "launcher/shell/setup_model.h"
@@ -76,17 +79,77 @@ void network_settings(LauncherModel* m, const LauncherTheme& th) {
   if (!begin_dialog("Network Settings", m->network_settings_open, 520)) return;
   ImGui::TextColored(to_imvec4(th.text_muted), "Lobby server URL");
   ImGui::SetNextItemWidth(440);
-  const bool enter = ImGui::InputText("##lobby_server_url", m->np_server_text, sizeof m->np_server_text,
+  const bool enter = ImGui::InputText("##lobby_server_url", m->lobby_url, sizeof m->lobby_url,
                                      ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::Spacing();
-  if (text_button("Cancel", ImVec2(120, 0))) m->network_settings_open = 0;
+  const VantorLauncherCNetplayCallbacks* t = m->netplay_enabled ? m->netplay_callbacks : nullptr;
+  if (text_button("Cancel", ImVec2(120, 0))) {
+    copy_str(m->lobby_url, sizeof m->lobby_url, t && t->get_lobby_url ? t->get_lobby_url(t->user_data) : "");
+    m->network_settings_open = 0;
+  }
   ImGui::SameLine();
-  const bool empty = !m->np_server_text[0];
+  const bool empty = !m->lobby_url[0];
   if (empty) ImGui::BeginDisabled();
-  // Saving goes to the netplay table, which this program does not have.
-  if ((text_button("Save", ImVec2(120, 0)) || enter) && !empty) m->network_settings_open = 0;
+  const bool save = text_button("Save", ImVec2(120, 0));
   if (empty) ImGui::EndDisabled();
+  if ((save || enter) && !empty) {
+    if (t && t->set_lobby_url) t->set_lobby_url(t->user_data, m->lobby_url);
+    np_save_network_settings(m);
+    np_connect_and_list(m);
+    m->network_settings_open = 0;
+  }
   end_dialog(m->network_settings_open);
+}
+
+// Binds a guest port and joins `room_id`; the failure texts go to the status
+// line and the prompt stays open. True when joined.
+bool join_room(LauncherModel* m, const char* room_id, int room_size, const char* no_room, const char* other) {
+  const VantorLauncherCNetplayCallbacks* t = m->netplay_enabled ? m->netplay_callbacks : nullptr;
+  if (!t || !t->join_lobby) return false;
+  char bind_to[64];
+  if (launcher_udp_prepare_guest_bind(bind_to) != 0) {
+    copy_str(m->lobby_status, sizeof m->lobby_status, "No free UDP port near 7778. Try again.");
+    return false;
+  }
+  const int r = t->join_lobby(t->user_data, room_id, m->join_password, bind_to);
+  if (r != 0) {
+    copy_str(m->lobby_status, sizeof m->lobby_status, r == -2 ? "Incorrect password." : r == -3 ? no_room : other);
+    return false;
+  }
+  np_note_joined_room(m, room_id, room_size);
+  m->lobby_status[0] = 0;
+  return true;
+}
+
+void status_line(const LauncherModel* m, const LauncherTheme& th) {
+  if (!m->lobby_status[0]) return;
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+  ImGui::TextColored(to_imvec4(th.warning), "%s", m->lobby_status);
+  ImGui::PopTextWrapPos();
+}
+
+void join_lobby(LauncherModel* m, const LauncherTheme& th) {
+  if (!begin_dialog("Join Lobby", m->join_password_open)) return;
+  ImGui::TextColored(to_imvec4(th.text_muted), "Password");
+  ImGui::SetNextItemWidth(280);
+  const bool enter = ImGui::InputText("##join_password", m->join_password, sizeof m->join_password,
+                                      ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+  ImGui::Spacing();
+  status_line(m, th);
+  if (text_button("Cancel", ImVec2(120, 0))) m->join_password_open = 0;
+  ImGui::SameLine();
+  if (text_button("Join", ImVec2(120, 0)) || enter) {
+    const VantorLauncherCNetplayCallbacks* t = m->netplay_enabled ? m->netplay_callbacks : nullptr;
+    NetplayLobbyInfo row{};
+    if (t && t->get_lobby && m->selected_lobby >= 0 && t->get_lobby(t->user_data, m->selected_lobby, &row)) {
+      row.id[39] = 0;
+      if (join_room(m, row.id, row.room_size, "No LAN/Direct IP lobby at that address.", "Could not join lobby."))
+        m->join_password_open = 0;
+    } else {
+      copy_str(m->lobby_status, sizeof m->lobby_status, "Selected lobby is no longer available.");
+    }
+  }
+  end_dialog(m->join_password_open);
 }
 
 void join_direct(LauncherModel* m, const LauncherTheme& th) {
@@ -100,22 +163,28 @@ void join_direct(LauncherModel* m, const LauncherTheme& th) {
   ImGui::PopTextWrapPos();
   ImGui::Spacing();
   ImGui::SetNextItemWidth(280);
-  ImGui::InputText("Host IP", m->np_direct_host, 64);
+  ImGui::InputText("Host IP", m->direct_host, sizeof m->direct_host);
   ImGui::SetNextItemWidth(160);
-  ImGui::InputText("Port", m->np_direct_port, sizeof m->np_direct_port, ImGuiInputTextFlags_CharsDecimal);
+  ImGui::InputText("Port", m->direct_port, sizeof m->direct_port, ImGuiInputTextFlags_CharsDecimal);
   ImGui::SetNextItemWidth(280);
-  static char password[64];
-  ImGui::InputText("Password (optional)", password, sizeof password, ImGuiInputTextFlags_Password);
+  ImGui::InputText("Password (optional)", m->join_password, sizeof m->join_password, ImGuiInputTextFlags_Password);
   ImGui::Spacing();
-  if (m->netplay_error[0]) ImGui::TextColored(to_imvec4(th.warning), "%s", m->netplay_error);
+  status_line(m, th);
   if (text_button("Cancel", ImVec2(120, 0))) m->join_direct_open = 0;
   ImGui::SameLine();
-  const bool ok = m->np_direct_host[0] && join_direct_port_ok(m->np_direct_port);
+  const bool ok = m->direct_host[0] && join_direct_port_ok(m->direct_port);
   if (!ok) ImGui::BeginDisabled();
-  // Joining goes through the netplay table's join_lobby, which this program
-  // does not have: the button is a no-op here.
-  text_button("Join Direct", ImVec2(140, 0));
+  const bool pressed = text_button("Join Direct", ImVec2(140, 0));
   if (!ok) ImGui::EndDisabled();
+  if (pressed && ok) {
+    char room[96];
+    std::snprintf(room, sizeof room, "lan:%s:%s", m->direct_host, m->direct_port);
+    if (join_room(m, room, 0,
+                  "No response from that IP:port. Check the host is in the LAN waiting room, UDP is forwarded, "
+                  "and the firewall allows the game port.",
+                  "Could not join (lobby full, already started, or game/version mismatch)."))
+      m->join_direct_open = 0;
+  }
   end_dialog(m->join_direct_open);
 }
 
@@ -189,8 +258,13 @@ void draw_frame_modals(LauncherModel* m, const LauncherTheme& th) {
     ImGui::EndPopup();
   }
   skip_question(m);
+  draw_netplay_player_modal(m, th);
   network_settings(m, th);
+  draw_netplay_host_modal(m, th);
+  join_lobby(m, th);
   join_direct(m, th);
+  draw_netplay_automatch_modal(m, th);
   draw_moderation_window(m, th);
+  draw_netplay_report_modal(m, th);
   restore_question(m);
 }

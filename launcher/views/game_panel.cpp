@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "launcher/cards/save_panel.h"
+#include "launcher/netplay/netplay_pages.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/desktop_picker.h"
 #include "launcher/shell/model_actions.h"
@@ -54,14 +55,15 @@ char s_pw_edit[128];
 
 }  // namespace
 
-// The other consoles' panels (identity, transfer paks, video and audio) are
-// not part of this program: their rows are never available or draw nothing
-// here. The save panel with its memory-card slots is in launcher/cards; the
-// input, system, solar and hotkeys panels are in system_panels.cpp.
+// The other consoles' panels (transfer paks, video and audio) are not part
+// of this program: their rows are never available or draw nothing here. The
+// console-nickname panel "identity" is in launcher/netplay, the save panel
+// with its memory-card slots in launcher/cards; the input, system, solar and
+// hotkeys panels are in system_panels.cpp.
 const PanelEntry kPanelRegistry[] = {
     {"game", 0, 0, nullptr, panel_game_draw},
     {"controller", 0, 1, nullptr, panel_controller_draw},
-    {"identity", 0, 1, avail_never, panel_empty_draw},
+    {"identity", 0, 1, avail_identity, panel_identity_draw},
     {"save", 0, 2, avail_save, panel_save_draw},
     {"tpak", 0, 1, avail_never, panel_empty_draw},
     {"video", 1, 0, nullptr, panel_video_draw},

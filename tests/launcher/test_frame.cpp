@@ -589,7 +589,7 @@ TEST(FrameLobby, AutoSwitchFollowsTheNetplayTable) {
   m->netplay_enabled = 1;
   m->netplay_callbacks = &table;
   m->view = 3;
-  m->lobby_refresh_pending = 1;
+  m->connect_requested = 1;
   auto frame = [&] {
     ImGui::NewFrame();
     draw_ui(m.get(), &ui.theme, 1000);
@@ -597,16 +597,16 @@ TEST(FrameLobby, AutoSwitchFollowsTheNetplayTable) {
   };
   frame();
   EXPECT_EQ(m->view, 7);
-  EXPECT_EQ(m->netplay_mode_active, 1);
-  EXPECT_EQ(m->lobby_refresh_pending, 0);
+  EXPECT_EQ(m->host_notified, 1);
+  EXPECT_EQ(m->connect_requested, 0);
   room = 0;
-  m->joined_lan = 1;  // the table's answer wins over a LAN join
+  m->lobby_is_lan = 1;  // the table's answer wins over a LAN join
   frame();
   EXPECT_EQ(m->view, 3);
-  EXPECT_EQ(m->joined_lan, 0);
+  EXPECT_EQ(m->lobby_is_lan, 0);
   // Without a table nobody is in a room.
   m->netplay_callbacks = nullptr;
-  m->joined_lan = 1;
+  m->lobby_is_lan = 1;
   frame();
   EXPECT_EQ(m->view, 3);
 }

@@ -44,16 +44,16 @@ TEST(LauncherModel, SetViewTable) {
     auto model = std::make_unique<LauncherModel>();
     std::memset(model.get(), 0, sizeof *model);
     model->netplay_enabled = c.netplay_enabled;
-    model->netplay_mode_active = c.mode_active;
-    model->netplay_mode_changed = c.callback ? on_mode_changed : nullptr;
+    model->host_notified = c.mode_active;
+    model->host_netplay_hook = c.callback ? on_mode_changed : nullptr;
     model->view = static_cast<int32_t>(c.from);
-    model->lobby_refresh_pending = 1;
+    model->connect_requested = 1;
     g_mode_calls.clear();
     launcher_model_set_view(model.get(), c.to);
     EXPECT_EQ(model->view, static_cast<int32_t>(c.to));
     EXPECT_EQ(g_mode_calls, c.calls);
-    EXPECT_EQ(model->netplay_mode_active != 0, c.mode_after);
-    EXPECT_EQ(model->lobby_refresh_pending != 0, c.refresh_after);
+    EXPECT_EQ(model->host_notified != 0, c.mode_after);
+    EXPECT_EQ(model->connect_requested != 0, c.refresh_after);
   }
 }
 

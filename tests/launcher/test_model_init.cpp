@@ -189,9 +189,9 @@ TEST(ModelInit, ThisGamesConfigurationIsReadyWithoutSetUp) {
   EXPECT_EQ(m->job_progress, -1.0f);
   EXPECT_EQ(m->toolchain_auto_download, 1);
   EXPECT_STREQ(m->rom_size_text, "--");
-  EXPECT_STREQ(m->np_lobby_port, "7777");
-  EXPECT_STREQ(m->np_host_address, "Detecting...");
-  EXPECT_EQ(m->np_selected_row, -1);
+  EXPECT_STREQ(m->host_port, "7777");
+  EXPECT_STREQ(m->host_address, "Detecting...");
+  EXPECT_EQ(m->selected_lobby, -1);
   // Binding labels: duravur's buttons, player 1 from the defaults.
   const int buttons = kSystemProfileDuravur.pad_button_count < 24 ? kSystemProfileDuravur.pad_button_count : 24;
   ASSERT_GT(buttons, 0);
@@ -310,14 +310,14 @@ const char* np_server(void*) { return "lobby.example"; }
 int np_resume(void*) { return 1; }
 int np_size(void*) { return 1; }
 int np_room_open(void*) { return 0; }
-int np_room_available(void*, int size) { return size == 2 ? 0 : 1; }
+int np_rollback_default(void*, int size) { return size == 2 ? 0 : 1; }
 
 TEST(ModelInit, NetplayStart) {
   SidecarFolders folders;
   VantorLauncherCNetplayCallbacks np{};
   np.default_player_name = np_name;
   np.get_lobby_url = np_server;
-  np.rollback_default_for = np_room_available;
+  np.rollback_default_for = np_rollback_default;
   LauncherConfig config = duravur_config();
   config.netplay_enabled = 1;
   config.netplay_callbacks = &np;
@@ -327,24 +327,24 @@ TEST(ModelInit, NetplayStart) {
   settings.netplay_launch.session = 99;
   auto m = std::make_unique<LauncherModel>();
   launcher_model_init(m.get(), &settings, &config, "");
-  EXPECT_STREQ(m->settings.player_name, "Pilot");
-  EXPECT_STREQ(m->np_lobby_name, "Pilot's Lobby");
-  EXPECT_STREQ(m->np_server_text, "lobby.example");
+  EXPECT_STREQ(m->settings.netplay_name, "Pilot");
+  EXPECT_STREQ(m->host_lobby_name, "Pilot's Lobby");
+  EXPECT_STREQ(m->lobby_url, "lobby.example");
   EXPECT_EQ(m->settings.netplay_launch.session, 0u);
   EXPECT_EQ(m->view, int32_t(LauncherView::netplay));
-  EXPECT_EQ(m->lobby_refresh_pending, 1);
-  EXPECT_EQ(m->np_room_max_players, 2);
-  EXPECT_EQ(m->np_room_available, 0);
-  EXPECT_EQ(m->joined_lan, 0);
+  EXPECT_EQ(m->connect_requested, 1);
+  EXPECT_EQ(m->host_max_players, 2);
+  EXPECT_EQ(m->rollback, 0);
+  EXPECT_EQ(m->lobby_is_lan, 0);
   np.in_lobby = np_resume;
   np.get_input_delay = np_size;
   np.get_rollback = np_room_open;
   np.rollback_default_for = nullptr;
   launcher_model_init(m.get(), &settings, &config, "");
-  EXPECT_EQ(m->joined_lan, 1);
-  EXPECT_STREQ(m->joined_address, "lan:10.0.0.2:7777");
-  EXPECT_EQ(m->np_lobby_size, 6);
-  EXPECT_EQ(m->np_room_available, 0);
+  EXPECT_EQ(m->lobby_is_lan, 1);
+  EXPECT_STREQ(m->lan_room_address, "lan:10.0.0.2:7777");
+  EXPECT_EQ(m->input_delay, 6);
+  EXPECT_EQ(m->rollback, 0);
 }
 
 }  // namespace

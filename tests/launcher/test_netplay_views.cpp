@@ -483,7 +483,7 @@ TEST_F(ChatPanel, SendingTrimsAndRefusalsKeepTheText) {
   EXPECT_STREQ(model_->lobby_chat_input, "   ");
   np_.send_answer = 1;
   send("again");
-  EXPECT_STREQ(model_->netplay_error, "Chat is not available in this room.");
+  EXPECT_STREQ(model_->lobby_status, "Chat is not available in this room.");
   EXPECT_STREQ(model_->lobby_chat_input, "again");
   // Emoji leave in their plain form.
   forget_sprites();

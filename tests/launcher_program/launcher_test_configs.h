@@ -64,8 +64,8 @@ inline void configure_all(LauncherConfig* c) {
   c->assist_key_defaults = kAssistDefaults;
   c->assist_pad_defaults = kAssistDefaults;
   c->credits_text = "Fake credits.";
-  c->has_identity_panel = 1;
-  c->identity_text = "Fake identity.";
+  c->nickname_supported = 1;
+  c->nickname_note = "Fake identity.";
   c->has_shader = 1;
   c->has_fmv_filter = 1;
   c->has_virtual_stylus = 1;
