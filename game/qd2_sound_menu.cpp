@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kSetupObjectA = 0xFF2556;
-constexpr uint32_t kSetupObjectB = 0xFF25C4;
 constexpr uint32_t kSetupDrawTable = 0x021F40;  // five longs, one per row
 constexpr uint32_t kDisplayTable = 0xFF53A6;    // six bytes per entry
 constexpr uint32_t kPieceBase = 0xFF53A0;
@@ -94,7 +92,7 @@ int sound_option_site() {
 
 int setup_choice_site() {
   const uint32_t object = g_cpu.A[4] & 0xFFFFFF;
-  if (object != kSetupObjectA && object != kSetupObjectB) return 0;
+  if (object != gram::setup_obj_p1 && object != gram::setup_obj_p2) return 0;
   const uint8_t b = uint8_t(g_cpu.D[0]);
   set_word_low(g_cpu.D[0], b);
   flags_zero_result(false);
@@ -133,7 +131,7 @@ int setup_choice_site() {
 
 int setup_draw_site() {
   const uint32_t a1 = g_cpu.A[1] & 0xFFFFFF;
-  if ((g_cpu.A[4] & 0xFFFFFF) != gram::front_end_page || (a1 != kSetupObjectA && a1 != kSetupObjectB)) return 0;
+  if ((g_cpu.A[4] & 0xFFFFFF) != gram::front_end_page || (a1 != gram::setup_obj_p1 && a1 != gram::setup_obj_p2)) return 0;
   const uint16_t k = field(a1, 0);
   if (k > 4) return 0;
   const uint16_t value = field(a1, 4 + 2u * k);

@@ -40,6 +40,6 @@ inline constexpr auto kQd2DispatchTable =
     guest_merge_tables(kBootDispatch, kBootSysDispatch, kBootDisplayDispatch, kSoundDispatch, kRaceGfxDispatch,
                        kRaceSetupDispatch, kRoadDispatch, kDashboardDispatch, kRaceLoopDispatch, kRaceDisplayDispatch,
                        kRaceStateDispatch, kSpritesDispatch, kFeHelpersDispatch, kFeScreensDispatch, kFeScenesDispatch,
-                       kPasswordDispatch,
+                       kPasswordDispatch, kSetupScreenDispatch,
                        kMenusDispatch);
 static_assert(guest_table_strictly_sorted(kQd2DispatchTable), "dispatch table: an address twice or out of range");

@@ -52,7 +52,9 @@ inline constexpr uint32_t hint_view_select = 0xFF2330;     // two bytes: table s
 inline constexpr uint32_t race_frame_ready_copy = 0xFF2426;  // byte: copy of race_frame_ready taken by the race handler
 inline constexpr uint32_t menu_object = 0xFF2554;          // MenuObject of the current screen
 inline constexpr uint32_t follow_up_work = menu_object;    // FollowUpWork of the follow-up screens
-inline constexpr uint32_t menu_object2 = 0xFF25C4;         // word of the second player's object
+inline constexpr uint32_t setup_obj_p1 = 0xFF2556;         // MenuObject of player 1 on the first pre-race screen
+inline constexpr uint32_t setup_obj_p2 = 0xFF25C4;         // MenuObject of player 2 there
+inline constexpr uint32_t menu_object2 = setup_obj_p2;
 inline constexpr uint32_t password_object = 0xFF2570;      // object of the stored-password scene (+4: line table)
 inline constexpr uint32_t options_vscroll = 0xFF2644;      // per-line vertical scroll of plane A on the options screen
 inline constexpr uint32_t line_vscroll_table = options_vscroll;
@@ -137,8 +139,10 @@ inline constexpr uint32_t hint_trampoline = 0xFFF9FE;  // word $4EF9 (during a r
 inline constexpr uint32_t hint_target = 0xFFFA00;      // long: horizontal-interrupt handler in force
 
 // Game flow.
-inline constexpr uint32_t player2_name = 0xFF1674;       // 12 bytes of text
-inline constexpr uint32_t player1_name = 0xFF1680;       // 12 bytes of text
+inline constexpr uint32_t player2_name = 0xFF1674;       // 12 bytes of text, '.' after the name
+inline constexpr uint32_t entry_text_p2 = player2_name;
+inline constexpr uint32_t player1_name = 0xFF1680;       // 12 bytes of text, '.' after the name
+inline constexpr uint32_t entry_text_p1 = player1_name;
 inline constexpr uint32_t track_index = 0xFF16BE;        // word: current track, 0..63
 inline constexpr uint32_t start_mode = 0xFF16C2;         // word: 0 new game, 1 first password slot, else second
 inline constexpr uint32_t game_start_source = start_mode;
@@ -173,6 +177,10 @@ inline constexpr uint32_t pr_object_141_count = 698;  // word: contacts with tra
 inline constexpr uint32_t pr_option_word = pr_object_141_count;
 inline constexpr uint32_t pr_money = pr_object_141_count;  // the password's money word (10 bits travel)
 inline constexpr uint32_t pr_setup_words = 760;    // four words
+inline constexpr uint32_t pr_manual_gears_off = pr_setup_words;  // word: set-up word 1 (0 or 1)
+inline constexpr uint32_t pr_setup_word_1 = pr_manual_gears_off;
+inline constexpr uint32_t pr_control_layout = 764;     // word: set-up word 3, the control table's row (0..3)
+inline constexpr uint32_t pr_default_name_flag = 766;  // word: 1 while the name buffer holds the default name
 constexpr uint32_t player_field(int player, uint32_t offset) {
   return (player == 0 ? player1_record : player2_record) + offset;
 }
@@ -274,6 +282,7 @@ inline constexpr uint32_t pr_option3 = 663;           // byte: option 3 (0..3)
 inline constexpr uint32_t pr_uses_left = 724;         // byte, read signed by the dashboard
 inline constexpr uint32_t pr_setup_word1 = pr_setup_words;  // word: the first set-up word (panel label)
 inline constexpr uint32_t pr_setup_word2 = 762;       // word: the second set-up word (speed readout factor)
+inline constexpr uint32_t pr_setup_word_2 = pr_setup_word2;
 inline constexpr uint32_t race_palettes = 0xFF8BFE;       // 4 palette lines of 16 colour words
 
 // Race mode main, frame loop and frame body, race palette work.

@@ -21,6 +21,7 @@
 #include "guest/fe_screens/fe_screens.h"
 #include "guest/fe_scenes/fe_scenes.h"
 #include "guest/fe_helpers/menus.h"
+#include "guest/fe_screens/setup_screen.h"
 #include "guest/password/password.h"
 
 // Not translated yet: reached through their forwarding stubs (forward.cpp).

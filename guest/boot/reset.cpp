@@ -175,7 +175,7 @@ clear:
 
 void func_002138() {
   GLUE_ENTER();
-  /* 002138 */ m68k_write16(A3VO(player1_record, gram::pr_setup_words + 6), glue_nz<16>(1));   glue_charge(16);
+  /* 002138 */ m68k_write16(A3VO(player1_record, gram::pr_default_name_flag), glue_nz<16>(1));   glue_charge(16);
   /* 00213E */ A0 = A3V(player1_name);                                                          glue_charge(8);
   /* 002142 */ A1 = kPlayer1NameRom;                                                            glue_charge(12);
   /* 002148 */ GLUE_BRA(00215A);
@@ -183,7 +183,7 @@ void func_002138() {
 
 void func_00214A() {
   GLUE_ENTER();
-  /* 00214A */ m68k_write16(A3VO(player2_record, gram::pr_setup_words + 6), glue_nz<16>(1));   glue_charge(16);
+  /* 00214A */ m68k_write16(A3VO(player2_record, gram::pr_default_name_flag), glue_nz<16>(1));   glue_charge(16);
   /* 002150 */ A0 = A3V(player2_name);                                                          glue_charge(8);
   /* 002154 */ A1 = kPlayer2NameRom;                                                            glue_charge(12);
   GLUE_FALL(00215A);

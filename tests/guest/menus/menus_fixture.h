@@ -25,6 +25,9 @@ namespace menus_fixture {
 constexpr uint32_t kSp = 0xFFFE00;
 constexpr uint32_t kTitle = 0xFF2554;      // the title menu's object
 constexpr uint32_t kSetup = 0xFF2556;      // player 1's set-up object
+constexpr uint32_t kSetup2 = 0xFF25C4;     // player 2's set-up object
+constexpr uint32_t kOption1 = 0xFF2554;    // player 1's option object (the options screen)
+constexpr uint32_t kPalDone = 0xFFEF90;    // the listing's palette-step stand-in answers this word in D3
 constexpr uint32_t kOption = 0xFF25CC;     // player 2's option object
 constexpr uint32_t kStored = 0xFF2570;     // the stored-password object
 constexpr uint32_t kEntry = 0xFF25C8;      // the password-entry object
@@ -73,6 +76,9 @@ void listing_callee() {
 inline void route_callees_to_listing() {
   gb_override(0x001CE0, listing_callee<0x001CE0>);
   gb_override(0x00204C, listing_callee<0x00204C>);
+  gb_override(0x002138, listing_callee<0x002138>);
+  gb_override(0x00214A, listing_callee<0x00214A>);
+  gb_override(0x0203E0, listing_callee<0x0203E0>);
   gb_override(0x0206AE, listing_callee<0x0206AE>);
   gb_override(0x024CD4, listing_callee<0x024CD4>);
   gb_override(0x024D04, listing_callee<0x024D04>);
