@@ -287,6 +287,93 @@ TEST_F(NetplayPages, IdentityPanelShowsTheNickname) {
   EXPECT_EQ(text.find("Shown to other players."), std::string::npos) << text;
 }
 
+TEST_F(NetplayPages, SignInRetryAfterTenSecondsOfWaiting) {
+  np_.with_signin();
+  np_.signin_state = 1;
+  open_page(LauncherView::netplay_signin);
+  // Frames 0.5 s apart: the first starts the wait; 10 s on is the 21st.
+  for (int i = 0; i <= 20; ++i)
+    EXPECT_EQ(frame_text().find("Retry Discord Sign In"), std::string::npos) << "frame " << i;
+  EXPECT_NE(frame_text().find("Retry Discord Sign In"), std::string::npos) << "10.5 s on";
+  np_.calls.clear();
+  click("Retry Discord Sign In");
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"start_signin"});
+  EXPECT_EQ(frame_text().find("Retry Discord Sign In"), std::string::npos) << "the wait starts again";
+  // Signed in: on to the browser.
+  np_.signin_state = 2;
+  frame();
+  EXPECT_EQ(m_->view, 3);
+}
+
+TEST_F(NetplayPages, HeaderNameButton) {
+  open_page(LauncherView::netplay_mode);
+  m_->settings.netplay_name[0] = 0;
+  frame();
+  frame();
+  EXPECT_TRUE(drawn().has("Set player name"));
+  // A signed-in account's name wins over the stored one; a click edits it.
+  np_.with_signin();
+  np_.signin_state = 2;
+  np_.signed_in_name = "Zed";
+  frame();
+  EXPECT_FALSE(drawn().has("Set player name"));
+  click("Zed");
+  EXPECT_EQ(m_->name_modal_open, 1);
+  EXPECT_STREQ(m_->name_edit, "Zed");
+}
+
+TEST_F(NetplayPages, FooterActions) {
+  np_.with_server();
+  np_.with_automatch();
+  np_.table.automatch_available = [](void*) { return 1; };
+  static int s_queues = 1;
+  np_.table.automatch_queue_count = [](void*) { return s_queues; };
+  np_.table.join_automatch = [](void* u, const char* id) {
+    Scripted::S(u)->log(std::string("join_automatch [") + id + "]");
+    return 0;
+  };
+  np_.table.leave_automatch = [](void* u) { Scripted::S(u)->log("leave_automatch"); };
+  m_->net_mode = 2;
+  open_page(LauncherView::netplay);
+  frame();
+  struct Case {
+    int state, queues;
+    const char* call;  // null: nothing called
+    bool picker;
+  } cases[] = {{0, 1, "join_automatch []", false}, {0, 3, nullptr, true}, {1, 1, "leave_automatch", false},
+               {2, 1, nullptr, false}};
+  for (const Case& c : cases) {
+    np_.automatch_state = c.state;
+    s_queues = c.queues;
+    m_->automatch_open = 0;
+    frame();
+    np_.calls.clear();
+    const std::string label = c.state == 1 ? "Leave Queue" : "Automatch";
+    click(label);
+    std::vector<std::string> automatch;
+    for (const std::string& call : np_.calls)
+      if (call.find("automatch") != std::string::npos && call.rfind("answer", 0) != 0) automatch.push_back(call);
+    EXPECT_EQ(automatch, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.state;
+    EXPECT_EQ(m_->automatch_open, c.picker ? 1 : 0) << c.state;
+    if (c.picker) {
+      press("Automatch", "Cancel");
+      EXPECT_FALSE(popup_open("Automatch"));
+    }
+  }
+  np_.automatch_state = 0;
+  m_->automatch_open = 0;
+  // Host Lobby in LAN mode: the LAN prompt with the default lobby name.
+  m_->net_mode = 1;
+  m_->host_lobby_name[0] = 0;
+  copy_str(m_->host_password, sizeof m_->host_password, "old");
+  frame();
+  click("Host Lobby");
+  EXPECT_EQ(m_->host_modal_open, 1);
+  EXPECT_EQ(m_->host_lan, 1);
+  EXPECT_STREQ(m_->host_lobby_name, "Ann's Lobby");
+  EXPECT_STREQ(m_->host_password, "");
+}
+
 // --- Server browser ---
 
 TEST_F(NetplayPages, FirstVisitReadsTheSettingsFileOnce) {
@@ -407,6 +494,36 @@ TEST_F(NetplayPages, ALockedRowOpensThePasswordPrompt) {
   EXPECT_STREQ(m_->lobby_status, "Incorrect password.");
   EXPECT_TRUE(popup_open("Join Lobby"));
   EXPECT_EQ(np_.calls.back(), "join_lobby srv-3 [pw] 0.0.0.0:7778");
+}
+
+TEST_F(NetplayPages, JoinDirect) {
+  np_.with_server();
+  m_->net_mode = 1;
+  open_page(LauncherView::netplay);
+  copy_str(m_->direct_host, sizeof m_->direct_host, "10.0.0.7");
+  copy_str(m_->direct_port, sizeof m_->direct_port, "7777");
+  struct Case {
+    int answer;
+    const char* status;
+  } cases[] = {
+      {-2, "Incorrect password."},
+      {-3, "No response from that IP:port. Check the host is in the LAN waiting room, UDP is forwarded, and the "
+           "firewall allows the game port."},
+      {-1, "Could not join (lobby full, already started, or game/version mismatch)."},
+      {0, ""},
+  };
+  for (const Case& c : cases) {
+    m_->join_direct_open = 1;
+    np_.join_answer = c.answer;
+    np_.calls.clear();
+    press("Join Direct", "Join Direct");
+    EXPECT_EQ(np_.calls.back(), "join_lobby lan:10.0.0.7:7777 [] 0.0.0.0:7778");
+    EXPECT_STREQ(m_->lobby_status, c.status);
+    EXPECT_EQ(popup_open("Join Direct"), c.answer != 0) << c.answer;
+  }
+  EXPECT_EQ(m_->lobby_is_lan, 1);
+  EXPECT_STREQ(m_->lan_room_address, "10.0.0.7:7777");
+  EXPECT_EQ(m_->lobby_room_size, 2);
 }
 
 TEST_F(NetplayPages, AdvertisedAddresses) {
