@@ -7,6 +7,9 @@
 
 #include "game/qd2_game.h"
 #include "guest/guest_ram.h"
+#include "runtime/fiber.h"
+#include "runtime/frame.h"
+#include "runtime/glue.h"
 #include "setup_fixture.h"
 
 using namespace setup_fixture;
@@ -148,6 +151,54 @@ TEST_F(SetupScreens, NameEntry) {
     EXPECT_EQ(ram16(kSetup + 6), r.key) << r.what;
     EXPECT_EQ(ram16(kSetup + 28), r.pad) << r.what;
     EXPECT_EQ(ram16(kSetup + 38), r.state == 2 ? 2 : 9) << r.what;
+  }
+}
+
+// A key map row (for Left and Right) or column (for Up and Down) whose cells
+// all carry the current key's code: the search never ends, as on the
+// cartridge. On the game fiber the frames go on (each pass after the first
+// round yields), and outside a frame's slice it still hands control back.
+TEST_F(SetupScreens, OneCodeRowOrColumnRunsOnYielding) {
+  struct Row {
+    const char* what;
+    uint8_t pad;
+    uint16_t column, row;
+  };
+  const Row rows[] = {{"right along row 0", 0x08, 2, 0}, {"up along column 5", 0x01, 5, 2}};
+  for (const Row& r : rows) {
+    setup_game_table();
+    if (!s_game_fiber) glue_init(nullptr, 0);
+    bool done = false;
+    g_gb_entry = [&] {
+      for (uint32_t w = 1; w < 5; w++) gb_rom16(0x021B64 + 8 * w + 4, 0x0009);  // column 5: code 9
+      for (uint32_t c = 0; c < 8; c += 2) gb_rom16(0x021B64 + c, 0x0909);       // row 0: code 9
+      machine();
+      Obj o;
+      o.key = 9;
+      o.column = r.column;
+      o.row = r.row;
+      handler(kSetup, o, r.pad);
+      g_cpu.SR = 0x2700;
+      gb_call(0x021AD8, GB_TRANSLATED);
+      done = true;
+      for (;;) glue_charge(1000);
+    };
+    glue_restart_game_fiber(0);
+    uint32_t last = gb_cycles();
+    for (int frame = 0; frame < 3; frame++) {
+      machine_run_frame_ex(nullptr, nullptr, nullptr);
+      EXPECT_FALSE(done) << r.what;
+      EXPECT_GT(gb_cycles(), last) << r.what;
+      last = gb_cycles();
+    }
+    for (int pass = 0; pass < 3; pass++) {
+      fiber_switch(s_game_fiber);
+      EXPECT_EQ(s_yield_site, uint32_t(YIELD_WAIT_LOOP)) << r.what;
+      EXPECT_FALSE(done) << r.what;
+    }
+    g_gb_entry = nullptr;
+    glue_restart_game_fiber(0);
+    EXPECT_EQ(ram16(kSetup + 2), 1) << r.what;
   }
 }
 
@@ -330,7 +381,7 @@ TEST_F(SetupScreens, PaletteHandlersStepEverySecondCallAndChangeStateWhenDone) {
     o.state = 5;
     put_object(kSetup, o);
     gb_ram_words(kSetup + 40, {0, 1, r.mask});
-    for (uint32_t i = 0; i < 32; i++) gb_ram16(kSetup + 46 + 2 * i, uint16_t(0x0EEE - 0x0222 * (i % 8)));
+    for (uint32_t i = 0; i < 32; i++) gb_ram16(kSetup + 46 + 2 * i, uint16_t(0x0EEE - 0x0222 * ((i + i / 16 * 3) % 8)));
     const std::vector<uint16_t> a = r.target_a ? rom_line(r.target_a) : ram_words(kSetup + 46, 16);
     const std::vector<uint16_t> b = r.target_b ? rom_line(r.target_b) : ram_words(kSetup + 78, 16);
     const int first = r.mask == 3 ? 0 : 2, other = r.mask == 3 ? 2 : 0;
@@ -356,6 +407,60 @@ TEST_F(SetupScreens, PaletteHandlersStepEverySecondCallAndChangeStateWhenDone) {
     EXPECT_TRUE(done) << std::hex << r.routine;
     EXPECT_EQ(ram16(kSetup + 2), r.state_after) << std::hex << r.routine;
     EXPECT_LE(call, 15);  // at most seven levels, every second call
+  }
+}
+
+// ---------------------------------------------------------------- hook sites
+
+// Both hook sites are asked before their first instruction; a non-zero
+// answer leaves the routine's own body unrun.
+TEST_F(SetupScreens, HookSitesAreAskedBeforeTheFirstInstruction) {
+  std::vector<uint32_t> asked;
+  g_gb_hook = [&](uint32_t pc) {
+    asked.push_back(pc);
+    return 1;
+  };
+  Obj o;
+  o.cursor = 2;
+  handler(kSetup, o, 0x01);
+  const uint32_t d0 = g_cpu.D[0];
+  ASSERT_EQ(run(0x021A62), 0);
+  EXPECT_EQ(g_cpu.D[0], d0);
+  EXPECT_EQ(ram16(kSetup + 4), 2);
+  EXPECT_EQ(ram16(kSetup + 28), 0);
+
+  route_callees_to_listing();
+  g_cpu.A[4] = kArea;
+  g_cpu.A[1] = kSetup;
+  g_cpu.D[0] = 2;
+  g_cpu.D[6] = 0x80;
+  ASSERT_EQ(run(0x021F54), 0);
+  EXPECT_EQ(g_cpu.D[0], 2u);
+  EXPECT_EQ(g_cpu.D[6], 0x80u);
+  EXPECT_TRUE(call_log().empty());
+  g_gb_hook = nullptr;
+  EXPECT_EQ(asked, (std::vector<uint32_t>{0x021A62, 0x021F54}));
+}
+
+// The game layer's carousel draw answers for the player objects: the
+// routine's own draw calls are not made and A2 is the pool, as the sprite
+// refresh expects; for another object the routine draws itself.
+TEST_F(SetupScreens, GameLayerDrawsThePlayerObjectsPages) {
+  g_gb_hook_forward = qd2_instruction_hook;
+  for (const uint32_t at : {kSetup, kSetup2, kArea + 40}) {
+    machine();
+    route_callees_to_listing();
+    Obj o;
+    o.page = 2;
+    put_object(at, o);
+    g_cpu.A[4] = kArea;
+    g_cpu.A[1] = at;
+    g_cpu.A[2] = 0;
+    g_cpu.D[0] = 2;
+    g_cpu.D[1] = 8;
+    ASSERT_EQ(run(0x021F54), 0);
+    EXPECT_EQ(g_cpu.A[2], kArea + 9062);
+    EXPECT_EQ(call_log().size(), at == kArea + 40 ? 2u : 0u) << std::hex << at;
   }
 }
 
