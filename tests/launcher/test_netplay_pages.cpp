@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -418,6 +419,30 @@ TEST_F(NetplayPages, SettingsFileKeys) {
   EXPECT_STREQ(m_->host_port, "8000");
   np_save_network_settings(m_.get());
   EXPECT_EQ(settings_file(), "lobby_url=kept\npreferred_ip=10.0.0.9\npreferred_port=8000\n");
+}
+
+TEST_F(NetplayPages, NetworkSettingsPrompt) {
+  np_.with_server();
+  np_.table.get_lobby_url = [](void*) { return "layer.example"; };
+  m_->net_mode = 2;
+  open_page(LauncherView::netplay);
+  frame();
+  // Cancel puts back the layer's address.
+  m_->network_settings_open = 1;
+  copy_str(m_->lobby_url, sizeof m_->lobby_url, "typed.example");
+  press("Network Settings", "Cancel");
+  EXPECT_STREQ(m_->lobby_url, "layer.example");
+  EXPECT_FALSE(popup_open("Network Settings"));
+  // Save hands the address over, writes the file and connects.
+  m_->network_settings_open = 1;
+  copy_str(m_->lobby_url, sizeof m_->lobby_url, "new.example");
+  copy_str(m_->preferred_address, sizeof m_->preferred_address, "10.0.0.5");
+  np_.calls.clear();
+  press("Network Settings", "Save");
+  EXPECT_EQ(np_.calls.front(), "set_lobby_url new.example");
+  EXPECT_EQ(settings_file(), "lobby_url=new.example\npreferred_ip=10.0.0.5\npreferred_port=7777\n");
+  EXPECT_NE(std::find(np_.calls.begin(), np_.calls.end(), "connect_server"), np_.calls.end());
+  EXPECT_FALSE(popup_open("Network Settings"));
 }
 
 TEST_F(NetplayPages, JoiningARow) {
