@@ -375,6 +375,29 @@ TEST_F(NetplayPages, FooterActions) {
   EXPECT_STREQ(m_->host_password, "");
 }
 
+TEST_F(NetplayPages, DisplaySizeCombo) {
+  static const char* const kViews[] = {"Small", nullptr, "Large"};
+  m_->netplay_view_labels = kViews;
+  m_->netplay_view_count = 3;
+  struct Case {
+    int index;
+    const char* preview;  // null: no preview
+  } cases[] = {{2, "Large"}, {1, "*Unknown item*"}, {3, nullptr}, {-1, nullptr}};
+  for (const Case& c : cases) {
+    m_->settings.netplay_view_index = c.index;
+    const std::string text = ui_.frame_text([&] { draw_netplay_view(m_.get()); });
+    for (const char* label : {"Large", "*Unknown item*", "Small"})
+      EXPECT_EQ(text.find(label) != std::string::npos, c.preview && std::strcmp(label, c.preview) == 0)
+          << c.index << " " << label << ": " << text;
+  }
+  // Shown on the mode page only with more than one size.
+  open_page(LauncherView::netplay_mode);
+  m_->settings.netplay_view_index = 0;
+  EXPECT_NE(frame_text().find("Your display"), std::string::npos);
+  m_->netplay_view_count = 1;
+  EXPECT_EQ(frame_text().find("Your display"), std::string::npos);
+}
+
 // --- Server browser ---
 
 TEST_F(NetplayPages, FirstVisitReadsTheSettingsFileOnce) {
