@@ -10,6 +10,7 @@
 
 #include "launcher/binds/binds_ops.h"
 #include "launcher/binds/controller_views.h"
+#include "launcher/binds/extra_views.h"
 #include "launcher/binds/pad_bind_store.h"
 #include "launcher/binds/psx_pad_sources.h"
 #include "launcher/binds/snes_pads.h"
@@ -273,12 +274,11 @@ void draw_controller_config_view(LauncherModel* m, const LauncherTheme& th) {
   if (ctrlview::profile_is(m, "psx") && m->settings.source[p] == 2 && m->settings.pad_guid[p][0] && !m->pad_name[p][0])
     launcher_binds_hydrate_psx_pad_names(m);
   draw_source_section(m, th, p);
-  // The pak, mouse, motion and camera sections and, after the binding table,
-  // the light gun and assist sections are drawn by the extra views; none of
-  // them applies to this program's profile.
+  draw_config_sections_before_binds(m, th, p);
   draw_rename_dialogs(m, p);
   if (m->hide_binding_table) return;
   ctrlview::binds_table_draw(m, th);
+  draw_config_sections_after_binds(m, th);
 }
 
 void ctrlview::views_reset_for_tests() {

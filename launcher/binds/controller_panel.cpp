@@ -10,6 +10,7 @@
 
 #include "launcher/binds/binds_ops.h"
 #include "launcher/binds/controller_views.h"
+#include "launcher/binds/extra_views.h"
 #include "launcher/binds/pad_bind_store.h"
 #include "launcher/binds/snes_pads.h"
 #include "launcher/netplay_callbacks.h"
@@ -331,7 +332,10 @@ void draw_player_panel(LauncherModel* m, const LauncherTheme& th, int player, fl
   }
   ImGui::SameLine(0, th.space_sm);
   draw_status(th, m->settings.source[p] != 0, half);
-  // The pak kind picker of profiles with pak ports belongs to the pak views.
+  if (player < launcher_model_pak_ports(m)) {
+    ImGui::Dummy(ImVec2(0, 6));
+    pak_kind_picker(m, player, w);
+  }
   imcompat::EndChild();
 }
 
@@ -356,16 +360,27 @@ void panel_controller_draw(LauncherModel* m, const LauncherTheme* theme) {
   const int player = int(s_player_tab);
   float w = ImGui::GetContentRegionAvail().x;
   const bool pak_port = player < launcher_model_pak_ports(m);
-  // The pak card (Transfer Pak and the other kinds) is drawn by the pak views;
-  // until they exist a port keeps only its half of the row.
-  if (pak_port && w >= 600 + th.space_md) w = (w - th.space_md) * 0.5f;
+  const bool pak_card = pak_port && kPakKinds[launcher_model_tpak_enabled(m, player) ? 1 : 0].body;
+  // Side by side: the card keeps its half of the row also while the port has
+  // no pak card.
+  const bool side_by_side = pak_port && w >= 600 + th.space_md;
+  if (side_by_side) w = (w - th.space_md) * 0.5f;
   begin_container("pc", ImVec2(w, 0), imcompat::kChildAutoResizeY, 0);
   draw_player_panel(m, th, player, w);
   imcompat::EndChild();
   ImGui::PopStyleColor();
+  if (!pak_card) return;
+  if (side_by_side)
+    ImGui::SameLine(0, th.space_md);
+  else
+    ImGui::Dummy(ImVec2(0, th.space_md));
+  draw_pak_card(m, th, player, w);
 }
 
 void launcher_binds_views_install() {
   g_input_views.controller_panel = panel_controller_draw;
   g_input_views.controller_page = panel_controller_config_draw;
+  g_input_views.tpak_available = avail_tpak;
+  g_input_views.tpak_panel = panel_tpak_draw;
+  g_input_views.assist_editor = draw_assist_binding_editor_rows;
 }

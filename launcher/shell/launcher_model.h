@@ -191,8 +191,8 @@ struct LauncherModel {
   const char* boxart_path;
   int32_t pak_count;  // 0..4
   LauncherTpakInspectFn tpak_inspect;
-  uint8_t tpak_info[4][152];
-  bool8 tpak_inspected[4];
+  TpakInfo tpak_info[4];
+  bool8 tpak_info_valid[4];
   const char* const* audio_devices;
   int32_t audio_device_count;
   const char* const* renderer_labels;
@@ -209,6 +209,7 @@ struct LauncherModel {
   bool8 hide_binding_table;
   bool8 has_keyboard_mouse;
   bool8 has_gyro;
+  bool8 has_zapper;
   bool8 has_scaling_filter;
   bool8 has_affine_filter;
   bool8 has_frame_blend;
@@ -275,7 +276,7 @@ struct LauncherModel {
   bool8 has_pad_type;
   bool8 pad_type_from_profile;
   int32_t default_pad_type;  // 0..2
-  bool8 hide_controller_panel;
+  bool8 hide_controller_panel;  // the pak cards' own "tpak" panel takes the controller panel's place
   int32_t aspect_choice_bits;
   bool8 has_window_size;
   bool8 has_renderer_choice;

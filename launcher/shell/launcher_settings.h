@@ -62,13 +62,14 @@ struct LauncherSettings {
   char memcard_paths[2][512];
   int32_t memcard_enabled[2];
   char audio_device[128];  // empty: the system default
-  char tpak_paths[4][512];
-  char tpak_rom_paths[4][512];
-  int32_t tpak_kind[4];  // positive pak, 0 image set, negative none
+  char tpak_paths[4][512];      // per pak port: the Game Boy cartridge file
+  char tpak_rom_paths[4][512];  // per pak port: its battery save, empty: the runtime chooses
+  int32_t tpak_mode[4];  // > 0 Transfer Pak, < 0 none, 0 one exactly when a cartridge is set
   int32_t mouse_enabled;
   float mouse_sensitivity;  // 0.01..0.5
-  int32_t mouse_buttons[4];
-  int32_t mouse_last;
+  int32_t mouse_invert_x;       // 0 or 1
+  int32_t mouse_invert_y;       // 0 or 1
+  int32_t mouse_button_map[3];  // profile button of the left, right and middle button; -1 none
   int32_t integer_scaling;
   int32_t hd_textures;
   char hd_pack_dir[512];
@@ -162,7 +163,16 @@ typedef void (*LauncherPrepProgressFn)(void* job, const char* text, float fracti
 // Host services of the launch configuration.
 typedef int (*LauncherDiscIdentifyFn)(const char* path, void* record272, const SystemProfile* profile, int flags);
 typedef int (*LauncherMemcardInspectFn)(const char* path, void* result24);
-typedef int (*LauncherTpakInspectFn)(const char* image_path, const char* rom_path, void* record152, int flags);
+typedef int (*LauncherTpakInspectFn)(const char* cart_path, const char* save_path, void* record152, int flags);
+// What the host's Transfer Pak inspection returns for a cartridge and its save.
+struct TpakInfo {
+  char title[96];
+  char save_label[32];
+  char save_id[16];
+  int32_t cart_color;  // 1..4 a cartridge colour, anything else the empty cartridge
+  int32_t reserved;
+};
+static_assert(sizeof(TpakInfo) == 152);
 typedef int (*LauncherBiosCheckFn)(const char* bios_path, BiosCheckResult* out);
 typedef int (*LauncherBiosCheckExFn)(void* user, const char* bios_path, const char* content_path, BiosCheckResult* out);
 typedef int (*LauncherSbiConvertFn)(const char* disc_path, const char* sbi_path, char* out, int out_size, char* message,
@@ -366,6 +376,7 @@ struct LauncherConfig {
   const char* fmv_timing_message;
   const char* fmv_timing_applied_message;
   const char* lobby_address;  // the lobby a resumed netplay session rejoins
+  int32_t has_zapper;         // the NES light-gun options on the controller page
 };
 
 // ---------------------------------------------------------------------------

@@ -105,22 +105,22 @@ int32_t launcher_model_pak_ports(const LauncherModel* model) {
 
 bool launcher_model_tpak_enabled(const LauncherModel* model, int port) {
   if (!model || port < 0 || port >= launcher_model_pak_ports(model)) return false;
-  const int32_t kind = model->settings.tpak_kind[port];
+  const int32_t kind = model->settings.tpak_mode[port];
   if (kind != 0) return kind > 0;
   return model->settings.tpak_paths[port][0] != 0;
 }
 
 void lm_inspect_tpak(LauncherModel* model, int port) {
   if (!model || port < 0 || port > 3) return;
-  std::memset(model->tpak_info[port], 0, sizeof model->tpak_info[port]);
-  model->tpak_inspected[port] = 0;
-  const char* image = model->settings.tpak_paths[port];
+  std::memset(&model->tpak_info[port], 0, sizeof model->tpak_info[port]);
+  model->tpak_info_valid[port] = 0;
+  const char* image = model->settings.tpak_paths[port];  // the cartridge
   if (!model->tpak_inspect || !image[0]) return;
-  const char* rom = model->settings.tpak_rom_paths[port];
-  if (model->tpak_inspect(image, rom[0] ? rom : nullptr, model->tpak_info[port], 0)) {
-    model->tpak_inspected[port] = 1;
+  const char* rom = model->settings.tpak_rom_paths[port];  // its save
+  if (model->tpak_inspect(image, rom[0] ? rom : nullptr, &model->tpak_info[port], 0)) {
+    model->tpak_info_valid[port] = 1;
   } else {
-    std::memset(model->tpak_info[port], 0, sizeof model->tpak_info[port]);
+    std::memset(&model->tpak_info[port], 0, sizeof model->tpak_info[port]);
   }
 }
 

@@ -82,6 +82,7 @@ void copy_identity(LauncherModel* m, const LauncherConfig* c) {
   m->hide_binding_table = flag(c->hide_binding_table);
   m->has_keyboard_mouse = flag(c->has_keyboard_mouse);
   m->has_gyro = flag(c->has_gyro);
+  m->has_zapper = flag(c->has_zapper);
   m->has_scaling_filter = flag(c->has_scaling_filter);
   m->has_affine_filter = flag(c->has_affine_filter);
   m->has_frame_blend = flag(c->has_frame_blend);
@@ -397,11 +398,11 @@ void clamp_display(LauncherModel* m) {
       s.source[0] = 1;
       s.mouse_enabled = 1;
       s.mouse_sensitivity = 0.06f;
-      s.mouse_buttons[0] = 0;
-      s.mouse_buttons[1] = 1;
-      s.mouse_buttons[2] = 0;
-      s.mouse_buttons[3] = 2;
-      s.mouse_last = -1;
+      s.mouse_invert_x = 0;
+      s.mouse_invert_y = 1;
+      s.mouse_button_map[0] = 0;
+      s.mouse_button_map[1] = 2;
+      s.mouse_button_map[2] = -1;
     } else {
       s.mouse_sensitivity = clampf(s.mouse_sensitivity, 0.01f, 0.5f);
     }

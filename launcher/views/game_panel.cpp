@@ -41,9 +41,11 @@ void panel_controller_draw(LauncherModel* m, const LauncherTheme* th) {
 void panel_controller_config_draw(LauncherModel* m, const LauncherTheme* th) {
   if (g_input_views.controller_page) g_input_views.controller_page(m, th);
 }
-void panel_empty_draw(LauncherModel*, const LauncherTheme*) {}
-
-bool avail_never(const LauncherModel*) { return false; }
+// The Transfer Pak panel, drawn by the input views through their table.
+bool avail_tpak_row(const LauncherModel* m) { return g_input_views.tpak_available && g_input_views.tpak_available(m); }
+void panel_tpak_row(LauncherModel* m, const LauncherTheme* th) {
+  if (g_input_views.tpak_panel) g_input_views.tpak_panel(m, th);
+}
 
 const char* noun_of(const LauncherModel* m) { return m->media_noun && m->media_noun[0] ? m->media_noun : "ROM"; }
 
@@ -55,17 +57,17 @@ char s_pw_edit[128];
 
 }  // namespace
 
-// The other consoles' panels (transfer paks, video and audio) are not part
-// of this program: their rows are never available or draw nothing here. The
-// console-nickname panel "identity" is in launcher/netplay, the save panel
-// with its memory-card slots in launcher/cards; the input, system, solar and
-// hotkeys panels are in system_panels.cpp.
+// The other consoles' video and audio panels are not part of this program:
+// their rows draw nothing here. The console-nickname panel "identity" is in
+// launcher/netplay, the Transfer Pak panel with the input views in
+// launcher/binds, the save panel with its memory-card slots in launcher/cards;
+// the input, system, solar and hotkeys panels are in system_panels.cpp.
 const PanelEntry kPanelRegistry[] = {
     {"game", 0, 0, nullptr, panel_game_draw},
     {"controller", 0, 1, nullptr, panel_controller_draw},
     {"identity", 0, 1, avail_identity, panel_identity_draw},
     {"save", 0, 2, avail_save, panel_save_draw},
-    {"tpak", 0, 1, avail_never, panel_empty_draw},
+    {"tpak", 0, 1, avail_tpak_row, panel_tpak_row},
     {"video", 1, 0, nullptr, panel_video_draw},
     {"audio", 1, 1, nullptr, panel_audio_draw},
     {"input", 1, 1, avail_input, panel_input_draw},

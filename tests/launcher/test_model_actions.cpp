@@ -121,21 +121,21 @@ TEST(PakPorts, Table) {
   auto m = duravur_model(0);
   m->profile = &kSystemProfileN64;
   m->players = 2;
-  m->settings.tpak_kind[0] = 1;
-  m->settings.tpak_kind[1] = -1;
-  copy_str(m->settings.tpak_paths[1], 512, "/pak.sav");
+  m->settings.tpak_mode[0] = 1;
+  m->settings.tpak_mode[1] = -1;
+  copy_str(m->settings.tpak_paths[1], 512, "/cart.gb");
   EXPECT_TRUE(launcher_model_tpak_enabled(m.get(), 0));
   EXPECT_FALSE(launcher_model_tpak_enabled(m.get(), 1));
-  m->settings.tpak_kind[1] = 0;
+  m->settings.tpak_mode[1] = 0;
   EXPECT_TRUE(launcher_model_tpak_enabled(m.get(), 1));
   EXPECT_FALSE(launcher_model_tpak_enabled(m.get(), 2)) << "beyond the pak ports";
   EXPECT_FALSE(launcher_model_tpak_enabled(m.get(), -1));
 }
 
 int tpak_answer = 1;
-int fake_tpak(const char* image, const char* rom, void* record, int) {
-  static_cast<uint8_t*>(record)[0] = uint8_t(std::strlen(image));
-  static_cast<uint8_t*>(record)[1] = rom ? 1 : 0;
+int fake_tpak(const char* cart, const char* save, void* record, int) {
+  static_cast<uint8_t*>(record)[0] = uint8_t(std::strlen(cart));
+  static_cast<uint8_t*>(record)[1] = save ? 1 : 0;
   return tpak_answer;
 }
 int fake_memcard(const char*, void* result) {
@@ -151,15 +151,15 @@ int fake_memcard(const char*, void* result) {
 TEST(PakPorts, Inspections) {
   auto m = duravur_model(0);
   m->tpak_inspect = fake_tpak;
-  copy_str(m->settings.tpak_paths[2], 512, "/p.sav");
+  copy_str(m->settings.tpak_paths[2], 512, "/p.gb");
   lm_inspect_tpak(m.get(), 2);
-  EXPECT_EQ(m->tpak_inspected[2], 1);
-  EXPECT_EQ(m->tpak_info[2][0], 6);
-  EXPECT_EQ(m->tpak_info[2][1], 0) << "an empty ROM path is passed as null";
+  EXPECT_EQ(m->tpak_info_valid[2], 1);
+  EXPECT_EQ(m->tpak_info[2].title[0], 5);
+  EXPECT_EQ(m->tpak_info[2].title[1], 0) << "an empty save path is passed as null";
   tpak_answer = 0;
   lm_inspect_tpak(m.get(), 2);
-  EXPECT_EQ(m->tpak_inspected[2], 0);
-  EXPECT_EQ(m->tpak_info[2][0], 0);
+  EXPECT_EQ(m->tpak_info_valid[2], 0);
+  EXPECT_EQ(m->tpak_info[2].title[0], 0);
   tpak_answer = 1;
 
   m->memcard_inspect = fake_memcard;
