@@ -10,6 +10,7 @@
 #include "guest/dispatch_table.h"
 #include "guest/guest_ram.h"
 #include "guest/race_setup/race_setup.h"
+#include "guestbench/gb_timing.h"
 #include "guestbench/guestbench.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
@@ -55,9 +56,21 @@ void run_band(benchmark::State& st, GbMode mode) {
   const uint32_t cycles0 = gb_cycles();
   call();
   const uint32_t cycles = gb_cycles() - cycles0;
+  // The interpreter charges its own estimate, which gives the immediate
+  // kinds, TST, CLR, ADDQ/SUBQ and their kin no operand time: a CMPI.B
+  // #k,2(A0,D6.W) costs 8 there and 18 by the timing tables, and the free band
+  // runs thousands of them. Timed by the tables, as the differential runs
+  // time it, the interpreted call charges what the translated one does plus
+  // the 12 cycles of the listing's JMP trampoline at $00396C.
+  gb_set_table_timing(true);
+  const uint32_t table0 = gb_cycles();
+  call();
+  const uint32_t table_cycles = gb_cycles() - table0;
+  gb_set_table_timing(false);
   for (auto _ : st) call();
   g_vblank_threshold = threshold;
   st.counters["guest_cycles_per_call"] = double(cycles);
+  st.counters["table_cycles_per_call"] = double(table_cycles);
 }
 
 void BM_GuestFreeBand_Translated(benchmark::State& st) { run_band(st, GB_TRANSLATED); }
