@@ -41,5 +41,5 @@ inline constexpr auto kQd2DispatchTable =
                        kRaceSetupDispatch, kRoadDispatch, kDashboardDispatch, kRaceLoopDispatch, kRaceDisplayDispatch,
                        kRaceStateDispatch, kSpritesDispatch, kFeHelpersDispatch, kFeScreensDispatch, kFeScenesDispatch,
                        kPasswordDispatch, kSetupScreenDispatch,
-                       kMenusDispatch);
+                       kMenusDispatch, kTitleDispatch, kTitleScreenDispatch);
 static_assert(guest_table_strictly_sorted(kQd2DispatchTable), "dispatch table: an address twice or out of range");

@@ -20,6 +20,8 @@
 #include "guest/fe_helpers/fe_helpers.h"
 #include "guest/fe_screens/fe_screens.h"
 #include "guest/fe_scenes/fe_scenes.h"
+#include "guest/fe_scenes/title.h"
+#include "guest/fe_screens/title_screen.h"
 #include "guest/fe_helpers/menus.h"
 #include "guest/fe_screens/setup_screen.h"
 #include "guest/password/password.h"
@@ -45,8 +47,9 @@ void func_00D492();  // start check of the record at A4
 void func_00D644();  // per-player step of the record at A4
 void func_00DEF6();  // catch-up step of +8 toward +0
 void func_00E082();  // per-player step of the racing state
-void func_01E764();  // front end
 void func_01F618();  // pre-race screen
 void func_01FD48();  // pre-race screen
 void func_020A62();  // post-race scene
 void func_02147E();  // pre-race screen
+void func_023C60();  // stored-password scene
+void func_024404();  // password-entry scene
