@@ -7,8 +7,10 @@
 // password scenes: idle timeout, intro pictures, password paths, option
 // transfers, the sprite refresh and the unpack guard.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "cart_guest_fe_title.h"
@@ -364,8 +366,11 @@ TitleRun run_title(const std::function<void()>& setup, const std::function<uint1
     ADD_FAILURE() << "no cartridge";
     return run;
   }
+  // A stack mismatch at any call site ends the process; nothing runs on the
+  // interpreter floor (the run counts the dispatcher's misses instead).
+  const char* strict = std::getenv("DURAVUR_STRICT_JSR_STACK");
+  const std::string strict_before = strict ? strict : "";
   setenv("DURAVUR_STRICT_JSR_STACK", "1", 1);
-  setenv("DURAVUR_FLOOR", "0", 1);
   if (!s_game_fiber) glue_init(nullptr, 0);
   machine();
   rom_pictures();
@@ -410,6 +415,10 @@ TitleRun run_title(const std::function<void()>& setup, const std::function<uint1
     machine_run_frame_ex(nullptr, nullptr, nullptr);
   }
   run.misses = g_miss_count_any - misses;
+  if (strict)
+    setenv("DURAVUR_STRICT_JSR_STACK", strict_before.c_str(), 1);
+  else
+    unsetenv("DURAVUR_STRICT_JSR_STACK");
   g_gb_vblank = g_gb_hblank = nullptr;
   g_gb_entry = nullptr;
   g_gb_hook = nullptr;
