@@ -146,8 +146,8 @@ l_times:
 l_not_forced:
   // 17-18.
   imm_w<0xFF17B4>(0xFFFF); imm_w<0xFF17B8>(0xFFFF); imm_w<0xFF17B6>(0xFFFF); imm_w<0xFF17BA>(0xFFFF);
-  imm_w<0xFF2308>(0xFFFF); imm_w<0xFF230A>(0xFFFF);
-  clr_w<kP1 + 242>(); clr_w<kP2 + 242>();
+  imm_w<gram::indicator_shown>(0xFFFF); imm_w<gram::indicator_shown_p2>(0xFFFF);
+  clr_w<kP1 + gram::pr_brake_flag>(); clr_w<kP2 + gram::pr_brake_flag>();
   // 19. the HUD queue area
   D0 = glue_clr();                                                             glue_charge(6);
   glue_set<16>(D7, glue_nz<16>(167));                                          glue_charge(8);
@@ -166,7 +166,7 @@ l_hud:
   clr_w<kP1 + 730>(); clr_w<kP2 + 730>();
   imm_b<kP1 + gram::pr_patterns_sent>(0xFF); imm_b<kP2 + gram::pr_patterns_sent>(0xFF);
   imm_w<0xFF2380>(0xFFFF); imm_w<0xFF2382>(0xFFFF);
-  clr_w<gram::race_vblank_toggle>(); clr_w<gram::vblank_dma_tally>(); clr_w<0xFF2384>(); clr_w<gram::vblank_dma_tally_p1>(); clr_w<gram::vblank_dma_tally_p2>();
+  clr_w<gram::race_vblank_toggle>(); clr_w<gram::vblank_dma_tally>(); clr_w<gram::vblank_dma_peak>(); clr_w<gram::vblank_dma_tally_p1>(); clr_w<gram::vblank_dma_tally_p2>();
   glue_set<8>(D0, glue_nz<8>(6));                                              glue_charge(8);
   m68k_write8(at3<kP1 + 724>(), glue_nz<8>(D0));                               glue_charge(12);
   m68k_write8(at3<kP2 + 724>(), glue_nz<8>(D0));                               glue_charge(12);

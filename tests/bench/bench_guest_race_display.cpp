@@ -6,7 +6,9 @@
 // frame) of a two-player frame with both windows, the sprite table and both
 // window patterns; player 2's view window upload with its pattern request;
 // the dashboard's race VBlank driver sending all of player 1's slots and a
-// banner tile through the flush.
+// banner tile through the flush; the race VBlank handler itself in a frame
+// VBlank of that two-player frame (its race logic, palette work and sound
+// vectors return at once, as the cartridge's stand-ins do).
 #include <benchmark/benchmark.h>
 
 #include "cart_guest_race_display.h"
@@ -14,6 +16,7 @@
 #include "guest/race_display/race_display.h"
 #include "guest/guest_ram.h"
 #include "guestbench/guestbench.h"
+#include "runtime/glue_helpers.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
 #include "bench/bench_fresh.h"
@@ -134,6 +137,33 @@ void run_dashboard_upload(benchmark::State& st, GbMode mode) {
 void BM_GuestRaceDashboardUpload_Translated(benchmark::State& st) { run_dashboard_upload(st, GB_TRANSLATED); }
 void BM_GuestRaceDashboardUpload_Interpreted(benchmark::State& st) { run_dashboard_upload(st, GB_INTERPRETED); }
 
+// A callee that returns at once, in place of the translated race logic,
+// palette work and sound vectors (the cartridge has an RTS at each).
+void rts_double() {
+  GLUE_ENTER();
+  GLUE_RTS(0);
+}
+
+// The upload fixture's frame, finished again before each vertical interrupt.
+void run_race_vblank(benchmark::State& st, GbMode mode) {
+  if (!upload_fixture(st)) return;
+  m68k_write16(0xC00004, 0x8124);
+  for (uint32_t a : {0x00665Au, 0x00DB02u, 0x070010u, 0x07001Cu}) gb_override(a, rts_double);
+  for (auto _ : st) {
+    bench_fresh_iteration();
+    gb_ram8(gram::race_frame_ready, 1);
+    gb_ram8(gram::view_tile_dirty, 0xFF);
+    g_cpu.A[6] = 0xC00000;
+    g_cpu.A[7] = 0xFFFE00;
+    g_cpu.SR = 0x2300;
+    gb_push_exception_frame(0x2300);
+    gb_enter(0x004714, mode);
+  }
+}
+
+void BM_GuestRaceVblank_Translated(benchmark::State& st) { run_race_vblank(st, GB_TRANSLATED); }
+void BM_GuestRaceVblank_Interpreted(benchmark::State& st) { run_race_vblank(st, GB_INTERPRETED); }
+
 }  // namespace
 
 BENCHMARK(BM_GuestRaceFadeStep_Translated);
@@ -144,3 +174,5 @@ BENCHMARK(BM_GuestRaceWindowUpload_Translated);
 BENCHMARK(BM_GuestRaceWindowUpload_Interpreted);
 BENCHMARK(BM_GuestRaceDashboardUpload_Translated);
 BENCHMARK(BM_GuestRaceDashboardUpload_Interpreted);
+BENCHMARK(BM_GuestRaceVblank_Translated);
+BENCHMARK(BM_GuestRaceVblank_Interpreted);

@@ -10,7 +10,11 @@
 | library's Z80 bus request ($00119A) beside them, as the window upload
 | calls it; the dashboard uploads: the race VBlank driver ($00E4A0), the flush
 | it runs into ($00E502), the race-start upload ($00E66A) and the two slot
-| lists ($00E696, $00ED0A: 28 fixed transfers each, chosen by D6).
+| lists ($00E696, $00ED0A: 28 fixed transfers each, chosen by D6); the race
+| VBlank handler ($004714, with the flash pattern behind its RTE) and the
+| system library's DMA-queue flush ($0012F0) it calls. The handler's other
+| callees stand in as a lone RTS: the race palette work ($00665A), the race
+| logic ($00DB02) and the two race sound-effect vectors ($070010, $07001C).
 
         .equ RAM,        0xFF8408
         .equ TWO_PLAYER, 0xFF189E
@@ -39,6 +43,9 @@
         .equ FADE_STATE, 0xFF22FA
         .equ TILES1,     0xFF88C6
         .equ TILES2,     0xFF89CE
+        .equ DMA_QUEUE,  0xFF0002
+        .equ DMA_RING,   0xFF0006
+        .equ REG1_SHADOW, REG1
 
         .include "cart.inc"
 
@@ -82,7 +89,7 @@ reset:  bra.s   reset
 | ---------------------------------------------------------------- Z80 bus request
 
         at 0x119A
-        move.w  d1,-(sp)
+busreq: move.w  d1,-(sp)
         move.w  #0x0100,BUSREQ
         nop
         nop
@@ -95,6 +102,10 @@ reset:  bra.s   reset
         bne.s   1b
 2:      move.w  (sp)+,d1
         rts
+
+| ---------------------------------------------------------------- DMA-queue flush
+
+        .include "dma_flush_12f0.inc"
 
 | ---------------------------------------------------------------- race-screen VDP mode
 
@@ -147,6 +158,191 @@ reset:  bra.s   reset
         move.w  #0x9201,4(a6)
         move.w  #0x9201,0xFF012A
         rts
+
+| ---------------------------------------------------------------- race VBlank handler
+
+        .equ VINT_TARGET, 0xFF01EC
+        .equ VCOUNTER,   0xFF01C6
+        .equ HINT_LINE,  0xFF01E6
+        .equ PHASE,      0xFF1866
+        .equ DEMO,       0xFF183A
+        .equ SHOWN1,     0xFF2308
+        .equ SHOWN2,     0xFF230A
+        .equ FLASH_BASE, 0xFF2310
+        .equ FLASH,      0xFF2312
+        .equ SPLIT_OFF,  0xFF2324
+        .equ ALT,        0xFF2330
+        .equ PAUSED,     0xFF2332
+        .equ PEAK,       0xFF2384
+        .equ RVCOUNT,    0xFF238C
+        .equ P2READY,    0xFF23C4
+        .equ QUEUED,     0xFF23C5
+        .equ SOUND,      0xFF240E
+        .equ FADE_MODE,  0xFF241A
+        .equ READY,      0xFF2424
+        .equ TICK,       0xFF2425
+        .equ SNAPSHOT,   0xFF2426
+
+| Both indicators back to colour $000A shown, both requests cleared.
+.macro indicator_reset
+        move.w  #0xFFFF,(SHOWN1-RAM)(a3)
+        move.w  #0xFFFF,(SHOWN2-RAM)(a3)
+        clr.w   (P1+242-RAM)(a3)
+        clr.w   (P2+242-RAM)(a3)
+.endm
+
+| One player's indicator colour, written only when its request changed.
+.macro indicator req, shown, command
+        tst.w   (\req-RAM)(a3)
+        bne.s   1f
+        tst.w   (\shown-RAM)(a3)
+        bmi.s   2f
+        move.l  #\command,4(a6)
+        move.w  #0xFFFF,(\shown-RAM)(a3)
+        move.w  #0x000A,(a6)
+        bra.s   2f
+1:      tst.w   (\shown-RAM)(a3)
+        beq.s   2f
+        move.l  #\command,4(a6)
+        clr.w   (\shown-RAM)(a3)
+        move.w  #0x000E,(a6)
+2:
+.endm
+
+| One player's view flag: $FF when the position ran more than $4000 ahead
+| of the one last uploaded (D1 = $4000).
+.macro ahead rec, flag
+        move.l  (\rec+8-RAM)(a3),d0
+        sub.l   (\rec+700-RAM)(a3),d0
+        cmp.l   d1,d0
+        sgt     d0
+        move.b  d0,(\flag-RAM)(a3)
+.endm
+
+        at 0x4714
+        movem.l d0-d7/a0-a4/a6,-(sp)
+        move.w  #0x2700,sr
+        move.l  #0x000049CC,VINT_TARGET
+        lea     RAM,a3
+        jsr     (0x119A).l
+        ori.w   #0x0010,REG1
+        move.w  REG1,4(a6)
+        addq.w  #1,VCOUNTER
+        addq.w  #1,(RVCOUNT-RAM)(a3)
+        addq.b  #1,(TICK-RAM)(a3)
+        move.w  (READY-RAM)(a3),(SNAPSHOT-RAM)(a3)
+        clr.w   (TALLY-RAM)(a3)
+        clr.w   (TALLY1-RAM)(a3)
+        clr.w   (TALLY2-RAM)(a3)
+        tst.b   (READY-RAM)(a3)
+        beq.s   1f
+        bsr.w   0x4A24                          | a finished frame: its upload
+        clr.b   (READY-RAM)(a3)
+        bra.w   tail
+1:      tst.b   (QUEUED-RAM)(a3)                | spare: a palette waits
+        beq.s   2f
+        move.w  #0x0240,d7
+3:      dbf     d7,3b
+        jsr     (0x12F0).l
+        clr.b   (QUEUED-RAM)(a3)
+        bsr.w   0x5218
+        indicator_reset
+        bra.w   tail
+2:      tst.w   (FADE_STATE-RAM)(a3)
+        bmi.w   tail
+        sf      d4
+        tst.b   (P2READY-RAM)(a3)
+        beq.s   4f
+        bsr.w   0x52C2
+4:      tst.b   d4
+        bne.s   5f
+        jsr     (0xE4A0).l
+5:      tst.w   (FADE_MODE-RAM)(a3)
+        bne.w   tail
+        tst.w   (PAUSED-RAM)(a3)
+        bne.w   tail
+        tst.w   (FLASH-RAM)(a3)                 | flash of colour 63
+        beq.s   6f
+        move.w  #0x0CCC,d1
+        move.l  #0xC07E0000,4(a6)
+        subq.w  #1,(FLASH-RAM)(a3)
+        move.w  (FLASH-RAM)(a3),d0
+        lsr.w   #1,d0
+        andi.w  #0x000F,d0
+        lea     flash_pattern(pc),a0
+        tst.b   0(a0,d0.w)
+        bne.s   7f
+        move.w  (FLASH_BASE-RAM)(a3),d1
+7:      move.w  d1,(a6)
+6:      tst.w   (PHASE-RAM)(a3)                 | indicator colours 7 and 23
+        bmi.s   tail
+        indicator P1+242, SHOWN1, 0xC00E0000
+        indicator P2+242, SHOWN2, 0xC02E0000
+tail:   andi.w  #0xFFEF,REG1
+        move.w  REG1,4(a6)
+        move.w  #0x0000,BUSREQ
+        movea.l HINT_TABLE,a5
+        move.w  #0x8A00,4(a6)
+        move.l  #0x80148164,4(a6)
+        move.l  #0x40000010,4(a6)
+        move.w  #0x2300,sr
+        tst.w   TWO_PLAYER                      | the two views' line tables
+        beq.s   9f
+        movea.l a5,a4
+        tst.b   SNAPSHOT
+        bne.s   8f
+        tst.b   (ALT-RAM)(a3)
+        beq.s   10f
+        movea.l (TABLE4-RAM)(a3),a5
+10:     tst.b   (ALT+1-RAM)(a3)
+        beq.s   8f
+        movea.l (TABLE4-RAM)(a3),a4
+8:      adda.l  SPLIT_OFF,a4
+        move.l  a4,HINT_LINE
+9:      move.w  (SOUND-RAM)(a3),d0              | sound ticks
+        or.w    (DEMO-RAM)(a3),d0
+        bne.s   11f
+        lea     0xFF8622,a4
+        jsr     (0x070010).l
+        lea     0xFF862E,a4
+        jsr     (0x07001C).l
+        lea     RAM,a3
+11:     btst    #0,(RVCOUNT+1-RAM)(a3)          | palette work on even counts
+        bne.s   13f
+        cmpi.w  #1,FADE_STATE
+        blt.s   13f
+        tst.b   (QUEUED-RAM)(a3)
+        bne.s   12f
+        jsr     (0x665A).l
+12:     indicator_reset
+13:     move.w  (TALLY-RAM)(a3),d0              | peak
+        add.w   (TALLY1-RAM)(a3),d0
+        add.w   (TALLY2-RAM)(a3),d0
+        cmp.w   (PEAK-RAM)(a3),d0
+        bcs.s   14f
+        move.w  d0,(PEAK-RAM)(a3)
+14:     tst.b   SNAPSHOT                        | positions of an uploaded frame
+        beq.s   15f
+        move.l  (P1+8-RAM)(a3),(P1+700-RAM)(a3)
+        move.l  (P2+8-RAM)(a3),(P2+700-RAM)(a3)
+        clr.w   (ALT-RAM)(a3)
+15:     jsr     (0xDB02).l
+        tst.w   (TWO_PLAYER-RAM)(a3)
+        beq.s   16f
+        tst.b   (SNAPSHOT-RAM)(a3)
+        bne.s   16f
+        moveq   #0x40,d1
+        lsl.l   #8,d1
+        ahead   P1, ALT
+        ahead   P2, ALT+1
+16:     move.b  (P1+735-RAM)(a3),(P1+734-RAM)(a3)
+        move.b  (P2+735-RAM)(a3),(P2+734-RAM)(a3)
+        move.l  #0x00004714,VINT_TARGET
+        movem.l (sp)+,d0-d7/a0-a4/a6
+        rte
+flash_pattern:
+        .byte   0x00, 0x01, 0x00, 0x00, 0x80, 0x00, 0xFF, 0x00
+        .byte   0x00, 0x00, 0x10, 0x02, 0x00, 0x00, 0x00, 0x40
 
 | ---------------------------------------------------------------- race frame upload
 
@@ -356,6 +552,9 @@ reset:  bra.s   reset
 
 | ---------------------------------------------------------------- palette fade step
 
+        at 0x665A
+        rts
+
         at 0x673C
         andi.w  #0x0EEE,d4
         andi.w  #0x0EEE,d5
@@ -405,6 +604,9 @@ reset:  bra.s   reset
         .equ MASK2,      0xFF2392
         .equ MARKER,     0xFF88AE
         .equ MARKER_NEW, 0xFF88B4
+
+        at 0xDB02
+        rts
 
         at 0xE4A0
         move.w  (PASSES-RAM)(a3),d2             | race VBlank driver
@@ -570,3 +772,11 @@ list1:  list    0xFF874E, MASK1, TALLY1, P1, 0
 
         at 0xED0A
 list2:  list    0xFF87F6, MASK2, TALLY2, P2, 0x1020
+
+| ---------------------------------------------------------------- race sound-effect vectors
+
+        at 0x070010
+        rts
+
+        at 0x07001C
+        rts

@@ -213,33 +213,7 @@ dma_reset:
         clr.l   DMA_QUEUE
         rts
 
-        at 0x12F0
-dma_flush:
-        move.l  DMA_QUEUE,d6
-        move.l  d6,d7
-        swap    d7
-        subq.w  #1,d7
-        bmi.s   9f
-        bsr.w   busreq
-        ori.w   #0x0010,REG1_SHADOW
-        move.w  REG1_SHADOW,4(a6)
-        lea     DMA_RING,a0
-1:      move.l  0(a0,d6.w),4(a6)
-        move.l  4(a0,d6.w),4(a6)
-        move.w  8(a0,d6.w),4(a6)
-        move.w  10(a0,d6.w),4(a6)
-        move.w  12(a0,d6.w),4(a6)
-        addi.b  #16,d6
-2:      move.w  4(a6),d0
-        btst    #1,d0
-        bne.s   2b
-        dbf     d7,1b
-        andi.w  #0xFFEF,REG1_SHADOW
-        move.w  REG1_SHADOW,4(a6)
-        move.w  #0,BUSREQ
-        andi.l  #0x000000FF,d6
-        move.l  d6,DMA_QUEUE
-9:      rts
+        .include "dma_flush_12f0.inc"
 
 | ---------------------------------------------------------------- pads
 

@@ -15,6 +15,7 @@
 #include "boot_test_util.h"
 #include "cart_guest_race_loop.h"
 #include "guest/dashboard/dashboard.h"
+#include "guest/race_display/race_display.h"
 #include "guest/race_loop/race_loop.h"
 #include "guestbench/packed_stream.h"
 #include "support/child_process.h"
@@ -106,8 +107,10 @@ struct GuestRunResult {
   std::vector<uint8_t> ram, vram, cram, vsram;
 };
 
-// Each test its own directory: ctest runs them side by side.
-GuestRunResult guest_run(const std::string& name, const std::map<std::string, std::string>& env) {
+// Each test its own directory: ctest runs them side by side. `race_vblank`
+// false runs the image's stand-in in place of the race vertical handler.
+GuestRunResult guest_run(const std::string& name, const std::map<std::string, std::string>& env,
+                         bool race_vblank = false) {
   const char* bin = std::getenv("QD2_BINARY_DIR");
   const std::string dir = std::string(bin ? bin : std::filesystem::current_path().string()) + "/guest_run_" + name;
   mkdir(dir.c_str(), 0755);
@@ -122,9 +125,10 @@ GuestRunResult guest_run(const std::string& name, const std::map<std::string, st
   // handler (inside the translated installer's range), the palette step the
   // translated palette work calls, the race logic and the front end (the
   // palette work's colour step is the translated one).
-  r.child = run_child({QD2_GUEST_RUN_EXE, image, "--frames", "360", "--dump", dir + "/dump", "--standin", "4714",
-                       "--standin", "203E0", "--standin", "DB02", "--standin", "1E764"},
-                      env, dir, dir + "/out.txt");
+  std::vector<std::string> args = {QD2_GUEST_RUN_EXE, image, "--frames", "360", "--dump", dir + "/dump",
+                                   "--standin", "203E0", "--standin", "DB02", "--standin", "1E764"};
+  if (!race_vblank) args.insert(args.end(), {"--standin", "4714"});
+  r.child = run_child(args, env, dir, dir + "/out.txt");
   const std::vector<uint8_t> out = read_all(dir + "/out.txt");
   r.out.assign(out.begin(), out.end());
   r.ram = read_all(dir + "/dump.ram");
@@ -187,6 +191,28 @@ TEST(GuestRun, BootsAFixtureImageThroughTheGameLayer) {
     EXPECT_EQ(r.child.err.find(std::string("miss: ") + text), std::string::npos) << r.child.err;
     EXPECT_EQ(r.child.err.find(std::string("miss ") + text), std::string::npos) << r.child.err;
   }
+}
+
+// The same run with the race's own vertical handler: the frame bodies'
+// frames are uploaded, with no dispatch miss of a race display address and
+// no stack mismatch at any call site. The handler calls the translated race
+// logic directly (the image's stand-in at $00DB02 is reached only through
+// the dispatcher), so this race does not end within the run.
+TEST(GuestRun, RaceRunsWithItsOwnVerticalHandler) {
+  const GuestRunResult r =
+      guest_run("race_vblank", {{"DURAVUR_STRICT_JSR_STACK", "1"}, {"DURAVUR_FLOOR", "0"}}, true);
+  ASSERT_EQ(r.child.status, 0) << r.child.err;
+  ASSERT_EQ(r.ram.size(), 65536u);
+  EXPECT_EQ(r.child.err.find("JSR stack mismatch"), std::string::npos) << r.child.err;
+  for (const DispatchEntry& e : kRaceDisplayDispatch) {
+    char text[16];
+    std::snprintf(text, sizeof text, "$%06X", e.address);
+    EXPECT_EQ(r.child.err.find(std::string("miss: ") + text), std::string::npos) << r.child.err;
+    EXPECT_EQ(r.child.err.find(std::string("miss ") + text), std::string::npos) << r.child.err;
+  }
+  EXPECT_GE(word(r.ram, gram::race_frame_counter), 1) << "no frame body ran";
+  EXPECT_NE(word(r.ram, gram::race_vblank_count), 0) << "the handler never ran";
+  EXPECT_GE(word(r.ram, gram::vblank_dma_peak), 0x0348) << "no frame uploaded";
 }
 
 TEST(GuestRun, ForcedInterpreterRunsTheImageItself) {
