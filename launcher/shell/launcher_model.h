@@ -407,6 +407,17 @@ struct LauncherModel {
   bool8 lobby_is_lan;
   char lan_room_address[96];
   char lobby_status[160];
+  // The lobby: the match settings as the room has them, its windows and the
+  // room panel's addresses.
+  bool8 manual_input_delay;
+  bool8 manual_input_prediction;
+  bool8 lobby_flag_a;  // mirrored from the room
+  bool8 lobby_flag_b;
+  bool8 lobby_settings_open;  // the "Lobby Settings" window is requested
+  bool8 lobby_mods_open;      // the "Lobby Mods" window is requested
+  bool8 public_address_fetched;
+  char public_address[64];
+  char match_relay[200];
   char name_edit[64];
   char name_error[128];
   bool8 name_prompted;  // the server browser opened the name modal once

@@ -11,6 +11,7 @@
 
 #include "launcher/mod_provider.h"
 #include "launcher/netplay/emoji_text.h"
+#include "launcher/netplay/lobby_views.h"
 #include "launcher/netplay/netplay_pages.h"
 #include "launcher/netplay_callbacks.h"
 #include "launcher/shell/mod_commit_job.h"
@@ -102,9 +103,9 @@ void draw_header(LauncherModel* m, const LauncherTheme& th) {
     }
     if (credits && page_button("Credits", x, top)) launcher_model_set_view(m, LauncherView::credits);
   } else if (view == 7) {
-    // The lobby label; the mod summary needs the lobby views, which this
-    // program does not have, so the provider-less label stands.
-    const char* label = m->mod_provider ? "Mods: vanilla match" : "LOBBY";
+    // The lobby label: the provider's enabled mods, or "LOBBY" without one.
+    char label[192];
+    lobby_mods_label(m, label, sizeof label);
     ImGui::SetCursorPos(ImVec2(right - text_width_px(label), top + (kPageButtonH - ImGui::GetFontSize()) / 2));
     ImGui::TextColored(to_imvec4(th.accent), "%s", label);
   } else {
@@ -177,8 +178,10 @@ void draw_page(LauncherModel* m, const LauncherTheme& th, float window_width) {
     case 9:
       draw_netplay_signin_page(m, th);
       break;
+    case 7:
+      draw_lobby(m, th);
+      break;
     default:
-      // The lobby page (7) is drawn by the lobby views.
       break;
   }
 }
@@ -442,7 +445,10 @@ void draw_footer(LauncherModel* m, const LauncherTheme& th) {
     ImGui::SetCursorScreenPos(ImVec2(p.x, row + 6));
     if (text_button("Restore Defaults", ImVec2(150, 34))) m->restore_question_open = 1;
   }
-  if (m->view == 7) return;  // the lobby footer belongs to the lobby views
+  if (m->view == 7) {
+    draw_lobby_footer(m, th, ImVec2(p.x, row), w, 0, 0);
+    return;
+  }
   if (m->view == 3) {
     draw_netplay_footer(m, p.x, row, w);
     return;
@@ -506,8 +512,10 @@ void draw_ui(LauncherModel* m, const LauncherTheme* theme, float window_width) {
     const bool in_room = t && (t->in_lobby ? t->in_lobby(t->user_data) != 0 : m->lobby_is_lan != 0);
     if (in_room && m->view != 7) {
       launcher_model_set_view(m, LauncherView::lobby);
+      g_lobby_settings_synced = false;
     } else if (!in_room && m->view == 7) {
-      m->lobby_is_lan = 0;
+      m->lobby_is_lan = m->lobby_settings_open = m->lobby_mods_open = 0;
+      g_lobby_settings_synced = false;
       launcher_model_set_view(m, LauncherView::netplay);
       m->connect_requested = 0;
     }

@@ -231,11 +231,13 @@ bool mod_feature_text_matches(const char* query, const VantorLauncherCModFeature
   return mod_text_contains(text, query);
 }
 
-void change_mod_feature(LauncherModel* m, const VantorLauncherCModFeature& f, bool enable) {
-  if (!m) return;
+bool change_mod_feature(LauncherModel* m, const VantorLauncherCModFeature& f, bool enable) {
+  if (!m) return false;
   const VantorLauncherCModProvider* p = m->mod_provider;
+  bool done = false;
   if (p && p->feature_enable && launcher_model_can_open_mods(m) && mod_feature_listed(p, f)) {
     if (p->feature_enable(p->user_data, f.package_id, f.id, enable ? 1 : 0)) {
+      done = true;
       if (enable) prompt_missing_mod_resources(m, f.package_id, f.id, 0);
     } else {
       mod_note_error(m);
@@ -244,6 +246,7 @@ void change_mod_feature(LauncherModel* m, const VantorLauncherCModFeature& f, bo
     mod_note_error(m);
   }
   mod_refresh_bios(m);
+  return done;
 }
 
 void disable_all_mod_features(LauncherModel* m) {

@@ -40,7 +40,8 @@ void draw_mod_features(LauncherModel* model, const LauncherTheme& theme);
 // Switches one feature on or off through the provider; refused (with the error
 // line) under the mods lock, without feature_enable, or for a feature that is
 // not listed. Switching on asks for the feature's missing required files.
-void change_mod_feature(LauncherModel* model, const VantorLauncherCModFeature& feature, bool enable);
+// True when the provider took the switch.
+bool change_mod_feature(LauncherModel* model, const VantorLauncherCModFeature& feature, bool enable);
 // "Disable all": every enabled listed feature off, or, when one switch fails,
 // the ones already switched off back on in reverse order.
 void disable_all_mod_features(LauncherModel* model);

@@ -1,0 +1,557 @@
+// The lobby (page 7) over a scripted netplay table: the room snapshot, the
+// seat moves a drop asks for, the input delay PLAY fixes, the launch of a
+// ready match, the page's layout and windows, the match settings and the
+// "Lobby Mods" window. The ImGui clock is the page's clock; no test opens a
+// socket.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "drawn_text.h"
+#include "fake_mod_provider.h"
+#include "fake_netplay.h"
+#include "launcher/netplay/lobby_views.h"
+#include "launcher/netplay/netplay_pages.h"
+#include "launcher/shell/content_select.h"
+#include "launcher/shell/model_actions.h"
+#include "launcher_frames.h"
+#include "launcher_test_util.h"
+
+namespace {
+
+// FakeNetplay with the room's slots, each switched on by a group.
+struct Room : FakeNetplay {
+  static Room* R(void* u) { return static_cast<Room*>(static_cast<FakeNetplay*>(u)); }
+  void log(const std::string& line) { calls.push_back(line); }
+
+  std::vector<NetplayMember> members;
+  int host = 0, max_players = 0, spectators = 0, spectator_cap = 0, spectator_first = 0, type = 0;
+  void with_room() {
+    table.in_lobby = [](void*) { return 1; };
+    table.is_host = [](void* u) { return R(u)->host; };
+    table.member_count = [](void* u) { return int(R(u)->members.size()); };
+    table.get_member = [](void* u, int i, NetplayMember* out) {
+      if (i < 0 || i >= int(R(u)->members.size())) return 0;
+      *out = R(u)->members[size_t(i)];
+      return 1;
+    };
+    table.room_max_players = [](void* u) { return R(u)->max_players; };
+    table.spectators_enabled = [](void* u) { return R(u)->spectators; };
+    table.spectator_capacity = [](void* u) { return R(u)->spectator_cap; };
+    table.spectator_slot = [](void* u, int i) { return R(u)->spectator_first + i; };
+    table.lobby_type = [](void* u) { return R(u)->type; };
+  }
+  static NetplayMember member(int slot, const char* name, int ready = 1, int is_host = 0, int local = 0) {
+    NetplayMember r{};
+    r.slot = slot;
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    r.ready = ready;
+    r.is_host = is_host;
+    r.is_local = local;
+    r.latency_ms = -1;
+    return r;
+  }
+  // Seat moves.
+  int move_answer = 0, slot_answer = 0, swap_answer = 0, can_spectate = -1;  // -1: no host_can_spectate slot
+  void with_moves() {
+    table.move_member = [](void* u, int from, int to) {
+      R(u)->log("move_member " + std::to_string(from) + " " + std::to_string(to));
+      return R(u)->move_answer;
+    };
+    table.request_slot = [](void* u, int slot) {
+      R(u)->log("request_slot " + std::to_string(slot));
+      return R(u)->slot_answer;
+    };
+    table.request_swap = [](void* u, int slot) {
+      R(u)->log("request_swap " + std::to_string(slot));
+      return R(u)->swap_answer;
+    };
+    if (can_spectate >= 0) table.host_can_spectate = [](void* u) { return R(u)->can_spectate; };
+  }
+  // Match start and launch.
+  int start_answer = 0, ready = 0, missing = 0;
+  NetplayLaunchDescriptor descriptor{};
+  void with_start() {
+    table.set_rollback = [](void* u, int on) { R(u)->log("set_rollback " + std::to_string(on)); };
+    table.set_input_delay = [](void* u, int d) { R(u)->log("set_input_delay " + std::to_string(d)); };
+    table.set_input_prediction = [](void* u, int p) { R(u)->log("set_input_prediction " + std::to_string(p)); };
+    table.set_local_mods_ready = [](void* u, int r) { R(u)->log("set_local_mods_ready " + std::to_string(r)); };
+    table.missing_mod_count = [](void* u) { return R(u)->missing; };
+    table.start_match = [](void* u, const LauncherSettings*) {
+      R(u)->log("start_match");
+      return R(u)->start_answer;
+    };
+    table.launch_ready = [](void* u) { return R(u)->ready; };
+    table.get_launch_descriptor = [](void* u, NetplayLaunchDescriptor* out) {
+      *out = R(u)->descriptor;
+      return 1;
+    };
+    table.ack_launch = [](void* u) { R(u)->log("ack_launch"); };
+  }
+  // Match settings read from the room.
+  int delay = 6, prediction = 10;
+  void with_settings() {
+    table.get_input_delay = [](void* u) { return R(u)->delay; };
+    table.get_input_prediction = [](void* u) { return R(u)->prediction; };
+  }
+  // Swap requests.
+  int pending = 0, pending_slot = -1;
+  void with_swaps() {
+    table.pending_swap_request = [](void* u, char* name, size_t size, int* slot) {
+      std::snprintf(name, size, "%s", "Bob");
+      *slot = R(u)->pending_slot;
+      return R(u)->pending;
+    };
+    table.answer_swap_request = [](void* u, int accept) {
+      R(u)->log("answer_swap_request " + std::to_string(accept));
+      R(u)->pending = 0;
+    };
+  }
+  // The lobby's mod plan.
+  std::vector<NetplayLobbyMod> mods;
+  void with_mods() {
+    table.lobby_mod_count = [](void* u) { return int(R(u)->mods.size()); };
+    table.get_lobby_mod = [](void* u, int i, NetplayLobbyMod* out) {
+      if (i < 0 || i >= int(R(u)->mods.size())) return 0;
+      *out = R(u)->mods[size_t(i)];
+      return 1;
+    };
+    table.missing_mod_count = [](void* u) {
+      int n = 0;
+      for (const NetplayLobbyMod& m : R(u)->mods) n += !m.installed;
+      return n;
+    };
+  }
+  static NetplayLobbyMod mod(const char* package, const char* name, int installed, const char* features = "",
+                             const char* status = "") {
+    NetplayLobbyMod m{};
+    std::snprintf(m.package_id, sizeof m.package_id, "%s", package);
+    std::snprintf(m.name, sizeof m.name, "%s", name);
+    std::snprintf(m.version, sizeof m.version, "%s", "1.0");
+    std::snprintf(m.features, sizeof m.features, "%s", features);
+    std::snprintf(m.status, sizeof m.status, "%s", status);
+    m.installed = installed;
+    return m;
+  }
+};
+
+// A model whose own copy of the game can launch.
+void make_launchable(LauncherModel* m) {
+  m->rom_selected = 1;
+  copy_str(m->rom_size_text, sizeof m->rom_size_text, "1 MiB");
+  m->rom_verdict = kRomVerdictVerified;
+  copy_str(m->rom_path, sizeof m->rom_path, "/roms/qd2.bin");
+}
+
+class LobbyTest : public LauncherFrames {
+ protected:
+  void SetUp() override {
+    ImGui::GetIO().DeltaTime = 0.5f;
+    np_pages_reset_for_tests();
+    lobby_reset_for_tests();
+    m_->netplay_enabled = 1;
+    m_->netplay_callbacks = &np_.table;
+    make_launchable(m_.get());
+    np_.with_room();
+  }
+  LobbySnapshot snapshot() {
+    LobbySnapshot s;
+    np_lobby_snapshot(m_.get(), &np_.table, &s);
+    return s;
+  }
+  DrawnText drawn() {
+    DrawnText d;
+    d.read();
+    return d;
+  }
+  void click(const std::string& label) {
+    frame();
+    const ImVec2 at = drawn().at(label);
+    ASSERT_GE(at.x, 0) << label;
+    MouseFrames([&] { frame(); }).click(at);
+  }
+  Room np_;
+};
+
+// --- Snapshot ---
+
+TEST_F(LobbyTest, SnapshotRoomSizeSpectatorsAndLinkedRooms) {
+  struct Case {
+    int max_players, spectators, capacity, first_spectator, type;
+    int want_seats, want_remembered, want_places, want_linked;
+  };
+  const Case cases[] = {
+      {12, 0, 0, 0, 1, 8, 12, 0, 1},  // remembered unclamped, the linked test sees 12
+      {4, 0, 0, 0, 1, 4, 4, 0, 1},    // four is linked
+      {3, 0, 0, 0, 1, 3, 3, 0, 0},    // three is not
+      {4, 1, 6, 8, 0, 4, 4, 4, 0},    // six spectator places become four
+      {4, 1, 2, 0, 0, 4, 4, 0, 0},    // a first spectator slot of 0 means none
+  };
+  for (const Case& c : cases) {
+    m_->lobby_room_size = 0;
+    np_.max_players = c.max_players;
+    np_.spectators = c.spectators;
+    np_.spectator_cap = c.capacity;
+    np_.spectator_first = c.first_spectator;
+    np_.type = c.type;
+    const LobbySnapshot s = snapshot();
+    EXPECT_EQ(s.seat_count, c.want_seats) << c.max_players;
+    EXPECT_EQ(m_->lobby_room_size, c.want_remembered) << c.max_players;
+    EXPECT_EQ(s.spectator_capacity, c.want_places) << c.capacity;
+    EXPECT_EQ(s.linked, c.want_linked) << c.max_players;
+  }
+}
+
+TEST_F(LobbyTest, SnapshotSeatsAndWaitingLists) {
+  np_.max_players = 4;
+  NetplayMember host = Room::member(0, "Hal", 0, 1, 1);
+  NetplayMember files = Room::member(1, "Bob");
+  files.mods_reported = 1;
+  files.missing_files = 2;
+  std::snprintf(files.files_needed, sizeof files.files_needed, "%s", "pk/tex;pk/snd");
+  NetplayMember waiting = Room::member(2, "Cy", 0);
+  NetplayMember outside = Room::member(5, "Dee", 0);
+  np_.members = {host, files, waiting, outside};
+  FakeModProvider mods;
+  mods.add_feature("pk", "tex", "Textures");
+  mods.add_feature("pk", "snd", "Sounds");
+  mods.add_resource("pk", "tex", "t", "Texture pack", true);
+  mods.add_resource("pk", "snd", "s", "Sound bank", true);
+  m_->mod_provider = &mods.table;
+  const LobbySnapshot s = snapshot();
+  EXPECT_EQ(s.seated, 3) << "the member in slot 5 of a 4-seat room is stored, not seated";
+  EXPECT_TRUE(s.seat_present[5]);
+  EXPECT_STREQ(s.not_ready, "Cy") << "the host never holds up the start; slot 5 is not listed";
+  EXPECT_EQ(s.not_ready_count, 1);
+  EXPECT_STREQ(s.need_files, "Bob (Texture pack, Sound bank)");
+  EXPECT_EQ(s.need_files_count, 1);
+  EXPECT_TRUE(s.is_host == 0) << "no is_host slot";
+}
+
+TEST_F(LobbyTest, SnapshotWaitingListIsCutAt159Characters) {
+  np_.max_players = 8;
+  for (int i = 0; i < 8; ++i) np_.members.push_back(Room::member(i, std::string(40, char('a' + i)).c_str(), 0));
+  const LobbySnapshot s = snapshot();
+  EXPECT_EQ(s.not_ready_count, 8);
+  EXPECT_EQ(std::strlen(s.not_ready), 159u);
+}
+
+// --- Seat moves ---
+
+struct Seats {
+  NetplayMember seats[8]{};
+  uint8_t present[8]{};
+  NetplayMember watchers[4]{};
+  uint8_t watching[4]{};
+  LobbySeatView views[2] = {{seats, present, 4, 0, false, "P"}, {watchers, watching, 2, 8, true, "S"}};
+  void seat(int i, const char* name, bool host = false, bool local = false) {
+    seats[i] = Room::member(i, name, 1, host, local);
+    present[i] = 1;
+  }
+  void watch(int i, const char* name, bool local = false) {
+    watchers[i] = Room::member(8 + i, name, 1, 0, local);
+    watchers[i].is_spectator = 1;
+    watching[i] = 1;
+  }
+};
+
+TEST_F(LobbyTest, DropsAskForTheRightMove) {
+  struct Case {
+    const char* what;
+    bool local_host;
+    int local_seat;   // the local player's seat, or 8.. for a spectator place
+    int from, to;     // slots
+    int can_spectate; // -1 no slot
+    int answer;       // every slot's answer
+    int size;         // payload bytes
+    std::vector<std::string> calls;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"host moves P3 to open P4", true, 0, 2, 3, -1, 0, 4, {"move_member 2 3"}, ""},
+      {"refused move", true, 0, 2, 3, -1, 1, 4, {"move_member 2 3"}, "Could not move Ann to P4."},
+      {"three-byte payload", true, 0, 2, 3, -1, 0, 3, {}, ""},
+      {"onto itself", true, 0, 2, 2, -1, 0, 4, {}, ""},
+      {"guest onto an open seat", false, 1, 1, 3, -1, 0, 4, {"request_slot 3"}, ""},
+      {"guest onto a taken seat", false, 1, 1, 2, -1, 0, 4, {"request_swap 2"}, ""},
+      {"refused seat", false, 1, 1, 3, -1, 1, 4, {"request_slot 3"},
+       "Could not move to P4 (seat refused by the host)."},
+      {"guest drags somebody else", false, 1, 2, 3, -1, 0, 4, {}, ""},
+      {"host into spectators, not allowed", true, 0, 0, 9, 0, 0, 4, {},
+       "This room cannot run the match with the host in the spectator table."},
+      {"host into spectators, allowed", true, 0, 0, 9, 1, 0, 4, {"move_member 0 9"}, ""},
+      {"spectator onto the host's seat, not allowed", false, 8, 8, 0, 0, 0, 4, {},
+       "This room cannot run the match with the host in the spectator table."},
+  };
+  for (const Case& c : cases) {
+    Seats s;
+    s.seat(0, "Hal", true, c.local_host);
+    s.seat(1, "Gus", false, !c.local_host && c.local_seat == 1);
+    s.seat(2, "Ann");
+    if (c.local_seat == 8) s.watch(0, "Sid", true);
+    np_.calls.clear();
+    np_.can_spectate = c.can_spectate;
+    np_.table.host_can_spectate = nullptr;
+    np_.with_moves();
+    np_.move_answer = np_.slot_answer = np_.swap_answer = c.answer;
+    m_->lobby_status[0] = 0;
+    const LobbySeatView& target = c.to >= 8 ? s.views[1] : s.views[0];
+    const int row = c.to - target.first_slot;
+    const int32_t from = c.from;
+    lobby_seat_drop(m_.get(), &np_.table, target, row, s.views, 2, c.local_host, &from, c.size);
+    EXPECT_EQ(np_.calls, c.calls) << c.what;
+    EXPECT_STREQ(m_->lobby_status, c.status) << c.what;
+  }
+}
+
+// --- PLAY ---
+
+TEST_F(LobbyTest, AutomaticInputDelayAndPrediction) {
+  struct Case {
+    bool rollback;
+    int latency, delay;
+  };
+  const Case delays[] = {{true, 49, 4},  {true, 50, 5},   {true, 199, 9},  {true, 200, 10}, {false, 0, 4},
+                         {false, 1, 4},  {false, 34, 5},  {false, 100, 7}, {false, 560, 20}};
+  for (const Case& c : delays) EXPECT_EQ(lobby_auto_input_delay(c.latency, c.rollback), c.delay) << c.latency;
+  const int predictions[][2] = {{2, 6}, {10, 14}, {14, 16}, {1, 6}};
+  for (const auto& p : predictions) EXPECT_EQ(lobby_auto_input_prediction(p[0]), p[1]) << p[0];
+}
+
+TEST_F(LobbyTest, StartSequenceUsesTheLargestKnownRoundTrip) {
+  np_.with_start();
+  NetplayMember me = Room::member(0, "Hal", 1, 1, 1);
+  me.latency_ms = 500;  // the local player's own figure never counts
+  NetplayMember a = Room::member(1, "Ann"), b = Room::member(2, "Bob");
+  a.latency_ms = -1;
+  b.latency_ms = 30;
+  np_.members = {me, a, b};
+  m_->rollback = 0;
+  np_.missing = 1;
+  lobby_start_match(m_.get());
+  EXPECT_EQ(np_.calls, (std::vector<std::string>{"set_rollback 0", "set_input_delay 4", "set_local_mods_ready 0",
+                                                 "start_match"}));
+  EXPECT_STREQ(m_->lobby_status, "Starting match\xE2\x80\xA6");
+  // Manual delay with rollback: the prediction follows the manual delay.
+  np_.calls.clear();
+  m_->rollback = 1;
+  m_->manual_input_delay = 1;
+  m_->input_delay = 10;
+  np_.start_answer = 1;
+  lobby_start_match(m_.get());
+  EXPECT_EQ(np_.calls, (std::vector<std::string>{"set_rollback 1", "set_input_prediction 14",
+                                                 "set_local_mods_ready 0", "start_match"}));
+  EXPECT_STREQ(m_->lobby_status, "Could not start lobby (need at least two players, or server rejected start).");
+}
+
+TEST_F(LobbyTest, HostAloneSeesPlayDisabled) {
+  np_.with_start();
+  np_.host = 1;
+  np_.max_players = 2;
+  np_.members = {Room::member(0, "Hal", 1, 1, 1)};
+  m_->view = 7;
+  frame();
+  const ImVec2 play = drawn().at("PLAY");
+  ASSERT_GE(play.x, 0);
+  MouseFrames mouse([&] { frame(); });
+  mouse.click(play);
+  EXPECT_TRUE(np_.calls.empty()) << "a disabled PLAY starts nothing";
+  ImGui::GetIO().MousePos = play;
+  frame();
+  EXPECT_NE(frame_text().find("Waiting for another player to join"), std::string::npos);
+}
+
+// --- Launch ---
+
+TEST_F(LobbyTest, TryLaunchTakesTheDescriptorOnlyForAVerifiedCopy) {
+  np_.with_start();
+  // A zero first word: nothing at all.
+  np_try_launch(m_.get());
+  EXPECT_TRUE(np_.calls.empty());
+  EXPECT_EQ(m_->action, 0);
+  // An invalid copy: refused, said, acknowledged.
+  np_.descriptor.ready = 1;
+  np_.descriptor.session = 77;
+  np_.descriptor.carried_b[103] = 0x5A;
+  m_->rom_selected = 0;
+  testing::internal::CaptureStderr();
+  np_try_launch(m_.get());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "netplay: launch refused: no verified ROM selected\n");
+  EXPECT_STREQ(m_->lobby_status, "Cannot start: select your ROM first.");
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"ack_launch"});
+  EXPECT_EQ(m_->action, 0);
+  // Mods that cannot be prepared: not acknowledged, so the layer offers it again.
+  make_launchable(m_.get());
+  FakeModProvider mods;
+  mods.error = "no space";
+  mods.fail(FakeModProvider::kPrepareMatch);
+  m_->mod_provider = &mods.table;
+  np_.calls.clear();
+  np_try_launch(m_.get());
+  EXPECT_TRUE(np_.calls.empty());
+  EXPECT_STREQ(m_->lobby_status, "Cannot start: no space");
+  EXPECT_EQ(mods.calls_of(FakeModProvider::kPrepareMatch), std::vector<std::string>{"prepare_match /roms/qd2.bin"});
+  // A valid copy: the whole descriptor, the acknowledgement, the launch.
+  mods.fail(FakeModProvider::kPrepareMatch, false);
+  np_try_launch(m_.get());
+  EXPECT_EQ(std::memcmp(&m_->settings.netplay_launch, &np_.descriptor, sizeof np_.descriptor), 0);
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"ack_launch"});
+  EXPECT_EQ(m_->action, 1);
+}
+
+// --- Page ---
+
+TEST_F(LobbyTest, ChatGoesBelowTheSeatsUnder920Pixels) {
+  np_.max_players = 2;
+  HeadlessImGui& ui = ui_;
+  for (float width : {919.0f, 920.0f}) {
+    for (int i = 0; i < 2; ++i)
+      ui.frame([&] {
+        ImGui::BeginChild("host", ImVec2(width, 700), false, ImGuiWindowFlags_NoScrollbar);
+        draw_lobby(m_.get(), ui.theme);
+        ImGui::EndChild();
+      });
+    ImGuiWindow* side = window_named("lobby_side");
+    ImGuiWindow* seats = window_named("lobby_seats");
+    ASSERT_NE(side, nullptr);
+    ASSERT_NE(seats, nullptr);
+    if (width < 920) {
+      EXPECT_EQ(side->Size.y, 320) << width;
+      EXPECT_EQ(side->Size.x, 919) << width;
+      EXPECT_GT(side->Pos.y, seats->Pos.y + seats->Size.y) << width;
+    } else {
+      EXPECT_EQ(side->Size.x, 380) << width;
+      EXPECT_EQ(side->Pos.y, seats->Pos.y) << width;
+      EXPECT_EQ(seats->Size.x, 520) << width;
+    }
+  }
+}
+
+TEST_F(LobbyTest, KeepMySeatDeclinesRequestsForThirtySeconds) {
+  np_.with_swaps();
+  np_.max_players = 2;
+  m_->view = 7;
+  np_.pending = 1;
+  np_.pending_slot = 1;
+  frame();
+  frame();
+  ASSERT_TRUE(popup_open("Swap seats?"));
+  EXPECT_NE(frame_text().find("They are in P2; you would move there."), std::string::npos);
+  click("Keep my seat");
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"answer_swap_request 0"});
+  ASSERT_FALSE(popup_open("Swap seats?"));
+  // 10 s later (frames 0.5 s apart): declined without a window.
+  for (int i = 0; i < 18; ++i) frame();
+  np_.calls.clear();
+  np_.pending = 1;
+  frame();
+  frame();
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"answer_swap_request 0"});
+  EXPECT_FALSE(popup_open("Swap seats?"));
+  // 31 s after Keep my seat: asked again.
+  for (int i = 0; i < 40; ++i) frame();
+  np_.calls.clear();
+  np_.pending = 1;
+  frame();
+  frame();
+  EXPECT_TRUE(np_.calls.empty());
+  EXPECT_TRUE(popup_open("Swap seats?"));
+}
+
+TEST_F(LobbyTest, ModFilesWindowReopensOnlyWhenFilesAreAdded) {
+  np_.with_mods();
+  np_.max_players = 2;
+  FakeModProvider mods;
+  mods.add_feature("pk", "a", "A");
+  mods.add_feature("pk", "b", "B");
+  mods.add_resource("pk", "a", "ra", "Ocean texture", true);
+  m_->mod_provider = &mods.table;
+  np_.mods = {Room::mod("pk", "Pack", 1, "a,b")};
+  m_->view = 7;
+  frame();
+  frame();
+  ASSERT_TRUE(popup_open("Mod files needed"));
+  click("Later");
+  ASSERT_FALSE(popup_open("Mod files needed"));
+  // Two files now: asked again.
+  mods.add_resource("pk", "b", "rb", "Wave sound", true);
+  frame();
+  frame();
+  ASSERT_TRUE(popup_open("Mod files needed"));
+  click("Later");
+  // Back to one: not asked again.
+  mods.resources["pk/b"].clear();
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_FALSE(popup_open("Mod files needed"));
+}
+
+TEST_F(LobbyTest, HeaderNamesTheEnabledMods) {
+  FakeModProvider mods;
+  m_->mod_provider = &mods.table;
+  m_->view = 7;
+  EXPECT_TRUE(shows("Mods: vanilla match"));
+  mods.add_feature("pk", "wide", "Wide");
+  mods.add_feature("pk", "fog", "Fog", "", false);
+  EXPECT_TRUE(shows("Mods: Wide"));
+  EXPECT_FALSE(shows("more"));
+  mods.add_feature("pk", "hud", "Hud");
+  EXPECT_TRUE(shows("Mods: Wide +1 more"));
+}
+
+// --- Match settings and mods ---
+
+TEST_F(LobbyTest, GuestSettingsFollowTheRoomClamped) {
+  np_.with_settings();
+  const int cases[][4] = {{1, 30, 2, 16}, {25, 1, 20, 2}, {9, 12, 9, 12}};
+  for (const auto& c : cases) {
+    np_.delay = c[0];
+    np_.prediction = c[1];
+    ui_.frame([&] { draw_lobby_match_settings(m_.get(), ui_.theme, &np_.table, false); });
+    EXPECT_EQ(m_->input_delay, c[2]) << c[0];
+    EXPECT_EQ(m_->input_prediction, c[3]) << c[1];
+  }
+  // The host reads them once per opening of the Settings window.
+  g_lobby_settings_synced = false;
+  np_.delay = 5;
+  ui_.frame([&] { draw_lobby_match_settings(m_.get(), ui_.theme, &np_.table, true); });
+  np_.delay = 7;
+  ui_.frame([&] { draw_lobby_match_settings(m_.get(), ui_.theme, &np_.table, true); });
+  EXPECT_EQ(m_->input_delay, 5);
+}
+
+TEST_F(LobbyTest, GuestModsWindowOffersTheRightDownload) {
+  np_.with_mods();
+  FakeModProvider mods;
+  m_->mod_provider = &mods.table;
+  m_->lobby_mods_open = 1;
+  struct Case {
+    std::vector<NetplayLobbyMod> plan;
+    const char* want;
+    const char* not_want;
+  };
+  const Case cases[] = {
+      {{Room::mod("a", "Alpha", 0)}, "[ Download ]", "[ Download All ]"},
+      {{Room::mod("a", "Alpha", 0), Room::mod("b", "Beta", 0)}, "[ Download All ]", "[ Download ]"},
+      {{Room::mod("a", "Alpha", 0, "", "wrong image")}, "target a different dump", "[ Download"},
+      {{Room::mod("a", "Alpha", 1)}, "You have every mod this lobby needs.", "unavailable"},
+  };
+  for (const Case& c : cases) {
+    np_.mods = c.plan;
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+      text = ui_.frame_text([&] { draw_lobby_mods_popup(m_.get(), ui_.theme, &np_.table, false); });
+    EXPECT_NE(text.find(c.want), std::string::npos) << c.want << "\n" << text;
+    EXPECT_EQ(text.find(c.not_want), std::string::npos) << c.not_want << "\n" << text;
+  }
+}
+
+TEST_F(LobbyTest, FilesLabelsSkipRepeatsEmptyAndSlashlessTokens) {
+  EXPECT_EQ(lobby_files_labels(m_.get(), "pk/tex;;pk/tex;junk"), "tex");
+  EXPECT_EQ(lobby_files_labels(m_.get(), ""), "");
+}
+
+}  // namespace
