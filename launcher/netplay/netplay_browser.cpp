@@ -19,6 +19,7 @@
 #include "launcher/netplay/emoji_render.h"
 #include "launcher/netplay/emoji_text.h"
 #include "launcher/netplay/moderation_menu.h"
+#include "launcher/netplay/lobby_views.h"
 #include "launcher/netplay/netplay_pages.h"
 #include "launcher/netplay/np_page_kit.h"
 #include "launcher/shell/model_actions.h"
@@ -449,9 +450,10 @@ void draw_netplay(LauncherModel* m, const LauncherTheme& th) {
     }
     m->selected_lobby = -1;
   }
-  // 5. (A ready launch descriptor is taken by the lobby views.)
+  // 5.
   if (t->poll) t->poll(t->user_data);
   np_ingest_last_error(m, t);
+  if (t->launch_ready && t->launch_ready(t->user_data) != 0) np_try_launch(m);
   // 6.
   if (t->is_connected && t->is_connected(t->user_data) != 0) {
     if (starts_with(m->lobby_status, "Connecting")) m->lobby_status[0] = 0;

@@ -308,6 +308,53 @@ TEST_F(LobbyTest, DropsAskForTheRightMove) {
   }
 }
 
+TEST_F(LobbyTest, HostDragsAGuestByTheHandleOntoAnOpenSeat) {
+  np_.with_moves();
+  np_.host = 1;
+  np_.max_players = 4;
+  np_.members = {Room::member(0, "Hal", 1, 1, 1), Room::member(2, "Ann")};
+  m_->view = 7;
+  frame();
+  frame();
+  const ImVec2 p3 = drawn().at("P3"), p4 = drawn().at("P4");
+  ASSERT_GE(p3.x, 0);
+  ASSERT_GE(p4.x, 0);
+  ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 handle(p3.x - 30, p3.y + 4);
+  io.MousePos = handle;
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  for (int i = 1; i <= 6; ++i) {
+    io.MousePos = ImVec2(handle.x + 10 * i, handle.y + (p4.y - p3.y) * i / 6);
+    frame();
+  }
+  io.MouseDown[0] = false;
+  frame();
+  frame();
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"move_member 2 3"});
+}
+
+TEST_F(LobbyTest, OutsideARoomThePageOnlySaysItIsLeaving) {
+  np_.table.in_lobby = nullptr;
+  np_.with_swaps();
+  np_.pending = 1;
+  const std::string text = ui_.frame_text([&] { draw_lobby(m_.get(), ui_.theme); });
+  EXPECT_EQ(text, "Leaving lobby\xE2\x80\xA6\n");
+  EXPECT_TRUE(np_.calls.empty()) << "no window, no answer";
+}
+
+TEST_F(LobbyTest, ServerBrowserLaunchesAReadyMatch) {
+  np_.with_start();
+  np_.table.in_lobby = [](void*) { return 0; };
+  np_.ready = 1;
+  np_.descriptor.ready = 1;
+  launcher_model_set_view(m_.get(), LauncherView::netplay);
+  frame();
+  EXPECT_EQ(m_->action, 1);
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"ack_launch"});
+}
+
 // --- PLAY ---
 
 TEST_F(LobbyTest, AutomaticInputDelayAndPrediction) {
