@@ -290,8 +290,7 @@ void draw_lobby_seat_row(LauncherModel* m, const LauncherTheme& th, const Vantor
   ImGui::TableSetColumnIndex(2);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (kRowH - line_height) / 2);
   if (present) {
-    np_draw_country_flag(th, r.country);
-    ImGui::SameLine();
+    np_draw_country_flag(th, r.country);  // ends with SameLine when it draws
     ImGui::TextUnformatted(name);
     if (!r.is_local) np_player_menu(m, th, r.account_id, r.name, nullptr);
     if (lobby_profile_is_psx(m) && !view.is_spectator_table && slot == 1 && np->set_local_memcard)

@@ -29,9 +29,9 @@ struct Room : FakeNetplay {
   void log(const std::string& line) { calls.push_back(line); }
 
   std::vector<NetplayMember> members;
-  int host = 0, max_players = 0, spectators = 0, spectator_cap = 0, spectator_first = 0, type = 0;
+  int in_room = 1, host = 0, max_players = 0, spectators = 0, spectator_cap = 0, spectator_first = 0, type = 0;
   void with_room() {
-    table.in_lobby = [](void*) { return 1; };
+    table.in_lobby = [](void* u) { return R(u)->in_room; };
     table.is_host = [](void* u) { return R(u)->host; };
     table.member_count = [](void* u) { return int(R(u)->members.size()); };
     table.get_member = [](void* u, int i, NetplayMember* out) {
@@ -353,6 +353,72 @@ TEST_F(LobbyTest, ServerBrowserLaunchesAReadyMatch) {
   frame();
   EXPECT_EQ(m_->action, 1);
   EXPECT_EQ(np_.calls, std::vector<std::string>{"ack_launch"});
+}
+
+TEST_F(LobbyTest, HostKicksAGuestAndLeavesTheLobby) {
+  np_.host = 1;
+  np_.max_players = 2;
+  np_.members = {Room::member(0, "Hal", 1, 1, 1), Room::member(1, "Ann")};
+  np_.table.kick_member = [](void* u, int slot) { Room::R(u)->log("kick_member " + std::to_string(slot)); };
+  np_.table.leave_lobby = [](void* u) {
+    Room::R(u)->log("leave_lobby");
+    Room::R(u)->in_room = 0;
+  };
+  m_->view = 7;
+  frame();
+  frame();
+  // Two kick places: the host's own (a placeholder) and Ann's button, on her row.
+  const ImVec2 ann = drawn().at("Ann");
+  ASSERT_GE(ann.x, 0);
+  ImGuiWindow* seats = window_named("lobby_seats");
+  ASSERT_NE(seats, nullptr);
+  click_at(seats->Pos.x + seats->Size.x - 28, ann.y + 2);
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"kick_member 1"});
+  // Leave Lobby: a clean lobby state and the server browser.
+  np_.calls.clear();
+  m_->lobby_mods_open = 1;  // no provider: no window in the way
+  m_->lobby_room_size = 2;
+  m_->lobby_is_lan = 1;
+  ImGui::GetIO().DeltaTime = 0.5f;
+  frame();
+  const ImVec2 leave = drawn().at("Leave");
+  ASSERT_GE(leave.x, 0);
+  headless_click([&] { frame(); }, leave.x, leave.y);
+  ASSERT_FALSE(np_.calls.empty());
+  EXPECT_EQ(np_.calls.front(), "leave_lobby");
+  EXPECT_EQ(m_->lobby_room_size, 0);
+  EXPECT_FALSE(m_->lobby_is_lan || m_->lobby_mods_open);
+  EXPECT_EQ(m_->view, 3);
+}
+
+TEST_F(LobbyTest, GuestOffersTheirMemoryCardFromTheP2Row) {
+  m_->profile = &kSystemProfilePsx;
+  m_->disc_verdict = 1;
+  m_->settings.memcard_enabled[0] = 1;
+  ASSERT_TRUE(launcher_model_can_launch(m_.get()));
+  np_.max_players = 2;
+  NetplayMember me = Room::member(1, "Gus", 1, 0, 1);
+  me.memcard_capable = me.has_memcard = 1;
+  np_.members = {Room::member(0, "Hal", 1, 1), me};
+  np_.table.set_local_memcard = [](void* u, int card, int offer) {
+    Room::R(u)->log("set_local_memcard " + std::to_string(card) + " " + std::to_string(offer));
+  };
+  m_->view = 7;
+  frame();
+  frame();
+  const auto name = drawn().find("Gus");
+  ASSERT_FALSE(name.empty());
+  ImGuiWindow* seats = window_named("lobby_seats");
+  ASSERT_NE(seats, nullptr);
+  // The switch sits 10 px after the name, 26 px wide.
+  const float after = name.back().pos.x + ImGui::CalcTextSize("s").x + 10 + 13;
+  np_.calls.clear();
+  click_at(after, name[0].pos.y + ImGui::GetFontSize() / 2);
+  std::vector<std::string> offers;
+  for (const std::string& c : np_.calls)
+    if (c != "set_local_memcard 1 -1") offers.push_back(c);
+  EXPECT_EQ(offers, std::vector<std::string>{"set_local_memcard 1 1"});
+  EXPECT_FALSE(np_.calls.empty()) << "every frame says whether the card is available";
 }
 
 // --- PLAY ---
