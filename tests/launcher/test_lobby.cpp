@@ -421,6 +421,28 @@ TEST_F(LobbyTest, GuestOffersTheirMemoryCardFromTheP2Row) {
   EXPECT_FALSE(np_.calls.empty()) << "every frame says whether the card is available";
 }
 
+TEST_F(LobbyTest, GameRomWindowStaysAwayAfterLaterUntilACopyIsValid) {
+  np_.max_players = 2;
+  m_->rom_selected = 0;
+  m_->view = 7;
+  frame();
+  frame();
+  ASSERT_TRUE(popup_open("Game ROM needed"));
+  EXPECT_NE(frame_text().find("Every player runs the match from their own copy of Quasar Drift 2. Select your ROM so "
+                              "the match can start."),
+            std::string::npos);
+  click("Later");
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_FALSE(popup_open("Game ROM needed")) << "Later keeps it away";
+  // A valid copy forgets the Later; losing it again asks again.
+  make_launchable(m_.get());
+  frame();
+  m_->rom_selected = 0;
+  frame();
+  frame();
+  EXPECT_TRUE(popup_open("Game ROM needed"));
+}
+
 // --- PLAY ---
 
 TEST_F(LobbyTest, AutomaticInputDelayAndPrediction) {
