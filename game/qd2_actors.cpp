@@ -24,7 +24,7 @@ Qd2Actors g_qd2_actors = [] {
 
 // Guest work-RAM variables the actor routines use.
 static constexpr uint32_t kViewTileSelect = gram::view_tile_select;  // word
-static constexpr uint32_t kActorKind = 0xFF187C;       // word, low byte used
+static constexpr uint32_t kActorKind = gram::actor_kind;  // word, low byte used
 static constexpr uint32_t kActorDrawn = gram::actor_drawn;            // byte
 static constexpr uint32_t kSpriteListIndex = gram::sprite_list_index;  // word
 static constexpr uint32_t kSpriteListPtr = gram::sprite_list_ptr;      // long
@@ -165,7 +165,7 @@ static void record_actor(bool two_player) {
                              kind == 0xF8 || kind == 0xF9 || kind == 0xFC || kind == 0xFD;
   if (two_player || req.path == 0 || req.a1 != a1 || (req.d1 & 0xFFFF) != (g_cpu.D[1] & 0xFFFF) ||
       select == 0xFD66 || select == 0xFFFE || excluded_kind || !usable(a1) ||
-      (a1 > kCarLimit && select == mem16(0xFF17D6))) {
+      (a1 > kCarLimit && select == mem16(gram::player1_slot))) {
     b.native_objects += 1;
     return;
   }
@@ -190,7 +190,7 @@ static void record_actor(bool two_player) {
   a.path = uint8_t(req.path);
   a.lateral = int16_t(req.b314_d1);
   a.object = uint16_t(kind == 0x81 ? mem8(0xFF1801) : mem16(kViewTileSelect));
-  a.identity = a.car ? a.object : (((req.d0 >> 1) << 16) + (req.b314_d2 & 0xFFFF) + (mem32(0xFF17F4) << 4));
+  a.identity = a.car ? a.object : (((req.d0 >> 1) << 16) + (req.b314_d2 & 0xFFFF) + (mem32(gram::actor_request_long) << 4));
   a.record = a1;
   a.record_long = mem32(a1);
   a.guest_x = int16_t(sw(g_cpu.D[1]) + 128);
@@ -198,14 +198,15 @@ static void record_actor(bool two_player) {
   a.clip = int16_t(vsy + sw(mem16(kClipWord)) - 128);
   a.first_piece = uint16_t(b.native_piece_count);
   a.record_flags = uint16_t(mem16(a1 + 8));
-  a.guest_scale = uint16_t(mem16(0xFF17E0));
+  a.guest_scale = uint16_t(mem16(gram::actor_size));
   a.scale4 = uint16_t(req.d4);
   a.anchor_x = double(sw(req.d1 + 128)) + double(req.d1 >> 16) / 65536.0;
   double y = double(sw(req.d2));
   if (req.path == 1) y += double(req.d2 >> 16) / 65536.0;
   const double vh = double(sw(mem16(kViewHeight))) - 2.0;
   if (y > vh) y = vh;
-  y -= double(sw(mem16(0xFF17DC))) * double(mem16(0xFF17E0)) / 65536.0 / std::ldexp(1.0, int(mem8(0xFF242B) & 63));
+  y -= double(sw(mem16(gram::actor_elevation))) * double(mem16(gram::actor_size)) / 65536.0 /
+       std::ldexp(1.0, int(mem8(gram::actor_height_shift + 1) & 63));
   y += vsy - 128;
   a.anchor_y = y < a.guest_y ? a.guest_y : y > a.guest_y + 255.0 / 256.0 ? a.guest_y + 255.0 / 256.0 : y;
   a.depth = double(req.d0 >> 1) + double(req.b314_d2 & 0xFFFF) / 65536.0;
@@ -214,9 +215,9 @@ static void record_actor(bool two_player) {
     const double p = mem16(road + (req.d0 & ~1u)), q = mem16(road + (req.d0 & ~1u) + 2);
     a.projection = p + (q - p) * double(req.b314_d2 & 0xFFFF) / 65536.0;
   } else {
-    a.projection = mem16(0xFF17E0);
+    a.projection = mem16(gram::actor_size);
   }
-  const uint32_t t = mem32(a.car ? 0xFF2226 : 0xFF2222) & 0xFFFFFF;
+  const uint32_t t = mem32(a.car ? gram::road_sub_d_ptr : gram::road_sub_c_ptr) & 0xFFFFFF;
   a.continuous_size = 0;
   if (usable(t) && usable(road)) {
     int first = -1, last = -1;
@@ -410,8 +411,8 @@ static void log_dispatch() {
   std::fprintf(s_log, "O,%llu,%02X,%04X,%06X,%d,%u,%u,%u,%u,%d,%u,%d,%d,%u,%u,%u,%d,%u,%d,%d,%d,%u,%u,%d\n",
                log_frame(), mem16(kActorKind) & 0xFF, mem16(kViewTileSelect), a1, matches ? int(r.path) : 0, r.d7,
                g_cpu.D[7] & 0xFFFF, r.d0, r.d3, sw(g_cpu.D[1]), r.d1 >> 16, sw(g_cpu.D[2]), sw(r.d2), r.d2 >> 16, r.d4,
-               mem16(0xFF17E0), sw(mem16(0xFF17DC)), mem16(0xFF242A), sw(mem16(kClipWord)), sw(mem16(kViewHeight)),
-               sw(mem16(0xFF1894)), mem8(kActorDrawn), mem16(kSpriteListIndex), sw(mem16(kViewSpriteY)));
+               mem16(gram::actor_size), sw(mem16(gram::actor_elevation)), mem16(gram::actor_height_shift), sw(mem16(kClipWord)), sw(mem16(kViewHeight)),
+               sw(mem16(gram::actor_frame_base)), mem8(kActorDrawn), mem16(kSpriteListIndex), sw(mem16(kViewSpriteY)));
 }
 
 static void log_pieces() {

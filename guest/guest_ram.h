@@ -412,6 +412,23 @@ inline constexpr uint32_t actor_step_word = mask_band_line;
 inline constexpr uint32_t view_sprite_y = 0xFF2452;        // word: vertical origin of the view's sprites
 inline constexpr uint32_t view_line_buffer_p1 = 0xFF386A;  // 4-byte groups, one per view line
 inline constexpr uint32_t view_line_buffer_p2 = 0xFF3A06;
+// Actor builder and draw dispatcher: the request words copied from the viewing
+// player's record, and what the builder computes for the actor being drawn
+// (actor_clip_line, actor_screen_y, actor_frame, view_tile_select and the
+// player slots above; actor_sprite_count and actor_pair_state beside
+// mask_band_line and mask_band_y).
+inline constexpr uint32_t actor_kind = 0xFF187C;           // word: kind of the actor being built ($82-$84, $8A, $BD, $F8-$FD special)
+inline constexpr uint32_t actor_line_count = 0xFF17F0;     // word: lines below it are drawn (PlayerRecord +114)
+inline constexpr uint32_t actor_viewer_lateral = 0xFF17F2;  // word: the viewing player's lateral position (+128)
+inline constexpr uint32_t actor_request_long = 0xFF17F4;   // long: PlayerRecord +124 of the viewing player
+inline constexpr uint32_t actor_elevation = 0xFF17DC;      // word: height of the actor above the road
+inline constexpr uint32_t actor_line_bias = 0xFF17DE;      // word: word +6 of the actor's road line
+inline constexpr uint32_t actor_size = 0xFF17E0;           // word: the road table word of the actor's line
+inline constexpr uint32_t actor_screen_x = 0xFF17E6;       // word: screen x offset of the last dispatched actor
+inline constexpr uint32_t actor_frame_base = 0xFF1894;     // word: added to the frame-table index
+inline constexpr uint32_t actor_draw_request = 0xFF22EE;   // long scanline entry, long line buffer, word first view line
+inline constexpr uint32_t actor_split_line = 0xFF23BC;     // word: PlayerRecord +156 of the viewing player
+inline constexpr uint32_t actor_height_shift = 0xFF242A;   // word: right-shift count of the elevation term (5, or 2)
 // View tile windows: 11 rows of 12 name-table words per player, their pattern requests.
 inline constexpr uint32_t view_tile_select = 0xFF1878;     // word: 0 player 1's window, else player 2's; bits 0-1 palette line
 inline constexpr uint32_t actor_column_bias = 0xFF187A;    // word, signed: the view stream's offset (low byte, bits 0-1 clear)

@@ -17,6 +17,7 @@
 #include "guest/race_display/race_display.h"
 #include "guest/race_state/race_state.h"
 #include "guest/sprites/sprites.h"
+#include "guest/actors/actors.h"
 #include "guest/fe_helpers/fe_helpers.h"
 #include "guest/fe_screens/fe_screens.h"
 #include "guest/fe_scenes/fe_scenes.h"
@@ -38,7 +39,13 @@ void func_00A544();  // player-car item step, player 1's view
 void func_00A670();  // player-car item step, player 2's view
 void func_00AFC2();  // computer-car actor request, player 1's view
 void func_00B008();  // computer-car actor request, player 2's view
+void func_00B9A2();  // composite actor entry: parts A4 and D6 through the draw dispatcher
+void func_00B9FA();  // actor kind $8A: its parts through the draw dispatcher
+void func_00BCFC();  // actor kind $FC drawing routine
+void func_00BEC2();  // actor kind $FD drawing routine
+void func_00C3C4();  // actor kind $F9 step
 void func_00C3E2();  // deferred actor step
+void func_00C404();  // actor kind $F8 drawing routine
 void func_00CD76();  // player 2's pipeline entry
 void func_00CD84();  // player 1's pipeline entry
 void func_00CDEA();  // banner timers of the record at A4

@@ -695,45 +695,7 @@ walk_9612:
 
 | ---------------------------------------------------------------- mask band
 
-        .equ MASK_Y,     0xFF2322
-        .equ MASK_LINE,  0xFF244E
-        .equ SPRITE_Y,   0xFF2452
-        .equ LIST_PTR,   0xFF2316
-        .equ LIST_INDEX, 0xFF22D8
-
-| The band's sprite y; appended now (mask_band_y negative) or deferred.
-        at 0x00B7C0
-        move.w  (MASK_LINE-RAM)(a3),d0
-        add.w   (SPRITE_Y-RAM)(a3),d0
-        tst.w   (MASK_Y-RAM)(a3)
-        bpl.s   band_defer
-| Two one-cell, four-cell-tall entries at x 0 and 1 with y D0.
-        expect  0x00B7CE
-        movea.l (LIST_PTR-RAM)(a3),a2
-        move.w  (LIST_INDEX-RAM)(a3),d3
-        ble.s   1f
-        lsl.w   #3,d3
-        lea     (a2,d3.w),a2
-        move.w  #0,-(a2)
-        move.w  #3,-(a2)
-        move.w  #0x0300,-(a2)
-        move.w  d0,-(a2)
-        move.w  #1,-(a2)
-        move.w  #3,-(a2)
-        move.w  #0x0300,-(a2)
-        move.w  d0,-(a2)
-        move.w  #0xFFFF,(MASK_Y-RAM)(a3)
-        subq.w  #2,(LIST_INDEX-RAM)(a3)
-1:      clr.w   (MASK_LINE-RAM)(a3)
-        rts
-| The deferred band keeps the smallest y.
-        expect  0x00B80A
-band_defer:
-        cmp.w   (MASK_Y-RAM)(a3),d0
-        bge.s   1f
-        move.w  d0,(MASK_Y-RAM)(a3)
-1:      clr.w   (MASK_LINE-RAM)(a3)
-        rts
+        .include "mask_band_b7c0.inc"
 
         ret_at  0x00B85E
 

@@ -1,0 +1,27 @@
+// Race actors (guest/actors): the actor builder, which projects an actor
+// draw request through the road line list and the road table into a screen
+// position, size and clip line, and the actor draw dispatcher, which draws
+// the actor from its part list as sprite parts or hands it to the routine of
+// its kind; the composite actors' entries and the empty handler;
+// declarations and their sorted dispatch table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/game_record.h"
+
+// Actor builder (builder.cpp).
+void func_00B314();  // road line n (D0), lateral (D1), fraction (D2), elevation (D4), row (D7) to D1/D2/D7
+// Draw dispatcher and actor entries (dispatcher.cpp).
+void func_00B584();  // part list of the ActorPart at A1 by selector D7, or the kind routine
+void func_00B6AE();  // empty handler: RTS
+void func_00B986();  // kind $84: parts $84 and $103, on to the composite entry
+void func_00B990();  // kind $83: parts $83 and $102
+void func_00B99A();  // kind $BD: parts $BD and $101
+
+// Sorted by guest address.
+inline constexpr std::array<DispatchEntry, 6> kActorsDispatch{{
+    {0x00B314, func_00B314}, {0x00B584, func_00B584}, {0x00B6AE, func_00B6AE},
+    {0x00B986, func_00B986}, {0x00B990, func_00B990}, {0x00B99A, func_00B99A},
+}};
