@@ -173,14 +173,106 @@ inline constexpr uint32_t player1_record = 0xFF18CA;
 inline constexpr uint32_t player2_record = 0xFF1D22;
 inline constexpr uint32_t player_records_end = 0xFF217A;
 inline constexpr uint32_t player_record_size = 0x458;
+// PlayerRecord: the fields of the car steps, by the record's own layout
+// table (offsets into a record). Other names of the same fields stand
+// beside them as aliases further down.
+inline constexpr uint32_t pr_position = 0;                  // long, 16.16, signed: distance along the track; the high word indexes segment_wrap_table
+inline constexpr uint32_t pr_lateral = 4;                   // long, 16.16, signed: lateral position; the word at +4 is its whole part
+inline constexpr uint32_t pr_position_copy = 8;             // long: copy of +0 for the segment lookups and the view
+inline constexpr uint32_t pr_lateral_copy = 12;             // word: copy of +4's whole part taken with +8
+inline constexpr uint32_t pr_speed = 14;                    // word: speed; bits 12-11 are the speed class the car step hands its handler
+inline constexpr uint32_t pr_steer = 16;                    // word, signed: steering word, -32..32
+inline constexpr uint32_t pr_curve_code = 18;               // word, signed: byte +0 of the current segment
+inline constexpr uint32_t pr_segment_sum_a = 20;            // word, signed: running sum of segment byte +0 at the position
+inline constexpr uint32_t pr_segment_sum_b = 22;            // word, signed: negated running sum of segment byte +1, x 32
+inline constexpr uint32_t pr_marker_latch = 24;             // word: 1 while the segment has marker code 1 or 4
+inline constexpr uint32_t pr_status = 26;                   // word: non-zero stops the effect gates; bit 1: no engine pitch
+inline constexpr uint32_t pr_drift = 28;                    // long, signed: lateral drift; its high word set on contacts and limit hits
+inline constexpr uint32_t pr_marker_2_flag = 32;            // word: non-zero (with +34 zero) selects limit pair B
+inline constexpr uint32_t pr_marker_3_flag = 34;            // word: non-zero selects limit pair A
+inline constexpr uint32_t pr_soft_cap_flag = 36;            // word: $FFFF when the throttle torque path was taken
+inline constexpr uint32_t pr_gear = 38;                     // word: current gear, 0 .. +744
+inline constexpr uint32_t pr_engine_speed = 42;             // word, unsigned: engine speed of the last physics step
+inline constexpr uint32_t pr_gear_buttons = 46;             // byte: bit 5 a higher gear, bit 6 a lower one
+inline constexpr uint32_t pr_controls = 48;                 // byte: control bits of this frame (steer, brake, throttle, use)
+inline constexpr uint32_t pr_controls_previous = 50;        // byte: the previous frame's control bits
+inline constexpr uint32_t pr_height = 52;                   // word, signed: height above the road, 0 on the ground
+inline constexpr uint32_t pr_vertical_speed = 54;           // word, signed: vertical speed while airborne
+inline constexpr uint32_t pr_airborne = 56;                 // word: non-zero while the car is in the air
+inline constexpr uint32_t pr_speed_copy_frame = 154;        // word: copy of +14 made once per frame
+inline constexpr uint32_t pr_object_contact = 158;          // word: track-object contact latch, 1 after a contact
+inline constexpr uint32_t pr_handler_selector = 162;        // byte: the car step's handler table entry (bit 7, bits 0-3)
+inline constexpr uint32_t pr_handler_counter = 163;         // byte: 0 idle, else +1 modulo 16 per car step; the handler runs at 2
+inline constexpr uint32_t pr_armed_advance = 168;           // word, signed: negative = armed
+inline constexpr uint32_t pr_contact_speed_diff = 182;      // word, signed: own speed minus the other car's on the last contact
+inline constexpr uint32_t pr_use_timer = 186;               // word: count-down started by a use
+inline constexpr uint32_t pr_surge_flag = 190;              // word: 1 while the throttle path raises +194 in steps
+inline constexpr uint32_t pr_advance = 194;                 // word, signed: speed of the motion along the track
+inline constexpr uint32_t pr_lateral_push = 196;            // word, signed: added to +16 every physics step
+inline constexpr uint32_t pr_slot_word = 198;               // word: cleared when the position lies outside the object slot windows
+inline constexpr uint32_t pr_marker_count = 202;            // word, signed: -1 at race start, +1 per marker segment entered
+inline constexpr uint32_t pr_segment_ptr = 220;             // long: the TrackSegment record under +8
+inline constexpr uint32_t pr_segment_ptr_2 = 224;           // long: the same, written right after +220
+inline constexpr uint32_t pr_surface_flag = 246;            // word: 1 when the surface byte under the car is non-zero
+inline constexpr uint32_t pr_launch_word = 248;             // word
+inline constexpr uint32_t pr_advance_cap = 250;             // word, unsigned: upper soft limit of the steering advance
+inline constexpr uint32_t pr_advance_floor = 252;           // word, unsigned: lower soft limit of the steering advance
+inline constexpr uint32_t pr_steer_rate = 254;              // word, signed: steering change per frame
+inline constexpr uint32_t pr_surge_threshold = 256;         // word, signed
+inline constexpr uint32_t pr_lateral_gain = 258;            // word, signed: multiplier of the lateral step
+inline constexpr uint32_t pr_counter_0 = 260;               // 4 bytes counter_0 .. counter_3: the counter slots, 0..255 saturating
+inline constexpr uint32_t pr_counter_1 = 261;
+inline constexpr uint32_t pr_counter_2 = 262;
+inline constexpr uint32_t pr_counter_3 = 263;
+inline constexpr uint32_t pr_counter_level_0 = 264;         // 4 bytes counter_level_0 .. counter_level_3: counter >> 6
+inline constexpr uint32_t pr_counter_level_1 = 265;
+inline constexpr uint32_t pr_counter_level_2 = 266;
+inline constexpr uint32_t pr_counter_level_3 = 267;
+inline constexpr uint32_t pr_last_timer_message = 656;      // byte: message code last started by the timer step
+inline constexpr uint32_t pr_last_random_message = 658;     // byte: message code last started by the car step tail
+inline constexpr uint32_t pr_contact_flags = 659;           // byte: bit 0 contact with a speed difference >= 0, bit 1 < 0
+inline constexpr uint32_t pr_use_duration_index = 664;      // byte: index of the use duration word
+inline constexpr uint32_t pr_counter_deduction_0 = 665;     // byte: deduction of counter slot 0
+inline constexpr uint32_t pr_counter_deduction_1 = 666;     // byte: of slot 1
+inline constexpr uint32_t pr_counter_deduction_2 = 667;     // byte: of slots 2 and 3
+inline constexpr uint32_t pr_segment_number = 669;          // byte: number of the segment under +8
+inline constexpr uint32_t pr_banner_saved_code = 671;       // byte: code of the message the last start replaced
+inline constexpr uint32_t pr_banner_saved_timer = 672;      // word, signed: time that message still had
+inline constexpr uint32_t pr_banner_code = 674;             // byte: message code of the banner
+inline constexpr uint32_t pr_banner_step = 675;             // byte: step counter of the banner
+inline constexpr uint32_t pr_banner_rank = 676;             // word, signed: 0 code 1, 1 codes 2-4, 2 codes 5+, 3 negative
+inline constexpr uint32_t pr_banner_timer = 678;            // word, signed: display time left; negative never runs out
+inline constexpr uint32_t pr_object_141_count = 698;        // word: contacts with track objects of attribute 141
+inline constexpr uint32_t pr_throttle_table_ptr = 704;      // long: throttle torque by engine speed >> 7
+inline constexpr uint32_t pr_coast_table_ptr = 708;         // long: off-throttle torque by engine speed >> 7
+inline constexpr uint32_t pr_gear_ratio_table_ptr = 712;    // long: gear ratios by gear
+inline constexpr uint32_t pr_throttle_bonus = 716;          // word, signed
+inline constexpr uint32_t pr_upshift_speed = 718;           // word, unsigned
+inline constexpr uint32_t pr_downshift_speed = 720;         // word, unsigned
+inline constexpr uint32_t pr_uses_left = 724;               // byte: +1 per attribute-139 pick-up while below 8 (read signed by the dashboard)
+inline constexpr uint32_t pr_sequence_b = 728;              // word, signed: timed sequence B
+inline constexpr uint32_t pr_sequence_a = 730;              // word, signed: timed sequence A
+inline constexpr uint32_t pr_sequence_divider = 732;        // byte: frame divider of the timed sequences
+inline constexpr uint32_t pr_speed_copy = 736;              // word: copy of +14 taken by the segment lookup
+inline constexpr uint32_t pr_hold_off_timer = 742;          // byte: count-down after a use with none left
+inline constexpr uint32_t pr_counter_level_sum = 743;       // byte: sum of the four counter levels, 0..12
+inline constexpr uint32_t pr_top_gear = 744;                // word, unsigned: highest gear index
+inline constexpr uint32_t pr_launch_timer = 746;            // word: count-down of the race start and of object 140
+inline constexpr uint32_t pr_edge_band = 748;               // word: high byte edge band 0..2, low byte its count-down
+inline constexpr uint32_t pr_edge_bits = 750;               // word: bits 0-1 the edge bits of the lateral position
+inline constexpr uint32_t pr_chain_clear_word = 752;        // word: cleared by both car update chains
+inline constexpr uint32_t pr_sfx_request = 754;             // word: sound effect the race pipeline requests this frame
+inline constexpr uint32_t pr_shift_indicator = 756;         // word, signed: 5 after an upshift attempt, -10 after a downshift one
+inline constexpr uint32_t pr_shift_hold = 758;              // word: frames before the gear logic may try again
+inline constexpr uint32_t pr_manual_gears_off = 760;        // word: non-zero selects the automatic gears (set-up word 1)
+inline constexpr uint32_t pr_actor_name_row = 768;          // 64 words: a plane row of name words; first word non-zero: send
+inline constexpr uint32_t pr_actor_pattern_rows = 896;      // 108 bytes: nine groups of 12 bytes of tile rows
 inline constexpr uint32_t pr_race_position = 210;  // word
 inline constexpr uint32_t pr_option_bytes = 660;   // bytes 1 to 8; the ninth at +668
 inline constexpr uint32_t pr_option_byte9 = 668;
-inline constexpr uint32_t pr_object_141_count = 698;  // word: contacts with track objects of attribute 141
 inline constexpr uint32_t pr_option_word = pr_object_141_count;
 inline constexpr uint32_t pr_money = pr_object_141_count;  // the password's money word (10 bits travel)
-inline constexpr uint32_t pr_setup_words = 760;    // four words
-inline constexpr uint32_t pr_manual_gears_off = pr_setup_words;  // word: set-up word 1 (0 or 1)
+inline constexpr uint32_t pr_setup_words = pr_manual_gears_off;  // four words
 inline constexpr uint32_t pr_setup_word_1 = pr_manual_gears_off;
 inline constexpr uint32_t pr_control_layout = 764;     // word: set-up word 3, the control table's row (0..3)
 inline constexpr uint32_t pr_default_name_flag = 766;  // word: 1 while the name buffer holds the default name
@@ -207,13 +299,11 @@ inline constexpr uint32_t sound_state_c = 0xFF2402;     // word: 0 likewise
 inline constexpr uint32_t sound_state_d = 0xFF2404;     // word: 0 likewise
 inline constexpr uint32_t sfx_hold_counter = 0xFF240C;  // word: race frames in which the second effect gate stays shut
 // PlayerRecord fields of the sound steps (offsets into a record).
-inline constexpr uint32_t pr_distance_base = 0x00;  // long: subtracted from pr_distance for the pitch gate
-inline constexpr uint32_t pr_distance = 0x08;       // long
-inline constexpr uint32_t pr_speed = 0x0E;          // word
-inline constexpr uint32_t pr_status = 0x1A;         // word: non-zero stops the effect gates; bit 1: no engine pitch
-inline constexpr uint32_t pr_engine_value = 0x2A;   // word: dividend of the engine pitch (0 counts as 1000)
+inline constexpr uint32_t pr_distance_base = pr_position;  // long: subtracted from pr_distance for the pitch gate
+inline constexpr uint32_t pr_distance = pr_position_copy;  // long
+inline constexpr uint32_t pr_engine_value = pr_engine_speed;  // word: dividend of the engine pitch (0 counts as 1000)
 inline constexpr uint32_t pr_engine_hold = 0x42;    // word: rewritten unchanged during the start sequence
-inline constexpr uint32_t pr_pitch_counter = 0x2F4; // word (player 1): steps towards 0, its sign picks the divisor
+inline constexpr uint32_t pr_pitch_counter = pr_shift_indicator;  // word (player 1): steps towards 0, its sign picks the divisor
 inline constexpr uint32_t first_pass_flag = 0xFF2410;   // byte: opening pictures still to show
 inline constexpr uint32_t title_intro_pending = first_pass_flag;
 inline constexpr uint32_t track_record_ptr = 0xFF241C;  // long: the current track's record
@@ -225,7 +315,8 @@ inline constexpr uint32_t front_end_page = menu_object;  // its first word: 4 wh
 // and slot maps and the scanline tables leave for the race.
 inline constexpr uint32_t road_block_ptr = 0xFF0538;      // long: the track's road data block (B)
 inline constexpr uint32_t road_sub_e_ptr = 0xFF0650;      // long: B + $802
-inline constexpr uint32_t car_constants = 0xFF1654;       // 8 words: copy of a ROM table
+inline constexpr uint32_t car_constants = 0xFF1654;       // 8 words: copy of a ROM table (the car steps' speed factors)
+inline constexpr uint32_t speed_factors = car_constants;
 inline constexpr uint32_t track_byte_table_ptr = 0xFF1664;  // long: TrackRecord long +76
 inline constexpr uint32_t lateral_limit_low = 0xFF1690;   // long: -w - 32 (w: setup_word_c x 4, 16-bit)
 inline constexpr uint32_t lateral_limit_high = 0xFF1694;  // long: w + 32
@@ -257,6 +348,7 @@ inline constexpr uint32_t race_fade_mode = 0xFF241A;      // word
 inline constexpr uint32_t lateral_bounds = 0xFF2434;      // 6 longs
 inline constexpr uint32_t segment_wrap_table = 0xFF2F4A;  // 2,304 bytes: i mod segment_count
 inline constexpr uint32_t segment_pattern_index = segment_wrap_table;
+inline constexpr uint32_t segment_index_table = segment_wrap_table;
 inline constexpr uint32_t view_line_buffers = 0xFF384A;   // 512 words ($0100 at race start)
 inline constexpr uint32_t scanline_table1 = 0xFF44EA;     // four ScanlineTables of $6A0 bytes, one after another
 inline constexpr uint32_t scanline_table2 = 0xFF4B8A;
@@ -275,15 +367,11 @@ inline constexpr uint32_t lead_marker_changed = 0xFF88B4;   // word: 1 when the 
 inline constexpr uint32_t map_markers = 0xFF8B76;           // 6 sprite entries of 8 bytes: the track-map markers
 inline constexpr uint32_t hud_marker_sprites = map_markers;
 // PlayerRecord fields of the dashboard (offsets).
-inline constexpr uint32_t pr_gear = 38;               // word
-inline constexpr uint32_t pr_engine_speed = pr_engine_value;  // word, unsigned
 inline constexpr uint32_t pr_track_index = 116;       // word: high word of the frame body's copy of the position
-inline constexpr uint32_t pr_marker_count = 202;      // word, signed: -1 at race start
-inline constexpr uint32_t pr_counter_level = 264;     // 4 bytes: counter_level_0 .. counter_level_3
+inline constexpr uint32_t pr_counter_level = pr_counter_level_0;  // 4 bytes: counter_level_0 .. counter_level_3
 inline constexpr uint32_t pr_counter_drawn = 268;     // 4 bytes: the counter levels counter_tiles shows
 inline constexpr uint32_t pr_counter_tiles = 272;     // 12 tiles of 32 bytes: counter_tiles
 inline constexpr uint32_t pr_option3 = 663;           // byte: option 3 (0..3)
-inline constexpr uint32_t pr_uses_left = 724;         // byte, read signed by the dashboard
 inline constexpr uint32_t pr_setup_word1 = pr_setup_words;  // word: the first set-up word (panel label)
 inline constexpr uint32_t pr_setup_word2 = 762;       // word: the second set-up word (speed readout factor)
 inline constexpr uint32_t pr_setup_word_2 = pr_setup_word2;
@@ -343,9 +431,9 @@ inline constexpr uint32_t pr_view_flags = 722;      // byte: view flags of this 
 inline constexpr uint32_t pr_pad_state = 734;       // byte: +735 copied into it by the race vertical handler
 inline constexpr uint32_t pr_colour = 738;          // word: the player's colour
 inline constexpr uint32_t pr_colour_shown = 740;    // word
-inline constexpr uint32_t pr_actor_name_row = 768;      // 64 words: a plane row of name words; first word non-zero: send
 inline constexpr uint32_t pr_upload_word = pr_actor_name_row;
-inline constexpr uint32_t pr_actor_pattern_rows = 896;  // 108 bytes: nine groups of 12 bytes of tile rows
+inline constexpr uint32_t band_row = pr_actor_name_row;
+inline constexpr uint32_t band_pattern_records = pr_actor_pattern_rows;
 
 // Road line pass and per-line table pass (the road pointers above: road_sub_a_ptr
 // is the base table, road_table_ptr the scale table, road_sub_e_ptr the slope table).
@@ -383,7 +471,6 @@ inline constexpr uint32_t pr_view_lateral = 128;    // word: lateral copy for th
 inline constexpr uint32_t pr_view_band = 132;       // word: copy of +22 for this frame's passes (band offset x 8)
 inline constexpr uint32_t pr_view_band_scroll = 134;  // word: copy of +20 for this frame's passes (band scroll)
 inline constexpr uint32_t pr_top_line = 156;        // word: the road's top view line
-inline constexpr uint32_t pr_segment_ptr = 220;     // long: the TrackSegment record under the position
 
 // Race sprite list (sprite_list_ptr, sprite_list_index and the marks above) and its builders.
 inline constexpr uint32_t sprite_list_floor = 0xFF22DE;    // word, signed: lowest index a builder may store
@@ -447,10 +534,6 @@ inline constexpr uint32_t descriptor_list = track_part_records;
 inline constexpr uint32_t descriptor_list_ptr = track_part_list_ptr;
 inline constexpr uint32_t pr_patterns_sent = 726;   // byte: $FF once the uploads sent the player's pattern request
 // PlayerRecord fields of the object sprite builders (offsets).
-inline constexpr uint32_t pr_use_timer = 186;       // word: non-zero picks a tile group by the frame counter
-inline constexpr uint32_t pr_surge_flag = 190;      // word: non-zero draws two entries
-inline constexpr uint32_t pr_edge_band = 748;       // word: bit 0 of its high byte picks the single entry's words
-inline constexpr uint32_t pr_edge_bits = 750;       // word: bit 1 asks for the first entry, bit 0 for the second
 
 // Race logic of the race vertical handler, the race pad reader, the start
 // states, the race states and their common tail.
@@ -464,19 +547,16 @@ inline constexpr uint32_t finish_countdown = 0xFF2338;    // word, signed: $FFFF
 inline constexpr uint32_t race_clock = 0xFF23B8;          // long: race time, 16.16
 inline constexpr uint32_t start_state_timer = 0xFF23C2;   // byte: frame counter of the start states
 // PlayerRecord fields of the race logic and the pad reader (offsets).
-inline constexpr uint32_t pr_lateral = 4;           // word: lateral position
-inline constexpr uint32_t pr_physics_low = 16;      // word: car-physics word, bits 2-7 packed into +164
+inline constexpr uint32_t pr_physics_low = pr_steer;  // word: car-physics word, bits 2-7 packed into +164
 inline constexpr uint32_t pr_action_copy = 44;      // byte: action byte of this frame, second copy
-inline constexpr uint32_t pr_action_new = 46;       // byte: action bits newly set this frame
-inline constexpr uint32_t pr_action = 48;           // byte: action byte of this frame
-inline constexpr uint32_t pr_action_prev = 50;      // byte: the previous frame's +48
-inline constexpr uint32_t pr_physics_high = 52;     // word: car-physics word, bits 8-15 packed into +164
+inline constexpr uint32_t pr_action_new = pr_gear_buttons;  // byte: action bits newly set this frame
+inline constexpr uint32_t pr_action = pr_controls;  // byte: action byte of this frame
+inline constexpr uint32_t pr_action_prev = pr_controls_previous;  // byte: the previous frame's +48
+inline constexpr uint32_t pr_physics_high = pr_height;  // word: car-physics word, bits 8-15 packed into +164
 inline constexpr uint32_t pr_lateral_packed = 164;  // long: +4, then the physics bits and the player tag
 inline constexpr uint32_t pr_up_counter = 200;      // word: +1 per race logic pass while non-zero
 inline constexpr uint32_t pr_control_words = 228;   // 7 words: action bit of Up, Down, Left, Right, B, A, C
 inline constexpr uint32_t pr_buttons = 244;         // byte: pressed buttons (Start A C B Right Left Down Up)
-inline constexpr uint32_t pr_banner_code = 674;     // byte: message code of the banner
-inline constexpr uint32_t pr_banner_step = 675;     // byte: step counter of the banner
 inline constexpr uint32_t pr_pad_bits = 735;        // byte: action byte of this frame, third copy (pad1_buttons)
 
 // Starting grid, grid random steps, finish step, car-order table, race
@@ -495,21 +575,14 @@ inline constexpr uint32_t finished_car_count = 0xFF16C8;     // word: CarRecords
 inline constexpr uint32_t grid_lateral_table_ptr = setup_table_ptr;
 inline constexpr uint32_t car_speed_bonus = car_order_offset;
 // PlayerRecord fields of the grid, the finish step and the positions (offsets).
-inline constexpr uint32_t pr_position = pr_distance_base;   // long: track position
-inline constexpr uint32_t pr_position_copy = pr_distance;   // long
-inline constexpr uint32_t pr_lateral_copy = 12;             // word: copy of +4's whole part
 inline constexpr uint32_t pr_position_mark = 62;            // long: +0 OR $3FFF at race start
 inline constexpr uint32_t pr_finish_timer = pr_up_counter;  // word: started at the finish
 inline constexpr uint32_t pr_finish_mark = 206;             // long: -1 from the race initialisation
 inline constexpr uint32_t pr_position_message = 657;        // byte: last position message the banner accepted
 
 // BannerState: PlayerRecord +670..+697, the player's message banner (offsets).
-// pr_banner_code (+674) and pr_banner_step (+675) stand with the race logic's fields above.
+// The pr_banner_ fields stand with the car steps' fields above.
 inline constexpr uint32_t banner_hud_sent = 670;         // byte: $FF after each run of the player's dashboard slot list
-inline constexpr uint32_t pr_banner_saved_code = 671;    // byte: code of the message the last start replaced
-inline constexpr uint32_t pr_banner_saved_timer = 672;   // word, signed: time that message still had
-inline constexpr uint32_t pr_banner_rank = 676;          // word, signed: 0 code 1, 1 codes 2-4, 2 codes 5+, 3 negative
-inline constexpr uint32_t pr_banner_timer = 678;         // word, signed: display time left; negative never runs out
 inline constexpr uint32_t banner_vram_addr = 680;        // word: VRAM byte address of the next tile to send
 inline constexpr uint32_t banner_source = 682;           // long: guest address of the next tile (in decomp_buffer)
 inline constexpr uint32_t banner_dma_src = 686;          // long: $95xx $96yy for banner_source
@@ -572,11 +645,10 @@ inline constexpr uint32_t car_distance_table_ptr = road_sub_d_ptr;  // word per 
 inline constexpr uint32_t pr_view_track_pos = 116;  // long: the frame body's copy of +0 (its high word is pr_track_index)
 inline constexpr uint32_t pr_phase_source = 118;    // word: bits 12-14 give the default own-car sprite's phase
 inline constexpr uint32_t pr_view_pair_word = 120;  // long: the frame body's copy of +74, the player pair's second long
-inline constexpr uint32_t pr_handler_selector = 162;  // byte: bit 7 picks the object sprite table's words; low bits the object
-inline constexpr uint32_t pr_own_car_b = 163;       // byte: own-car candidate 2
-inline constexpr uint32_t pr_view_clear = 248;      // word: cleared by every view pass
-inline constexpr uint32_t pr_own_car_hold = 728;    // word: with +730, non-zero skips the own-car sprite
-inline constexpr uint32_t pr_own_car_hold2 = 730;
-inline constexpr uint32_t pr_own_car_a = 742;       // byte: own-car candidate 1
+inline constexpr uint32_t pr_own_car_b = pr_handler_counter;  // byte: own-car candidate 2
+inline constexpr uint32_t pr_view_clear = pr_launch_word;  // word: cleared by every view pass
+inline constexpr uint32_t pr_own_car_hold = pr_sequence_b;  // word: with +730, non-zero skips the own-car sprite
+inline constexpr uint32_t pr_own_car_hold2 = pr_sequence_a;
+inline constexpr uint32_t pr_own_car_a = pr_hold_off_timer;  // byte: own-car candidate 1
 
 }  // namespace gram

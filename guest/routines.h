@@ -16,6 +16,7 @@
 #include "guest/race_loop/race_loop.h"
 #include "guest/race_display/race_display.h"
 #include "guest/race_state/race_state.h"
+#include "guest/car_steps/car_steps.h"
 #include "guest/sprites/sprites.h"
 #include "guest/actors/actors.h"
 #include "guest/fe_helpers/fe_helpers.h"
@@ -31,8 +32,11 @@
 void func_0084E6();  // player-2 road and line-table pass
 void func_008548();  // player-1 road and line-table pass
 void func_0088A2();  // per-frame position copies of both players
-void func_0091B0();  // player 1's car update
-void func_0093E4();  // player 2's car update (A4 := player 2's record in every race)
+void func_0091C8();  // car step tail of the record at A4
+void func_009336();  // car events: Z set when the way ahead is blocked
+void func_009408();  // car-table position of the record at A4
+void func_009510();  // player 2's data, then car against car
+void func_009520();  // player 1's data, then car against car
 void func_00A43C();  // strip item step, player 1's view
 void func_00A492();  // strip item step, player 2's view
 void func_00A544();  // player-car item step, player 1's view

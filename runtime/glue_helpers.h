@@ -233,21 +233,25 @@ GuestFn glue_bench_callee(uint32_t target, GuestFn fn);
 #define GLUE_JMP_L(target) GLUE_TAIL(12, 0, target)
 #define GLUE_JMP_W(target) GLUE_TAIL(10, 0, target)
 // Falling through into the next host function (no instruction to charge).
-#define GLUE_FALL(target) \
+// The _D forms hand on a stack displacement as GLUE_TAIL does (a routine
+// that falls or branches into its continuation with data still pushed).
+#define GLUE_FALL_D(disp, target) \
   do { \
-    glue_tail(glue_in, 0x##target, GLUE_CALLEE(target)); \
+    glue_tail(glue_in + (disp), 0x##target, GLUE_CALLEE(target)); \
     return; \
   } while (0)
+#define GLUE_FALL(target) GLUE_FALL_D(0, target)
 // Bcc to another routine or split point.
-#define GLUE_BCC(cc, target) \
+#define GLUE_BCC_D(cc, disp, target) \
   do { \
     const bool glue_t_ = glue_cc(cc); \
     glue_charge(10); \
     if (glue_t_) { \
-      glue_tail(glue_in, 0x##target, GLUE_CALLEE(target)); \
+      glue_tail(glue_in + (disp), 0x##target, GLUE_CALLEE(target)); \
       return; \
     } \
   } while (0)
+#define GLUE_BCC(cc, target) GLUE_BCC_D(cc, 0, target)
 // Computed tail (JMP (An), jump tables, pushed addresses).
 #define GLUE_JMP_DYN(cycles, disp, ea) \
   do { \

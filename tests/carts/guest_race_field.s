@@ -85,23 +85,7 @@ reset:  bra.s   reset
 
 | ---------------------------------------------------------------- race random step
 
-        at 0x445A
-        movem.w d1-d2,-(sp)
-        move.w  (RACE_RNG-RAM)(a3),d0
-        move.w  d0,d1
-        lsl.w   #4,d0
-        move.w  d0,d2
-        lsl.w   #1,d0
-        sub.w   d1,d2
-        add.w   d2,d0
-        lsl.w   #3,d0
-        add.w   d1,d0
-        lsl.w   #2,d0
-        add.w   d1,d0
-        addi.w  #41,d0
-        move.w  d0,(RACE_RNG-RAM)(a3)
-        movem.w (sp)+,d1-d2
-        rts
+        .include "race_rng_445a.inc"
 
 | ---------------------------------------------------------------- exception entry: one grid step
 

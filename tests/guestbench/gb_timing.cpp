@@ -262,6 +262,9 @@ const std::vector<GbCycleExemption>& gb_cycle_exemptions() {
       {0x008708, "calls the line-table pass"},
       {0x008726, "calls the line-table pass"},
       {0x008744, "line-table pass: every line's MULS is charged 54"},
+      {0x008CBE, "car step: its MULU is charged 62, 54 and 58 whatever the operands"},
+      {0x0091B0, "runs the car step"},
+      {0x0093E4, "runs the car step"},
       // The object sprite builders charge ST and SF on a data register 6 either way; the actor
       // sprite part charges its BSET #15,Dn 10 (the time of bits 0-15).
       {0x009AF2, "object sprite builder: calls none, but its view passes' callers are listed"},

@@ -53,6 +53,8 @@ void use_table();
 inline void translated_stand_ins() {
   gb_record_calls(std::vector<uint32_t>(std::begin(kTranslatedCallees), std::end(kTranslatedCallees)),
                   GbPass::kReturn);
+  // The car update chains (translated) run their doubles from the bench table.
+  gb_record_calls({0x0091B0, 0x0093E4}, GbPass::kDispatch);
 }
 
 // Frame runs: every foreign callee recorded; the stub callees then run their
