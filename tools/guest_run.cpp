@@ -24,7 +24,9 @@
 // translated yet (also one inside a translated routine's range, which the
 // dispatcher cannot enter otherwise) the image's stand-in, and puts a fixed
 // stand-in in place of a translated routine (a note says so) where a test
-// needs one.
+// needs one. A routine translated code calls directly (the main loop's call
+// of the front end at $01E764) is reached through a linker wrap instead: with
+// a stand-in at its address the wrap runs the stand-in, else the routine.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -186,6 +188,23 @@ bool take_standins(int* argc, char** argv) {
   vantor_set_dispatch_table(s_table.data(), uint32_t(s_table.size()));
   return true;
 }
+
+// The direct calls' wraps: the stand-in when one is installed at the
+// routine's address, else the translated routine.
+bool direct_standin(uint32_t address) {
+  if (std::find(s_standin, s_standin + s_standin_count, address) == s_standin + s_standin_count) return false;
+  run_standin(address);
+  return true;
+}
+
+}  // namespace
+
+extern "C" void __real__Z11func_01E764v();
+extern "C" void __wrap__Z11func_01E764v() {
+  if (!direct_standin(0x01E764)) __real__Z11func_01E764v();
+}
+
+namespace {
 
 // NAME=HEX for D0-D7, A0-A7 and SR.
 bool set_register(const std::string& arg) {
