@@ -189,9 +189,9 @@ TEST_F(CarSteps, LateralLimits) {
       {"pair A over pair B", 1, 1, 0xFFFFFFE0, 0x7FFFFF00, 0x00281234, 0x00200000, 0x02, true},
       {"pair B", 0, 1, 0x7FFFFF00, 0xFFFFFFF0, 0x00281234, 0x00100000, 0x02, true},
       {"no pair", 0, 0, 0xFFFFFFE0, 0xFFFFFFE0, 0x7F001234, 0x7F001234, -1, false},
-      // Only the sign of the 16-bit difference: -30000 - 32 overflows to positive, then
-      // -30000 - (-32)... the lower test sees $8AF0 - $FFE0 = $8B10, negative: a lower hit.
-      {"sign bit, not signed order", 1, 0, 0xFFFFFFE0, 0, 0x8AD00000, 0xFFE0FFFF, 0x82, true},
+      // Only the sign of the 16-bit difference decides: 32752 - (-32) overflows to
+      // $8010, negative, so a car far on the right is taken back to the lower limit.
+      {"sign bit, not signed order", 1, 0, 0xFFFFFFE0, 0, 0x7FF01234, 0xFFE0FFFF, 0x82, true},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);
