@@ -87,6 +87,14 @@ struct TrackRecord {
   static constexpr uint32_t row15_attr = 166;     // word
   static constexpr uint32_t row15_tile = 168;     // long: one tile
   static constexpr uint32_t flash_mask_byte = 173;
+  // The track presentation's fields (+7, lap_byte, is shown as one digit cell).
+  static constexpr uint32_t map_group = 6;        // byte: / 4 the group of five map pieces, AND 3 the second map
+  static constexpr uint32_t number_chars = 8;     // word: two characters shown as digit cells
+  static constexpr uint32_t frame = 10;           // byte: frame of the presentation's picture set
+  static constexpr uint32_t number_text = 12;     // long: four characters shown as digit sprites (a leading space: none)
+  static constexpr uint32_t item = 16;            // byte: item sprite number
+  static constexpr uint32_t band_picture = 88;    // long: packed PictureBlock of the scrolling band
+  static constexpr uint32_t palette = 112;        // long: sixteen colour words, palette line 1's target
 };
 
 // TrackSegment, 16 bytes big-endian at gram::segment_table + 16 x i.
