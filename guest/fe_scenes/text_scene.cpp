@@ -8,9 +8,9 @@
 #include "guest/fe_helpers/fe_helpers.h"
 #include "guest/fe_scenes/fe_scenes.h"
 #include "guest/fe_screens/fe_screens.h"
-#include "guest/guest_ops.h"
 #include "guest/race_gfx/race_gfx.h"
 #include "guest/sound/sound.h"
+#include "guest/fe_helpers/scene_steps.h"
 
 namespace {
 
@@ -20,36 +20,11 @@ constexpr uint32_t kFont = 0x0B68CE;       // ROM: the font
 constexpr uint32_t kPaletteLine0 = 0x062418, kPaletteLine1 = 0x01E656;
 constexpr uint32_t kText = 0x02338A;       // ROM: the text, spacing byte first
 
-// Frame wait: D0.w saved, vblank_counter polled until it changes, D0.w back.
-inline void wait_frame() {
-  A7 -= 2; m68k_write16(A7, glue_nz<16>(D0));                               glue_charge(8);
-  glue_set<16>(D0, glue_nz<16>(m68k_read16(gram::vblank_counter)));         glue_charge(16);
-  for (;;) {
-    glue_cmp<16>(D0, m68k_read16(gram::vblank_counter));                    glue_charge(16);
-    const bool same = glue_cc(CC_EQ);                                       glue_charge(10);
-    if (!same) break;
-  }
-  glue_set<16>(D0, glue_nz<16>(m68k_read16(A7))); A7 += 2;                 glue_charge(8);
-}
-
-// A register word to the control port and to its shadow.
-inline void vdp_register(uint16_t command, uint32_t shadow) {
-  m68k_write16(A6 + 4, glue_nz<16>(command));                               glue_charge(16);
-  m68k_write16(shadow, glue_nz<16>(command));                               glue_charge(20);
-}
-
 // The picture's map arguments: A1 the plane image, A0 its map, D1/D2 its
 // size, D3/D4 the plane's geometry, D6/D7 the cell; A2 and D3-D5 saved.
 inline void map_arguments(uint16_t column, uint16_t row) {
   A1 = gram::decomp_buffer;                                                 glue_charge(12);
-  A0 = A2;                                                                  glue_charge(4);
-  A0 += m68k_read32(A2 + 4);                                                glue_charge(18);
-  glue_set<16>(D1, glue_nz<16>(m68k_read16(A2)));                           glue_charge(8);
-  glue_set<16>(D2, glue_nz<16>(m68k_read16(A2 + 2)));                       glue_charge(12);
-  glue_set<16>(D3, glue_nz<16>(m68k_read16(gram::plane_row_bytes)));        glue_charge(16);
-  glue_set<16>(D4, glue_nz<16>(m68k_read16(gram::plane_rows)));             glue_charge(16);
-  glue_set<16>(D6, glue_nz<16>(column));                                    glue_charge(8);
-  glue_set<16>(D7, glue_nz<16>(row));                                       glue_charge(8);
+  fe_map_args(column, row);
   A7 -= 4; m68k_write32(A7, glue_nz<32>(A2));                               glue_charge(12);
   A7 = glue_movem_predec(0x1C00, A7, 0);                                    glue_charge(20);  // d3-d5 (words)
 }
@@ -59,14 +34,11 @@ inline void map_arguments(uint16_t column, uint16_t row) {
 void func_022CBC() {
   GLUE_ENTER();
   /* 022CBC */ g_cpu.SR = 0x2700;                                           glue_charge(16);
-  /* 022CC0 */ m68k_write16(gram::vint_trampoline, glue_nz<16>(0x4EF9));    glue_charge(20);
-  /* 022CC8 */ m68k_write32(gram::vint_trampoline + 2, glue_nz<32>(0x022C0E));  glue_charge(28);
-  /* 022CD2 */ m68k_write16(gram::hint_trampoline, glue_nz<16>(0x4EF9));    glue_charge(20);
-  /* 022CDA */ m68k_write32(gram::hint_trampoline + 2, glue_nz<32>(0x022C98));  glue_charge(28);
+  /* 022CC0 */ fe_handler_pair(0x022C0E, 0x022C98);
   /* 022CE4 */ GLUE_BSR_W(022CE4, 01F508);
   // Register 11 := $03 (per-line horizontal scroll), register 12 := 0 (32 cells).
-  /* 022CE8 */ vdp_register(0x8B03, gram::vdp_reg_shadow + 2 * 11);
-  /* 022CF6 */ vdp_register(0x8C00, gram::vdp_reg_shadow + 2 * 12);
+  /* 022CE8 */ fe_vdp_register(0x8B03, gram::vdp_reg_shadow + 2 * 11);
+  /* 022CF6 */ fe_vdp_register(0x8C00, gram::vdp_reg_shadow + 2 * 12);
   /* 022D04 */ GLUE_JSR_L(022D04, 001372);
   /* 022D0A */ GLUE_JSR_L(022D0A, 0251BC);
   // Tiles 0 and 1 blank.
@@ -103,11 +75,7 @@ blank:
   /* 022DA0 */ map_arguments(0, 2);
   /* 022DCC */ GLUE_JSR_L(022DCC, 00148E);
   /* 022DD2 */ A7 = glue_movem_load(0x0038, A7, 0);                         glue_charge(24);
-  /* 022DD6 */ A0 = A4;                                                     glue_charge(4);
-  /* 022DD8 */ glue_set<16>(D0, glue_nz<16>(D3));                           glue_charge(4);
-  /* 022DDA */ { const uint32_t mc = mulu_cycles(D4); D0 = glue_mulu(D0, D4); glue_charge(mc); }
-  /* 022DDC */ glue_set<16>(D0, glue_lsr<16>(D0, 1));                       glue_charge(8);
-  /* 022DDE */ glue_set<16>(D1, glue_nz<16>(0xE000));                       glue_charge(8);
+  /* 022DD6 */ fe_plane_copy_args(0xE000);
   /* 022DE2 */ GLUE_JSR_L(022DE2, 0010EC);
   /* 022DE8 */ A2 = m68k_read32(A7); A7 += 4;                               glue_charge(12);
   // The font and its text record, copied to text_cursor (palette line 1),
@@ -150,16 +118,10 @@ clear:
   /* 022E68 */ A5 = A4 + TextScrollWork::line_scroll;                       glue_charge(8);
   /* 022E6C */ m68k_read16(gram::vblank_counter); m68k_write16(gram::vblank_counter, glue_clr());  glue_charge(20);
   /* 022E72 */ g_cpu.SR = 0x2500;                                           glue_charge(16);
-  /* 022E76 */ wait_frame();
-  /* 022E88 */ m68k_write16(gram::vdp_reg1_shadow, glue_nz<16>(m68k_read16(gram::vdp_reg1_shadow) | 0x40));  glue_charge(24);
-  /* 022E90 */ m68k_write16(A6 + 4, glue_nz<16>(m68k_read16(gram::vdp_reg1_shadow)));  glue_charge(24);
+  /* 022E76 */ fe_frame_wait();
+  /* 022E88 */ fe_display(true);
   // Palette lines 0 and 1 faded in.
-  /* 022E98 */ A7 = glue_movem_predec(0x00F8, A7, 1);                       glue_charge(48);  // a0-a4
-  /* 022E9C */ glue_set<16>(D1, glue_nz<16>(1));                            glue_charge(8);
-  /* 022EA0 */ glue_set<16>(D0, glue_nz<16>(3));                            glue_charge(8);
-  /* 022EA4 */ A4 = gram::palette_buffer;                                   glue_charge(12);
-  /* 022EAA */ A0 = kPaletteLine0;                                          glue_charge(12);
-  /* 022EB0 */ A1 = kPaletteLine1;                                          glue_charge(12);
+  /* 022E98 */ fe_fade_in_args(3, kPaletteLine0, kPaletteLine1);
   /* 022EB6 */ GLUE_JSR_L(022EB6, 001680);
   /* 022EBC */ A7 = glue_movem_load(0x1F00, A7, 1);                         glue_charge(52);
   /* 022EC0 */ m68k_write16(A4 + TextScrollWork::delay, glue_nz<16>(1));    glue_charge(16);
@@ -167,7 +129,7 @@ clear:
   /* 022ECC */ g_cpu.SR = 0x2300;                                           glue_charge(16);
   // One pass per frame: the counter on even frames, the printer every eighth.
 frame:
-  /* 022ED0 */ wait_frame();
+  /* 022ED0 */ fe_frame_wait();
   /* 022EE2 */ glue_set<16>(D0, glue_nz<16>(m68k_read16(gram::vblank_counter)));  glue_charge(16);
   /* 022EE8 */ glue_set<16>(D0, glue_nz<16>(D0 & 1));                       glue_charge(8);
   /* 022EEC */ GLUE_BCC_LOCAL(CC_NE, frame);
@@ -179,7 +141,7 @@ frame:
   /* 022EFA */ GLUE_BSR_W(022EFA, 022F28);
   /* 022EFE */ GLUE_BCC_LOCAL(CC_NE, frame);
   /* 022F00 */ g_cpu.SR = 0x2500;                                           glue_charge(16);
-  /* 022F04 */ wait_frame();
-  /* 022F16 */ vdp_register(0x8F02, gram::vdp_reg15_shadow);
+  /* 022F04 */ fe_frame_wait();
+  /* 022F16 */ fe_vdp_register(0x8F02, gram::vdp_reg15_shadow);
   /* 022F24 */ GLUE_BRA(022076);
 }

@@ -9,7 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include "cart_guest_fe.h"
+#include "guest/boot/display.h"
+#include "guest/boot/sys.h"
 #include "guest/dispatch_table.h"
+#include "guest/fe_screens/fe_screens.h"
 #include "guest/guest_ram.h"
 #include "guestbench/fe_bench.h"
 #include "guestbench/guestbench.h"
@@ -96,8 +99,45 @@ void run_follow_up_draw(benchmark::State& st, GbMode mode) {
 void BM_GuestFeFollowUpDraw_Translated(benchmark::State& st) { run_follow_up_draw(st, GB_TRANSLATED); }
 void BM_GuestFeFollowUpDraw_Interpreted(benchmark::State& st) { run_follow_up_draw(st, GB_INTERPRETED); }
 
+// The text scene's line printer (func_022F28) on a call that prints a line:
+// both staging blocks blanked (two 64-word rows of one-cell glyphs), the
+// blank block and the new line queued, the line printed and centred. The
+// queue is emptied and the delay word set back before each call.
+constexpr auto kPrinterTable = guest_merge_tables(kBootSysDispatch, kBootDisplayDispatch, kFeScreensDispatch);
+void run_line_printer(benchmark::State& st, GbMode mode) {
+  if (!gb_load_cart(kCart_guest_fe_path)) {
+    st.SkipWithError("reference cartridge missing");
+    return;
+  }
+  gb_use_table(kPrinterTable.data(), uint32_t(kPrinterTable.size()));
+  gb_reset();
+  constexpr uint32_t kText = 0xFF9F3C, kLine = 0x030000;
+  gb_rom_bytes(kLine, {2, 'S', 'C', 'R', 'O', 'L', 'L', 'I', 'N', 'G', 0, 0});
+  gb_ram16(0xFF01C8, 0xC000);
+  gb_ram16(gram::plane_row_bytes, 128);
+  gb_ram16(gram::plane_rows, 64);
+  gb_ram_words(gram::text_cursor, {0x2041, 1, 1, 0});
+  gb_ram32(gram::text_dest, kText + 0x410);
+  gb_ram16(gram::text_line_step, 128);
+  for (auto _ : st) {
+    bench_fresh_iteration();
+    gb_ram32(kLog, kLog + 4);
+    gb_ram32(gram::dma_queue_ptr, 0);
+    gb_ram_words(kText, {0x0148, 0, 1});
+    g_cpu.A[2] = kLine;
+    g_cpu.A[4] = kText;
+    g_cpu.A[7] = 0xFFFE00;
+    gb_call(0x022F28, mode);
+  }
+}
+
+void BM_GuestFeLinePrinter_Translated(benchmark::State& st) { run_line_printer(st, GB_TRANSLATED); }
+void BM_GuestFeLinePrinter_Interpreted(benchmark::State& st) { run_line_printer(st, GB_INTERPRETED); }
+
 }  // namespace
 
+BENCHMARK(BM_GuestFeLinePrinter_Translated);
+BENCHMARK(BM_GuestFeLinePrinter_Interpreted);
 BENCHMARK(BM_GuestFeFollowUpDraw_Translated);
 BENCHMARK(BM_GuestFeFollowUpDraw_Interpreted);
 BENCHMARK(BM_GuestFeEmitObject_Translated);

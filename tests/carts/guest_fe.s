@@ -5,7 +5,10 @@
 | per-cell tile upload ($01FB94), display objects as sprites and as plane
 | cells ($0206AE, $0206EE, $0207D6, $0208AC, $0208DA with its size table at
 | $02094A), the palette step ($0203E0), the palette objects ($02038E,
-| $01EE6C, $01EE96, $01EEC0) and the closing fade ($022076).
+| $01EE6C, $01EE96, $01EEC0), the closing fade ($022076), the follow-up
+| selector ($022064), the three follow-up screens ($0220A6, $0223D0,
+| $022716) with their steps and draws, the text scene ($022CBC) and its
+| line printer ($022F28).
 |
 | The system-library routines they call are stand-ins here that append a
 | record to the call log at CALL_LOG (its write pointer at CALL_LOG_PTR, set
@@ -785,6 +788,156 @@ fe_sizes:
         st      d0
         rts
 
+| ---------------------------------------------------------------- follow-up screens
+
+        .equ FOLLOW_UP,  -0x5EB4        | follow_up_work $FF2554 from A3
+        .equ PAD1,       -0x685F        | pad1_buttons $FF1BA9 from A3
+
+| frame_wait: D0.w saved, vblank_counter polled until it changes.
+.macro frame_wait
+        move.w  d0,-(a7)
+        move.w  (VBLANK).l,d0
+1:      cmp.w   (VBLANK).l,d0
+        beq.s   1b
+        move.w  (a7)+,d0
+.endm
+
+| handlers VINT, HINT: JMPs to the pair written into the RAM trampolines.
+.macro handlers vint, hint
+        move.w  #0x4EF9,(0xFF01EA).l
+        move.l  #\vint,(0xFF01EC).l
+        move.w  #0x4EF9,(0xFFF9FE).l
+        move.l  #\hint,(0xFFFA00).l
+.endm
+
+| unpack ROM: the picture unpacked at A2 and its tiles loaded (D5 = first tile).
+.macro unpack rom
+        lea     (\rom).l,a0
+        movea.l a2,a1
+        move.l  a2,-(a7)
+        jsr     (0x4512).l
+        movea.l (a7)+,a2
+        movea.l a2,a0
+        bsr.w   0x2086C
+.endm
+
+| map_args COL, ROW: the placing routine's arguments from the picture at A2
+| (A1 already set by the caller).
+.macro map_args col, row
+        movea.l a2,a0
+        adda.l  4(a2),a0
+        move.w  (a2),d1
+        move.w  2(a2),d2
+        move.w  (ROW_BYTES).l,d3
+        move.w  (ROWS).l,d4
+        move.w  #\col,d6
+        move.w  #\row,d7
+.endm
+
+| to_plane VRAM: the plane image at A4 to VRAM at once.
+.macro to_plane vram
+        movea.l a4,a0
+        move.w  d3,d0
+        mulu    d4,d0
+        lsr.w   #1,d0
+        move.w  #\vram,d1
+        jsr     (0x10EC).l
+.endm
+
+| display_on / display_off: the register-1 shadow's display bit, written out.
+.macro display_on
+        ori.w   #0x40,(REG1).l
+        move.w  (REG1).l,4(a6)
+.endm
+.macro display_off
+        andi.w  #0xFFBF,(REG1).l
+        move.w  (REG1).l,4(a6)
+.endm
+
+| fade_in L0, L1, L2, L3: the four palette lines faded in from black.
+.macro fade_in l0, l1, l2, l3
+        movem.l a0-a4,-(a7)
+        move.w  #1,d1
+        move.w  #15,d0
+        lea     (PALETTE).l,a4
+        lea     (\l0).l,a0
+        lea     (\l1).l,a1
+        lea     (\l2).l,a2
+        lea     (\l3).l,a3
+        jsr     (0x1680).l
+        movem.l (a7)+,a0-a4
+.endm
+
+| Screen 0: still picture in 32-cell mode, sprites once, 250-frame hold.
+        at 0x220A6
+        move.w  #0x2700,sr
+        handlers 0x01E722, 0x01E762
+        bsr.w   0x1F508
+        move.w  #0x8B03,4(a6)
+        move.w  #0x8B03,(0xFF011C).l
+        move.w  #0x8C00,4(a6)
+        move.w  #0x8C00,(0xFF011E).l
+        jsr     (0x1372).l
+        jsr     (0x251BC).l
+        clr.w   TILE_CUR(a3)
+        lea     (PLANE_IMG).l,a4
+        movea.l a4,a2
+        adda.w  (PLANE_BYTES).l,a2
+        unpack  0x0A4958
+        lea     (PLANE_IMG).l,a1
+        map_args 0, 3
+        move.l  a2,-(a7)
+        jsr     (0x1476).l
+        movea.l (a7)+,a2
+        unpack  0x0A4F94
+        lea     (PLANE_IMG).l,a1
+        map_args 8, 6
+        move.l  a2,-(a7)
+        movem.w d3-d5,-(a7)
+        jsr     (0x148E).l
+        movem.w (a7)+,d3-d5
+        to_plane 0xE000
+        movea.l (a7)+,a2
+        unpack  0x0A5474
+        movea.l a4,a1
+        map_args 8, 6
+        movem.w d3-d5,-(a7)
+        addi.w  #0x2000,d5
+        jsr     (0x148E).l
+        movem.w (a7)+,d3-d5
+        to_plane 0xC000
+        lea     (0x0A5C56).l,a0
+        lea     0x570(a4),a1
+        jsr     (0x4512).l
+        lea     0x570(a4),a0
+        bsr.w   0x2088C
+        move.w  d5,-(a7)
+        bsr.w   0x222F2
+        move.w  (a7)+,d5
+        clr.w   (VBLANK).l
+        move.w  #250,(a4)
+        move.w  #0x2500,sr
+        frame_wait
+        display_on
+        fade_in 0x0A8568, 0x0A8588, 0x0A85A8, 0x0A85C8
+s0_hold:
+        frame_wait
+        tst.w   (a4)
+        beq.s   1f
+        subq.w  #1,(a4)
+1:      move.b  PAD1(a3),d0
+        andi.b  #0x80,d0
+        beq.s   s0_hold
+        tst.w   (a4)
+        bne.s   s0_hold
+        jsr     (0x14FC).l
+        frame_wait
+        display_off
+        move.w  #0x2700,sr
+        bsr.w   0x1F508
+        bra.w   0x22CBC
+
+
 | ---------------------------------------------------------------- follow-up screens' steps
 
 | Screen 0: sprites once at cell (0, 3), and its draw.
@@ -827,6 +980,80 @@ fe_sizes:
         lea     0x570(a4),a0
         bsr.w   0x206AE
         rts
+
+| Screen 1: four scroll positions, alternating object, 250-frame hold.
+        at 0x223D0
+        move.w  #0x2700,sr
+        handlers 0x022372, 0x0223CE
+        bsr.w   0x1F508
+        jsr     (0x251BC).l
+        clr.w   TILE_CUR(a3)
+        lea     FOLLOW_UP(a3),a4
+        movea.l a4,a2
+        adda.w  (PLANE_BYTES).l,a2
+        unpack  0x0A6426
+        movea.l a4,a1
+        map_args 0, 2
+        move.l  a2,-(a7)
+        movem.w d3-d5,-(a7)
+        addi.w  #0x4000,d5
+        jsr     (0x1476).l
+        movem.w (a7)+,d3-d5
+        movea.l (a7)+,a2
+        unpack  0x0A6A0C
+        movea.l a4,a1
+        map_args 0, 5
+        move.l  a2,-(a7)
+        movem.w d3-d5,-(a7)
+        addi.w  #0x4000,d5
+        jsr     (0x148E).l
+        movem.w (a7)+,d3-d5
+        to_plane 0xE000
+        movea.l (a7)+,a2
+        unpack  0x0A6D42
+        movea.l a4,a1
+        map_args 0, 0
+        movem.w d3-d5,-(a7)
+        addi.w  #0x6000,d5
+        jsr     (0x148E).l
+        movem.w (a7)+,d3-d5
+        to_plane 0xC000
+        lea     (0x060000).l,a0
+        lea     0x574(a4),a1
+        jsr     (0x4512).l
+        lea     0x574(a4),a0
+        bsr.w   0x2088C
+        move.w  d5,-(a7)
+        clr.w   (VBLANK).l
+        move.w  #250,(a4)
+        bsr.w   0x22638
+        bsr.w   0x22610
+        move.w  #0x2500,sr
+        frame_wait
+        display_on
+        fade_in 0x0A85E8, 0x0A8608, 0x0A8628, 0x0A8668
+        move.w  (a7)+,d5
+s1_hold:
+        move.w  d5,-(a7)
+        bsr.w   0x22638
+        bsr.w   0x22610
+        tst.w   (a4)
+        beq.s   1f
+        subq.w  #1,(a4)
+1:      move.w  (a7)+,d5
+        frame_wait
+        move.b  PAD1(a3),d0
+        andi.b  #0x80,d0
+        beq.s   s1_hold
+        tst.w   (a4)
+        bne.s   s1_hold
+        jsr     (0x14FC).l
+        frame_wait
+        display_off
+        move.w  #0x2700,sr
+        bsr.w   0x1F508
+        bra.w   0x22CBC
+
 
 | Screen 1: scroll step, sprite refresh at cell (4, 2), draw.
         at 0x22610
@@ -882,6 +1109,98 @@ fe_sizes:
 1:      lea     0x574(a4),a0
         bsr.w   0x206AE
         rts
+
+| Screen 2: five pictures, two movers; Start once both have arrived.
+        at 0x22716
+        move.w  #0x2700,sr
+        handlers 0x0226B8, 0x022714
+        bsr.w   0x1F508
+        jsr     (0x251BC).l
+        clr.w   TILE_CUR(a3)
+        lea     FOLLOW_UP(a3),a4
+        movea.l a4,a2
+        adda.w  (PLANE_BYTES).l,a2
+        unpack  0x0A7C3E
+        movea.l a4,a1
+        map_args 0, 2
+        move.l  a2,-(a7)
+        movem.w d3-d5,-(a7)
+        addi.w  #0x4000,d5
+        jsr     (0x1476).l
+        movem.w (a7)+,d3-d5
+        movea.l (a7)+,a2
+        unpack  0x0A84B2
+        movea.l a4,a1
+        map_args 0, 0
+        move.l  a2,-(a7)
+        movem.w d3-d5,-(a7)
+        addi.w  #0x4000,d5
+        jsr     (0x148E).l
+        movem.w (a7)+,d3-d5
+        movea.l (a7)+,a2
+        unpack  0x0A850C
+        movea.l a4,a1
+        map_args 0, 26
+        move.l  a2,-(a7)
+        movem.w d3-d5,-(a7)
+        addi.w  #0x4000,d5
+        jsr     (0x148E).l
+        movem.w (a7)+,d3-d5
+        movea.l (a7)+,a2
+        unpack  0x0A6A0C
+        movea.l a4,a1
+        map_args 0, 6
+        move.l  a2,-(a7)
+        movem.w d3-d5,-(a7)
+        addi.w  #0x4000,d5
+        jsr     (0x148E).l
+        movem.w (a7)+,d3-d5
+        to_plane 0xE000
+        movea.l (a7)+,a2
+        unpack  0x0A6D42
+        movea.l a4,a1
+        map_args 0, 0
+        movem.w d3-d5,-(a7)
+        addi.w  #0x6000,d5
+        jsr     (0x148E).l
+        movem.w (a7)+,d3-d5
+        to_plane 0xC000
+        lea     (0x060000).l,a0
+        lea     0x580(a4),a1
+        jsr     (0x4512).l
+        lea     0x580(a4),a0
+        bsr.w   0x2088C
+        move.w  d5,-(a7)
+        clr.w   (VBLANK).l
+        clr.w   (a4)
+        move.w  #344,2(a4)
+        move.w  #0xFFE7,4(a4)
+        bsr.w   0x22A04
+        bsr.w   0x22AB8
+        bsr.w   0x22A90
+        move.w  #0x2500,sr
+        frame_wait
+        display_on
+        fade_in 0x0A85E8, 0x0A8688, 0x0A8648, 0x0A8668
+        move.w  (a7)+,d5
+s2_hold:
+        move.w  d5,-(a7)
+        bsr.w   0x22A04
+        bsr.w   0x22AB8
+        bsr.w   0x22A90
+        move.w  (a7)+,d5
+        frame_wait
+        move.b  PAD1(a3),d0
+        andi.b  #0x80,d0
+        beq.s   s2_hold
+        cmpi.w  #3,(a4)
+        bne.s   s2_hold
+        jsr     (0x14FC).l
+        frame_wait
+        display_off
+        move.w  #0x2700,sr
+        bsr.w   0x1F508
+        bra.w   0x22CBC
 
 | Screen 2: move step, its y offsets, scroll step, sprite refresh at cell
 | (4, 3), draw and the mirrored object with its piece widths.
