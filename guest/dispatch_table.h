@@ -41,5 +41,5 @@ inline constexpr auto kQd2DispatchTable =
                        kRaceSetupDispatch, kRoadDispatch, kDashboardDispatch, kRaceLoopDispatch, kRaceDisplayDispatch,
                        kRaceStateDispatch, kCarStepsDispatch, kSpritesDispatch, kActorsDispatch, kFeHelpersDispatch, kFeScreensDispatch, kFeScenesDispatch,
                        kPasswordDispatch, kSetupScreenDispatch,
-                       kMenusDispatch, kTitleDispatch, kTitleScreenDispatch);
+                       kMenusDispatch, kTitleDispatch, kTitleScreenDispatch, kOptionsScreenDispatch);
 static_assert(guest_table_strictly_sorted(kQd2DispatchTable), "dispatch table: an address twice or out of range");

@@ -24,6 +24,7 @@
 #include "guest/fe_scenes/fe_scenes.h"
 #include "guest/fe_scenes/title.h"
 #include "guest/fe_screens/title_screen.h"
+#include "guest/fe_screens/options_screen.h"
 #include "guest/fe_helpers/menus.h"
 #include "guest/fe_screens/setup_screen.h"
 #include "guest/password/password.h"
@@ -59,7 +60,6 @@ void func_00D644();  // per-player step of the record at A4
 void func_00DEF6();  // catch-up step of +8 toward +0
 void func_00E082();  // per-player step of the racing state
 void func_01F618();  // pre-race screen
-void func_01FD48();  // pre-race screen
 void func_020A62();  // post-race scene
 void func_02147E();  // pre-race screen
 void func_023C60();  // stored-password scene

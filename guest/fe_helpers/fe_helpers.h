@@ -24,6 +24,9 @@ void func_0207D6();  // A1 = piece list of object D0.w, D1.w = 2 x D0.w
 // Display objects as plane cells (cells.cpp).
 void func_0208AC();  // one object's pieces into the plane image at A1
 void func_0208DA();  // D0.w + 1 pieces from A0 into the plane image at A2
+// The options screen's editing handler and one player's half (options_panel.cpp).
+void func_0201D2();  // editing: row and level cursors, B buys a level with the money word, Start ends
+void func_0204E0();  // one player's half: objects, the row's level, the money in eight plane cells, the cursor
 // Follow-up screen 2's draw (follow_up_draw.cpp).
 void func_022B06();  // still object, right mover, mirrored left mover, object 0/1 by bit 4 of vblank_counter
 void func_022B7C();  // object D0.w mirrored about x = D6: flip bit set, x = D6 - (width + x offset)
@@ -42,8 +45,9 @@ struct DisplayPiece {
 // (SpritePool, guest/boot/display.h).
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 12> kFeHelpersDispatch{{
-    {0x01F508, func_01F508}, {0x01FB94, func_01FB94}, {0x0206AE, func_0206AE}, {0x0206EE, func_0206EE},
-    {0x0207D6, func_0207D6}, {0x0207F2, func_0207F2}, {0x02086C, func_02086C}, {0x0208AC, func_0208AC},
-    {0x0208DA, func_0208DA}, {0x022076, func_022076}, {0x022B06, func_022B06}, {0x022B7C, func_022B7C},
+inline constexpr std::array<DispatchEntry, 14> kFeHelpersDispatch{{
+    {0x01F508, func_01F508}, {0x01FB94, func_01FB94}, {0x0201D2, func_0201D2}, {0x0204E0, func_0204E0},
+    {0x0206AE, func_0206AE}, {0x0206EE, func_0206EE}, {0x0207D6, func_0207D6}, {0x0207F2, func_0207F2},
+    {0x02086C, func_02086C}, {0x0208AC, func_0208AC}, {0x0208DA, func_0208DA}, {0x022076, func_022076},
+    {0x022B06, func_022B06}, {0x022B7C, func_022B7C},
 }};

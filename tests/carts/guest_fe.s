@@ -8,7 +8,12 @@
 | $01EE6C, $01EE96, $01EEC0), the closing fade ($022076), the follow-up
 | selector ($022064), the three follow-up screens ($0220A6, $0223D0,
 | $022716) with their steps and draws, the text scene ($022CBC) and its
-| line printer ($022F28).
+| line printer ($022F28). The per-player options screen ($01FD48) with the
+| option rows both ways ($02009A, $020114), its phase dispatch ($0201AA)
+| with its phase table, the editing handler ($0201D2) with its limit and
+| price tables, the release wait and finished handler ($020378, $020452),
+| the sprite refresh ($020458) and one player's half ($0204E0) with its
+| group bytes; the tables hold made-up values of this cartridge.
 |
 | The system-library routines they call are stand-ins here that append a
 | record to the call log at CALL_LOG (its write pointer at CALL_LOG_PTR, set
@@ -431,6 +436,452 @@ fb_row:
         move.w  (a7)+,d0
         rts
 
+| ---------------------------------------------------------------- options screen
+
+        .equ OPT_TWO,    -0x6B6A        | two_player_flag $FF189E from A3
+        .equ OPT_PAD1,   0xFF1BA9       | pad1_buttons
+        .equ OPT_PAD2,   -0x6407        | pad2_buttons $FF2001 from A3
+        .equ OPT_TILES,  -0x6110        | vram_tile_cursor $FF22F8 from A3
+
+| frame_wait: D0.w saved, vblank_counter polled until it changes.
+.macro opt_frame_wait
+        move.w  d0,-(a7)
+        move.w  (VBLANK).l,d0
+1:      cmp.w   (VBLANK).l,d0
+        beq.s   1b
+        move.w  (a7)+,d0
+.endm
+
+| The per-player options screen: both planes built from four packed
+| pictures, the halved palettes in both option objects, the loop over the
+| active players' objects until their results (ANDed) are non-zero, the
+| values written back.
+        at 0x01FD48
+f_01fd48:
+        move.w  #0x2700,sr
+        lea     (0xC00000).l,a6
+        bsr.w   0x01F508
+        andi.w  #0xFFBF,(REG1).l
+        move.w  (REG1).l,4(a6)
+        move.w  #0x8C00,4(a6)
+        move.w  #0x8C00,(0xFF011E).l
+        jsr     (0x1372).l
+        move.w  #0x4EF9,(0xFF01EA).l
+        move.l  #0x01FCF0,(0xFF01EC).l
+        move.w  #0x4EF9,(0xFFF9FE).l
+        move.l  #0x01FD3C,(0xFFFA00).l
+        move.l  #0x40000000,4(a6)
+        move.w  #15,d7
+        moveq   #0,d0
+1:      move.l  d0,(a6)
+        dbra    d7,1b
+        move.w  #1,OPT_TILES(a3)
+        lea     (PLANE_IMG).l,a4
+        move.w  (PLANE_BYTES).l,d0
+        adda.w  d0,a4
+        lea     (0x0B684E).l,a0
+        movea.l a4,a1
+        jsr     (0x4512).l
+        movea.l a4,a0
+        bsr.w   0x02086C
+        move.w  #1,d6
+        bsr.w   0x0207F2
+        lea     (0x0B469A).l,a0
+        movea.l a4,a1
+        jsr     (0x4512).l
+        movea.l a4,a0
+        bsr.w   0x02086C
+        move.w  #7,d6
+        movea.l 4(a4),a0
+        lea     0(a0,a4.l),a0
+        move.w  (a4),d1
+        move.w  2(a4),d2
+        move.w  (ROW_BYTES).l,d3
+        move.w  (ROWS).l,d4
+        move.w  #9,d7
+        tst.w   (TWO_PLAYER).l
+        beq.s   2f
+        move.w  #2,d7
+2:      lea     (PLANE_IMG).l,a1
+        movem.l d1-d7/a0-a1,-(a7)
+        jsr     (0x148E).l
+        movem.l (a7)+,d1-d7/a0-a1
+        tst.w   OPT_TWO(a3)
+        beq.s   3f
+        ori.w   #0x4000,d5
+        move.w  #16,d7
+        jsr     (0x148E).l
+3:      lea     (PLANE_IMG).l,a0
+        move.w  (0xFF01D4).l,d0
+        move.w  #0xE000,d1
+        jsr     (0x10EC).l
+| The option objects' palette fields: delay 0, reload 1, the line mask, the
+| two palettes halved.
+        lea     -0x5EB4(a3),a4
+        lea     50(a4),a0
+        lea     170(a4),a1
+        clr.w   (a0)+
+        clr.w   (a1)+
+        move.w  #1,(a0)+
+        move.w  #1,(a1)+
+        move.w  #3,(a0)+
+        move.w  #12,(a1)+
+        lea     (0x0B4BEC).l,a2
+        move.w  #15,d7
+4:      move.w  (a2)+,d0
+        lsr.w   #1,d0
+        andi.w  #0x0EEE,d0
+        move.w  d0,(a0)+
+        move.w  d0,(a1)+
+        dbra    d7,4b
+        lea     (0x01E6E2).l,a2
+        move.w  #15,d7
+5:      move.w  (a2)+,d0
+        lsr.w   #1,d0
+        andi.w  #0x0EEE,d0
+        move.w  d0,(a0)+
+        move.w  d0,(a1)+
+        dbra    d7,5b
+| The sprite block; an unpack ending at or past $1000000 stops here.
+        lea     (0x0B4C0C).l,a0
+        lea     0x285E(a4),a1
+        jsr     (0x4512).l
+        move.l  a1,d0
+        andi.l  #0xFF000000,d0
+        beq.s   6f
+        move.l  #0xC0000000,4(a6)
+        move.w  #0x0E00,(a6)
+        illegal
+6:      lea     0x285E(a4),a0
+        bsr.w   0x02088C
+| The plane-A image cleared, the panel frames in lines 1 (and 3).
+        lea     0x285E(a4),a0
+        lea     0x578(a4),a1
+        move.w  (ROW_BYTES).l,d3
+        move.w  (ROWS).l,d4
+        move.w  d3,d7
+        mulu.w  d4,d7
+        lsr.w   #2,d7
+        subq.w  #1,d7
+        moveq   #0,d0
+        move.l  a1,-(a7)
+7:      move.l  d0,(a1)+
+        dbra    d7,7b
+        movea.l (a7)+,a1
+        move.w  #7,d6
+        move.w  #9,d7
+        tst.w   OPT_TWO(a3)
+        beq.s   8f
+        move.w  #2,d7
+8:      move.w  #1,d0
+        move.w  d5,-(a7)
+        addi.w  #0x2000,d5
+        bsr.w   0x0208AC
+        move.w  (a7)+,d5
+        tst.w   OPT_TWO(a3)
+        beq.s   9f
+        move.w  #16,d7
+        move.w  d5,-(a7)
+        move.w  #1,d0
+        addi.w  #0x6000,d5
+        bsr.w   0x0208AC
+        move.w  (a7)+,d5
+9:      move.w  d5,-(a7)
+        lea     0x578(a4),a0
+        move.w  (0xFF01D4).l,d0
+        move.w  #0xC000,d1
+        jsr     (0x10EC).l
+        lea     -0x5DC4(a3),a0
+        move.w  #127,d7
+        moveq   #0,d0
+1:      move.l  d0,(a0)+
+        dbra    d7,1b
+        clr.w   (a4)
+        clr.w   120(a4)
+        clr.w   2(a4)
+        clr.w   122(a4)
+        clr.w   6(a4)
+        clr.w   126(a4)
+        clr.w   8(a4)
+        clr.w   128(a4)
+        bsr.w   0x020114
+        lea     10(a4),a0
+        lea     30(a4),a1
+        move.w  #9,d7
+2:      move.w  (a0)+,(a1)+
+        dbra    d7,2b
+        lea     130(a4),a0
+        lea     150(a4),a1
+        move.w  #9,d7
+3:      move.w  (a0)+,(a1)+
+        dbra    d7,3b
+        bsr.w   0x020458
+| Fade-in.
+        clr.w   (VBLANK).l
+        move.w  #0x2300,sr
+        opt_frame_wait
+        ori.w   #0x0040,(REG1).l
+        move.w  (REG1).l,4(a6)
+        movem.l a0-a4,-(a7)
+        move.w  #1,d1
+        move.w  #3,d0
+        lea     (PALETTE).l,a4
+        lea     (0x0B4BEC).l,a0
+        lea     (0x01E6E2).l,a1
+        tst.w   OPT_TWO(a3)
+        beq.s   4f
+        movea.l a0,a2
+        movea.l a1,a3
+        ori.w   #0x000C,d0
+4:      jsr     (0x1680).l
+        movem.l (a7)+,a0-a4
+        move.w  (a7)+,d5
+| The frame loop.
+opt_loop:
+        opt_frame_wait
+        move.l  a4,-(a7)
+        move.b  (OPT_PAD1).l,d0
+        bsr.w   0x0201AA
+        movea.l (a7)+,a4
+        tst.w   OPT_TWO(a3)
+        beq.s   5f
+        move.l  a4,-(a7)
+        move.w  d0,-(a7)
+        move.b  OPT_PAD2(a3),d0
+        lea     120(a4),a4
+        bsr.w   0x0201AA
+        move.w  (a7)+,d1
+        and.w   d1,d0
+        movea.l (a7)+,a4
+5:      move.w  d0,-(a7)
+        bsr.w   0x020458
+        move.w  (a7)+,d0
+        tst.w   d0
+        beq.w   opt_loop
+        bsr.w   0x02009A
+        jsr     (0x14FC).l
+        opt_frame_wait
+        andi.w  #0xFFBF,(REG1).l
+        move.w  (REG1).l,4(a6)
+        move.w  #0x2700,sr
+        rts
+
+| The option rows both ways, as the menu cartridge has them.
+        .equ P1_OPT,     -0x68AA       | player 1's option bytes $FF1B5E from A3
+        .equ P2_OPT,     -0x6452       | player 2's $FF1FB6
+        .equ P1_MONEY,   -0x6884       | player 1's money $FF1B84
+        .equ P2_MONEY,   -0x642C       | player 2's $FF1FDC
+
+        at 0x02009A
+f_02009a:
+        move.b  11(a4),P1_OPT+0(a3)
+        move.b  131(a4),P2_OPT+0(a3)
+        move.b  13(a4),P1_OPT+1(a3)
+        move.b  133(a4),P2_OPT+1(a3)
+        move.b  15(a4),P1_OPT+2(a3)
+        move.b  135(a4),P2_OPT+2(a3)
+        move.b  17(a4),P1_OPT+3(a3)
+        move.b  137(a4),P2_OPT+3(a3)
+        move.b  19(a4),P1_OPT+4(a3)
+        move.b  139(a4),P2_OPT+4(a3)
+        move.b  21(a4),P1_OPT+7(a3)
+        move.b  141(a4),P2_OPT+7(a3)
+        move.b  23(a4),P1_OPT+6(a3)
+        move.b  143(a4),P2_OPT+6(a3)
+        move.b  25(a4),P1_OPT+5(a3)
+        move.b  145(a4),P2_OPT+5(a3)
+        move.b  27(a4),P1_OPT+8(a3)
+        move.b  147(a4),P2_OPT+8(a3)
+        move.w  28(a4),P1_MONEY(a3)
+        move.w  148(a4),P2_MONEY(a3)
+        rts
+
+| Both option objects' rows cleared, then filled from the player records.
+        at 0x020114
+f_020114:
+        lea     10(a4),a1
+        moveq   #9,d7
+1:      clr.w   (a1)+
+        dbf     d7,1b
+        lea     130(a4),a1
+        moveq   #9,d7
+2:      clr.w   (a1)+
+        dbf     d7,2b
+        move.b  P1_OPT+8(a3),27(a4)
+        move.b  P2_OPT+8(a3),147(a4)
+        move.w  P1_MONEY(a3),28(a4)
+        move.w  P2_MONEY(a3),148(a4)
+        move.b  P1_OPT+0(a3),11(a4)
+        move.b  P2_OPT+0(a3),131(a4)
+        move.b  P1_OPT+1(a3),13(a4)
+        move.b  P2_OPT+1(a3),133(a4)
+        move.b  P1_OPT+2(a3),15(a4)
+        move.b  P2_OPT+2(a3),135(a4)
+        move.b  P1_OPT+3(a3),17(a4)
+        move.b  P2_OPT+3(a3),137(a4)
+        move.b  P1_OPT+4(a3),19(a4)
+        move.b  P2_OPT+4(a3),139(a4)
+        move.b  P1_OPT+5(a3),25(a4)
+        move.b  P2_OPT+5(a3),145(a4)
+        move.b  P1_OPT+6(a3),23(a4)
+        move.b  P2_OPT+6(a3),143(a4)
+        move.b  P1_OPT+7(a3),21(a4)
+        move.b  P2_OPT+7(a3),141(a4)
+        rts
+
+| ---------------------------------------------------------------- options screen: dispatch and editing
+
+
+| The phase dispatch: the handler of (word +0 AND 3) from the phase table.
+        at 0x0201AA
+f_0201aa:
+        move.w  (a4),d1
+        andi.w  #3,d1
+        lsl.w   #2,d1
+        movea.l opt_phase_table(pc,d1.w),a0
+        jmp     (a0)
+
+        at 0x0201B8
+opt_phase_table:
+        .long   0x0201D2, 0x020378, 0x02038E, 0x020452
+| The highest level Down may reach in each row (fixture bytes).
+        at 0x0201C8
+opt_limits:
+        .byte   3, 3, 2, 3, 3, 1, 3, 3, 5
+
+| Editing: the row cursor over rows 0-8, the level cursor (word +8) over
+| the row's levels two a line, B buys the highlighted level, Start ends.
+        at 0x0201D2
+f_0201d2:
+        andi.w  #0x00FF,d0
+        beq.w   ed_none
+        move.w  d0,2(a4)
+        move.w  6(a4),d3
+        moveq   #0,d4
+        move.b  opt_limits(pc,d3.w),d4
+        add.w   d3,d3
+        move.w  8(a4),d6
+        bne.s   ed_levels
+        btst    #0,d0
+        beq.s   1f
+        tst.w   d3
+        beq.w   ed_none
+        subq.w  #2,d3
+        bra.w   ed_store
+1:      btst    #1,d0
+        beq.s   2f
+        cmpi.w  #16,d3
+        beq.w   ed_none
+        addq.w  #2,d3
+        bra.w   ed_store
+2:      btst    #2,d0
+        bne.w   ed_none
+        btst    #3,d0
+        beq.s   ed_buttons
+        moveq   #1,d6
+        bra.w   ed_store
+ed_levels:
+        btst    #0,d0
+        beq.s   1f
+        cmpi.w  #3,d6
+        blt.w   ed_none
+        subq.w  #2,d6
+        bra.w   ed_store
+1:      btst    #1,d0
+        beq.s   2f
+        move.w  d6,d7
+        addq.w  #1,d7
+        cmp.w   d4,d7
+        bgt.w   ed_none
+        addq.w  #2,d6
+        bra.w   ed_store
+2:      btst    #2,d0
+        beq.s   4f
+        btst    #0,d6
+        beq.s   3f
+        moveq   #0,d6
+        bra.w   ed_store
+3:      subq.w  #1,d6
+        bra.w   ed_store
+4:      btst    #3,d0
+        beq.s   ed_buttons
+        btst    #0,d6
+        beq.w   ed_none
+        addq.w  #1,d6
+        bra.w   ed_store
+ed_buttons:
+        btst    #7,d0
+        beq.s   2f
+        tst.w   OPT_TWO(a3)
+        bne.s   1f
+        move.w  #3,(a4)
+        bra.w   ed_none
+1:      move.w  #2,(a4)
+        bra.w   ed_none
+2:      btst    #4,d0
+        beq.w   ed_none
+        tst.w   d6
+        beq.w   ed_none
+        move.w  d6,d4
+        subq.w  #1,d4
+        move.w  10(a4,d3.w),d1
+        cmp.w   d1,d4
+        beq.w   ed_none
+        cmpi.w  #16,d3
+        beq.s   ed_take
+        move.w  30(a4,d3.w),d2
+        cmp.w   d2,d4
+        blt.w   ed_none
+        move.w  28(a4),d0
+        cmp.w   d2,d1
+        beq.s   1f
+        move.w  d3,d2
+        lsl.w   #2,d2
+        add.w   d1,d1
+        add.w   d1,d2
+        add.w   opt_prices(pc,d2.w),d0
+1:      cmp.w   30(a4,d3.w),d4
+        beq.s   2f
+        move.w  d3,d2
+        lsl.w   #2,d2
+        move.w  d4,d1
+        add.w   d1,d1
+        add.w   d1,d2
+        move.w  opt_prices(pc,d2.w),d1
+        cmp.w   d1,d0
+        blt.w   ed_none
+        sub.w   d1,d0
+2:      move.w  d0,28(a4)
+ed_take:
+        move.w  d4,10(a4,d3.w)
+        moveq   #0,d6
+ed_store:
+        addq.w  #1,(a4)
+        move.w  #2,4(a4)
+        lsr.w   #1,d3
+        move.w  d3,6(a4)
+        move.w  d6,8(a4)
+ed_none:
+        clr.w   d0
+        rts
+
+| The price of level l of row r at +8r + 2l (fixture words: l x (r + 4)).
+        at 0x020338
+opt_prices:
+        .word   0, 4, 8, 12,   0, 5, 10, 15,   0, 6, 12, 18,   0, 7, 14, 21
+        .word   0, 8, 16, 24,  0, 9, 18, 27,   0, 10, 20, 30,  0, 11, 22, 33
+
+| The release wait of the option object, as the menu cartridge has it.
+        at 0x020378
+        andi.w  #0x00FF,d0
+        cmp.w   2(a4),d0
+        beq.s   1f
+        subq.w  #1,4(a4)
+        bne.s   1f
+        subq.w  #1,(a4)
+1:      clr.w   d0
+        rts
+
 | ---------------------------------------------------------------- palette object and palette step
 
         at 0x2038E
@@ -500,6 +951,217 @@ fe_palette_step:
         movem.l (a7)+,d0-d7/a0-a4
         movea.l (a7)+,a0
         movea.l (a7)+,a4
+        rts
+
+| ---------------------------------------------------------------- options screen: finished, sprite refresh, one player's half
+
+        at 0x020452
+        move.w  #1,d0
+        rts
+
+| The refresh: pool emptied, player 1's half (and player 2's with two
+| players), the table closed and queued when it holds sprites.
+        at 0x020458
+f_020458:
+        lea     0x2578(a4),a2
+        jsr     (0x1C82).l
+        lea     0x285E(a4),a0
+        move.w  #7,d6
+        move.w  #9,d7
+        tst.w   OPT_TWO(a3)
+        beq.s   1f
+        move.w  #2,d7
+1:      lsl.w   #3,d6
+        addi.w  #128,d6
+        lsl.w   #3,d7
+        addi.w  #128,d7
+        movea.l a4,a1
+        move.w  d5,-(a7)
+        bsr.w   0x0204E0
+        move.w  (a7)+,d5
+        tst.w   OPT_TWO(a3)
+        beq.s   2f
+        move.w  #16,d7
+        lsl.w   #3,d7
+        addi.w  #128,d7
+        lea     120(a4),a1
+        move.w  d5,-(a7)
+        addi.w  #0x4000,d5
+        bsr.w   0x0204E0
+        move.w  (a7)+,d5
+2:      lea     0x2F0(a4),a0
+        jsr     (0x1D1A).l
+        movea.l a4,a0
+        adda.w  #0x2F0,a0
+        move.w  d7,d0
+        beq.s   3f
+        lsl.w   #2,d0
+        move.w  #0xA800,d1
+        move.l  #0x00804000,d2
+        jsr     (0x1272).l
+3:      rts
+
+| The group of each row (fixture bytes).
+        at 0x0204D6
+opt_groups:
+        .byte   0, 0, 1, 1, 2, 2, 3, 3, 4
+
+| One player's half: objects 0 and g + 2, the row's object with its cells,
+| the row's level centred, the money in eight plane cells, the level cursor.
+        at 0x0204E0
+f_0204e0:
+        move.l  a3,-(a7)
+        movem.w d5-d7,-(a7)
+        move.w  d5,-(a7)
+        move.l  a1,-(a7)
+        move.w  #0,d0
+        bsr.w   0x0206AE
+        moveq   #0,d0
+        move.w  6(a1),d1
+        move.b  opt_groups(pc,d1.w),d0
+        move.w  d0,-(a7)
+        addq.w  #2,d0
+        bsr.w   0x0206AE
+        addi.w  #0x2000,d5
+        movea.l 2(a7),a1
+        move.w  6(a1),d0
+        addq.w  #4,d0
+        bsr.w   0x0206EE
+        move.w  #0,d0
+        bsr.w   0x0207D6
+        movea.l a1,a3
+        move.l  a0,-(a7)
+        movea.l 6(a7),a1
+        move.w  6(a1),d0
+        addq.w  #4,d0
+        bsr.w   0x0207D6
+        movea.l 6(a7),a0
+        move.w  6(a0),d1
+        add.w   d1,d1
+        move.w  10(a0,d1.w),d1
+        lsl.w   #3,d1
+        adda.w  d1,a1
+        move.w  (a3),d1
+        addi.w  #16,d1
+        add.w   d7,d1
+        addi.w  #28,d1
+        move.w  2(a1),d0
+        andi.w  #0x0300,d0
+        addi.w  #0x0100,d0
+        lsr.w   #6,d0
+        sub.w   d0,d1
+        move.w  2(a1),d2
+        andi.w  #0xFF00,d2
+        move.w  4(a1),d3
+        add.w   d5,d3
+        move.w  6(a3),d4
+        addi.w  #32,d4
+        add.w   d6,d4
+        addi.w  #24,d4
+        move.w  2(a1),d0
+        andi.w  #0x0C00,d0
+        addi.w  #0x0400,d0
+        lsr.w   #8,d0
+        sub.w   d0,d4
+        jsr     (0x1CE0).l
+        movea.l (a7),a0
+        move.w  #1,d0
+        bsr.w   0x0207D6
+        addq.l  #8,a1
+        move.w  2(a1),d0
+        andi.w  #0x0C00,d0
+        addi.w  #0x0400,d0
+        lsr.w   #7,d0
+        add.w   6(a1),d0
+        add.w   d6,d0
+        subi.w  #128,d0
+        lsr.w   #2,d0
+        move.w  (a1),d1
+        add.w   d7,d1
+        subi.w  #128,d1
+        lsr.w   #3,d1
+        mulu.w  (ROW_BYTES).l,d1
+        add.w   d0,d1
+        move.w  d1,-(a7)
+        movea.l a4,a1
+        adda.w  #1400,a1
+        adda.w  d1,a1
+        moveq   #0,d0
+        move.l  d0,(a1)
+        move.l  d0,4(a1)
+        move.l  d0,8(a1)
+        move.l  d0,12(a1)
+        move.w  d5,d2
+        andi.w  #0x6000,d2
+        ori.w   #0x2001,d2
+        movea.l 8(a7),a0
+        move.w  28(a0),d0
+        movea.l a1,a0
+        bne.w   1f
+        move.w  d2,(a0)
+        bra.w   5f
+1:      move.w  d2,(a0)+
+        move.w  d2,(a0)+
+        move.w  d2,(a0)+
+        move.w  #3,d3
+2:      divu.w  #10,d0
+        swap    d0
+        move.w  d0,d4
+        swap    d0
+        andi.l  #0x0000FFFF,d0
+        beq.s   3f
+        add.w   d2,d4
+        move.w  d4,(a0)+
+        addq.w  #1,d3
+        bra.s   2b
+3:      tst.w   d4
+        beq.s   4f
+        add.w   d2,d4
+        move.w  d4,(a0)+
+        addq.w  #1,d3
+4:      movea.l a1,a3
+        lsr.w   #1,d3
+        subq.w  #1,d3
+6:      move.w  (a3),d4
+        move.w  -(a0),(a3)+
+        move.w  d4,(a0)
+        dbra    d3,6b
+5:      movea.l a1,a0
+        move.w  (a7)+,d1
+        addi.w  #0xC000,d1
+        move.w  #8,d0
+        move.l  #0x00804000,d2
+        jsr     (0x1272).l
+        movea.l (a7)+,a0
+        move.w  (a7)+,d3
+        addi.w  #14,d3
+        movea.l (a7),a1
+        move.l  a0,-(a7)
+        tst.w   8(a1)
+        bne.s   7f
+        moveq   #13,d0
+        bsr.w   0x0206AE
+        bra.s   8f
+7:      move.w  8(a1),d4
+        move.w  d3,d0
+        bsr.w   0x0207D6
+        subq.w  #1,d4
+        lsl.w   #3,d4
+        lea     0(a1,d4.w),a1
+        move.w  (a1),d1
+        add.w   d7,d1
+        move.w  2(a1),d2
+        andi.w  #0xFF00,d2
+        move.w  4(a1),d3
+        add.w   d5,d3
+        move.w  6(a1),d4
+        add.w   d6,d4
+        jsr     (0x1CE0).l
+8:      movea.l (a7)+,a0
+        movea.l (a7)+,a1
+        move.w  (a7)+,d5
+        movem.w (a7)+,d5-d7
+        movea.l (a7)+,a3
         rts
 
 | ---------------------------------------------------------------- display objects
