@@ -6,6 +6,7 @@
 // red field can end above 0.
 #include "guest/boot/display.h"
 #include "guest/boot/sys.h"
+#include "guest/fe_helpers/scene_steps.h"
 #include "guest/guest_ram.h"
 #include "runtime/glue_helpers.h"
 #include "guest/regs.h"
@@ -40,20 +41,6 @@ inline void step_field(uint16_t mask, uint16_t step, bool first) {
     glue_set<16>(D6, glue_add<16>(D6, step));                                glue_charge(step == 2 ? 4 : 8);
     glue_charge(10);                                                                           // bra.s
   }
-}
-
-// The vertical-blank wait: push D0.w, note vblank_counter, read it until it
-// changes, pop D0.w. A plain loop: the runtime lets frames and interrupts run
-// while the counter is re-read.
-inline void vblank_wait() {
-  A7 -= 2; m68k_write16(A7, glue_nz<16>(D0));                                glue_charge(8);
-  glue_set<16>(D0, glue_nz<16>(m68k_read16(gram::vblank_counter)));          glue_charge(16);
-  for (;;) {
-    glue_cmp<16>(D0, m68k_read16(gram::vblank_counter));                     glue_charge(16);
-    const bool same = glue_cc(CC_EQ);                                        glue_charge(10);
-    if (!same) break;
-  }
-  glue_set<16>(D0, glue_nz<16>(m68k_read16(A7))); A7 += 2;                   glue_charge(8);
 }
 
 // Arguments of the pass's CRAM upload: the whole palette at A0, 64 words to
@@ -181,7 +168,7 @@ pass:
   // D1.w + 1 vertical blanks.
   glue_set<16>(D2, glue_nz<16>(D1));                                         glue_charge(4);
 wait:
-  vblank_wait();
+  fe_frame_wait();
   GLUE_DBRA(2, wait);
   glue_nz<16>(D3);                                                           glue_charge(4);
   GLUE_BCC_LOCAL(CC_NE, pass);
@@ -209,7 +196,7 @@ pass:
   A7 = glue_movem_load(0x1100, A7, 1);                                       glue_charge(28);
   glue_set<16>(D2, glue_nz<16>(D1));                                         glue_charge(4);
 wait:
-  vblank_wait();
+  fe_frame_wait();
   A7 = glue_movem_predec(kSaveAll14, A7, 1);                                 glue_charge(120);
   /* 001826 */ GLUE_JSR_AN(001826, 5);
   A7 = glue_movem_load(kLoadAll14, A7, 1);                                   glue_charge(124);
@@ -234,7 +221,7 @@ pass:
   A7 = glue_movem_load(kLoadD0A1, A7, 1);                                    glue_charge(92);
   glue_set<16>(D2, glue_nz<16>(D1));                                         glue_charge(4);
 wait:
-  vblank_wait();
+  fe_frame_wait();
   GLUE_DBRA(2, wait);
   glue_nz<16>(D3);                                                           glue_charge(4);
   GLUE_BCC_LOCAL(CC_NE, pass);
@@ -256,7 +243,7 @@ pass:
   A7 = glue_movem_load(kLoadD0A1, A7, 1);                                    glue_charge(92);
   glue_set<16>(D2, glue_nz<16>(D1));                                         glue_charge(4);
 wait:
-  vblank_wait();
+  fe_frame_wait();
   A7 = glue_movem_predec(kSaveAll14, A7, 1);                                 glue_charge(120);
   /* 001660 */ GLUE_JSR_AN(001660, 5);
   A7 = glue_movem_load(kLoadAll14, A7, 1);                                   glue_charge(124);

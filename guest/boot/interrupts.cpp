@@ -4,45 +4,22 @@
 // handler pair. Each installer writes the opcode word and the target of the
 // vertical trampoline, then of the horizontal one, with interrupts masked.
 #include "guest/boot/boot.h"
+#include "guest/fe_helpers/scene_steps.h"
 #include "guest/guest_ops.h"
 #include "guest/routines.h"
 
-namespace {
-
-inline constexpr uint16_t kJmpAbsL = 0x4EF9;
-
-// MOVE.W #$4EF9 / MOVE.L #handler to the two trampolines, abs.L.
-void install_pair(uint32_t vint, uint32_t hint) {
-  m68k_write16(gram::vint_trampoline, glue_nz<16>(kJmpAbsL));                                   glue_charge(20);
-  m68k_write32(gram::vint_target, glue_nz<32>(vint));                                           glue_charge(28);
-  m68k_write16(gram::hint_trampoline, glue_nz<16>(kJmpAbsL));                                   glue_charge(20);
-  m68k_write32(gram::hint_target, glue_nz<32>(hint));                                           glue_charge(28);
-}
-
-// The vertical-blank wait: D0.W saved, vblank_counter polled until it changes.
-// A plain loop: the runtime turns the spin into yields of the game.
-void vblank_wait() {
-  g_cpu.A[7] -= 2; m68k_write16(g_cpu.A[7], glue_nz<16>(g_cpu.D[0]));                           glue_charge(8);
-  guest_move_d<16>(g_cpu.D[0], m68k_read16(gram::vblank_counter));                              glue_charge(16);
-  for (;;) {
-    glue_cmp<16>(g_cpu.D[0], m68k_read16(gram::vblank_counter));                                glue_charge(16);
-    const bool same = glue_cc(CC_EQ);                                                           glue_charge(10);
-    if (!same) break;
-  }
-  guest_move_d<16>(g_cpu.D[0], m68k_read16(g_cpu.A[7])); g_cpu.A[7] += 2;                       glue_charge(8);
-}
-
-}  // namespace
+// The handler pair and the frame wait are the scenes' shared steps
+// (guest/fe_helpers/scene_steps.h): the boot writes and waits the same way.
 
 void func_00204C() {
   GLUE_ENTER();
   // 1. The boot pair.
-  /* 00204C */ install_pair(0x002098, 0x0020C0);
+  /* 00204C */ fe_handler_pair(0x002098, 0x0020C0);
   // 2.
   /* 002070 */ m68k_read16(gram::vblank_counter); m68k_write16(gram::vblank_counter, glue_clr()); glue_charge(20);
   // 3-5. One vertical interrupt (level 6 taken, level 4 not).
   /* 002076 */ g_cpu.SR = 0x2500;                                                               glue_charge(16);
-  /* 00207A */ vblank_wait();
+  /* 00207A */ fe_frame_wait();
   /* 00208C */ g_cpu.SR = 0x2700;                                                               glue_charge(16);
   // 6. The sound CPU's program copied and started.
   /* 002090 */ GLUE_JSR_L(002090, 024C76);
@@ -78,7 +55,7 @@ void func_0020C2() {
 void func_02301E() {
   GLUE_ENTER();
   // 1. One vertical blank with the pair in force.
-  /* 02301E */ vblank_wait();
+  /* 02301E */ fe_frame_wait();
   // 2-4. Display off, then DMA off, each written to the control port.
   /* 023030 */ g_cpu.SR = 0x2700;                                                               glue_charge(16);
   /* 023034 */ m68k_write16(gram::vdp_reg1_shadow, glue_nz<16>(m68k_read16(gram::vdp_reg1_shadow) & 0xFFBF)); glue_charge(24);
@@ -95,6 +72,6 @@ void func_02301E() {
   /* 02306C */ GLUE_JSR_L(02306C, 00204C);
 keep:
   // 8. The front end's default pair.
-  /* 023072 */ install_pair(0x01E722, 0x01E762);
+  /* 023072 */ fe_handler_pair(0x01E722, 0x01E762);
   /* 023096 */ GLUE_RTS(0);
 }
