@@ -672,62 +672,7 @@ opt_loop:
         .equ P1_MONEY,   -0x6884       | player 1's money $FF1B84
         .equ P2_MONEY,   -0x642C       | player 2's $FF1FDC
 
-        at 0x02009A
-f_02009a:
-        move.b  11(a4),P1_OPT+0(a3)
-        move.b  131(a4),P2_OPT+0(a3)
-        move.b  13(a4),P1_OPT+1(a3)
-        move.b  133(a4),P2_OPT+1(a3)
-        move.b  15(a4),P1_OPT+2(a3)
-        move.b  135(a4),P2_OPT+2(a3)
-        move.b  17(a4),P1_OPT+3(a3)
-        move.b  137(a4),P2_OPT+3(a3)
-        move.b  19(a4),P1_OPT+4(a3)
-        move.b  139(a4),P2_OPT+4(a3)
-        move.b  21(a4),P1_OPT+7(a3)
-        move.b  141(a4),P2_OPT+7(a3)
-        move.b  23(a4),P1_OPT+6(a3)
-        move.b  143(a4),P2_OPT+6(a3)
-        move.b  25(a4),P1_OPT+5(a3)
-        move.b  145(a4),P2_OPT+5(a3)
-        move.b  27(a4),P1_OPT+8(a3)
-        move.b  147(a4),P2_OPT+8(a3)
-        move.w  28(a4),P1_MONEY(a3)
-        move.w  148(a4),P2_MONEY(a3)
-        rts
-
-| Both option objects' rows cleared, then filled from the player records.
-        at 0x020114
-f_020114:
-        lea     10(a4),a1
-        moveq   #9,d7
-1:      clr.w   (a1)+
-        dbf     d7,1b
-        lea     130(a4),a1
-        moveq   #9,d7
-2:      clr.w   (a1)+
-        dbf     d7,2b
-        move.b  P1_OPT+8(a3),27(a4)
-        move.b  P2_OPT+8(a3),147(a4)
-        move.w  P1_MONEY(a3),28(a4)
-        move.w  P2_MONEY(a3),148(a4)
-        move.b  P1_OPT+0(a3),11(a4)
-        move.b  P2_OPT+0(a3),131(a4)
-        move.b  P1_OPT+1(a3),13(a4)
-        move.b  P2_OPT+1(a3),133(a4)
-        move.b  P1_OPT+2(a3),15(a4)
-        move.b  P2_OPT+2(a3),135(a4)
-        move.b  P1_OPT+3(a3),17(a4)
-        move.b  P2_OPT+3(a3),137(a4)
-        move.b  P1_OPT+4(a3),19(a4)
-        move.b  P2_OPT+4(a3),139(a4)
-        move.b  P1_OPT+5(a3),25(a4)
-        move.b  P2_OPT+5(a3),145(a4)
-        move.b  P1_OPT+6(a3),23(a4)
-        move.b  P2_OPT+6(a3),143(a4)
-        move.b  P1_OPT+7(a3),21(a4)
-        move.b  P2_OPT+7(a3),141(a4)
-        rts
+        .include "option_copies_2009a.inc"
 
 | ---------------------------------------------------------------- options screen: dispatch and editing
 
