@@ -172,22 +172,7 @@ reset:  bra.s   reset
         .include "unpack_4512.inc"
 
         at 0x5000
-| Immediate DMA: D0.w words from A0 to VRAM D1.w through the data port.
-sb_10ec:
-        log_call 0x10EC
-        move.w  d1,d2
-        andi.w  #0x3FFF,d2
-        ori.w   #0x4000,d2
-        move.w  d2,4(a6)
-        move.w  d1,d2
-        rol.w   #2,d2
-        andi.w  #3,d2
-        move.w  d2,4(a6)
-        subq.w  #1,d0
-1:      move.w  (a0)+,(a6)
-        dbra    d0,1b
-        moveq   #0,d0
-        rts
+        .include "standin_dma_10ec.inc"
 sb_1272:
         log_call 0x1272
         rts
