@@ -181,9 +181,11 @@ void draw_lobby_match_settings(LauncherModel* m, const LauncherTheme& th, const 
               "until the buffer refills; sustained freezes raise delay.");
   if (!rollback) ImGui::EndDisabled();
   // 7.
-  const bool psx = m->profile && m->profile->id && std::strcmp(m->profile->id, "psx") == 0;
-  const int players = m->players > 0 ? m->players : 2;
-  const bool analog = m->profile && m->profile->pad_mode_count > 0;
+  const bool psx = lobby_profile_is_psx(m);
+  // Pads may be analog when each player picks a mode or the default mode is
+  // not the digital one (2).
+  const int players = std::clamp(int(m->players), 1, 8);
+  const bool analog = m->pad_type_from_profile || m->default_pad_type != 2;
   if (psx && players > 2 && analog) {
     bool on = np->get_multitap_analog ? np->get_multitap_analog(ud) != 0 : m->settings.multitap_analog != 0;
     if (ImGui::Checkbox("Multitap analog (hack)", &on) && is_host) {

@@ -8,7 +8,9 @@
 #include <imgui_internal.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawn_text.h"
@@ -124,6 +126,55 @@ struct Room : FakeNetplay {
       int n = 0;
       for (const NetplayLobbyMod& m : R(u)->mods) n += !m.installed;
       return n;
+    };
+  }
+  // Connection types: {id, name} entries and the current id.
+  std::vector<std::pair<int, std::string>> conn_types;
+  int conn_now = 0;
+  void with_connection_types() {
+    table.connection_type_count = [](void* u) { return int(R(u)->conn_types.size()); };
+    table.connection_type_name = [](void* u, int i, int* id) {
+      *id = R(u)->conn_types[size_t(i)].first;
+      return R(u)->conn_types[size_t(i)].second.c_str();
+    };
+    table.get_connection_type = [](void* u) { return R(u)->conn_now; };
+    table.set_connection_type = [](void* u, int id) { R(u)->log("set_connection_type " + std::to_string(id)); };
+  }
+  // Whatever the match settings send.
+  void with_setters() {
+    table.set_input_delay = [](void* u, int d) { R(u)->log("set_input_delay " + std::to_string(d)); };
+    table.set_input_prediction = [](void* u, int p) { R(u)->log("set_input_prediction " + std::to_string(p)); };
+    table.set_multitap_analog = [](void* u, int on) { R(u)->log("set_multitap_analog " + std::to_string(on)); };
+  }
+  // Room addresses: -1 leaves a slot out.
+  int detect = -1;
+  std::string public_ip, url, relay;
+  bool url_slot = false;
+  void with_addresses() {
+    table.detect_public_address = nullptr;
+    if (detect >= 0)
+      table.detect_public_address = [](void* u, char* out, size_t size) {
+        R(u)->log("detect_public_address");
+        std::snprintf(out, size, "%s", R(u)->public_ip.c_str());
+        return R(u)->detect;
+      };
+    table.get_lobby_url = nullptr;
+    if (url_slot) table.get_lobby_url = [](void* u) { return R(u)->url.c_str(); };
+    table.get_match_relay = [](void* u, char* out, size_t size) {
+      std::snprintf(out, size, "%s", R(u)->relay.c_str());
+      return R(u)->relay.empty() ? 0 : 1;
+    };
+  }
+  // Downloads of the plan's mods.
+  int download_answer = 0;
+  void with_downloads() {
+    table.download_mod = [](void* u, int i) {
+      R(u)->log("download_mod " + std::to_string(i));
+      return R(u)->download_answer;
+    };
+    table.download_all_mods = [](void* u) {
+      R(u)->log("download_all_mods");
+      return R(u)->download_answer;
     };
   }
   static NetplayLobbyMod mod(const char* package, const char* name, int installed, const char* features = "",
@@ -329,6 +380,9 @@ TEST_F(LobbyTest, HostDragsAGuestByTheHandleOntoAnOpenSeat) {
     io.MousePos = ImVec2(handle.x + 10 * i, handle.y + (p4.y - p3.y) * i / 6);
     frame();
   }
+  // The preview under the mouse: the place, the name and the state.
+  const DrawnText dragging = drawn();
+  for (const char* shown : {"P3", "Ann", "Connected"}) EXPECT_EQ(dragging.count(shown), 2) << shown;
   io.MouseDown[0] = false;
   frame();
   frame();
@@ -687,6 +741,458 @@ TEST_F(LobbyTest, GuestModsWindowOffersTheRightDownload) {
 TEST_F(LobbyTest, FilesLabelsSkipRepeatsEmptyAndSlashlessTokens) {
   EXPECT_EQ(lobby_files_labels(m_.get(), "pk/tex;;pk/tex;junk"), "tex");
   EXPECT_EQ(lobby_files_labels(m_.get(), ""), "");
+}
+
+TEST_F(LobbyTest, ConnectionTypeComboShowsTheCurrentEntryAndSetsTheChosenOne) {
+  np_.with_connection_types();
+  np_.conn_types = {{0, "Auto"}, {1, "Direct"}, {1, "Relay"}};
+  bool host = true;
+  auto frame = [&] { ui_.frame([&] { draw_lobby_match_settings(m_.get(), ui_.theme, &np_.table, host); }); };
+  const std::pair<int, const char*> previews[] = {{1, "Relay"}, {0, "Auto"}, {5, "Unsupported connection type"}};
+  for (const auto& [current, preview] : previews) {
+    np_.conn_now = current;
+    frame();
+    EXPECT_TRUE(drawn().has(preview)) << current;
+  }
+  // The host opens the combo and picks an entry; a guest's combo does nothing.
+  for (bool as_host : {true, false}) {
+    host = as_host;
+    np_.conn_now = 0;
+    np_.calls.clear();
+    frame();
+    MouseFrames mouse(frame);
+    mouse.click(drawn().at("Auto"));
+    frame();
+    const ImVec2 direct = drawn().at("Direct");
+    if (as_host) {
+      ASSERT_GE(direct.x, 0) << "the combo opened";
+    }
+    if (direct.x >= 0) mouse.click(direct);
+    EXPECT_EQ(np_.calls, as_host ? std::vector<std::string>{"set_connection_type 1"} : std::vector<std::string>{})
+        << as_host;
+  }
+}
+
+TEST_F(LobbyTest, TypedDelayAndPredictionAreClampedAndSent) {
+  np_.with_setters();
+  struct Case {
+    const char* what;
+    int row;  // 0 the delay, 1 the prediction
+    bool manual_delay, manual_prediction, rollback;
+    const char* typed;
+    int want_delay, want_prediction;
+    const char* last_call;
+  };
+  const Case cases[] = {
+      {"delay 0", 0, true, false, true, "0", 2, 10, "set_input_delay 2"},
+      {"delay 25", 0, true, false, true, "25", 20, 10, "set_input_delay 20"},
+      {"prediction 30", 1, false, true, true, "30", 6, 16, "set_input_prediction 16"},
+      {"prediction 1", 1, false, true, true, "1", 6, 2, "set_input_prediction 2"},
+      {"automatic delay", 0, false, false, true, "9", 6, 10, ""},
+      {"prediction without rollback", 1, false, true, false, "9", 6, 10, ""},
+  };
+  auto frame = [&] { ui_.frame([&] { draw_lobby_match_settings(m_.get(), ui_.theme, &np_.table, true); }); };
+  for (const Case& c : cases) {
+    m_->input_delay = 6;
+    m_->input_prediction = 10;
+    m_->manual_input_delay = c.manual_delay;
+    m_->manual_input_prediction = c.manual_prediction;
+    m_->rollback = c.rollback;
+    g_lobby_settings_synced = true;
+    np_.calls.clear();
+    frame();
+    // The field follows "(frames)" and the row's checkbox; a click selects its text.
+    const ImVec2 frames = drawn().at("(frames)", c.row);
+    ASSERT_GE(frames.x, 0) << c.what;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float x = frames.x - 2 + ImGui::CalcTextSize("(frames)").x + 2 * style.ItemSpacing.x +
+                    ImGui::GetFrameHeight() + 12;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, frames.y);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+    for (const char* ch = c.typed; *ch; ++ch) {
+      io.AddInputCharacter(*ch);
+      frame();
+    }
+    headless_press_enter(frame);
+    io.MousePos = ImVec2(-1, -1);
+    frame();
+    EXPECT_EQ(m_->input_delay, c.want_delay) << c.what;
+    EXPECT_EQ(m_->input_prediction, c.want_prediction) << c.what;
+    EXPECT_EQ(np_.calls.empty() ? std::string() : np_.calls.back(), c.last_call) << c.what;
+    // Enter ends the edit: the value is sent once more.
+    if (c.last_call[0]) {
+      ASSERT_GE(np_.calls.size(), 2u) << c.what;
+      EXPECT_EQ(np_.calls[np_.calls.size() - 2], c.last_call) << c.what;
+    }
+    // Nothing outside the range ever reaches the room, not even while typing.
+    const int hi = c.row == 0 ? 20 : 16;
+    for (const std::string& call : np_.calls) {
+      const int v = std::stoi(call.substr(call.rfind(' ') + 1));
+      EXPECT_TRUE(v >= 2 && v <= hi) << c.what << ": " << call;
+    }
+  }
+}
+
+TEST_F(LobbyTest, MultitapAnalogRowOnlyWhenPadsMayBeAnalog) {
+  np_.with_setters();
+  struct Case {
+    const SystemProfile* profile;
+    int players;
+    bool per_player;
+    int default_mode;
+    bool shown;
+  };
+  const Case cases[] = {
+      {&kSystemProfilePsx, 4, true, 2, true},        {&kSystemProfilePsx, 4, false, 1, true},
+      {&kSystemProfilePsx, 4, false, 2, false},      {&kSystemProfilePsx, 2, true, 1, false},
+      {&kSystemProfileDuravur, 4, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    m_->profile = c.profile;
+    m_->players = c.players;
+    m_->pad_type_from_profile = c.per_player;
+    m_->default_pad_type = c.default_mode;
+    const std::string text =
+        ui_.frame_text([&] { draw_lobby_match_settings(m_.get(), ui_.theme, &np_.table, true); });
+    EXPECT_EQ(text.find("Multitap analog (hack)") != std::string::npos, c.shown)
+        << c.profile->id << " " << c.players << " " << c.per_player << " " << c.default_mode;
+  }
+  // The host's click stores and sends the switch; a guest's does nothing.
+  m_->profile = &kSystemProfilePsx;
+  m_->players = 4;
+  for (bool host : {false, true}) {
+    np_.calls.clear();
+    auto frame = [&] { ui_.frame([&] { draw_lobby_match_settings(m_.get(), ui_.theme, &np_.table, host); }); };
+    frame();
+    MouseFrames(frame).click(drawn().at("Multitap"));
+    EXPECT_EQ(np_.calls, host ? std::vector<std::string>{"set_multitap_analog 1"} : std::vector<std::string>{});
+    EXPECT_EQ(m_->settings.multitap_analog, host ? 1 : 0);
+  }
+}
+
+TEST_F(LobbyTest, RoomPanelShowsTheAddressesOfTheRoom) {
+  struct Case {
+    const char* what;
+    bool lan;
+    const char* room;
+    int detect;  // -1: no slot
+    const char* public_ip;
+    bool url_slot;
+    const char* url;
+    const char* model_url;
+    const char* relay;
+    std::vector<const char*> shown, hidden;
+  };
+  const Case cases[] = {
+      {"LAN with a port", true, "192.168.1.5:7000", 1, "203.0.113.9", false, "", "", "",
+       {"LAN IP Address", "192.168.1.5", "7000", "203.0.113.9"}, {"Unavailable", "7777", "Lobby Server"}},
+      {"LAN without a port", true, "10.0.0.2", -1, "", false, "", "", "", {"10.0.0.2", "7777", "Unavailable"}, {}},
+      {"lookup failed", true, "10.0.0.2:7001", 0, "203.0.113.9", false, "", "", "", {"Unavailable"}, {"203.0.113.9"}},
+      {"empty lookup", true, "10.0.0.2:7001", 1, "", false, "", "", "", {"Unavailable"}, {}},
+      {"server named by the layer", false, "", -1, "", true, "wss://lobby.example", "http://mine", "",
+       {"Lobby Server", "wss://lobby.example"}, {"http://mine", "Match Relay", "LAN IP Address"}},
+      {"server of the settings", false, "", -1, "", false, "", "http://mine", "", {"http://mine"}, {"lobby server"}},
+      {"no server and a relay", false, "", -1, "", true, "", "", "relay.example:3478",
+       {"lobby server", "Match Relay", "relay.example:3478"}, {}},
+  };
+  for (const Case& c : cases) {
+    m_->lobby_is_lan = c.lan;
+    copy_str(m_->lan_room_address, sizeof m_->lan_room_address, c.room);
+    copy_str(m_->lobby_url, sizeof m_->lobby_url, c.model_url);
+    m_->public_address_fetched = 0;
+    np_.detect = c.detect;
+    np_.public_ip = c.public_ip;
+    np_.url_slot = c.url_slot;
+    np_.url = c.url;
+    np_.relay = c.relay;
+    np_.with_addresses();
+    np_.calls.clear();
+    for (int i = 0; i < 3; ++i) ui_.frame([&] { draw_lobby_room_panel(m_.get(), ui_.theme, &np_.table); });
+    const DrawnText d = drawn();
+    for (const char* s : c.shown) EXPECT_TRUE(d.has(s)) << c.what << ": " << s;
+    for (const char* s : c.hidden) EXPECT_FALSE(d.has(s)) << c.what << ": " << s;
+    if (c.detect >= 0) {
+      EXPECT_EQ(np_.calls.size(), 1u) << c.what << ": the address is asked once";
+    }
+  }
+}
+
+TEST_F(LobbyTest, PageNotesFollowTheRoom) {
+  auto psx = [](Room&, LauncherModel& m) {
+    m.profile = &kSystemProfilePsx;
+    m.disc_verdict = 1;
+  };
+  auto bios = [](NetplayMember r, int reported, int dump, int open) {
+    r.bios_reported = reported;
+    r.has_bios_dump = dump;
+    r.uses_open_bios = open;
+    return r;
+  };
+  auto card = [](NetplayMember r) {
+    r.memcard_capable = r.has_memcard = r.memcard_offered = 1;
+    return r;
+  };
+  auto local_card = [](void* u, int card_in, int offer) {
+    Room::R(u)->log("set_local_memcard " + std::to_string(card_in) + " " + std::to_string(offer));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Room&, LauncherModel&)> set;
+    const char* want;
+    const char* not_want;
+  };
+  const Case cases[] = {
+      {"linked room, console B empty",
+       [](Room& r, LauncherModel&) {
+         r.type = 1;
+         r.members = {Room::member(0, "Hal", 1, 1), Room::member(1, "Gus")};
+       },
+       "Console B is empty \xE2\x80\x94 the match will start as a standard 2-player race.", ""},
+      {"linked room, somebody on console B",
+       [](Room& r, LauncherModel&) {
+         r.type = 1;
+         r.members = {Room::member(0, "Hal", 1, 1), Room::member(3, "Gus")};
+       },
+       "Console B \xE2\x80\x94 Players 3 & 4", "Console B is empty"},
+      {"host without a BIOS report",
+       [&](Room& r, LauncherModel& m) {
+         psx(r, m);
+         r.members = {Room::member(0, "Hal", 1, 1), bios(Room::member(1, "Gus"), 1, 1, 0)};
+       },
+       "Host has selected OpenBIOS for this session.", "All users agree"},
+      {"everyone has the dump",
+       [&](Room& r, LauncherModel& m) {
+         psx(r, m);
+         r.members = {bios(Room::member(0, "Hal", 1, 1), 1, 1, 0), bios(Room::member(1, "Gus"), 1, 1, 0)};
+       },
+       "All users agree on proprietary BIOS SCPH1001.bin for this session.", "OpenBIOS for this session"},
+      {"a guest lacks the dump",
+       [&](Room& r, LauncherModel& m) {
+         psx(r, m);
+         r.members = {bios(Room::member(0, "Hal", 1, 1), 1, 1, 0), bios(Room::member(1, "Gus"), 1, 0, 1)};
+       },
+       "1 or more users lacks proprietary BIOS, using OpenBIOS for this session instead.", "All users agree"},
+      {"P2 brings a card",
+       [&](Room& r, LauncherModel& m) {
+         psx(r, m);
+         r.table.set_local_memcard = local_card;
+         r.members = {Room::member(0, "Hal", 1, 1), card(Room::member(1, "Gus"))};
+       },
+       "P2 (Gus) brings their memory card \xE2\x80\x94 it is slot 2 for everyone this match.", ""},
+      {"guest cards turned off",
+       [&](Room& r, LauncherModel& m) {
+         psx(r, m);
+         r.table.set_local_memcard = local_card;
+         r.table.memcard_sharing = [](void*) { return 0; };
+         r.members = {Room::member(0, "Hal", 1, 1), card(Room::member(1, "Gus"))};
+       },
+       "", "brings their memory card"},
+      {"hosting from the spectator table",
+       [](Room& r, LauncherModel&) {
+         r.host = 1;
+         NetplayMember me = Room::member(8, "Hal", 1, 1, 1);
+         me.is_spectator = 1;
+         r.members = {Room::member(0, "Gus"), me};
+       },
+       "You are hosting from the spectator table: you keep save states and the host controls", "still runs"},
+      {"the host watches",
+       [](Room& r, LauncherModel&) {
+         NetplayMember host = Room::member(8, "Hal", 1, 1);
+         host.is_spectator = 1;
+         r.members = {Room::member(0, "Gus", 1, 0, 1), host};
+       },
+       "The host is spectating and still runs the match.", "You are hosting"},
+  };
+  m_->view = 7;
+  for (const Case& c : cases) {
+    np_.members.clear();
+    np_.max_players = 4;
+    np_.type = np_.host = 0;
+    np_.spectators = 1;
+    np_.spectator_cap = 2;
+    np_.spectator_first = 8;
+    np_.table.set_local_memcard = nullptr;
+    np_.table.memcard_sharing = nullptr;
+    m_->profile = &kSystemProfileDuravur;
+    c.set(np_, *m_);
+    frame();
+    const std::string text = frame_text();
+    if (c.want[0]) {
+      EXPECT_NE(text.find(c.want), std::string::npos) << c.what << "\n" << text;
+    }
+    if (c.not_want[0]) {
+      EXPECT_EQ(text.find(c.not_want), std::string::npos) << c.what << "\n" << text;
+    }
+  }
+}
+
+TEST_F(LobbyTest, HostModsListSwitchesFeaturesAndTellsTheRoom) {
+  FakeModProvider mods;
+  mods.add_feature("pk", "wide", "Wide");
+  mods.add_option("pk", "wide", "bars", "Side bars", kModOptionSwitch, "true");
+  mods.add_option("pk", "wide", "tint", "Bar tint", kModOptionSwitch, "false");
+  mods.add_feature("pk", "fog", "Fog", "", false);
+  mods.add_option("pk", "fog", "thick", "Thickness", kModOptionSwitch, "false");
+  mods.add_feature("pk", "dbg", "Debug overlay");
+  mods.add_feature("pk", "probe", "Probe tool", "", false);
+  mods.feature("pk", "wide")->attention = 1;
+  std::snprintf(mods.feature("pk", "wide")->status, sizeof mods.feature("pk", "wide")->status, "%s",
+                "Needs the wide patch");
+  mods.feature("pk", "dbg")->locked = mods.feature("pk", "probe")->locked = 1;
+  np_.table.mod_plan_changed = [](void* u) { Room::R(u)->log("mod_plan_changed"); };
+  m_->mod_provider = &mods.table;
+  m_->lobby_mods_open = 1;
+  auto frame = [&] { ui_.frame([&] { draw_lobby_mods_popup(m_.get(), ui_.theme, &np_.table, true); }); };
+  auto text = [&] {
+    frame();
+    return ui_.frame_text([&] { draw_lobby_mods_popup(m_.get(), ui_.theme, &np_.table, true); });
+  };
+  std::string shown = text();
+  for (const char* s : {"Wide", "!", "(pk 1.0)", "Side bars", "Bar tint", "Debug overlay"})
+    EXPECT_NE(shown.find(s), std::string::npos) << s << "\n" << shown;
+  for (const char* s : {"Thickness", "Probe tool"}) EXPECT_EQ(shown.find(s), std::string::npos) << s;
+  // Developer features are hidden altogether when the provider hides them.
+  mods.table.locked_mode = 1;
+  EXPECT_EQ(text().find("Debug overlay"), std::string::npos);
+  mods.table.locked_mode = 0;
+  // The warning mark's tooltip.
+  MouseFrames mouse(frame);
+  frame();
+  mouse.hover(drawn().at("!"));
+  EXPECT_TRUE(drawn().has("Needs the wide patch"));
+  mouse.move(ImVec2(-1, -1));
+  // Switching a feature on tells the room and shows its options.
+  auto click_switch = [&](const char* name) {
+    frame();
+    const ImVec2 at = drawn().at(name);
+    ASSERT_GE(at.x, 0) << name;
+    mouse.click(ImVec2(at.x - ImGui::GetStyle().ItemSpacing.x - ImGui::GetFrameHeight() / 2, at.y));
+  };
+  click_switch("Fog");
+  EXPECT_EQ(mods.calls_of(FakeModProvider::kFeatureEnable), std::vector<std::string>{"feature_enable pk fog 1"});
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"mod_plan_changed"});
+  EXPECT_NE(text().find("Thickness"), std::string::npos);
+  // A refused switch says why and tells the room nothing.
+  np_.calls.clear();
+  mods.error = "disk full";
+  mods.fail(FakeModProvider::kFeatureEnable);
+  click_switch("Fog");
+  EXPECT_TRUE(np_.calls.empty());
+  EXPECT_NE(text().find("disk full"), std::string::npos);
+}
+
+TEST_F(LobbyTest, GuestDownloadAnswersReachTheModsWindow) {
+  np_.with_mods();
+  np_.with_downloads();
+  np_.mods = {Room::mod("a", "Alpha", 0)};
+  FakeModProvider mods;
+  m_->mod_provider = &mods.table;
+  m_->lobby_mods_open = 1;
+  struct Case {
+    const char* what;
+    bool all;  // the Download button, else the row's arrow
+    bool slot;
+    int answer;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"row busy", false, true, -2, "Already downloading \xE2\x80\x94 let it finish, then get Alpha."},
+      {"row refused", false, true, 1, "Could not start the download for Alpha."},
+      {"row without the slot", false, false, 0, "Could not start the download for Alpha."},
+      {"row started", false, true, 0, ""},
+      {"all refused", true, true, 3,
+       "The download did not start. Leave and re-join to be offered these mods, or install them yourself."},
+      {"all without the slot", true, false, 0,
+       "The download did not start. Leave and re-join to be offered these mods, or install them yourself."},
+      {"all started", true, true, 0, ""},
+  };
+  auto frame = [&] { ui_.frame([&] { draw_lobby_mods_popup(m_.get(), ui_.theme, &np_.table, false); }); };
+  for (const Case& c : cases) {
+    np_.with_downloads();
+    if (!c.slot) np_.table.download_mod = nullptr, np_.table.download_all_mods = nullptr;
+    np_.download_answer = c.answer;
+    copy_str(m_->mod_status, sizeof m_->mod_status, "an earlier error");
+    frame();
+    frame();
+    ImVec2 at;
+    if (c.all) {
+      const DrawnText d = drawn();  // the button comes after the note that names it
+      at = d.at("Download", d.count("Download") - 1);
+    } else {
+      ImGuiWindow* list = window_named("lobby_plan_list");
+      ASSERT_NE(list, nullptr);
+      const ImVec2 name = drawn().at("Alpha");
+      at = ImVec2(list->ContentRegionRect.Max.x - 6, name.y + 2);
+    }
+    ASSERT_GE(at.x, 0) << c.what;
+    MouseFrames(frame).click(at);
+    EXPECT_STREQ(m_->mod_status, c.status) << c.what;
+  }
+}
+
+TEST_F(LobbyTest, SeatAndFooterTooltipsSayWhy) {
+  np_.max_players = 4;
+  np_.spectators = 1;
+  np_.spectator_cap = 2;
+  np_.spectator_first = 8;
+  NetplayMember files = Room::member(2, "Bob");
+  files.mods_reported = 1;
+  files.missing_files = 1;
+  std::snprintf(files.files_needed, sizeof files.files_needed, "%s", "pk/tex");
+  NetplayMember bios = Room::member(3, "Cy");
+  bios.bios_reported = bios.uses_open_bios = 1;
+  NetplayMember watcher = Room::member(8, "Sid");
+  watcher.is_spectator = 1;
+  np_.members = {Room::member(0, "Hal", 1, 1), Room::member(1, "Ann", 0), files, bios, watcher};
+  np_.table.kick_member = [](void*, int) {};
+  m_->view = 7;
+  struct Case {
+    bool host;
+    const char* row;  // a text of the row
+    bool kick;        // hover the row's kick place, else the text itself
+    const char* tip;
+  };
+  const Case cases[] = {
+      {false, "Not ready", false, "Has not selected their copy of the game yet."},
+      {false, "Needs files", false, "Has to select: tex"},
+      {false, "Connected", false, "BIOS: OpenBIOS (no SCPH dump)"},
+      {false, "Watching", false, "Runs the match in sync. Its controllers do not reach the game."},
+      {false, "Ann", true, "Only the host can kick"},
+      {true, "Ann", true, "Kick player"},
+      {true, "Hal", true, "Cannot kick the host"},
+      {true, "Open seat", true, "Open seat"},
+      {false, "Room Info", false, "Room address and the settings the host chose"},
+  };
+  for (const Case& c : cases) {
+    np_.host = c.host;
+    np_.members[0].is_local = c.host;
+    frame();
+    frame();
+    ImVec2 at = drawn().at(c.row);
+    ASSERT_GE(at.x, 0) << c.row;
+    if (c.kick) {
+      ImGuiWindow* seats = window_named("lobby_seats");
+      ASSERT_NE(seats, nullptr);
+      at = ImVec2(seats->Pos.x + seats->Size.x - 28, at.y + 2);
+    }
+    // The tooltip adds one more occurrence of its text to the frame.
+    auto occurrences = [&] {
+      const std::string t = frame_text();
+      int n = 0;
+      for (size_t at_ = t.find(c.tip); at_ != std::string::npos; at_ = t.find(c.tip, at_ + 1)) ++n;
+      return n;
+    };
+    const int before = occurrences();
+    MouseFrames mouse([&] { frame(); });
+    mouse.hover(at);
+    EXPECT_EQ(occurrences(), before + 1) << c.row << " " << c.tip;
+    mouse.move(ImVec2(-1, -1));
+  }
 }
 
 }  // namespace
