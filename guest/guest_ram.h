@@ -166,6 +166,7 @@ inline constexpr uint32_t start_mode = 0xFF16C2;         // word: 0 new game, 1 
 inline constexpr uint32_t game_start_source = start_mode;
 inline constexpr uint32_t password_start = start_mode;
 inline constexpr uint32_t start_track_group = 0xFF16C4;  // word: track group of the stored-password scene
+inline constexpr uint32_t start_group = start_track_group;
 inline constexpr uint32_t demo_mode = 0xFF183A;          // word: non-zero during a demonstration race
 inline constexpr uint32_t demo_flag = demo_mode;
 inline constexpr uint32_t demo_race_flag = demo_mode;

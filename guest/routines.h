@@ -62,5 +62,4 @@ void func_00E082();  // per-player step of the racing state
 void func_01F618();  // pre-race screen
 void func_020A62();  // post-race scene
 void func_02147E();  // pre-race screen
-void func_023C60();  // stored-password scene
 void func_024404();  // password-entry scene
