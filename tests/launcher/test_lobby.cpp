@@ -475,6 +475,67 @@ TEST_F(LobbyTest, GuestOffersTheirMemoryCardFromTheP2Row) {
   EXPECT_FALSE(np_.calls.empty()) << "every frame says whether the card is available";
 }
 
+TEST_F(LobbyTest, P2CardSwitchTellsWhoCanBringACardAndLetsTheHostAllowIt) {
+  m_->profile = &kSystemProfilePsx;
+  m_->disc_verdict = 1;
+  np_.max_players = 2;
+  np_.table.set_local_memcard = [](void*, int, int) {};
+  np_.table.set_memcard_sharing = [](void* u, int allow) {
+    Room::R(u)->log("set_memcard_sharing " + std::to_string(allow));
+  };
+  static int sharing;
+  np_.table.memcard_sharing = [](void*) { return sharing; };
+  struct Case {
+    const char* what;
+    bool host, own;  // the local player hosts; P2 is the local player
+    int allowed, capable, has_card, offered;
+    const char* tip;
+    const char* click;  // what a click sends; "" nothing
+  };
+  const Case cases[] = {
+      {"card in, seen by a guest", false, false, 1, 1, 1, 1,
+       "P2's memory card is in: Gus brings their slot-1 card and it becomes\nslot 2 for everyone this match. The "
+       "host's slot-2 card is not used.\n",
+       ""},
+      {"card in, the host turns it off", true, false, 1, 1, 1, 1, "\nClick to turn it off.", "set_memcard_sharing 0"},
+      {"older launcher", true, false, 1, 0, 0, 0, "Gus's launcher cannot bring a memory card (older build).", ""},
+      {"card not offered", true, false, 1, 1, 1, 0,
+       "Gus has a memory card but has not offered it. Only Gus can turn\nthat on.", ""},
+      {"no card of their own", false, true, 1, 1, 0, 0,
+       "No memory card enabled in your slot 1. Enable one on the\ndashboard to bring it to the match.", ""},
+      {"no card, another row", true, false, 1, 1, 0, 0, "Gus has no slot-1 memory card to bring.", ""},
+      {"cards turned off, the host allows them", true, false, 0, 1, 1, 1,
+       "Guest memory cards are turned off by the host \xE2\x80\x94 the match uses the\nhost's slot choices "
+       "only.\nClick to allow P2's card.",
+       "set_memcard_sharing 1"},
+      {"cards turned off, an older launcher", false, false, 0, 0, 0, 0,
+       "Gus's launcher cannot bring a memory card (older build).", ""},
+  };
+  m_->view = 7;
+  for (const Case& c : cases) {
+    np_.host = c.host;
+    sharing = c.allowed;
+    NetplayMember gus = Room::member(1, "Gus", 1, 0, c.own);
+    gus.memcard_capable = c.capable;
+    gus.has_memcard = c.has_card;
+    gus.memcard_offered = c.offered;
+    np_.members = {Room::member(0, "Hal", 1, 1, c.host), gus};
+    frame();
+    frame();
+    const auto name = drawn().find("Gus");
+    ASSERT_FALSE(name.empty()) << c.what;
+    // The switch sits 10 px after the name, 26 px wide.
+    const ImVec2 at(name.back().pos.x + ImGui::CalcTextSize("s").x + 10 + 13, name[0].pos.y + ImGui::GetFontSize() / 2);
+    MouseFrames mouse([&] { frame(); });
+    mouse.hover(at);
+    const std::string text = frame_text();
+    EXPECT_NE(text.find(c.tip), std::string::npos) << c.what << "\n" << text;
+    np_.calls.clear();
+    mouse.click(at);
+    EXPECT_EQ(np_.calls, c.click[0] ? std::vector<std::string>{c.click} : std::vector<std::string>{}) << c.what;
+  }
+}
+
 TEST_F(LobbyTest, GameRomWindowStaysAwayAfterLaterUntilACopyIsValid) {
   np_.max_players = 2;
   m_->rom_selected = 0;
