@@ -334,7 +334,7 @@ void files_window(LauncherModel* m, const LauncherTheme& th, const VantorLaunche
     const std::string mod = "(" + f.mod_name + ")";
     text(th.text_muted, mod.c_str());
     if (f.resource.description[0]) wrapped(th.text_muted, f.resource.description, 520);
-    wrapped(th.warning, f.resource.path[0] ? f.resource.path : "Not selected", 520);
+    wrapped(th.warning, f.resource.path[0] ? mod_resource_file_name(f.resource.path) : "Not selected", 520);
     if (ImGui::Button(f.resource.path[0] ? "Change file" : "Select file"))
       pick_mod_feature_resource(m, f.package_id.c_str(), f.feature_id.c_str(), f.resource, nullptr);
     ImGui::PopID();

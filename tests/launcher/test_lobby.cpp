@@ -739,6 +739,33 @@ TEST_F(LobbyTest, ModFilesWindowReopensOnlyWhenFilesAreAdded) {
   EXPECT_FALSE(popup_open("Mod files needed"));
 }
 
+TEST_F(LobbyTest, ModFilesWindowNamesEachFileAndItsState) {
+  np_.with_mods();
+  np_.max_players = 2;
+  FakeModProvider mods;
+  mods.add_feature("pk", "a", "A");
+  mods.add_resource("pk", "a", "ra", "Ocean texture", true);
+  mods.add_resource("pk", "a", "rb", "Wave sound", true, "/games/sounds/waves.wav");
+  m_->mod_provider = &mods.table;
+  np_.mods = {Room::mod("pk", "Pack", 1, "a")};
+  m_->view = 7;
+  for (bool host : {false, true}) {
+    np_.host = host;
+    frame();
+    frame();
+    ASSERT_TRUE(popup_open("Mod files needed")) << host;
+    const std::string text = frame_text();
+    for (const char* s : {"Ocean texture", "(Pack)", "Not selected", "Select file", "Wave sound", "waves.wav",
+                          "Change file"})
+      EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    EXPECT_EQ(text.find("/games/sounds"), std::string::npos) << "the file's name, not its path";
+    EXPECT_NE(text.find(host ? "Mods enabled for this lobby use files from your own copy of other games."
+                             : "The host enabled mods that use files from your own copy of other games."),
+              std::string::npos)
+        << host;
+  }
+}
+
 TEST_F(LobbyTest, HeaderNamesTheEnabledMods) {
   FakeModProvider mods;
   m_->mod_provider = &mods.table;
