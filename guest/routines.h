@@ -38,12 +38,6 @@ void func_009336();  // car events: Z set when the way ahead is blocked
 void func_009408();  // car-table position of the record at A4
 void func_009510();  // player 2's data, then car against car
 void func_009520();  // player 1's data, then car against car
-void func_00A43C();  // strip item step, player 1's view
-void func_00A492();  // strip item step, player 2's view
-void func_00A544();  // player-car item step, player 1's view
-void func_00A670();  // player-car item step, player 2's view
-void func_00AFC2();  // computer-car actor request, player 1's view
-void func_00B008();  // computer-car actor request, player 2's view
 void func_00B9A2();  // composite actor entry: parts A4 and D6 through the draw dispatcher
 void func_00B9FA();  // actor kind $8A: its parts through the draw dispatcher
 void func_00BCFC();  // actor kind $FC drawing routine

@@ -271,6 +271,8 @@ const std::vector<GbCycleExemption>& gb_cycle_exemptions() {
       {0x009CF0, "object sprite builder: ST and SF on D0 are charged 6"},
       {0x009DEA, "object sprite builder: ST and SF on D0 are charged 6"},
       {0x009ED2, "object sprite builder: ST and SF on D0 are charged 6"},
+      {0x00A43C, "object pass: ASL.W D7,D1 is charged 14 whatever the count"},
+      {0x00A492, "object pass: ASL.W D7,D1 is charged 14 whatever the count"},
       {0x00B314, "actor builder: MULS is charged 54 (62 from d16(A3)) and ASR.W D4,D6 14 whatever the operands"},
       {0x00B584, "calls the actor sprite part"},
       {0x00B6F0, "actor sprite part: BSET #15,D6 is charged 10"},
