@@ -1,10 +1,12 @@
-// The set-up screen over frames on the game's own system library (whole
-// dispatch table, the screen's vertical- and line-interrupt handlers), entered
-// as the pre-race sequence calls it: func_01E568, with the two screens after
-// it answered at once. The menus cartridge supplies the key map, the
-// character table and the page draws; the handler tables are fixture data
-// naming the real page handlers. Pads are scripted per turn of the screen's
-// loop (turn n reads the pads of the vertical blank after the n-th refresh).
+// The first two pre-race screens over frames on the game's own system
+// library (whole dispatch table, each screen's interrupt handlers), entered as
+// the pre-race sequence calls them: func_01E568, the options screen after
+// them answered at once. The set-up screen: the menus cartridge supplies the
+// key map, the character table and the page draws; the handler tables are
+// fixture data naming the real page handlers; pads are scripted per turn of
+// the screen's loop (turn n reads the pads of the vertical blank after the
+// n-th refresh). The track presentation: fixture pictures, glyph sheets and
+// record, Start held from a chosen vertical blank of its own.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -28,9 +30,9 @@ namespace {
 constexpr uint32_t kObj1 = gram::setup_obj_p1, kObj2 = gram::setup_obj_p2;
 constexpr uint32_t kWords1 = gram::player1_record + gram::pr_setup_words;
 constexpr uint32_t kWords2 = gram::player2_record + gram::pr_setup_words;
-constexpr uint32_t kHandlerTable = 0x0219CA;   // phase -> state table
-constexpr uint32_t kStateTables = 0x0C0000;    // fixture: the five state tables, 8 longs apart
-constexpr uint32_t kAnswer = 0x0C0100;         // fixture handler: D0.w := word +36 of the object
+constexpr uint32_t kHandlerTable = 0x0219CA;  // phase -> state table
+constexpr uint32_t kStateTables = 0x0C0000;   // fixture: the five state tables, 8 longs apart
+constexpr uint32_t kAnswer = 0x0C0100;        // fixture handler: D0.w := word +36 of the object
 constexpr uint32_t kPalette0 = 0x01E5F6, kPalette1 = 0x01E702;
 constexpr uint8_t kUp = 0x01, kDown = 0x02, kLeft = 0x04, kRight = 0x08, kA = 0x40, kStart = 0x80;
 
@@ -110,9 +112,11 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 
 struct Script {
   uint16_t two_players = 0;
-  std::vector<uint8_t> pad1, pad2;  // per turn from turn 1; 0 after the end
+  std::vector<uint8_t> pad1, pad2;    // per turn from turn 1; 0 after the end
   uint16_t answer1 = 1, answer2 = 1;  // the fixture handler's answers (word +36)
   int answer2_from = 0;               // turn from which player 2's answer is 1 (0: never changed)
+  bool track = false;                 // the track presentation runs (else answered at once)
+  int track_start = 0;                // its vertical blank from which Start is held on pad 1
 };
 
 // A vertical blank with the screen's handler in force.
@@ -137,6 +141,7 @@ struct ScreenRun {
   uint32_t lines = 0, line_mismatches = 0;  // line interrupts of the screen's handler
   std::vector<GbCallRecord> calls;          // the sequence's screens, fade-in, store
   std::vector<uint16_t> palette_after_fade;
+  std::vector<uint16_t> band;  // plane B's scroll of line 8 after each of the track's vertical blanks
 };
 
 const Script* g_script = nullptr;
@@ -168,7 +173,8 @@ ScreenRun run_screen(const Script& script, const std::function<void()>& setup = 
   if (setup) setup();
   gb_calls_reset();
   gb_record_calls({0x02147E, 0x0219B6, 0x021E6E, 0x001680, 0x021860}, GbPass::kDispatch);
-  gb_record_calls({0x01F618, 0x01FD48}, GbPass::kReturn);
+  gb_record_calls({0x01F618}, script.track ? GbPass::kDispatch : GbPass::kReturn);
+  gb_record_calls({0x01FD48}, GbPass::kReturn);
   g_script = &script;
   g_run = &run;
   g_turn = 0;
@@ -184,9 +190,15 @@ ScreenRun run_screen(const Script& script, const std::function<void()>& setup = 
     }
   };
   g_gb_vblank = [] {
-    const bool ours = glue_peek32(gram::vint_trampoline + 2) == 0x0213D8;
+    const uint32_t handler = glue_peek32(gram::vint_trampoline + 2);
+    const bool ours = handler == 0x0213D8;
     Blank b{g_turn, gb_peek_ram16(kObj1), gb_peek_ram16(kObj2), 0, 0};
     vantor_call_addr(gram::vint_trampoline);
+    if (handler == 0x01E722) {  // the track presentation's default pair
+      g_run->band.push_back(uint16_t(g_machine.vdp.vram[0xAC22] << 8 | g_machine.vdp.vram[0xAC23]));
+      gb_ram8(gram::pad1_buttons, int(g_run->band.size()) >= g_script->track_start ? kStart : 0);
+      return;
+    }
     b.a5 = g_cpu.A[5];
     b.vscroll = g_machine.vdp.vsram[0];
     g_line_table = b.a5;
@@ -385,7 +397,7 @@ TEST(FeSetupScenario, LoopEndsOnTheAndOfTheAnswers) {
     int last_turn;
   };
   const std::vector<Row> rows = {
-      {"1 and $FFFF", 1, 1, 0xFFFF, 2}, {"1 and 0", 1, 1, 0, 12},     {"1 and 2", 1, 1, 2, 12},
+      {"1 and $FFFF", 1, 1, 0xFFFF, 2}, {"1 and 0", 1, 1, 0, 12},      {"1 and 2", 1, 1, 2, 12},
       {"$8001 and 3", 1, 0x8001, 3, 2}, {"one player, 1", 0, 1, 0, 2}, {"one player, 0", 0, 0, 1, -1},
   };
   for (const Row& row : rows) {
@@ -395,7 +407,8 @@ TEST(FeSetupScenario, LoopEndsOnTheAndOfTheAnswers) {
     s.answer1 = row.answer1;
     s.answer2 = row.answer2;
     s.answer2_from = 12;
-    const ScreenRun r = run_screen(s, [] { handler_tables(kAnswer); }, row.last_turn < 0 ? 120 : 900);
+    const ScreenRun r = run_screen(
+        s, [] { handler_tables(kAnswer); }, row.last_turn < 0 ? 120 : 900);
     if (row.last_turn < 0) {
       EXPECT_FALSE(r.done) << row.name;
       ASSERT_FALSE(r.dispatches.empty()) << row.name;
@@ -410,6 +423,135 @@ TEST(FeSetupScenario, LoopEndsOnTheAndOfTheAnswers) {
     const GbCallRecord* store = find(r, 0x021860);
     ASSERT_NE(store, nullptr) << row.name;
     EXPECT_EQ(store->ret, 0x02181Eu) << row.name;
+  }
+}
+
+// ---------------------------------------------------------------- the track presentation after it
+
+constexpr uint32_t kRecord = 0xFF7400;  // the fixture's TrackRecord
+constexpr uint32_t kTrackPicture = 0x0A0000, kTrackColours = 0x0A1000;
+constexpr uint8_t kBackgroundSeed = 0x50, kPieceSeed = 0x60;
+constexpr uint16_t kPieceW = 3, kPieceH = 2;  // cells of one map piece
+
+// The track's pictures, glyph sheets and target lines, and a TrackRecord
+// with map group `group` and the four characters `text`. Map m of the map
+// pieces names glyphs 6m..6m+5 of its sheet, so a plane cell's tile tells
+// which map it came from.
+void track_data(uint8_t group, uint32_t text) {
+  FePicture background{2, 28, std::vector<uint16_t>(56, 0), 2, kBackgroundSeed, {}};
+  background.map[1] = 1;
+  gb_rom_bytes(0x0B0702, packed_encode(fe_picture_bytes(background)));
+  gb_rom_bytes(kTrackPicture, packed_encode(fe_picture_bytes(picture(4, 2, 0x51))));
+  gb_rom_bytes(0x0B0E2E, packed_encode(fe_picture_bytes(picture(3, 2, 0x52))));
+  FePicture glyphs = picture(1, 1, 0x53);
+  glyphs.tiles = 30;
+  gb_rom_bytes(0x0B3788, packed_encode(fe_picture_bytes(glyphs)));
+  gb_rom_bytes(0x0B38AA, packed_encode(fe_picture_bytes(picture(2, 2, 0x54))));
+  FePicture frames = picture(2, 1, 0x55);
+  frames.tiles = 6;
+  gb_rom_bytes(0x0B3B62, packed_encode(fe_picture_bytes(frames)));
+  FePicture sprites = picture(1, 1, 0x56);
+  sprites.tiles = 30;
+  gb_rom_bytes(0x0B3F8C, packed_encode(fe_picture_bytes(sprites)));
+  FePicture pieces{kPieceW, kPieceH, {}, 60, kPieceSeed, {}};
+  for (uint16_t g = 0; g < 60; g++) (g < 6 ? pieces.map : pieces.extra_maps).push_back(g);
+  gb_rom_bytes(0x0B175C, packed_encode(fe_picture_bytes(pieces)));
+  for (uint32_t c = 0; c < 16; c++) {
+    gb_rom16(0x01E576 + 2 * c, fe_colour(1, 2, uint8_t(c % 8)));
+    gb_rom16(kTrackColours + 2 * c, fe_colour(uint8_t(c % 8), 1, 1));
+    gb_rom16(0x0B173C + 2 * c, fe_colour(2, uint8_t(c % 8), 0));
+    gb_rom16(0x01E6B6 + 2 * c, fe_colour(4, 4, uint8_t(c % 8)));
+  }
+  gb_rom_words(0x01E6D6, {0x0000, 0x0222, 0x0444, 0x0666, 0x0888, 0x0AAA});
+  gb_ram32(gram::track_record_ptr, kRecord);
+  gb_ram_bytes(kRecord + 6, {group, 3, '0', '9', 1});
+  gb_ram32(kRecord + 12, text);
+  gb_ram8(kRecord + 16, 2);
+  gb_ram32(kRecord + 88, kTrackPicture);
+  gb_ram32(kRecord + 112, kTrackColours);
+}
+
+// The map a plane A cell shows: its tile's bytes against the map pieces'
+// glyphs (-1 when none matches).
+int map_of_cell(uint32_t column, uint32_t row) {
+  const uint32_t tile = fe_vram_cell(0xC000, column, row) & 0x07FF;
+  const std::vector<uint8_t> bytes(g_machine.vdp.vram + 32 * tile, g_machine.vdp.vram + 32 * tile + 32);
+  for (uint32_t g = 0; g < 60; g++)
+    if (bytes == fe_tile(kPieceSeed, g)) return int(g / 6);
+  return -1;
+}
+
+// The sequence with the set-up screen ended on its second turn, then the
+// track presentation on the real library, Start held from its 20th vertical
+// blank: the digit sprites by the record's text (a leading space adds none),
+// the map pieces by its group, the band's scroll, and what the screen leaves.
+TEST(FeTrackScenario, PresentationAfterTheSetUpScreen) {
+  struct Row {
+    const char* name;
+    uint8_t group;
+    uint32_t text;
+    std::vector<uint16_t> xs;  // the sprites' x, the item last
+    int first_map, second_map;
+  };
+  const std::vector<Row> rows = {
+      {"\" 123\", group 0", 0, 0x20313233, {336, 344, 352, 337}, 0, 1},
+      {"\"1234\", group 7", 7, 0x31323334, {328, 336, 344, 352, 337}, 5, 9},
+      {"\"1234\", group 4", 4, 0x31323334, {328, 336, 344, 352, 337}, 5, 6},
+  };
+  for (const Row& row : rows) {
+    Script s;
+    s.pad1 = {kStart};
+    s.track = true;
+    s.track_start = 20;
+    const ScreenRun r = run_screen(s, [&] {
+      handler_tables(kAnswer);
+      track_data(row.group, row.text);
+    });
+    ASSERT_TRUE(r.done) << row.name;
+    EXPECT_EQ(r.misses, 0u) << row.name;
+    ASSERT_NE(find(r, 0x01F618), nullptr);
+    EXPECT_EQ(find(r, 0x01F618)->ret, 0x01E570u);
+    // The sprite table in VRAM: the digits on row 312, the item on 328.
+    std::vector<std::pair<uint16_t, uint16_t>> shown, want;
+    for (const FeSprite& sp : fe_sprite_table()) shown.push_back({sp.x, sp.y});
+    for (size_t i = 0; i < row.xs.size(); i++) want.push_back({row.xs[i], i + 1 < row.xs.size() ? 312 : 328});
+    std::sort(shown.begin(), shown.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(shown, want) << row.name;
+    // Plane A rows 10 and 12 from column 14: the group's first map and its
+    // second by the low two bits.
+    for (uint32_t c = 0; c < kPieceW; c++)
+      for (uint32_t k = 0; k < kPieceH; k++) {
+        EXPECT_EQ(map_of_cell(14 + c, 10 + k), row.first_map) << row.name << " c" << c << " r" << k;
+        EXPECT_EQ(map_of_cell(14 + c, 12 + k), row.second_map) << row.name << " c" << c << " r" << k;
+      }
+    // The band: lines 8-71 of plane B lowered by 2 on each scrolling frame
+    // from 0, so the first step wraps to $FFFE; at least one step a frame in
+    // the key loop (from the 20th blank on until Start is seen).
+    ASSERT_GT(r.band.size(), 20u) << row.name;
+    uint16_t before = 0;
+    int steps = 0;
+    for (size_t i = 0; i < r.band.size(); i++) {
+      const uint16_t drop = uint16_t(before - r.band[i]);
+      EXPECT_TRUE(drop == 0 || drop == 2) << row.name << " blank " << i << ": " << r.band[i];
+      steps += drop == 2;
+      before = r.band[i];
+    }
+    EXPECT_GE(steps, 18) << row.name;
+    for (uint32_t line = 0; line < 64; line++)
+      EXPECT_EQ(glue_peek16(gram::track_band_scroll + 4 * line + 2), uint16_t(0x10000 - 2 * steps))
+          << row.name << " line " << 8 + line;
+    // Afterwards: tile 0 blank, the background from tile 1, registers 11
+    // and 12 at 0 (and their shadows), the display off.
+    for (uint32_t a = 0; a < 32; a++) EXPECT_EQ(g_machine.vdp.vram[a], 0) << row.name << " tile 0 byte " << a;
+    EXPECT_EQ(fe_vram_cell(0xE000, 0, 0), 1) << row.name;
+    EXPECT_EQ(fe_vram_cell(0xE000, 1, 0), 2) << row.name;
+    EXPECT_EQ(std::vector<uint8_t>(g_machine.vdp.vram + 32, g_machine.vdp.vram + 64), fe_tile(kBackgroundSeed, 0));
+    EXPECT_EQ(g_machine.vdp.reg[11], 0) << row.name;
+    EXPECT_EQ(g_machine.vdp.reg[12], 0) << row.name;
+    EXPECT_EQ(glue_peek16(gram::vdp_reg_shadow + 2 * 11), 0x8B00u) << row.name;
+    EXPECT_EQ(glue_peek16(gram::vdp_reg_shadow + 2 * 12), 0x8C00u) << row.name;
+    EXPECT_EQ(glue_peek16(gram::vdp_reg1_shadow) & 0x40, 0u) << row.name;
   }
 }
 
