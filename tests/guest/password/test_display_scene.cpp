@@ -8,6 +8,7 @@
 #include <random>
 
 #include "frame_fixture.h"
+#include "guestbench/gb_trace.h"
 #include "runtime/m68k_access.h"
 
 using namespace pwframes;
@@ -52,6 +53,31 @@ TEST(DisplayScene, RunsOverFramesAsItsListing) {
     for (int start : {1, 30})
       EXPECT_EQ(frames_differential(0x024A20, start_from(start), [&] { display_data(track); }), "")
           << track << " " << start;
+}
+
+// The set-up's charges, from the first trampoline write to the clearing of
+// vblank_counter before the first wait (masked all along): the same cycles
+// translated as the listing's by the timing tables.
+TEST(DisplayScene, SetUpChargedAsItsListing) {
+  uint32_t span[2] = {};
+  for (GbMode mode : {GB_INTERPRETED, GB_TRANSLATED}) {
+    run(0x024A20, mode, start_from(3), [] {
+      display_data(21);
+      gb_trace_start();
+      gb_trace_window(kVblank, gram::vint_trampoline + 5);
+    });
+    gb_trace_stop();
+    uint32_t first = 0, cleared = 0;
+    for (const GbTraceEntry& e : gb_trace()) {
+      if (e.write && e.address == gram::vint_trampoline && !first) first = e.cycle;
+      if (e.write && e.address == kVblank && !cleared) cleared = e.cycle;
+    }
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(cleared, 0u);
+    span[mode] = cleared - first;
+  }
+  EXPECT_GT(span[GB_TRANSLATED], 1000u);
+  EXPECT_EQ(span[GB_TRANSLATED], span[GB_INTERPRETED]);
 }
 
 // The record holds the password of the progress with the next track: the

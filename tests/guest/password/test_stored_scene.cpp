@@ -94,6 +94,29 @@ TEST(StoredScene, RunsOverFramesAsItsListing) {
     EXPECT_EQ(frames_differential(0x023C60, presses(c.pads), [&] { scene_data(c.start, c.stored); }), "") << c.name;
 }
 
+// The build's charges: from the fill's last long (on the font's first) to
+// the palette split's last pass on it, both text passes between, the same
+// cycles translated as the listing's by the timing tables.
+TEST(StoredScene, BuildChargedAsItsListing) {
+  constexpr uint32_t kPastImage = kArea + PasswordSceneArea::font;
+  uint32_t span[2] = {};
+  for (GbMode mode : {GB_INTERPRETED, GB_TRANSLATED}) {
+    run(0x023C60, mode, Script{}, [] {
+      scene_data(6, 6);
+      gb_trace_start();
+      gb_trace_window(kPastImage, kPastImage + 3);
+    }, 8);
+    gb_trace_stop();
+    std::vector<uint32_t> at;
+    for (const GbTraceEntry& e : gb_trace())
+      if (e.write && e.address == kPastImage && e.size == 4) at.push_back(e.cycle);
+    ASSERT_EQ(at.size(), 2u) << "the fill's long and the split's";
+    span[mode] = at[1] - at[0];
+  }
+  EXPECT_GT(span[GB_TRANSLATED], 100000u);
+  EXPECT_EQ(span[GB_TRANSLATED], span[GB_INTERPRETED]);
+}
+
 TEST(StoredScene, DispatchAgreesWithItsListing) {
   for (uint16_t handler : {0, 1})
     for (uint8_t pad : {0x00, 0x01, 0x02, 0x80, 0x40})
