@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "launcher/netplay/netplay_pages.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/model_actions.h"
+#include "launcher/shell/pick_request.h"
 #include "launcher_frames.h"
 #include "launcher_test_util.h"
 
@@ -613,6 +615,45 @@ TEST_F(LobbyTest, HostAloneSeesPlayDisabled) {
   ImGui::GetIO().MousePos = play;
   frame();
   EXPECT_NE(frame_text().find("Waiting for another player to join"), std::string::npos);
+}
+
+TEST_F(LobbyTest, FooterFollowsTheLocalPlayersRole) {
+  FakeModProvider mods;
+  m_->mod_provider = &mods.table;
+  np_.max_players = 2;
+  m_->view = 7;
+  struct Case {
+    bool host, launchable;
+    int play;  // PLAY buttons
+    std::vector<const char*> shown, hidden;
+  };
+  const Case cases[] = {
+      {true, true, 1, {"Settings", "Mods"}, {"Room Info", "View Mods", "Waiting for the host"}},
+      {false, true, 0, {"Room Info", "View Mods", "Waiting for the host to start\xE2\x80\xA6"}, {"Select ROM"}},
+      {false, false, 0, {"Select ROM\xE2\x80\xA6"}, {"Waiting for the host"}},
+  };
+  for (const Case& c : cases) {
+    np_.host = c.host;
+    np_.members = {Room::member(0, "Hal", 1, 1, c.host), Room::member(1, "Gus", 1, 0, !c.host)};
+    m_->rom_selected = c.launchable;
+    lobby_reset_for_tests();
+    frame();
+    frame();
+    if (!c.launchable) click("Later");
+    frame();
+    const DrawnText d = drawn();
+    EXPECT_EQ(d.count("PLAY") - d.count("PLAYERS"), c.play) << c.host;
+    for (const char* s : c.shown) EXPECT_TRUE(d.has(s)) << s;
+    for (const char* s : c.hidden) EXPECT_FALSE(d.has(s)) << s;
+  }
+  // The guest's button opens the picker for their copy of the game.
+  setenv("VANTOR_UI_BUILTIN_FILE_PICKER", "1", 1);
+  g_picker = BuiltinPickerState{};
+  click("Select ROM\xE2\x80\xA6");
+  unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
+  EXPECT_TRUE(g_picker.open);
+  EXPECT_STREQ(g_picker.title, "Select ROM");
+  builtin_picker_finish(nullptr);
 }
 
 // --- Launch ---
