@@ -4,6 +4,9 @@ find_package(benchmark REQUIRED)
 file(GLOB qd2_bench_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
 if(qd2_bench_srcs)
   add_executable(qd2-bench ${qd2_bench_srcs})
+  # The bench build of the guest routines (ahead of the game layer's product
+  # build), so that a pair's doubles stand in for translated callees too.
+  target_link_libraries(qd2-bench PRIVATE qd2_guest_bench)
   target_link_libraries(qd2-bench PRIVATE qd2_runtime benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   # The high-resolution presentation benchmark draws through the game layer.
   target_link_libraries(qd2-bench PRIVATE qd2_game ZLIB::ZLIB)
