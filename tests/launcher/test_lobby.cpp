@@ -243,7 +243,9 @@ TEST_F(LobbyTest, SnapshotRoomSizeSpectatorsAndLinkedRooms) {
       {3, 0, 0, 0, 1, 3, 3, 0, 0},    // three is not
       {4, 1, 6, 8, 0, 4, 4, 4, 0},    // six spectator places become four
       {4, 1, 2, 0, 0, 4, 4, 0, 0},    // a first spectator slot of 0 means none
+      {1, 0, 0, 0, 0, 2, 0, 0, 0},    // no size from the room, one player: two seats
   };
+  m_->players = 1;
   for (const Case& c : cases) {
     m_->lobby_room_size = 0;
     np_.max_players = c.max_players;
@@ -268,7 +270,7 @@ TEST_F(LobbyTest, SnapshotSeatsAndWaitingLists) {
   std::snprintf(files.files_needed, sizeof files.files_needed, "%s", "pk/tex;pk/snd");
   NetplayMember waiting = Room::member(2, "Cy", 0);
   NetplayMember outside = Room::member(5, "Dee", 0);
-  np_.members = {host, files, waiting, outside};
+  np_.members = {host, files, waiting, Room::member(3, "", 0), outside};
   FakeModProvider mods;
   mods.add_feature("pk", "tex", "Textures");
   mods.add_feature("pk", "snd", "Sounds");
@@ -278,6 +280,7 @@ TEST_F(LobbyTest, SnapshotSeatsAndWaitingLists) {
   const LobbySnapshot s = snapshot();
   EXPECT_EQ(s.seated, 3) << "the member in slot 5 of a 4-seat room is stored, not seated";
   EXPECT_TRUE(s.seat_present[5]);
+  EXPECT_FALSE(s.seat_present[3]) << "a record without a name leaves the seat open";
   EXPECT_STREQ(s.not_ready, "Cy") << "the host never holds up the start; slot 5 is not listed";
   EXPECT_EQ(s.not_ready_count, 1);
   EXPECT_STREQ(s.need_files, "Bob (Texture pack, Sound bank)");
