@@ -756,6 +756,29 @@ TEST_F(LobbyTest, KeepMySeatDeclinesRequestsForThirtySeconds) {
   EXPECT_TRUE(popup_open("Swap seats?"));
 }
 
+TEST_F(LobbyTest, SwapRequestFromASpectatorSaysWhereTheyWatch) {
+  np_.with_swaps();
+  np_.max_players = 2;
+  np_.spectators = 1;
+  np_.spectator_cap = 2;
+  np_.spectator_first = 8;
+  np_.pending = 1;
+  np_.pending_slot = 9;
+  m_->view = 7;
+  frame();
+  frame();
+  ASSERT_TRUE(popup_open("Swap seats?"));
+  const std::string text = frame_text();
+  EXPECT_NE(text.find("Bob wants to swap seats with you."), std::string::npos) << text;
+  EXPECT_NE(text.find("They are watching from S2; you would move there and they would take your seat."),
+            std::string::npos)
+      << text;
+  const DrawnText d = drawn();  // the title names it first, then the button
+  MouseFrames([&] { frame(); }).click(d.at("Swap", d.count("Swap") - 1));
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"answer_swap_request 1"});
+  EXPECT_FALSE(popup_open("Swap seats?"));
+}
+
 TEST_F(LobbyTest, ModFilesWindowReopensOnlyWhenFilesAreAdded) {
   np_.with_mods();
   np_.max_players = 2;
@@ -868,6 +891,24 @@ TEST_F(LobbyTest, GuestModsWindowOffersTheRightDownload) {
     EXPECT_NE(text.find(c.want), std::string::npos) << c.want << "\n" << text;
     EXPECT_EQ(text.find(c.not_want), std::string::npos) << c.not_want << "\n" << text;
   }
+}
+
+TEST_F(LobbyTest, LocalMissingFilesOfInstalledModsOncePerLabel) {
+  np_.with_mods();
+  FakeModProvider mods;
+  mods.add_resource("pk", "a", "ra", "Ocean texture", true);
+  mods.add_resource("pk", "b", "rb", "Ocean texture", true);  // same label in another feature
+  mods.add_resource("pk", "b", "rc", "Sky texture", false);   // not required
+  mods.add_resource("pk", "b", "rd", "Wave sound", true, "/w.wav");
+  mods.resources["pk/b"].back().ok = 1;                       // satisfied
+  mods.add_resource("pk", "c", "re", "Engine sound", true);
+  mods.add_resource("qq", "d", "rf", "Crowd sound", true);
+  m_->mod_provider = &mods.table;
+  np_.mods = {Room::mod("pk", "Pack", 1, "a,,b,c"), Room::mod("qq", "Other", 0, "d")};  // Other is not installed
+  std::vector<std::string> got;
+  for (const LobbyMissingFile& f : lobby_local_missing_files(m_.get(), &np_.table))
+    got.push_back(f.package_id + "/" + f.feature_id + "/" + f.resource.id + " " + f.mod_name);
+  EXPECT_EQ(got, (std::vector<std::string>{"pk/a/ra Pack", "pk/c/re Pack"}));
 }
 
 TEST_F(LobbyTest, FilesLabelsSkipRepeatsEmptyAndSlashlessTokens) {
