@@ -33,11 +33,6 @@
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_0084E6();  // player-2 road and line-table pass
 void func_008548();  // player-1 road and line-table pass
-void func_0091C8();  // car step tail of the record at A4
-void func_009336();  // car events: Z set when the way ahead is blocked
-void func_009408();  // car-table position of the record at A4
-void func_009510();  // player 2's data, then car against car
-void func_009520();  // player 1's data, then car against car
 void func_00B9A2();  // composite actor entry: parts A4 and D6 through the draw dispatcher
 void func_00B9FA();  // actor kind $8A: its parts through the draw dispatcher
 void func_00BCFC();  // actor kind $FC drawing routine
@@ -48,7 +43,6 @@ void func_00C404();  // actor kind $F8 drawing routine
 void func_00CDBE();  // car physics of the record at A4
 void func_00D446();  // start step of the record at A4
 void func_00D492();  // start check of the record at A4
-void func_00E082();  // per-player step of the racing state
 void func_01F618();  // pre-race screen
 void func_020A62();  // post-race scene
 void func_02147E();  // pre-race screen

@@ -14,6 +14,7 @@ if(qd2_bench_srcs)
   # Guest routines run translated and interpreted on the guest bench's fixtures
   # and the reference listing cartridges.
   target_link_libraries(qd2-bench PRIVATE guestbench)
+  add_dependencies(qd2-bench cart_guest_car_contact)
   add_dependencies(qd2-bench cart_guest_sys cart_guest_gfx cart_guest_sound cart_boot_steps cart_guest_race_gfx
                    cart_guest_track cart_guest_track_actors cart_guest_race_setup
                    cart_guest_road cart_guest_road_table cart_guest_dashboard cart_guest_race_loop cart_guest_race_view cart_guest_race_display cart_guest_race_state cart_guest_race_field cart_guest_car_steps cart_guest_car2 cart_guest_sprites cart_guest_actors

@@ -228,6 +228,9 @@ const std::vector<GbCycleExemption>& gb_cycle_exemptions() {
       {0x0089BC, kOwnCharges},  // per-instruction list with MULU 58, DIVU #imm 144
       {0x00396C, kTrampolines},
       {0x003AFA, kTrampolines},
+      // The timer step's listing steps over the duration table it holds at $00E0B2 with a BRA.S
+      // the cartridge's code does not have (10 cycles on the paths of a pressed button).
+      {0x00E082, "its listing steps over its fixture duration table"},
       {0x01EA18, kTrampolines},
       {0x020A16, kTrampolines},
       {0x0213D8, kTrampolines},
@@ -265,6 +268,10 @@ const std::vector<GbCycleExemption>& gb_cycle_exemptions() {
       {0x008CBE, "car step: its MULU is charged 62, 54 and 58 whatever the operands"},
       {0x0091B0, "runs the car step"},
       {0x0093E4, "runs the car step"},
+      {0x009408, "car-table position: its MULU is charged 62 whatever the operands"},
+      {0x009510, "runs car against car"},
+      {0x009520, "runs car against car"},
+      {0x009530, "car against car: its MULU is charged 62 whatever the operands"},
       {0x009408, "car-table position: its MULU is charged 62 whatever the operands"},
       {0x009510, "runs car against car"},
       {0x009520, "runs car against car"},
