@@ -19,9 +19,14 @@ void func_00B6AE();  // empty handler: RTS
 void func_00B986();  // kind $84: parts $84 and $103, on to the composite entry
 void func_00B990();  // kind $83: parts $83 and $102
 void func_00B99A();  // kind $BD: parts $BD and $101
+// Composite and band actors (composite.cpp, band.cpp).
+void func_00B9A2();  // composite actor: segment column of D6, top part A4, through the draw dispatcher
+void func_00B9FA();  // kind $8A: band lines, band row, posts through the draw dispatcher
+void func_00BBC6();  // band row and its pattern longs for the current player from half width D4.w
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 6> kActorsDispatch{{
+inline constexpr std::array<DispatchEntry, 9> kActorsDispatch{{
     {0x00B314, func_00B314}, {0x00B584, func_00B584}, {0x00B6AE, func_00B6AE},
     {0x00B986, func_00B986}, {0x00B990, func_00B990}, {0x00B99A, func_00B99A},
+    {0x00B9A2, func_00B9A2}, {0x00B9FA, func_00B9FA}, {0x00BBC6, func_00BBC6},
 }};
