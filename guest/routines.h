@@ -17,6 +17,7 @@
 #include "guest/race_display/race_display.h"
 #include "guest/race_state/race_state.h"
 #include "guest/car_steps/car_steps.h"
+#include "guest/car_steps/race_pipeline.h"
 #include "guest/sprites/sprites.h"
 #include "guest/actors/actors.h"
 #include "guest/fe_helpers/fe_helpers.h"
@@ -32,33 +33,15 @@
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_0084E6();  // player-2 road and line-table pass
 void func_008548();  // player-1 road and line-table pass
-void func_0088A2();  // per-frame position copies of both players
-void func_0091C8();  // car step tail of the record at A4
-void func_009336();  // car events: Z set when the way ahead is blocked
-void func_009408();  // car-table position of the record at A4
-void func_009510();  // player 2's data, then car against car
-void func_009520();  // player 1's data, then car against car
-void func_00A43C();  // strip item step, player 1's view
-void func_00A492();  // strip item step, player 2's view
-void func_00A544();  // player-car item step, player 1's view
-void func_00A670();  // player-car item step, player 2's view
-void func_00AFC2();  // computer-car actor request, player 1's view
-void func_00B008();  // computer-car actor request, player 2's view
 void func_00BCFC();  // actor kind $FC drawing routine
 void func_00BEC2();  // actor kind $FD drawing routine
 void func_00C3C4();  // actor kind $F9 step
 void func_00C3E2();  // deferred actor step
 void func_00C404();  // actor kind $F8 drawing routine
-void func_00CD76();  // player 2's pipeline entry
-void func_00CD84();  // player 1's pipeline entry
-void func_00CDEA();  // banner timers of the record at A4
+void func_00CDBE();  // car physics of the record at A4
 void func_00D446();  // start step of the record at A4
 void func_00D492();  // start check of the record at A4
-void func_00D644();  // per-player step of the record at A4
-void func_00DEF6();  // catch-up step of +8 toward +0
-void func_00E082();  // per-player step of the racing state
 void func_01F618();  // pre-race screen
 void func_020A62();  // post-race scene
 void func_02147E();  // pre-race screen
-void func_023C60();  // stored-password scene
 void func_024404();  // password-entry scene

@@ -341,6 +341,15 @@ void gbus_write8(DuravurBus* bus, uint32_t address, uint8_t value) {
 
 uint16_t vdp_bus_read(void* /*context*/, uint32_t address) { return gbus_read16(&g_machine.bus, address); }
 
+const uint8_t* gbus_plain_span(uint32_t address, uint32_t bytes) {
+  const DuravurBus* bus = &g_machine.bus;
+  const uint32_t a = address & 0xFFFFFF;
+  if (a >= kRamBase) return (a & 0xFFFF) + bytes <= 0x10000 ? &g_ram[a & 0xFFFF] : nullptr;
+  if (a + bytes > kRomBufferSize) return nullptr;  // beyond ROM, or its last byte's partner
+  if ((bus->sram_enabled & bus->sram_mapped) && a <= bus->sram_end && a + bytes > bus->sram_start) return nullptr;
+  return &g_rom[a];
+}
+
 void gbus_init(DuravurBus* bus, DuravurVdp* vdp) {
   memset(bus, 0, sizeof *bus);
   bus->vdp = vdp;

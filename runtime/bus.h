@@ -196,6 +196,11 @@ void ym_timer_register_write(YmPortState* state, uint8_t value, uint64_t now);
 }
 // The VDP's DMA-source callback: gbus_read16 of g_machine's bus.
 uint16_t vdp_bus_read(void* context, uint32_t address);
+// The host bytes (guest byte order) behind `bytes` bytes read from `address`
+// when every word of the run is a plain read of work RAM or ROM that
+// gbus_read16 would answer from them; null otherwise (devices, the
+// cartridge-RAM window, a run that leaves the region). The DMA's bulk lane.
+const uint8_t* gbus_plain_span(uint32_t address, uint32_t bytes);
 
 // Initial state: record zeroed, VDP pointer set, io_version $80; also zeroes g_ym68k.
 void gbus_init(DuravurBus* bus, DuravurVdp* vdp);

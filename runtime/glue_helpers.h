@@ -190,7 +190,11 @@ void glue_wait_loop_yield();
 // swap a translated callee for a double; the product calls the callee itself.
 #ifdef GLUE_BENCH_OVERRIDES
 GuestFn glue_bench_callee(uint32_t target, GuestFn fn);
-#define GLUE_CALLEE(target) glue_bench_callee(0x##target, func_##target)
+// Nonzero while the bench counts entries or holds a double; the benchmarks
+// clear it when they hold none, so their direct calls cost what the product's do.
+extern uint8_t g_glue_bench_watch;
+#define GLUE_CALLEE(target) \
+  (__builtin_expect(g_glue_bench_watch, 1) ? glue_bench_callee(0x##target, func_##target) : func_##target)
 #else
 #define GLUE_CALLEE(target) func_##target
 #endif

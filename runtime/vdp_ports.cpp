@@ -3,7 +3,11 @@
 // word and the HV counter. Called by the bus for $C00000-$C0000F.
 #include "runtime/vdp.h"
 
+#include "runtime/bus.h"
 #include "runtime/cpu.h"
+
+#include <algorithm>
+#include <cstring>
 
 int32_t g_pending_68k_stall;
 
@@ -69,11 +73,35 @@ void dma_68k(DuravurVdp* v) {
 
   const VdpDmaReadFn read = v->dma_read;
   void* ctx = v->dma_read_ctx;
-  for (uint32_t k = 0; k < length; ++k) {
-    const uint16_t w = read(ctx, source);
-    store_by_code(v, w);
-    v->addr = uint16_t(v->addr + v->reg[15]);
-    source = (source & 0xFE0000) | ((source + 2) & 0x1FFFF);  // wraps within its 128 KiB block
+  const uint16_t step = v->reg[15];
+  const bool to_vram = (v->code & 0xF) != kCodeCramWrite && (v->code & 0xF) != kCodeVsramWrite;
+  for (uint32_t k = 0; k < length;) {
+    // The source wraps within its 128 KiB block: a run ends at the block's end.
+    const uint32_t run = std::min(length - k, (0x20000 - (source & 0x1FFFF)) >> 1);
+    const uint8_t* p = read == vdp_bus_read ? gbus_plain_span(source, run * 2) : nullptr;
+    if (p && to_vram && step == 2 && (v->addr & 1) == 0 && v->addr + 2 * run <= sizeof v->vram) {
+      // Consecutive words from an even address: VRAM holds them in the same byte order.
+      std::memcpy(&v->vram[v->addr], p, 2 * run);
+      v->addr = uint16_t(v->addr + 2 * run);
+    } else if (p && to_vram) {
+      // Plain work RAM or ROM into VRAM: the words straight from their bytes.
+      uint16_t addr = v->addr;
+      for (uint32_t i = 0; i < run; ++i, addr = uint16_t(addr + step))
+        vram_store_word(v, addr, uint16_t(p[2 * i] << 8 | p[2 * i + 1]));
+      v->addr = addr;
+    } else if (p) {
+      for (uint32_t i = 0; i < run; ++i) {
+        store_by_code(v, uint16_t(p[2 * i] << 8 | p[2 * i + 1]));
+        v->addr = uint16_t(v->addr + step);
+      }
+    } else {
+      for (uint32_t i = 0; i < run; ++i) {
+        store_by_code(v, read(ctx, (source & 0xFE0000) | ((source + 2 * i) & 0x1FFFF)));
+        v->addr = uint16_t(v->addr + step);
+      }
+    }
+    source = (source & 0xFE0000) | ((source + 2 * run) & 0x1FFFF);
+    k += run;
   }
   v->dma_busy = 0;
 }

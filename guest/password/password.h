@@ -60,13 +60,23 @@ struct PasswordEntryObject {
 struct PasswordSceneArea {
   static constexpr uint32_t vscroll_build = 0;     // long: the 256-word vertical-scroll table being built
   static constexpr uint32_t vscroll_shown = 4;     // long: the table the interrupt handlers feed to VSRAM
-  static constexpr uint32_t strip_centre = 8;      // word: position shown in the middle band
-  static constexpr uint32_t strip_marked = 10;     // word, signed: positions up to it drawn marked
-  static constexpr uint32_t strip_xoff = 0x6A;     // 16 bytes: each position's horizontal offset
-  static constexpr uint32_t hscroll_table = 0x7A;  // 256 longs: plane A / plane B scroll per line
+  static constexpr uint32_t strip_centre = 8;      // word: position shown in the middle band (the selected group)
+  static constexpr uint32_t strip_marked = 10;     // word, signed: positions up to it drawn marked (the stored group)
+  static constexpr uint32_t handler = 12;          // word: object handler, 0 select, 1 release wait
+  static constexpr uint32_t last_pad = 14;         // word: the pad byte of the last move
+  static constexpr uint32_t countdown = 16;        // word: release countdown
+  static constexpr uint32_t work = 18;             // PasswordWork: password_slot_2 and its decoded fields
+  static constexpr uint32_t strip_xoff = 0x6A;     // 16 bytes: each position's horizontal offset (the text line's terminator)
+  static constexpr uint32_t hscroll_table = 0x7A;  // 256 longs: plane A / plane B scroll per line; the entry scene's area
+  static constexpr uint32_t line_table_a = 1146;   // 256 words: a vertical-scroll table
+  static constexpr uint32_t line_table_b = 1658;   // 256 words: the other
   static constexpr uint32_t sprite_table = 0x87A;  // sprite table image, queued to VRAM $A800
   static constexpr uint32_t sprite_list = 0xB02;   // SpritePool of the refresh
   static constexpr uint32_t object_block = 3560;   // the scene's display objects
+  // While the text is laid out, the place of the display objects holds:
+  static constexpr uint32_t char_table = 3560;     // 256 bytes: the characters sent in this pass
+  static constexpr uint32_t plane_image = 3816;    // 64 x 64 cells: plane A's name table
+  static constexpr uint32_t font = 12008;          // the unpacked font
 };
 
 // PasswordDisplayArea: the display scene's work area (decomp_buffer).
@@ -106,6 +116,12 @@ void func_0248A8();  // entry scene
 void func_0249B0();  // the 16 characters as sprites
 void func_024A12();  // D2.w := x offset of position D2
 void func_024BEA();  // display scene
+// The stored-password scene (stored_scene.cpp) and the display scene (display_scene.cpp).
+void func_023C60();  // the scene: D0.w = 1 left, -1 a group taken (start_group)
+void func_02409C();  // the scene object's handler through $0240A8
+void func_024126();  // selection from start_group, password_slot_2 decoded
+void func_02414A();  // start_group := the selection
+void func_024A20();  // the progress password shown until Start
 // The entry scene and its object's input (entry_scene.cpp, entry_input.cpp).
 void func_024404();  // the scene: D0.w = 1 accepted, -1 cancelled
 void func_024628();  // state dispatch through $024632
@@ -127,15 +143,16 @@ void func_02392A();  // permuted_bits into 16 character codes
 void func_02396A();  // 16 character codes into permuted_bits
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 38> kPasswordDispatch{{
+inline constexpr std::array<DispatchEntry, 43> kPasswordDispatch{{
     {0x0234C6, func_0234C6}, {0x0234E2, func_0234E2}, {0x0234E6, func_0234E6}, {0x023586, func_023586},
     {0x023594, func_023594}, {0x0235C6, func_0235C6}, {0x02371A, func_02371A}, {0x023884, func_023884},
     {0x0238D2, func_0238D2}, {0x02392A, func_02392A}, {0x02396A, func_02396A}, {0x023A12, func_023A12},
-    {0x023BE0, func_023BE0}, {0x023BF2, func_023BF2}, {0x024158, func_024158}, {0x02429E, func_02429E},
+    {0x023BE0, func_023BE0}, {0x023BF2, func_023BF2}, {0x023C60, func_023C60}, {0x02409C, func_02409C},
+    {0x024126, func_024126}, {0x02414A, func_02414A}, {0x024158, func_024158}, {0x02429E, func_02429E},
     {0x024308, func_024308}, {0x024324, func_024324}, {0x024390, func_024390}, {0x024404, func_024404},
     {0x024628, func_024628}, {0x024686, func_024686}, {0x024704, func_024704}, {0x02470A, func_02470A},
     {0x024738, func_024738}, {0x0247A0, func_0247A0}, {0x0247BA, func_0247BA}, {0x0247BE, func_0247BE},
     {0x0247E2, func_0247E2}, {0x024804, func_024804}, {0x024834, func_024834}, {0x024850, func_024850},
     {0x024858, func_024858}, {0x0248A8, func_0248A8}, {0x0249B0, func_0249B0}, {0x024A12, func_024A12},
-    {0x024B9C, func_024B9C}, {0x024BEA, func_024BEA},
+    {0x024A20, func_024A20}, {0x024B9C, func_024B9C}, {0x024BEA, func_024BEA},
 }};

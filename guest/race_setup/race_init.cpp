@@ -165,7 +165,7 @@ l_hud:
   clr_w<kP1 + 722>(); clr_w<kP2 + 722>(); clr_w<kP1 + 728>(); clr_w<kP2 + 728>();
   clr_w<kP1 + 730>(); clr_w<kP2 + 730>();
   imm_b<kP1 + gram::pr_patterns_sent>(0xFF); imm_b<kP2 + gram::pr_patterns_sent>(0xFF);
-  imm_w<0xFF2380>(0xFFFF); imm_w<0xFF2382>(0xFFFF);
+  imm_w<gram::last_view_frame_code>(0xFFFF); imm_w<gram::last_view_frame_code_p2>(0xFFFF);
   clr_w<gram::race_vblank_toggle>(); clr_w<gram::vblank_dma_tally>(); clr_w<gram::vblank_dma_peak>(); clr_w<gram::vblank_dma_tally_p1>(); clr_w<gram::vblank_dma_tally_p2>();
   glue_set<8>(D0, glue_nz<8>(6));                                              glue_charge(8);
   m68k_write8(at3<kP1 + 724>(), glue_nz<8>(D0));                               glue_charge(12);

@@ -71,6 +71,8 @@ struct TrackRecord {
   static constexpr uint32_t lap_byte = 7, start_rotation = 18, ramp_byte = 20, steep_byte = 21, density_byte = 22,
                             spacing_byte = 23, seed = 24, track_block_ptr = 28, segment_stretch = 34,
                             curve_table_ptr = 36;
+  // Long: the motion step's table of signed curve words, indexed by the segment's curve code.
+  static constexpr uint32_t lateral_curve_table = 40;
   // Bytes in place of the players' last option bytes during a demonstration (dashboard set-up).
   static constexpr uint32_t demo_option_p1 = 136, demo_option_p2 = 137;
   // The race-screen graphics loader's fields.

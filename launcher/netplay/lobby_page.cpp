@@ -334,7 +334,7 @@ void files_window(LauncherModel* m, const LauncherTheme& th, const VantorLaunche
     const std::string mod = "(" + f.mod_name + ")";
     text(th.text_muted, mod.c_str());
     if (f.resource.description[0]) wrapped(th.text_muted, f.resource.description, 520);
-    wrapped(th.warning, f.resource.path[0] ? f.resource.path : "Not selected", 520);
+    wrapped(th.warning, f.resource.path[0] ? mod_resource_file_name(f.resource.path) : "Not selected", 520);
     if (ImGui::Button(f.resource.path[0] ? "Change file" : "Select file"))
       pick_mod_feature_resource(m, f.package_id.c_str(), f.feature_id.c_str(), f.resource, nullptr);
     ImGui::PopID();
@@ -598,8 +598,11 @@ void draw_lobby_footer(LauncherModel* m, const LauncherTheme& th, ImVec2 origin,
     if (neon_cta("##lobby_select_rom", label, ImVec2(210, kH), true, true)) lobby_pick_game_rom(m);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "The match cannot start until you select your copy of the game.");
   } else {
+    // Right-aligned in the strip: the text is wider than the 210 px place of
+    // the buttons and would be cut at the footer's edge.
     const char* waiting = "Waiting for the host to start\xE2\x80\xA6";
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + width - 210, origin.y + (kH - ImGui::GetFontSize()) / 2));
+    const float w = std::max(210.0f, ImGui::CalcTextSize(waiting).x);
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + width - w, origin.y + (kH - ImGui::GetFontSize()) / 2));
     text(th.text_muted, waiting);
   }
 }

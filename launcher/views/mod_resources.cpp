@@ -38,14 +38,6 @@ std::vector<std::string> split_filters(const char* filters) {
   return out;
 }
 
-// The last component of a path (after the last '/' or '\').
-const char* last_component(const char* path) {
-  const char* out = path;
-  for (const char* c = path; *c; ++c)
-    if (*c == '/' || *c == '\\') out = c + 1;
-  return out;
-}
-
 bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // "Open folder": the folder as a URL, then the desktop's handler (the
@@ -70,6 +62,13 @@ void open_folder(LauncherModel* model, const VantorLauncherCModResource& resourc
 }
 
 }  // namespace
+
+const char* mod_resource_file_name(const char* path) {
+  const char* out = path;
+  for (const char* c = path; *c; ++c)
+    if (*c == '/' || *c == '\\') out = c + 1;
+  return out;
+}
 
 void pick_mod_feature_resource(LauncherModel* model, const char* package_id, const char* feature_id,
                                const VantorLauncherCModResource& resource, ModResourceDone done) {
@@ -178,7 +177,7 @@ void draw_mod_feature_files(LauncherModel* model, const LauncherTheme& theme, co
     ImGui::PopStyleColor();
     // 2.4 The chosen path's last component; the whole path on hover.
     if (has_path) {
-      ImGui::TextColored(to_imvec4(theme.text_muted), "%s", last_component(r.path));
+      ImGui::TextColored(to_imvec4(theme.text_muted), "%s", mod_resource_file_name(r.path));
       if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", r.path);
     }
     // 2.5 Choose or change.

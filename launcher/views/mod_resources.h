@@ -32,6 +32,10 @@ void pick_mod_feature_resource(LauncherModel* model, const char* package_id, con
 void prompt_missing_mod_resources(LauncherModel* model, std::string package_id, std::string feature_id,
                                   int first_index);
 
+// How a chosen resource is named on screen: the last component of its path
+// (after the last '/' or '\').
+const char* mod_resource_file_name(const char* path);
+
 // The "Files" section of a feature's detail pane: each resource with its
 // state, its path and its buttons. Nothing when the feature has none or the
 // provider lacks resource_count, resource_get or resource_set.

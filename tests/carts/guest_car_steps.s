@@ -2,7 +2,8 @@
 | level update, the car step (handler sequence, lateral limit, track-object
 | contact) and the two car update chains, each at its guest address with its
 | calls at their sites (`site` marks where one must stand). The race
-| random step at $00445A is the race field's (race_rng_445a.inc).
+| random step at $00445A is the race field's (race_rng_445a.inc), the counter
+| slots are the car events cartridge's too (counter_slots_8bc8.inc).
 |
 | Stand-ins: the sound request ($025114) and the banner's message start
 | ($0102DC) return at once; the car-table position ($009408), the two
@@ -90,45 +91,7 @@ handler_\n:
 
 | ---------------------------------------------------------------- counter slots
 
-.macro slot deduction, counter
-        movem.w d1-d2,-(sp)
-        move.b  \deduction(a4),d1
-        lsl.w   #2,d0
-        sub.b   d1,d0
-        bmi.s   levels
-        move.b  \counter(a4),d2
-        lsl.w   #1,d0
-        add.b   d0,d2
-        bcc.s   1f
-        move.w  #0xFFFF,d2
-1:      move.b  d2,\counter(a4)
-.endm
-
-        at 0x8BC8
-slot_0: slot    665, 260
-        bra.s   levels
-        site    0x8BEA
-        slot    666, 261
-        bra.s   levels
-        site    0x8C0C
-        slot    667, 262
-        bra.s   levels
-        site    0x8C2E
-        slot    667, 263
-
-        site    0x8C4E
-levels: clr.w   d2
-        move.w  #3,d1
-        .irp k, 0, 1, 2, 3
-        move.b  260+\k(a4),d0
-        rol.b   #2,d0
-        and.w   d1,d0
-        move.b  d0,264+\k(a4)
-        add.w   d0,d2
-        .endr
-        move.b  d2,743(a4)
-        movem.w (sp)+,d1-d2
-        rts
+        .include "counter_slots_8bc8.inc"
 
 | ---------------------------------------------------------------- handler table
 

@@ -1306,48 +1306,7 @@ characters:
 
 | ---------------------------------------------------------------- password objects
 
-        at 0x0240B0
-f_0240b0:
-        andi.w  #0x00FF,d0
-        cmp.w   14(a4),d0
-        beq.s   1f
-        subq.w  #1,16(a4)
-        bne.s   1f
-        subq.w  #1,12(a4)
-1:      clr.w   d0
-        rts
-
-| The selected track group +8 (0..15, clamped); Start -1, A/B/C 1.
-f_0240c8:
-        andi.w  #0x00FF,d0
-        beq.s   9f
-        move.w  d0,14(a4)
-        move.w  8(a4),d1
-        btst    #0,d0
-        beq.s   1f
-        tst.w   d1
-        beq.s   9f
-        subq.w  #1,d1
-        bra.s   8f
-1:      btst    #1,d0
-        beq.s   2f
-        cmpi.w  #15,d1
-        beq.s   9f
-        addq.w  #1,d1
-        bra.s   8f
-2:      btst    #7,d0
-        beq.s   3f
-        move.w  #0xFFFF,d0
-        rts
-3:      andi.b  #0x70,d0
-        beq.s   9f
-        move.w  #1,d0
-        rts
-8:      addq.w  #1,12(a4)
-        move.w  #2,16(a4)
-        move.w  d1,8(a4)
-9:      clr.w   d0
-        rts
+        .include "stored_handlers_240b0.inc"
 
         .include "entry_results_2464a.inc"
 

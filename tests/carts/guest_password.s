@@ -15,7 +15,11 @@
 | $024834, the key grid at $024710), the starting characters ($024850),
 | the entry scene's refresh and draw ($024858, $0248A8), the character row
 | ($0249B0, $024A12) and the display scene's refresh and draw ($024B9C,
-| $024BEA). The release wait, the refusal handler and the two result stubs
+| $024BEA). The stored-password scene ($023C60) with its dispatch
+| ($02409C, the handler table at $0240A8), start ($024126) and store
+| ($02414A); its object's two handlers ($0240B0, $0240C8) are shared with
+| the menu-object cartridge (stored_handlers_240b0.inc). The password
+| display scene ($024A20). The release wait, the refusal handler and the two result stubs
 | of the entry object ($02464A, $024650, $024656, $02483A) are shared with
 | the menu-object cartridge (entry_results_2464a.inc, entry_release_2483a.inc).
 |
@@ -651,6 +655,329 @@ copy_in:                                | $023BF2
 1:      move.b  (a1)+,0(a0,d0.w)
         addq.w  #1,d0
         dbra    d7,1b
+        rts
+
+| ---------------------------------------------------------------- stored-password scene
+
+| vram_write D5: the VRAM write command for byte address D5 x 32 (16-bit)
+| to the control port (D0, D1 changed).
+.macro vram_write
+        moveq   #0,d0
+        move.w  d5,d0
+        lsl.w   #5,d0
+        move.l  d0,d1
+        andi.l  #0x3FFF,d0
+        swap    d0
+        ori.l   #0x40000000,d0
+        rol.w   #2,d1
+        andi.l  #3,d1
+        or.l    d1,d0
+        move.l  d0,4(a6)
+.endm
+
+        at 0x23C60
+stored_scene:
+        move.l  a4,-(a7)
+        expect  0x23C62
+        jsr     (0x0014FC).l
+        frame_wait
+        andi.w  #0xFFBF,(REG1).l
+        move.w  (REG1).l,4(a6)
+        move    #0x2700,sr
+        expect  0x23C8E
+        jsr     (0x01F508).l
+        movea.l (a7)+,a4
+        expect  0x23C96
+        bsr.w   stored_start
+        | The build, again after a cancelled entry.
+        expect  0x23C9A
+stored_build:
+        move.l  a4,-(a7)
+        move.w  #0x4EF9,(0xFF01EA).l
+        move.l  #0x023C04,(0xFF01EC).l
+        move.w  #0x4EF9,(0xFFF9FE).l
+        move.l  #0x023C54,(0xFFFA00).l
+        move.w  #0x8B03,4(a6)
+        move.w  #0x8B03,(0xFF011C).l
+        move.w  #0x8C00,4(a6)
+        move.w  #0x8C00,(0xFF011E).l
+        expect  0x23CDC
+        jsr     (0x001372).l
+        clr.w   (TILE_CUR)(a3)
+        lea     (DECOMP).l,a4
+        expect  0x23CEC
+        bsr.w   bg_picture
+        lea     (0x0BBBB2).l,a0
+        move.w  #0xE000,d0
+        move.w  #0x2000,d5
+        move.w  #4,d6
+        move.w  #4,d7
+        expect  0x23D06
+        bsr.w   add_picture
+        | Plane A's image: 2,049 longs of the first small glyph's tile.
+        movea.l (a7),a4
+        lea     3560(a4),a2
+        movea.l a2,a0
+        adda.w  #256,a0
+        move.w  (TILE_CUR)(a3),d0
+        swap    d0
+        move.w  (TILE_CUR)(a3),d0
+        move.w  #2048,d7
+1:      move.l  d0,(a0)+
+        dbra    d7,1b
+        | Small font: one tile a character, rows 10 to 25 from column 0.
+        move.l  a2,-(a7)
+        lea     (0x0B68CE).l,a0
+        lea     8448(a2),a1
+        expect  0x23D36
+        jsr     (0x004512).l
+        movea.l (a7)+,a2
+        move.w  (0xFF22F8).l,d5
+        vram_write
+        movea.l a2,a1
+        adda.l  #8448,a1
+        adda.l  8(a1),a1
+        move.w  #0,d4
+        move.w  #10,d3
+        lea     (0x0232A0).l,a0
+        move.w  #15,d7
+small_line:
+        move.w  #0,d6
+small_next:
+        move.b  (a0)+,d0
+        cmpi.b  #0x20,d0
+        blt.w   small_end
+        | Known: searched from the last entry down.
+        lea     0(a2,d4.w),a4
+        move.w  d4,d1
+        bra.w   2f
+1:      cmp.b   -(a4),d0
+        beq.w   small_put
+2:      dbra    d1,1b
+        | New: its glyph to the next tile.
+        move.b  d0,0(a2,d4.w)
+        move.w  d4,d1
+        addi.w  #1,d4
+        andi.w  #0x00FF,d0
+        subi.w  #0x20,d0
+        lsl.w   #5,d0
+        lea     0(a1,d0.w),a4
+        .rept   8
+        move.l  (a4)+,(a6)
+        .endr
+        addq.w  #1,(0xFF22F8).l
+small_put:
+        add.w   d5,d1
+        move.w  (ROW_BYTES).l,d2
+        mulu.w  d3,d2
+        add.w   d6,d2
+        addi.w  #256,d2
+        move.w  d1,0(a2,d2.w)
+        addi.w  #2,d6
+        bra.w   small_next
+small_end:
+        addi.w  #1,d3
+        dbra    d7,small_line
+        | Large font: two tiles a character, rows 0 to 31 from column 32.
+        move.l  a2,-(a7)
+        lea     (0x0BEBBE).l,a0
+        lea     8448(a2),a1
+        expect  0x23E06
+        jsr     (0x004512).l
+        movea.l (a7)+,a2
+        move.w  (0xFF22F8).l,d5
+        vram_write
+        movea.l a2,a1
+        adda.l  #8448,a1
+        adda.l  8(a1),a1
+        move.w  #0,d4
+        move.w  #0,d3
+        lea     (0x0232A0).l,a0
+        move.w  #15,d7
+large_line:
+        move.w  #64,d6
+large_next:
+        move.b  (a0)+,d0
+        cmpi.b  #0x20,d0
+        blt.w   large_end
+        lea     0(a2,d4.w),a4
+        move.w  d4,d1
+        bra.w   2f
+1:      cmp.b   -(a4),d0
+        beq.w   large_put
+2:      dbra    d1,1b
+        move.b  d0,0(a2,d4.w)
+        move.w  d4,d1
+        addi.w  #1,d4
+        andi.w  #0x00FF,d0
+        subi.w  #0x20,d0
+        lsl.w   #6,d0
+        lea     0(a1,d0.w),a4
+        .rept   16
+        move.l  (a4)+,(a6)
+        .endr
+        addi.w  #2,(0xFF22F8).l
+large_put:
+        add.w   d1,d1
+        add.w   d5,d1
+        move.w  (ROW_BYTES).l,d2
+        mulu.w  d3,d2
+        add.w   d6,d2
+        addi.w  #256,d2
+        move.w  d1,0(a2,d2.w)
+        addi.w  #1,d1
+        add.w   (ROW_BYTES).l,d2
+        move.w  d1,0(a2,d2.w)
+        addi.w  #2,d6
+        bra.w   large_next
+        | A line's terminator kept at area + 106 + line.
+large_end:
+        movea.l (a7),a4
+        move.w  #15,d2
+        sub.w   d7,d2
+        move.b  d0,106(a4,d2.w)
+        addi.w  #2,d3
+        dbra    d7,large_line
+        | Palette lines 1 and 2 (1,025 longs: one past the first half).
+        movea.l a2,a0
+        adda.w  #256,a0
+        move.l  #1024,d7
+1:      move.l  (a0),d0
+        ori.l   #0x40004000,d0
+        move.l  d0,4096(a0)
+        ori.l   #0x20002000,(a0)+
+        dbra    d7,1b
+        movea.l a2,a0
+        adda.w  #256,a0
+        move.l  #0x1000,d0
+        move.l  #0xC000,d1
+        expect  0x23F2C
+        jsr     (0x0010EC).l
+        movea.l (a7)+,a4
+        | The sprite art; an unpack ending at or past $1000000 stops here.
+        lea     (0x0BC5B2).l,a0
+        lea     3560(a4),a1
+        expect  0x23F3E
+        jsr     (0x004512).l
+        move.l  a1,d0
+        andi.l  #0xFF000000,d0
+        beq.s   1f
+        move.l  #0xC0000000,4(a6)
+        move.w  #0x0E00,(a6)
+        expect  0x23F5A
+        illegal
+1:      lea     3560(a4),a0
+        expect  0x23F60
+        bsr.w   0x2088C
+        lea     1146(a4),a0
+        move.l  a0,(a4)
+        lea     1658(a4),a0
+        move.l  a0,4(a4)
+        move.w  #0,12(a4)
+        move.w  d5,-(a7)
+        expect  0x23F7A
+        bsr.w   refresh_stored
+        move.w  (a7)+,d5
+        clr.w   (VBLANK).l
+        move    #0x2500,sr
+        frame_wait
+        ori.w   #0x0040,(REG1).l
+        move.w  (REG1).l,4(a6)
+        move    #0x2300,sr
+        movem.l a0-a4,-(a7)
+        move.w  d5,-(a7)
+        move.w  #1,d1
+        moveq   #15,d0
+        lea     (PALETTE).l,a4
+        lea     (0x0AAFAA).l,a0
+        lea     (0x0AAFEA).l,a1
+        lea     (0x0AAFCA).l,a2
+        lea     (0x0BC592).l,a3
+        expect  0x23FDA
+        jsr     (0x001680).l
+        move.w  (a7)+,d5
+        movem.l (a7)+,a0-a4
+        | Once a frame: pad 1 to the object's handler, then the refresh.
+stored_frame:
+        frame_wait
+        move.w  d5,-(a7)
+        move.l  a4,-(a7)
+        clr.w   d0
+        move.b  (0xFF1BA9).l,d0
+        expect  0x24004
+        bsr.w   stored_dispatch
+        movea.l (a7)+,a4
+        move.w  (a7)+,d5
+        move.w  d0,-(a7)
+        expect  0x2400E
+        bsr.w   refresh_stored
+        move.w  (a7)+,d0
+        beq.s   stored_frame
+        bgt.s   stored_exit
+        | Start: a group up to the stored one at once, else the entry scene.
+        move.w  8(a4),d0
+        lea     (SLOT2-RAM)(a3),a1
+        cmp.w   58(a4),d0
+        ble.s   stored_take
+        move.l  a4,-(a7)
+        lea     122(a4),a4
+        expect  0x2402C
+        bsr.w   entry_scene
+        movea.l (a7)+,a4
+        tst.w   d0
+        bmi.w   stored_build
+        lea     (SLOT2-RAM)(a3),a1
+        expect  0x2403C
+        jsr     (0x023BE0).l
+        expect  0x24042
+        bsr.w   stored_store
+        move.w  #-1,d0
+        rts
+stored_take:
+        expect  0x2404C
+        bsr.w   stored_store
+        move.w  #-1,d0
+stored_exit:
+        move.w  d0,-(a7)
+        expect  0x24056
+        jsr     (0x0014FC).l
+        andi.w  #0xFFBF,(REG1).l
+        move.w  (REG1).l,4(a6)
+        move    #0x2700,sr
+        default_pair
+        expect  0x24094
+        bsr.w   0x1F508
+        move.w  (a7)+,d0
+        rts
+
+        expect  0x2409C
+stored_dispatch:
+        move.w  12(a4),d1
+        lsl.w   #2,d1
+        movea.l stored_handlers(pc,d1.w),a0
+        jmp     (a0)
+        expect  0x240A8
+stored_handlers:
+        .long   0x0240C8, 0x0240B0
+
+        .include "stored_handlers_240b0.inc"
+
+        at 0x24126
+stored_start:
+        move.w  (0xFF16C4).l,8(a4)
+        lea     18(a4),a0
+        lea     (SLOT2).l,a1
+        expect  0x24138
+        bsr.w   copy_in
+        expect  0x2413C
+        bsr.w   decode
+        move.w  58(a4),d0
+        move.w  d0,10(a4)
+        rts
+
+        expect  0x2414A
+stored_store:
+        move.w  8(a4),(0xFF16C4).l
         rts
 
 | ---------------------------------------------------------------- stored-password refresh
@@ -1368,6 +1695,95 @@ char_x:
         andi.w  #0x00FC,d2
         lsl.w   #2,d2
         add.w   d3,d2
+        rts
+
+| ---------------------------------------------------------------- password display scene
+
+        expect  0x24A20
+display_scene:
+        lea     (DECOMP).l,a4
+        move.l  a4,-(a7)
+        move.w  #0x4EF9,(0xFF01EA).l
+        move.l  #0x01E722,d0
+        move.l  d0,(0xFF01EC).l
+        move.w  #0x4EF9,(0xFFF9FE).l
+        move.l  #0x01E762,d0
+        move.l  d0,(0xFFFA00).l
+        expect  0x24A50
+        jsr     (0x01F508).l
+        move.w  #0x8B03,4(a6)
+        move.w  #0x8B03,(0xFF011C).l
+        move.w  #0x8C00,4(a6)
+        move.w  #0x8C00,(0xFF011E).l
+        expect  0x24A72
+        jsr     (0x001372).l
+        clr.w   (TILE_CUR)(a3)
+        lea     (DECOMP).l,a4
+        expect  0x24A82
+        bsr.w   bg_picture
+        lea     (DECOMP).l,a4
+        lea     (0x0AB9C6).l,a0
+        move.w  #0x2000,d5
+        move.w  #4,d6
+        move.w  #9,d7
+        move.w  #0xE000,d0
+        expect  0x24AA2
+        bsr.w   add_picture
+        movea.l (a7)+,a4
+        | The sprite art; an unpack ending at or past $1000000 stops here.
+        lea     (0x0AC0C6).l,a0
+        lea     1566(a4),a1
+        expect  0x24AB2
+        jsr     (0x004512).l
+        move.l  a1,d0
+        andi.l  #0xFF000000,d0
+        beq.s   1f
+        move.l  #0xC0000000,4(a6)
+        move.w  #0x0E00,(a6)
+        expect  0x24ACE
+        illegal
+1:      lea     1566(a4),a0
+        expect  0x24AD4
+        bsr.w   0x2088C
+        | The progress encoded with the next track, drawn once.
+        move.w  (TRACK-RAM)(a3),d0
+        addq.w  #1,d0
+        movea.l a4,a0
+        move.l  a0,-(a7)
+        move.w  d5,-(a7)
+        expect  0x24AE4
+        bsr.w   encode
+        move.w  (a7)+,d5
+        expect  0x24AEA
+        bsr.w   display_refresh
+        clr.w   (VBLANK).l
+        move    #0x2500,sr
+        frame_wait
+        ori.w   #0x0040,(REG1).l
+        move.w  (REG1).l,4(a6)
+        movem.l a0-a4,-(a7)
+        move.w  #1,d1
+        move.w  #15,d0
+        lea     (PALETTE).l,a4
+        lea     (0x0AAFAA).l,a0
+        lea     (0x0AC066).l,a1
+        lea     (0x0AC086).l,a2
+        lea     (0x0AC0A6).l,a3
+        expect  0x24B44
+        jsr     (0x001680).l
+        movem.l (a7)+,a0-a4
+        | Until Start is held on pad 1.
+display_wait:
+        frame_wait
+        move.b  (0xFF1BA9).l,d0
+        andi.b  #0x80,d0
+        beq.s   display_wait
+        movea.l (a7)+,a0
+        expect  0x24B6E
+        jsr     (0x0014FC).l
+        frame_wait
+        andi.w  #0xFFBF,(REG1).l
+        move.w  (REG1).l,4(a6)
         rts
 
 | ---------------------------------------------------------------- display scene's refresh and draw

@@ -42,6 +42,40 @@
         .equ DIRTY_P2,   0xFF2349
         .equ P1_PATTERNS, 0xFF1BA0
 
+        .equ OBJ_WORD,   0xFF1800
+        .equ OBJ_PARAM,  0xFF1802
+        .equ OBJ_CURSOR, 0xFF1808
+        .equ OBJ_ARG,    0xFF187E
+        .equ OBJ_TABLE,  0xFF2222
+        .equ KIND,       0xFF187C
+        .equ REQ_MODE,   0xFF242A
+        .equ REQ_WORDS,  0xFF17F0
+        .equ OBJECTS,    0xFF2736
+        .equ PART_TABLE, 0xFF2B36
+        .equ DRAW_REQ,   0xFF22EE
+        .equ SPLIT_LINE, 0xFF23BC
+        .equ TRACK_PTR,  0xFF241C
+        .equ DESC_PTR,   0xFF16A6
+        .equ EVENT_WORD, 0xFF17C2
+        .equ EVENT_ARG,  0xFF1806
+        .equ EVENT_POS,  0xFF180E
+        .equ EVENT_FRAC, 0xFF1810
+        .equ EVENT_COPY, 0xFF1892
+        .equ EVENT_TABLE, 0xFF2226
+        .equ WINDOW_DMA, 0xFF233C
+        .equ WINDOW_DMA_P2, 0xFF2342
+        .equ PATTERN_REQ, 0xFF2350
+        .equ PATTERN_REQ_P2, 0xFF235C
+        .equ LAST_CODE,  0xFF2380
+        .equ LAST_CODE_P2, 0xFF2382
+        .equ START_STATE, 0xFF23C1
+        .equ D1_WORD,    0xFF17E6
+        .equ BLOCK_DMA,  0xFF23A6
+        .equ BLOCK_DMA_P2, 0xFF23AC
+        .equ WINDOW_MARK_P2, 0xFF234C
+        .equ P1,         0xFF18CA
+        .equ P2,         0xFF1D22
+        .equ RECORD,     0xFFF000
         .include "cart.inc"
 
         .text
@@ -343,6 +377,258 @@ ed_place:
         at 0x9F8E
 ed_table:
 
+| ---------------------------------------------------------------- object passes and actor requests
+
+| The next instruction's guest address, reached by the code before it.
+.macro expect addr
+        .org \addr
+.endm
+
+        at 0xA41C
+object_lookup:
+        move.w  d1,d7
+        andi.w  #0x00FF,d7
+        lea     (OBJECTS-RAM)(a3),a0
+        lsl.w   #4,d7
+        lea     0(a0,d7.w),a0
+        move.b  (a0),d1
+        move.w  2(a0),d4
+        move.w  #2,d5
+        move.w  #5,d7
+        rts
+
+| An object pass requesting through \request.
+.macro object_pass request
+        clr.w   d4
+        move.w  #5,d5
+        move.w  #4,d7
+        move.w  (OBJ_WORD-RAM)(a3),d1
+        move.w  d1,d2
+        andi.w  #0xFF00,d2
+        lsr.w   #8,d2
+        move.w  d2,(KIND-RAM)(a3)
+        cmpi.w  #0x81,d2
+        bne.s   1f
+        bsr.w   object_lookup
+1:      cmpi.w  #0x86,d2
+        bne.s   2f
+        bsr.w   object_lookup
+2:      move.w  d5,(REQ_MODE-RAM)(a3)
+        move.w  d1,(OBJ_PARAM-RAM)(a3)
+        ext.w   d1
+        asl.w   d7,d1
+        move.w  (OBJ_CURSOR-RAM)(a3),d0
+        movea.l (OBJ_TABLE-RAM)(a3),a0
+        move.w  d0,d6
+        add.w   d6,d6
+        move.w  0(a0,d6.w),d7
+        bmi.s   3f
+        move.w  (OBJ_ARG-RAM)(a3),d2
+        bsr.w   \request
+3:      rts
+.endm
+
+        expect  0xA43C
+object_pass_p1:
+        object_pass actor_request_p1
+        expect  0xA492
+object_pass_p2:
+        object_pass actor_request_p2
+
+| ---------------------------------------------------------------- view tile window drivers
+
+        at 0xA544
+window_driver_p1:
+        move.w  (EVENT_WORD-RAM)(a3),d0
+        move.w  d0,d1
+        ext.w   d0
+        move.w  d0,(COLUMN_BIAS-RAM)(a3)
+        andi.w  #0xFFFC,(COLUMN_BIAS-RAM)(a3)
+        move.w  d1,d2
+        andi.w  #3,d1
+        move.w  d1,(TILE_SELECT-RAM)(a3)
+        andi.w  #0xFF00,d2
+        move.w  d2,(BASE_WORD-RAM)(a3)
+        move.w  (EVENT_POS-RAM)(a3),d0
+        move.w  d0,(EVENT_COPY-RAM)(a3)
+        move.w  (EVENT_FRAC-RAM)(a3),d2
+        move.w  (EVENT_ARG-RAM)(a3),d1
+        movea.l (EVENT_TABLE-RAM)(a3),a0
+        move.w  d0,d6
+        add.w   d6,d6
+        move.w  0(a0,d6.w),d7
+        bmi.w   wd1_return
+        tst.w   (TILE_SELECT-RAM)(a3)
+        bne.w   wd1_request
+        clr.w   (WINDOW_DMA-RAM)(a3)
+        tst.w   (BASE_WORD-RAM)(a3)
+        beq.w   wd1_mode
+        clr.w   (PATTERN_REQ-RAM)(a3)
+        move.w  (P1+54-RAM)(a3),d0
+        asr.w   #6,d0
+        andi.w  #0x003C,d0
+        lea     0x0E3064,a1
+        lea     0x00A854,a0
+        adda.w  2(a0,d0.w),a1
+        move.w  0(a0,d0.w),d0
+        addi.w  #0x0020,d0
+        move.w  (LAST_CODE-RAM)(a3),d1
+        move.w  d1,(FRAME_CODE-RAM)(a3)
+        cmp.w   d1,d0
+        beq.w   1f
+        move.w  d0,(LAST_CODE-RAM)(a3)
+        move.w  d0,(FRAME_CODE-RAM)(a3)
+        move.l  a1,d1
+        lsr.l   #1,d1
+        move.w  #0x9500,d0
+        move.b  d1,d0
+        swap    d0
+        lsr.l   #8,d1
+        move.w  #0x9600,d0
+        move.b  d1,d0
+        lsr.l   #8,d1
+        andi.w  #0x007F,d1
+        ori.w   #0x9700,d1
+        lea     (WINDOW_DMA-RAM)(a3),a1
+        move.l  d0,(a1)+
+        move.w  d1,(a1)+
+1:      move.w  #0x00E0,d0
+        swap    d0
+        move.w  #0x00E8,d0
+        move.w  (BASE_WORD-RAM)(a3),d1
+        asr.w   #8,d1
+        asr.w   #2,d1
+        neg.w   d1
+        move.w  #0x014E,d2
+        tst.w   (TWO_PLAYER-RAM)(a3)
+        beq.s   2f
+        move.w  #0x00E6,d2
+2:      add.w   d2,d1
+        swap    d1
+        move.w  d2,d1
+        move.w  #0x0112,d2
+        swap    d2
+        move.w  #0x0126,d2
+        expect  0xA630
+        bsr.w   window_entries
+        bra.w   wd1_return
+wd1_mode:
+        tst.w   (P1+722-RAM)(a3)
+        bne.s   wd1_request
+        cmpi.w  #2,(P1+26-RAM)(a3)
+        beq.s   wd1_clear
+        cmpi.b  #12,(START_STATE-RAM)(a3)
+        beq.s   wd1_request
+        move.w  (P1+728-RAM)(a3),d0
+        bne.w   mode1_p1
+        move.w  (P1+730-RAM)(a3),d0
+        bne.w   mode2_p1
+        bra.w   mode3_p1
+wd1_request:
+        expect  0xA662
+        bsr.w   descriptor_request_p1
+wd1_return:
+        rts
+wd1_clear:
+        bsr.w   descriptor_request_p1
+        bra.w   tile_clear
+
+        expect  0xA670
+window_driver_p2:
+        move.w  (EVENT_WORD-RAM)(a3),d0
+        move.w  d0,d1
+        ext.w   d0
+        andi.w  #0xFFFC,d0
+        move.w  d0,(COLUMN_BIAS-RAM)(a3)
+        move.w  d1,d2
+        andi.w  #3,d1
+        move.w  d1,(TILE_SELECT-RAM)(a3)
+        andi.w  #0xFF00,d2
+        move.w  d2,(BASE_WORD-RAM)(a3)
+        move.w  (EVENT_POS-RAM)(a3),d0
+        move.w  d0,(EVENT_COPY-RAM)(a3)
+        move.w  (EVENT_FRAC-RAM)(a3),d2
+        move.w  (EVENT_ARG-RAM)(a3),d1
+        movea.l (EVENT_TABLE-RAM)(a3),a0
+        move.w  d0,d6
+        add.w   d6,d6
+        move.w  0(a0,d6.w),d7
+        bmi.w   wd2_return
+        cmpi.w  #1,(TILE_SELECT-RAM)(a3)
+        bne.w   wd2_request
+        clr.w   (PATTERN_REQ_P2-RAM)(a3)
+        clr.w   (WINDOW_DMA_P2-RAM)(a3)
+        tst.w   (BASE_WORD-RAM)(a3)
+        beq.w   wd2_mode
+        move.w  (P2+54-RAM)(a3),d0
+        asr.w   #6,d0
+        andi.w  #0x003C,d0
+        lea     0x0E3064,a1
+        lea     0x00A854,a0
+        adda.w  2(a0,d0.w),a1
+        move.w  0(a0,d0.w),d0
+        addi.w  #0x0020,d0
+        move.w  (LAST_CODE_P2-RAM)(a3),d1
+        move.w  d1,(FRAME_CODE-RAM)(a3)
+        cmp.w   d1,d0
+        beq.w   1f
+        move.w  d0,(LAST_CODE_P2-RAM)(a3)
+        move.w  d0,(FRAME_CODE-RAM)(a3)
+        move.l  a1,d1
+        lsr.l   #1,d1
+        move.w  #0x9500,d0
+        move.b  d1,d0
+        swap    d0
+        lsr.l   #8,d1
+        move.w  #0x9600,d0
+        move.b  d1,d0
+        lsr.l   #8,d1
+        andi.w  #0x007F,d1
+        ori.w   #0x9700,d1
+        lea     (WINDOW_DMA_P2-RAM)(a3),a1
+        move.l  d0,(a1)+
+        move.w  d1,(a1)+
+1:      move.w  #0x00E0,d0
+        swap    d0
+        move.w  #0x00E8,d0
+        move.w  (BASE_WORD-RAM)(a3),d1
+        asr.w   #8,d1
+        asr.w   #2,d1
+        neg.w   d1
+        move.w  #0x014E,d2
+        add.w   d2,d1
+        swap    d1
+        move.w  d2,d1
+        move.w  #0x014C,d2
+        swap    d2
+        move.w  #0x0160,d2
+        expect  0xA752
+        bsr.w   window_entries
+        sf      (DIRTY_P2-RAM)(a3)
+        bra.s   wd2_return
+wd2_mode:
+        tst.w   (P2+722-RAM)(a3)
+        bne.s   wd2_request
+        cmpi.w  #2,(P2+26-RAM)(a3)
+        beq.s   wd2_clear
+        cmpi.b  #12,(START_STATE-RAM)(a3)
+        beq.s   wd2_request
+        move.w  (P2+728-RAM)(a3),d0
+        bne.w   mode1_p2
+        move.w  (P2+730-RAM)(a3),d0
+        bne.w   mode2_p2
+        expect  0xA782
+        bsr.w   mode3_p2
+wd2_return:
+        rts
+wd2_request:
+        bsr.w   descriptor_request_p2
+        rts
+wd2_clear:
+        bsr.w   descriptor_request_p2
+        bra.w   tile_clear
+        expect  0xA796
+
 | ---------------------------------------------------------------- view window sprite entries
 
 | One SpriteEntry written downward at A0: horizontal \x, attributes D2,
@@ -408,6 +694,34 @@ window_entries:
 we_clear:
         bsr.w   tile_clear
         rts
+
+| ---------------------------------------------------------------- view resets
+
+        at 0xA896
+view_reset_p1:
+        move.w  #0x8000,(WINDOW_MARK-RAM)(a3)
+        move.w  #0x8000,(PRIORITY-RAM)(a3)
+        move.w  #0x0080,(D1_WORD-RAM)(a3)
+        move.w  #0x00C6,d3
+        tst.w   (TWO_PLAYER-RAM)(a3)
+        beq.s   1f
+        move.w  #0x005E,d3
+1:      move.w  d3,(DRAW_ORIGIN-RAM)(a3)
+        move.w  d3,(LINE_WORD-RAM)(a3)
+        clr.w   (STEP_WORD-RAM)(a3)
+        rts
+
+        expect  0xA8C4
+view_reset_p2:
+        move.w  #0x8000,(WINDOW_MARK_P2-RAM)(a3)
+        move.w  #0x8000,(PRIORITY-RAM)(a3)
+        move.w  #0x0080,(D1_WORD-RAM)(a3)
+        move.w  #0x005E,d3
+        move.w  d3,(DRAW_ORIGIN-RAM)(a3)
+        move.w  d3,(LINE_WORD-RAM)(a3)
+        clr.w   (STEP_WORD-RAM)(a3)
+        rts
+        expect  0xA8E8
 
 | ---------------------------------------------------------------- tile buffer clear and first composer
 
@@ -510,6 +824,53 @@ tc_player2:
         adda.w  d4,a0
 .endm
 
+| ---------------------------------------------------------------- view mode entry 1
+
+        at 0xA940
+mode1_p1:
+        bsr.w   view_reset_p1
+        lea     (PATTERN_REQ-RAM)(a3),a4
+        andi.w  #0x000F,d0
+        beq.w   fill_middle
+        subq.w  #1,d0
+        add.w   d0,d0
+        move.w  mode1_images(pc,d0.w),d6
+        move.w  d6,d7
+        move.w  (LAST_CODE-RAM)(a3),d5
+        addi.w  #0x0040,d7
+        move.w  d5,(FRAME_CODE-RAM)(a3)
+        cmp.w   d5,d7
+        bne.s   1f
+        rts
+1:      move.w  d7,(LAST_CODE-RAM)(a3)
+        move.w  d7,(FRAME_CODE-RAM)(a3)
+        clr.w   d7
+        bra.s   composer1
+        expect  0xA978
+| $00A978: the entry's image words, left to the fixtures.
+mode1_images:
+
+        at 0xA9B2
+mode1_p2:
+        bsr.w   view_reset_p2
+        lea     (PATTERN_REQ_P2-RAM)(a3),a4
+        andi.w  #0x000F,d0
+        beq.w   fill_middle
+        subq.w  #1,d0
+        add.w   d0,d0
+        move.w  mode1_images(pc,d0.w),d6
+        move.w  d6,d7
+        move.w  (LAST_CODE_P2-RAM)(a3),d5
+        addi.w  #0x0040,d7
+        move.w  d5,(FRAME_CODE-RAM)(a3)
+        cmp.w   d5,d7
+        bne.s   1f
+        rts
+1:      move.w  d7,(LAST_CODE_P2-RAM)(a3)
+        move.w  d7,(FRAME_CODE-RAM)(a3)
+        move.w  #0x003A,d7
+        expect  0xA9EA
+
         at 0xA9EA
 composer1:
         movem.w d5-d7,-(a7)
@@ -534,6 +895,47 @@ composer1:
         suba.w  d5,a0
         dbf     d7,4b
         rts
+
+| ---------------------------------------------------------------- view mode entry 2
+
+| Entry 2 of a player: \reset, pattern request \request, D4 \tiles, block
+| DMA record \dma, last frame code \last.
+.macro mode2_head reset, request, tiles, dma, last
+        lea     0x0000ABB0,a1
+        bsr.w   \reset
+        lea     (\request-RAM)(a3),a4
+        move.w  #\tiles,d4
+        lea     (\dma-RAM)(a3),a0
+        clr.w   (a0)
+        move.w  (\last-RAM)(a3),d5
+        move.w  d0,d1
+        bpl.w   1f
+        neg.w   d0
+1:      subq.w  #1,d0
+        not.w   d1
+        andi.w  #0x0800,d1
+        lsl.w   #2,d0
+        move.w  0(a1,d0.w),d6
+        eor.w   d1,d6
+        move.w  d6,d7
+        addi.w  #0x0060,d7
+        move.w  d5,(FRAME_CODE-RAM)(a3)
+        cmp.w   d5,d7
+        beq.w   window_sprites
+        move.w  d7,(\last-RAM)(a3)
+        move.w  d7,(FRAME_CODE-RAM)(a3)
+.endm
+
+        at 0xAB02
+mode2_p1:
+        mode2_head view_reset_p1, PATTERN_REQ, 0x018F, BLOCK_DMA, LAST_CODE
+        clr.w   d7
+        bra.s   select_composer
+        expect  0xAB52
+mode2_p2:
+        mode2_head view_reset_p2, PATTERN_REQ_P2, 0x0197, BLOCK_DMA_P2, LAST_CODE_P2
+        move.w  #0x003A,d7
+        expect  0xABA2
 
         at 0xABA2
 select_composer:
@@ -642,6 +1044,26 @@ composer2:
         dbf     d7,5b
         rts
 
+| ---------------------------------------------------------------- view mode entry 3
+
+        at 0xAE7A
+mode3_p1:
+        movea.l (DESC_PTR-RAM)(a3),a1
+        cmpa.l  #0,a1
+        beq.s   1f
+        bsr.w   view_reset_p1
+        bsr.w   fill_level
+1:      rts
+        expect  0xAE90
+mode3_p2:
+        movea.l (DESC_PTR-RAM)(a3),a1
+        cmpa.l  #0,a1
+        beq.s   1f
+        bsr.w   view_reset_p2
+        bsr.w   fill_level
+1:      rts
+        expect  0xAEA6
+
 | ---------------------------------------------------------------- descriptor-list tile fill
 
         at 0xAEA6
@@ -719,6 +1141,152 @@ block_writer:
         adda.w  d4,a0
         suba.w  d5,a0
         .endr
+        rts
+
+| ---------------------------------------------------------------- descriptor and actor requests
+
+| The viewing player's three words into the request words.
+.macro request_words p
+        move.w  (\p+114-RAM)(a3),(REQ_WORDS-RAM)(a3)
+        move.w  (\p+128-RAM)(a3),(REQ_WORDS+2-RAM)(a3)
+        move.l  (\p+124-RAM)(a3),(REQ_WORDS+4-RAM)(a3)
+.endm
+
+| The descriptor whose number is view_tile_select's low bits; tail to the builder.
+.macro descriptor_tail
+        move.w  (TILE_SELECT-RAM)(a3),d4
+        andi.w  #3,d4
+        add.w   d4,d4
+        adda.w  d4,a1
+        add.w   d4,d4
+        adda.w  d4,a1
+        adda.w  d4,a1
+        move.w  (BASE_WORD-RAM)(a3),d4
+        clr.w   (KIND-RAM)(a3)
+        move.w  #5,(REQ_MODE-RAM)(a3)
+        bra.w   actor_builder
+.endm
+
+        expect  0xAFC2
+descriptor_request_p1:
+        request_words P1
+        suba.l  a2,a2
+        movea.l (DESC_PTR-RAM)(a3),a1
+        cmpa.l  #0,a1
+        bne.s   1f
+        rts
+1:      descriptor_tail
+        expect  0xB008
+descriptor_request_p2:
+        request_words P2
+        movea.l (DESC_PTR-RAM)(a3),a1
+        cmpa.l  #0,a1
+        bne.s   1f
+        rts
+1:      descriptor_tail
+
+| Head of an actor request: the words, the kind's part record, select $FFFF.
+.macro actor_head p
+        request_words \p
+        move.w  (KIND-RAM)(a3),d6
+        add.w   d6,d6
+        add.w   d6,d6
+        lea     (PART_TABLE-RAM)(a3),a1
+        movea.l 0(a1,d6.w),a1
+        move.w  #0xFFFF,(TILE_SELECT-RAM)(a3)
+.endm
+
+| Flag bit \bit of +722 and the colour word \colour (\plain: a word store of 0).
+.macro actor_flags p, bit, colour
+        ori.b   #\bit,(\p+722-RAM)(a3)
+        move.l  a1,-(a7)
+        move.w  #\colour,(\p+738-RAM)(a3)
+.endm
+
+| The draw request from the scanline entry \entry, line buffer \buffer, first
+| line \line.
+.macro draw_request entry, buffer, line
+        movea.l (SCAN_PTR-RAM)(a3),a1
+        lea     \entry(a1),a1
+        move.l  a1,(DRAW_REQ-RAM)(a3)
+        lea     (\buffer-RAM)(a3),a1
+        move.l  a1,(DRAW_REQ+4-RAM)(a3)
+        move.w  #\line,(DRAW_REQ+8-RAM)(a3)
+.endm
+
+| Kind $8A: bit 0, the colour from the track's table at the cursor / 8.
+.macro colour_request p, entry, buffer, line
+        ori.b   #1,(\p+722-RAM)(a3)
+        move.l  a1,-(a7)
+        movea.l (TRACK_PTR-RAM)(a3),a1
+        movea.l 0x84(a1),a1
+        move.w  (OBJ_CURSOR-RAM)(a3),d3
+        lsr.w   #3,d3
+        add.w   d3,d3
+        move.w  0(a1,d3.w),(\p+738-RAM)(a3)
+        draw_request \entry, \buffer, \line
+        movea.l (a7)+,a1
+        bra.w   actor_builder
+.endm
+
+.macro band_request p, bit, colour, entry, buffer, line
+        actor_flags \p, \bit, \colour
+        draw_request \entry, \buffer, \line
+        move.w  (\p+156-RAM)(a3),(SPLIT_LINE-RAM)(a3)
+        movea.l (a7)+,a1
+.endm
+
+        expect  0xB04C
+actor_request_p1:
+        actor_head P1
+        cmpi.w  #0xF8,(KIND-RAM)(a3)
+        beq.w   ar1_f8
+        cmpi.w  #0xF9,(KIND-RAM)(a3)
+        beq.w   ar1_f9
+        cmpi.w  #0xFC,(KIND-RAM)(a3)
+        beq.w   ar1_f8
+        cmpi.w  #0xFD,(KIND-RAM)(a3)
+        beq.w   ar1_f9
+        cmpi.w  #0x8A,(KIND-RAM)(a3)
+        bne.w   actor_builder
+        colour_request P1, 0x38, 0xFF386A, 8
+ar1_f8: band_request P1, 2, 0x0888, 0x38, 0xFF386A, 8
+        bra.w   actor_builder
+ar1_f9: band_request P1, 2, 0, 0x38, 0xFF386A, 8
+        bra.w   actor_builder
+
+        at 0xB1B2
+actor_request_p2:
+        actor_head P2
+        cmpi.w  #0xF8,(KIND-RAM)(a3)
+        beq.w   ar2_f8
+        cmpi.w  #0xF9,(KIND-RAM)(a3)
+        beq.w   ar2_f9
+        cmpi.w  #0xFC,(KIND-RAM)(a3)
+        beq.w   ar2_f8
+        cmpi.w  #0xFD,(KIND-RAM)(a3)
+        beq.w   ar2_fd
+        cmpi.w  #0x8A,(KIND-RAM)(a3)
+        bne.w   actor_builder
+        colour_request P2, 0x370, 0xFF3A06, 0x6F
+ar2_f8: band_request P2, 2, 0x0888, 0x370, 0xFF3A06, 0x6F
+        bra.w   actor_builder
+ar2_f9: band_request P2, 2, 0, 0x370, 0xFF3A06, 0x6F
+        bra.w   actor_builder
+| Kind $FD's own copy runs on into the builder.
+        at 0xB2E4
+ar2_fd: band_request P2, 2, 0, 0x370, 0xFF3A06, 0x6F
+
+| ---------------------------------------------------------------- the builder's recorder
+
+| Stands in for the actor builder: D0-D7, A0-A2 and A7 at RECORD, the
+| return address the request left at +48, a count of requests at +52; then
+| back to the request's caller.
+        expect  0xB314
+actor_builder:
+        movem.l d0-d7/a0-a2/a7,RECORD
+        move.l  (a7),RECORD+48
+        addq.w  #1,RECORD+52
         rts
 
 | ---------------------------------------------------------------- actor sprite part

@@ -60,7 +60,14 @@ std::map<uint32_t, GuestFn> s_overrides;
 std::map<uint32_t, uint32_t> s_entries;
 }  // namespace
 
-void gb_override(uint32_t target, GuestFn fn) { s_overrides[target] = fn; }
+uint8_t g_glue_bench_watch = 1;
+
+void gb_override(uint32_t target, GuestFn fn) {
+  s_overrides[target] = fn;
+  g_glue_bench_watch = 1;
+}
+
+void gb_count_entries(bool on) { g_glue_bench_watch = on || !s_overrides.empty(); }
 
 GuestFn glue_bench_callee(uint32_t target, GuestFn fn) {
   s_entries[target] += 1;
@@ -77,6 +84,7 @@ uint32_t gb_entry_count(uint32_t address) {
 void gb_reset() {
   s_overrides.clear();
   s_entries.clear();
+  g_glue_bench_watch = 1;
   duravur_machine_power_on();
   m68k_busview_install();
   memset(&g_cpu, 0, sizeof g_cpu);

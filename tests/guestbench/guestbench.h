@@ -136,3 +136,6 @@ void gb_interpreted() {
 // through the override check) since the last gb_reset. Entries through the
 // dispatcher (interrupts, forwarding stubs, computed calls) are not counted.
 uint32_t gb_entry_count(uint32_t address);
+// Counting on (the default, and again after gb_reset) or off; doubles are
+// consulted either way. The benchmarks turn it off.
+void gb_count_entries(bool on);

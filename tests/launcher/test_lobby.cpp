@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "launcher/netplay/netplay_pages.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/model_actions.h"
+#include "launcher/shell/pick_request.h"
 #include "launcher_frames.h"
 #include "launcher_test_util.h"
 
@@ -241,7 +243,9 @@ TEST_F(LobbyTest, SnapshotRoomSizeSpectatorsAndLinkedRooms) {
       {3, 0, 0, 0, 1, 3, 3, 0, 0},    // three is not
       {4, 1, 6, 8, 0, 4, 4, 4, 0},    // six spectator places become four
       {4, 1, 2, 0, 0, 4, 4, 0, 0},    // a first spectator slot of 0 means none
+      {1, 0, 0, 0, 0, 2, 0, 0, 0},    // no size from the room, one player: two seats
   };
+  m_->players = 1;
   for (const Case& c : cases) {
     m_->lobby_room_size = 0;
     np_.max_players = c.max_players;
@@ -266,7 +270,7 @@ TEST_F(LobbyTest, SnapshotSeatsAndWaitingLists) {
   std::snprintf(files.files_needed, sizeof files.files_needed, "%s", "pk/tex;pk/snd");
   NetplayMember waiting = Room::member(2, "Cy", 0);
   NetplayMember outside = Room::member(5, "Dee", 0);
-  np_.members = {host, files, waiting, outside};
+  np_.members = {host, files, waiting, Room::member(3, "", 0), outside};
   FakeModProvider mods;
   mods.add_feature("pk", "tex", "Textures");
   mods.add_feature("pk", "snd", "Sounds");
@@ -276,6 +280,7 @@ TEST_F(LobbyTest, SnapshotSeatsAndWaitingLists) {
   const LobbySnapshot s = snapshot();
   EXPECT_EQ(s.seated, 3) << "the member in slot 5 of a 4-seat room is stored, not seated";
   EXPECT_TRUE(s.seat_present[5]);
+  EXPECT_FALSE(s.seat_present[3]) << "a record without a name leaves the seat open";
   EXPECT_STREQ(s.not_ready, "Cy") << "the host never holds up the start; slot 5 is not listed";
   EXPECT_EQ(s.not_ready_count, 1);
   EXPECT_STREQ(s.need_files, "Bob (Texture pack, Sound bank)");
@@ -475,6 +480,67 @@ TEST_F(LobbyTest, GuestOffersTheirMemoryCardFromTheP2Row) {
   EXPECT_FALSE(np_.calls.empty()) << "every frame says whether the card is available";
 }
 
+TEST_F(LobbyTest, P2CardSwitchTellsWhoCanBringACardAndLetsTheHostAllowIt) {
+  m_->profile = &kSystemProfilePsx;
+  m_->disc_verdict = 1;
+  np_.max_players = 2;
+  np_.table.set_local_memcard = [](void*, int, int) {};
+  np_.table.set_memcard_sharing = [](void* u, int allow) {
+    Room::R(u)->log("set_memcard_sharing " + std::to_string(allow));
+  };
+  static int sharing;
+  np_.table.memcard_sharing = [](void*) { return sharing; };
+  struct Case {
+    const char* what;
+    bool host, own;  // the local player hosts; P2 is the local player
+    int allowed, capable, has_card, offered;
+    const char* tip;
+    const char* click;  // what a click sends; "" nothing
+  };
+  const Case cases[] = {
+      {"card in, seen by a guest", false, false, 1, 1, 1, 1,
+       "P2's memory card is in: Gus brings their slot-1 card and it becomes\nslot 2 for everyone this match. The "
+       "host's slot-2 card is not used.\n",
+       ""},
+      {"card in, the host turns it off", true, false, 1, 1, 1, 1, "\nClick to turn it off.", "set_memcard_sharing 0"},
+      {"older launcher", true, false, 1, 0, 0, 0, "Gus's launcher cannot bring a memory card (older build).", ""},
+      {"card not offered", true, false, 1, 1, 1, 0,
+       "Gus has a memory card but has not offered it. Only Gus can turn\nthat on.", ""},
+      {"no card of their own", false, true, 1, 1, 0, 0,
+       "No memory card enabled in your slot 1. Enable one on the\ndashboard to bring it to the match.", ""},
+      {"no card, another row", true, false, 1, 1, 0, 0, "Gus has no slot-1 memory card to bring.", ""},
+      {"cards turned off, the host allows them", true, false, 0, 1, 1, 1,
+       "Guest memory cards are turned off by the host \xE2\x80\x94 the match uses the\nhost's slot choices "
+       "only.\nClick to allow P2's card.",
+       "set_memcard_sharing 1"},
+      {"cards turned off, an older launcher", false, false, 0, 0, 0, 0,
+       "Gus's launcher cannot bring a memory card (older build).", ""},
+  };
+  m_->view = 7;
+  for (const Case& c : cases) {
+    np_.host = c.host;
+    sharing = c.allowed;
+    NetplayMember gus = Room::member(1, "Gus", 1, 0, c.own);
+    gus.memcard_capable = c.capable;
+    gus.has_memcard = c.has_card;
+    gus.memcard_offered = c.offered;
+    np_.members = {Room::member(0, "Hal", 1, 1, c.host), gus};
+    frame();
+    frame();
+    const auto name = drawn().find("Gus");
+    ASSERT_FALSE(name.empty()) << c.what;
+    // The switch sits 10 px after the name, 26 px wide.
+    const ImVec2 at(name.back().pos.x + ImGui::CalcTextSize("s").x + 10 + 13, name[0].pos.y + ImGui::GetFontSize() / 2);
+    MouseFrames mouse([&] { frame(); });
+    mouse.hover(at);
+    const std::string text = frame_text();
+    EXPECT_NE(text.find(c.tip), std::string::npos) << c.what << "\n" << text;
+    np_.calls.clear();
+    mouse.click(at);
+    EXPECT_EQ(np_.calls, c.click[0] ? std::vector<std::string>{c.click} : std::vector<std::string>{}) << c.what;
+  }
+}
+
 TEST_F(LobbyTest, GameRomWindowStaysAwayAfterLaterUntilACopyIsValid) {
   np_.max_players = 2;
   m_->rom_selected = 0;
@@ -552,6 +618,45 @@ TEST_F(LobbyTest, HostAloneSeesPlayDisabled) {
   ImGui::GetIO().MousePos = play;
   frame();
   EXPECT_NE(frame_text().find("Waiting for another player to join"), std::string::npos);
+}
+
+TEST_F(LobbyTest, FooterFollowsTheLocalPlayersRole) {
+  FakeModProvider mods;
+  m_->mod_provider = &mods.table;
+  np_.max_players = 2;
+  m_->view = 7;
+  struct Case {
+    bool host, launchable;
+    int play;  // PLAY buttons
+    std::vector<const char*> shown, hidden;
+  };
+  const Case cases[] = {
+      {true, true, 1, {"Settings", "Mods"}, {"Room Info", "View Mods", "Waiting for the host"}},
+      {false, true, 0, {"Room Info", "View Mods", "Waiting for the host to start\xE2\x80\xA6"}, {"Select ROM"}},
+      {false, false, 0, {"Select ROM\xE2\x80\xA6"}, {"Waiting for the host"}},
+  };
+  for (const Case& c : cases) {
+    np_.host = c.host;
+    np_.members = {Room::member(0, "Hal", 1, 1, c.host), Room::member(1, "Gus", 1, 0, !c.host)};
+    m_->rom_selected = c.launchable;
+    lobby_reset_for_tests();
+    frame();
+    frame();
+    if (!c.launchable) click("Later");
+    frame();
+    const DrawnText d = drawn();
+    EXPECT_EQ(d.count("PLAY") - d.count("PLAYERS"), c.play) << c.host;
+    for (const char* s : c.shown) EXPECT_TRUE(d.has(s)) << s;
+    for (const char* s : c.hidden) EXPECT_FALSE(d.has(s)) << s;
+  }
+  // The guest's button opens the picker for their copy of the game.
+  setenv("VANTOR_UI_BUILTIN_FILE_PICKER", "1", 1);
+  g_picker = BuiltinPickerState{};
+  click("Select ROM\xE2\x80\xA6");
+  unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
+  EXPECT_TRUE(g_picker.open);
+  EXPECT_STREQ(g_picker.title, "Select ROM");
+  builtin_picker_finish(nullptr);
 }
 
 // --- Launch ---
@@ -651,6 +756,29 @@ TEST_F(LobbyTest, KeepMySeatDeclinesRequestsForThirtySeconds) {
   EXPECT_TRUE(popup_open("Swap seats?"));
 }
 
+TEST_F(LobbyTest, SwapRequestFromASpectatorSaysWhereTheyWatch) {
+  np_.with_swaps();
+  np_.max_players = 2;
+  np_.spectators = 1;
+  np_.spectator_cap = 2;
+  np_.spectator_first = 8;
+  np_.pending = 1;
+  np_.pending_slot = 9;
+  m_->view = 7;
+  frame();
+  frame();
+  ASSERT_TRUE(popup_open("Swap seats?"));
+  const std::string text = frame_text();
+  EXPECT_NE(text.find("Bob wants to swap seats with you."), std::string::npos) << text;
+  EXPECT_NE(text.find("They are watching from S2; you would move there and they would take your seat."),
+            std::string::npos)
+      << text;
+  const DrawnText d = drawn();  // the title names it first, then the button
+  MouseFrames([&] { frame(); }).click(d.at("Swap", d.count("Swap") - 1));
+  EXPECT_EQ(np_.calls, std::vector<std::string>{"answer_swap_request 1"});
+  EXPECT_FALSE(popup_open("Swap seats?"));
+}
+
 TEST_F(LobbyTest, ModFilesWindowReopensOnlyWhenFilesAreAdded) {
   np_.with_mods();
   np_.max_players = 2;
@@ -676,6 +804,33 @@ TEST_F(LobbyTest, ModFilesWindowReopensOnlyWhenFilesAreAdded) {
   mods.resources["pk/b"].clear();
   for (int i = 0; i < 3; ++i) frame();
   EXPECT_FALSE(popup_open("Mod files needed"));
+}
+
+TEST_F(LobbyTest, ModFilesWindowNamesEachFileAndItsState) {
+  np_.with_mods();
+  np_.max_players = 2;
+  FakeModProvider mods;
+  mods.add_feature("pk", "a", "A");
+  mods.add_resource("pk", "a", "ra", "Ocean texture", true);
+  mods.add_resource("pk", "a", "rb", "Wave sound", true, "/games/sounds/waves.wav");
+  m_->mod_provider = &mods.table;
+  np_.mods = {Room::mod("pk", "Pack", 1, "a")};
+  m_->view = 7;
+  for (bool host : {false, true}) {
+    np_.host = host;
+    frame();
+    frame();
+    ASSERT_TRUE(popup_open("Mod files needed")) << host;
+    const std::string text = frame_text();
+    for (const char* s : {"Ocean texture", "(Pack)", "Not selected", "Select file", "Wave sound", "waves.wav",
+                          "Change file"})
+      EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    EXPECT_EQ(text.find("/games/sounds"), std::string::npos) << "the file's name, not its path";
+    EXPECT_NE(text.find(host ? "Mods enabled for this lobby use files from your own copy of other games."
+                             : "The host enabled mods that use files from your own copy of other games."),
+              std::string::npos)
+        << host;
+  }
 }
 
 TEST_F(LobbyTest, HeaderNamesTheEnabledMods) {
@@ -736,6 +891,24 @@ TEST_F(LobbyTest, GuestModsWindowOffersTheRightDownload) {
     EXPECT_NE(text.find(c.want), std::string::npos) << c.want << "\n" << text;
     EXPECT_EQ(text.find(c.not_want), std::string::npos) << c.not_want << "\n" << text;
   }
+}
+
+TEST_F(LobbyTest, LocalMissingFilesOfInstalledModsOncePerLabel) {
+  np_.with_mods();
+  FakeModProvider mods;
+  mods.add_resource("pk", "a", "ra", "Ocean texture", true);
+  mods.add_resource("pk", "b", "rb", "Ocean texture", true);  // same label in another feature
+  mods.add_resource("pk", "b", "rc", "Sky texture", false);   // not required
+  mods.add_resource("pk", "b", "rd", "Wave sound", true, "/w.wav");
+  mods.resources["pk/b"].back().ok = 1;                       // satisfied
+  mods.add_resource("pk", "c", "re", "Engine sound", true);
+  mods.add_resource("qq", "d", "rf", "Crowd sound", true);
+  m_->mod_provider = &mods.table;
+  np_.mods = {Room::mod("pk", "Pack", 1, "a,,b,c"), Room::mod("qq", "Other", 0, "d")};  // Other is not installed
+  std::vector<std::string> got;
+  for (const LobbyMissingFile& f : lobby_local_missing_files(m_.get(), &np_.table))
+    got.push_back(f.package_id + "/" + f.feature_id + "/" + f.resource.id + " " + f.mod_name);
+  EXPECT_EQ(got, (std::vector<std::string>{"pk/a/ra Pack", "pk/c/re Pack"}));
 }
 
 TEST_F(LobbyTest, FilesLabelsSkipRepeatsEmptyAndSlashlessTokens) {

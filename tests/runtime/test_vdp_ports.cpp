@@ -297,6 +297,72 @@ TEST_F(VdpPortsTest, DmaSourceWrapsWithinIts128KiBBlock) {
   g_rom[0x01FFFE] = g_rom[0x01FFFF] = g_rom[0] = g_rom[1] = g_rom[0x020000] = 0;
 }
 
+// The same reads through a callback other than the bus's own: every word
+// takes the one-read-per-word path.
+uint16_t word_by_word(void*, uint32_t address) { return gbus_read16(&g_machine.bus, address); }
+
+// Work RAM and ROM runs are copied in bulk; each must leave the VDP exactly
+// as word-by-word reads do, at the block wrap, the end of work RAM, across
+// the cartridge-RAM window, at odd addresses and steps, into each target.
+TEST_F(VdpPortsTest, DmaBulkLaneAgreesWithWordReads) {
+  struct Case {
+    uint32_t source, words;
+    uint8_t code, step;
+    uint16_t addr;
+    bool window;
+  } cases[] = {
+      {0xFF1000, 300, kVramWrite, 2, 0x0800, false},
+      {0xFF1000, 300, kVramWrite, 2, 0xFF00, false},  // VRAM address wraps at $10000
+      {0xFFFFF0, 20, kVramWrite, 2, 0x1000, false},   // past $FFFFFF: $FE0000 reads $FFFF
+      {0xFEFFF8, 12, kVramWrite, 2, 0x1000, false},   // into work RAM from below it
+      {0x2000F0, 40, kVramWrite, 2, 0x0000, true},    // ROM into the mapped window
+      {0x2000F0, 40, kVramWrite, 2, 0x0000, false},   // the same with the window unmapped
+      {0x3FFFF0, 12, kVramWrite, 2, 0x2000, false},   // the last ROM words, then the block start
+      {0xFF2001, 16, kVramWrite, 3, 0x0101, false},   // odd step, odd VRAM address
+      {0xFF3000, 70, kCramWrite, 2, 0x0000, false},
+      {0x000100, 45, kVsramWrite, 2, 0x0000, false},
+  };
+  for (uint32_t i = 0; i < sizeof g_ram; ++i) g_ram[i] = uint8_t(i * 7 + (i >> 8));
+  for (uint32_t i = 0; i < 0x400; ++i) {
+    g_rom[i] = uint8_t(i * 3);
+    g_rom[0x200000 + i] = uint8_t(i * 5 + 1);
+    g_rom[0x3FFC00 + i] = uint8_t(i * 11 + 2);
+    g_rom[0x3E0000 + i] = uint8_t(i * 13 + 3);
+  }
+  bus->sram_start = 0x200100;
+  bus->sram_end = 0x2001FF;
+  bus->sram_size = 0x4000;
+  for (uint32_t i = 0; i < 64; ++i) bus->sram[i] = uint8_t(0xA0 + i);
+  for (const Case& c : cases) {
+    std::vector<uint8_t> seen[2];
+    for (int lane = 0; lane < 2; ++lane) {
+      memset(vdp->vram, 0, sizeof vdp->vram);
+      memset(vdp->cram, 0, sizeof vdp->cram);
+      memset(vdp->vsram, 0, sizeof vdp->vsram);
+      vdp->dma_read = lane == 0 ? vdp_bus_read : word_by_word;
+      bus->sram_enabled = bus->sram_mapped = c.window ? 1 : 0;
+      reg(1, 0x10);
+      reg(15, c.step);
+      dma_length(c.words);
+      dma_source(c.source);
+      command(uint8_t(c.code | kDma), c.addr);
+      seen[lane].assign(vdp->vram, vdp->vram + sizeof vdp->vram);
+      const auto* cram = reinterpret_cast<const uint8_t*>(vdp->cram);
+      const auto* vsram = reinterpret_cast<const uint8_t*>(vdp->vsram);
+      seen[lane].insert(seen[lane].end(), cram, cram + sizeof vdp->cram);
+      seen[lane].insert(seen[lane].end(), vsram, vsram + sizeof vdp->vsram);
+      seen[lane].push_back(uint8_t(vdp->addr));
+      seen[lane].push_back(uint8_t(vdp->addr >> 8));
+    }
+    EXPECT_TRUE(seen[0] == seen[1]) << std::hex << c.source << " " << c.words;
+  }
+  memset(g_rom, 0, 0x400);
+  memset(g_rom + 0x200000, 0, 0x400);
+  memset(g_rom + 0x3FFC00, 0, 0x400);
+  memset(g_rom + 0x3E0000, 0, 0x400);
+  bus->sram_enabled = bus->sram_mapped = 0;
+}
+
 TEST_F(VdpPortsTest, DmaNotStartedOrWithoutSource) {
   g_ram[0] = 0x12;
   dma_length(1);

@@ -6,6 +6,7 @@
 // objects the car step reads.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -34,13 +35,14 @@ constexpr uint32_t kHandlerN = 0xFFF000, kHandlerD0 = 0xFFF002, kHandlerCalls = 
 constexpr uint32_t kEventsZ = 0xFFF010;  // word: 0 makes the car events answer Z set
 constexpr uint32_t kObjectTable = 0x005930;
 
-// Translated callees the cartridge has as stand-ins (return at once), and
-// the callees still reached through forwarding stubs (the cartridge's
-// stand-ins run on the interpreter).
+// Translated callees the cartridge has as stand-ins that return at once,
+// and the translated callees it has as stand-ins with effects (the car
+// contact steps and the car events), whose doubles the bench table holds in
+// place of their translations.
 inline constexpr uint32_t kStandIns[] = {0x0102DC, 0x025114};
 inline constexpr uint32_t kStubCallees[] = {0x0091C8, 0x009336, 0x009408, 0x009510, 0x009520};
 
-// Translations of the cartridge's fixture handlers and of the stub callees'
+// Translations of the cartridge's fixture handlers and of those callees'
 // stand-ins (the same effects and charges), so that the dispatcher finds
 // them in the bench table as the interpreter finds them in the cartridge.
 template <uint16_t N>
@@ -68,7 +70,17 @@ inline constexpr std::array<DispatchEntry, 15> kDoubles{{
     {0x009408, stand_in_rts},       {0x009510, stand_in_rts},       {0x009520, stand_in_rts},
 }};
 
-inline const auto kTable = guest_merge_tables(kCarStepsDispatch, kRaceStateDispatch, kDoubles);
+// The car steps' table without the routines the doubles stand in for.
+inline const std::vector<DispatchEntry> kTable = [] {
+  const auto merged = guest_merge_tables(kCarStepsDispatch, kRaceStateDispatch);
+  std::vector<DispatchEntry> t;
+  for (const DispatchEntry& e : merged)
+    if (std::find(std::begin(kStubCallees), std::end(kStubCallees), e.address) == std::end(kStubCallees))
+      t.push_back(e);
+  t.insert(t.end(), kDoubles.begin(), kDoubles.end());
+  std::sort(t.begin(), t.end(), [](const DispatchEntry& a, const DispatchEntry& b) { return a.address < b.address; });
+  return t;
+}();
 
 inline void use_cart() { ASSERT_TRUE(gb_setup_cart(kCart_guest_car_steps_path, kTable.data(), uint32_t(kTable.size()))); }
 

@@ -33,13 +33,13 @@ constexpr uint32_t kP1 = gram::player1_record, kP2 = gram::player2_record;
 constexpr uint32_t kHandlerReturn = 0x004970;  // after the race vertical handler's call of the race logic
 
 // Foreign callees: translated ones (the sound routines, the banner's message
-// start, the car-order table, the finish step, the race positions and the
-// track objects), swapped for recorders, and the routines still reached
-// through forwarding stubs.
-inline constexpr uint32_t kTranslatedCallees[] = {0x00D98A, 0x00DFFA, 0x00E22C, 0x00E348, 0x00E418,
+// start, the car-order table, the finish step, the timer step, the race
+// positions and the track objects), swapped for recorders, and the routines
+// still reached through forwarding stubs.
+inline constexpr uint32_t kTranslatedCallees[] = {0x00D98A, 0x00DFFA, 0x00E082, 0x00E22C, 0x00E348, 0x00E418,
                                                   0x0102DC, 0x025032, 0x025078, 0x025114, 0x0252CC};
 inline constexpr uint32_t kStubCallees[] = {0x0091B0, 0x0093E4, 0x00CD76, 0x00CD84, 0x00CDEA,
-                                            0x00D446, 0x00D492, 0x00D644, 0x00DEF6, 0x00E082};
+                                            0x00D446, 0x00D492, 0x00D644, 0x00DEF6};
 
 // The bench table: the race state routines, the race vertical handler's
 // stand-in and doubles of the stub callees, written as translations of the
@@ -53,8 +53,10 @@ void use_table();
 inline void translated_stand_ins() {
   gb_record_calls(std::vector<uint32_t>(std::begin(kTranslatedCallees), std::end(kTranslatedCallees)),
                   GbPass::kReturn);
-  // The car update chains (translated) run their doubles from the bench table.
-  gb_record_calls({0x0091B0, 0x0093E4}, GbPass::kDispatch);
+  // The car update chains, the pipeline entries, the banner timers, the
+  // segment lookup and the catch-up step (translated) run their doubles from
+  // the bench table.
+  gb_record_calls({0x0091B0, 0x0093E4, 0x00CD76, 0x00CD84, 0x00CDEA, 0x00D644, 0x00DEF6}, GbPass::kDispatch);
 }
 
 // Frame runs: every foreign callee recorded; the stub callees then run their
