@@ -304,7 +304,7 @@ TEST(BandRow, RowsAndPatternLongs) {
   }
 }
 
-// Widths 256 to 511 take the full row: the same machine as 512, nothing
+// Widths 256 to 511 (and negative words) take the full row: the same machine as 512, nothing
 // written outside +$300-+$383 (the blank fill would run over all of RAM).
 TEST(BandRow, WidthsThatWouldOverrunTakeTheFullRow) {
   setup_bench();
@@ -312,7 +312,7 @@ TEST(BandRow, WidthsThatWouldOverrunTakeTheFullRow) {
   load_row(512, 0);
   gb_call(0x00BBC6, GB_TRANSLATED);
   const GbState full = gb_capture();
-  for (uint16_t width : {256, 300, 511}) {
+  for (uint16_t width : {256, 300, 511, 0x8000, 0xFFFF}) {
     gb_reset();
     load_row(width, 0);
     const GbState before = gb_capture();
