@@ -155,6 +155,7 @@ TEST_F(RacePipeline, StepsRunInTheTablesOrder) {
     gb_ram16(gram::two_player_flag, 1);
     gb_ram16(gram::demo_mode, c.demo);
     gb_ram16(c.record + gram::pr_sfx_request, c.request);
+    const uint32_t cycles_before = gb_cycles();
     ASSERT_EQ(gb_call(c.entry, GB_TRANSLATED), 0);
     Pairs expected = head;
     if (c.demo) expected.push_back({0x00D706, 0x00CDAA});
@@ -164,6 +165,12 @@ TEST_F(RacePipeline, StepsRunInTheTablesOrder) {
     for (const GbCallRecord& rec : g_gb_call_log) EXPECT_EQ(rec.cpu.A[4], c.record) << std::hex << rec.address;
     if (c.request) EXPECT_EQ(d0_of_calls(kSfxRequest), std::vector<uint16_t>{c.request});
     EXPECT_EQ(g_cpu.A[7], kSp);
+    // Each step a BSR (18) into a double that returns (16); the entry's own
+    // instructions; TST and BEQ of demo_mode; MOVE and BEQ of +754, the JSR
+    // (20) only for a request; the RTS.
+    const uint32_t entry = c.entry == 0x00CD84 ? 8 : 12 + 10 + 8 + 10;
+    const uint32_t steps = 6 * 34 + (c.demo ? 34 : 0) + 34;
+    EXPECT_EQ(gb_cycles() - cycles_before, entry + steps + 22 + 22 + (c.request ? 36 : 0) + 16);
   }
 }
 
