@@ -343,6 +343,7 @@ inline constexpr uint32_t lateral_max = lateral_limit_high;
 inline constexpr uint32_t lateral_ref_a = 0xFF1698;       // long: 40 - w
 inline constexpr uint32_t road_start_word2 = 0xFF16AC;    // word: first road table word >> 4
 inline constexpr uint32_t finish_time_table = 0xFF16CA;   // 20 words
+inline constexpr uint32_t finish_times = finish_time_table;  // the standings computation's name
 inline constexpr uint32_t race_length = 0xFF1872;         // long: segment_count x (lap_param + 1) in the high word
 inline constexpr uint32_t finish_position = race_length;
 inline constexpr uint32_t road_sub_a_ptr = 0xFF221A;      // long: B + $202 (+ $100 with two players)

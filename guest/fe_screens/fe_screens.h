@@ -18,6 +18,8 @@ void func_01EE96();  // palette object: line 3 faded to $0BAC3E, state +1
 void func_01EEC0();  // palette object: line 3 faded to $0BAC3E, state 0
 void func_02038E();  // palette object: one step every +52 + 1 calls, phase +1 when done
 void func_0203E0();  // palette step of the lines D0 selects toward A0-A3, whole buffer queued for CRAM
+// The standings scene's page change (standings_sprites.cpp).
+void func_021396();  // plane A scroll word and every sprite's y moved by D0.w, sprite table queued
 // Follow-up screens (follow_up_screens.cpp), their steps (follow_up.cpp) and
 // the text scene's line printer (text_lines.cpp).
 void func_0220A6();  // follow-up screen 0: still picture, 250-frame hold, then Start
@@ -68,9 +70,10 @@ struct PaletteObject {
 };
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 19> kFeScreensDispatch{{
+inline constexpr std::array<DispatchEntry, 20> kFeScreensDispatch{{
     {0x01EE6C, func_01EE6C}, {0x01EE96, func_01EE96}, {0x01EEC0, func_01EEC0}, {0x01FC5A, func_01FC5A},
-    {0x02038E, func_02038E}, {0x0203E0, func_0203E0}, {0x02088C, func_02088C}, {0x0220A6, func_0220A6},
+    {0x02038E, func_02038E}, {0x0203E0, func_0203E0}, {0x02088C, func_02088C}, {0x021396, func_021396},
+    {0x0220A6, func_0220A6},
     {0x0222F2, func_0222F2}, {0x022340, func_022340}, {0x0223D0, func_0223D0}, {0x022610, func_022610},
     {0x022638, func_022638}, {0x022686, func_022686}, {0x022716, func_022716}, {0x022A04, func_022A04},
     {0x022A90, func_022A90}, {0x022AB8, func_022AB8}, {0x022F28, func_022F28},
