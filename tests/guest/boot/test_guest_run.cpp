@@ -17,6 +17,7 @@
 #include "guest/dashboard/dashboard.h"
 #include "guest/race_display/race_display.h"
 #include "guest/race_loop/race_loop.h"
+#include "guest/sprites/sprites.h"
 #include "guestbench/packed_stream.h"
 #include "support/child_process.h"
 
@@ -194,19 +195,29 @@ TEST(GuestRun, BootsAFixtureImageThroughTheGameLayer) {
 }
 
 // The same run with the race's own vertical handler: the frame bodies'
-// frames are uploaded, with no dispatch miss of a race display address and
-// no stack mismatch at any call site. The handler calls the translated race
-// logic directly (the image's stand-in at $00DB02 is reached only through
-// the dispatcher), so this race does not end within the run.
+// frames are uploaded, with no dispatch miss of a race display or sprite
+// and view window address and no stack mismatch at any call site. The
+// handler calls the translated race logic directly (the image's stand-in at
+// $00DB02 is reached only through the dispatcher), so this race does not end
+// within the run.
 TEST(GuestRun, RaceRunsWithItsOwnVerticalHandler) {
   const GuestRunResult r =
       guest_run("race_vblank", {{"DURAVUR_STRICT_JSR_STACK", "1"}, {"DURAVUR_FLOOR", "0"}}, true);
   ASSERT_EQ(r.child.status, 0) << r.child.err;
   ASSERT_EQ(r.ram.size(), 65536u);
   EXPECT_EQ(r.child.err.find("JSR stack mismatch"), std::string::npos) << r.child.err;
-  for (const DispatchEntry& e : kRaceDisplayDispatch) {
+  std::vector<uint32_t> watched;
+  for (const DispatchEntry& e : kRaceDisplayDispatch) watched.push_back(e.address);
+  for (const DispatchEntry& e : kSpritesDispatch) watched.push_back(e.address);
+  // The view passes' object passes, window drivers and requests by address,
+  // whatever the table holds.
+  for (uint32_t a : {0x00A41Cu, 0x00A43Cu, 0x00A492u, 0x00A544u, 0x00A670u, 0x00A896u, 0x00A8C4u, 0x00A940u,
+                     0x00A9B2u, 0x00AB02u, 0x00AB52u, 0x00AE7Au, 0x00AE90u, 0x00AFC2u, 0x00B008u, 0x00B04Cu,
+                     0x00B1B2u})
+    watched.push_back(a);
+  for (uint32_t address : watched) {
     char text[16];
-    std::snprintf(text, sizeof text, "$%06X", e.address);
+    std::snprintf(text, sizeof text, "$%06X", address);
     EXPECT_EQ(r.child.err.find(std::string("miss: ") + text), std::string::npos) << r.child.err;
     EXPECT_EQ(r.child.err.find(std::string("miss ") + text), std::string::npos) << r.child.err;
   }
