@@ -17,6 +17,7 @@
 #include "cart_guest_menus.h"
 #include "fe_fixture.h"
 #include "guest/guest_ram.h"
+#include "guest/race_gfx/race_gfx.h"
 #include "guestbench/call_log.h"
 #include "runtime/dispatch.h"
 #include "runtime/fiber.h"
@@ -553,6 +554,33 @@ TEST(FeTrackScenario, PresentationAfterTheSetUpScreen) {
     EXPECT_EQ(glue_peek16(gram::vdp_reg_shadow + 2 * 12), 0x8C00u) << row.name;
     EXPECT_EQ(glue_peek16(gram::vdp_reg1_shadow) & 0x40, 0u) << row.name;
   }
+}
+
+// ---------------------------------------------------------------- the sprite pieces' overrun
+
+void report_backdrop(const char*, uint32_t, int, uint64_t) {
+  fprintf(stderr, "backdrop %04X\n", unsigned(g_machine.vdp.cram[0]));
+}
+// The unpacker as it is, but the second sprite piece ends at $1000000.
+void unpack_past_work_ram() {
+  const uint32_t source = g_cpu.A[0];
+  func_004512();
+  if (source == 0x0B8D38) g_cpu.A[1] = 0x01000000;
+}
+
+TEST(FeSetupScenarioDeathTest, SpritePiecesPastWorkRamStopWithABlueBackdrop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        gb_setup_cart(kCart_guest_menus_path, table().data(), uint32_t(table().size()));
+        machine();
+        rom_data();
+        gb_override(0x004512, unpack_past_work_ram);
+        g_m68k_access_hooks.crash_report = report_backdrop;
+        g_cpu.SR = 0x2700;
+        gb_call(0x01E568, GB_TRANSLATED);
+      },
+      "\\[ILLEGAL\\] m68k trap vec=4 pc=021708 opcode=4AFC \xE2\x80\x94 abort(.|\n)*backdrop 0E00");
 }
 
 }  // namespace
