@@ -575,6 +575,7 @@ inline constexpr uint32_t five_frame_counter = 0xFF16F2;  // long: low word 0-4 
 inline constexpr uint32_t race_finish_state = 0xFF1738;   // word: 0 racing, 1 or 2 all finished and stopped, 3 confirmed
 inline constexpr uint32_t player_tags = 0xFF17D6;         // two words: player 1's (0) and player 2's (1) tag
 inline constexpr uint32_t pal_flag = 0xFF186C;            // word: VDP status bit 0 (50 Hz) as the race logic latched it
+inline constexpr uint32_t engine_speed_scratch = 0xFF186E;  // word: engine speed of the physics step in progress (into +42)
 inline constexpr uint32_t pause_debounce = 0xFF2334;      // word: 20 at a pause start; Start is not examined while non-zero
 inline constexpr uint32_t finish_countdown = 0xFF2338;    // word, signed: $FFFF until the finish, then 150 down to 0
 inline constexpr uint32_t race_clock = 0xFF23B8;          // long: race time, 16.16

@@ -18,6 +18,7 @@
 #include "guest/race_state/race_state.h"
 #include "guest/car_steps/car_steps.h"
 #include "guest/car_steps/race_pipeline.h"
+#include "guest/car_steps/car_physics.h"
 #include "guest/sprites/sprites.h"
 #include "guest/actors/actors.h"
 #include "guest/fe_helpers/fe_helpers.h"
@@ -38,9 +39,6 @@ void func_00BEC2();  // actor kind $FD drawing routine
 void func_00C3C4();  // actor kind $F9 step
 void func_00C3E2();  // deferred actor step
 void func_00C404();  // actor kind $F8 drawing routine
-void func_00CDBE();  // car physics of the record at A4
-void func_00D446();  // start step of the record at A4
-void func_00D492();  // start check of the record at A4
 void func_01F618();  // pre-race screen
 void func_020A62();  // post-race scene
 void func_02147E();  // pre-race screen

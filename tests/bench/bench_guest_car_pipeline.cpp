@@ -70,7 +70,7 @@ void run_pipeline(benchmark::State& st, GbMode mode) {
     st.SkipWithError("reference cartridge missing");
     return;
   }
-  for (uint32_t a : {0x0102DCu, 0x0250E2u, 0x025114u}) gb_override(a, rts_double);
+  for (uint32_t a : {0x00CDBEu, 0x0102DCu, 0x0250E2u, 0x025114u}) gb_override(a, rts_double);
   for (auto _ : st) {
     st.PauseTiming();
     pipeline_fixture();

@@ -36,8 +36,9 @@ constexpr uint32_t kPhysics = 0x00CDBE, kMessage = 0x0102DC, kSfx = 0x0250E2, kS
 
 // The callees the cartridge has as stand-ins: the sound requests and the
 // message start are translated routines (called directly: recording doubles
-// stand in for them); the car physics goes through its forwarding stub, and
-// the bench table holds a translation of its stand-in.
+// stand in for them); the car physics is translated too, and a double that
+// returns at once stands in for it (in the bench table for the interpreter,
+// by override for the direct call).
 inline constexpr uint32_t kStandIns[] = {kMessage, kSfx, kSfxRequest};
 inline void stand_in_rts() {
   GLUE_ENTER();
@@ -55,6 +56,7 @@ inline void machine(uint32_t seed, uint32_t record = kP1) {
   gb_seed_registers(seed, kSp, 0x2300);
   g_cpu.A[3] = gram::work_base;
   g_cpu.A[4] = record;
+  gb_override(kPhysics, stand_in_rts);
   gb_ram32(gram::track_record_ptr, kTrackRecord);
   gb_ram32(kTrackRecord + TrackRecord::lateral_curve_table, kCurveTable);
   gb_calls_reset();

@@ -54,9 +54,10 @@ inline void translated_stand_ins() {
   gb_record_calls(std::vector<uint32_t>(std::begin(kTranslatedCallees), std::end(kTranslatedCallees)),
                   GbPass::kReturn);
   // The car update chains, the pipeline entries, the banner timers, the
-  // segment lookup and the catch-up step (translated) run their doubles from
-  // the bench table.
-  gb_record_calls({0x0091B0, 0x0093E4, 0x00CD76, 0x00CD84, 0x00CDEA, 0x00D644, 0x00DEF6}, GbPass::kDispatch);
+  // table-byte steps, the segment lookup and the catch-up step (translated)
+  // run their doubles from the bench table.
+  gb_record_calls({0x0091B0, 0x0093E4, 0x00CD76, 0x00CD84, 0x00CDEA, 0x00D446, 0x00D492, 0x00D644, 0x00DEF6},
+                  GbPass::kDispatch);
 }
 
 // Frame runs: every foreign callee recorded; the stub callees then run their
