@@ -34,11 +34,8 @@
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_0084E6();  // player-2 road and line-table pass
 void func_008548();  // player-1 road and line-table pass
-void func_00BCFC();  // actor kind $FC drawing routine
-void func_00BEC2();  // actor kind $FD drawing routine
-void func_00C3C4();  // actor kind $F9 step
-void func_00C3E2();  // deferred actor step
 void func_00C404();  // actor kind $F8 drawing routine
+void func_00C9B6();  // actor kind $F9 extent step
 void func_01F618();  // pre-race screen
 void func_020A62();  // post-race scene
 void func_02147E();  // pre-race screen
