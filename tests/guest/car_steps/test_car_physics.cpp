@@ -317,7 +317,7 @@ TEST_F(CarPhysics, ThrottleTorqueAndBonus) {
     car(0);
     set8(gram::pr_controls, 0x08);
     set(gram::pr_gear, 4);
-    gb_ram16(kRatios + 8, 30720);
+    gb_ram16(kRatios + 8, 6144);  // ratio >> 1 = 3,072: the acceleration is T + bonus
     gb_ram8(kRec + gram::pr_counter_level_sum, 3);
     set(gram::pr_throttle_bonus, 100);
     set(gram::pr_use_timer, c.use_timer);
@@ -325,7 +325,7 @@ TEST_F(CarPhysics, ThrottleTorqueAndBonus) {
     set(gram::pr_status, 1);  // automatic gears with a hold: no gear change
     set(gram::pr_shift_hold, 5);
     physics();
-    EXPECT_EQ(field(gram::pr_advance), uint16_t(accel(c.table_word + c.bonus, 30720)));
+    EXPECT_EQ(field(gram::pr_advance), uint16_t(c.table_word + c.bonus));
     EXPECT_EQ(field(gram::pr_soft_cap_flag), 0xFFFF);
   }
 }
@@ -442,7 +442,7 @@ TEST_F(CarPhysics, TimedSequences) {
 
 // The divider reloads from the entry (speed >> 10) & 15.
 TEST_F(CarPhysics, DividerFollowsTheSpeed) {
-  for (uint16_t speed : {uint16_t(5120), uint16_t(20480)}) {
+  for (uint16_t speed : {uint16_t(5120), uint16_t(20480), uint16_t(9216), uint16_t(0xFC00)}) {
     car(speed);
     set(gram::pr_sequence_b, 5);
     gb_ram8(kRec + gram::pr_sequence_divider, 1);
