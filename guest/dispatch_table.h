@@ -39,7 +39,7 @@ constexpr bool guest_table_strictly_sorted(const std::array<DispatchEntry, N>& t
 inline constexpr auto kQd2DispatchTable =
     guest_merge_tables(kBootDispatch, kBootSysDispatch, kBootDisplayDispatch, kSoundDispatch, kRaceGfxDispatch,
                        kRaceSetupDispatch, kRoadDispatch, kDashboardDispatch, kRaceLoopDispatch, kRaceDisplayDispatch,
-                       kRaceStateDispatch, kCarStepsDispatch, kRacePipelineDispatch, kCarPhysicsDispatch, kSpritesDispatch, kActorsDispatch, kFeHelpersDispatch, kFeScreensDispatch, kFeScenesDispatch,
+                       kRaceStateDispatch, kCarStepsDispatch, kRacePipelineDispatch, kCarPhysicsDispatch, kSpritesDispatch, kActorsDispatch, kFeHelpersDispatch, kFeScreensDispatch, kFeScenesDispatch, kResultsDispatch,
                        kPasswordDispatch, kSetupScreenDispatch,
                        kMenusDispatch, kTitleDispatch, kTitleScreenDispatch, kOptionsScreenDispatch);
 static_assert(guest_table_strictly_sorted(kQd2DispatchTable), "dispatch table: an address twice or out of range");

@@ -24,6 +24,7 @@
 #include "guest/fe_helpers/fe_helpers.h"
 #include "guest/fe_screens/fe_screens.h"
 #include "guest/fe_scenes/fe_scenes.h"
+#include "guest/fe_scenes/results.h"
 #include "guest/fe_scenes/title.h"
 #include "guest/fe_screens/title_screen.h"
 #include "guest/fe_screens/options_screen.h"
@@ -37,6 +38,6 @@ void func_008548();  // player-1 road and line-table pass
 void func_00C404();  // actor kind $F8 drawing routine
 void func_00C9B6();  // actor kind $F9 extent step
 void func_01F618();  // pre-race screen
-void func_020A62();  // post-race scene
+void func_020E94();  // standings scene
 void func_02147E();  // pre-race screen
 void func_024404();  // password-entry scene
