@@ -48,13 +48,17 @@ void func_004326();  // D2.w := the standing of the entry at A0
 void func_004352();  // Z set when D0.b is among the D7.w bytes from A1
 void func_004368();  // D0.w := 1-20 drawn from rng_state
 void func_004484();  // one step of rng_state; D0.w the new low word
+void func_020E94();  // the standings scene; RTS with D0.b = 0 or the jump to the follow-up selector
+void func_02135E();  // one decimal digit of D3 at row D1, column D2; D3 := the quotient
+void func_02137A();  // the same in base 6
 
 void func_022064();  // jump to the follow-up screen of title_option (0, 1, anything else)
 void func_022CBC();  // the scrolling text page; ends in func_022076 (D0.b = $FF)
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 11> kFeScenesDispatch{{
+inline constexpr std::array<DispatchEntry, 14> kFeScenesDispatch{{
     {0x0040C4, func_0040C4}, {0x0041EA, func_0041EA}, {0x0042A6, func_0042A6}, {0x0042D4, func_0042D4},
     {0x00430A, func_00430A}, {0x004326, func_004326}, {0x004352, func_004352}, {0x004368, func_004368},
-    {0x004484, func_004484}, {0x022064, func_022064}, {0x022CBC, func_022CBC},
+    {0x004484, func_004484}, {0x020E94, func_020E94}, {0x02135E, func_02135E}, {0x02137A, func_02137A},
+    {0x022064, func_022064}, {0x022CBC, func_022CBC},
 }};

@@ -78,6 +78,8 @@ struct TrackRecord {
   // The race-screen graphics loader's fields.
   static constexpr uint32_t bits = 3;             // byte: plane B variant (3, 4, 6), extra block (5), flash (7);
                                                   // road-table kernel set B (bit 3), else C (bit 4)
+  static constexpr uint32_t end_flags = bits;    // byte +3 after the standings: bit 0 resets them (and, alone,
+                                                  // shows the password), bit 1 goes on to the follow-up screens
   static constexpr uint32_t lower_block = 92;     // long: packed plane B block of rows 56 on
   static constexpr uint32_t flash_data = 108;     // long: data whose word +30 is the flash colour
   static constexpr uint32_t upper_block = 116;    // long: packed plane B block of rows 0 on
