@@ -5,4 +5,3 @@
 #include "guest/routines.h"
 
 GUEST_FORWARD(00C404)
-GUEST_FORWARD(00C9B6)

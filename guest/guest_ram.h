@@ -474,6 +474,7 @@ inline constexpr uint32_t pair_actor_flags = 0xFF23C0;    // byte: cleared likew
 inline constexpr uint32_t actor_pass_flags = pair_actor_flags;
 inline constexpr uint32_t pair_actor_line = 0xFF23C6;    // word: bottom view line of the kind-$F9 actor of the pass
 inline constexpr uint32_t pair_actor_centre = 0xFF23C8;  // word: its horizontal position (the extent step's D1.w)
+inline constexpr uint32_t pair_actor_extent = 0xFF23CA;  // word: its half width, $FFFF off screen, or its half height
 inline constexpr uint32_t actor_saved_clip_line = 0xFF23CC;  // word: copy of actor_clip_line (kinds $F9 and $FD)
 inline constexpr uint32_t pair_actor_limit = actor_saved_clip_line;
 inline constexpr uint32_t actor_saved_size = 0xFF23CE;   // word: copy of actor_size (kinds $F9 and $FD)

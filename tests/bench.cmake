@@ -21,6 +21,7 @@ if(qd2_bench_srcs)
                    cart_guest_banner cart_guest_fe cart_guest_fe_title cart_guest_fe_prerace cart_guest_menus cart_guest_password)
   add_dependencies(qd2-bench cart_guest_fe_standings)
   add_dependencies(qd2-bench cart_guest_actors3)
+  add_dependencies(qd2-bench cart_guest_actors4)
 endif()
 # The snapshot benchmark captures the basic test cartridge.
 if(TARGET qd2-bench)

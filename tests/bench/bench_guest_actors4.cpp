@@ -1,0 +1,43 @@
+// The kind-$F9 extent step (func_00C9B6) for the worked box (x $40, line $10,
+// scale $100, clip line $30), translated and on the reference cartridge's
+// listing.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_fresh.h"
+#include "cart_guest_actors4.h"
+#include "guest/actors/actors.h"
+#include "guest/dispatch_table.h"
+#include "guest/guest_ram.h"
+#include "guestbench/guestbench.h"
+#include "runtime/cpu.h"
+
+namespace {
+
+constexpr auto kTable = guest_merge_tables(kActorsDispatch);
+constexpr uint32_t kSp = 0xFFFE00;
+
+void run_extent_step(benchmark::State& st, GbMode mode) {
+  if (!gb_setup_cart(kCart_guest_actors4_path, kTable.data(), uint32_t(kTable.size()))) {
+    st.SkipWithError("reference cartridge missing");
+    return;
+  }
+  gb_seed_registers(0x59, kSp, 0x2700);
+  gb_ram16(gram::pair_actor_scale, 0x0100);
+  gb_ram16(gram::pair_actor_limit, 0x0030);
+  for (auto _ : st) {
+    bench_fresh_iteration();
+    g_cpu.A[7] = kSp;
+    g_cpu.A[3] = gram::ram_base;
+    g_cpu.D[1] = 0x0040;
+    g_cpu.D[2] = 0x0010;
+    gb_call(0x00C9B6, mode);
+  }
+}
+
+void BM_GuestPairExtent_Translated(benchmark::State& st) { run_extent_step(st, GB_TRANSLATED); }
+void BM_GuestPairExtent_Interpreted(benchmark::State& st) { run_extent_step(st, GB_INTERPRETED); }
+
+}  // namespace
+
+BENCHMARK(BM_GuestPairExtent_Translated);
+BENCHMARK(BM_GuestPairExtent_Interpreted);
