@@ -37,6 +37,5 @@ void func_0084E6();  // player-2 road and line-table pass
 void func_008548();  // player-1 road and line-table pass
 void func_00C404();  // actor kind $F8 drawing routine
 void func_01F618();  // pre-race screen
-void func_020E94();  // standings scene
 void func_02147E();  // pre-race screen
 void func_024404();  // password-entry scene
