@@ -70,3 +70,45 @@ TEST(FeResultsBlock, TextsRowsAndAward) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panel: unpacked at A4 + $2598, its tiles loaded, then a jump into the
+// map placer with the block's size and map, the plane geometry, the cell
+// given by the caller and the first tile on palette line 1.
+TEST(FeResultsPanel, PlacerArgumentsAndTail) {
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_fe_standings_path, kResultsDispatch.data(), uint32_t(kResultsDispatch.size())));
+  fe_fixture::machine();
+  gb_calls_reset();
+  gb_record_calls({0x004512, 0x02086C, 0x00148E}, GbPass::kReturn);
+  g_gb_call_observer = [](const GbCallRecord& r) {
+    if (r.address == 0x02086C) g_cpu.D[5] = 0x00AB0042;  // first tile 66
+  };
+  const uint32_t a4 = 0xFF9F3C, block = a4 + 0x2598;
+  gb_ram16(block, 7);            // width in cells
+  gb_ram16(block + 2, 5);        // rows
+  gb_ram32(block + 4, 0x40);     // map offset
+  g_cpu.A[4] = a4;
+  g_cpu.A[0] = 0x0B7AE2;
+  g_cpu.D[6] = 0x11110009;
+  g_cpu.D[7] = 0x2222000B;
+  ASSERT_EQ(gb_call(0x020DF8, GB_TRANSLATED), 0);
+  const auto& log = g_gb_call_log;
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].cpu.A[0], 0x0B7AE2u);
+  EXPECT_EQ(log[0].cpu.A[1], block);
+  EXPECT_EQ(log[1].cpu.A[0], block);
+  const auto& placer = log[2].cpu;
+  EXPECT_EQ(log[2].ret, kGbSentinel);  // entered by a jump: the caller's return address
+  EXPECT_EQ(placer.A[0], block + 0x40);
+  EXPECT_EQ(placer.A[1], a4 + 0x598);
+  EXPECT_EQ(placer.D[1] & 0xFFFF, 7u);
+  EXPECT_EQ(placer.D[2] & 0xFFFF, 5u);
+  EXPECT_EQ(placer.D[3] & 0xFFFF, 128u);
+  EXPECT_EQ(placer.D[4] & 0xFFFF, 64u);
+  EXPECT_EQ(placer.D[5] & 0xFFFF, 0x2042u);
+  EXPECT_EQ(placer.D[6], 9u);   // MOVEM.W back: sign-extended words
+  EXPECT_EQ(placer.D[7], 11u);
+}
+
+}  // namespace
