@@ -221,4 +221,80 @@ TEST(FeStandingsScene, PageOneRows) {
   EXPECT_EQ(cells(11, 19, 8), std::string(" 0 40 0") + char('0' + t2 % 10));
 }
 
+// Page 2 with no points won in the race (a points table of zeros), so the
+// standings are those of the totals written here.
+TEST(FeStandingsScene, PageTwoRows) {
+  struct Row {
+    const char* label;  // columns 3-6
+    char tie;           // column 7
+    int entry;          // whose name, columns 9-20
+    const char* points; // columns 26-28
+  };
+  struct Case {
+    const char* what;
+    std::array<uint16_t, 20> totals;
+    std::vector<Row> rows;  // from row 38
+  };
+  const Case cases[] = {
+      {"tie at 3", {100, 90, 80, 80},
+       {{"P01 ", ' ', 0, "100"}, {"P02 ", ' ', 1, " 90"}, {"P03 ", '=', 3, " 80"}, {"    ", '=', 2, " 80"},
+        {"P05 ", '=', 19, "  0"}, {"    ", '=', 18, "  0"}}},
+      {"all at 0", {},
+       {{"P01 ", '=', 19, "  0"}, {"    ", '=', 18, "  0"}, {"    ", '=', 17, "  0"}}},
+  };
+  for (const Case& c : cases) {
+    const SceneRun run = run_scene([&] {
+      Season season = plain_season();
+      season.points.fill(0);
+      write_season(season);
+      write_entries(c.totals);
+      for (uint32_t i = 0; i < 12; i += 2) gb_ram16(0xFF1680 + i, uint16_t(('P' << 8) | '1'));
+    }, always, 400);
+    ASSERT_TRUE(run.done) << c.what;
+    for (size_t i = 0; i < c.rows.size(); i++) {
+      const Row& r = c.rows[i];
+      const uint32_t row = 38 + uint32_t(i);
+      char name[13];
+      std::snprintf(name, sizeof name, "NAME%02d......", r.entry + 1);
+      EXPECT_EQ(cells(row, 3, 4), r.label) << c.what << " row " << row;
+      EXPECT_EQ(cell(row, 7), r.tie) << c.what << " row " << row;
+      EXPECT_EQ(cells(row, 9, 12), r.entry == 19 ? std::string("P1P1P1P1P1P1") : std::string(name)) << c.what << " row " << row;
+      EXPECT_EQ(cells(row, 26, 3), r.points) << c.what << " row " << row;
+    }
+    // All twenty rows are used, the last with the first table entry.
+    if (c.totals[0] == 0) EXPECT_EQ(cells(57, 9, 12), "NAME01......") << c.what;
+    // No row carries the fourth place label.
+    for (uint32_t row = 38; row < 58; row++) EXPECT_NE(cells(row, 3, 4), "P04 ") << c.what;
+  }
+}
+
+// The digit printers against their listing: the quotient kept, and on a
+// DIVU overflow the upper word printed and D3 left as it was.
+TEST(FeStandingsScene, DigitPrinters) {
+  setup();
+  for (const uint32_t address : {0x02135Eu, 0x02137Au})
+    for (const uint32_t d3 : {0u, 9u, 59u, 12345u, 0x0009FFFFu, 0x000A0000u, 0x00050000u, 0x00061234u})
+      EXPECT_EQ(gb_differential(address, [&] {
+        machine();
+        g_cpu.D[3] = d3;
+        fe_fixture::route_callees_to_listing();
+        gb_override(0x001838, fe_fixture::listing_callee<0x001838>);
+      }), "") << std::hex << address << " " << d3;
+  // $000A0000 / 10 overflows: '0' + $A printed, D3 back as $0000.
+  machine();
+  g_cpu.D[3] = 0x000A0000;
+  gb_override(0x001838, fe_fixture::listing_callee<0x001838>);
+  ASSERT_EQ(gb_call(0x02135E, GB_TRANSLATED), 0);
+  EXPECT_EQ(g_cpu.D[3], 0u);
+  EXPECT_EQ(ram16(fe_fixture::kCallLog), 0x1838);
+  EXPECT_EQ(ram16(fe_fixture::kCallLog + 2), 0x30 + 0xA);
+  // 12345: '5' printed, 1234 left with its upper word 0.
+  machine();
+  g_cpu.D[3] = 12345;
+  gb_override(0x001838, fe_fixture::listing_callee<0x001838>);
+  ASSERT_EQ(gb_call(0x02135E, GB_TRANSLATED), 0);
+  EXPECT_EQ(g_cpu.D[3], 1234u);
+  EXPECT_EQ(ram16(fe_fixture::kCallLog + 2), uint16_t('5'));
+}
+
 }  // namespace
