@@ -5,11 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "guest/fe_scenes/fe_scenes.h"
 #include "runtime/game_record.h"
 
 // Cartridge data of the results scene, by guest address.
 namespace results_rom {
-inline constexpr uint32_t points_table = 0x023098;        // words: 0 when place p earns nothing, at 2(p - 1)
+using standings_rom::points_table;  // the standings' points table: 0 where place p earns nothing
 inline constexpr uint32_t row_texts = 0x0230C6;           // 2 characters of place p at 2(p - 1)
 inline constexpr uint32_t place_labels = 0x0230F2;        // 4 characters of place p at 4(p - 1)
 inline constexpr uint32_t points_text = 0x023232;         // zero-ended text after the row text
