@@ -118,6 +118,7 @@ TEST(StoredScene, BuildChargedAsItsListing) {
 }
 
 TEST(StoredScene, DispatchAgreesWithItsListing) {
+  setup_listing();
   for (uint16_t handler : {0, 1})
     for (uint8_t pad : {0x00, 0x01, 0x02, 0x80, 0x40})
       EXPECT_EQ(differential(0x02409C,
