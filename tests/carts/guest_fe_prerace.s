@@ -48,27 +48,7 @@ cart_start:
         cart_vectors reset, reset
         cart_header "GUEST PRE-RACE SCREENS TEST CARTRIDGE"
 
-.macro at addr
-        .org \addr, 0xFF
-.endm
-
-| site ADDR: the next instruction is at ADDR.
-.macro site addr
-        .org \addr, 0xFF
-.endm
-
-| log_call ADDR: appends ADDR and D0.w, D1.w, D2.l, A0.l to the call log.
-.macro log_call addr
-        move.l  a5,-(a7)
-        movea.l (CALL_LOG_PTR).l,a5
-        move.w  #\addr,(a5)+
-        move.w  d0,(a5)+
-        move.w  d1,(a5)+
-        move.l  d2,(a5)+
-        move.l  a0,(a5)+
-        move.l  a5,(CALL_LOG_PTR).l
-        movea.l (a7)+,a5
-.endm
+        .include "fe_listing_macros.inc"
 
         .org 0x200
 reset:  bra.s   reset
