@@ -455,6 +455,7 @@ inline constexpr uint32_t pr_colour_shown = 740;    // word
 inline constexpr uint32_t pr_upload_word = pr_actor_name_row;
 inline constexpr uint32_t band_row = pr_actor_name_row;
 inline constexpr uint32_t band_pattern_records = pr_actor_pattern_rows;
+inline constexpr uint32_t band_scratch_rows = 0xFF6122;  // 192 longs: the kind-$F8 band's edge, window and fill areas of 64 longs
 
 // Road line pass and per-line table pass (the road pointers above: road_sub_a_ptr
 // is the base table, road_table_ptr the scale table, road_sub_e_ptr the slope table).

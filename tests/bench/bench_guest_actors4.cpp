@@ -1,6 +1,7 @@
 // The kind-$F9 extent step (func_00C9B6) for the worked box (x $40, line $10,
-// scale $100, clip line $30), translated and on the reference cartridge's
-// listing.
+// scale $100, clip line $30), and the two-buffer kernel (func_00C660) in
+// windowed mode for player 1 (half width $13, a window from $E0 to $120),
+// translated and on the reference cartridge's listing.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_fresh.h"
@@ -37,7 +38,32 @@ void run_extent_step(benchmark::State& st, GbMode mode) {
 void BM_GuestPairExtent_Translated(benchmark::State& st) { run_extent_step(st, GB_TRANSLATED); }
 void BM_GuestPairExtent_Interpreted(benchmark::State& st) { run_extent_step(st, GB_INTERPRETED); }
 
+void run_pair_kernel(benchmark::State& st, GbMode mode) {
+  if (!gb_setup_cart(kCart_guest_actors4_path, kTable.data(), uint32_t(kTable.size()))) {
+    st.SkipWithError("reference cartridge missing");
+    return;
+  }
+  gb_seed_registers(0x6C, kSp, 0x2700);
+  gb_ram16(gram::current_player_index, 0);
+  gb_ram32(gram::current_player_ptr, gram::player1_record);
+  gb_ram16(gram::pair_actor_centre, 0x0000);
+  gb_ram16(gram::pair_actor_extent, 0x0020);
+  for (auto _ : st) {
+    bench_fresh_iteration();
+    g_cpu.A[7] = kSp;
+    g_cpu.A[3] = gram::ram_base;
+    g_cpu.D[1] = 0x0080;
+    g_cpu.D[4] = 0x0013;
+    gb_call(0x00C660, mode);
+  }
+}
+
+void BM_GuestPairKernel_Translated(benchmark::State& st) { run_pair_kernel(st, GB_TRANSLATED); }
+void BM_GuestPairKernel_Interpreted(benchmark::State& st) { run_pair_kernel(st, GB_INTERPRETED); }
+
 }  // namespace
 
 BENCHMARK(BM_GuestPairExtent_Translated);
 BENCHMARK(BM_GuestPairExtent_Interpreted);
+BENCHMARK(BM_GuestPairKernel_Translated);
+BENCHMARK(BM_GuestPairKernel_Interpreted);
