@@ -16,6 +16,7 @@
 #include "guest/actors/actors.h"
 #include "guest/dispatch_table.h"
 #include "guest/guest_ram.h"
+#include "guestbench/gb_trace.h"
 #include "guestbench/guestbench.h"
 #include "runtime/cpu.h"
 #include "runtime/m68k_access.h"
@@ -158,6 +159,14 @@ void expect_one_record_per_run(const Band& s) {
   }
 }
 
+struct Range {
+  uint64_t lo = ~uint64_t(0), hi = 0;
+  void add(uint64_t v) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+};
+
 class PairKernel : public testing::Test {
  protected:
   void SetUp() override {
@@ -294,11 +303,60 @@ TEST_F(PairKernel, WindowedWorkedRow) {
   }
 }
 
+// The two CLR.L on memory read their long before they write 0: record 0's
+// first long in plain mode, the window's first cell when T falls on a cell
+// boundary (T $E0: long $1C of the window area, read again by the merge).
+TEST_F(PairKernel, ClearsReadTheirLongFirst) {
+  struct Case {
+    Band b;
+    uint32_t address;
+    uint32_t before;
+  };
+  const Case cases[] = {
+      {{0x0008}, gram::player1_record + gram::band_pattern_records, kMarkerLong},
+      {{0x0013, true, 0, 0x80, 0x00, 0x0020}, gram::band_scratch_rows + 0x100 + 4 * 0x1C, 0xE7E7E7E7u},
+  };
+  for (const Case& c : cases) {
+    for (GbMode mode : {GB_TRANSLATED, GB_INTERPRETED}) {
+      gb_reset();
+      load(c.b);
+      gb_trace_start();
+      gb_trace_window(c.address, c.address + 3);
+      ASSERT_EQ(gb_call(kKernel, mode), 0);
+      std::vector<GbTraceEntry> seen = gb_trace();
+      gb_trace_stop();
+      ASSERT_GE(seen.size(), 2u) << "mode " << mode;
+      EXPECT_FALSE(seen[0].write) << "mode " << mode;
+      EXPECT_EQ(seen[0].address, c.address);
+      EXPECT_EQ(seen[0].size, 4);
+      EXPECT_EQ(seen[0].value, c.before);
+      EXPECT_TRUE(seen[1].write) << "mode " << mode;
+      EXPECT_EQ(seen[1].value, 0u);
+    }
+  }
+}
+
+// Neighbouring cells that differ only in their third long still get two
+// records: the right edge's mask made all outside ($FFFFFFFF at $00C134) and
+// its fill long marked leave cell 34 as (P, P, fill) beside (P, P, P).
+TEST_F(PairKernel, ThirdLongAloneMakesANewRecord) {
+  const uint32_t P = 0xAAAAAAAA, fill = 0x12345678;
+  gb_rom32(0x00C12C + 8, 0xFFFFFFFF);
+  gb_rom32(0x00C030 + 0x1C + 8, fill);
+  const Band b{0x0013, true, 0, 0x80, 0x00, 0x0000};
+  run(b);
+  EXPECT_EQ(row(0), runs({{2, 0xA188}, {1, 0xA189}, {29, 0xA18A}, {29, 0xA186}, {1, 0xA187}, {2, 0xA188}}));
+  EXPECT_EQ(record(0, 3), (Record{P, P, fill}));
+  EXPECT_EQ(record(0, 4), (Record{P, P, P}));
+  EXPECT_EQ(gb_differential(kKernel, [&] { load(b); }), "");
+}
+
 // ---------------------------------------------------------------- the model
 
 // Every W of 1-$FF in plain mode and in windowed mode under a set of windows
 // (shut, open with edges on and off cell boundaries, at both ends of the
-// range, around and across the band), for both players.
+// range, around and across the band), for both players; the range of plain
+// mode's charges.
 TEST_F(PairKernel, EveryWidthAgainstThePixelModel) {
   struct Win {
     uint16_t x, centre, extent;
@@ -317,10 +375,13 @@ TEST_F(PairKernel, EveryWidthAgainstThePixelModel) {
       {0x90, 0x40, 0x0002},   // E below 4: shut
       {0x80, 0x40, 0x0000},
   };
+  Range plain_insns, plain_cycles;
   for (uint16_t player : {0, 1}) {
     for (uint16_t w = 1; w <= 0xFF; w++) {
       const Band plain{w, false, player};
       run(plain);
+      plain_insns.add(gb_insns() - 1);
+      plain_cycles.add(gb_cycles());
       const uint32_t records = expect_model(plain);
       const uint32_t n = w >> 3;
       EXPECT_EQ(records, (n ? 1u : 0u) + ((w & 7) ? 2u : 0u) + (n == 31 && (w & 7) ? 0u : 1u)) << "w " << w;
@@ -336,6 +397,12 @@ TEST_F(PairKernel, EveryWidthAgainstThePixelModel) {
       }
     }
   }
+  // Plain mode over W = 1 to $FF: 135 to 179 instructions, 1,226 to 1,576
+  // cycles (the least for player 2, whose pattern takes two instructions less).
+  EXPECT_EQ(plain_insns.lo, 135u);
+  EXPECT_EQ(plain_insns.hi, 179u);
+  EXPECT_EQ(plain_cycles.lo, 1226u);
+  EXPECT_EQ(plain_cycles.hi, 1576u);
 }
 
 // ---------------------------------------------------------------- wide bands
