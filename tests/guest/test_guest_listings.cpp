@@ -280,7 +280,8 @@ TEST(GuestListings, AddressCommentsAreTheListingsInstructionAddresses) {
   // The check is not empty: routines of several listings are among those
   // checked.
   for (const auto& [entry, listing] : std::map<uint32_t, std::string>{
-           {0x008AE6, "boot_steps"}, {0x002E4E, "guest_track"}, {0x0036E2, "guest_track"}, {0x0254B8, "guest_sound"}}) {
+           {0x008AE6, "boot_steps"}, {0x002E4E, "guest_track"}, {0x0036E2, "guest_track"}, {0x0254B8, "guest_sound"},
+           {0x020A62, "guest_fe_results"}, {0x020D36, "guest_fe_results"}}) {
     const auto it = c.listed.find(entry);
     ASSERT_NE(it, c.listed.end()) << "func_" << hex6(entry) << " was not checked";
     EXPECT_EQ(it->second, listing) << hex6(entry);
