@@ -20,6 +20,7 @@ if(qd2_bench_srcs)
                    cart_guest_road cart_guest_road_table cart_guest_dashboard cart_guest_race_loop cart_guest_race_view cart_guest_race_display cart_guest_race_state cart_guest_race_field cart_guest_car_steps cart_guest_car2 cart_guest_car3 cart_guest_sprites cart_guest_actors cart_guest_actors2
                    cart_guest_banner cart_guest_fe cart_guest_fe_title cart_guest_fe_prerace cart_guest_menus cart_guest_password)
   add_dependencies(qd2-bench cart_guest_fe_standings)
+  add_dependencies(qd2-bench cart_guest_fe_results)
   add_dependencies(qd2-bench cart_guest_actors3)
   add_dependencies(qd2-bench cart_guest_actors4)
 endif()
