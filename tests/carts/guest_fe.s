@@ -49,6 +49,7 @@ cart_start:
         cart_header "GUEST FRONT END TEST CARTRIDGE"
 
         .include "fe_listing_macros.inc"
+        .include "fe_scene_steps.inc"
 
         .org 0x200
 reset:  bra.s   reset
@@ -413,15 +414,6 @@ fb_row:
         .equ OPT_PAD2,   -0x6407        | pad2_buttons $FF2001 from A3
         .equ OPT_TILES,  -0x6110        | vram_tile_cursor $FF22F8 from A3
 
-| frame_wait: D0.w saved, vblank_counter polled until it changes.
-.macro opt_frame_wait
-        move.w  d0,-(a7)
-        move.w  (VBLANK).l,d0
-1:      cmp.w   (VBLANK).l,d0
-        beq.s   1b
-        move.w  (a7)+,d0
-.endm
-
 | The per-player options screen: both planes built from four packed
 | pictures, the halved palettes in both option objects, the loop over the
 | active players' objects until their results (ANDed) are non-zero, the
@@ -589,7 +581,7 @@ f_01fd48:
 | Fade-in.
         clr.w   (VBLANK).l
         move.w  #0x2300,sr
-        opt_frame_wait
+        frame_wait
         ori.w   #0x0040,(REG1).l
         move.w  (REG1).l,4(a6)
         movem.l a0-a4,-(a7)
@@ -608,7 +600,7 @@ f_01fd48:
         move.w  (a7)+,d5
 | The frame loop.
 opt_loop:
-        opt_frame_wait
+        frame_wait
         move.l  a4,-(a7)
         move.b  (OPT_PAD1).l,d0
         bsr.w   0x0201AA
@@ -630,7 +622,7 @@ opt_loop:
         beq.w   opt_loop
         bsr.w   0x02009A
         jsr     (0x14FC).l
-        opt_frame_wait
+        frame_wait
         andi.w  #0xFFBF,(REG1).l
         move.w  (REG1).l,4(a6)
         move.w  #0x2700,sr
@@ -1370,23 +1362,6 @@ fe_sizes:
         .equ FOLLOW_UP,  -0x5EB4        | follow_up_work $FF2554 from A3
         .equ PAD1,       -0x685F        | pad1_buttons $FF1BA9 from A3
 
-| frame_wait: D0.w saved, vblank_counter polled until it changes.
-.macro frame_wait
-        move.w  d0,-(a7)
-        move.w  (VBLANK).l,d0
-1:      cmp.w   (VBLANK).l,d0
-        beq.s   1b
-        move.w  (a7)+,d0
-.endm
-
-| handlers VINT, HINT: JMPs to the pair written into the RAM trampolines.
-.macro handlers vint, hint
-        move.w  #0x4EF9,(0xFF01EA).l
-        move.l  #\vint,(0xFF01EC).l
-        move.w  #0x4EF9,(0xFFF9FE).l
-        move.l  #\hint,(0xFFFA00).l
-.endm
-
 | unpack ROM: the picture unpacked at A2 and its tiles loaded (D5 = first tile).
 .macro unpack rom
         lea     (\rom).l,a0
@@ -1419,16 +1394,6 @@ fe_sizes:
         lsr.w   #1,d0
         move.w  #\vram,d1
         jsr     (0x10EC).l
-.endm
-
-| display_on / display_off: the register-1 shadow's display bit, written out.
-.macro display_on
-        ori.w   #0x40,(REG1).l
-        move.w  (REG1).l,4(a6)
-.endm
-.macro display_off
-        andi.w  #0xFFBF,(REG1).l
-        move.w  (REG1).l,4(a6)
 .endm
 
 | fade_in L0, L1, L2, L3: the four palette lines faded in from black.

@@ -49,18 +49,10 @@ cart_start:
         cart_header "GUEST PRE-RACE SCREENS TEST CARTRIDGE"
 
         .include "fe_listing_macros.inc"
+        .include "fe_scene_steps.inc"
 
         .org 0x200
 reset:  bra.s   reset
-
-| Frame wait: D0.w kept, vblank_counter polled until it changes.
-.macro frame_wait
-        move.w  d0,-(a7)
-        move.w  (VBLANK).l,d0
-9:      cmp.w   (VBLANK).l,d0
-        beq.s   9b
-        move.w  (a7)+,d0
-.endm
 
 | ---------------------------------------------------------------- stand-ins
 

@@ -33,6 +33,7 @@ cart_start:
         cart_header "GUEST STANDINGS TEST CARTRIDGE"
 
         .include "fe_listing_macros.inc"
+        .include "fe_scene_steps.inc"
 
 reset:  bra.s   reset
 
@@ -380,18 +381,6 @@ l_4484: movem.w d1-d4,-(sp)
         .equ PAD1,       0xFF1BA9
         .equ TILE_CUR,   -0x6110        | $FF22F8
         .equ TRACK,      -0x5FEC        | $FF241C
-
-.macro frame_wait
-        move.w  d0,-(sp)
-        move.w  (VBLANK).l,d0
-9:      cmp.w   (VBLANK).l,d0
-        beq.s   9b
-        move.w  (sp)+,d0
-.endm
-.macro display_off
-        andi.w  #0xFFBF,(REG1).l
-        move.w  (REG1).l,4(a6)
-.endm
 
 | Set-up with interrupts masked, both pages composed in the plane image at
 | WORK + $598, then fade-in, Start, the page change, Start, the way out.

@@ -50,24 +50,7 @@ cart_start:
         cart_header "GUEST TITLE CHAIN TEST CARTRIDGE"
 
         .include "fe_listing_macros.inc"
-
-| Frame wait: D0.w kept, vblank_counter polled until it changes.
-.macro frame_wait
-        move.w  d0,-(a7)
-        move.w  (VBLANK).l,d0
-9:      cmp.w   (VBLANK).l,d0
-        beq.s   9b
-        move.w  (a7)+,d0
-.endm
-
-.macro display_on
-        ori.w   #0x0040,(REG1).l
-        move.w  (REG1).l,4(a6)
-.endm
-.macro display_off
-        andi.w  #0xFFBF,(REG1).l
-        move.w  (REG1).l,4(a6)
-.endm
+        .include "fe_scene_steps.inc"
 
 | Picture show steps a-h: the packed picture at ROM \pic, its map at
 | (\col, \row) of the plane-B image, palette line 0 faded toward \pal.

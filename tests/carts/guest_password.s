@@ -59,6 +59,7 @@
         .equ CALL_LOG,   0xFFF004
 
         .include "cart.inc"
+        .include "fe_scene_steps.inc"
 
         .text
 cart_start:
@@ -88,23 +89,6 @@ at_\addr:
         move.w  sr,(a5)+
         move.l  a5,(CALL_LOG_PTR).l
         movea.l (a7)+,a5
-.endm
-
-| frame_wait: MOVE.W D0,-(A7), vblank_counter polled until it changes, D0 back.
-.macro frame_wait
-        move.w  d0,-(a7)
-        move.w  (VBLANK).l,d0
-9001:   cmp.w   (VBLANK).l,d0
-        beq.s   9001b
-        move.w  (a7)+,d0
-.endm
-
-| default_pair: the front end's default handler pair in both trampolines.
-.macro default_pair
-        move.w  #0x4EF9,(0xFF01EA).l
-        move.l  #0x01E722,(0xFF01EC).l
-        move.w  #0x4EF9,(0xFFF9FE).l
-        move.l  #0x01E762,(0xFFFA00).l
 .endm
 
         .org 0x200
@@ -944,7 +928,7 @@ stored_exit:
         andi.w  #0xFFBF,(REG1).l
         move.w  (REG1).l,4(a6)
         move    #0x2700,sr
-        default_pair
+        handlers 0x01E722, 0x01E762
         expect  0x24094
         bsr.w   0x1F508
         move.w  (a7)+,d0
@@ -1237,7 +1221,7 @@ entry_scene:
         andi.w  #0xFFBF,(REG1).l
         move.w  (REG1).l,4(a6)
         move    #0x2700,sr
-        default_pair
+        handlers 0x01E722, 0x01E762
         expect  0x2445A
         jsr     (0x01F508).l
         move.w  #0x8B03,4(a6)
@@ -1336,7 +1320,7 @@ entry_frame:
         andi.w  #0xFFBF,(REG1).l
         move.w  (REG1).l,4(a6)
         move    #0x2700,sr
-        default_pair
+        handlers 0x01E722, 0x01E762
         expect  0x2461C
         bsr.w   0x1F508
         movea.l (a7)+,a4
