@@ -2,7 +2,7 @@
 // the row it uses with and without points, and the award word it adds to.
 #include <gtest/gtest.h>
 
-#include "cart_guest_fe_standings.h"
+#include "cart_guest_fe_results.h"
 #include "fe_fixture.h"
 #include "guest/fe_scenes/results.h"
 #include "guestbench/call_log.h"
@@ -25,7 +25,7 @@ TEST(FeResultsBlock, TextsRowsAndAward) {
       {"no points: one line, no award", 12, 0, 0x0777, 0x1234, 0x1234},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(gb_setup_cart(kCart_guest_fe_standings_path, kResultsDispatch.data(), uint32_t(kResultsDispatch.size())));
+    ASSERT_TRUE(gb_setup_cart(kCart_guest_fe_results_path, kResultsDispatch.data(), uint32_t(kResultsDispatch.size())));
     fe_fixture::machine();
     gb_calls_reset();
     gb_record_calls({0x00189A, 0x001864}, GbPass::kReturn);
@@ -77,7 +77,7 @@ namespace {
 // map placer with the block's size and map, the plane geometry, the cell
 // given by the caller and the first tile on palette line 1.
 TEST(FeResultsPanel, PlacerArgumentsAndTail) {
-  ASSERT_TRUE(gb_setup_cart(kCart_guest_fe_standings_path, kResultsDispatch.data(), uint32_t(kResultsDispatch.size())));
+  ASSERT_TRUE(gb_setup_cart(kCart_guest_fe_results_path, kResultsDispatch.data(), uint32_t(kResultsDispatch.size())));
   fe_fixture::machine();
   gb_calls_reset();
   gb_record_calls({0x004512, 0x02086C, 0x00148E}, GbPass::kReturn);
