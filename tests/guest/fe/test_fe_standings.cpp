@@ -36,6 +36,10 @@ TEST(FeStandingsRandom, StepEdgeCases) {
       {0x00000001, 0x00000002},
       {0x80000000, 0x00000001},  // bit 31 takes no part
       {0x7FBFAA03, 0x7E520000},  // A + B = $7E51FFFF: the increment carries into the third byte
+      // The largest sum below 2^31 any state gives (A + B = $7FFFFDAB): plus
+      // one. No state sums to $7FFFFFFF or carries past the third byte (all
+      // 2^31 states tried against the model), so the stored bit 31 stays 0.
+      {0x4A2BA9FF, 0x7FFFFDAC},
   };
   for (const Case& c : cases) {
     machine();
@@ -212,6 +216,42 @@ TEST(FeStandingsResult, CapsForceRestartsUntilEveryTotalFits) {
   EXPECT_EQ(gb_differential(0x0041EA, [&] { machine(); result_fixture(season, totals, c, 0x3A7D5678); }), "");
 }
 
+// The cap inside the whole draw: entry 3 (no points yet) may end at most at
+// its cap. Every place worth exactly the cap: accepted at once, 19 drawn
+// entries and no restart. The cap one below every place but the 20th: each
+// draw that gives entry 3 another place is thrown away whole, until one
+// gives it the 20th, whose points equal the cap.
+TEST(FeStandingsResult, CapInTheDrawEqualKeptOneAboveRestarts) {
+  setup();
+  struct Case {
+    const char* what;
+    uint16_t cap;
+    bool restarts;
+    uint8_t place;  // entry 3's place, 0: any
+  };
+  const Case cases[] = {{"equal to the cap", 5, false, 0}, {"one above but in 20th", 4, true, 20}};
+  for (const Case& c : cases) {
+    Season season = plain_season();
+    season.points.fill(5);
+    season.points[19] = 4;
+    season.caps[3] = c.cap;
+    const std::array<uint16_t, 20> totals{};
+    const ResultCase rc{c.what, false, 1, 0};
+    machine();
+    result_fixture(season, totals, rc, 0x3A7D5678);
+    ASSERT_EQ(gb_call(0x0041EA, GB_TRANSLATED), 0) << c.what;
+    const uint8_t place = ram8(kStandings + 6 * 3 + 4);
+    if (c.place) EXPECT_EQ(place, c.place) << c.what;
+    EXPECT_EQ(ram16(kStandings + 6 * 3 + 2), season.points[place - 1]) << c.what;
+    EXPECT_LE(ram16(kStandings + 6 * 3 + 2), c.cap) << c.what;
+    if (c.restarts)
+      EXPECT_GT(gb_entry_count(0x0042A6), 19u) << c.what;
+    else
+      EXPECT_EQ(gb_entry_count(0x0042A6), 19u) << c.what;
+    EXPECT_EQ(gb_differential(0x0041EA, [&] { machine(); result_fixture(season, totals, rc, 0x3A7D5678); }), "") << c.what;
+  }
+}
+
 TEST(FeStandingsResult, CapTestAcceptsEqualRefusesOneAbove) {
   setup();
   struct Case {
@@ -344,6 +384,13 @@ TEST(FeStandingsPageChange, ZeroOnlyQueuesTheTable) {
   EXPECT_EQ(ram16(log + 18), 0xA800);
   EXPECT_EQ(ram32(log + 20), 0x804000u);
   EXPECT_EQ(ram32(log + 24), kWork + 42);
+  EXPECT_EQ(gb_differential(0x021396, [] {
+    machine();
+    sprite_fixture();
+    gb_ram16(kWork, 0x0123);
+    g_cpu.D[0] = 0;
+    fe_fixture::route_callees_to_listing();
+  }), "");
 }
 
 }  // namespace
