@@ -361,6 +361,7 @@ TEST(FeStandingsScene, PageChangeShowsPageTwo) {
                                     table = fe_sprite_table();
                                   }});
   ASSERT_TRUE(run.done);
+  EXPECT_EQ(run.misses, 0u);
   EXPECT_EQ(vsram0, std::vector<uint16_t>{256});
   // Oldest first: objects 0, 2, 3 of page 1, then 1 and 3 of page 2.
   const std::vector<uint16_t> expected = {uint16_t(144 - 256), uint16_t(174 - 256), uint16_t(174 - 256), 144, 166};
@@ -443,6 +444,7 @@ void listing_doubles() {
 // and the VDP registers agree; at the end also the registers, in the same
 // frame.
 TEST(FeStandingsScene, AgreesWithItsListingFrameByFrame) {
+  setenv("DURAVUR_STRICT_JSR_STACK", "1", 1);
   const auto start = [](int f) { return (f >= 12 && f < 14) || f >= 100; };
   for (const uint8_t flags : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(3)}) {
     std::vector<GbState> frames[2];
