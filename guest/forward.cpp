@@ -4,4 +4,3 @@
 #include "guest/forward.h"
 #include "guest/routines.h"
 
-GUEST_FORWARD(00C404)

@@ -35,7 +35,6 @@
 // Not translated yet: reached through their forwarding stubs (forward.cpp).
 void func_0084E6();  // player-2 road and line-table pass
 void func_008548();  // player-1 road and line-table pass
-void func_00C404();  // actor kind $F8 drawing routine
 void func_01F618();  // pre-race screen
 void func_02147E();  // pre-race screen
 void func_024404();  // password-entry scene

@@ -23,6 +23,7 @@ if(qd2_bench_srcs)
   add_dependencies(qd2-bench cart_guest_fe_results)
   add_dependencies(qd2-bench cart_guest_actors3)
   add_dependencies(qd2-bench cart_guest_actors4)
+  add_dependencies(qd2-bench cart_guest_actors5)
 endif()
 # The snapshot benchmark captures the basic test cartridge.
 if(TARGET qd2-bench)

@@ -30,6 +30,9 @@ void func_00C3C4();  // records the kind-$F9 actor, runs its extent step with D0
 void func_00C3E2();  // deferred draw of the recorded kind-$F9 actor
 // Kind-$F8/$F9 pair (pair_actor.cpp).
 void func_00C9B6();  // kind-$F9 extent step: pass mark, centre and half width of the visible box
+// Kind-$F8 drawing (pair_draw.cpp).
+void func_00C404();  // kind $F8: pass mark; stepped rows by the kind-$F9 partner, or on to the single draw
+void func_00CBAE();  // kind $F8 without a partner: one body row, plane B row $1B0 at or above the split line
 // Two-buffer kernel of the kind-$F8 band (pair_kernel.cpp).
 void func_00C660();  // band row and pattern records of the current player from half width D4.w
 // Composite and band actors (composite.cpp, band.cpp).
@@ -38,10 +41,11 @@ void func_00B9FA();  // kind $8A: band lines, band row, posts through the draw d
 void func_00BBC6();  // band row and its pattern longs for the current player from half width D4.w
 
 // Sorted by guest address.
-inline constexpr std::array<DispatchEntry, 17> kActorsDispatch{{
+inline constexpr std::array<DispatchEntry, 19> kActorsDispatch{{
     {0x00B314, func_00B314}, {0x00B584, func_00B584}, {0x00B6AE, func_00B6AE},
     {0x00B986, func_00B986}, {0x00B990, func_00B990}, {0x00B99A, func_00B99A},
     {0x00B9A2, func_00B9A2}, {0x00B9FA, func_00B9FA}, {0x00BBC6, func_00BBC6},
     {0x00BCFC, func_00BCFC}, {0x00BEC2, func_00BEC2}, {0x00C180, func_00C180}, {0x00C3C4, func_00C3C4},
-    {0x00C3E2, func_00C3E2}, {0x00C660, func_00C660}, {0x00C9B6, func_00C9B6}, {0x00CA42, func_00CA42},
+    {0x00C3E2, func_00C3E2}, {0x00C404, func_00C404}, {0x00C660, func_00C660}, {0x00C9B6, func_00C9B6},
+    {0x00CA42, func_00CA42}, {0x00CBAE, func_00CBAE},
 }};
