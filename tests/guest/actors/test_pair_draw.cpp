@@ -457,6 +457,43 @@ TEST(PairDraw, WorkedExampleCharges) {
   }
 }
 
+// One pass with both kinds, all translated: the kind-$F9 entry records its
+// actor (line 80, size $200: half height 24, so Q = 56), the draw dispatcher
+// hands the kind-$F8 actor to its routine, which draws with the recorded words
+// and the two-buffer kernel, and the end-of-pass step then leaves the
+// deferred draw alone.
+TEST(PairDraw, PassWithAKindF9ActorFirst) {
+  setup_bench();
+  Scene s = scene(0, 100, 0x500, 200, 10);
+  gb_reset();
+  gb_seed_registers(0x3A, kSp, 0x2700);
+  load_recorded(s);
+  gb_override(0x00C9B6, func_00C9B6);  // the extent step itself, not the scene's stand-in
+  gb_ram16(gram::actor_size, 0x0200);
+  g_cpu.D[1] = 0x10, g_cpu.D[2] = 80;
+  ASSERT_EQ(gb_call(0x00C3C4, GB_TRANSLATED), 0);
+  EXPECT_EQ(glue_peek8(gram::pair_actor_flags), 0x02);
+  gb_ram16(gram::actor_size, s.size);
+  gb_ram16(gram::view_tile_select, 0xFFFE);
+  gb_ram16(gram::actor_kind, 0x00F8);
+  g_cpu.D[1] = uint16_t(s.x), g_cpu.D[2] = uint16_t(s.b);
+  ASSERT_EQ(gb_call(0x00B584, GB_TRANSLATED), 0);
+  EXPECT_EQ(gb_entry_count(0x00C404), 1u);
+  EXPECT_EQ(glue_peek8(gram::pair_actor_flags), 0x03);
+  const std::vector<KernelCall> calls = logged_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].kernel, 0xC660);
+  EXPECT_EQ(calls[0].ret, 0x00C5AAu);
+  const auto shown = [](int v) { return uint16_t(scan_row(v) + v + 8); };
+  EXPECT_EQ(shown(82), 0x58);
+  EXPECT_EQ(shown(81), 0x59);
+  EXPECT_EQ(shown(58), 0x59);
+  EXPECT_EQ(shown(57), 0x5A);
+  EXPECT_EQ(shown(41), 0x5A);
+  ASSERT_EQ(gb_call(0x00C3E2, GB_TRANSLATED), 0);
+  EXPECT_EQ(gb_entry_count(0x00CA42), 0u);
+}
+
 // Seeded scenes: the model on scenes within the view's ranges, and the
 // listings against the translations (entered at either routine) on any words,
 // a quarter of them with register spans refused.
