@@ -19,7 +19,10 @@
 // The free lane: no budget check is due (no slice, or a handler runs: the
 // spin detector is cleared then) and the region's bit of the gate word
 // g_m68k_fast is set (the ROM and YM2612 bits are tested in both lanes).
-// Anything else (a spent slice, a slice without its deadline, devices, the
+// The VDP's data and control ports ($C00000-$C00007: word reads and writes,
+// long writes) go to their own out-of-line functions (glue_vdp_*), which take
+// every step of the out-of-line access without the bus decode.
+// Anything else (a spent slice, a slice without its deadline, other devices, the
 // cartridge-RAM window, flat test memory, a running access trace, a word at
 // $FFFFFF or the last ROM byte, a long that wraps) calls the out-of-line
 // function from its first step; a spin repeat that must yield calls its rest.
@@ -273,16 +276,24 @@ GLUE_INLINE uint8_t* glue_ram_run(uint32_t first, int32_t step, uint32_t n, uint
     GLUE_LANES(lane, out, 0 __VA_OPT__(, ) __VA_ARGS__);            \
   }
 
-GLUE_INLINE uint32_t glue_read16(uint32_t address) { GLUE_LANE_READ(2, glue_lane_read16, m68k_read16, ); }
+// The VDP's data and control ports while their gate bit is set: the port's
+// own out-of-line function.
+#define GLUE_VDP_PORT(span, fn, ...)                                  \
+  if (a - 0xC00000u <= 8u - span && (g_m68k_fast & M68K_FAST_VDP)) \
+  return fn(a __VA_OPT__(, ) __VA_ARGS__)
+
+GLUE_INLINE uint32_t glue_read16(uint32_t address) {
+  GLUE_LANE_READ(2, glue_lane_read16, m68k_read16, GLUE_VDP_PORT(2, glue_vdp_read16));
+}
 GLUE_INLINE uint32_t glue_read32(uint32_t address) { GLUE_LANE_READ(4, glue_lane_read32, m68k_read32, ); }
 GLUE_INLINE uint32_t glue_read8(uint32_t address) {
   GLUE_LANE_READ(1, glue_lane_read8, m68k_read8, GLUE_LANE_YM(glue_lane_ym_read8, m68k_read8));
 }
 GLUE_INLINE void glue_write16(uint32_t address, uint32_t value) {
-  GLUE_LANE_WRITE(2, glue_lane_write16, m68k_write16, );
+  GLUE_LANE_WRITE(2, glue_lane_write16, m68k_write16, GLUE_VDP_PORT(2, glue_vdp_write16, value));
 }
 GLUE_INLINE void glue_write32(uint32_t address, uint32_t value) {
-  GLUE_LANE_WRITE(4, glue_lane_write32, m68k_write32, );
+  GLUE_LANE_WRITE(4, glue_lane_write32, m68k_write32, GLUE_VDP_PORT(4, glue_vdp_write32, value));
 }
 GLUE_INLINE void glue_write8(uint32_t address, uint32_t value) {
   GLUE_LANE_WRITE(1, glue_lane_write8, m68k_write8, GLUE_LANE_YM(glue_lane_ym_write8, m68k_write8, value));
@@ -292,3 +303,4 @@ GLUE_INLINE void glue_write8(uint32_t address, uint32_t value) {
 #undef GLUE_LANE_READ
 #undef GLUE_LANE_WRITE
 #undef GLUE_LANE_YM
+#undef GLUE_VDP_PORT

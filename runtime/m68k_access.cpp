@@ -29,6 +29,7 @@ constexpr uint32_t kZ80BusReq = 0xA11100;
 constexpr uint32_t kMailboxA = 0xA01FFD;
 constexpr uint32_t kMailboxB = 0xA01FFF;
 constexpr uint32_t kYmPortFirst = 0xA04000, kYmPortLast = 0xA04003;
+constexpr uint32_t kVdpPortFirst = 0xC00000, kVdpPortLast = 0xC00007;
 
 inline DuravurBus* bus() { return &g_machine.bus; }
 
@@ -249,12 +250,52 @@ void m68k_write8_rest(uint32_t a, uint32_t value) {
   gbus_store8(bus(), a, uint8_t(value), GBUS_STORE_ROUTED | GBUS_STORE_WINDOW_FIRST);
 }
 
+// ---- the VDP ports of translated code ----------------------------------------------
+
+namespace {
+
+// The bus's store of a word at a data or control port, then the stall a DMA
+// it started costs.
+inline void vdp_port_store(uint32_t a, uint16_t w) {
+  if (DuravurVdp* v = bus()->vdp) {
+    if (a & 4)
+      gvdp_control_write(v, w);
+    else
+      gvdp_data_write(v, w);
+  }
+  gvdp_charge_stall();
+}
+
+}  // namespace
+
+uint32_t glue_vdp_read16(uint32_t a) {
+  access_prologue(a, M68K_ACC_R16);
+  spin_detect(a);
+  charge_and_check_budget();
+  DuravurVdp* v = bus()->vdp;
+  if (!v) return 0xFFFF;
+  return (a & 4) ? gvdp_status_read(v) : gvdp_data_read(v);
+}
+
+void glue_vdp_write16(uint32_t a, uint32_t value) {
+  access_prologue(a, M68K_ACC_W16);
+  charge_and_check_budget();
+  vdp_port_store(a, uint16_t(value));
+}
+
+void glue_vdp_write32(uint32_t a, uint32_t value) {
+  access_prologue(a, M68K_ACC_W32);
+  charge_and_check_budget();
+  vdp_port_store(a, uint16_t(value >> 16));
+  vdp_port_store(a + 2, uint16_t(value));
+}
+
 // ---- the inline path's gate ------------------------------------------------------
 
 void m68k_fast_recompute() {
   uint32_t fast = 0;
   if (!g_m68k_flat && !s_access_traced) {
-    fast = M68K_FAST_RAM | M68K_FAST_ROM | M68K_FAST_YM;
+    fast = M68K_FAST_RAM | M68K_FAST_ROM | M68K_FAST_YM | M68K_FAST_VDP;
     const DuravurBus* b = bus();
     if (b->sram_enabled && b->sram_mapped) {
       // The window decodes before ROM, work RAM and the Z80 area (the
@@ -263,6 +304,7 @@ void m68k_fast_recompute() {
       if (b->sram_start <= 0x3FFFFF) fast &= ~M68K_FAST_ROM;
       if (b->sram_end >= 0xFF0000) fast &= ~M68K_FAST_RAM;
       if (b->sram_start <= kYmPortLast && b->sram_end >= kYmPortFirst) fast &= ~M68K_FAST_YM;
+      if (b->sram_start <= kVdpPortLast && b->sram_end >= kVdpPortFirst) fast &= ~M68K_FAST_VDP;
     }
   }
   g_m68k_fast = fast;

@@ -116,17 +116,28 @@ void m68k_write32_FFFA00(uint32_t value);
 // ---- the inline path's gate
 //
 // g_m68k_fast says which regions translated code may serve inline: work RAM
-// (reads and writes), ROM (reads) and the YM2612 ports $A04000-$A04003 (byte
-// reads and writes). Clear while flat test memory is installed, while an
-// access trace records, and for a region the cartridge-RAM window lies over
-// when it is mapped. Recomputed wherever one of those changes
-// (m68k_fast_recompute); 0 until the machine is set up.
-enum : uint32_t { M68K_FAST_RAM = 1u, M68K_FAST_ROM = 2u, M68K_FAST_YM = 4u };
+// (reads and writes), ROM (reads), the YM2612 ports $A04000-$A04003 (byte
+// reads and writes) and the VDP's data and control ports $C00000-$C00007
+// (word reads, word and long writes, through the glue_vdp_* functions).
+// Clear while flat test memory is installed, while an access trace records,
+// and for a region the cartridge-RAM window lies over when it is mapped.
+// Recomputed wherever one of those changes (m68k_fast_recompute); 0 until
+// the machine is set up.
+enum : uint32_t { M68K_FAST_RAM = 1u, M68K_FAST_ROM = 2u, M68K_FAST_YM = 4u, M68K_FAST_VDP = 8u };
 extern uint32_t g_m68k_fast;
 void m68k_fast_recompute();
 // An access trace that wraps the out-of-line functions starts (1) or stops
 // (0) recording: while one records, every access takes the out-of-line path.
 void m68k_access_trace_set(int on);
+
+// Translated code's accesses of the VDP's data and control ports (word
+// reads and writes within $C00000-$C00007, long writes from $C00000 to
+// $C00004): every step the out-of-line function takes, in its order, with
+// the bus decode left out, since the port is known. Only while the VDP gate
+// bit is set (the caller tests it; else it calls the out-of-line function).
+uint32_t glue_vdp_read16(uint32_t a);
+void glue_vdp_write16(uint32_t a, uint32_t value);
+void glue_vdp_write32(uint32_t a, uint32_t value);
 
 // The rest of an access the inline path began (watchdog and ring done, the
 // detectors' part done): hybrid count, the budget check with its yield, the

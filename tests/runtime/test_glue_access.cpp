@@ -45,6 +45,9 @@ struct Outcome {
   std::vector<ChipWriteEvent> chip_writes;
   uint64_t chip_overflows;
   uint32_t snd_pcz, snd_line;
+  std::vector<uint8_t> vram, cram, vsram, vdp_reg;  // the VDP as its ports leave it
+  uint32_t vdp_addr, vdp_code, vdp_flags, counter;
+  int32_t pending_stall;
 };
 
 bool same_ym(const YmPortState& a, const YmPortState& b) {
@@ -78,6 +81,18 @@ Outcome capture(uint32_t value) {
   o.chip_overflows = chipwrite_overflow_count() - s_overflows_before;
   o.snd_pcz = g_snd_pcz;
   o.snd_line = g_snd_line;
+  const DuravurVdp& v = g_machine.vdp;
+  o.vram.assign(v.vram, v.vram + sizeof v.vram);
+  o.cram.assign(reinterpret_cast<const uint8_t*>(v.cram), reinterpret_cast<const uint8_t*>(v.cram) + sizeof v.cram);
+  o.vsram.assign(reinterpret_cast<const uint8_t*>(v.vsram),
+                 reinterpret_cast<const uint8_t*>(v.vsram) + sizeof v.vsram);
+  o.vdp_reg.assign(v.reg, v.reg + sizeof v.reg);
+  o.vdp_addr = v.addr;
+  o.vdp_code = v.code;
+  o.vdp_flags = uint32_t(v.cmd_pending) | uint32_t(v.dma_busy) << 1 | uint32_t(v.fill_pending) << 2 |
+                uint32_t(v.vint_pending) << 3 | uint32_t(v.hblank_toggle) << 4;
+  o.counter = g_audio_cycle_counter;
+  o.pending_stall = g_pending_68k_stall;
   return o;
 }
 
@@ -113,6 +128,12 @@ std::string diff(const Outcome& a, const Outcome& b) {
   field("chip-write overflows", a.chip_overflows, b.chip_overflows);
   field("snd_pcz", a.snd_pcz, b.snd_pcz);
   field("snd_line", a.snd_line, b.snd_line);
+  if (a.vram != b.vram || a.cram != b.cram || a.vsram != b.vsram || a.vdp_reg != b.vdp_reg) d += "VDP memory; ";
+  field("vdp addr", a.vdp_addr, b.vdp_addr);
+  field("vdp code", a.vdp_code, b.vdp_code);
+  field("vdp flags", a.vdp_flags, b.vdp_flags);
+  field("counter", a.counter, b.counter);
+  field("pending stall", uint32_t(a.pending_stall), uint32_t(b.pending_stall));
   return d;
 }
 
@@ -302,6 +323,45 @@ TEST_F(GlueAccessTest, InlinePathLeavesWhatTheOutOfLineFunctionLeaves) {
       }
 }
 
+// The VDP's data and control ports through their own functions leave what
+// the out-of-line functions leave, the VDP and the counter included: register
+// writes, a command's two words with a DMA from work RAM and its stall, data
+// writes and reads, status reads (spin detection), in every scheduling state
+// and also with a command's first word already written.
+TEST_F(GlueAccessTest, VdpPortsLeaveWhatTheOutOfLineFunctionsLeave) {
+  static constexpr uint32_t kPorts[] = {0xC00000, 0xC00002, 0xC00004, 0xC00006, 0xC00001,
+                                        0xC00005, 0xC00007, 0xC00008, 0xBFFFFE, 0x7FC00004};
+  // Two register writes; a VRAM write command whose second word starts a
+  // DMA (16 words from $FF0000) when DMA is enabled.
+  static constexpr uint32_t kValues[] = {0x8F048134, 0x40000080};
+  for (const State& s : kStates)
+    for (uint32_t a : kPorts)
+      for (uint32_t value : kValues)
+        for (bool first_word : {false, true})
+          for (int k = R8; k <= W32; k++) {
+            auto set_up = [&] {
+              s_main_cpu_stalls = 0;  // a DMA's stall of the run before
+              prepare(s, a);
+              DuravurVdp& v = g_machine.vdp;
+              v.reg[1] = 0x54;  // display and DMA on
+              v.reg[15] = 2;
+              v.reg[19] = 0x10;
+              v.reg[20] = 0;
+              v.reg[21] = 0;
+              v.reg[22] = 0x80;
+              v.reg[23] = 0x7F;
+              v.vram[0x20] = 0x5A;
+              if (first_word) gvdp_control_write(&v, 0x4020);
+            };
+            set_up();
+            const Outcome out = capture(outofline_access(Kind(k), a, value));
+            set_up();
+            const Outcome in = capture(inline_access(Kind(k), a, value));
+            EXPECT_EQ(diff(out, in), "") << s.name << ", " << kKindNames[k] << " at $" << std::hex << a << " of $"
+                                         << value << (first_word ? " after a first word" : "");
+          }
+}
+
 // The access that would be the watchdog's 10,000,000th goes out of line,
 // which ends the process.
 TEST_F(GlueAccessTest, WatchdogLimitEndsTheProcessFromTheInlinePath) {
@@ -342,7 +402,7 @@ TEST_F(GlueAccessTest, PortWritesReachTheWriteDump) {
 // The gate follows the map; while a region's bit is clear its accesses go
 // out of line (seen here through flat memory the gate was not told about).
 TEST_F(GlueAccessTest, GateFollowsTheMemoryMap) {
-  constexpr uint32_t kAll = M68K_FAST_RAM | M68K_FAST_ROM | M68K_FAST_YM;
+  constexpr uint32_t kAll = M68K_FAST_RAM | M68K_FAST_ROM | M68K_FAST_YM | M68K_FAST_VDP;
   EXPECT_EQ(g_m68k_fast, kAll);
 
   static uint8_t flat_mem[M68kFlatMemory::kSize];
@@ -380,11 +440,11 @@ TEST_F(GlueAccessTest, GateFollowsTheMemoryMap) {
   ASSERT_EQ(gbus_setup_sram(&g_machine.bus, header, sizeof header), 1);
   EXPECT_EQ(g_m68k_fast, kAll);  // declared, not mapped
   m68k_write8(0xA130F1, 1);
-  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM | M68K_FAST_YM);
+  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM | M68K_FAST_YM | M68K_FAST_VDP);
   m68k_write16(0xA130F0, 0);
   EXPECT_EQ(g_m68k_fast, kAll);
   m68k_write16(0xA130F0, 1);
-  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM | M68K_FAST_YM);
+  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM | M68K_FAST_YM | M68K_FAST_VDP);
 
   static DuravurMachine saved;
   std::memcpy(&saved, &g_machine, sizeof saved);
@@ -392,19 +452,23 @@ TEST_F(GlueAccessTest, GateFollowsTheMemoryMap) {
   EXPECT_EQ(g_m68k_fast, kAll);
   std::memcpy(&g_machine, &saved, sizeof saved);
   duravur_machine_install_callbacks(&g_machine);
-  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM | M68K_FAST_YM);
+  EXPECT_EQ(g_m68k_fast, M68K_FAST_RAM | M68K_FAST_YM | M68K_FAST_VDP);
   ASSERT_EQ(gbus_setup_sram(&g_machine.bus, header, 0x100), 0);  // disabled again
   EXPECT_EQ(g_m68k_fast, kAll);
 
   // A window over the YM2612 ports' last byte, or over their first, closes
-  // their bit only; one that ends just before them leaves it.
+  // their bit only; one that ends just before them leaves it; the same for
+  // the VDP's data and control ports.
   struct Window {
     uint32_t start, end, fast;
   };
   const Window windows[] = {
-      {0xA04002, 0xA04101, M68K_FAST_RAM | M68K_FAST_ROM},
-      {0xA03F04, 0xA04003, M68K_FAST_RAM | M68K_FAST_ROM},
+      {0xA04002, 0xA04101, M68K_FAST_RAM | M68K_FAST_ROM | M68K_FAST_VDP},
+      {0xA03F04, 0xA04003, M68K_FAST_RAM | M68K_FAST_ROM | M68K_FAST_VDP},
       {0xA03F00, 0xA03FFF, kAll},
+      {0xC00006, 0xC00105, M68K_FAST_RAM | M68K_FAST_ROM | M68K_FAST_YM},
+      {0xBFFF00, 0xC00000, M68K_FAST_RAM | M68K_FAST_ROM | M68K_FAST_YM},
+      {0xC00008, 0xC000FF, kAll},
   };
   for (const Window& w : windows) {
     DuravurBus& b = g_machine.bus;
