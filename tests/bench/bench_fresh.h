@@ -6,6 +6,10 @@
 // still stand in), so they cost what they cost in the product.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
 #include "guestbench/guestbench.h"
 #include "runtime/glue.h"
 #include "runtime/m68k_access.h"
@@ -15,4 +19,15 @@ inline void bench_fresh_iteration() {
   s_watchdog_counter = 0;
   g_cycle_accumulator = 0;
   gb_count_entries(false);
+}
+
+// The timed part of an iteration of a benchmark registered with
+// UseManualTime(): only `call`, on the steady clock. Its fixture is set up
+// before, outside the time, without the library's PauseTiming/ResumeTiming,
+// whose own cost (partly counted) is larger than a short routine's.
+template <class Call>
+void bench_time_call(benchmark::State& st, Call&& call) {
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }

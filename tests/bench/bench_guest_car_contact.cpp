@@ -31,21 +31,19 @@ void run_look_ahead(benchmark::State& st, GbMode mode) {
     return;
   }
   for (auto _ : st) {
-    st.PauseTiming();
     look_ahead_fixture();
     gb_seed_registers(1, 0xFFFE00, 0x2300);
     g_cpu.A[3] = gram::work_base;
     g_cpu.A[4] = kP1;
     g_cpu.D[1] = 32;
     bench_fresh_iteration();
-    st.ResumeTiming();
-    gb_call(0x009336, mode);
+    bench_time_call(st, [&] { gb_call(0x009336, mode); });
   }
 }
 
 void BM_GuestCarLookAheadTranslated(benchmark::State& st) { run_look_ahead(st, GB_TRANSLATED); }
 void BM_GuestCarLookAheadInterpreted(benchmark::State& st) { run_look_ahead(st, GB_INTERPRETED); }
-BENCHMARK(BM_GuestCarLookAheadTranslated);
-BENCHMARK(BM_GuestCarLookAheadInterpreted);
+BENCHMARK(BM_GuestCarLookAheadTranslated)->UseManualTime();
+BENCHMARK(BM_GuestCarLookAheadInterpreted)->UseManualTime();
 
 }  // namespace

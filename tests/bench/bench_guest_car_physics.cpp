@@ -43,11 +43,9 @@ void start_fixture() {
 void run_start_step(benchmark::State& st, GbMode mode) {
   if (!use_cart(st)) return;
   for (auto _ : st) {
-    st.PauseTiming();
     start_fixture();
     bench_fresh_iteration();
-    st.ResumeTiming();
-    gb_call(0x00D492, mode);
+    bench_time_call(st, [&] { gb_call(0x00D492, mode); });
   }
 }
 
@@ -90,20 +88,18 @@ void physics_fixture() {
 
 void BM_GuestCarStartStepTranslated(benchmark::State& st) { run_start_step(st, GB_TRANSLATED); }
 void BM_GuestCarStartStepInterpreted(benchmark::State& st) { run_start_step(st, GB_INTERPRETED); }
-BENCHMARK(BM_GuestCarStartStepTranslated);
-BENCHMARK(BM_GuestCarStartStepInterpreted);
+BENCHMARK(BM_GuestCarStartStepTranslated)->UseManualTime();
+BENCHMARK(BM_GuestCarStartStepInterpreted)->UseManualTime();
 
 void BM_GuestCarPhysicsTranslated(benchmark::State& st) {
   if (!use_cart(st)) return;
   gb_override(0x0250E2, rts_double);
   for (auto _ : st) {
-    st.PauseTiming();
     physics_fixture();
     bench_fresh_iteration();
-    st.ResumeTiming();
-    gb_call(0x00CF7A, GB_TRANSLATED);
+    bench_time_call(st, [&] { gb_call(0x00CF7A, GB_TRANSLATED); });
   }
 }
-BENCHMARK(BM_GuestCarPhysicsTranslated);
+BENCHMARK(BM_GuestCarPhysicsTranslated)->UseManualTime();
 
 }  // namespace

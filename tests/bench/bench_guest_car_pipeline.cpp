@@ -72,19 +72,17 @@ void run_pipeline(benchmark::State& st, GbMode mode) {
   }
   for (uint32_t a : {0x00CDBEu, 0x0102DCu, 0x0250E2u, 0x025114u}) gb_override(a, rts_double);
   for (auto _ : st) {
-    st.PauseTiming();
     pipeline_fixture();
     gb_seed_registers(1, 0xFFFE00, 0x2300);
     g_cpu.A[3] = gram::work_base;
     bench_fresh_iteration();
-    st.ResumeTiming();
-    gb_call(0x00CD84, mode);
+    bench_time_call(st, [&] { gb_call(0x00CD84, mode); });
   }
 }
 
 void BM_GuestCarPipelineTranslated(benchmark::State& st) { run_pipeline(st, GB_TRANSLATED); }
 void BM_GuestCarPipelineInterpreted(benchmark::State& st) { run_pipeline(st, GB_INTERPRETED); }
-BENCHMARK(BM_GuestCarPipelineTranslated);
-BENCHMARK(BM_GuestCarPipelineInterpreted);
+BENCHMARK(BM_GuestCarPipelineTranslated)->UseManualTime();
+BENCHMARK(BM_GuestCarPipelineInterpreted)->UseManualTime();
 
 }  // namespace

@@ -43,20 +43,18 @@ void run_car_step(benchmark::State& st, GbMode mode) {
     return;
   }
   for (auto _ : st) {
-    st.PauseTiming();
     car_step_fixture();
     gb_seed_registers(1, 0xFFFE00, 0x2300);
     g_cpu.A[3] = gram::work_base;
     g_cpu.A[4] = kP1;
     bench_fresh_iteration();
-    st.ResumeTiming();
-    gb_call(0x008CBE, mode);
+    bench_time_call(st, [&] { gb_call(0x008CBE, mode); });
   }
 }
 
 void BM_GuestCarStepTranslated(benchmark::State& st) { run_car_step(st, GB_TRANSLATED); }
 void BM_GuestCarStepInterpreted(benchmark::State& st) { run_car_step(st, GB_INTERPRETED); }
-BENCHMARK(BM_GuestCarStepTranslated);
-BENCHMARK(BM_GuestCarStepInterpreted);
+BENCHMARK(BM_GuestCarStepTranslated)->UseManualTime();
+BENCHMARK(BM_GuestCarStepInterpreted)->UseManualTime();
 
 }  // namespace

@@ -83,14 +83,12 @@ void run_car_order(benchmark::State& st, GbMode mode) {
   gb_use_hook_sites(nullptr, 0);
   gb_reset();
   for (auto _ : st) {
-    st.PauseTiming();
     car_order_field();
-    st.ResumeTiming();
     bench_fresh_iteration();
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = gram::ram_base;
     g_cpu.SR = 0x2300;
-    gb_call(0x00D98A, mode);
+    bench_time_call(st, [&] { gb_call(0x00D98A, mode); });
   }
 }
 
@@ -103,5 +101,5 @@ void BM_GuestCarOrder_Interpreted(benchmark::State& st) { run_car_order(st, GB_I
 
 BENCHMARK(BM_GuestRacePads_Translated);
 BENCHMARK(BM_GuestRacePads_Interpreted);
-BENCHMARK(BM_GuestCarOrder_Translated);
-BENCHMARK(BM_GuestCarOrder_Interpreted);
+BENCHMARK(BM_GuestCarOrder_Translated)->UseManualTime();
+BENCHMARK(BM_GuestCarOrder_Interpreted)->UseManualTime();

@@ -2,7 +2,7 @@
 // guest pairs (a routine run translated and on the interpreter, benchmarks
 // named BM_<Name>Translated / BM_<Name>Interpreted, with or without an
 // underscore before the mode) from this one run: each pair's CPU time per
-// iteration and their ratio, then the median and the lowest ratio. (With main
+// iteration (the timed call's own time for pairs timed by hand) and their ratio, then the median and the lowest ratio. (With main
 // defined here, the library's benchmark_main archive adds nothing.)
 #include <benchmark/benchmark.h>
 
@@ -46,8 +46,12 @@ class PairReporter : public benchmark::ConsoleReporter {
       if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
       std::string pair;
       bool translated;
-      if (!split_pair(r.benchmark_name(), &pair, &translated)) continue;
-      const double ns = r.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+      if (!split_pair(r.run_name.function_name, &pair, &translated)) continue;
+      // A pair timed by hand (UseManualTime: the call alone, its fixture set
+      // up outside the time) reports that time; the others their CPU time.
+      const bool manual = r.run_name.time_type == "manual_time";
+      const double ns = (manual ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime()) *
+                        benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                         benchmark::GetTimeUnitMultiplier(r.time_unit);
       (translated ? pairs_[pair].translated : pairs_[pair].interpreted) = ns;
     }
@@ -73,7 +77,7 @@ class PairReporter : public benchmark::ConsoleReporter {
     std::FILE* out = stdout;
     std::fflush(out);
     GetOutputStream().flush();
-    std::fprintf(out, "\nGuest pairs, CPU time per iteration (this run):\n  %-24s %17s %17s %9s\n%s", "routine",
+    std::fprintf(out, "\nGuest pairs, time per iteration (CPU, or the timed call's own; this run):\n  %-24s %17s %17s %9s\n%s", "routine",
                  "translated", "interpreted", "ratio", lines.c_str());
     std::fprintf(out, "Guest pairs: %zu, median ratio %.2fx, lowest %.2fx (%s)\n", n, median, ratios[0].first,
                  ratios[0].second.c_str());
