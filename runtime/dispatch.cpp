@@ -78,6 +78,14 @@ void vantor_set_hook_sites(const uint32_t* sites, uint32_t count) {
 GuestFn vantor_lookup(uint32_t address) {
   uint32_t n = 0;
   const DispatchEntry* t = table(&n);
+  // The rows found last, direct-mapped by address: a remembered row that lies
+  // in the current table and still holds the address is the row the search
+  // finds (a table holds each address once), and its routine is read afresh.
+  thread_local const DispatchEntry* s_found[256];
+  const DispatchEntry*& found = s_found[(address >> 1) & 255];
+  const uintptr_t row = reinterpret_cast<uintptr_t>(found), first = reinterpret_cast<uintptr_t>(t);
+  const uintptr_t offset = row - first;
+  if (offset < uintptr_t(n) * sizeof *t && offset % sizeof *t == 0 && found->address == address) return found->fn;
   uint32_t lo = 0, hi = n;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
@@ -86,7 +94,11 @@ GuestFn vantor_lookup(uint32_t address) {
     else
       hi = mid;
   }
-  return (lo < n && t[lo].address == address) ? t[lo].fn : nullptr;
+  if (lo < n && t[lo].address == address) {
+    found = &t[lo];
+    return t[lo].fn;
+  }
+  return nullptr;
 }
 
 // Last row at or below address (null when none).

@@ -65,3 +65,38 @@ TEST(Dispatch, PushReturnWrapsAtTheTopOfTheAddressSpace) {
 }
 
 }  // namespace
+
+namespace lookup {
+
+void fn_a() {}
+void fn_b() {}
+void fn_c() {}
+
+}  // namespace lookup
+
+// A lookup finds the current table's routine: after another table is set, after
+// a row of the same table is rewritten in place, for an address the current
+// table lacks, and for addresses that share a remembered row's slot.
+TEST(Dispatch, LookupFollowsTheCurrentTable) {
+  DispatchEntry first[] = {{0x001000, lookup::fn_a}, {0x001200, lookup::fn_b}, {0x001400, lookup::fn_c}};
+  const DispatchEntry second[] = {{0x001000, lookup::fn_b}, {0x001100, lookup::fn_c}};
+  vantor_set_dispatch_table(first, 3);
+  EXPECT_EQ(vantor_lookup(0x001000), &lookup::fn_a);
+  EXPECT_EQ(vantor_lookup(0x001200), &lookup::fn_b);
+  EXPECT_EQ(vantor_lookup(0x001000), &lookup::fn_a);  // again, now remembered
+  vantor_set_dispatch_table(second, 2);
+  EXPECT_EQ(vantor_lookup(0x001000), &lookup::fn_b);
+  EXPECT_EQ(vantor_lookup(0x001200), nullptr);
+  EXPECT_EQ(vantor_lookup(0x001100), &lookup::fn_c);
+  vantor_set_dispatch_table(first, 3);
+  first[0].fn = lookup::fn_c;  // rewritten in place
+  EXPECT_EQ(vantor_lookup(0x001000), &lookup::fn_c);
+  first[1].address = 0x001300;  // a row moved to another address
+  EXPECT_EQ(vantor_lookup(0x001200), nullptr);
+  EXPECT_EQ(vantor_lookup(0x001300), &lookup::fn_b);
+  EXPECT_EQ(vantor_lookup(0x001000 + 512), nullptr);  // same slot as $001000
+  vantor_set_dispatch_table(first, 1);  // a shorter table: rows past its end are not seen
+  EXPECT_EQ(vantor_lookup(0x001400), nullptr);
+  EXPECT_EQ(vantor_lookup(0x001000), &lookup::fn_c);
+  vantor_set_dispatch_table(nullptr, 0);
+}
