@@ -84,4 +84,25 @@ inline uint32_t pattern_long(uint16_t player, uint32_t offset) {
   return (uint32_t(gb_peek_ram16(a)) << 16) | gb_peek_ram16(a + 2);
 }
 
+// The horizontal window -128..+128 of a band actor at centre x with half
+// width w (as a model of it): the visible half width, $FFFF for an actor
+// outside the window, and the centre of its visible part.
+struct WindowCut {
+  uint16_t half;
+  int centre;
+};
+inline WindowCut window_cut(int x, uint16_t w) {
+  const int right = int16_t(uint16_t(x + w)), left = int16_t(uint16_t(x - w));
+  if (right < -128 || left > 128) return {0xFFFF, x};
+  if (right >= 128) {
+    const uint16_t half = uint16_t(128 - left) >> 1;
+    return {half, 128 - half};
+  }
+  if (left <= -128) {
+    const uint16_t half = uint16_t(right + 128) >> 1;
+    return {half, half - 128};
+  }
+  return {w, x};
+}
+
 }  // namespace bands_bench

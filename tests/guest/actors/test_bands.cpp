@@ -49,20 +49,9 @@ Tables model(uint32_t routine, const Scene& s) {
   uint16_t w = size >> 4;
   if (routine == 0x00CA42) w = uint16_t(w + (w >> 2));
   const int h = (size >> 5) + (size >> 6);
-  // Horizontal window -128..+128.
-  const int x = s.x, right = int16_t(x + w), left = int16_t(x - w);
-  int centre = x;
-  if (right < -128 || left > 128) {
-    t.half = 0xFFFF;
-  } else if (right >= 128) {
-    t.half = uint16_t(128 - left) >> 1;
-    centre = 128 - t.half;
-  } else if (left <= -128) {
-    t.half = uint16_t(right + 128) >> 1;
-    centre = t.half - 128;
-  } else {
-    t.half = w;
-  }
+  const WindowCut cut = window_cut(s.x, w);
+  t.half = cut.half;
+  const int centre = cut.centre;
   auto band = [&](int v, int row_of_plane_a) {
     t.row[v] = uint16_t(row_of_plane_a - (v + F));
     t.drawn = true;

@@ -94,21 +94,9 @@ Want model(const Scene& s) {
   const int Q = w16(P - hP);
   if (partner && P > int16_t(s.saved_clip)) P = int16_t(s.saved_clip);
   if (partner) t.line_after = uint16_t(P);
-  // Horizontal window -128..+128.
-  const int right = w16(s.x + w), left = w16(s.x - w);
-  int centre = s.x;
-  if (right < -128 || left > 128) {
-    t.half = 0xFFFF;
-  } else if (right >= 128) {
-    t.half = uint16_t(128 - left) >> 1;
-    centre = 128 - t.half;
-  } else if (left <= -128) {
-    t.half = uint16_t(right + 128) >> 1;
-    centre = t.half - 128;
-  } else {
-    t.half = uint16_t(w);
-  }
-  t.centre_word = uint16_t(centre + 128);
+  const WindowCut cut = window_cut(s.x, uint16_t(w));
+  t.half = cut.half;
+  t.centre_word = uint16_t(cut.centre + 128);
   auto line = [&](int v, int row) {
     t.row[v] = uint16_t(row - (v + F));
     t.drawn = true;
