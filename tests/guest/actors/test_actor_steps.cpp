@@ -60,7 +60,9 @@ TEST(ActorSteps, DeferredDrawByThePassFlags) {
         EXPECT_EQ(g_cpu.D[1], before.D[1]) << int(c.flags);
         EXPECT_EQ(g_cpu.D[2], before.D[2]) << int(c.flags);
         EXPECT_EQ(scan_row(77), kUnwritten) << int(c.flags);
-        if (mode == GB_TRANSLATED) EXPECT_EQ(gb_cycles(), c.cycles) << int(c.flags);
+        if (mode == GB_TRANSLATED) {
+          EXPECT_EQ(gb_cycles(), c.cycles) << int(c.flags);
+        }
       }
     }
   }

@@ -286,7 +286,9 @@ void check_row(const Row& k) {
   EXPECT_EQ(r32(records), k.record0) << k.width;
   EXPECT_EQ(r32(records + 12), k.record1) << k.width;
   for (uint32_t off = 4; off < 0x80; off += 4)
-    if (off != 12) EXPECT_EQ(r32(records + off), kUntouched) << k.width << " +" << off;
+    if (off != 12) {
+      EXPECT_EQ(r32(records + off), kUntouched) << k.width << " +" << off;
+    }
 }
 
 TEST(BandRow, RowsAndPatternLongs) {

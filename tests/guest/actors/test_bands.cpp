@@ -188,7 +188,9 @@ TEST(Bands, TablesAsDescribedTranslatedAndListed) {
         if (mode == GB_TRANSLATED) {
           // One kernel call after a body band, with the visible half width; none without one.
           EXPECT_EQ(s_kernel_calls, want.body ? 1u : 0u) << std::hex << "$" << routine << " " << c.what;
-          if (want.body) EXPECT_EQ(s_kernel_d4, want.half) << std::hex << "$" << routine << " " << c.what;
+          if (want.body) {
+            EXPECT_EQ(s_kernel_d4, want.half) << std::hex << "$" << routine << " " << c.what;
+          }
         }
       }
     }

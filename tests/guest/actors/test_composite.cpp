@@ -52,7 +52,9 @@ void check_calls(const Case& k) {
     EXPECT_EQ(uint16_t(c.d[1]), k.c.x) << i;
     EXPECT_EQ(uint16_t(c.d[7]), k.c.frame) << i;
     EXPECT_EQ(c.select, 0xFFFF) << i;
-    if (!top) EXPECT_EQ(uint16_t(c.d[0]), uint16_t(k.segments[i] - k.c.step)) << i;  // the loop's next line
+    if (!top) {  // the loop's next line
+      EXPECT_EQ(uint16_t(c.d[0]), uint16_t(k.segments[i] - k.c.step)) << i;
+    }
     // Every segment call sees the registers of the first but D0 and D2.
     if (!top && i > 0) {
       for (int r : {1, 3, 4, 5, 6, 7}) EXPECT_EQ(c.d[r], got[0].d[r]) << i << " D" << r;

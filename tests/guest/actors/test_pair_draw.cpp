@@ -271,7 +271,9 @@ TEST(PairDraw, TablesKernelAndPassWordsAsDescribedTranslatedAndListed) {
       // D0-D7/A0-A2 restored, A4 on the line buffer entry above the body.
       for (int r = 0; r < 8; r++) EXPECT_EQ(g_cpu.D[r], entry.D[r]) << "D" << r;
       for (int r : {0, 1, 2, 3, 5, 6, 7}) EXPECT_EQ(g_cpu.A[r], entry.A[r]) << "A" << r;
-      if (c.s.b >= 0) EXPECT_EQ(g_cpu.A[4], want.a4);
+      if (c.s.b >= 0) {
+        EXPECT_EQ(g_cpu.A[4], want.a4);
+      }
     }
   }
 }

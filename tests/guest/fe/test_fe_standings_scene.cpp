@@ -180,8 +180,6 @@ SceneRun run_scene(const std::function<void()>& setup, const std::function<bool(
 }
 
 bool always(int) { return true; }
-// Start from frame 150 on only.
-bool late(int f) { return f >= 150; }
 
 TEST(FeStandingsScene, EndsByTheTracksFlags) {
   setenv("DURAVUR_STRICT_JSR_STACK", "1", 1);
@@ -299,7 +297,7 @@ TEST(FeStandingsScene, PageTwoRows) {
     for (size_t i = 0; i < c.rows.size(); i++) {
       const Row& r = c.rows[i];
       const uint32_t row = 38 + uint32_t(i);
-      char name[13];
+      char name[24];
       std::snprintf(name, sizeof name, "NAME%02d......", r.entry + 1);
       EXPECT_EQ(cells(row, 3, 4), r.label) << c.what << " row " << row;
       EXPECT_EQ(cell(row, 7), r.tie) << c.what << " row " << row;
@@ -307,7 +305,9 @@ TEST(FeStandingsScene, PageTwoRows) {
       EXPECT_EQ(cells(row, 26, 3), r.points) << c.what << " row " << row;
     }
     // All twenty rows are used, the last with the first table entry.
-    if (c.totals[0] == 0) EXPECT_EQ(cells(57, 9, 12), "NAME01......") << c.what;
+    if (c.totals[0] == 0) {
+      EXPECT_EQ(cells(57, 9, 12), "NAME01......") << c.what;
+    }
     // No row carries the fourth place label.
     for (uint32_t row = 38; row < 58; row++) EXPECT_NE(cells(row, 3, 4), "P04 ") << c.what;
   }
@@ -402,8 +402,12 @@ TEST(FeStandingsScene, DriverNineteenByPlayers) {
     ASSERT_TRUE(run.done) << c.what;
     EXPECT_EQ(cells(38, 9, 12), c.name) << c.what;
     const uint8_t place = ram8(kStandings + 6 * 18 + 4);
-    if (c.two_players) EXPECT_EQ(place, 1) << c.what;
-    if (place <= 10) EXPECT_EQ(cells(7 + 2 * (place - 1), 7, 12), c.name) << c.what;
+    if (c.two_players) {
+      EXPECT_EQ(place, 1) << c.what;
+    }
+    if (place <= 10) {
+      EXPECT_EQ(cells(7 + 2 * (place - 1), 7, 12), c.name) << c.what;
+    }
     // Driver 20 finished fourth (player 1's place) and is named by player 1's text.
     EXPECT_EQ(cells(7 + 2 * 3, 7, 12), "P1P1P1P1P1P1") << c.what;
   }
