@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bands_fixture.h"
+#include "row_runs.h"
 
 namespace {
 
@@ -43,14 +44,6 @@ std::array<uint16_t, 64> span_row(uint32_t v) {
   const uint32_t n = v >> 3;
   for (uint32_t k = 0; k < 32; k++) r[k] = k < n ? 0x0002 : (v & 7) == 0 || k == n ? 0xA186 : 0xA187;
   for (uint32_t j = 0; j < 32; j++) r[32 + j] = r[31 - j] ^ 0x0800;
-  return r;
-}
-
-std::array<uint16_t, 64> runs(std::initializer_list<std::pair<uint32_t, uint16_t>> parts) {
-  std::array<uint16_t, 64> r{};
-  uint32_t k = 0;
-  for (auto [count, word] : parts)
-    for (uint32_t c = 0; c < count; c++) r[k++] = word;
   return r;
 }
 

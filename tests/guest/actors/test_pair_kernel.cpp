@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cart_guest_actors4.h"
+#include "row_runs.h"
 #include "guest/actors/actors.h"
 #include "guest/dispatch_table.h"
 #include "guest/guest_ram.h"
@@ -75,14 +76,6 @@ using Record = std::array<uint32_t, 3>;
 Record record(uint16_t player, uint32_t k) {
   const uint32_t a = record_of(player) + gram::band_pattern_records + 12 * k;
   return {r32(a), r32(a + 4), r32(a + 8)};
-}
-
-std::array<uint16_t, 64> runs(std::initializer_list<std::pair<uint32_t, uint16_t>> parts) {
-  std::array<uint16_t, 64> r{};
-  uint32_t k = 0;
-  for (auto [count, word] : parts)
-    for (uint32_t c = 0; c < count; c++) r[k++] = word;
-  return r;
 }
 
 // ---------------------------------------------------------------- pixel model
