@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -103,5 +104,18 @@ inline std::string differential(uint32_t address, const std::function<void()>& s
 
 inline uint16_t ram16(uint32_t a) { return uint16_t(glue_peek16(a)); }
 inline uint32_t ram32(uint32_t a) { return glue_peek32(a); }
+
+// The unpack death tests: the crash report's hook prints the backdrop colour,
+// and the decompressor runs as it is but the piece it unpacks from `Source`
+// ends at $1000000, past work RAM.
+inline void report_backdrop(const char*, uint32_t, int, uint64_t) {
+  fprintf(stderr, "backdrop %04X\n", unsigned(g_machine.vdp.cram[0]));
+}
+template <uint32_t Source>
+void unpack_past_work_ram() {
+  const uint32_t source = g_cpu.A[0];
+  func_004512();
+  if (source == Source) g_cpu.A[1] = 0x01000000;
+}
 
 }  // namespace fe_fixture

@@ -256,15 +256,6 @@ TEST(FeOptionsScreen, HeldButtonWaitsForTheNextChange) {
 
 // ---------------------------------------------------------------- the unpack stop
 
-void report_backdrop(const char*, uint32_t, int, uint64_t) {
-  fprintf(stderr, "backdrop %04X\n", unsigned(g_machine.vdp.cram[0]));
-}
-void unpack_overrun() {
-  const uint32_t source = g_cpu.A[0];
-  func_004512();
-  if (source == 0x0B4C0C) g_cpu.A[1] = 0x01000000;
-}
-
 TEST(FeOptionsScreenDeathTest, SpriteUnpackPastWorkRamStopsWithABlueBackdrop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
@@ -272,7 +263,7 @@ TEST(FeOptionsScreenDeathTest, SpriteUnpackPastWorkRamStopsWithABlueBackdrop) {
         gb_setup_cart(kCart_guest_fe_path, kQd2DispatchTable.data(), uint32_t(kQd2DispatchTable.size()));
         machine();
         rom_data();
-        gb_override(0x004512, unpack_overrun);
+        gb_override(0x004512, unpack_past_work_ram<0x0B4C0C>);
         g_m68k_access_hooks.crash_report = report_backdrop;
         g_cpu.SR = 0x2700;
         gb_call(0x01FD48, GB_TRANSLATED);

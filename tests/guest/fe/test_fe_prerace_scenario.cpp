@@ -558,16 +558,6 @@ TEST(FeTrackScenario, PresentationAfterTheSetUpScreen) {
 
 // ---------------------------------------------------------------- the sprite pieces' overrun
 
-void report_backdrop(const char*, uint32_t, int, uint64_t) {
-  fprintf(stderr, "backdrop %04X\n", unsigned(g_machine.vdp.cram[0]));
-}
-// The unpacker as it is, but the second sprite piece ends at $1000000.
-void unpack_past_work_ram() {
-  const uint32_t source = g_cpu.A[0];
-  func_004512();
-  if (source == 0x0B8D38) g_cpu.A[1] = 0x01000000;
-}
-
 TEST(FeSetupScenarioDeathTest, SpritePiecesPastWorkRamStopWithABlueBackdrop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
@@ -575,7 +565,7 @@ TEST(FeSetupScenarioDeathTest, SpritePiecesPastWorkRamStopWithABlueBackdrop) {
         gb_setup_cart(kCart_guest_menus_path, table().data(), uint32_t(table().size()));
         machine();
         rom_data();
-        gb_override(0x004512, unpack_past_work_ram);
+        gb_override(0x004512, unpack_past_work_ram<0x0B8D38>);
         g_m68k_access_hooks.crash_report = report_backdrop;
         g_cpu.SR = 0x2700;
         gb_call(0x01E568, GB_TRANSLATED);

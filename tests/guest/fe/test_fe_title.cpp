@@ -706,16 +706,6 @@ TEST_F(FeTitle, SpriteRefreshQueuesTheTableNewestFirst) {
 
 // ---------------------------------------------------------------- the unpack guard
 
-void report_backdrop(const char*, uint32_t, int, uint64_t) {
-  fprintf(stderr, "backdrop %04X\n", unsigned(g_machine.vdp.cram[0]));
-}
-// The decompressor, ending past the end of work RAM for the menu sprites.
-void unpack_overrun() {
-  const uint32_t source = g_cpu.A[0];
-  func_004512();
-  if (source == 0x0BACC8) g_cpu.A[1] = 0x01000000;
-}
-
 TEST(FeTitleDeathTest, SpriteUnpackPastWorkRamStopsWithABlueBackdrop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   static const std::vector<DispatchEntry> table = game_table_with_doubles();
@@ -724,7 +714,7 @@ TEST(FeTitleDeathTest, SpriteUnpackPastWorkRamStopsWithABlueBackdrop) {
         gb_setup_cart(kCart_guest_fe_title_path, table.data(), uint32_t(table.size()));
         machine();
         rom_pictures();
-        gb_override(0x004512, unpack_overrun);
+        gb_override(0x004512, unpack_past_work_ram<0x0BACC8>);
         g_m68k_access_hooks.crash_report = report_backdrop;
         g_cpu.SR = 0x2700;
         gb_call(0x01EACA, GB_TRANSLATED);
