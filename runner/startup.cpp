@@ -31,6 +31,7 @@
 #include "runner/session.h"
 #include "runner/video.h"
 #include "runner/video_mods.h"
+#include "runtime/glue.h"
 #include "runtime/video_hooks.h"
 #include "runner/replay_service.h"
 #include "runtime/boot.h"
@@ -474,6 +475,13 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // The stand-in is no launcher: nothing is offered or said about one.
   const bool have_launcher = startup && startup->launcher && startup->launcher != runner_launcher_standin;
   RunnerLauncherFn launcher = have_launcher ? startup->launcher : runner_launcher_standin;
+
+  // The translated routines need LAHF in 64-bit mode (every x86-64 processor
+  // since 2006 has it); without it they would stop on an illegal instruction.
+  if (!glue_host_cpu_supported()) {
+    std::fprintf(stderr, "%s: this processor lacks LAHF in 64-bit mode, which the game code needs\n", title);
+    return 1;
+  }
 
   // 1. Window-system identity.
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", game.app_id, 0);

@@ -2,6 +2,8 @@
 // parts of the translated-routine helpers.
 #include "runtime/glue.h"
 
+#include <cpuid.h>
+
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -599,4 +601,10 @@ void glue_sched_load(const SchedSection* s) {
   s_in_floor = s->in_floor;
   s_watchdog_counter = s->watchdog_counter;
   g_split_sp_popped = s->split_sp_popped;
+}
+
+bool glue_host_cpu_supported() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(0x80000001, &a, &b, &c, &d)) return false;
+  return (c & 1u) != 0;  // LAHF/SAHF in 64-bit mode
 }

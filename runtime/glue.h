@@ -65,6 +65,10 @@ void glue_install_access_hooks();
 void check_cycle_budget();
 // Called when g_cycle_accumulator reaches g_vblank_threshold.
 void glue_check_vblank();
+
+// True when the processor runs LAHF in 64-bit mode, which the helper layer
+// uses to read the host's flags after an add, subtract, compare or test.
+bool glue_host_cpu_supported();
 // 1 when a closed-form register span of `cycles` may be stored at once.
 int duravur_native_register_span_ready(uint32_t cycles);
 // The game waits for the vertical interrupt.

@@ -355,11 +355,57 @@ GLUE_INLINE uint32_t glue_sext16(uint32_t v) { return uint32_t(int32_t(int16_t(u
 
 GLUE_INLINE void glue_flags(uint16_t keep, uint16_t set) { g_cpu.SR = uint16_t((g_cpu.SR & keep) | set); }
 
+// The host's own flags. After an x86 ADD, SUB, CMP or TEST of the operand's
+// width, SF, ZF, OF and CF are the 68000's N, Z, V and C (CF is the borrow of
+// SUB and CMP on both). LAHF copies SF, ZF and CF to AH (bits 7, 6 and 0) and
+// SETO puts OF in AL; glue_ccr turns that AX into condition bits, C with X
+// (`x`) or alone. Operands the compiler knows take the plain C++ forms below,
+// which fold to constants.
+template <int Bits>
+struct GlueHostInt;
+template <>
+struct GlueHostInt<8> {
+  using type = uint8_t;
+};
+template <>
+struct GlueHostInt<16> {
+  using type = uint16_t;
+};
+template <>
+struct GlueHostInt<32> {
+  using type = uint32_t;
+};
+struct GlueCcrTable {
+  uint8_t bits[2][256];
+  constexpr GlueCcrTable() : bits{} {
+    for (int x = 0; x < 2; ++x)
+      for (int ah = 0; ah < 256; ++ah)
+        bits[x][ah] = uint8_t(((ah & 0x80) ? SR_N : 0) | ((ah & 0x40) ? SR_Z : 0) |
+                              ((ah & 0x01) ? (x ? SR_C | SR_X : SR_C) : 0));
+  }
+};
+inline constexpr GlueCcrTable kGlueCcr{};
+template <bool X>
+GLUE_INLINE uint16_t glue_ccr(uint32_t ax, bool overflow_in_al) {
+  return uint16_t(kGlueCcr.bits[X][(ax >> 8) & 0xFF] | (overflow_in_al ? (ax & 1) << 1 : 0));
+}
+// x86 `op src, dst` on the operand's width: dst's new value and the flags.
+#define GLUE_HOST_OP(op, dst, src, ax)                                                       \
+  asm(op " %[s], %[d]\n\tlahf\n\tseto %%al" : [d] "+r"(dst), "=a"(ax) : [s] "ri"(src) : "cc")
+
 // MOVE, TST, AND, OR, EOR, NOT: N and Z from the value, V and C cleared.
 template <int Bits>
 GLUE_INLINE uint32_t glue_nz(uint32_t v) {
   v &= glue_mask<Bits>();
-  glue_flags(0xFFF0, uint16_t((v & glue_msb<Bits>() ? SR_N : 0) | (v == 0 ? SR_Z : 0)));
+  if (__builtin_constant_p(v)) {
+    glue_flags(0xFFF0, uint16_t((v & glue_msb<Bits>() ? SR_N : 0) | (v == 0 ? SR_Z : 0)));
+  } else {
+    using T = typename GlueHostInt<Bits>::type;
+    const T t = T(v);
+    uint32_t ax;
+    asm("test %[v], %[v]\n\tlahf" : "=a"(ax) : [v] "r"(t) : "cc");
+    glue_flags(0xFFF0, glue_ccr<false>(ax, false));
+  }
   return v;
 }
 GLUE_INLINE uint32_t glue_clr() {
@@ -372,6 +418,14 @@ GLUE_INLINE uint32_t glue_add(uint32_t d, uint32_t s) {
   constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
   d &= m;
   s &= m;
+  if (!(__builtin_constant_p(d) && __builtin_constant_p(s))) {
+    using T = typename GlueHostInt<Bits>::type;
+    T r = T(d);
+    uint32_t ax;
+    GLUE_HOST_OP("add", r, T(s), ax);
+    glue_flags(0xFFE0, glue_ccr<true>(ax, true));
+    return r;
+  }
   const uint32_t r = (d + s) & m;
   const bool c = (uint64_t(d) + s) > m;
   const bool v = ((d ^ r) & (s ^ r) & msb) != 0;
@@ -384,6 +438,14 @@ GLUE_INLINE uint32_t glue_sub(uint32_t d, uint32_t s) {
   constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
   d &= m;
   s &= m;
+  if (!(__builtin_constant_p(d) && __builtin_constant_p(s))) {
+    using T = typename GlueHostInt<Bits>::type;
+    T r = T(d);
+    uint32_t ax;
+    GLUE_HOST_OP("sub", r, T(s), ax);
+    glue_flags(0xFFE0, glue_ccr<true>(ax, true));
+    return r;
+  }
   const uint32_t r = (d - s) & m;
   const bool c = s > d;
   const bool v = ((d ^ s) & (d ^ r) & msb) != 0;
@@ -393,6 +455,14 @@ GLUE_INLINE uint32_t glue_sub(uint32_t d, uint32_t s) {
 // CMP, CMPI, CMPA (CMPA compares 32 bits after sign extension): X kept.
 template <int Bits>
 GLUE_INLINE void glue_cmp(uint32_t d, uint32_t s) {
+  if (!(__builtin_constant_p(d) && __builtin_constant_p(s))) {
+    using T = typename GlueHostInt<Bits>::type;
+    T r = T(d);
+    uint32_t ax;
+    GLUE_HOST_OP("cmp", r, T(s), ax);
+    glue_flags(0xFFF0, glue_ccr<false>(ax, true));
+    return;
+  }
   const uint16_t x = g_cpu.SR & SR_X;
   glue_sub<Bits>(d, s);
   g_cpu.SR = uint16_t((g_cpu.SR & ~SR_X) | x);

@@ -98,7 +98,18 @@ extern int32_t g_pending_68k_stall;
 extern uint32_t s_main_cpu_stalls;
 
 // Port operations (called by the bus with A & $1F already decoded).
-void gvdp_control_write(DuravurVdp* vdp, uint16_t word);
+// A control word: a register write (inline: the busiest port word) or a
+// command word (gvdp_command_word).
+void gvdp_command_word(DuravurVdp* vdp, uint16_t word);
+inline void gvdp_control_write(DuravurVdp* v, uint16_t w) {
+  if (!v->cmd_pending && (w & 0xC000) == 0x8000) {
+    const unsigned n = (w >> 8) & 0x1F;
+    if (n < sizeof v->reg) v->reg[n] = uint8_t(w);
+    v->code = 0;
+    return;
+  }
+  gvdp_command_word(v, w);
+}
 void gvdp_data_write(DuravurVdp* vdp, uint16_t word);
 uint16_t gvdp_data_read(DuravurVdp* vdp);
 uint16_t gvdp_status_read(DuravurVdp* vdp);
@@ -108,7 +119,10 @@ uint16_t gvdp_data_peek(const DuravurVdp* vdp);
 uint16_t gvdp_status_peek(const DuravurVdp* vdp);
 // Charges a pending DMA stall to the cycle counters; run after every word
 // write to $C00000-$C0000F.
-void gvdp_charge_stall();
+void gvdp_apply_stall();
+inline void gvdp_charge_stall() {
+  if (g_pending_68k_stall != 0) gvdp_apply_stall();
+}
 
 // Port-side reset: clears the command state, fill, DMA and interrupt flags,
 // the pending stall, and sets register 15 (auto-increment) to 2. Memories and

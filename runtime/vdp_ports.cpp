@@ -150,14 +150,8 @@ inline uint16_t data_word(const DuravurVdp* v) {
 
 }  // namespace
 
-void gvdp_control_write(DuravurVdp* v, uint16_t w) {
+void gvdp_command_word(DuravurVdp* v, uint16_t w) {
   if (!v->cmd_pending) {
-    if ((w & 0xC000) == 0x8000) {
-      const unsigned n = (w >> 8) & 0x1F;
-      if (n < sizeof v->reg) v->reg[n] = uint8_t(w);
-      v->code = 0;
-      return;
-    }
     v->cmd_pending = 1;
     v->addr = uint16_t((v->addr & 0xC000) | (w & 0x3FFF));
     v->code = uint8_t((v->code & 0x3C) | (w >> 14));
@@ -210,8 +204,7 @@ uint16_t gvdp_data_peek(const DuravurVdp* v) { return data_word(v); }
 
 uint16_t gvdp_status_peek(const DuravurVdp* v) { return status_word(v); }
 
-void gvdp_charge_stall() {
-  if (g_pending_68k_stall == 0) return;
+void gvdp_apply_stall() {
   const uint32_t stall = uint32_t(g_pending_68k_stall);
   g_audio_cycle_counter += stall;
   if (g_native_register_budget.active && !g_native_register_budget.in_irq) s_main_cpu_stalls += stall;
