@@ -416,40 +416,11 @@ void glue_wait_loop_yield() {
   glue_yield_to_main("irq-poll", YIELD_WAIT_LOOP);
 }
 
-// Register i of a MOVEM list (D0-D7, A0-A7) and the bytes of a run in work
-// RAM (guest byte order), for the run served at once (glue_ram_run).
-namespace {
-inline uint32_t& movem_reg(int i) { return i < 8 ? g_cpu.D[i] : g_cpu.A[i - 8]; }
-inline void run_put(uint8_t* p, uint32_t v, int long_size) {
-  if (long_size) {
-    const uint32_t b = __builtin_bswap32(v);
-    std::memcpy(p, &b, 4);
-  } else {
-    const uint16_t b = __builtin_bswap16(uint16_t(v));
-    std::memcpy(p, &b, 2);
-  }
-}
-inline uint32_t run_get(const uint8_t* p, int long_size) {
-  if (long_size) {
-    uint32_t b;
-    std::memcpy(&b, p, 4);
-    return __builtin_bswap32(b);
-  }
-  uint16_t b;
-  std::memcpy(&b, p, 2);
-  return glue_sext16(__builtin_bswap16(b));
-}
-}  // namespace
-
-uint32_t glue_movem_store(uint16_t mask, uint32_t address, int long_size) {
-  const uint32_t size = long_size ? 4 : 2, n = uint32_t(__builtin_popcount(mask));
-  if (uint8_t* p = glue_ram_run(address, int32_t(size), n, size, long_size ? M68K_ACC_W32 : M68K_ACC_W16, false)) {
-    for (uint32_t m = mask; m; m &= m - 1, p += size) run_put(p, movem_reg(__builtin_ctz(m)), long_size);
-    return address + n * size;
-  }
+// MOVEM register by register, when the run cannot be served at once.
+uint32_t glue_movem_store_each(uint16_t mask, uint32_t address, int long_size) {
   for (int i = 0; i < 16; i++) {
     if (!(mask & (1u << i))) continue;
-    const uint32_t r = i < 8 ? g_cpu.D[i] : g_cpu.A[i - 8];
+    const uint32_t r = glue_movem_reg(i);
     if (long_size) {
       m68k_write32(address, r);
       address += 4;
@@ -461,22 +432,10 @@ uint32_t glue_movem_store(uint16_t mask, uint32_t address, int long_size) {
   return address;
 }
 
-uint32_t glue_movem_predec(uint16_t reversed_mask, uint32_t address, int long_size) {
-  // Bit 0 of the reversed list is A7, bit 15 D0; registers are stored from A7 down.
-  const uint32_t size = long_size ? 4 : 2, n = uint32_t(__builtin_popcount(reversed_mask));
-  if (uint8_t* p = glue_ram_run(address - size, -int32_t(size), n, size, long_size ? M68K_ACC_W32 : M68K_ACC_W16,
-                                false)) {
-    p += n * size;
-    for (uint32_t m = reversed_mask; m; m &= m - 1) {
-      p -= size;
-      run_put(p, movem_reg(15 - __builtin_ctz(m)), long_size);
-    }
-    return address - n * size;
-  }
+uint32_t glue_movem_predec_each(uint16_t reversed_mask, uint32_t address, int long_size) {
   for (int i = 0; i < 16; i++) {
     if (!(reversed_mask & (1u << i))) continue;
-    const int reg = 15 - i;
-    const uint32_t r = reg < 8 ? g_cpu.D[reg] : g_cpu.A[reg - 8];
+    const uint32_t r = glue_movem_reg(15 - i);
     if (long_size) {
       address -= 4;
       m68k_write32(address, r);
@@ -488,12 +447,7 @@ uint32_t glue_movem_predec(uint16_t reversed_mask, uint32_t address, int long_si
   return address;
 }
 
-uint32_t glue_movem_load(uint16_t mask, uint32_t address, int long_size) {
-  const uint32_t size = long_size ? 4 : 2, n = uint32_t(__builtin_popcount(mask));
-  if (const uint8_t* p = glue_ram_run(address, int32_t(size), n, size, long_size ? M68K_ACC_R32 : M68K_ACC_R16, true)) {
-    for (uint32_t m = mask; m; m &= m - 1, p += size) movem_reg(__builtin_ctz(m)) = run_get(p, long_size);
-    return address + n * size;
-  }
+uint32_t glue_movem_load_each(uint16_t mask, uint32_t address, int long_size) {
   for (int i = 0; i < 16; i++) {
     if (!(mask & (1u << i))) continue;
     uint32_t v;
@@ -504,10 +458,7 @@ uint32_t glue_movem_load(uint16_t mask, uint32_t address, int long_size) {
       v = glue_sext16(m68k_read16(address));
       address += 2;
     }
-    if (i < 8)
-      g_cpu.D[i] = v;
-    else
-      g_cpu.A[i - 8] = v;
+    glue_movem_reg(i) = v;
   }
   return address;
 }

@@ -690,6 +690,82 @@ GLUE_INLINE bool glue_dbf(uint32_t& dn) {
 // MOVEM register lists (bit 0 = D0 ... bit 15 = A7 for the memory-destination
 // forms except -(An), whose list is reversed as in the opcode). Word loads
 // sign-extend to 32 bits. Each returns the final address.
-uint32_t glue_movem_store(uint16_t mask, uint32_t address, int long_size);
-uint32_t glue_movem_predec(uint16_t reversed_mask, uint32_t address, int long_size);
-uint32_t glue_movem_load(uint16_t mask, uint32_t address, int long_size);
+// A run in work RAM that glue_ram_run serves at once is copied here, inline
+// (a list the compiler knows unrolls to one load or store per register);
+// otherwise the registers go one by one through the access path (_each).
+uint32_t glue_movem_store_each(uint16_t mask, uint32_t address, int long_size);
+uint32_t glue_movem_predec_each(uint16_t reversed_mask, uint32_t address, int long_size);
+uint32_t glue_movem_load_each(uint16_t mask, uint32_t address, int long_size);
+
+// Register i of a list (D0-D7, A0-A7).
+GLUE_INLINE uint32_t& glue_movem_reg(int i) { return i < 8 ? g_cpu.D[i] : g_cpu.A[i - 8]; }
+GLUE_INLINE uint32_t glue_popcount16(uint32_t v) {
+  v &= 0xFFFF;
+  v = v - ((v >> 1) & 0x5555);
+  v = (v & 0x3333) + ((v >> 2) & 0x3333);
+  v = (v + (v >> 4)) & 0x0F0F;
+  return (v + (v >> 8)) & 0x1F;
+}
+// A register's value in guest byte order at p, and back (words sign-extend).
+GLUE_INLINE void glue_run_put(uint8_t* p, uint32_t v, int long_size) {
+  if (long_size) {
+    const uint32_t b = __builtin_bswap32(v);
+    __builtin_memcpy(p, &b, 4);
+  } else {
+    const uint16_t b = __builtin_bswap16(uint16_t(v));
+    __builtin_memcpy(p, &b, 2);
+  }
+}
+GLUE_INLINE uint32_t glue_run_get(const uint8_t* p, int long_size) {
+  if (long_size) {
+    uint32_t b;
+    __builtin_memcpy(&b, p, 4);
+    return __builtin_bswap32(b);
+  }
+  uint16_t b;
+  __builtin_memcpy(&b, p, 2);
+  return glue_sext16(__builtin_bswap16(b));
+}
+
+GLUE_INLINE uint32_t glue_movem_store(uint16_t mask, uint32_t address, int long_size) {
+  const uint32_t size = long_size ? 4 : 2, n = glue_popcount16(mask);
+  if (uint8_t* p = glue_ram_run(address, int32_t(size), n, size, long_size ? M68K_ACC_W32 : M68K_ACC_W16, false)) {
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; i++)
+      if (mask & (1u << i)) {
+        glue_run_put(p, glue_movem_reg(i), long_size);
+        p += size;
+      }
+    return address + n * size;
+  }
+  return glue_movem_store_each(mask, address, long_size);
+}
+GLUE_INLINE uint32_t glue_movem_predec(uint16_t reversed_mask, uint32_t address, int long_size) {
+  // Bit 0 of the reversed list is A7, bit 15 D0; registers are stored from A7 down.
+  const uint32_t size = long_size ? 4 : 2, n = glue_popcount16(reversed_mask);
+  if (uint8_t* p = glue_ram_run(address - size, -int32_t(size), n, size, long_size ? M68K_ACC_W32 : M68K_ACC_W16,
+                                false)) {
+    p += n * size;
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; i++)
+      if (reversed_mask & (1u << i)) {
+        p -= size;
+        glue_run_put(p, glue_movem_reg(15 - i), long_size);
+      }
+    return address - n * size;
+  }
+  return glue_movem_predec_each(reversed_mask, address, long_size);
+}
+GLUE_INLINE uint32_t glue_movem_load(uint16_t mask, uint32_t address, int long_size) {
+  const uint32_t size = long_size ? 4 : 2, n = glue_popcount16(mask);
+  if (const uint8_t* p = glue_ram_run(address, int32_t(size), n, size, long_size ? M68K_ACC_R32 : M68K_ACC_R16, true)) {
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; i++)
+      if (mask & (1u << i)) {
+        glue_movem_reg(i) = glue_run_get(p, long_size);
+        p += size;
+      }
+    return address + n * size;
+  }
+  return glue_movem_load_each(mask, address, long_size);
+}
