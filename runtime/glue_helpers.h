@@ -393,6 +393,27 @@ GLUE_INLINE uint16_t glue_ccr(uint32_t ax, bool overflow_in_al) {
 #define GLUE_HOST_OP(op, dst, src, ax)                                                       \
   asm(op " %[s], %[d]\n\tlahf\n\tseto %%al" : [d] "+r"(dst), "=a"(ax) : [s] "ri"(src) : "cc")
 
+// A shift by 1 to Bits - 1 places on the host (SHL, SHR, SAR of the operand's
+// width): CF is the last bit out, SF and ZF the result's; V is left clear.
+// True when it ran (`v` and the condition bits with X set).
+template <int Bits>
+GLUE_INLINE bool glue_host_shift(int kind, uint32_t& v, uint32_t n) {
+  if (__builtin_constant_p(v) || n < 1 || n >= uint32_t(Bits)) return false;
+  using T = typename GlueHostInt<Bits>::type;
+  T r = T(v);
+  uint32_t ax;
+  const uint8_t count = uint8_t(n);
+  if (kind == 0)
+    asm("shl %[n], %[r]\n\tlahf" : [r] "+r"(r), "=a"(ax) : [n] "cI"(count) : "cc");
+  else if (kind == 1)
+    asm("shr %[n], %[r]\n\tlahf" : [r] "+r"(r), "=a"(ax) : [n] "cI"(count) : "cc");
+  else
+    asm("sar %[n], %[r]\n\tlahf" : [r] "+r"(r), "=a"(ax) : [n] "cI"(count) : "cc");
+  glue_flags(0xFFE0, glue_ccr<true>(ax, false));
+  v = r;
+  return true;
+}
+
 // MOVE, TST, AND, OR, EOR, NOT: N and Z from the value, V and C cleared.
 template <int Bits>
 GLUE_INLINE uint32_t glue_nz(uint32_t v) {
@@ -507,6 +528,7 @@ GLUE_INLINE uint32_t glue_lsl(uint32_t v, uint32_t count) {
   const uint32_t n = count & 63;
   v &= m;
   if (n == 0) return glue_nz<Bits>(v);
+  if (glue_host_shift<Bits>(0, v, n)) return v;
   const uint32_t r = n >= Bits ? 0 : (v << n) & m;
   const bool c = n <= Bits && ((uint64_t(v) >> (Bits - n)) & 1);
   glue_nz<Bits>(r);
@@ -519,6 +541,7 @@ GLUE_INLINE uint32_t glue_lsr(uint32_t v, uint32_t count) {
   const uint32_t n = count & 63;
   v &= m;
   if (n == 0) return glue_nz<Bits>(v);
+  if (glue_host_shift<Bits>(1, v, n)) return v;
   const uint32_t r = n >= Bits ? 0 : v >> n;
   const bool c = n <= Bits && ((v >> (n - 1)) & 1);
   glue_nz<Bits>(r);
@@ -547,6 +570,7 @@ GLUE_INLINE uint32_t glue_asr(uint32_t v, uint32_t count) {
   const uint32_t n = count & 63;
   v &= m;
   if (n == 0) return glue_nz<Bits>(v);
+  if (glue_host_shift<Bits>(2, v, n)) return v;
   const bool neg = v & msb;
   uint32_t r;
   bool c;
