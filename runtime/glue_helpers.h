@@ -392,6 +392,21 @@ GLUE_INLINE uint16_t glue_ccr(uint32_t ax, bool overflow_in_al) {
 // x86 `op src, dst` on the operand's width: dst's new value and the flags.
 #define GLUE_HOST_OP(op, dst, src, ax)                                                       \
   asm(op " %[s], %[d]\n\tlahf\n\tseto %%al" : [d] "+r"(dst), "=a"(ax) : [s] "ri"(src) : "cc")
+// ADD (Op 0) or SUB (1) of d and s, X set with C; CMP (2), X kept. Returns the result.
+template <int Bits, int Op>
+GLUE_INLINE uint32_t glue_host_arith(uint32_t d, uint32_t s) {
+  using T = typename GlueHostInt<Bits>::type;
+  T r = T(d);
+  uint32_t ax;
+  if (Op == 0)
+    GLUE_HOST_OP("add", r, T(s), ax);
+  else if (Op == 1)
+    GLUE_HOST_OP("sub", r, T(s), ax);
+  else
+    GLUE_HOST_OP("cmp", r, T(s), ax);
+  glue_flags(Op == 2 ? 0xFFF0 : 0xFFE0, glue_ccr<Op != 2>(ax, true));
+  return r;
+}
 
 // A shift by 1 to Bits - 1 places on the host (SHL, SHR, SAR of the operand's
 // width): CF is the last bit out, SF and ZF the result's; V is left clear.
@@ -439,14 +454,7 @@ GLUE_INLINE uint32_t glue_add(uint32_t d, uint32_t s) {
   constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
   d &= m;
   s &= m;
-  if (!(__builtin_constant_p(d) && __builtin_constant_p(s))) {
-    using T = typename GlueHostInt<Bits>::type;
-    T r = T(d);
-    uint32_t ax;
-    GLUE_HOST_OP("add", r, T(s), ax);
-    glue_flags(0xFFE0, glue_ccr<true>(ax, true));
-    return r;
-  }
+  if (!(__builtin_constant_p(d) && __builtin_constant_p(s))) return glue_host_arith<Bits, 0>(d, s);
   const uint32_t r = (d + s) & m;
   const bool c = (uint64_t(d) + s) > m;
   const bool v = ((d ^ r) & (s ^ r) & msb) != 0;
@@ -459,14 +467,7 @@ GLUE_INLINE uint32_t glue_sub(uint32_t d, uint32_t s) {
   constexpr uint32_t m = glue_mask<Bits>(), msb = glue_msb<Bits>();
   d &= m;
   s &= m;
-  if (!(__builtin_constant_p(d) && __builtin_constant_p(s))) {
-    using T = typename GlueHostInt<Bits>::type;
-    T r = T(d);
-    uint32_t ax;
-    GLUE_HOST_OP("sub", r, T(s), ax);
-    glue_flags(0xFFE0, glue_ccr<true>(ax, true));
-    return r;
-  }
+  if (!(__builtin_constant_p(d) && __builtin_constant_p(s))) return glue_host_arith<Bits, 1>(d, s);
   const uint32_t r = (d - s) & m;
   const bool c = s > d;
   const bool v = ((d ^ s) & (d ^ r) & msb) != 0;
@@ -477,11 +478,7 @@ GLUE_INLINE uint32_t glue_sub(uint32_t d, uint32_t s) {
 template <int Bits>
 GLUE_INLINE void glue_cmp(uint32_t d, uint32_t s) {
   if (!(__builtin_constant_p(d) && __builtin_constant_p(s))) {
-    using T = typename GlueHostInt<Bits>::type;
-    T r = T(d);
-    uint32_t ax;
-    GLUE_HOST_OP("cmp", r, T(s), ax);
-    glue_flags(0xFFF0, glue_ccr<false>(ax, true));
+    glue_host_arith<Bits, 2>(d, s);
     return;
   }
   const uint16_t x = g_cpu.SR & SR_X;
