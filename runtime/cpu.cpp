@@ -5,10 +5,9 @@ M68kCpu g_cpu;
 alignas(64) uint8_t g_ram[kRamSize];
 alignas(64) uint8_t g_rom[kRomBufferSize];
 
-uint32_t g_cycle_accumulator;
+uint64_t g_charge_clock;
+uint32_t g_accumulator_base;
 uint32_t g_vblank_threshold = kVblankThresholdDefault;
-uint64_t g_native_insn_count;
-uint32_t g_audio_cycle_counter;
 uint32_t g_68k_stamp_rebase;
 uint64_t g_hybrid_cycle_counter;
 uint64_t g_frame_count;

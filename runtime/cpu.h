@@ -47,10 +47,57 @@ extern uint8_t g_ram[kRamSize];       // guest byte order
 extern uint8_t g_rom[kRomBufferSize];  // guest byte order; bytes past the dump stay 0
 
 // Cycle counters and clocks.
-extern uint32_t g_cycle_accumulator;
+//
+// The charge clock: every charged instruction moves it with one add of
+// (1 << 32) + cycles. Its low half is the audio cycle counter, its high half
+// the instruction count (modulo 2^32: compare counts by their 32-bit
+// difference), and the cycle accumulator is the low half less
+// g_accumulator_base. The three keep the names and the behaviour of three
+// variables (g_audio_cycle_counter, g_native_insn_count, g_cycle_accumulator):
+// writing one leaves the other two as they were. Only the low half's wrap
+// (2^32 cycles without a frame's reset) carries one into the count.
+extern uint64_t g_charge_clock;
+extern uint32_t g_accumulator_base;
 extern uint32_t g_vblank_threshold;
-extern uint64_t g_native_insn_count;
-extern uint32_t g_audio_cycle_counter;
+
+struct AudioCycleCounter {
+  operator uint32_t() const { return uint32_t(g_charge_clock); }
+  uint32_t operator=(uint32_t v) const {
+    g_accumulator_base += v - uint32_t(g_charge_clock);  // the accumulator stays
+    g_charge_clock = (g_charge_clock & ~0xFFFFFFFFull) | v;
+    return v;
+  }
+  uint32_t operator+=(uint32_t d) const { return *this = uint32_t(*this) + d; }
+  uint32_t operator-=(uint32_t d) const { return *this = uint32_t(*this) - d; }
+};
+struct NativeInsnCount {
+  operator uint64_t() const { return g_charge_clock >> 32; }
+  uint64_t operator=(uint64_t v) const {
+    g_charge_clock = uint32_t(g_charge_clock) | (v << 32);
+    return uint32_t(v);
+  }
+  uint64_t operator+=(uint64_t d) const { return *this = uint64_t(*this) + d; }
+};
+struct CycleAccumulator {
+  operator uint32_t() const { return uint32_t(g_charge_clock) - g_accumulator_base; }
+  uint32_t operator=(uint32_t v) const {
+    g_accumulator_base = uint32_t(g_charge_clock) - v;
+    return v;
+  }
+  uint32_t operator+=(uint32_t d) const { return *this = uint32_t(*this) + d; }
+  uint32_t operator-=(uint32_t d) const { return *this = uint32_t(*this) - d; }
+};
+inline constexpr AudioCycleCounter g_audio_cycle_counter{};
+inline constexpr NativeInsnCount g_native_insn_count{};
+inline constexpr CycleAccumulator g_cycle_accumulator{};
+
+// One charged instruction's worth (or `insns` instructions' and `cycles`):
+// the clock's one add; true when the accumulator has reached the threshold.
+inline bool charge_clock(uint32_t insns, uint32_t cycles) {
+  const uint64_t c = g_charge_clock + ((uint64_t(insns) << 32) | cycles);
+  g_charge_clock = c;
+  return uint32_t(c) - g_accumulator_base >= g_vblank_threshold;
+}
 extern uint32_t g_68k_stamp_rebase;
 extern uint64_t g_hybrid_cycle_counter;
 extern uint64_t g_frame_count;

@@ -117,7 +117,7 @@ void check_cycle_budget() { budget_check_inline(); }
 
 void glue_check_vblank() {
   const NativeRegisterBudget& b = g_native_register_budget;
-  const uint64_t run = g_native_insn_count - b.insn_mark;
+  const uint32_t run = uint32_t(g_native_insn_count - b.insn_mark);  // modulo 2^32
   if (run > kInsnWatchdogLimit) [[unlikely]]
     insn_watchdog(run);
   if (b.active && !b.in_irq && g_cycle_accumulator > kBudgetAccumulatorGate) budget_check_inline();
@@ -128,7 +128,7 @@ int duravur_native_register_span_ready(uint32_t n) {
   const NativeRegisterBudget& b = g_native_register_budget;
   const uint32_t t = g_vblank_threshold, a = g_cycle_accumulator;
   if (t <= kBudgetAccumulatorGate + 1 && a < t && n < t - a) return 1;
-  const uint64_t run = g_native_insn_count - b.insn_mark;
+  const uint32_t run = uint32_t(g_native_insn_count - b.insn_mark);  // modulo 2^32
   if (run > kInsnWatchdogLimit || kInsnWatchdogLimit + 1 - run < 3) return 0;
   if (uint64_t(a) + n > 0xFFFFFFFFu || uint64_t(g_audio_cycle_counter) + n > 0xFFFFFFFFu) return 0;
   if (!b.active || b.in_irq) return 1;
@@ -247,7 +247,7 @@ void glue_own_interrupt(int level) {
 void glue_yield_for_vblank() {
   s_watchdog_counter = 0;
   if (FILE* log = g_runtime_services.yield_log)
-    fprintf(log, "%llu %u %u %u\n", (unsigned long long)g_frame_count, g_cycle_accumulator, glue_peek32(0x0001C6),
+    fprintf(log, "%llu %u %u %u\n", (unsigned long long)g_frame_count, uint32_t(g_cycle_accumulator), glue_peek32(0x0001C6),
             glue_peek8(0x000000));
   if (g_cpu.A[7] > 0xFFFFFE) g_cpu.A[7] = 0xFFFFFE;
   s_game_yielded_vblank = 1;

@@ -46,10 +46,7 @@
 // ---------------------------------------------------------------- charging
 
 GLUE_INLINE void glue_charge(uint32_t cycles) {
-  g_native_insn_count += 1;
-  g_audio_cycle_counter += cycles;
-  g_cycle_accumulator += cycles;
-  if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+  if (charge_clock(1, cycles)) glue_check_vblank();
 }
 
 // ---------------------------------------------------------------- hook sites
@@ -172,10 +169,7 @@ inline void glue_rte() {
 GLUE_INLINE bool glue_span_ready(uint32_t cycles) { return duravur_native_register_span_ready(cycles) != 0; }
 GLUE_INLINE void glue_span_charge(uint32_t insns, uint32_t cycles) {
   g_native_span_count += 1;
-  g_native_insn_count += insns;
-  g_audio_cycle_counter += cycles;
-  g_cycle_accumulator += cycles;
-  if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+  if (charge_clock(insns, cycles)) glue_check_vblank();
 }
 
 // After a poll of a wait loop found the flag still clear: yield to the main fiber.

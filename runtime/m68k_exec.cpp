@@ -1280,10 +1280,7 @@ uint32_t m68k_interp_charge(const DecodedInsn* insn) {
     d = interp_estimate_cycles(insn);
     if (d < 0) d = 4;
   }
-  g_audio_cycle_counter += uint32_t(d);
-  g_native_insn_count += 1;
-  g_cycle_accumulator += uint32_t(d);
-  if (g_cycle_accumulator >= g_vblank_threshold && g_m68k_interp_hooks.check_vblank)
+  if (charge_clock(1, uint32_t(d)) && g_m68k_interp_hooks.check_vblank)
     g_m68k_interp_hooks.check_vblank();
   return uint32_t(d);
 }

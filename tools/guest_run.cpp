@@ -326,7 +326,7 @@ int routine_main(int argc, char** argv) {
   } else {
     const uint64_t before = g_native_insn_count;
     glue_call_dyn(0, kSentinel, address, 0);
-    insns = g_native_insn_count - before;
+    insns = uint32_t(g_native_insn_count - before);  // the count is modulo 2^32
     status = g_cpu.A[7] == sp ? 0 : 5;
   }
   std::string text;
