@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bench/bench_fresh.h"
 #include "cart_boot_steps.h"
 #include "guest/guest_ram.h"
 #include "guest/routines.h"
@@ -43,6 +44,7 @@ bool load_fixture() {
 
 void fresh_run() {
   g_cycle_accumulator = 0;
+  g_vblank_threshold = kBenchFrameThreshold;
   s_watchdog_counter = 0;
   g_native_register_budget.insn_mark = g_native_insn_count;
   g_cpu.A[7] = 0xFFFE00;

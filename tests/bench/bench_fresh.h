@@ -1,7 +1,12 @@
 // The per-iteration reset of the guest benchmarks: each call starts a fresh
 // slice for the instruction and access watchdogs, at the start of a frame's
 // cycle count (as the line loop keeps it), so no iteration runs into the
-// vertical-blank check or a watchdog left over from earlier iterations.
+// vertical-blank check or a watchdog left over from earlier iterations. No
+// frame driver runs here to take the vertical blank and reset the count, so
+// the frame's threshold is raised out of reach: a call that charges more than
+// a frame's cycles (the unpacker, the dashboard setup, the race screen) would
+// otherwise make every later charge in both modes call the check, which in
+// the product the interrupt ends.
 // Translated routines' direct calls skip the bench's entry count (doubles
 // still stand in), so they cost what they cost in the product.
 #pragma once
@@ -14,10 +19,13 @@
 #include "runtime/glue.h"
 #include "runtime/m68k_access.h"
 
+inline constexpr uint32_t kBenchFrameThreshold = 0x7FFFFFFF;
+
 inline void bench_fresh_iteration() {
   g_native_register_budget.insn_mark = g_native_insn_count;
   s_watchdog_counter = 0;
   g_cycle_accumulator = 0;
+  g_vblank_threshold = kBenchFrameThreshold;
   gb_count_entries(false);
 }
 
