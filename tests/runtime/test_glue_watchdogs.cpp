@@ -147,6 +147,29 @@ TEST(GlueWatchdogs, InstructionWatchdogAllowsExactlyTheLimit) {
   b.insn_mark = 0;
 }
 
+// The count is kept modulo 2^32: a run measured across its wrap is still the
+// run, both below the limit and past it.
+TEST(GlueWatchdogs, InstructionWatchdogMeasuresAcrossTheCountsWrap) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  duravur_machine_power_on();
+  NativeRegisterBudget& b = g_native_register_budget;
+  b.active = 0;
+  b.insn_mark = 0xFFFFFF00u;
+  g_native_insn_count = 0xFFFFFF00u + kInsnWatchdogLimit;  // wraps to a small count
+  ASSERT_LT(uint64_t(g_native_insn_count), b.insn_mark);
+  glue_check_vblank();  // exactly the limit: allowed
+  EXPECT_EXIT(
+      {
+        g_m68k_access_hooks.crash_report = &report_to_stderr;
+        g_native_insn_count += 1;
+        glue_check_vblank();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(2), "instruction watchdog: 20000000 native insns without yielding");
+  g_native_insn_count = 0;
+  b.insn_mark = 0;
+}
+
 TEST(GlueWatchdogs, InstructionWatchdogPrintsDiagnosticsAndEndsWithStatus2) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
