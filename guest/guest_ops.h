@@ -5,7 +5,6 @@
 // guest does; A3V refuses at compile time a variable out of reach of A3.
 #pragma once
 
-#include <bit>
 
 #include "guest/guest_ram.h"
 #include "runtime/glue_helpers.h"
@@ -46,7 +45,7 @@ GLUE_INLINE void clr_l() {
 }
 
 // MULU's time by the multiplier word's one bits (an immediate adds its fetch).
-GLUE_INLINE uint32_t mulu_cycles(uint32_t src) { return 38 + 2 * uint32_t(std::popcount(src & 0xFFFF)); }
+GLUE_INLINE uint32_t mulu_cycles(uint32_t src) { return 38 + 2 * glue_popcount16(src); }
 
 // MOVE to a data register of the given size: flags from the value, the rest of the register kept.
 template <int Bits>

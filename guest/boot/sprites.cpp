@@ -13,7 +13,7 @@ void func_001B1C() {
   /* 001B1E */ m68k_write16(A1 + 2, glue_nz<16>(D1));                        glue_charge(12);
   /* 001B22 */ m68k_write16(A1 + 4, glue_nz<16>(D2));                        glue_charge(12);
   /* 001B26 */ glue_set<16>(D3, glue_nz<16>(D1));                            glue_charge(4);
-  /* 001B28 */ D3 = glue_mulu(D3, D2);                                       glue_charge(38 + 2 * __builtin_popcount(D2 & 0xFFFF));
+  /* 001B28 */ D3 = glue_mulu(D3, D2);                                       glue_charge(38 + 2 * glue_popcount16(D2));
   /* 001B2A */ glue_cmp<16>(D3, 1);                                          glue_charge(8);
   /* 001B2E */ GLUE_BCC_LOCAL(CC_NE, store);
   /* 001B30 */ glue_set<16>(D3, glue_clr());                                 glue_charge(4);

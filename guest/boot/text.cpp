@@ -4,7 +4,6 @@
 // cartridge does, one-cell text to a VRAM destination stores its cell words
 // over text_dest at $FF01E0 and onward, and leaves VRAM unchanged; a count of
 // 0 draws 65,536 characters.
-#include <bit>
 
 #include "guest/boot/display.h"
 #include "guest/guest_ram.h"
@@ -18,7 +17,7 @@ constexpr uint16_t kSaveD3D7 = 0x1F00, kLoadD3D7 = 0x00F8;  // D3-D7 (predecreme
 constexpr uint16_t kSaveA1A2 = 0x0060, kLoadA1A2 = 0x0600;  // A1-A2
 constexpr uint16_t kSaveD1D2 = 0x6000, kLoadD1D2 = 0x0006;  // D1-D2
 
-inline uint32_t mulu_cycles(uint32_t src, uint32_t ea) { return 38 + ea + 2 * uint32_t(std::popcount(src & 0xFFFF)); }
+inline uint32_t mulu_cycles(uint32_t src, uint32_t ea) { return 38 + ea + 2 * glue_popcount16(src); }
 
 // The printing routines' head: save D3-D7 (words) and A1-A2, A2 on the text
 // fields, D3.w = tiles per glyph.

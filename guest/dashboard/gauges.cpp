@@ -61,7 +61,7 @@ l_step:
   /* 00F60C */ GLUE_BCC_LOCAL(CC_EQ, l_factor);
   /* 00F60E */ guest_move_d<16>(D1, 1709);                                              glue_charge(8);
 l_factor:
-  /* 00F612 */ D0 = glue_mulu(D0, D1);                                  glue_charge(38 + 2 * __builtin_popcount(D1 & 0xFFFF));
+  /* 00F612 */ D0 = glue_mulu(D0, D1);                                  glue_charge(38 + 2 * glue_popcount16(D1));
   /* 00F614 */ D0 = glue_divu(0x00F614, D0, 1000);                                      glue_charge(144);
   /* 00F618 */ D0 = glue_nz<32>(D0 & 0xFFFF);                                           glue_charge(16);
   /* 00F61E */ D0 = glue_divu(0x00F61E, D0, 10);                                        glue_charge(144);
