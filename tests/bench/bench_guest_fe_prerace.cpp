@@ -2,13 +2,15 @@
 // twice in each fade: 64 scroll words lowered and one DMA queue entry,
 // translated and on the interpreter from the same fixture (the reference
 // cartridge's listing). The queue entry goes to the listing's logging
-// stand-in in both modes; the log pointer is reset before each call.
+// stand-in, in the translated run to its translated double
+// (fe_listing_doubles.h); the log pointer is reset before each call.
 #include <benchmark/benchmark.h>
 
 #include "cart_guest_fe_prerace.h"
 #include "guest/dispatch_table.h"
 #include "guest/fe_screens/setup_screen.h"
 #include "guest/guest_ram.h"
+#include "guestbench/fe_listing_doubles.h"
 #include "guestbench/guestbench.h"
 #include "runtime/cpu.h"
 #include "runtime/m68k_access.h"
@@ -26,7 +28,7 @@ void run_band_step(benchmark::State& st, GbMode mode) {
   }
   gb_use_table(kTable.data(), uint32_t(kTable.size()));
   gb_reset();
-  gb_override(0x001272, gb_interpreted<0x001272>);
+  gb_override(0x001272, fe_listing_doubles::transfer_double);
   for (uint32_t i = 0; i < 64; i++) gb_ram32(gram::track_band_scroll + 4 * i, i);
   for (auto _ : st) {
     bench_fresh_iteration();

@@ -4,7 +4,7 @@
 // routine through the draw table, the list closed into the table image and
 // its transfer queued. The pool calls ($001C82, $001D1A), the transfer
 // ($001272) and the draw routine are the listing's logging stand-ins; the
-// translated run calls their translated doubles (fe_title_bench.h), so both
+// translated run calls their translated doubles (fe_listing_doubles.h), so both
 // runs do the same guest work, each in its own mode.
 #include <benchmark/benchmark.h>
 
@@ -15,14 +15,14 @@
 #include "guest/dispatch_table.h"
 #include "guest/fe_screens/title_screen.h"
 #include "guest/guest_ram.h"
-#include "guestbench/fe_title_bench.h"
+#include "guestbench/fe_listing_doubles.h"
 #include "guestbench/guestbench.h"
 #include "runtime/cpu.h"
 
 namespace {
 
 constexpr auto kTable = guest_merge_tables(kBootDisplayDispatch, kBootSysDispatch, kTitleScreenDispatch,
-                                           fe_title_bench::kDoublesDispatch);
+                                           fe_listing_doubles::kDoublesDispatch);
 constexpr uint32_t kLog = 0xFFF000;
 
 void run_refresh(benchmark::State& st, GbMode mode) {
@@ -32,7 +32,7 @@ void run_refresh(benchmark::State& st, GbMode mode) {
   }
   gb_use_table(kTable.data(), uint32_t(kTable.size()));
   gb_reset();
-  fe_title_bench::override_callees();
+  fe_listing_doubles::override_title_callees();
   gb_ram16(gram::sprite_limit, 80);
   gb_ram16(gram::title_menu_object, 1);
   for (auto _ : st) {

@@ -1,12 +1,12 @@
-// The title listing's stand-ins as translated code, instruction by
+// Front-end listing stand-ins as translated code, instruction by
 // instruction (the listing's log_call macro and each body), with their
 // charges by the MC68000 timing tables.
-#include "guestbench/fe_title_bench.h"
+#include "guestbench/fe_listing_doubles.h"
 
 #include "guestbench/guestbench.h"
 #include "runtime/glue_helpers.h"
 
-namespace fe_title_bench {
+namespace fe_listing_doubles {
 
 namespace {
 
@@ -86,10 +86,10 @@ void draw_one_double() {
   GLUE_RTS(0);
 }
 
-void override_callees() {
+void override_title_callees() {
   gb_override(0x001C82, pool_empty_double);
   gb_override(0x001D1A, pool_close_double);
   gb_override(0x001272, transfer_double);
 }
 
-}  // namespace fe_title_bench
+}  // namespace fe_listing_doubles
