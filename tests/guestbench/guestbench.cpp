@@ -58,6 +58,7 @@ GameSpec gb_game_spec() {
 namespace {
 std::map<uint32_t, GuestFn> s_overrides;
 std::map<uint32_t, uint32_t> s_entries;
+bool s_counting = true;
 }  // namespace
 
 uint8_t g_glue_bench_watch = 1;
@@ -67,10 +68,13 @@ void gb_override(uint32_t target, GuestFn fn) {
   g_glue_bench_watch = 1;
 }
 
-void gb_count_entries(bool on) { g_glue_bench_watch = on || !s_overrides.empty(); }
+void gb_count_entries(bool on) {
+  s_counting = on;
+  g_glue_bench_watch = on || !s_overrides.empty();
+}
 
 GuestFn glue_bench_callee(uint32_t target, GuestFn fn) {
-  s_entries[target] += 1;
+  if (s_counting) s_entries[target] += 1;  // off in the benchmarks: no map work in their calls
   if (s_overrides.empty()) return fn;
   const auto it = s_overrides.find(target);
   return it == s_overrides.end() ? fn : it->second;
@@ -84,6 +88,7 @@ uint32_t gb_entry_count(uint32_t address) {
 void gb_reset() {
   s_overrides.clear();
   s_entries.clear();
+  s_counting = true;
   g_glue_bench_watch = 1;
   duravur_machine_power_on();
   m68k_busview_install();
