@@ -56,7 +56,8 @@ GameSpec gb_game_spec() {
 }
 
 namespace {
-std::map<uint32_t, GuestFn> s_overrides;
+// A handful at most: a linear scan is cheaper than a tree on every direct call.
+std::vector<DispatchEntry> s_overrides;
 std::map<uint32_t, uint32_t> s_entries;
 bool s_counting = true;
 }  // namespace
@@ -64,7 +65,14 @@ bool s_counting = true;
 uint8_t g_glue_bench_watch = 1;
 
 void gb_override(uint32_t target, GuestFn fn) {
-  s_overrides[target] = fn;
+  target &= 0xFFFFFF;
+  for (DispatchEntry& e : s_overrides)
+    if (e.address == target) {
+      e.fn = fn;
+      g_glue_bench_watch = 1;
+      return;
+    }
+  s_overrides.push_back({target, fn});
   g_glue_bench_watch = 1;
 }
 
@@ -75,9 +83,9 @@ void gb_count_entries(bool on) {
 
 GuestFn glue_bench_callee(uint32_t target, GuestFn fn) {
   if (s_counting) s_entries[target] += 1;  // off in the benchmarks: no map work in their calls
-  if (s_overrides.empty()) return fn;
-  const auto it = s_overrides.find(target);
-  return it == s_overrides.end() ? fn : it->second;
+  for (const DispatchEntry& e : s_overrides)
+    if (e.address == target) return e.fn;
+  return fn;
 }
 
 uint32_t gb_entry_count(uint32_t address) {
