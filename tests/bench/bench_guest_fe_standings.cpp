@@ -35,7 +35,7 @@ void run_result(benchmark::State& st, GbMode mode) {
   season_tables();
   uint32_t seed = 0x3A7D5678;
   for (auto _ : st) {
-    bench_fresh_iteration();
+    bench_fresh_iteration(kBenchLongCallThreshold);  // a call charges more than the budget's gate
     gb_seed_registers(1, 0xFFFE00, 0x2700);
     g_cpu.A[3] = 0xFF8408;
     for (uint32_t k = 0; k < 20; k++) {

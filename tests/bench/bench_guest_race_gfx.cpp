@@ -128,7 +128,7 @@ void run_loader(benchmark::State& st, GbMode mode) {
   if (!bench_cart(st, kLoaderTable)) return;
   loader_fixture();
   for (auto _ : st) {
-    bench_fresh_iteration();
+    bench_fresh_iteration(kBenchLongCallThreshold);  // a call charges more than the budget's gate
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = 0xFF8408;
     g_cpu.A[6] = 0xC00000;

@@ -35,17 +35,14 @@ void run_race_init(benchmark::State& st, GbMode mode) {
   gb_ram16(gram::segment_count, 200);
   gb_ram16(gram::lap_param, 2);
   gb_ram16(gram::player2_record + 764, 1);
-  // One run charges more than a frame's cycles; with no frame driver here the
-  // vertical-interrupt check would be asked after every instruction past the
-  // threshold, which a running game never does (the interrupt resets it).
-  g_vblank_threshold = 0xFFFFFFFF;
+  // One run charges more than a frame's cycles (bench_fresh_iteration raises
+  // the threshold).
   for (auto _ : st) {
     bench_fresh_iteration();
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = gram::ram_base;
     gb_call(0x00754C, mode);
   }
-  g_vblank_threshold = kVblankThresholdDefault;
 }
 
 void BM_GuestRaceInit_Translated(benchmark::State& st) { run_race_init(st, GB_TRANSLATED); }

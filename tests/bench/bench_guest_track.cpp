@@ -28,11 +28,8 @@ void run_profile(benchmark::State& st, GbMode mode) {
   gb_ram32(gram::segment_table_ptr, gram::segment_table);
   gb_ram16(gram::profile_ramp_param, 90);
   gb_ram16(gram::profile_steep_param, 70);
-  // No frames run here: the profile's 200,000-odd cycles would otherwise
-  // cross the frame threshold and check for a vertical interrupt at every
-  // instruction after it, translated and interpreted alike.
-  const uint32_t threshold = g_vblank_threshold;
-  g_vblank_threshold = 0x7FFFFFFF;
+  // The profile's 200,000-odd cycles stay under the raised threshold
+  // (bench_fresh_iteration).
   for (auto _ : st) {
     bench_fresh_iteration();
     for (uint32_t i = 0; i < 4; i++) m68k_write32(gram::track_rng_state + 4 * i, 0x0BADF00D);
@@ -40,7 +37,6 @@ void run_profile(benchmark::State& st, GbMode mode) {
     g_cpu.A[7] = 0xFFFE00;
     gb_call(0x002E4E, mode);
   }
-  g_vblank_threshold = threshold;
   st.SetItemsProcessed(int64_t(st.iterations()) * 240);
 }
 

@@ -42,13 +42,10 @@ void run_band(benchmark::State& st, GbMode mode) {
   gb_use_table(kTable.data(), uint32_t(kTable.size()));
   gb_reset();
   busy_table();
-  // No frames run here: a call's 300,000-odd cycles would otherwise cross the
-  // frame threshold and check for a vertical interrupt at every instruction
-  // after it, translated and interpreted alike.
-  const uint32_t threshold = g_vblank_threshold;
-  g_vblank_threshold = 0x7FFFFFFF;
+  // A call's 300,000-odd cycles pass the line budget's gate: the threshold
+  // goes out of reach.
   auto call = [&] {
-    bench_fresh_iteration();
+    bench_fresh_iteration(kBenchLongCallThreshold);
     g_cpu.A[7] = 0xFFFE00;
     g_cpu.A[3] = gram::ram_base;
     gb_call(0x00396C, mode);
@@ -68,7 +65,6 @@ void run_band(benchmark::State& st, GbMode mode) {
   const uint32_t table_cycles = gb_cycles() - table0;
   gb_set_table_timing(false);
   for (auto _ : st) call();
-  g_vblank_threshold = threshold;
   st.counters["guest_cycles_per_call"] = double(cycles);
   st.counters["table_cycles_per_call"] = double(table_cycles);
 }
