@@ -2,8 +2,10 @@
 // guest pairs (a routine run translated and on the interpreter, benchmarks
 // named BM_<Name>Translated / BM_<Name>Interpreted, with or without an
 // underscore before the mode) from this one run: each pair's CPU time per
-// iteration (the timed call's own time for pairs timed by hand) and their ratio, then the median and the lowest ratio. (With main
-// defined here, the library's benchmark_main archive adds nothing.)
+// iteration (the timed call's own time for pairs timed by hand; of a repeated
+// run, the fastest repetition) and their ratio, then the median and the
+// lowest ratio. (With main defined here, the library's benchmark_main archive
+// adds nothing.)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,7 +55,10 @@ class PairReporter : public benchmark::ConsoleReporter {
       const double ns = (manual ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime()) *
                         benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                         benchmark::GetTimeUnitMultiplier(r.time_unit);
-      (translated ? pairs_[pair].translated : pairs_[pair].interpreted) = ns;
+      // Repeated (--benchmark_repetitions): the fastest repetition, as a
+      // shared machine's noise only ever adds time.
+      double& slot = translated ? pairs_[pair].translated : pairs_[pair].interpreted;
+      if (slot == 0 || ns < slot) slot = ns;
     }
     ConsoleReporter::ReportRuns(runs);
   }
