@@ -43,10 +43,7 @@ bool load_fixture() {
 }
 
 void fresh_run() {
-  g_cycle_accumulator = 0;
-  g_vblank_threshold = kBenchFrameThreshold;
-  s_watchdog_counter = 0;
-  g_native_register_budget.insn_mark = g_native_insn_count;
+  bench_fresh_iteration();
   g_cpu.A[7] = 0xFFFE00;
 }
 

@@ -1,6 +1,7 @@
 // Guest bench: fixture machine, translated and interpreted runs, comparison.
 #include "guestbench/guestbench.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -66,13 +67,9 @@ uint8_t g_glue_bench_watch = 1;
 
 void gb_override(uint32_t target, GuestFn fn) {
   target &= 0xFFFFFF;
-  for (DispatchEntry& e : s_overrides)
-    if (e.address == target) {
-      e.fn = fn;
-      g_glue_bench_watch = 1;
-      return;
-    }
-  s_overrides.push_back({target, fn});
+  auto it = std::find_if(s_overrides.begin(), s_overrides.end(), [&](const DispatchEntry& e) { return e.address == target; });
+  if (it == s_overrides.end()) it = s_overrides.insert(it, {target, fn});
+  it->fn = fn;
   g_glue_bench_watch = 1;
 }
 
