@@ -93,7 +93,9 @@ inline constexpr CycleAccumulator g_cycle_accumulator{};
 
 // One charged instruction's worth (or `insns` instructions' and `cycles`):
 // the clock's one add; true when the accumulator has reached the threshold.
-inline bool charge_clock(uint32_t insns, uint32_t cycles) {
+// Always inline: in the largest translated routines the compiler's growth
+// limits otherwise leave it a call at every charge.
+[[gnu::always_inline]] inline bool charge_clock(uint32_t insns, uint32_t cycles) {
   const uint64_t c = g_charge_clock + ((uint64_t(insns) << 32) | cycles);
   g_charge_clock = c;
   return uint32_t(c) - g_accumulator_base >= g_vblank_threshold;

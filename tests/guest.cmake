@@ -40,3 +40,9 @@ if(_guest_tests)
   # The listing check reads the guest sources and every cartridge's line table.
   target_compile_definitions(test_guest PRIVATE QD2_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD2_CART_DIR="${QD2_CART_DIR}")
 endif()
+
+# The hot helpers stay inline in every translated routine of the product's
+# guest library.
+add_test(NAME guest_hot_helpers_inlined
+         COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIB=$<TARGET_FILE:qd2_guest>
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/guest/inlined_helpers.cmake)
