@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/outputs.h"
 #include "runtime/fm_shadow.h"
 #include "runtime/frame_audio.h"
 #include "state/engine_work.h"
@@ -78,6 +80,7 @@ static FILE* s_wav_file;
 static DuravurHostStream* s_wav_stream;
 static uint32_t s_wav_data_bytes;
 static bool s_wav_header_ok;
+static char s_wav_path[600];
 static uint64_t s_wav_limit = kWavMaxDataBytes;
 
 bool audio_wav_active() { return s_wav_file != nullptr; }
@@ -91,9 +94,13 @@ int audio_wav_start(const char* path) {
   chip_dump_stop();
   FILE* f = std::fopen(path, "wb");
   if (!f) {
+    const int why = errno;
     std::fprintf(stderr, "[WAV] failed to open %s\n", path);
+    runner_output_failed("WAV capture", path);
+    errno = why;
     return 0;
   }
+  std::snprintf(s_wav_path, sizeof s_wav_path, "%s", path);
   s_wav_file = f;
   s_wav_data_bytes = 0;
   s_wav_header_ok = wav_write_header(f, 0) != 0;
@@ -136,7 +143,10 @@ void audio_wav_stop() {
   s_wav_data_bytes = data;
   if (std::fclose(s_wav_file) != 0) ok = false;
   s_wav_file = nullptr;
-  if (!ok) std::fputs("[audio] WAV capture write failed\n", stderr);
+  if (!ok) {
+    std::fputs("[audio] WAV capture write failed\n", stderr);
+    runner_output_failed("WAV capture", s_wav_path);
+  }
   std::fprintf(stderr, "[audio] WAV capture stopped: %u bytes\n", s_wav_data_bytes);
 }
 
@@ -154,6 +164,7 @@ static void chip_dump_failed(int index) {
   if (s_chip_failed[index]) return;
   s_chip_failed[index] = true;
   std::fprintf(stderr, "[audio] chip dump %c: write failed: %s\n", index == 0 ? 'A' : 'B', s_chip_path[index]);
+  runner_output_failed("per-chip dump", s_chip_path[index]);
 }
 static char s_chip_dump_prefix[512];
 static bool s_chip_dump_looked;
@@ -179,6 +190,7 @@ void chip_dump_open(int index) {
   FILE* f = std::fopen(path, "wb");
   if (!f) {
     std::fprintf(stderr, "[audio] chip dump: cannot open %s\n", path);
+    runner_output_failed("per-chip dump", path);
     return;
   }
   s_chip_wav[index] = f;
@@ -225,6 +237,7 @@ static bool s_predrc_looked;
 static FILE* s_predrc_file[2];  // fm, psg
 static DuravurHostStream* s_predrc_stream[2];
 static bool s_predrc_failed[2];
+static char s_predrc_path[2][600];
 
 static void predrc_write(int k, const void* data, size_t len) {
   if (!s_predrc_file[k] || len == 0) return;
@@ -247,8 +260,10 @@ void dump_predrc(const int32_t* fm, size_t fm_frames, const int16_t* psg, size_t
         s_predrc_file[k] = std::fopen(path, "wb");
         if (!s_predrc_file[k]) {
           std::fprintf(stderr, "[PREDRC] cannot open %s\n", path);
+          runner_output_failed("pre-resample dump", path);
           continue;
         }
+        std::snprintf(s_predrc_path[k], sizeof s_predrc_path[k], "%s", path);
         s_predrc_stream[k] = duravur_host_stream_open(s_predrc_file[k]);
       }
       if (s_predrc_file[0] || s_predrc_file[1])
@@ -264,10 +279,15 @@ void dump_predrc(const int32_t* fm, size_t fm_frames, const int16_t* psg, size_t
 int dump_predrc_close() {
   int ok = 1;
   for (int k = 0; k < 2; ++k) {
-    if (s_predrc_stream[k] && !duravur_host_stream_destroy(s_predrc_stream[k])) ok = 0;
+    bool good = true;
+    if (s_predrc_stream[k] && !duravur_host_stream_destroy(s_predrc_stream[k])) good = false;
     s_predrc_stream[k] = nullptr;
-    if (s_predrc_file[k] && std::fclose(s_predrc_file[k]) != 0) ok = 0;
-    if (s_predrc_failed[k]) ok = 0;
+    if (s_predrc_file[k] && std::fclose(s_predrc_file[k]) != 0) good = false;
+    if (s_predrc_failed[k]) good = false;
+    if (!good) {
+      ok = 0;
+      runner_output_failed("pre-resample dump", s_predrc_path[k]);
+    }
     s_predrc_file[k] = nullptr;
     s_predrc_failed[k] = false;
   }

@@ -1,6 +1,7 @@
 // Session diagnostics and end-of-run lines.
 #include "runner/diagnostics.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "runner/audio_bridge.h"
 #include "runner/cmdline.h"
 #include "runner/frame_sound.h"
+#include "runner/outputs.h"
 #include "runner/present.h"
 #include "runner/screenshot.h"
 #include "runner/session.h"
@@ -30,6 +32,8 @@ static FILE* s_present_trace;
 static char s_frame_log_path[kRunnerPathSize];
 static char s_present_trace_path[kRunnerPathSize];
 static FILE* s_yield_log;
+static char s_yield_log_path[kRunnerPathSize];
+static bool s_yield_failed;
 static int s_hash_frames;
 static int s_snd_dump_frame = -1;
 static long long s_snd_dump_vint = -1;
@@ -93,26 +97,37 @@ int parse_capture_frames(const char* text, uint32_t* out, int max) {
   return n;
 }
 
+// Yield log: the variable's value names the file unless it is empty or "1".
+int runner_diag_yield_log_path(const RunnerOptions* o, char* out, size_t size) {
+  const char* yl = std::getenv("DURAVUR_YIELD_LOG");
+  const bool yield_on = o->yield_log || (yl && *yl && *yl != '0');
+  if (!yield_on) return 0;
+  if (yl && *yl && std::strcmp(yl, "1") != 0 && *yl != '0')
+    std::snprintf(out, size, "%s", yl);
+  else
+    std::snprintf(out, size, "%s", exe_relative("yield_log_native.log"));
+  return 1;
+}
+
 void runner_diag_open(const RunnerOptions* o) {
   frequency();
   s_hash_frames = o->hash_frames_given && o->hash_frames > 0 ? o->hash_frames : 0;
   s_snd_dump_frame = o->snd_dump_frame_given ? o->snd_dump_frame : -1;
   s_snd_dump_vint = o->snd_dump_vint_given ? o->snd_dump_vint : -1;
-  if (o->mem_write_log) std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n", o->mem_write_log);
+  // A --mem-write-log never gets here: start-up refuses it (runner/outputs.h).
+  // The files were checked at start-up; one that still cannot be opened fails
+  // the run at its end.
   if (o->framelog) {
     std::snprintf(s_frame_log_path, sizeof s_frame_log_path, "%s", o->framelog);
     s_frame_log = std::fopen(o->framelog, "w");
-    if (!s_frame_log) std::fprintf(stderr, "[framelog] cannot open %s\n", o->framelog);
+    if (!s_frame_log) {
+      std::fprintf(stderr, "[framelog] cannot open %s: %s\n", o->framelog, std::strerror(errno));
+      runner_output_failed("frame log", o->framelog);
+    }
   }
-  // Yield log: the variable's value names the file unless it is empty or "1".
-  const char* yl = std::getenv("DURAVUR_YIELD_LOG");
-  bool yield_on = o->yield_log || (yl && *yl && *yl != '0');
-  if (yield_on) {
-    char path[kRunnerPathSize];
-    if (yl && *yl && std::strcmp(yl, "1") != 0 && *yl != '0')
-      std::snprintf(path, sizeof path, "%s", yl);
-    else
-      std::snprintf(path, sizeof path, "%s", exe_relative("yield_log_native.log"));
+  char path[kRunnerPathSize];
+  if (runner_diag_yield_log_path(o, path, sizeof path)) {
+    std::snprintf(s_yield_log_path, sizeof s_yield_log_path, "%s", path);
     s_yield_log = std::fopen(path, "w");
     if (s_yield_log) {
       std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", s_yield_log);
@@ -120,13 +135,19 @@ void runner_diag_open(const RunnerOptions* o) {
       std::fprintf(stderr, "[yield-log] writing %s\n", path);
     } else {
       std::fprintf(stderr, "[yield-log] cannot open %s\n", path);
+      runner_output_failed("yield log", path);
     }
   }
   const char* trace = std::getenv("DURAVUR_PRESENT_TRACE");
   if (trace && *trace) {
     std::snprintf(s_present_trace_path, sizeof s_present_trace_path, "%s", trace);
     s_present_trace = std::fopen(trace, "w");
-    if (s_present_trace) std::fputs("guest_tick,present,phase,interpolated,counter,hash\n", s_present_trace);
+    if (s_present_trace) {
+      std::fputs("guest_tick,present,phase,interpolated,counter,hash\n", s_present_trace);
+    } else {
+      std::fprintf(stderr, "[present-trace] cannot open %s: %s\n", trace, std::strerror(errno));
+      runner_output_failed("present trace", trace);
+    }
   }
   const char* frames = std::getenv("DURAVUR_WINDOW_CAPTURE_FRAMES");
   s_capture_prefix = std::getenv("DURAVUR_WINDOW_CAPTURE_PREFIX");
@@ -138,18 +159,29 @@ void runner_diag_open(const RunnerOptions* o) {
 
 // Closes a diagnostic log; a write that failed on the way or at the close is
 // said once, naming the file.
-static void close_log(FILE** file, const char* tag, const char* path) {
+static void close_log(FILE** file, const char* tag, const char* what, const char* path) {
   if (!*file) return;
   const bool failed = std::ferror(*file) != 0;
-  if (std::fclose(*file) != 0 || failed) std::fprintf(stderr, "[%s] cannot write %s\n", tag, path);
+  if (std::fclose(*file) != 0 || failed) {
+    std::fprintf(stderr, "[%s] cannot write %s\n", tag, path);
+    runner_output_failed(what, path);
+  }
   *file = nullptr;
 }
 
-void runner_diag_close_present_trace() { close_log(&s_present_trace, "present-trace", s_present_trace_path); }
+void runner_diag_close_present_trace() {
+  close_log(&s_present_trace, "present-trace", "present trace", s_present_trace_path);
+}
 
 void runner_diag_close_frame_log() {
-  close_log(&s_frame_log, "framelog", s_frame_log_path);
-  // The yield log stays open for the runtime until the process ends.
+  close_log(&s_frame_log, "framelog", "frame log", s_frame_log_path);
+  // The yield log stays open for the runtime until the process ends; what it
+  // holds so far must have reached its file.
+  if (s_yield_log && !s_yield_failed && (std::fflush(s_yield_log) != 0 || std::ferror(s_yield_log))) {
+    s_yield_failed = true;
+    std::fprintf(stderr, "[yield-log] cannot write %s\n", s_yield_log_path);
+    runner_output_failed("yield log", s_yield_log_path);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -235,7 +267,13 @@ void runner_diag_window_capture(uint32_t frame, SDL_Renderer* renderer, SDL_Text
                  th, source ? source->x : 0, source ? source->y : 0, source ? source->w : 0, source ? source->h : 0,
                  s_frame_stride, g_app_config.linear_filter, s_frame_texture_filtered, (int)mode);
     bool bad = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || bad) std::fprintf(stderr, "[capture] cannot write %s\n", path);
+    if (std::fclose(f) != 0 || bad) {
+      std::fprintf(stderr, "[capture] cannot write %s\n", path);
+      runner_output_failed("window capture", path);
+    }
+  } else {
+    std::fprintf(stderr, "[capture] cannot write %s\n", path);
+    runner_output_failed("window capture", path);
   }
   // Read the whole target back without the logical viewport.
   SDL_RenderSetViewport(renderer, nullptr);
@@ -245,7 +283,10 @@ void runner_diag_window_capture(uint32_t frame, SDL_Renderer* renderer, SDL_Text
     auto* pixels = static_cast<uint32_t*>(std::malloc((size_t)rw * rh * 4));
     std::snprintf(path, sizeof path, "%s-%u.png", s_capture_prefix, frame + 1);
     if (pixels && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, rw * 4) == 0) {
-      if (png_write_argb(path, pixels, rw, rh, rw) != 0) std::fprintf(stderr, "[capture] cannot write %s\n", path);
+      if (png_write_argb(path, pixels, rw, rh, rw) != 0) {
+        std::fprintf(stderr, "[capture] cannot write %s\n", path);
+        runner_output_failed("window capture", path);
+      }
     } else {
       std::fprintf(stderr, "[capture] cannot read the window back for %s\n", path);
     }
@@ -322,6 +363,7 @@ int runner_write_exec_coverage(const char* path) {
   FILE* f = std::fopen(path, "w");
   if (!f) {
     std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", path);
+    runner_output_failed("execution coverage file", path);
     return 0;
   }
   std::fputs("# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned address per line.\n",
@@ -345,6 +387,7 @@ int runner_write_exec_coverage(const char* path) {
   bool bad = std::ferror(f) != 0;
   if (std::fclose(f) != 0 || bad) {
     std::fprintf(stderr, "[EXECCOV] write to '%s' failed\n", path);
+    runner_output_failed("execution coverage file", path);
     return 0;
   }
   if (bits)
@@ -366,7 +409,7 @@ void runner_diag_end_of_run(const RunnerOptions* o, uint32_t frames, int running
     std::fflush(stdout);
   }
   const char* shot = std::getenv("DURAVUR_SCREENSHOT_AT_EXIT");
-  if (shot && *shot) runner_write_screenshot_file(shot);
+  if (shot && *shot && !runner_write_screenshot_file(shot)) runner_output_failed("screenshot at exit", shot);
   if (frame_limit > 0) std::fprintf(stderr, "[DONE] %u frames completed\n", frames);
   if (benchmark > 0 || measuring > 0) {
     BenchmarkFacts f{};

@@ -40,6 +40,9 @@ uint32_t counter_to_us(uint64_t ticks);
 // Frame log, yield log, present trace, memory-write log message, window
 // capture list and the sound-trace triggers, from the options and environment.
 void runner_diag_open(const RunnerOptions* options);
+// The yield log's path when --yield-log or DURAVUR_YIELD_LOG asks for it
+// (1), else 0.
+int runner_diag_yield_log_path(const RunnerOptions* options, char* out, size_t size);
 void runner_diag_close_present_trace();
 void runner_diag_close_frame_log();
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/outputs.h"
+
 // ---------------------------------------------------------------------------
 // Pacer
 
@@ -157,6 +159,7 @@ static void write_csv(const FrameStats* stats, uint32_t n, uint32_t first, const
   FILE* f = std::fopen(path, "w");
   if (!f) {
     std::fprintf(stderr, "[FRAME-STATS] cannot write %s\n", path);
+    runner_output_failed("frame statistics file", path);
     return;
   }
   std::fputs("frame,wall_us,interval_us,wait_us,present_us,phase0_input,phase1_sim,phase2,phase3,phase4_audio,"
@@ -176,7 +179,10 @@ static void write_csv(const FrameStats* stats, uint32_t n, uint32_t first, const
     std::fprintf(f, ",%u\n", e.cpu_wait_us);
   }
   bool bad = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || bad) std::fprintf(stderr, "[FRAME-STATS] write to %s failed\n", path);
+  if (std::fclose(f) != 0 || bad) {
+    std::fprintf(stderr, "[FRAME-STATS] write to %s failed\n", path);
+    runner_output_failed("frame statistics file", path);
+  }
 }
 
 void host_frame_stats_dump_to(const FrameStats* stats, const char* csv_path, FILE* err) {

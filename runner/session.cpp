@@ -16,9 +16,11 @@
 #include "runner/menu.h"
 #include "runner/menu_draw.h"
 #include "runner/menu_standard.h"
+#include "runner/outputs.h"
 #include "runner/present.h"
 #include "runner/screenshot.h"
 #include "runner/script_exec.h"
+#include "runner/signals.h"
 #include "runner/state_notice.h"
 #include "runner/video.h"
 #include "runtime/video_hooks.h"
@@ -245,6 +247,11 @@ int runner_session_turn() {
       return 0;
     }
   }
+  // A hang-up before SDL watched SIGTERM ends the run as a quit does.
+  if (runner_hangup_pending()) {
+    end_by_window_close();
+    return 0;
+  }
 
   // 6. Pad chords and browsers.
   hotkeys_pad_turn();
@@ -425,8 +432,7 @@ static void script_exit_reports() {
 static void script_exit_flush() {
   chip_dump_stop();
   audio_wav_stop();
-  if (!dump_predrc_close()) std::fputs("[PREDRC] write failed\n", stderr);
-  if (!duravur_host_stream_flush_all()) std::fputs("[capture] final write failed\n", stderr);
+  runner_outputs_flush_captures();
   if (g_runner_turn_hooks.replay_shutdown) g_runner_turn_hooks.replay_shutdown();
 }
 

@@ -9,6 +9,7 @@
 #include "runner/cmdline.h"
 #include "runner/diagnostics.h"
 #include "runner/input.h"
+#include "runner/outputs.h"
 #include "runner/present.h"
 #include "runner/script_exec.h"
 #include "runner/session.h"
@@ -35,7 +36,11 @@ int runner_shutdown() {
 
   // An input-script EXIT has its own shorter sequence; the window and SDL
   // stay until the process ends.
-  if (s.script_exit >= 0) return input_script_run_exit(cfg->benchmark > 0);
+  // A diagnostic output that failed turns an EXIT 0 into a failed run.
+  if (s.script_exit >= 0) {
+    const int code = input_script_run_exit(cfg->benchmark > 0);
+    return code ? code : runner_outputs_end_status();
+  }
 
   // 1-2.
   runner_diag_close_present_trace();
@@ -58,8 +63,7 @@ int runner_shutdown() {
     chip_dump_stop();
     audio_wav_stop();
   }
-  if (!dump_predrc_close()) std::fputs("[PREDRC] write failed\n", stderr);
-  if (!duravur_host_stream_flush_all()) std::fputs("[capture] final write failed\n", stderr);
+  runner_outputs_flush_captures();
   // 10-11.
   if (h.local_states_shutdown) h.local_states_shutdown();
   if (runtime_evidence_started()) runtime_evidence_flush();
@@ -91,5 +95,6 @@ int runner_shutdown() {
   int replay_failed = h.replay_failed ? h.replay_failed() != 0 : 0;
   const int status = runner_exit_status(replay_failed, cfg->measuring, s.frame);
   const int script_status = input_script_finish();
-  return status ? status : script_status;
+  if (status) return status;
+  return script_status ? script_status : runner_outputs_end_status();
 }

@@ -25,10 +25,12 @@
 #include "runner/hotkeys.h"
 #include "runner/input.h"
 #include "runner/menu_standard.h"
+#include "runner/outputs.h"
 #include "runner/present.h"
 #include "runner/runner_game.h"
 #include "runner/script_exec.h"
 #include "runner/session.h"
+#include "runner/signals.h"
 #include "runner/video.h"
 #include "runner/video_mods.h"
 #include "runtime/glue.h"
@@ -491,6 +493,9 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // A write past the file-size limit fails as an ordinary, reported error
   // instead of ending the process with the file half written.
   duravur_store_ignore_file_size_signal();
+  // A hang-up ends the run as SIGTERM does, and a closed standard stream
+  // fails its own writes only (runner/signals.h).
+  runner_install_signal_handlers();
 
   // 2-3. Directories.
   runner_init_exe_dir(argc > 0 ? argv[0] : nullptr);
@@ -657,6 +662,15 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     return 2;
   }
   input_set_test_schedules(opts.script_start, opts.script_right);
+
+  // Diagnostic outputs, before the window opens: none may overwrite a file
+  // the run reads or another output, and each must be writable; otherwise
+  // the run stops here (runner/outputs.h).
+  if (!runner_outputs_check(&opts, runner_run_inputs(&opts, rom_path, settings_path, last_rom_path),
+                            runner_run_outputs(&opts))) {
+    std::free(dump);
+    return 1;
+  }
 
   // 19. Crash reports: the symbols, and the report on every fatal path of the
   // runtime (watchdogs, stack runaway, guest traps).

@@ -298,9 +298,9 @@ TEST_F(SessionProcess, FrameLogRunDoneAndAMeasuringRun) {
   EXPECT_EQ(lines[2].rfind("F002 wh=", 0), 0u);
   EXPECT_TRUE(std::regex_search(r.out, std::regex("^RUN_DONE frames=3 state=[0-9a-f]{16}\n$"))) << r.out;
   EXPECT_FALSE(has(r.err, "[framelog] cannot write")) << r.err;
-  // A frame log whose writes fail says so when it is closed.
+  // A frame log whose writes fail says so when it is closed, and fails the run.
   r = run({"--max-frames", "3", "--framelog", "/dev/full"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(has(r.err, "[framelog] cannot write /dev/full\n")) << r.err;
 
   env.erase("DURAVUR_RUN_DONE");

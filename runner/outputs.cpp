@@ -1,0 +1,199 @@
+// Diagnostic outputs of a run: the start-up check against the run's inputs
+// and the record of outputs that failed later.
+#include "runner/outputs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runner/audio_capture.h"
+#include "runner/cmdline.h"
+#include "runner/diagnostics.h"
+#include "runner/startup.h"
+#include "state/engine_work.h"
+#include "state/sram.h"
+
+// ---------------------------------------------------------------------------
+// The run's files
+
+std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* o, const char* rom_path, const char* settings_path,
+                                          const char* last_rom_path) {
+  std::vector<RunnerFile> in;
+  if (rom_path && *rom_path) {
+    in.push_back({"cartridge dump", rom_path});
+    char srm[kRunnerPathSize + 8];
+    sram_file_name(rom_path, srm, sizeof srm);
+    if (srm[0]) in.push_back({"cartridge RAM file", srm});
+  }
+  if (settings_path && *settings_path) in.push_back({"settings file", settings_path});
+  in.push_back({"debug.ini", exe_relative("debug.ini")});
+  if (last_rom_path && *last_rom_path) in.push_back({"last-ROM file", last_rom_path});
+  for (int slot = 1; slot <= 9; ++slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "native_save_%d.bin", slot);
+    in.push_back({"save-state slot file", exe_relative(name)});
+  }
+  if (o->replay_diagnostic) in.push_back({"replay", o->replay_diagnostic});
+  if (o->input_script) in.push_back({"input script", o->input_script});
+  in.push_back({"program", "/proc/self/exe"});
+  return in;
+}
+
+std::vector<RunnerFile> runner_run_outputs(const RunnerOptions* o) {
+  std::vector<RunnerFile> out;
+  if (o->wav) out.push_back({"WAV capture", o->wav});
+  if (o->framelog) out.push_back({"frame log", o->framelog});
+  if (o->exec_coverage_out) out.push_back({"execution coverage file", o->exec_coverage_out});
+  char path[kRunnerPathSize];
+  if (runner_diag_yield_log_path(o, path, sizeof path)) out.push_back({"yield log", path});
+  const char* trace = std::getenv("DURAVUR_PRESENT_TRACE");
+  if (trace && *trace) out.push_back({"present trace", trace});
+  if (runner_env_on("DURAVUR_FRAME_STATS")) out.push_back({"frame statistics file", std::getenv("DURAVUR_FRAME_STATS")});
+  const char* shot = std::getenv("DURAVUR_SCREENSHOT_AT_EXIT");
+  if (shot && *shot) {
+    const char* dir = runner_data_dir()[0] ? runner_data_dir() : runner_exe_dir();
+    out.push_back({"screenshot at exit", path_is_absolute(shot) ? std::string(shot) : std::string(dir) + shot});
+  }
+  const char* predrc = std::getenv("DURAVUR_AUDIO_PREDRC");
+  if (predrc && *predrc) {
+    out.push_back({"pre-resample dump", std::string(predrc) + ".fm.s16"});
+    out.push_back({"pre-resample dump", std::string(predrc) + ".psg.s16"});
+  }
+  const char* chips = std::getenv("DURAVUR_AUDIO_CHIPDUMP");
+  if (chips && *chips) {
+    out.push_back({"per-chip dump", std::string(chips) + "A.wav"});
+    out.push_back({"per-chip dump", std::string(chips) + "B.wav"});
+  }
+  const char* frames = std::getenv("DURAVUR_WINDOW_CAPTURE_FRAMES");
+  const char* prefix = std::getenv("DURAVUR_WINDOW_CAPTURE_PREFIX");
+  if (frames && prefix) {
+    uint32_t list[64];
+    const int n = parse_capture_frames(frames, list, 64);
+    for (int i = 0; i < n; ++i) {
+      const std::string stem = std::string(prefix) + "-" + std::to_string(list[i]);
+      out.push_back({"window capture", stem + ".json"});
+      out.push_back({"window capture", stem + ".png"});
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Same file, writable
+
+static std::string folder_of(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+// A name not there yet: its folder's real path and its own name.
+static std::string future_name(const char* path) {
+  const std::string p = path;
+  const size_t cut = p.find_last_of('/');
+  const std::string name = cut == std::string::npos ? p : p.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") return "";
+  char* real = realpath(folder_of(p).c_str(), nullptr);
+  if (!real) return "";
+  std::string out = std::string(real) + "/" + name;
+  std::free(real);
+  return out;
+}
+
+int runner_same_file(const char* a, const char* b) {
+  if (!a || !b || !*a || !*b) return 0;
+  struct stat sa, sb;
+  const bool ea = stat(a, &sa) == 0, eb = stat(b, &sb) == 0;
+  if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (ea || eb) return 0;
+  const std::string fa = future_name(a), fb = future_name(b);
+  return !fa.empty() && fa == fb;
+}
+
+int runner_output_writable(const char* path) {
+  if (!path || !*path) return ENOENT;
+  struct stat st;
+  if (stat(path, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return access(path, W_OK) == 0 ? 0 : errno;
+  }
+  if (errno != ENOENT) return errno;
+  const std::string p = path;
+  if (p.back() == '/') return ENOENT;  // a folder that is not there
+  const std::string folder = folder_of(p);
+  if (stat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& inputs,
+                         const std::vector<RunnerFile>& outputs) {
+  if (o->mem_write_log) {
+    std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n", o->mem_write_log);
+    std::fprintf(stderr, "[startup] --mem-write-log %s cannot be written: this program has no memory-write log\n",
+                 o->mem_write_log);
+    return 0;
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const RunnerFile& out = outputs[i];
+    for (const RunnerFile& in : inputs) {
+      if (!runner_same_file(out.path.c_str(), in.path.c_str())) continue;
+      std::fprintf(stderr, "[startup] the %s %s is the same file as the %s %s; refusing to overwrite it\n",
+                   out.what.c_str(), out.path.c_str(), in.what.c_str(), in.path.c_str());
+      return 0;
+    }
+    for (size_t j = 0; j < i; ++j) {
+      if (!runner_same_file(out.path.c_str(), outputs[j].path.c_str())) continue;
+      std::fprintf(stderr, "[startup] the %s %s is the same file as the %s %s; each needs a file of its own\n",
+                   out.what.c_str(), out.path.c_str(), outputs[j].what.c_str(), outputs[j].path.c_str());
+      return 0;
+    }
+    if (const int why = runner_output_writable(out.path.c_str())) {
+      std::fprintf(stderr, "[startup] cannot write the %s %s: %s\n", out.what.c_str(), out.path.c_str(),
+                   std::strerror(why));
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Failures after start-up
+
+// Each output once, in the order they failed.
+static std::vector<RunnerFile> s_failed;
+
+void runner_output_failed(const char* what, const char* path) {
+  RunnerFile f{what ? what : "output", path ? path : ""};
+  for (const RunnerFile& seen : s_failed)
+    if (seen.what == f.what && seen.path == f.path) return;
+  s_failed.push_back(f);
+}
+
+int runner_outputs_failed() { return int(s_failed.size()); }
+
+void runner_outputs_flush_captures() {
+  if (!dump_predrc_close()) std::fputs("[PREDRC] write failed\n", stderr);
+  if (!duravur_host_stream_flush_all()) {
+    std::fputs("[capture] final write failed\n", stderr);
+    // The stream's own file has said so already when its owner closed it.
+    if (!runner_outputs_failed()) runner_output_failed("background capture stream", "");
+  }
+}
+
+int runner_outputs_end_status() {
+  if (s_failed.empty()) return 0;
+  const RunnerFile& first = s_failed.front();
+  std::string name = "the " + first.what + (first.path.empty() ? "" : " " + first.path);
+  if (s_failed.size() > 1) name += " and " + std::to_string(s_failed.size() - 1) + " more output(s)";
+  std::fprintf(stderr, "[diagnostics] %s %s not written in full; the run ends with status %d\n", name.c_str(),
+               s_failed.size() > 1 ? "were" : "was", kOutputFailedStatus);
+  return kOutputFailedStatus;
+}
+
+void runner_outputs_reset_for_tests() { s_failed.clear(); }

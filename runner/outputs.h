@@ -1,0 +1,60 @@
+// The files a run writes for diagnostics (the WAV capture, the frame log, the
+// yield log, traces, dumps, reports written at the end). Before the window
+// opens each one is checked: it must not be a file the run reads (the dump,
+// settings.ini, a replay, an input script ...) or another output, compared by
+// device and inode, and it must be possible to create or write it. A write
+// that fails later is remembered, and the run then ends with a non-zero
+// status.
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunnerOptions;
+
+// Status of a run whose diagnostic output could not be written in full.
+inline constexpr int kOutputFailedStatus = 2;
+
+// One file of the run and what it is ("cartridge dump", "WAV capture").
+struct RunnerFile {
+  std::string what;
+  std::string path;
+};
+
+// The files the run reads: the dump, settings.ini, debug.ini, the last-ROM
+// file, the cartridge RAM file, the save-state slots, a replay and an input
+// script when given, and the program itself.
+std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* options, const char* rom_path,
+                                          const char* settings_path, const char* last_rom_path);
+// The diagnostic files the options and the environment ask for.
+std::vector<RunnerFile> runner_run_outputs(const RunnerOptions* options);
+
+// 1 when two paths name the same file: the same device and inode when both
+// exist, the same real folder and name when neither does yet.
+int runner_same_file(const char* a, const char* b);
+// 0 when the path can be written (an existing file that is not a folder and
+// may be written, or a new name in a folder that may be written), else the
+// errno value saying why not. Nothing is created.
+int runner_output_writable(const char* path);
+
+// Start-up check of the outputs against the inputs and one another, and of
+// whether each can be written. 1 when the run may go on; 0 after a message
+// naming the output, and the input or the reason (the run then stops with
+// status 1). A --mem-write-log is refused: this program has no memory-write
+// log.
+int runner_outputs_check(const RunnerOptions* options, const std::vector<RunnerFile>& inputs,
+                         const std::vector<RunnerFile>& outputs);
+
+// A diagnostic output that failed after start-up (a write, a close, an open
+// of a file made on first use). The first one is named at the end.
+void runner_output_failed(const char* what, const char* path);
+int runner_outputs_failed();
+// End of run: closes the pre-resample dumps and flushes every background
+// capture stream, saying and recording what failed.
+void runner_outputs_flush_captures();
+// 0 when every output was written; otherwise prints which one was not and
+// returns kOutputFailedStatus.
+int runner_outputs_end_status();
+void runner_outputs_reset_for_tests();

@@ -1,0 +1,41 @@
+// Hang-up and broken-pipe handling of the runner.
+#include "runner/signals.h"
+
+#include <signal.h>
+
+#include <cerrno>
+
+static volatile sig_atomic_t s_hangup;
+
+static void on_hangup(int) {
+  const int saved = errno;
+  s_hangup = 1;
+  struct sigaction term;
+  if (sigaction(SIGTERM, nullptr, &term) == 0) {
+    const bool handled =
+        (term.sa_flags & SA_SIGINFO) != 0 || (term.sa_handler != SIG_DFL && term.sa_handler != SIG_IGN);
+    if (handled) raise(SIGTERM);
+  }
+  errno = saved;
+}
+
+static void on_broken_pipe(int) {}
+
+void runner_install_signal_handlers() {
+  struct sigaction current;
+  if (sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+    struct sigaction sa{};
+    sa.sa_handler = on_hangup;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &sa, nullptr);
+  }
+  struct sigaction pipe{};
+  pipe.sa_handler = on_broken_pipe;
+  sigemptyset(&pipe.sa_mask);
+  pipe.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &pipe, nullptr);
+}
+
+int runner_hangup_pending() { return s_hangup ? 1 : 0; }
+void runner_hangup_reset_for_tests() { s_hangup = 0; }

@@ -1,0 +1,346 @@
+// The run's diagnostic outputs and the signals that must not cost them:
+// qd2-test as a child process under SDL's dummy drivers, with a copy of the
+// basic cartridge and a settings file in a private folder.
+//
+// - an output naming a file the run reads (or another output) is refused
+//   before the window opens, whatever the path's text;
+// - an output that cannot be written stops the run at start; one that fails
+//   later fails the run;
+// - SIGHUP ends the run as SIGTERM does, with every file finished;
+// - standard streams whose reader went away never kill the run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "cart_basic.h"
+#include "runner/runner_test_util.h"
+#include "support/child_process.h"
+
+#ifndef QD2_TEST_EXE
+#error "QD2_TEST_EXE names the qd2-test program"
+#endif
+
+namespace {
+
+struct ChildEnd {
+  int status = -1;  // exit status; -1 when a signal ended the process
+  int signal = 0;   // the signal that ended it
+  std::string err;
+};
+
+// Where the child's standard output and error go.
+enum class Streams {
+  kFile,            // a file, read back afterwards
+  kReaderGone,      // a pipe whose reader closed before the child started
+  kReaderTakesOne,  // a pipe whose reader takes one line and goes (`| head -1`)
+};
+
+uint32_t le32(const std::string& s, size_t at) {
+  return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
+         uint32_t(uint8_t(s[at + 3])) << 24;
+}
+
+class RunOutputs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env["PATH"] = "/usr/bin:/bin";
+    env["HOME"] = dir.path();
+    env["SDL_VIDEODRIVER"] = "dummy";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["DURAVUR_USER_DIR"] = dir.path();
+    env["DURAVUR_FORCE_INTERP"] = "1";
+    std::filesystem::copy_file(kCart_basic_path, dump());
+    write_file(settings(), "[audio]\nvolume = 80\n");
+  }
+
+  std::string dump() const { return dir.file("basic.bin"); }
+  std::string settings() const { return dir.file("settings.ini"); }
+
+  // qd2-test with the dump and `args`; `during` runs while it is alive.
+  ChildEnd run(std::vector<std::string> args, Streams streams = Streams::kFile,
+          const std::function<void(pid_t)>& during = nullptr) {
+    args.insert(args.begin(), {QD2_TEST_EXE, dump()});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (auto& [k, v] : env) env_text.push_back(k + "=" + v);
+    for (std::string& o : sanitizer_options_for_child()) env_text.push_back(std::move(o));
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string err_path = dir.file("stderr.txt");
+    std::filesystem::remove(err_path);
+    int fds[2] = {-1, -1};
+    if (streams != Streams::kFile && pipe(fds) != 0) return ChildEnd{};
+    if (streams == Streams::kReaderGone) close(fds[0]);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int out = streams == Streams::kFile ? open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : fds[1];
+      int in = open("/dev/null", O_RDONLY);
+      dup2(in, 0), dup2(out, 1), dup2(out, 2);
+      if (chdir(dir.path().c_str()) != 0) _exit(99);
+      if (fsize_limit) {
+        struct rlimit lim = {fsize_limit, fsize_limit};
+        setrlimit(RLIMIT_FSIZE, &lim);
+      }
+      if (hangup_ignored) signal(SIGHUP, SIG_IGN);  // as nohup starts a program
+      execve(argv[0], argv.data(), envp.data());
+      _exit(98);
+    }
+    if (streams != Streams::kFile) {
+      close(fds[1]);
+      if (streams == Streams::kReaderTakesOne) {
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        }
+        close(fds[0]);
+      }
+    }
+    if (during) during(pid);
+    ChildEnd r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+    if (streams == Streams::kFile) r.err = read_file(err_path);
+    return r;
+  }
+
+  // The WAV file's header gives exactly the sound that follows it, and there
+  // is some.
+  void expect_finished_wav(const std::string& path) {
+    const std::string wav = read_file(path);
+    ASSERT_GE(wav.size(), 44u) << path;
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44) << "the header's data size is the data in the file";
+    EXPECT_EQ(le32(wav, 4), le32(wav, 40) + 36);
+    EXPECT_GT(le32(wav, 40), 0u);
+    EXPECT_EQ(le32(wav, 40) % 4, 0u);
+  }
+
+  static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+  TempDir dir;
+  std::map<std::string, std::string> env;
+  rlim_t fsize_limit = 0;
+  bool hangup_ignored = false;
+};
+
+// An output naming a file the run reads, by any path, or naming another
+// output, is refused before the window opens; the file keeps its bytes.
+TEST_F(RunOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheWindowOpens) {
+  write_file(dir.file("s.txt"), "WAIT 5\nEXIT 0\n");
+  ASSERT_EQ(link(dump().c_str(), dir.file("other-name.bin").c_str()), 0);
+  ASSERT_EQ(symlink(settings().c_str(), dir.file("settings-link.ini").c_str()), 0);
+  const std::string d = dump(), s = settings(), script = dir.file("s.txt"), twice = dir.file("twice.out");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string kept;     // the input that must keep its bytes ("" for two outputs)
+    std::string message;  // the refusal
+  } cases[] = {
+      {"--wav names the dump", {"--wav", d}, {}, d,
+       "[startup] the WAV capture " + d + " is the same file as the cartridge dump " + d +
+           "; refusing to overwrite it\n"},
+      {"--framelog names the dump by a hard link", {"--framelog", dir.file("other-name.bin")}, {}, d,
+       "[startup] the frame log " + dir.file("other-name.bin") + " is the same file as the cartridge dump " + d},
+      {"--exec-coverage-out names the dump by a relative path", {"--exec-coverage-out", "./basic.bin"}, {}, d,
+       "[startup] the execution coverage file ./basic.bin is the same file as the cartridge dump " + d},
+      {"--wav names settings.ini through a symbolic link", {"--wav", dir.file("settings-link.ini")}, {}, s,
+       "is the same file as the settings file " + s},
+      {"--framelog names the input script", {"--framelog", script, "--input-script", script}, {}, script,
+       "[startup] the frame log " + script + " is the same file as the input script " + script},
+      {"the yield log names the dump", {"--max-frames", "2"}, {{"DURAVUR_YIELD_LOG", d}}, d,
+       "[startup] the yield log " + d + " is the same file as the cartridge dump"},
+      {"the present trace names settings.ini", {"--max-frames", "2"}, {{"DURAVUR_PRESENT_TRACE", s}}, s,
+       "[startup] the present trace " + s + " is the same file as the settings file"},
+      {"--wav and --framelog name one new file", {"--wav", twice, "--framelog", twice}, {}, "",
+       "[startup] the frame log " + twice + " is the same file as the WAV capture " + twice +
+           "; each needs a file of its own\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto saved = env;
+    for (auto& [k, v] : c.env) env[k] = v;
+    const std::string before = c.kept.empty() ? "" : read_file(c.kept);
+    ChildEnd r = run(c.args);
+    env = saved;
+    ASSERT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_FALSE(has(r.err, "[VIDEO]")) << "refused before the window opens\n" << r.err;
+    if (!c.kept.empty()) {
+      EXPECT_EQ(read_file(c.kept), before) << c.kept;
+    }
+    EXPECT_FALSE(std::filesystem::exists(twice));
+  }
+  // The same bytes in another file are another file.
+  std::filesystem::copy_file(d, dir.file("copy.bin"));
+  ChildEnd r = run({"--max-frames", "2", "--wav", dir.file("copy.bin")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.err, "[audio] WAV capture started: " + dir.file("copy.bin"))) << r.err;
+}
+
+// An output that cannot be written stops the run at start with status 1,
+// naming the path and the reason.
+TEST_F(RunOutputs, AnOutputThatCannotBeWrittenStopsTheRunAtStart) {
+  const std::string missing = dir.file("no-such-folder");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string message;
+  } cases[] = {
+      {"--wav into a folder", {"--wav", dir.path()}, {},
+       "[startup] cannot write the WAV capture " + dir.path() + ": Is a directory\n"},
+      {"--wav into a missing folder", {"--wav", missing + "/cap.wav"}, {},
+       "[startup] cannot write the WAV capture " + missing + "/cap.wav: No such file or directory\n"},
+      {"--framelog into a missing folder", {"--framelog", missing + "/f.log"}, {},
+       "[startup] cannot write the frame log " + missing + "/f.log: No such file or directory\n"},
+      {"--exec-coverage-out into a missing folder", {"--exec-coverage-out", missing + "/c.txt"}, {},
+       "[startup] cannot write the execution coverage file " + missing + "/c.txt: No such file or directory\n"},
+      {"the yield log into a missing folder", {"--max-frames", "2"}, {{"DURAVUR_YIELD_LOG", missing + "/y.log"}},
+       "[startup] cannot write the yield log " + missing + "/y.log: No such file or directory\n"},
+      {"the present trace into a missing folder", {"--max-frames", "2"},
+       {{"DURAVUR_PRESENT_TRACE", missing + "/t.csv"}},
+       "[startup] cannot write the present trace " + missing + "/t.csv: No such file or directory\n"},
+      {"--mem-write-log into a missing folder", {"--mem-write-log", missing + "/m.log"}, {},
+       "[startup] --mem-write-log " + missing + "/m.log cannot be written: this program has no memory-write log\n"},
+      {"--mem-write-log into a folder that exists", {"--mem-write-log", dir.file("m.log")}, {},
+       "[MEM-WRITE-LOG] failed to arm (spec=" + dir.file("m.log") + ")\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto saved = env;
+    for (auto& [k, v] : c.env) env[k] = v;
+    ChildEnd r = run(c.args);
+    env = saved;
+    ASSERT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_FALSE(has(r.err, "[VIDEO]")) << "stopped before the window opens\n" << r.err;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+  }
+}
+
+// An output that fails during the run (a full disk, the file-size limit,
+// which also raises SIGXFSZ) fails the run: status 2 after the output's own
+// message, never an end by the signal.
+TEST_F(RunOutputs, AnOutputThatFailsDuringTheRunFailsTheRun) {
+  const std::string wav = dir.file("cap.wav");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    rlim_t fsize_limit;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"--wav on a full disk", {"--wav", "/dev/full"}, {}, 0, 2,
+       "[audio] WAV capture write failed\n"},
+      {"--wav past the file-size limit", {"--wav", wav}, {}, 32768, 2, "[audio] WAV capture write failed\n"},
+      {"--framelog on a full disk", {"--framelog", "/dev/full"}, {}, 0, 2, "[framelog] cannot write /dev/full\n"},
+      {"the present trace on a full disk", {}, {{"DURAVUR_PRESENT_TRACE", "/dev/full"}}, 0, 2,
+       "[present-trace] cannot write /dev/full\n"},
+      {"--wav with room enough", {"--wav", wav}, {}, 0, 0, "[audio] WAV capture stopped: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto saved = env;
+    for (auto& [k, v] : c.env) env[k] = v;
+    fsize_limit = c.fsize_limit;
+    std::filesystem::remove(wav);
+    std::vector<std::string> args = {"--max-frames", "30", "--turbo"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildEnd r = run(args);
+    env = saved;
+    ASSERT_EQ(r.signal, 0) << "ended by a signal, not by the program\n" << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_TRUE(has(r.err, "[DONE] 30 frames completed\n")) << r.err;
+    EXPECT_EQ(has(r.err, "not written in full; the run ends with status 2\n"), c.status != 0) << r.err;
+    if (std::filesystem::exists(wav)) expect_finished_wav(wav);
+  }
+}
+
+// SIGHUP (the terminal closed) ends the run as SIGTERM does: the end sequence
+// runs, the WAV header describes the sound that follows it and the frame log
+// is complete; status 0. A hang-up ignored from the start (nohup) stays
+// ignored.
+TEST_F(RunOutputs, HangupEndsTheRunAsTermDoesWithEveryFileFinished) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool ignored;
+    std::vector<std::string> args;
+    std::string end;  // a line the end of the run prints
+  } cases[] = {
+      {"SIGHUP", SIGHUP, false, {"--max-frames", "100000"}, "[audio] WAV capture stopped: "},
+      {"SIGTERM", SIGTERM, false, {"--max-frames", "100000"}, "[audio] WAV capture stopped: "},
+      {"SIGHUP under nohup", SIGHUP, true, {"--max-frames", "90"}, "[DONE] 90 frames completed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string wav = dir.file("cap.wav"), log = dir.file("frames.log");
+    hangup_ignored = c.ignored;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--wav", wav, "--framelog", log});
+    bool signalled = false;
+    ChildEnd r = run(args, Streams::kFile, [&](pid_t pid) {
+      // A few frames after the first picture (SDL has the signals then).
+      const std::string err_path = dir.file("stderr.txt");
+      for (int i = 0; i < 2000 && !has(read_file(err_path), "[VIDEO] output"); ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+        usleep(10000);
+      }
+      usleep(300000);
+      signalled = kill(pid, c.signal) == 0;
+    });
+    hangup_ignored = false;
+    ASSERT_TRUE(signalled) << r.err;
+    ASSERT_EQ(r.signal, 0) << "ended by the signal itself, not by the program\n" << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.err, c.end)) << r.err;
+    expect_finished_wav(wav);
+    const std::string text = read_file(log);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "whole lines";
+    EXPECT_TRUE(has(r.err, "[audio] WAV capture stopped: " + std::to_string(read_file(wav).size() - 44) + " bytes\n"))
+        << r.err;
+  }
+}
+
+// Standard output and error into a pipe whose reader went away: the writes
+// fail, the run does not; its files are finished and the status is 0.
+TEST_F(RunOutputs, ClosedStandardStreamsNeverEndTheRun) {
+  env["DURAVUR_RUN_DONE"] = "1";  // a line on standard output as well
+  struct Case {
+    const char* what;
+    Streams streams;
+  } cases[] = {
+      {"reader gone before the first line", Streams::kReaderGone},
+      {"reader takes one line and goes", Streams::kReaderTakesOne},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string wav = dir.file("cap.wav");
+    std::filesystem::remove(wav);
+    ChildEnd r = run({"--max-frames", "60", "--turbo", "--wav", wav, "--framelog", dir.file("frames.log")}, c.streams);
+    ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.status, 0);
+    expect_finished_wav(wav);
+    const std::string log = read_file(dir.file("frames.log"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 60);
+  }
+}
+
+}  // namespace
