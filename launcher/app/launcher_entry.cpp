@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -103,6 +104,22 @@ void config_for_game(LauncherConfig* c, const char* title, const char* settings_
   c->has_rewind = 1;
   c->netplay_callbacks = g_launcher_host.netplay;
   c->mod_provider = g_launcher_host.mod_provider ? g_launcher_host.mod_provider(settings_path) : nullptr;
+}
+
+// The bindings file handed to the binding stores. The runner's settings.ini
+// holds the Duravur store's sections among the runner's own lines; every
+// other console's store rewrites its file in its own layout, so it never gets
+// that file: it keeps its own default file instead.
+const char* binds_path_for(const LauncherModel* m, const char* binds_path, const char* settings_path) {
+  const bool duravur = m->profile && m->profile->id && std::strcmp(m->profile->id, "duravur") == 0;
+  if (duravur || !binds_path || !*binds_path || !settings_path || !*settings_path) return binds_path;
+  std::error_code ec;
+  const bool same = std::strcmp(binds_path, settings_path) == 0 ||
+                    std::filesystem::equivalent(binds_path, settings_path, ec);
+  if (!same) return binds_path;
+  std::fprintf(stderr, "[launcher] %s holds the game's settings; the %s profile's bindings keep their own file\n",
+               binds_path, m->profile && m->profile->id ? m->profile->id : "generic");
+  return nullptr;
 }
 
 // Theme by the platform id's first letters (case-insensitive letters).
@@ -393,7 +410,7 @@ int run_vantor_launcher(const char* title, char* rom_path, const char** out_rom_
   launcher_model_init(model.get(), &settings, &config, rom_path);
   model->settings_file_supported = launcher_settings_supported(&config);
   // The bindings (for this game the runner's settings.ini) and their texts.
-  launcher_binds_load(model.get(), nullptr, config.binds_path);
+  launcher_binds_load(model.get(), nullptr, binds_path_for(model.get(), config.binds_path, settings_path));
   launcher_binds_views_install();
   const LauncherSettings snapshot = model->settings;
   launcher_boot_timing_mark("vui:model+binds_ready");

@@ -31,11 +31,26 @@ IniRead binds_read_lines(const char* path, std::vector<std::string>* lines, std:
   return r;
 }
 
-int binds_store_lines(const char* path, const std::vector<std::string>& lines) {
+int binds_store_lines(const char* path, const std::vector<std::string>& lines, std::string* why) {
   std::string out;
   for (const std::string& l : lines) (out += l) += '\n';
-  return ini_store_whole(path, out.data(), out.size());
+  char reason[256] = "";
+  const int stored = ini_store_whole(path, out.data(), out.size(), reason, sizeof reason);
+  if (!stored && why) *why = reason;
+  return stored;
 }
+
+namespace {
+std::string s_save_error;
+}
+
+const std::string& binds_save_error() { return s_save_error; }
+
+void binds_save_failed(const char* path, const std::string& why) {
+  s_save_error = std::string("Binding not saved to ") + (path ? path : "") + ": " + why;
+}
+
+void binds_save_done() { s_save_error.clear(); }
 
 bool binds_parse_int(const char* text, int32_t* out) {
   if (!text || !*text) return false;

@@ -19,8 +19,14 @@ inline constexpr int kMouseCodeFirst = 513;
 IniRead binds_read_lines(const char* path, std::vector<std::string>* lines, std::string* why = nullptr);
 
 // Writes `lines`, each followed by a line feed, as the whole file through the
-// safe store: ini_store_whole.
-int binds_store_lines(const char* path, const std::vector<std::string>& lines);
+// safe store: ini_store_whole. On failure `why` (when given) holds the reason.
+int binds_store_lines(const char* path, const std::vector<std::string>& lines, std::string* why = nullptr);
+
+// The last failed binding save, for the views: "" after a save that worked.
+// A store that could not write its file sets it, naming the file and the reason.
+const std::string& binds_save_error();
+void binds_save_failed(const char* path, const std::string& why);
+void binds_save_done();
 
 // A decimal integer that fills the whole text (an optional sign, digits,
 // nothing after). False for anything else, and for values outside int32.

@@ -59,6 +59,36 @@ std::string pad_value(const VantorLauncherHostPad& p) {
   return text;
 }
 
+// The inverse of pad_value: "none", "button:N", "axis:N:+" or "axis:N:-",
+// each number whole. False for any other text.
+bool parse_pad_value(const std::string& text, VantorLauncherHostPad* out) {
+  if (text == "none") {
+    *out = VantorLauncherHostPad{};
+    return true;
+  }
+  int32_t index;
+  if (text.rfind("button:", 0) == 0) {
+    if (!binds_parse_int(text.c_str() + 7, &index)) return false;
+    *out = VantorLauncherHostPad{1, index, 0};
+    return true;
+  }
+  if (text.rfind("axis:", 0) != 0 || text.size() < 8) return false;
+  const char side = text.back();
+  if (text[text.size() - 2] != ':' || (side != '+' && side != '-')) return false;
+  if (!binds_parse_int(text.substr(5, text.size() - 7).c_str(), &index)) return false;
+  *out = VantorLauncherHostPad{2, index, side == '-' ? -1 : 1};
+  return true;
+}
+
+// A failed write: the entry goes back to what the file holds and the views
+// say why. A write that worked clears an earlier failure.
+void note_write(const char* path, int written, const std::string& why) {
+  if (written)
+    binds_save_done();
+  else
+    binds_save_failed(path, why.empty() ? "the file could not be written" : why);
+}
+
 bool editable(int player, int row) { return (player == 1 || player == 2) && row >= 0 && row < kDuravurButtons; }
 
 }  // namespace
@@ -116,30 +146,38 @@ void gen_load_ini(const char* path) {
         else
           binds_note(path, int(n + 1), "%s = \"%s\" is not a key code; the binding stays", key.c_str(), value.c_str());
       } else {
+        // Only the forms the writer produces are read; anything else is
+        // unbound, so a rewrite stores "none" and never a guessed binding.
         VantorLauncherHostPad pad{};
-        if (g_launcher_host.parse_pad && g_launcher_host.parse_pad(value.c_str(), &pad))
-          s_pad[player][b] = pad;
-        else
-          binds_note(path, int(n + 1), "%s = \"%s\" is not a pad binding; the binding stays", key.c_str(),
+        if (!parse_pad_value(value, &pad))
+          binds_note(path, int(n + 1), "%s = \"%s\" is not a pad binding; the button is unbound", key.c_str(),
                      value.c_str());
+        s_pad[player][b] = pad;
       }
       break;
     }
   }
 }
 
-int gen_write_player(const char* path, int player) {
+int gen_write_player(const char* path, int player, std::string* why_out) {
+  std::string unused;
+  std::string& why = why_out ? *why_out : unused;
+  why.clear();
   if (player < 0 || player >= kDuravurPlayers) return 0;
   const VantorLauncherHostInputDefaults& d = runner_defaults();
   for (const char* name : d.button_name)
-    if (!name) return 0;  // no button names: nothing to write
+    if (!name) {
+      why = "the host names no buttons";
+      return 0;  // no button names: nothing to write
+    }
   std::vector<std::string> lines;
-  std::string why;
   if (binds_read_lines(path, &lines, &why) == IniRead::kUnreadable) {
     std::fprintf(stderr, "[launcher] %s cannot be read (%s); left as it is, player %d's bindings not written\n", path,
                  why.c_str(), player + 1);
+    why = "it cannot be read (" + why + "); left as it is";
     return 0;
   }
+  why.clear();
   for (std::string& l : lines)
     while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();
 
@@ -193,7 +231,7 @@ int gen_write_player(const char* path, int player) {
       ++end;
     }
   }
-  return binds_store_lines(path, lines);
+  return binds_store_lines(path, lines, &why);
 }
 
 void duravur_pad_label(int32_t kind, int32_t index, int32_t direction, char out[32]) {
@@ -211,9 +249,13 @@ void duravur_pad_label(int32_t kind, int32_t index, int32_t direction, char out[
 int duravur_bind_key(int player, int row, int32_t code, char (*key_texts)[32]) {
   if (!editable(player, row)) return 0;
   duravur_binds_ensure_loaded();
+  const int32_t old = s_key[player - 1][row];
   s_key[player - 1][row] = code;
-  const int written = gen_write_player(store_path(), player - 1);
-  if (key_texts) key_text(code, key_texts[row]);
+  std::string why;
+  const int written = gen_write_player(store_path(), player - 1, &why);
+  if (!written) s_key[player - 1][row] = old;
+  note_write(store_path(), written, why);
+  if (key_texts) key_text(s_key[player - 1][row], key_texts[row]);
   return written;
 }
 
@@ -221,9 +263,14 @@ int duravur_bind_pad(int player, int row, int32_t kind, int32_t index, int32_t d
   if (!editable(player, row)) return 0;
   duravur_binds_ensure_loaded();
   const int32_t dir = kind == 2 ? (direction == -1 ? -1 : 1) : 0;
+  const VantorLauncherHostPad old = s_pad[player - 1][row];
   s_pad[player - 1][row] = VantorLauncherHostPad{kind, index, dir};
-  const int written = gen_write_player(store_path(), player - 1);
-  if (pad_texts) duravur_pad_label(kind, index, direction, pad_texts[row]);
+  std::string why;
+  const int written = gen_write_player(store_path(), player - 1, &why);
+  if (!written) s_pad[player - 1][row] = old;
+  note_write(store_path(), written, why);
+  const VantorLauncherHostPad& now = s_pad[player - 1][row];
+  if (pad_texts) duravur_pad_label(now.kind, now.index, now.direction, pad_texts[row]);
   return written;
 }
 
@@ -231,11 +278,21 @@ int duravur_reset_player(int player, char (*key_texts)[32], char (*pad_texts)[32
   if (player != 1 && player != 2) return 0;
   duravur_binds_ensure_loaded();
   const VantorLauncherHostInputDefaults& d = runner_defaults();
+  int32_t old_key[kDuravurButtons];
+  VantorLauncherHostPad old_pad[kDuravurButtons];
+  std::memcpy(old_key, s_key[player - 1], sizeof old_key);
+  std::memcpy(old_pad, s_pad[player - 1], sizeof old_pad);
   for (int b = 0; b < kDuravurButtons; ++b) {
     s_key[player - 1][b] = d.key[player - 1][b];
     s_pad[player - 1][b] = d.pad[player - 1][b];
   }
-  const int written = gen_write_player(store_path(), player - 1);
+  std::string why;
+  const int written = gen_write_player(store_path(), player - 1, &why);
+  if (!written) {
+    std::memcpy(s_key[player - 1], old_key, sizeof old_key);
+    std::memcpy(s_pad[player - 1], old_pad, sizeof old_pad);
+  }
+  note_write(store_path(), written, why);
   if (key_texts && pad_texts) duravur_display_player(player, key_texts, pad_texts);
   return written;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "launcher/launcher_host.h"
 
@@ -23,17 +24,21 @@ void duravur_binds_ensure_loaded();
 void duravur_binds_unload();
 
 // Fills the store's entries the file's player sections name; others keep
-// their values. A value that does not parse is noted and keeps its entry.
+// their values. A key code that does not parse is noted and keeps its entry;
+// a pad value that is none of the written forms is noted and made unbound.
 void gen_load_ini(const char* path);
 // Rewrites player `player` (0..3)'s 24 binding lines of its section, keeping
-// every other line. 1 when written; 0 when the file was left as it was.
-int gen_write_player(const char* path, int player);
+// every other line. 1 when written; 0 when the file was left as it was, with
+// the reason in `why` when given.
+int gen_write_player(const char* path, int player, std::string* why = nullptr);
 // The display text of one pad binding (at most 31 characters).
 void duravur_pad_label(int32_t kind, int32_t index, int32_t direction, char out[32]);
 
 // Players 1 and 2, rows 0..11; anything else does nothing. Each stores the
 // value, rewrites the player's section and, given the player's text table,
-// sets the row's text. 1 when the file was written.
+// sets the row's text. 1 when the file was written. When it could not be
+// written the entries keep what the file holds, the texts show that, and
+// binds_save_error() says which file and why.
 int duravur_bind_key(int player, int row, int32_t code, char (*key_text)[32]);
 int duravur_bind_pad(int player, int row, int32_t kind, int32_t index, int32_t direction, char (*pad_text)[32]);
 // The player's keys and pads back to the runner's defaults, written, shown.

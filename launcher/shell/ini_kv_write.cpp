@@ -67,10 +67,11 @@ int ieq(const char* text, size_t length, const char* word) {
   return 1;
 }
 
-int ini_store_whole(const char* path, const char* data, size_t len) {
+int ini_store_whole(const char* path, const char* data, size_t len, char* why_out, size_t why_size) {
   char why[256] = "";
   if (duravur_atomic_file_store_why(path, data, len, why, sizeof why)) return 1;
   std::fprintf(stderr, "[launcher] could not write %s: %s; the old file is kept\n", path, why);
+  if (why_out && why_size) std::snprintf(why_out, why_size, "%s", why);
   return 0;
 }
 

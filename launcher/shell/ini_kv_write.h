@@ -28,8 +28,9 @@ int ieq(const char* text, size_t length, const char* word);
 
 // Stores `len` bytes as the whole file through the safe store (temporary,
 // sync, rename). 1 when stored. A failure keeps the old file and prints one
-// "[launcher]" line naming the file and the reason.
-int ini_store_whole(const char* path, const char* data, size_t len);
+// "[launcher]" line naming the file and the reason; `why` (when given)
+// receives the reason too.
+int ini_store_whole(const char* path, const char* data, size_t len, char* why = nullptr, size_t why_size = 0);
 
 // Rewrites the line `key = value` of [section] in the file at `path`
 // (created when missing); a null value writes an empty one. 1 when the file

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "binds_test_util.h"
+#include "launcher/binds/binds_text.h"
 #include "launcher/binds/duravur_binds.h"
 #include "launcher_test_util.h"
 #include "support/unreadable_file.h"
@@ -138,18 +139,49 @@ TEST_F(DuravurBinds, ResetPutsTheRunnerDefaultsBack) {
 
 TEST_F(DuravurBinds, NumbersThatDoNotParseAreNotedAndKeepTheirValue) {
   testing::internal::CaptureStderr();
-  load("[input.p1]\nkey.A = 12x\nkey.B = \nkey.C = 600\npad.A = button:x\npad.B = dpup\n");
+  load("[input.p1]\nkey.A = 12x\nkey.B = \nkey.C = 600\n");
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(duravur_key(0, 4), 29) << "12x keeps the default";
   EXPECT_EQ(duravur_key(0, 5), 27) << "an empty value keeps the default";
   EXPECT_EQ(duravur_key(0, 6), 600) << "numbers are taken as they are";
-  EXPECT_EQ(duravur_pad(0, 4).index, 1) << "button:x keeps the default";
-  EXPECT_EQ(duravur_pad(0, 5).kind, 0) << "a text of no form is none";
   EXPECT_NE(err.find("[launcher] " + path_ + ":2: key.A"), std::string::npos) << err;
-  EXPECT_NE(err.find(path_ + ":5: pad.A"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+  EXPECT_NE(err.find(path_ + ":3: key.B"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
   duravur_display_player(1, key_text_, pad_text_);
   EXPECT_STREQ(key_text_[6], "(unbound)") << "a code SDL cannot name";
+}
+
+// Only the forms the store writes are read; any other pad value is unbound,
+// noted once with its file and line, and a rewrite stores "none" for it.
+TEST_F(DuravurBinds, PadValuesOfNoWrittenFormAreUnboundAndNoted) {
+  struct Case {
+    const char* value;
+    VantorLauncherHostPad pad;
+    bool noted;
+  } cases[] = {
+      {"button:7", {1, 7, 0}, false}, {"axis:2:-", {2, 2, -1}, false}, {"axis:12:+", {2, 12, 1}, false},
+      {"none", {0, 0, 0}, false},     {"axis:9:?", {0, 0, 0}, true},   {"axis:9", {0, 0, 0}, true},
+      {"axis:x:+", {0, 0, 0}, true},  {"button:x", {0, 0, 0}, true},   {"button:3 ", {1, 3, 0}, false},
+      {"dpup", {0, 0, 0}, true},      {"", {0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("pad.A = ") + c.value);
+    testing::internal::CaptureStderr();
+    load(std::string("[input.p1]\nkey.A = 29\npad.A = ") + c.value + "\n");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const VantorLauncherHostPad got = duravur_pad(0, 4);
+    EXPECT_EQ(got.kind, c.pad.kind);
+    EXPECT_EQ(got.index, c.pad.index);
+    EXPECT_EQ(got.direction, c.pad.direction);
+    const std::string line = "[launcher] " + path_ + ":3: pad.A = \"" + binds_trim(c.value) +
+                             "\" is not a pad binding; the button is unbound\n";
+    EXPECT_EQ(err, c.noted ? line : "");
+    duravur_display_player(1, key_text_, pad_text_);
+    if (c.pad.kind == 0) EXPECT_STREQ(pad_text_[4], "(unbound)");
+    // Rebinding another row rewrites the section with what was read.
+    ASSERT_EQ(duravur_bind_key(1, 0, 26, nullptr), 1);
+    if (c.pad.kind == 0) EXPECT_NE(file().find("pad.A = none\n"), std::string::npos) << file();
+  }
 }
 
 TEST_F(DuravurBinds, LongLinesStayWholeThroughARewrite) {
@@ -174,8 +206,11 @@ TEST_F(DuravurBinds, FilesThatCannotBeWrittenOrReadAreKept) {
     EXPECT_EQ(duravur_key(0, 4), 29);
     EXPECT_EQ(duravur_bind_key(1, 4, 20, key_text_), 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_STREQ(key_text_[4], "Q") << "the view shows the new value";
+    EXPECT_EQ(duravur_key(0, 4), 29) << "the store keeps what the file holds";
+    EXPECT_STREQ(key_text_[4], "Z") << "the view shows what is stored";
     EXPECT_NE(err.find(unreadable_reason(k)), std::string::npos) << err;
+    EXPECT_NE(binds_save_error().find(path_), std::string::npos) << binds_save_error();
+    EXPECT_NE(binds_save_error().find(unreadable_reason(k)), std::string::npos) << binds_save_error();
     EXPECT_TRUE(unreadable_unchanged(k, path_));
   }
 }

@@ -15,7 +15,11 @@
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/launcher_settings.h"
 #include "launcher/shell/platform_window.h"
+#include "launcher/binds/binds_ops.h"
+#include "launcher/binds/duravur_binds.h"
+#include "launcher/binds/keyboard_files.h"
 #include "tests/launcher/launcher_test_util.h"
+#include "tests/launcher_program/launcher_test_disc_config.h"
 
 namespace {
 
@@ -338,6 +342,52 @@ TEST_F(LauncherEntry, PickerSelfTest) {
   }
   g_launcher_selftest_picker = desktop;
   unsetenv("VANTOR_UI_PICKER_SELFTEST");
+}
+
+// Another console's configuration: its binding store edits its own file in
+// its own layout and the runner's settings.ini stays byte for byte, also when
+// a configuration hands that store the runner's file.
+void configure_disc_on_settings_ini(LauncherConfig* c) {
+  configure_disc(c);
+  c->binds_path = "settings.ini";
+}
+
+std::string s_loop_keybinds;
+
+// A right-click clear, a reset and the keyboard table's "Save Profile".
+int bindings_loop(LauncherPlatform*, LauncherModel* m, const LauncherTheme*) {
+  // The file the PSX keyboard store uses (its default name when none is given).
+  s_loop_keybinds = g_launcher_keybinds_path && *g_launcher_keybinds_path ? g_launcher_keybinds_path : "keybinds.ini";
+  launcher_binds_set_button_slot(m, 1, 0, 0, 0);
+  launcher_binds_reset_player(m, 2);
+  psx_kb_write_ini(s_loop_keybinds.c_str());
+  m->action = 2;
+  return 2;
+}
+
+TEST_F(LauncherEntry, ADiscConsolesBindingsNeverRewriteSettingsIni) {
+  const struct {
+    const char* name;
+    void (*configure)(LauncherConfig*);
+  } cases[] = {{"the disc configuration", configure_disc},
+               {"a disc configuration naming settings.ini", configure_disc_on_settings_ini}};
+  const std::string settings =
+      "; the runner's file\n[video]\nwindow_scale = 3\n\n[input.p1]\ndevice = 3\nkey.A = 29\npad.A = button:1\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folders.work.put("settings.ini", settings);
+    std::filesystem::remove(folders.work.at("keybinds.ini"));
+    const LauncherEntrySeams seams{fake_open, bindings_loop, c.configure};
+    launcher_entry_set_seams_for_test(&seams);
+    s_psx_binds_init = 0;
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(s_loop_keybinds, "keybinds.ini");
+    EXPECT_EQ(folders.work.get("settings.ini"), settings);
+    const std::string own = folders.work.get("keybinds.ini");
+    EXPECT_NE(own.find("[player1]\n"), std::string::npos) << own;
+    EXPECT_NE(own.find("[player2]\n"), std::string::npos) << own;
+  }
+  s_psx_binds_init = 0;
 }
 
 TEST(LauncherWindowDimension, Table) {

@@ -46,6 +46,9 @@ inline void configure_disc(LauncherConfig* c) {
   c->platform_label = "PLAYSTATION";
   c->platform_id = "psx";
   c->media_noun = "disc";
+  // The PlayStation profile's keyboard file (its pad profiles go to input.ini
+  // beside it), never the game's settings.ini.
+  c->binds_path = "keybinds.ini";
   c->players = 2;
   c->has_pad_type = 0;
   c->pad_type_from_profile = 0;
