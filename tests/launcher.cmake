@@ -13,8 +13,9 @@
 qd2_add_test_dir(launcher qd2_launcher_shell qd2_launcher_views qd2_launcher_app)
 # The label-fit check (test_label_fit.cpp) sees every button the views draw:
 # their calls of ImGui::Button and ImGui::SmallButton go through its wrappers.
+# The same check's reach test sees every item the widgets add (ImGui::ItemAdd).
 target_link_options(test_launcher PRIVATE "LINKER:--wrap=_ZN5ImGui6ButtonEPKcRK6ImVec2"
-                    "LINKER:--wrap=_ZN5ImGui11SmallButtonEPKc")
+                    "LINKER:--wrap=_ZN5ImGui11SmallButtonEPKc" "LINKER:--wrap=_ZN5ImGui7ItemAddERK6ImRectjPS1_i")
 # The window-path tests run the runner's test program under a private Xvfb.
 add_dependencies(test_launcher qd2-test)
 target_compile_definitions(test_launcher PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>")

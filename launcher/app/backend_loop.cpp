@@ -16,6 +16,7 @@
 #include "launcher/app/backend_assets.h"
 #include "launcher/app/debug_script.h"
 #include "launcher/binds/binds_ops.h"
+#include "launcher/app/input_gate.h"
 #include "launcher/binds/capture.h"
 #include "launcher/binds/psx_pad_sources.h"
 #include "launcher/binds/snes_pads.h"
@@ -267,6 +268,7 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
 
   LauncherModPreparation prep;
   s_launch_commit = &prep;
+  LauncherInputGate input_gate;
   float last_scale = 0.0f;
   bool fonts_marked = false, swapped = false;
   long frame = 0;
@@ -299,7 +301,7 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
           continue;
         }
         // An armed binding capture takes every event before the interface.
-        if (try_capture(model, &e)) continue;
+        if (input_gate.offer(model, e)) continue;
         if (!prep.job.active && (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONDOWN))
           s_pad_nav_armed = true;
         ImGui_ImplSDL2_ProcessEvent(&e);
@@ -323,7 +325,7 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
       launcher_binds_psx_direction_step(model);
     }
     // 10-11. Frame start.
-    if (!prep.job.active && !model->capture_active && s_pad_nav_armed)
+    if (!prep.job.active && !input_gate.pad_blocked(model) && s_pad_nav_armed)
       io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     else
       io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
@@ -341,6 +343,9 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
           io.MousePos = ImVec2(io.MousePos.x / p->pixel_ratio, io.MousePos.y / p->pixel_ratio);
       }
     }
+    // The back end read the held mouse buttons itself: what the capture took
+    // is taken out again.
+    if (!prep.job.active) input_gate.filter(model, io);
     ImGui::NewFrame();
     // 12. The page.
     if (prep.job.active) {

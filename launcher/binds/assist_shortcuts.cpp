@@ -15,6 +15,7 @@
 #include "launcher/binds/extra_views.h"
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/platform_theme.h"
+#include "launcher/views/imgui_compat.h"
 #include "launcher/views/toolkit.h"
 
 namespace {
@@ -130,7 +131,7 @@ void draw_fast_forward(LauncherModel* m) {
     tooltip("Select this fast-forward speed preset.");
   }
   static const char* const kModes[] = {"Hold", "Toggle"};
-  if (ImGui::BeginCombo("Shortcut mode", kModes[m->settings.assist_option == 0 ? 0 : 1])) {
+  if (imcompat::BeginCombo("Shortcut mode", kModes[m->settings.assist_option == 0 ? 0 : 1])) {
     for (int i = 0; i < 2; ++i)
       if (ImGui::Selectable(kModes[i], (m->settings.assist_option == 0) == (i == 0))) m->settings.assist_option = i;
     ImGui::EndCombo();

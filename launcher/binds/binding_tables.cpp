@@ -12,6 +12,7 @@
 #include <string>
 
 #include "launcher/binds/binds_ops.h"
+#include "launcher/binds/binds_text.h"
 #include "launcher/binds/controller_views.h"
 #include "launcher/binds/duravur_binds.h"
 #include "launcher/binds/keyboard_files.h"
@@ -132,11 +133,16 @@ void draw_generic(LauncherModel* m, const LauncherTheme& th, int p) {
   int rows[24];
   for (int i = 0; i < n; ++i) rows[i] = i;
   const float L = label_column(m, rows, n, 70);
-  const float B = slots == 1 ? 160 : 118;
-  const float W = slots == 1 ? L + 160 + 16 : L + 118 + 6 + 118 + 16;
+  // The buttons hold their listening prompt, and the columns that fit count
+  // the space the table leaves between them.
+  const char* prompt = slots == 1 && gamepad ? "[ press a button... ]" : "[ press a key... ]";
+  const float B = std::max(slots == 1 ? 160.0f : 118.0f, button_fit_w(prompt, 0));
+  const float W = slots == 1 ? L + B + 16 : L + B + 6 + B + 16;
+  const float gap = 2.0f * ImGui::GetStyle().CellPadding.x;
   const bool ordered = prof && prof->gamepad_bind_order && prof->bind_order_a > 0 && prof->bind_order_b > 0 &&
                        prof->bind_order_a * prof->bind_order_b == n;
-  const int columns = ordered ? prof->bind_order_a : clampi(int(ImGui::GetContentRegionAvail().x / W), 1, 4);
+  const int columns =
+      ordered ? prof->bind_order_a : clampi(int((ImGui::GetContentRegionAvail().x + gap) / (W + gap)), 1, 4);
   auto button_at = [&](int i) {
     return ordered ? int(prof->gamepad_bind_order[(i % columns) * prof->bind_order_b + i / columns]) : i;
   };
@@ -242,22 +248,66 @@ void psx_rows(int rows[24]) {
   for (int i = 0; i < 24; ++i) rows[i] = kPsxGamepadBindOrder[i];
 }
 
+// The widest of the texts a binding button shows, as a button width of at
+// least `min_w` (a button grows to hold its text).
+float widest_button(float min_w, std::initializer_list<const char*> fixed, const char* (*text)(const LauncherModel*, int, int, int),
+                    const LauncherModel* m, int p, int slots) {
+  float w = min_w;
+  for (const char* t : fixed) w = std::max(w, button_fit_w(t, 0));
+  for (int b = 0; b < 24; ++b)
+    for (int s = 0; s < slots; ++s) w = std::max(w, button_fit_w(text(m, p, b, s), 0));
+  return w;
+}
+
+// The PSX tables' shape in the room the page has: three columns of eight
+// when they fit, else two or one with more rows; the cells keep their
+// column-by-column order. The buttons are as wide as their widest text.
+struct PsxTableFit {
+  int columns = 3, rows = 8;
+  float column_w = 0;
+  int button_at(int r, int c) const {
+    const int i = c * rows + r;
+    return i < 24 ? kPsxGamepadBindOrder[i] : -1;
+  }
+};
+PsxTableFit fit_psx_table(float label_w, int slots, float button_w) {
+  const float room = ImGui::GetContentRegionAvail().x;
+  const float gap = 2.0f * ImGui::GetStyle().CellPadding.x;
+  PsxTableFit f;
+  f.column_w = label_w + slots * button_w + (slots - 1) * 6 + 16;
+  while (f.columns > 1 && f.columns * f.column_w + (f.columns - 1) * gap > room) --f.columns;
+  f.rows = (24 + f.columns - 1) / f.columns;
+  return f;
+}
+
+const char* psx_pad_text(const LauncherModel* m, int p, int b, int) {
+  return m->pad_labels[p][b][0] ? m->pad_labels[p][b] : "(unbound)";
+}
+const char* psx_key_text(const LauncherModel* m, int p, int b, int s) {
+  const char* t = s == 0 ? m->key_labels[p][b] : m->alt_labels[p][b];
+  return t[0] ? t : "(unbound)";
+}
+
 void draw_psx_pad(LauncherModel* m, const LauncherTheme& th, int p) {
   int rows[24];
   psx_rows(rows);
   const float L = label_column(m, rows, 24, 90);
   ImGui::Spacing();
-  if (ImGui::BeginTable("psx_pad_binds", 3, ImGuiTableFlags_SizingFixedFit)) {
-    for (int c = 0; c < 3; ++c) ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, L + 140 + 16);
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 3; ++c) {
-        const int b = kPsxGamepadBindOrder[c * 8 + r];
+  const float B = widest_button(140, {"[ release button... ]", "[ press a button... ]"}, psx_pad_text, m, p, 1);
+  const PsxTableFit fit = fit_psx_table(L, 1, B);
+  if (ImGui::BeginTable("psx_pad_binds", fit.columns, ImGuiTableFlags_SizingFixedFit)) {
+    for (int c = 0; c < fit.columns; ++c)
+      ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, fit.column_w);
+    for (int r = 0; r < fit.rows; ++r)
+      for (int c = 0; c < fit.columns; ++c) {
+        const int b = fit.button_at(r, c);
         ImGui::TableNextColumn();
+        if (b < 0) continue;
         ImGui::PushID(b);
         cell_label(m, th, b, L);
         const char* text = m->pad_labels[p][b][0] ? m->pad_labels[p][b] : "(unbound)";
         const char* prompt = m->capture_release_wait ? "[ release button... ]" : "[ press a button... ]";
-        if (bind_button(th, text, pad_armed(m, b), prompt, 140)) {
+        if (bind_button(th, text, pad_armed(m, b), prompt, B)) {
           m->map_all_active = 0;
           m->capture_release_wait = 0;
           arm(m, b, 0, true);
@@ -323,12 +373,16 @@ void draw_psx_keys(LauncherModel* m, const LauncherTheme& th, int p) {
       for (int s = 0; s < 2; ++s) count += std::strcmp(text_of(b, s), t) == 0;
     return count;
   };
-  if (ImGui::BeginTable("psx_key_binds", 3, ImGuiTableFlags_SizingFixedFit)) {
-    for (int c = 0; c < 3; ++c) ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, L + 224 + 6 + 16);
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 3; ++c) {
-        const int b = kPsxGamepadBindOrder[c * 8 + r];
+  const float B = widest_button(112, {"[ press... ]", "-"}, psx_key_text, m, p, 2);
+  const PsxTableFit fit = fit_psx_table(L, 2, B);
+  if (ImGui::BeginTable("psx_key_binds", fit.columns, ImGuiTableFlags_SizingFixedFit)) {
+    for (int c = 0; c < fit.columns; ++c)
+      ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, fit.column_w);
+    for (int r = 0; r < fit.rows; ++r)
+      for (int c = 0; c < fit.columns; ++c) {
+        const int b = fit.button_at(r, c);
         ImGui::TableNextColumn();
+        if (b < 0) continue;
         ImGui::PushID(b);
         cell_label(m, th, b, L);
         for (int s = 0; s < 2; ++s) {
@@ -340,7 +394,7 @@ void draw_psx_keys(LauncherModel* m, const LauncherTheme& th, int p) {
           const bool armed = key_armed(m, b, s);
           const LauncherColor* colour = twice ? &th.warning : (!is_bound && s == 1) ? &th.text_muted : nullptr;
           const char* shown = !is_bound && s == 1 ? "-" : t;
-          if (bind_button(th, shown, armed, "[ press... ]", 112, colour)) {
+          if (bind_button(th, shown, armed, "[ press... ]", B, colour)) {
             m->map_all_active = 0;
             arm(m, b, s, false);
           }
@@ -411,6 +465,12 @@ void binds_table_draw(LauncherModel* m, const LauncherTheme& th) {
       draw_psx_keys(m, th, p);
   } else {
     draw_generic(m, th, p);
+  }
+  // A binding the store could not write: the table shows what the file holds.
+  if (!binds_save_error().empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(th.warning));
+    ImGui::TextWrapped("%s", binds_save_error().c_str());
+    ImGui::PopStyleColor();
   }
   imcompat::EndChild();
 }

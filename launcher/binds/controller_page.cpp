@@ -246,7 +246,7 @@ void draw_source_section(LauncherModel* m, const LauncherTheme& th, int p) {
   ImGui::Spacing();
   row_label("Input source", th);
   ImGui::SetNextItemWidth(200);
-  if (ImGui::BeginCombo("##csrc", ctrlview::source_preview(m, p))) {
+  if (imcompat::BeginCombo("##csrc", ctrlview::source_preview(m, p))) {
     draw_source_selectables(m, p);
     ImGui::EndCombo();
   }

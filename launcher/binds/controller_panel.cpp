@@ -320,7 +320,7 @@ void draw_player_panel(LauncherModel* m, const LauncherTheme& th, int player, fl
     ImGui::Dummy(ImVec2(0, 6));
   }
   ImGui::SetNextItemWidth(w);
-  if (ImGui::BeginCombo("##src", ctrlview::source_preview(m, player))) {
+  if (imcompat::BeginCombo("##src", ctrlview::source_preview(m, player))) {
     draw_source_selectables(m, player);
     ImGui::EndCombo();
   }

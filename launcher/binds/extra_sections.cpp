@@ -111,7 +111,7 @@ void draw_mouse_section(LauncherModel* m, const LauncherTheme& th) {
     row_label(kMouseRows[i], th);
     ImGui::SetNextItemWidth(200);
     int32_t& mapped = s.mouse_button_map[i];
-    if (ImGui::BeginCombo("##mbtn", button_label(m, mapped))) {
+    if (imcompat::BeginCombo("##mbtn", button_label(m, mapped))) {
       if (ImGui::Selectable("None", mapped < 0)) mapped = -1;
       for (int32_t b = 0; b < count && m->profile->pad_buttons; ++b) {
         ImGui::PushID(b);

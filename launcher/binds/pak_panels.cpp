@@ -54,7 +54,7 @@ void pak_kind_picker(LauncherModel* m, int port, float width) {
   ImGui::PushID("pak");
   ImGui::SetNextItemWidth(width);
   const char* preview = kPakKinds[current].label ? kPakKinds[current].label : "";
-  if (ImGui::BeginCombo("##pakkind", preview)) {
+  if (imcompat::BeginCombo("##pakkind", preview)) {
     for (int i = 0; i < 2; ++i) {
       ImGui::PushID(i);
       const bool chosen = ImGui::Selectable(kPakKinds[i].label ? kPakKinds[i].label : "", i == current);

@@ -170,12 +170,21 @@ void emoji_display(const char* text, char* out, size_t size) {
   if (!text) return;
   const size_t total = std::strlen(text);
   size_t pos = 0, w = 0;
+  // A piece cut at the room left ends before the character the cut falls
+  // into, so the output never ends in half a character, and nothing after
+  // a cut is written.
+  bool cut = false;
   const auto copy = [&](const char* p, size_t n) {
-    n = std::min(n, size - 1 - w);
+    if (cut) return;
+    if (n > size - 1 - w) {
+      n = size - 1 - w;
+      while (n > 0 && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) --n;
+      cut = true;
+    }
     std::memcpy(out + w, p, n);
     w += n;
   };
-  while (pos < total && w + 1 < size) {
+  while (pos < total && w + 1 < size && !cut) {
     size_t start = pos, len = 0;
     while (start < total && (len = scan_element(text + start, total - start)) == 0) {
       uint32_t cp;
@@ -195,6 +204,7 @@ void emoji_display(const char* text, char* out, size_t size) {
       len += jl + more;
     }
     copy(text + pos, start - pos);
+    if (cut) break;
     if (const uint32_t sprite = sprite_for(text + start, len)) {
       if (w + 3 >= size) {
         out[w] = 0;

@@ -13,6 +13,7 @@
 #include "launcher/netplay/np_page_kit.h"
 #include "launcher/shell/mod_commit_job.h"
 #include "launcher/shell/pick_request.h"
+#include "launcher/views/imgui_compat.h"
 #include "launcher/views/mod_options.h"
 #include "launcher/views/mod_pages.h"
 #include "launcher/views/mod_resources.h"
@@ -125,7 +126,7 @@ void draw_lobby_match_settings(LauncherModel* m, const LauncherTheme& th, const 
         const char* name = np->connection_type_name(ud, i, &id);
         if (id == current) preview = name ? name : "";
       }
-      if (ImGui::BeginCombo("Connection type", preview.c_str())) {
+      if (imcompat::BeginCombo("Connection type", preview.c_str())) {
         for (int i = 0; i < count; ++i) {
           int id = -1;
           const char* name = np->connection_type_name(ud, i, &id);

@@ -408,7 +408,7 @@ void draw_netplay_view(LauncherModel* m) {
                         : index >= 0 && index < count                               ? "*Unknown item*"
                                                                                     : nullptr;
   ImGui::SetNextItemWidth(200);
-  if (ImGui::BeginCombo("Your display##netplay_view", preview)) {
+  if (imcompat::BeginCombo("Your display##netplay_view", preview)) {
     for (int i = 0; i < count; ++i) {
       const char* label = m->netplay_view_labels[i] ? m->netplay_view_labels[i] : "*Unknown item*";
       ImGui::PushID(i);

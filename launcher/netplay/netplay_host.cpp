@@ -14,6 +14,7 @@
 #include "launcher/netplay/np_page_kit.h"
 #include "launcher/shell/model_actions.h"
 #include "launcher/views/frame.h"
+#include "launcher/views/imgui_compat.h"
 
 using namespace npkit;
 
@@ -136,7 +137,7 @@ void lobby_type_section(LauncherModel* m, const LauncherTheme& th, const VantorL
   text(th.text_muted, "Lobby Type");
   ImGui::SetNextItemWidth(220);
   const int before = ask();
-  if (ImGui::BeginCombo("##host_lobby_kind", before == 1 ? kLinked : kStandard)) {
+  if (imcompat::BeginCombo("##host_lobby_kind", before == 1 ? kLinked : kStandard)) {
     if (ImGui::Selectable(kStandard, before == 0) && t->set_lobby_type) t->set_lobby_type(t->user_data, 0);
     if (ImGui::Selectable(kLinked, before == 1) && t->set_lobby_type) t->set_lobby_type(t->user_data, 1);
     ImGui::EndCombo();
@@ -162,7 +163,7 @@ void max_players_section(LauncherModel* m, const LauncherTheme& th, const Vantor
   char preview[16];
   std::snprintf(preview, sizeof preview, "%d", m->host_max_players);
   if (disabled) ImGui::BeginDisabled();
-  if (ImGui::BeginCombo("##host_max_players", preview)) {
+  if (imcompat::BeginCombo("##host_max_players", preview)) {
     for (int n = 2; n <= limit; ++n) {
       char item[16];
       std::snprintf(item, sizeof item, "%d", n);
@@ -209,7 +210,7 @@ void connection_table(LauncherModel* m, const LauncherTheme& th) {
   ImGui::SetNextItemWidth(-1);
   if (m->address_candidate_count < 2) {
     ImGui::InputText("##host_ip", m->host_address, sizeof m->host_address, ImGuiInputTextFlags_ReadOnly);
-  } else if (ImGui::BeginCombo("##host_ip", m->host_address)) {
+  } else if (imcompat::BeginCombo("##host_ip", m->host_address)) {
     for (int i = 0; i < m->address_candidate_count && i < 8; ++i) {
       const NetplayAddressCandidate& c = m->address_candidates[i];
       char item[144];
@@ -424,7 +425,7 @@ void draw_netplay_report_modal(LauncherModel* m, const LauncherTheme& th) {
   if (m->report_reason < 0 || m->report_reason > 6) m->report_reason = 0;
   text(th.text_muted, "Reason");
   ImGui::SetNextItemWidth(260);
-  if (ImGui::BeginCombo("##report_reason", kReasons[m->report_reason].label)) {
+  if (imcompat::BeginCombo("##report_reason", kReasons[m->report_reason].label)) {
     for (int i = 0; i < 7; ++i)
       if (ImGui::Selectable(kReasons[i].label, i == m->report_reason)) m->report_reason = i;
     ImGui::EndCombo();

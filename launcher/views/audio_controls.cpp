@@ -46,10 +46,14 @@ bool cycle_row(LauncherModel* m, const LauncherTheme& th, const char* label, voi
 
 void volume_row(LauncherModel* m, const LauncherTheme& th) {
   int32_t& vol = m->settings.volume;
-  row_label_right("Volume", th, kSettingsMinControlW);
+  // The group is placed by its real width: a button grows to hold its sign
+  // and the frame padding, and the row's right edge must hold the "+".
+  const float button_w = std::max(button_fit_w("-", kVolumeButtonW), button_fit_w("+", kVolumeButtonW));
+  const float group_w = 2.0f * button_w + kVolumeSlotW + 2.0f * kVolumeGap;
+  row_label_right("Volume", th, std::max(kSettingsMinControlW, group_w));
   ImGui::PushID("vol");
   int step = 0;
-  if (text_button("-", ImVec2(kVolumeButtonW, kSettingsButtonH))) step = -5;
+  if (text_button("-", ImVec2(button_w, kSettingsButtonH))) step = -5;
   ImGui::SameLine(0.0f, kVolumeGap);
   // The value, centred in its slot on the buttons' text baseline.
   char text[16];
@@ -61,7 +65,7 @@ void volume_row(LauncherModel* m, const LauncherTheme& th) {
       ImVec2(p.x + (kVolumeSlotW - ts.x) * 0.5f, p.y + (kSettingsButtonH - ts.y) * 0.5f),
       ImGui::GetColorU32(ImGuiCol_Text), text);
   ImGui::SameLine(0.0f, kVolumeGap);
-  if (text_button("+", ImVec2(kVolumeButtonW, kSettingsButtonH))) step = 5;
+  if (text_button("+", ImVec2(button_w, kSettingsButtonH))) step = 5;
   imcompat::ItemTooltip("Adjust the game's output volume.");
   ImGui::PopID();
   if (step) vol = std::clamp(vol + step, 0, 100);
@@ -72,7 +76,7 @@ void device_row(LauncherModel* m, const LauncherTheme& th) {
   row_label("Output device", th);
   ImGui::SetNextItemWidth(-FLT_MIN);
   constexpr const char* kDefault = "(system default)";
-  if (!ImGui::BeginCombo("##audiodev", s.audio_device[0] ? s.audio_device : kDefault)) return;
+  if (!imcompat::BeginCombo("##audiodev", s.audio_device[0] ? s.audio_device : kDefault)) return;
   if (ImGui::Selectable(kDefault, s.audio_device[0] == 0)) s.audio_device[0] = 0;
   for (int32_t i = 0; i < m->audio_device_count; ++i) {
     const char* name = m->audio_devices[i];

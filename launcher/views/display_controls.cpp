@@ -164,7 +164,7 @@ void row_renderer(LauncherModel* m, const LauncherTheme& th) {
   ImGui::SetNextItemWidth(w);
   const char* preview = launcher_model_renderer_label(m);
   if (!preview) preview = "";
-  if (ImGui::BeginCombo("##renderer", preview)) {
+  if (imcompat::BeginCombo("##renderer", preview)) {
     for (int i = 0; i < n; ++i) {
       const char* item = launcher_model_renderer_label_at(m, i);
       if (!has_text(item)) continue;
@@ -207,7 +207,7 @@ void row_internal_resolution(LauncherModel* m, const LauncherTheme& th) {
   row_label_right("Internal resolution", th, w);
   ImGui::SetNextItemWidth(w);
   const char* preview = match >= 0 && m->internal_scale_labels[match] ? m->internal_scale_labels[match] : "";
-  if (ImGui::BeginCombo("##internal_resolution", preview)) {
+  if (imcompat::BeginCombo("##internal_resolution", preview)) {
     for (int i = 0; i < n; ++i) {
       if (!has_text(m->internal_scale_labels[i])) continue;
       ImGui::PushID(i);
@@ -332,7 +332,7 @@ void row_vsync_combo(LauncherModel* m, const LauncherTheme& th) {
   ImGui::SetNextItemWidth(w);
   const int v = m->settings.vsync_mode;
   const char* preview = v == 3 ? "Adaptive" : v == 4 ? "VRR" : v == 2 ? "Off" : "On";
-  if (ImGui::BeginCombo("##vsync_mode", preview)) {
+  if (imcompat::BeginCombo("##vsync_mode", preview)) {
     for (size_t i = 0; i < vsync_item_count(m); ++i) {
       const Choice& c = kVsyncChoices[i];
       if (ImGui::Selectable(c.label, c.value == v) && m->has_vsync_mode &&
@@ -505,7 +505,7 @@ void row_window_scale(LauncherModel* m, const LauncherTheme& th) {
   int v = m->settings.window_scale;
   const char* preview = v < 2 ? "1x" : v <= 6 ? kScaleChoices[v - 1].label : "";
   ImGui::SetNextItemWidth(w);
-  if (ImGui::BeginCombo("##window_scale", preview)) {
+  if (imcompat::BeginCombo("##window_scale", preview)) {
     for (const Choice& c : kScaleChoices)
       if (ImGui::Selectable(c.label, c.value == v)) v = c.value;
     ImGui::EndCombo();
@@ -518,7 +518,7 @@ void row_fullscreen(LauncherModel* m, const LauncherTheme& th) {
   row_label_right("Fullscreen", th, w);
   const int v = m->settings.fullscreen;
   ImGui::SetNextItemWidth(w);
-  if (ImGui::BeginCombo("##fullscreen", kNames[std::clamp(v, 0, 2)])) {
+  if (imcompat::BeginCombo("##fullscreen", kNames[std::clamp(v, 0, 2)])) {
     for (const Choice& c : kFullscreenChoices)
       if (ImGui::Selectable(c.label, c.value == v)) m->settings.fullscreen = std::clamp(c.value, 0, 2);
     ImGui::EndCombo();
@@ -530,7 +530,7 @@ void row_run_ahead(LauncherModel* m, const LauncherTheme& th) {
   row_label_right("Run-ahead", th, w);
   int v = m->settings.run_ahead;
   ImGui::SetNextItemWidth(w);
-  if (ImGui::BeginCombo("##run_ahead", v >= 0 && v <= 4 ? kRunAheadChoices[v].label : "")) {
+  if (imcompat::BeginCombo("##run_ahead", v >= 0 && v <= 4 ? kRunAheadChoices[v].label : "")) {
     for (const Choice& c : kRunAheadChoices)
       if (ImGui::Selectable(c.label, c.value == v)) v = c.value;
     ImGui::EndCombo();
@@ -584,7 +584,7 @@ bool draw_vsync_overridden_row(LauncherModel* m, const LauncherTheme& th) {
   row_label_right("VSync", th, w);
   ImGui::SetNextItemWidth(w);
   ImGui::BeginDisabled();
-  if (ImGui::BeginCombo("##vsync_overridden", "Off")) ImGui::EndCombo();
+  if (imcompat::BeginCombo("##vsync_overridden", "Off")) ImGui::EndCombo();
   ImGui::EndDisabled();
   char note[256];
   std::snprintf(note, sizeof note, "%s %s", "Off while this mod is on:", feature);

@@ -38,10 +38,13 @@ ImU32 col(const LauncherColor& c, float alpha_scale = 1.0f) {
 bool texture_present(const LauncherTexture& t) { return t.name != 0 && t.width > 0; }
 
 
+// A page button is kPageButtonW wide, or wider when its label needs it.
+float page_button_w(const char* label) { return button_fit_w(label, kPageButtonW); }
+
 bool page_button(const char* label, float x, float y, bool enabled = true) {
   ImGui::SetCursorPos(ImVec2(x, y));
   if (!enabled) ImGui::BeginDisabled();
-  bool pressed = ImGui::Button(label, ImVec2(kPageButtonW, kPageButtonH));
+  bool pressed = ImGui::Button(label, ImVec2(page_button_w(label), kPageButtonH));
   if (!enabled) ImGui::EndDisabled();
   return pressed && enabled;
 }
@@ -87,19 +90,23 @@ void draw_header(LauncherModel* m, const LauncherTheme& th) {
     const bool assist = m->has_assist_controls != 0;
     const bool credits = m->credits_text && m->credits_text[0];
     const int n = 1 + mods + assist + credits;
-    float x = right - ((n - 1) * kPageButtonGap + n * kPageButtonW);
+    float total = (n - 1) * kPageButtonGap + page_button_w("Settings");
+    if (mods) total += page_button_w("Mods");
+    if (assist) total += page_button_w("Assist Tools");
+    if (credits) total += page_button_w("Credits");
+    float x = right - total;
     if (page_button("Settings", x, top)) launcher_model_set_view(m, LauncherView::settings);
-    x += kPageButtonW + kPageButtonGap;
+    x += page_button_w("Settings") + kPageButtonGap;
     if (mods) {
       const bool can = launcher_model_can_open_mods(m);
       if (page_button("Mods", x, top, can)) launcher_model_set_view(m, LauncherView::mods);
       if (!can && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         ImGui::SetTooltip("Please select a valid game disc first.");
-      x += kPageButtonW + kPageButtonGap;
+      x += page_button_w("Mods") + kPageButtonGap;
     }
     if (assist) {
       if (page_button("Assist Tools", x, top)) launcher_model_set_view(m, LauncherView::assist_tools);
-      x += kPageButtonW + kPageButtonGap;
+      x += page_button_w("Assist Tools") + kPageButtonGap;
     }
     if (credits && page_button("Credits", x, top)) launcher_model_set_view(m, LauncherView::credits);
   } else if (view == 7) {
@@ -118,9 +125,12 @@ void draw_header(LauncherModel* m, const LauncherTheme& th) {
       if (ImGui::Button("##np_name", ImVec2(170, kPageButtonH))) np_open_name_modal(m);
       const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
       const ImGuiStyle& st = ImGui::GetStyle();
+      // A name wider than the button ends in "…" at a character boundary.
+      char shown[96 + 4];
+      elide_right(name[0] ? name : "Set player name", b.x - a.x - 2 * st.FramePadding.x, shown, sizeof shown);
       ImGui::RenderTextClipped(ImVec2(a.x + st.FramePadding.x, a.y + st.FramePadding.y),
-                               ImVec2(b.x - st.FramePadding.x, b.y - st.FramePadding.y),
-                               name[0] ? name : "Set player name", nullptr, nullptr, st.ButtonTextAlign);
+                               ImVec2(b.x - st.FramePadding.x, b.y - st.FramePadding.y), shown, nullptr, nullptr,
+                               st.ButtonTextAlign);
     }
     back = page_button("< Back", right - kPageButtonW, top);
   }
@@ -323,8 +333,9 @@ void draw_netplay_footer(LauncherModel* m, float x, float row, float w) {
   ImGui::SetCursorScreenPos(ImVec2(x, row));
   if (neon_cta("##np_host", "Host Lobby", ImVec2(190, kRowH), m->netplay_enabled, false)) netplay_host(m);
   ImGui::SetCursorScreenPos(ImVec2(x + 200, row));
-  if (ImGui::Button("Network Settings", ImVec2(170, kRowH))) netplay_settings(m);
-  ImGui::SetCursorScreenPos(ImVec2(x + 380, row));
+  const float settings_w = button_fit_w("Network Settings", 170);
+  if (ImGui::Button("Network Settings", ImVec2(settings_w, kRowH))) netplay_settings(m);
+  ImGui::SetCursorScreenPos(ImVec2(x + 200 + settings_w + 10, row));
   if (ImGui::Button("Refresh", ImVec2(120, kRowH))) netplay_refresh(m);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Reload server lobbies and rescan LAN/Direct IP");
   ImGui::SetCursorScreenPos(ImVec2(x + w - 190, row));

@@ -47,6 +47,14 @@ void EndChild() {
   if (auto_y && measured) ImGui::GetStateStorage()->SetFloat(key, content);
 }
 
+bool BeginCombo(const char* label, const char* preview, ImGuiComboFlags flags) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.WindowPadding.x, style.FramePadding.y));
+  const bool open = ImGui::BeginCombo(label, preview, flags);
+  ImGui::PopStyleVar();
+  return open;
+}
+
 void ItemTooltip(const char* text) {
   if (!ImGui::IsItemHovered()) return;
   // Items without an id (plain text) have no hover timer in 1.86: their

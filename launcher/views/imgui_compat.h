@@ -21,6 +21,10 @@ bool BeginChild(const char* id, ImVec2 size, int child_flags, ImGuiWindowFlags w
 // Ends a region begun with BeginChild, measuring its content for the next frame.
 void EndChild();
 
+// A combo whose list has the frame's padding above and below its entries
+// (the style's window padding would leave an empty row over the first one).
+bool BeginCombo(const char* label, const char* preview, ImGuiComboFlags flags = 0);
+
 // A tooltip for the last item once it has been hovered for the hover delay.
 void ItemTooltip(const char* text);
 constexpr float kHoverDelay = 0.5f;

@@ -12,6 +12,7 @@
 
 #include "launcher/shell/mod_commit_job.h"
 #include "launcher/shell/setup_model.h"
+#include "launcher/views/imgui_compat.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool draw_mod_choice_option(const VantorLauncherCModOption& option, const ModCho
     }
   }
   bool changed = false;
-  if (ImGui::BeginCombo("##choice", preview)) {
+  if (imcompat::BeginCombo("##choice", preview)) {
     for (int c = 0; c < option.choice_count; ++c) {
       VantorLauncherCModChoice choice;
       if (!get(c, &choice)) continue;

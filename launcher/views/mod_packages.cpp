@@ -12,6 +12,7 @@
 #include "launcher/shell/mod_commit_job.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/shell/setup_model.h"
+#include "launcher/views/imgui_compat.h"
 #include "launcher/views/mod_options.h"
 #include "launcher/views/mod_pages.h"
 #include "launcher/views/mod_pages_internal.h"
@@ -141,7 +142,7 @@ void draw_package_detail(LauncherModel* m, const LauncherTheme& th, const Vantor
     const int count = p->package_version_count(p->user_data, pkg.id);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(kVersionW);
-    if (ImGui::BeginCombo("##mod_version", pkg.version)) {
+    if (imcompat::BeginCombo("##mod_version", pkg.version)) {
       for (int v = 0; v < count; ++v) {
         char version[32] = {};
         if (!p->package_version_get(p->user_data, pkg.id, v, version)) continue;

@@ -47,7 +47,14 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
   LauncherSettings& s = m->settings;
   row_label("Shader", th);
   const float sp = th.space_sm;
-  const float combo_w = std::max(kComboMinW, ImGui::GetContentRegionAvail().x - kBrowseW - kFolderW - kClearW - 3 * sp);
+  // The buttons are as wide as their labels need; the combo takes the rest.
+  const float browse_w = button_fit_w("Browse", kBrowseW), folder_w = button_fit_w("Folder", kFolderW),
+              clear_w = button_fit_w("Clear", kClearW);
+  const float avail = ImGui::GetContentRegionAvail().x;
+  // A column too narrow for the combo and the buttons side by side puts the
+  // buttons on the next line.
+  const bool wrap = avail - browse_w - folder_w - clear_w - 3 * sp < kComboMinW;
+  const float combo_w = wrap ? std::max(kComboMinW, avail) : avail - browse_w - folder_w - clear_w - 3 * sp;
 
   refresh_shader_presets();
   std::string preview = s.shader_path[0] ? "Custom" : "None";
@@ -59,7 +66,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
   }
 
   ImGui::SetNextItemWidth(combo_w);
-  const bool open = ImGui::BeginCombo("##shader_preset", preview.c_str());
+  const bool open = imcompat::BeginCombo("##shader_preset", preview.c_str());
   if (!open && s.shader_path[0]) imcompat::ItemTooltip(s.shader_path);
   if (open) {
     refresh_shader_presets();
@@ -79,7 +86,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& th) {
     ImGui::EndCombo();
   }
 
-  ImGui::SameLine(0, sp);
+  if (!wrap) ImGui::SameLine(0, sp);
   if (text_button("Browse", ImVec2(kBrowseW, kButtonH))) {
     ui_pick_file(m, "Select GLSL shader", {"*.glsl", "*.glslp"}, "GLSL shader (.glsl .glslp)", [m](const char* path) {
       if (!path || !m->has_shader) return;

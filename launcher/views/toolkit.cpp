@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "launcher/views/imgui_compat.h"
 
@@ -67,6 +68,25 @@ void elide_left(const char* text, float max_w, char* out, size_t out_size) {
     }
   }
   copy_bounded(out, out_size, kEllipsis);
+}
+
+void elide_right(const char* text, float max_w, char* out, size_t out_size) {
+  if (!out || out_size == 0) return;
+  const std::string t = text ? text : "";
+  const auto boundary = [&](size_t n) { return n >= t.size() || (static_cast<unsigned char>(t[n]) & 0xC0) != 0x80; };
+  const auto store = [&](const std::string& s) {
+    size_t n = std::min(s.size(), out_size - 1);
+    while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(out, s.data(), n);
+    out[n] = 0;
+  };
+  if (float(text_width_px(t.c_str())) <= max_w) return store(t);
+  for (size_t n = t.size(); n-- > 0;) {
+    if (!boundary(n)) continue;
+    const std::string candidate = t.substr(0, n) + kEllipsis;
+    if (float(text_width_px(candidate.c_str())) <= max_w) return store(candidate);
+  }
+  store(kEllipsis);
 }
 
 void row_label(const char* label, const LauncherTheme& theme) {

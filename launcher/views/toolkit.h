@@ -26,6 +26,10 @@ bool text_button(const char* label, ImVec2 size);
 void begin_container(const char* id, ImVec2 size, int child_flags, int window_flags);
 // Fits `text` into max_w by dropping bytes from its left behind "…".
 void elide_left(const char* text, float max_w, char* out, size_t out_size);
+// Fits `text` into max_w by cutting it at a character boundary and adding
+// "…"; a text that fits is copied whole (bounded by out_size, also at a
+// character boundary).
+void elide_right(const char* text, float max_w, char* out, size_t out_size);
 void row_label(const char* label, const LauncherTheme& theme);
 void state_mark(bool ok, const LauncherTheme& theme);
 void kv_row(const char* key, const char* value, const LauncherTheme& theme, bool show_mark, bool ok);

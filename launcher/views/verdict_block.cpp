@@ -8,6 +8,7 @@
 
 #include "launcher/shell/content_select.h"
 #include "launcher/views/frame.h"
+#include "launcher/views/imgui_compat.h"
 #include "launcher/views/toolkit.h"
 
 namespace {
@@ -53,7 +54,7 @@ void draw_verdict_block(LauncherModel* m, const LauncherTheme& th, float width) 
     }
     ImGui::SetNextItemWidth(-1);
     const int current = m->disc_index >= 0 && m->disc_index < m->disc_count ? m->disc_index : 0;
-    if (ImGui::BeginCombo("##disc_selection", names[current])) {
+    if (imcompat::BeginCombo("##disc_selection", names[current])) {
       for (int i = 0; i < m->disc_count && i < 8; ++i) {
         if (ImGui::Selectable(names[i], i == current) && i != current) {
           m->disc_index = i;

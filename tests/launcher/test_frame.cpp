@@ -23,6 +23,7 @@
 #include "launcher/netplay_callbacks.h"
 #include "launcher/shell/model_actions.h"
 #include "launcher/shell/model_init.h"
+#include "launcher/views/toolkit.h"
 #include "launcher/shell/desktop_picker.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/views/frame.h"
@@ -55,18 +56,25 @@ TEST_F(Frames, HeaderButtonsStartFromTheRightEdge) {
   click_at(right() - 115, header_y());
   EXPECT_EQ(m_->view, 0) << "nothing left of Settings";
 
-  // Provider, assist and credits: four buttons from 458 px left of the edge.
+  // Provider, assist and credits: four buttons 6 px apart ending at the
+  // edge, each 110 px wide or as wide as its label needs ("Assist Tools").
   VantorLauncherCModProvider provider{};
   m_->mod_provider = &provider;
   m_->has_assist_controls = 1;
   m_->credits_text = "Made by us";
-  const float x0 = right() - 458;
+  ImGui::NewFrame();
+  const float w_settings = button_fit_w("Settings", 110), w_mods = button_fit_w("Mods", 110),
+              w_assist = button_fit_w("Assist Tools", 110), w_credits = button_fit_w("Credits", 110);
+  ImGui::EndFrame();
+  EXPECT_GT(w_assist, 110.0f) << "the label needs more than the 110 px";
+  const float x0 = right() - (w_settings + w_mods + w_assist + w_credits + 3 * 6);
   click_at(x0 - 3, header_y());
   EXPECT_EQ(m_->view, 0);
+  const float x_mods = x0 + w_settings + 6, x_assist = x_mods + w_mods + 6, x_credits = x_assist + w_assist + 6;
   const struct {
     float x;
     int page;
-  } cases[] = {{x0 + 3, 1}, {x0 + 116 + 3, 4}, {x0 + 232 + 3, 5}, {x0 + 348 + 3, 6}};
+  } cases[] = {{x0 + 3, 1}, {x_mods + 3, 4}, {x_assist + 3, 5}, {x_assist + w_assist - 3, 5}, {x_credits + 3, 6}};
   for (const auto& c : cases) {
     m_->view = 0;
     click_at(c.x, header_y());

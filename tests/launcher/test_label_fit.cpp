@@ -1,22 +1,31 @@
-// Every button label fits its box: the set-up window, its dialogs and the
-// settings page are drawn in headless frames for this game's configuration,
-// the every-capability one and the disc console's, and each button drawn is
-// checked as it is drawn. The check sits under the views: the link step routes
-// the launcher's calls of ImGui::Button and ImGui::SmallButton through the
-// wrappers below (see tests/launcher.cmake), so a button a view sizes badly is
-// caught whatever helper drew it.
+// Every button label fits its box, and every control lies inside the window
+// or a region that scrolls to it: the set-up window, its dialogs, the
+// settings page, the dashboard with its controller and save panels, the
+// controller page with its binding tables, the assist editor and the netplay
+// pages and modals are drawn in headless frames for this game's
+// configuration and the named test configurations (every capability,
+// netplay, the disc console's), and each item is checked as it is drawn. The
+// checks sit under the views: the link step routes the launcher's calls of
+// ImGui::Button and ImGui::SmallButton, and the widgets' calls of
+// ImGui::ItemAdd, through the wrappers below (see tests/launcher.cmake), so a
+// control a view sizes or places badly is caught whatever helper drew it.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "launcher/binds/binds_ops.h"
+#include "launcher/binds/duravur_binds.h"
+#include "launcher/cards/card_manager.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/model_init.h"
+#include "binds_test_util.h"
 #include "launcher_frames.h"
 #include "launcher_test_util.h"
 #include "tests/launcher_program/launcher_test_configs.h"
@@ -32,6 +41,49 @@ bool s_recording = false;
 std::vector<TooWide> s_too_wide;
 int s_checked = 0;
 
+// A control out of reach: drawn where its window clips it away and no
+// window around it scrolls there.
+struct OutOfReach {
+  std::string window;
+  ImGuiID id;
+  ImRect bb, clip;
+};
+std::vector<OutOfReach> s_out_of_reach;
+int s_items = 0;
+std::vector<std::pair<ImGuiID, std::string>> s_button_ids;  // for the messages
+
+bool scrolls_x(const ImGuiWindow* w) {
+  return (w->Flags & ImGuiWindowFlags_HorizontalScrollbar) || (w->Flags & ImGuiWindowFlags_AlwaysHorizontalScrollbar);
+}
+bool scrolls_y(const ImGuiWindow* w) { return !(w->Flags & ImGuiWindowFlags_NoScrollbar); }
+
+// An interactive item (one with an id) as a widget adds it: its box must lie
+// across inside the clip rectangle in force (the window's, narrowed by a
+// table column) unless a window around it scrolls sideways, and down inside
+// it unless a window around it scrolls.
+void check_reach(const ImRect& bb, ImGuiID id) {
+  if (!s_recording || id == 0) return;
+  ImGuiWindow* w = ImGui::GetCurrentWindowRead();
+  if (!w || w->SkipItems) return;
+  // A window still measuring itself is not shown yet.
+  if (w->Hidden || w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0) return;
+  // A table's header cells span the cell padding, which the table clips by design.
+  if (GImGui->CurrentTable && (GImGui->CurrentTable->RowFlags & ImGuiTableRowFlags_Headers)) return;
+  // The window's own scrollbars are not its content.
+  if (id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_X) || id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_Y)) return;
+  ++s_items;
+  bool x_scroll = false, y_scroll = false;
+  for (const ImGuiWindow* c = w; c; c = (c->Flags & ImGuiWindowFlags_ChildWindow) ? c->ParentWindow : nullptr) {
+    x_scroll = x_scroll || scrolls_x(c);
+    y_scroll = y_scroll || scrolls_y(c);
+  }
+  const ImRect& clip = w->ClipRect;
+  const float tol = 1.0f;
+  const bool x_in = bb.Min.x >= clip.Min.x - tol && bb.Max.x <= clip.Max.x + tol;
+  const bool y_in = bb.Min.y >= clip.Min.y - tol && bb.Max.y <= clip.Max.y + tol;
+  if ((!x_in && !x_scroll) || (!y_in && !y_scroll)) s_out_of_reach.push_back({w->Name, id, bb, clip});
+}
+
 // After a button: its rectangle is the last item's. The label's room is the
 // box less the frame padding on both sides (where ImGui places the text).
 void check_last_button(const char* label) {
@@ -43,6 +95,7 @@ void check_last_button(const char* label) {
   const float room = bb.GetWidth() - 2.0f * ImGui::GetStyle().FramePadding.x;
   ++s_checked;
   if (text_w > room + 0.01f) s_too_wide.push_back({label, text_w, room});
+  s_button_ids.push_back({GImGui->LastItemData.ID, label});
 }
 
 }  // namespace
@@ -54,6 +107,13 @@ extern "C" bool __wrap__ZN5ImGui6ButtonEPKcRK6ImVec2(const char* label, const Im
   const bool pressed = __real__ZN5ImGui6ButtonEPKcRK6ImVec2(label, size);
   check_last_button(label);
   return pressed;
+}
+extern "C" bool __real__ZN5ImGui7ItemAddERK6ImRectjPS1_i(const ImRect& bb, ImGuiID id, const ImRect* nav_bb,
+                                                         ImGuiItemFlags flags);
+extern "C" bool __wrap__ZN5ImGui7ItemAddERK6ImRectjPS1_i(const ImRect& bb, ImGuiID id, const ImRect* nav_bb,
+                                                         ImGuiItemFlags flags) {
+  check_reach(bb, id);
+  return __real__ZN5ImGui7ItemAddERK6ImRectjPS1_i(bb, id, nav_bb, flags);
 }
 extern "C" bool __real__ZN5ImGui11SmallButtonEPKc(const char* label);
 extern "C" bool __wrap__ZN5ImGui11SmallButtonEPKc(const char* label) {
@@ -69,6 +129,8 @@ struct Walk {
   const char* name;
   void (*configure)(LauncherConfig*);  // null: this game's
   std::function<void(LauncherModel&)> open;
+  // What must hold after the frames (the page the walk meant is shown).
+  std::function<bool(const LauncherModel&)> expect = nullptr;
 };
 
 void configure_duravur(LauncherConfig* c) {
@@ -83,7 +145,9 @@ void configure_duravur(LauncherConfig* c) {
 
 class LabelFit : public LauncherFrames {
  protected:
-  LabelFit() : LauncherFrames(ImVec2(1100, 880)) {}
+  // The default window, in the launcher's own style (its paddings and
+  // spacings decide what fits).
+  LabelFit() : LauncherFrames(ImVec2(1100, 880)) { launcher_style_from_theme(ui_.theme, &ImGui::GetStyle()); }
   ~LabelFit() override { s_recording = false; }
 
   // Builds the model, opens the view and draws it until it has settled, then
@@ -99,15 +163,38 @@ class LabelFit : public LauncherFrames {
     w.open(*m_);
     for (int i = 0; i < 4; ++i) frame();
     s_too_wide.clear();
+    s_out_of_reach.clear();
+    s_button_ids.clear();
     s_checked = 0;
+    s_items = 0;
     s_recording = true;
     frame();
     s_recording = false;
     EXPECT_GT(s_checked, 0) << "no button was drawn";
+    if (w.expect) {
+      EXPECT_TRUE(w.expect(*m_)) << "the walk did not reach what it names";
+    }
     for (const TooWide& t : s_too_wide)
       ADD_FAILURE() << "\"" << t.label << "\" is " << t.text_w << " px wide in a box with " << t.room << " px for it";
+    for (const OutOfReach& o : s_out_of_reach) {
+      std::string label = "an item";
+      for (const auto& [id, text] : s_button_ids)
+        if (id == o.id) label = "\"" + text + "\"";
+      ADD_FAILURE() << label << " in " << o.window << " at x " << o.bb.Min.x << ".." << o.bb.Max.x << ", y "
+                    << o.bb.Min.y << ".." << o.bb.Max.y << " lies outside x " << o.clip.Min.x << ".." << o.clip.Max.x
+                    << ", y " << o.clip.Min.y << ".." << o.clip.Max.y << " and nothing scrolls there";
+    }
+  }
+  // The frame as the backend loop draws it: the page, then the memory-card
+  // manager's window over it.
+  void frame() {
+    ImGui::NewFrame();
+    draw_ui(m_.get(), &ui_.theme, display_.x);
+    card_manager_ui::draw(m_.get());
+    ImGui::EndFrame();
   }
   SidecarFolders folders_;
+  FakeBindsHost binds_host_;
 };
 
 void settings_page(LauncherModel& m) { m.view = 1; }
@@ -157,6 +244,101 @@ TEST_F(LabelFit, SetUpAndSettingsViews) {
        }},
   };
   for (const Walk& w : walks) walk(w);
+}
+
+// The controller page for player p with a source, after the stores are read
+// (the binding texts the cells show come from them).
+std::function<void(LauncherModel&)> controller_page(int player, int source, int six = 0) {
+  return [=](LauncherModel& m) {
+    m.view = 2;
+    m.capture_player = player;
+    m.settings.source[player] = source;
+    m.settings.six_button[player] = six;
+    if (source == 2) copy_str(m.settings.pad_guid[player], sizeof m.settings.pad_guid[player], "03000000de2800000512000011010000");
+    const bool psx = m.profile && m.profile->id && std::strcmp(m.profile->id, "psx") == 0;
+    launcher_binds_load(&m, nullptr, psx ? "keybinds.ini" : "settings.ini");
+  };
+}
+bool on_view(const LauncherModel& m, int view) { return m.view == view; }
+
+// The pages of the input bindings, netplay and memory-card views that the
+// named configurations reach.
+TEST_F(LabelFit, InputNetplayAndCardViews) {
+  const auto view = [](int v) { return [v](LauncherModel& m) { m.view = v; }; };
+  const auto shown = [](int v) { return [v](const LauncherModel& m) { return on_view(m, v); }; };
+  const auto netplay_modal = [](bool8 LauncherModel::*flag) {
+    return [flag](LauncherModel& m) {
+      m.view = 3;
+      m.*flag = 1;
+    };
+  };
+  const Walk walks[] = {
+      {"this game's dashboard", nullptr, view(0), shown(0)},
+      {"this game's controller page, keyboard", nullptr, controller_page(0, 1), shown(2)},
+      {"this game's controller page, 6-button keyboard", nullptr, controller_page(0, 1, 1), shown(2)},
+      {"this game's controller page, gamepad", nullptr, controller_page(1, 2, 1), shown(2)},
+      {"this game's controller page, key capture armed", nullptr,
+       [](LauncherModel& m) {
+         controller_page(0, 1)(m);
+         m.capture_active = 1;
+         m.capture_button = 4;
+       },
+       shown(2)},
+      {"every capability's dashboard", configure_all, view(0), shown(0)},
+      {"every capability's controller page", configure_all, controller_page(0, 1), shown(2)},
+      {"every capability's controller page, gamepad", configure_all, controller_page(0, 2), shown(2)},
+      {"every capability's assist tools", configure_all,
+       [](LauncherModel& m) {
+         m.view = 5;
+         m.settings.assist_enabled = 1;
+       },
+       shown(5)},
+      {"the disc console's dashboard", configure_disc,
+       [](LauncherModel& m) {
+         disc_content(m);
+         m.settings.memcard_enabled[0] = 1;
+       },
+       shown(0)},
+      {"the disc console's key table", configure_disc, controller_page(0, 1), shown(2)},
+      {"the disc console's key table, alternate armed", configure_disc,
+       [](LauncherModel& m) {
+         controller_page(1, 1)(m);
+         m.capture_active = 1;
+         m.capture_button = 20;
+         m.capture_slot = 1;
+       },
+       shown(2)},
+      {"the disc console's pad table", configure_disc, controller_page(0, 2), shown(2)},
+      {"netplay: dashboard", configure_netplay, view(0), shown(0)},
+      {"netplay: mode page", configure_netplay, view(8), shown(8)},
+      {"netplay: sign-in page", configure_netplay, view(9), nullptr},
+      {"netplay: server browser", configure_netplay, view(3), shown(3)},
+      {"netplay: lobby", configure_netplay,
+       [](LauncherModel& m) {
+         m.view = 7;
+         m.lobby_is_lan = 1;
+       },
+       shown(7)},
+      {"netplay: player name", configure_netplay, netplay_modal(&LauncherModel::name_modal_open), nullptr},
+      {"netplay: network settings", configure_netplay, netplay_modal(&LauncherModel::network_settings_open), nullptr},
+      {"netplay: host lobby", configure_netplay, netplay_modal(&LauncherModel::host_modal_open), nullptr},
+      {"netplay: join direct", configure_netplay, netplay_modal(&LauncherModel::join_direct_open), nullptr},
+      {"netplay: join lobby", configure_netplay, netplay_modal(&LauncherModel::join_password_open), nullptr},
+      {"netplay: automatch", configure_netplay, netplay_modal(&LauncherModel::automatch_open), nullptr},
+      {"netplay: moderation list", configure_netplay, netplay_modal(&LauncherModel::moderation_open), nullptr},
+      {"every capability's server browser", configure_all, view(3), shown(3)},
+      {"every capability's lobby", configure_all,
+       [](LauncherModel& m) {
+         m.view = 7;
+         m.lobby_is_lan = 1;
+       },
+       shown(7)},
+  };
+  for (const Walk& w : walks) {
+    duravur_binds_unload();
+    walk(w);
+  }
+  duravur_binds_unload();
 }
 
 }  // namespace
