@@ -206,14 +206,16 @@ void end_container() {
 }
 
 // Writes the three lines through the safe store, so a failed write keeps the
-// old file.
+// old file. The preferred address is the player's choice, else the advertised
+// one; a placeholder shown while no address is known is stored as empty.
 bool write_settings(const LauncherModel* m) {
   if ((mkdir("saves", 0755) != 0 && errno != EEXIST) || (mkdir(kSettingsDir, 0755) != 0 && errno != EEXIST))
     return false;
+  const char* preferred = np_address_known(m->preferred_address) ? m->preferred_address : m->host_address;
   std::string body = "lobby_url=";
   body += m->lobby_url;
   body += "\npreferred_ip=";
-  body += m->preferred_address[0] ? m->preferred_address : m->host_address;
+  body += np_address_known(preferred) ? preferred : "";
   body += "\npreferred_port=";
   body += m->host_port;
   body += "\n";
@@ -259,6 +261,7 @@ bool np_load_network_settings(LauncherModel* m) {
     if (std::strcmp(line, "lobby_url") == 0) {
       copy_str(m->lobby_url, sizeof m->lobby_url, value);
     } else if (std::strcmp(line, "preferred_ip") == 0) {
+      if (!np_address_known(value)) continue;  // a placeholder an older build stored
       copy_str(m->host_address, sizeof m->host_address, value);
       copy_str(m->preferred_address, sizeof m->preferred_address, value);
     } else if (std::strcmp(line, "preferred_port") == 0) {
@@ -267,6 +270,10 @@ bool np_load_network_settings(LauncherModel* m) {
   }
   std::fclose(f);
   return true;
+}
+
+bool np_address_known(const char* a) {
+  return a && a[0] && std::strcmp(a, "Unavailable") != 0 && std::strcmp(a, "Detecting...") != 0;
 }
 
 void np_save_network_settings(const LauncherModel* m) {

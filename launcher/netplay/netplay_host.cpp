@@ -41,10 +41,6 @@ void host_status_port(const char* format, const char* port) {
 
 int cap(const LauncherModel* m, bool lan) { return launcher_model_netplay_room_max_players(m, lan ? 1 : 0); }
 
-bool address_usable(const char* a) {
-  return a[0] && std::strcmp(a, "Unavailable") != 0 && std::strcmp(a, "Detecting...") != 0;
-}
-
 // "Create Lobby" pressed with the prompt's fields valid.
 void create_lobby(LauncherModel* m) {
   const VantorLauncherCNetplayCallbacks* t = m->netplay_callbacks;
@@ -332,7 +328,7 @@ void draw_netplay_host_modal(LauncherModel* m, const LauncherTheme& th) {
   // 8.
   ImGui::SameLine();
   const bool ready = m->netplay_enabled && launcher_model_netplay_disc_ready(m);
-  const bool enabled = join_direct_port_ok(m->host_port) && address_usable(m->host_address) && ready;
+  const bool enabled = join_direct_port_ok(m->host_port) && np_address_known(m->host_address) && ready;
   if (button("Create Lobby", ImVec2(150, 0), enabled)) create_lobby(m);
   if (!ready && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("%s", launcher_model_netplay_disc_text(m, "Mount the supported .cue dump for netplay."));

@@ -37,8 +37,13 @@ void np_join_selected(LauncherModel* model);
 // size rule for that kind of room).
 void np_note_joined_room(LauncherModel* model, const char* room_id, int room_size);
 void np_refresh_host_ip(LauncherModel* model);
+// True for a real address: not empty and not one of the texts the address
+// fields show while none is known ("Detecting...", "Unavailable").
+bool np_address_known(const char* address);
 // The network settings file, "saves/netplay/network settings" below the
-// current directory: lobby_url=, preferred_ip=, preferred_port=.
+// current directory: lobby_url=, preferred_ip=, preferred_port=. Only a
+// known address is stored as preferred_ip (empty when there is none), and a
+// stored placeholder text is never read back as one.
 void np_save_network_settings(const LauncherModel* model);
 // Reads the file into the model; false when it does not open.
 bool np_load_network_settings(LauncherModel* model);

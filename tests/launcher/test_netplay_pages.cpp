@@ -444,6 +444,46 @@ TEST_F(NetplayPages, SettingsFileKeys) {
   EXPECT_EQ(settings_file(), "lobby_url=kept\npreferred_ip=10.0.0.9\npreferred_port=8000\n");
 }
 
+TEST_F(NetplayPages, AnAddressPlaceholderIsNeverStored) {
+  std::filesystem::create_directories(folders_.work.at("saves/netplay"));
+  struct Case {
+    const char* preferred;
+    const char* host;
+    const char* stored;
+  } cases[] = {
+      {"", "10.0.0.5", "10.0.0.5"},          {"10.0.0.9", "Unavailable", "10.0.0.9"},
+      {"Unavailable", "10.0.0.5", "10.0.0.5"}, {"", "Unavailable", ""},
+      {"", "Detecting...", ""},              {"Detecting...", "Unavailable", ""},
+  };
+  for (const Case& c : cases) {
+    copy_str(m_->preferred_address, sizeof m_->preferred_address, c.preferred);
+    copy_str(m_->host_address, sizeof m_->host_address, c.host);
+    np_save_network_settings(m_.get());
+    EXPECT_EQ(settings_file(), std::string("lobby_url=\npreferred_ip=") + c.stored + "\npreferred_port=7777\n")
+        << c.preferred << " / " << c.host;
+  }
+  // A placeholder in the file (an older build stored one) is not an address.
+  for (const char* stored : {"Unavailable", "Detecting..."}) {
+    folders_.work.put("saves/netplay/network settings", std::string("preferred_ip=") + stored + "\n");
+    copy_str(m_->host_address, sizeof m_->host_address, "10.0.0.5");
+    m_->preferred_address[0] = 0;
+    ASSERT_TRUE(np_load_network_settings(m_.get()));
+    EXPECT_STREQ(m_->host_address, "10.0.0.5") << stored;
+    EXPECT_STREQ(m_->preferred_address, "") << stored;
+  }
+  // The page with no address to be found, then the prompt's Save.
+  np_.with_server();
+  std::filesystem::remove_all(folders_.work.at("saves"));
+  m_->net_mode = 2;
+  open_page(LauncherView::netplay);
+  frame();
+  ASSERT_STREQ(m_->host_address, "Unavailable");
+  m_->network_settings_open = 1;
+  copy_str(m_->lobby_url, sizeof m_->lobby_url, "new.example");
+  press("Network Settings", "Save");
+  EXPECT_EQ(settings_file(), "lobby_url=new.example\npreferred_ip=\npreferred_port=7777\n");
+}
+
 TEST_F(NetplayPages, NetworkSettingsPrompt) {
   np_.with_server();
   np_.table.get_lobby_url = [](void*) { return "layer.example"; };
