@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "launcher/cards/card_manager.h"
 #include "launcher/shell/model_actions.h"
@@ -226,10 +227,14 @@ void draw_memcard_slot(LauncherModel* m, const LauncherTheme& th, int slot) {
   ImGui::SetCursorScreenPos(ImVec2(p0.x, top));
   ImGui::Dummy(ImVec2(std::max(15 * cell + 56, 0.0f), std::max(cell, 0.0f)));
 
-  // 6. "Browse" and "New", at the tile's bottom when it fills its column.
+  // 6. "Browse" and "New", at the tile's bottom when it fills its column (above
+  // the slot's message, when there is one).
   const float gap = th.space_sm;
   const ImVec2 button((A - gap) / 2, 32);
-  ImGui::Dummy(ImVec2(0, g_save_fill_h ? std::max(ImGui::GetContentRegionAvail().y - 32, 16.0f) : 16.0f));
+  const char* message = slot <= 1 ? m->card_message[s] : "";
+  const float message_h = message[0] ? st.ItemSpacing.y + ImGui::CalcTextSize(message, nullptr, false, A).y : 0.0f;
+  ImGui::Dummy(ImVec2(
+      0, g_save_fill_h ? std::max(ImGui::GetContentRegionAvail().y - 32 - message_h, 16.0f) : 16.0f));
   if (ImGui::Button("Browse", button))
     ui_pick_file(m, "Select memory card image", {"*.mcd", "*.mcr", "*.mc"}, "PS1 memory card (.mcd .mcr .mc)",
                  [m, slot](const char* path) { memcard_browse_done(m, slot, path); });
@@ -240,12 +245,20 @@ void draw_memcard_slot(LauncherModel* m, const LauncherTheme& th, int slot) {
     request.title = "Create new memory card";
     request.filters = {"*.mcd", "*.mcr", "*.mc"};
     request.filter_label = "PS1 memory card (.mcd)";
+    request.never_replace = true;  // the card is created exclusively
     request.done = [m, slot](const char* path) { memcard_new_done(m, slot, path); };
     ui_pick(m, std::move(request));
   }
 
-  // 7.
+  // 7. The slot's message, at full strength whether or not the slot is on.
   ImGui::PopStyleVar();
+  if (message[0]) {
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(th.warning));
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + A);
+    ImGui::TextUnformatted(message);
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+  }
   ImGui::PopID();
 }
 
@@ -253,6 +266,7 @@ void memcard_browse_done(LauncherModel* m, int slot, const char* path) {
   if (!path || slot < 0 || slot > 1) return;
   copy_str(m->settings.memcard_paths[slot], sizeof m->settings.memcard_paths[slot], path);
   m->card_created[slot] = 0;
+  m->card_message[slot][0] = 0;
   lm_inspect_memcard(m, slot);
 }
 
@@ -260,12 +274,26 @@ void memcard_new_done(LauncherModel* m, int slot, const char* path) {
   if (!path || !path[0] || slot < 0 || slot > 1) return;
   char why[160];
   if (!memcard_create_file(path, why, sizeof why)) {
-    std::snprintf(m->status_text, sizeof m->status_text, "Could not create memory card %s: %s", path, why);
+    const int err = errno;
     std::fprintf(stderr, "[launcher] could not create memory card %s: %s\n", path, why);
+    // The tile names the file by its name; the log line has the whole path.
+    const char* name = path;
+    for (const char* c = path; *c; ++c)
+      if (*c == '/') name = c + 1;
+    if (!*name) name = path;
+    std::string text = err == EEXIST ? std::string(name) +
+                                           " already exists, and an existing file is never replaced. Choose a new name."
+                                     : "Could not create memory card " + std::string(name) + ": " + why;
+    // Too long for the field: cut at a character boundary.
+    size_t keep = std::min(text.size(), sizeof m->card_message[slot] - 1);
+    while (keep > 0 && keep < text.size() && (uint8_t(text[keep]) & 0xC0) == 0x80) --keep;
+    std::memcpy(m->card_message[slot], text.data(), keep);
+    m->card_message[slot][keep] = 0;
     return;
   }
   copy_str(m->settings.memcard_paths[slot], sizeof m->settings.memcard_paths[slot], path);
   m->card_created[slot] = 0;
+  m->card_message[slot][0] = 0;
   lm_inspect_memcard(m, slot);
   m->card_created[slot] = 1;
 }
@@ -301,6 +329,7 @@ std::vector<uint8_t> memcard_formatted_image() {
 bool memcard_create_file(const char* path, char* why, size_t why_size) {
   auto fail = [&](const char* what, int err) {
     if (why && why_size) std::snprintf(why, why_size, "%s: %s", what, std::strerror(err));
+    errno = err;
     return false;
   };
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -21,8 +21,9 @@ void draw_memcard_slot(LauncherModel* model, const LauncherTheme& theme, int slo
 // slot's card and is inspected.
 void memcard_browse_done(LauncherModel* model, int slot, const char* path);
 // The completion of "New": a formatted card is created at `path` (null or
-// empty: cancelled) and becomes the slot's card. A failure leaves the slot
-// as it was and says why in the model's status text.
+// empty: cancelled) and becomes the slot's card, clearing the slot's message.
+// A failure leaves the slot as it was and says why in the slot's message
+// (card_message), which the tile shows; an existing file is never replaced.
 void memcard_new_done(LauncherModel* model, int slot, const char* path);
 
 // A formatted, empty memory-card image of kMemcardImageSize bytes.
@@ -30,5 +31,5 @@ inline constexpr size_t kMemcardImageSize = 131072;
 std::vector<uint8_t> memcard_formatted_image();
 // Creates `path` exclusively (never over an existing file) holding a new
 // formatted image, flushed to disk. On any failure the file is removed again,
-// so no partial image stays, and `why` says what failed.
+// so no partial image stays, `why` says what failed and errno holds its code.
 bool memcard_create_file(const char* path, char* why, size_t why_size);

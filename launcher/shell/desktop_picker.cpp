@@ -344,6 +344,7 @@ struct PickArgs {
   const char* start;
   char* out;
   size_t out_size;
+  bool confirm_overwrite = true;  // save: zenity asks before replacing a file
 };
 
 int run_zenity(const PickArgs& a) {
@@ -364,7 +365,7 @@ int run_zenity(const PickArgs& a) {
   }
   if (a.mode == 1) {
     argv[n++] = "--save";
-    argv[n++] = "--confirm-overwrite";
+    if (a.confirm_overwrite) argv[n++] = "--confirm-overwrite";
   }
   char patterns[256];
   linux_append_patterns(patterns, a.patterns, a.count);
@@ -430,8 +431,10 @@ int linux_pick_open_kdialog(const char* title, const char* const* patterns, int 
   return clear_and_run(run_kdialog, {0, title, patterns, count, label, nullptr, out, out_size});
 }
 
-int linux_pick_save_zenity(const char* title, const char* const* patterns, int count, const char* label) {
-  return clear_and_run(run_zenity, {1, title, patterns, count, label, nullptr, g_pick_buf, sizeof g_pick_buf});
+int linux_pick_save_zenity(const char* title, const char* const* patterns, int count, const char* label,
+                           bool confirm_overwrite) {
+  return clear_and_run(run_zenity,
+                       {1, title, patterns, count, label, nullptr, g_pick_buf, sizeof g_pick_buf, confirm_overwrite});
 }
 
 int linux_pick_save_kdialog(const char* title, const char* const* patterns, int count, const char* label) {
@@ -457,8 +460,9 @@ int linux_picker_order(const char* out[2]) {
   return n;
 }
 
-int linux_pick_save(const char* title, const char* const* patterns, int count, const char* label) {
-  return run_in_order({1, title, patterns, count, label, nullptr, g_pick_buf, sizeof g_pick_buf});
+int linux_pick_save(const char* title, const char* const* patterns, int count, const char* label,
+                    bool confirm_overwrite) {
+  return run_in_order({1, title, patterns, count, label, nullptr, g_pick_buf, sizeof g_pick_buf, confirm_overwrite});
 }
 
 int linux_pick_folder(const char* title, const char* start_folder) {

@@ -54,7 +54,10 @@ int linux_pick_open_zenity(const char* title, const char* const* patterns, int c
                            size_t out_size);
 int linux_pick_open_kdialog(const char* title, const char* const* patterns, int count, const char* label, char* out,
                             size_t out_size);
-int linux_pick_save_zenity(const char* title, const char* const* patterns, int count, const char* label);
+// `confirm_overwrite` false: zenity does not offer to replace an existing file
+// (for a file the caller creates exclusively, which refuses one).
+int linux_pick_save_zenity(const char* title, const char* const* patterns, int count, const char* label,
+                           bool confirm_overwrite = true);
 int linux_pick_save_kdialog(const char* title, const char* const* patterns, int count, const char* label);
 int linux_pick_folder_zenity(const char* title, const char* start_folder);
 int linux_pick_folder_kdialog(const char* title, const char* start_folder);
@@ -65,7 +68,8 @@ int linux_pick_folder_kdialog(const char* title, const char* start_folder);
 int linux_picker_order(const char* out[2]);
 // Save and folder dialogs through that order: the first result other than -1
 // ends the search. The path lands in g_pick_buf.
-int linux_pick_save(const char* title, const char* const* patterns, int count, const char* label);
+int linux_pick_save(const char* title, const char* const* patterns, int count, const char* label,
+                    bool confirm_overwrite = true);
 int linux_pick_folder(const char* title, const char* start_folder);
 
 // An open pick through that order, then the file-type check: a chosen file

@@ -143,6 +143,7 @@ struct LauncherModel {
   bool8 memcard_formatted[2];
   bool8 memcard_inspected[2];
   bool8 card_created[2];  // the slot's file was just created by the save panel's "New"
+  char card_message[2][256];  // why the slot's last "New" failed, shown at its tile; empty after a success
   LauncherDiscIdentifyFn disc_identify;
   LauncherSbiConvertFn sbi_convert;
   VantorCardServiceApi* card_service;

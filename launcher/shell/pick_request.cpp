@@ -66,7 +66,7 @@ void ui_pick(LauncherModel* model, PickRequest&& request) {
       break;
     case 1:
       g_pick_buf[0] = 0;
-      result = linux_pick_save(title, pattern_array, count, label);
+      result = linux_pick_save(title, pattern_array, count, label, !request.never_replace);
       break;
     case 2:
       g_pick_buf[0] = 0;
@@ -211,6 +211,7 @@ void open_builtin_picker(LauncherModel* model, PickRequest&& request) {
   g_picker.open = true;
   g_picker.mode = request.mode;
   g_picker.embedded = request.embedded;
+  g_picker.never_replace = request.never_replace;
   g_picker.filters = std::move(request.filters);
   g_picker.filter_label = std::move(request.filter_label);
   g_picker.done = std::move(request.done);
@@ -236,9 +237,10 @@ void open_builtin_picker(LauncherModel* model, PickRequest&& request) {
   } else {
     candidate = current_folder();
   }
-  // 5. A file preselects itself (not when choosing a folder) and opens its folder.
+  // 5. A file preselects itself (not when choosing a folder, nor as the target
+  // of a request that never replaces a file) and opens its folder.
   if (is_regular_file(candidate)) {
-    if (g_picker.mode != 2) copy_str(g_picker.name, sizeof g_picker.name, candidate.c_str());
+    if (g_picker.mode != 2 && !g_picker.never_replace) copy_str(g_picker.name, sizeof g_picker.name, candidate.c_str());
     candidate = fs::path(candidate).parent_path().string();
   }
   // 6. Anything that is not a folder: the current folder.

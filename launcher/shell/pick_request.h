@@ -25,6 +25,10 @@ struct PickRequest {
   std::string filter_label;
   std::string start_path;
   bool embedded = false;  // drawn inside the set-up wizard, not the frame's modal
+  // Save mode for a file the completion creates exclusively: an existing file
+  // is refused and never offered for replacement, and the browse starts
+  // without a file name.
+  bool never_replace = false;
   PickDone done;
 
   PickRequest() = default;
@@ -64,6 +68,7 @@ struct BuiltinPickerState {
   char name[1024] = {};
   char message[256] = {};
   bool overwrite_armed = false;
+  bool never_replace = false;  // from the request
   std::vector<std::string> filters;
   std::string filter_label;
   PickDone done;

@@ -60,6 +60,11 @@ void confirm_save(bool in_popup) {
     finish(in_popup, text.c_str());
     return;
   }
+  // A file created exclusively cannot replace the old one: no Overwrite offer.
+  if (g_picker.never_replace) {
+    builtin_picker_set_message("That file already exists, and an existing file is never replaced. Type a new name.");
+    return;
+  }
   g_picker.overwrite_armed = true;
   builtin_picker_set_message("That file already exists. Press Overwrite to replace it.");
 }

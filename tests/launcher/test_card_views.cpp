@@ -12,9 +12,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "drawn_text.h"
 #include "fake_card_service.h"
@@ -22,6 +24,7 @@
 #include "launcher/cards/card_manager.h"
 #include "launcher/cards/save_panel.h"
 #include "launcher/shell/pick_request.h"
+#include "launcher/views/file_browser.h"
 #include "launcher/views/frame.h"
 #include "launcher_test_util.h"
 
@@ -92,6 +95,22 @@ class CardViews : public ::testing::Test {
       if (w->Active && std::strncmp(own, part, std::strlen(part)) == 0) return w;
     }
     return nullptr;
+  }
+  // One frame of the built-in browser; `after` runs inside the same window.
+  void browser_frame(const std::function<void()>& after = {}) {
+    ui_.frame([&] {
+      if (g_picker.open) draw_builtin_rom_picker_contents(m_.get(), ui_.theme, false);
+      if (after) after();
+    });
+  }
+  // Presses one of the browser's buttons, the name field let go first.
+  void browser_press(const char* label) {
+    browser_frame();
+    browser_frame([&] {
+      ImGui::ClearActiveID();
+      ImGui::ActivateItem(ImGui::GetID(label));
+    });
+    browser_frame();
   }
   void open_manager() {
     m_->card_service = &table_;
@@ -316,7 +335,7 @@ TEST_F(CardViews, NewNeverTouchesAnExistingFileAndLeavesNoPartialOne) {
   EXPECT_EQ(dir_.get("kept.mcd"), "mine");
   EXPECT_STREQ(m_->settings.memcard_paths[0], "cards/a.mcd");
   EXPECT_FALSE(m_->card_created[0]);
-  EXPECT_NE(std::string(m_->status_text).find("Could not create memory card"), std::string::npos);
+  EXPECT_STREQ(m_->card_message[0], "kept.mcd already exists, and an existing file is never replaced. Choose a new name.");
 
   // A file-size limit below a card's size makes the write fail part-way.
   const std::string partial = dir_.at("partial.mcd");
@@ -336,6 +355,88 @@ TEST_F(CardViews, NewNeverTouchesAnExistingFileAndLeavesNoPartialOne) {
   EXPECT_FALSE(file_exists(partial)) << "no partial image stays";
 }
 
+// "New" against the disc's own file and against an existing card: the box
+// starts in the disc's folder without a file name, refuses an existing name
+// without offering to replace it, and a refused creation says why at the
+// slot's tile (also when the tile fills its column) until a later success.
+TEST_F(CardViews, NewNeverOffersAReplacementAndSaysWhyAtTheTile) {
+  std::filesystem::create_directories(dir_.at("discs"));
+  const std::string disc = dir_.put("discs/game.cue", "FILE \"game.bin\" BINARY\n");
+  const std::string card = dir_.put("discs/old.mcd", "old card");
+  copy_str(m_->rom_path, sizeof m_->rom_path, disc.c_str());
+  const char* const kRefused = "That file already exists, and an existing file is never replaced. Type a new name.";
+
+  press([&] { panel_body(700, 600); }, "mcp0", {0}, "New");
+  ASSERT_TRUE(g_picker.open);
+  EXPECT_TRUE(g_picker.never_replace);
+  EXPECT_STREQ(g_picker.folder, dir_.at("discs").c_str());
+  EXPECT_STREQ(g_picker.name, "") << "the disc's own path is never proposed";
+  for (const char* name : {"game.cue", "old.mcd"}) {
+    SCOPED_TRACE(name);
+    copy_str(g_picker.name, sizeof g_picker.name, name);
+    for (int attempt = 0; attempt < 2; ++attempt) {  // pressing again replaces nothing either
+      browser_press("Save here");
+      ASSERT_TRUE(g_picker.open);
+      EXPECT_FALSE(g_picker.overwrite_armed);
+      EXPECT_STREQ(g_picker.message, kRefused);
+    }
+    EXPECT_EQ(ui_.frame_text([&] { draw_builtin_rom_picker_contents(m_.get(), ui_.theme, false); }).find("Overwrite"),
+              std::string::npos);
+  }
+  builtin_picker_finish(nullptr);
+  EXPECT_STREQ(m_->settings.memcard_paths[0], "");
+
+  // A desktop dialog may still answer with an existing file: the exclusive
+  // creation refuses it and the tile says why.
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {"the disc's own file", disc,
+       "game.cue already exists, and an existing file is never replaced. Choose a new name."},
+      {"an existing card", card, "old.mcd already exists, and an existing file is never replaced. Choose a new name."},
+      {"a missing folder", dir_.at("gone/new.mcd"),
+       "Could not create memory card new.mcd: create: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memcard_new_done(m_.get(), 0, c.path.c_str());
+    EXPECT_STREQ(m_->card_message[0], c.message);
+    EXPECT_STREQ(m_->status_text, "") << "nothing under the game panel";
+    EXPECT_STREQ(m_->settings.memcard_paths[0], "");
+    for (const bool fill : {false, true}) {
+      for (int i = 0; i < 4; ++i) {  // content-fitted regions settle over frames
+        g_save_fill_h = fill;
+        panel(700, 420);
+      }
+      DrawnText drawn;
+      drawn.read();
+      const std::vector<DrawnGlyph> glyphs = drawn.find(c.message);
+      ASSERT_FALSE(glyphs.empty()) << "fill " << fill;
+      EXPECT_EQ(drawn.colour(c.message), DrawnText::u32(ui_.theme.warning));
+      const ImGuiWindow* tile = window("mcp0");
+      ASSERT_NE(tile, nullptr);
+      for (const DrawnGlyph& g : glyphs)  // inside what the tile shows
+        ASSERT_TRUE(tile->InnerClipRect.Contains(g.pos))
+            << "fill " << fill << ": glyph at " << g.pos.x << ", " << g.pos.y << " outside the tile's "
+            << tile->InnerClipRect.Min.x << ".." << tile->InnerClipRect.Max.x << ", " << tile->InnerClipRect.Min.y
+            << ".." << tile->InnerClipRect.Max.y;
+    }
+  }
+  EXPECT_EQ(dir_.get("discs/game.cue"), "FILE \"game.bin\" BINARY\n");
+  EXPECT_EQ(dir_.get("discs/old.mcd"), "old card");
+
+  // A later success clears it: a new card, or a card picked with "Browse".
+  memcard_new_done(m_.get(), 0, dir_.at("discs/fresh.mcd").c_str());
+  EXPECT_STREQ(m_->card_message[0], "");
+  EXPECT_STREQ(m_->settings.memcard_paths[0], dir_.at("discs/fresh.mcd").c_str());
+  EXPECT_EQ(panel().find("never replaced"), std::string::npos);
+  memcard_new_done(m_.get(), 0, card.c_str());
+  ASSERT_STRNE(m_->card_message[0], "");
+  memcard_browse_done(m_.get(), 0, card.c_str());
+  EXPECT_STREQ(m_->card_message[0], "");
+}
 
 // The manager window over a scripted card service.
 class CardWindow : public CardViews {

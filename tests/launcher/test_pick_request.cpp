@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +91,15 @@ TEST_F(FakePickers, DesktopAnswersAtOnce) {
     EXPECT_EQ(rec.calls, c.calls) << c.body;
     EXPECT_FALSE(g_picker.open) << c.body;
     EXPECT_FALSE(g_native_picker_failed) << c.body;
+  }
+  // A save that never replaces a file does not have zenity offer a replacement.
+  for (const bool never_replace : {false, true}) {
+    fake("zenity", "echo /cards/new.mcd");
+    PickRequest r = request(1, "", {"*.mcd"}, "", "", nullptr);
+    r.never_replace = never_replace;
+    ui_pick(nullptr, std::move(r));
+    const std::vector<std::string> a = args("zenity");
+    EXPECT_EQ(std::find(a.begin(), a.end(), "--confirm-overwrite") == a.end(), never_replace);
   }
   // A mode the dialogs do not know counts as a failure.
   Recorder rec;
@@ -253,11 +263,15 @@ TEST_F(FakePickers, BrowserStartFolder) {
     std::string start, rom_path, appimage;
     const char* home;
     std::string folder, name;
+    bool never_replace = false;
   } cases[] = {
       {"start file, open", 0, game, "", "", nullptr, scratch_.at("roms"), game},
       {"start file, folder mode", 2, game, "", "", nullptr, scratch_.at("roms"), ""},
       {"start folder", 1, scratch_.at("opt"), game, "", nullptr, scratch_.at("opt"), ""},
       {"content file", 0, scratch_.at("nope"), game, "", nullptr, scratch_.at("roms"), game},
+      {"content file, save", 1, "", game, "", nullptr, scratch_.at("roms"), game},
+      {"content file, save never replacing", 1, "", game, "", nullptr, scratch_.at("roms"), "", true},
+      {"start file, save never replacing", 1, game, "", "", nullptr, scratch_.at("roms"), "", true},
       {"appimage folder", 0, "", "", scratch_.at("opt/app/Tool.AppImage"), nullptr, scratch_.at("opt/app"), ""},
       {"home", 0, "", scratch_.at("roms"), scratch_.at("none/Tool.AppImage"), "HOME", scratch_.at("opt"), ""},
       {"missing home", 0, scratch_.at("nope"), "", "", "missing", cwd, ""},
@@ -271,6 +285,7 @@ TEST_F(FakePickers, BrowserStartFolder) {
     PickRequest r;
     r.mode = c.mode;
     r.start_path = c.start;
+    r.never_replace = c.never_replace;
     open_builtin_picker(model.get(), std::move(r));
     EXPECT_TRUE(g_picker.open) << c.what;
     EXPECT_TRUE(g_picker.focus_name) << c.what;
