@@ -174,7 +174,7 @@ int gen_write_player(const char* path, int player, std::string* why_out) {
   if (binds_read_lines(path, &lines, &why) == IniRead::kUnreadable) {
     std::fprintf(stderr, "[launcher] %s cannot be read (%s); left as it is, player %d's bindings not written\n", path,
                  why.c_str(), player + 1);
-    why = "it cannot be read (" + why + "); left as it is";
+    why = "it cannot be read: " + why + "; left as it is";
     return 0;
   }
   why.clear();
