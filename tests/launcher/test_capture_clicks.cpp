@@ -285,6 +285,18 @@ TEST_F(CaptureClicks, ThePressTheCaptureTookStaysAwayUntilReleased) {
   EXPECT_EQ(io.MouseWheel, 0.0f);
   EXPECT_EQ(io.InputQueueCharacters.Size, 0);
   EXPECT_TRUE(gate_.pad_blocked(m_.get()));
+
+  // A controller button the capture took keeps gamepad navigation off until
+  // it is released, also after the capture has ended.
+  SDL_Event pad{};
+  pad.type = SDL_CONTROLLERBUTTONDOWN;
+  pad.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+  EXPECT_TRUE(gate_.offer(m_.get(), pad));
+  m_->capture_hotkey = 0;
+  EXPECT_TRUE(gate_.pad_blocked(m_.get()));
+  pad.type = SDL_CONTROLLERBUTTONUP;
+  EXPECT_FALSE(gate_.offer(m_.get(), pad));
+  EXPECT_FALSE(gate_.pad_blocked(m_.get()));
 }
 
 }  // namespace
