@@ -12,6 +12,7 @@
 
 #include "game/qd2_actors.h"
 #include "game/qd2_game.h"
+#include "game/qd2_race60.h"
 #include "game/qd2_video.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
@@ -251,7 +252,10 @@ void qd2_frame_pre_at(uint64_t frame) {
       ((uint32_t(gbus_peek16(gram::vint_target)) << 16) | gbus_peek16(gram::vint_target_low)) & 0xFFFFFF;
   const bool live = (handler == kQd2RaceVint || handler == kQd2RaceVint2P) && qd2_ram16(gram::race_fade_state) == 0 &&
                     !(qd2_ram16(gram::race_phase) & 0x8000) && qd2_ram16(gram::two_player_flag) == 0;
-  if (live && !v.race_live) v.race60_latch = s_race60 != 0;  // held for the whole race
+  if (live && !v.race_live) {
+    v.race60_latch = s_race60 != 0;  // held for the whole race
+    if (v.race60_latch) qd2_race60_prepare();  // normally made long before; does nothing then
+  }
   const int present = live ? v.race60_latch : 0;
   v.race_live = live ? 1 : 0;
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/qd2_game.h"
+#include "game/qd2_race60.h"
 #include "game/qd2_video.h"
 #include "runner/menu.h"
 #include "runtime/host_file.h"
@@ -402,5 +403,7 @@ int qd2_options_runtime_set(const char* key, int v) {
   if (o.kind == QD2_OPT_CHOICE && (v < 0 || v >= o.choice_count)) return 0;
   *o.value = v;
   if (o.apply) o.apply(v);
+  // Switched on during play: the picture ring is made now, before the next race.
+  if (o.value == &s_race60 && v) qd2_race60_prepare();
   return 1;
 }

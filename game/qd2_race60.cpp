@@ -3,6 +3,7 @@
 // per-line blend of the two pictures around that point.
 #include "game/qd2_race60.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "runtime/machine.h"
 #include "runtime/vdp_capture.h"
 #include "runtime/vdp_render.h"
+#include "state/engine_work.h"
 
 // The runner marks a frame presented later than half a period; a game-only
 // link (tests) has no runner and no overdue frames.
@@ -37,7 +39,7 @@ static_assert(sizeof(Qd2Picture) == 224 * sizeof(DuravurVdp) + 224 * 12 + 224 * 
 static constexpr size_t kChunk = 4096;  // 16 VRAM chunks per record
 
 Qd2Race60 g_qd2_race60 = {};
-static Qd2Picture* s_pictures;  // kQd2PictureCount, allocated on first use
+static Qd2Picture* s_pictures;  // kQd2PictureCount; set once the ring is ready (main thread)
 static DuravurMachine* s_view;  // scratch machine holding the synthesized line's VDP record
 static FILE* s_road_audit;
 static CapturedRow s_filtered_raster;
@@ -273,11 +275,67 @@ void qd2_race60_mix_scene(const ActorScene& base, const ActorScene& other, int n
 
 // ---------------------------------------------------------------- ring
 
-static int ensure_ring() {
+// The ring (about 117 MB) is made before a race needs it, on an engine worker
+// where one exists: allocated zero-filled and every page written once, so that
+// no presented frame pays for the allocation or for the first touch of a
+// picture. The worker publishes it with a release store of the state; the
+// main thread takes the pointers over once it sees kQd2RingReady. It is never
+// freed.
+static std::atomic<int> s_ring_state{kQd2RingIdle};
+static Qd2Picture* s_made_pictures;  // written by the preparing job before kQd2RingReady
+static DuravurMachine* s_made_view;
+static DuravurWorker* s_ring_worker;
+
+static void touch_pages(void* p, size_t bytes) {
+  volatile uint8_t* b = static_cast<volatile uint8_t*>(p);
+  for (size_t i = 0; i < bytes; i += 4096) b[i] = 0;
+  if (bytes) b[bytes - 1] = 0;
+}
+
+static void prepare_ring_job(void*) {
+  const size_t bytes = size_t(kQd2PictureCount) * sizeof(Qd2Picture);
+  Qd2Picture* pictures = static_cast<Qd2Picture*>(std::calloc(kQd2PictureCount, sizeof(Qd2Picture)));
+  DuravurMachine* view = static_cast<DuravurMachine*>(std::calloc(1, sizeof(DuravurMachine)));
+  if (!pictures || !view) {
+    std::free(pictures);
+    std::free(view);
+    std::fprintf(stderr, "[qd2] 60 fps races: cannot allocate the picture ring (%zu MB); races are drawn at the "
+                 "stock rate\n", bytes >> 20);
+    s_ring_state.store(kQd2RingFailed, std::memory_order_release);
+    return;
+  }
+  touch_pages(pictures, bytes);
+  touch_pages(view, sizeof(DuravurMachine));
+  s_made_pictures = pictures;
+  s_made_view = view;
+  s_ring_state.store(kQd2RingReady, std::memory_order_release);
+}
+
+void qd2_race60_prepare() {
+  const int state = s_ring_state.load(std::memory_order_acquire);
+  if (state == kQd2RingPreparing || state == kQd2RingReady) return;
+  s_ring_state.store(kQd2RingPreparing, std::memory_order_relaxed);
+  if (!s_ring_worker) s_ring_worker = duravur_worker_create();
+  if (s_ring_worker)
+    duravur_worker_submit(s_ring_worker, prepare_ring_job, nullptr);
+  else
+    prepare_ring_job(nullptr);  // one CPU: made here and now
+}
+
+int qd2_race60_ring_state() { return s_ring_state.load(std::memory_order_acquire); }
+
+// 1 once the ring is ready, taking the worker's pointers over (main thread).
+static int ring_ready() {
   if (s_pictures) return 1;
-  s_pictures = static_cast<Qd2Picture*>(std::calloc(kQd2PictureCount, sizeof(Qd2Picture)));
-  if (!s_view) s_view = static_cast<DuravurMachine*>(std::calloc(1, sizeof(DuravurMachine)));
-  return s_pictures && s_view;
+  if (s_ring_state.load(std::memory_order_acquire) != kQd2RingReady) return 0;
+  s_view = s_made_view;
+  s_pictures = s_made_pictures;
+  return 1;
+}
+
+int qd2_race60_wait_ring() {
+  duravur_worker_wait_idle(s_ring_worker);
+  return ring_ready();
 }
 
 void qd2_race60_close_road_audit() {
@@ -357,7 +415,13 @@ static void frame_setup(DuravurMachine* machine, int native_w) {
   r.from_picture = r.to_picture = -1;
   qd2_race60_close_road_audit();
   if (!g_qd2_video.race60) return;
-  if (s_frame_overdue || native_w != 256 || !qd2_race_raster(machine, native_w, 1) || !ensure_ring()) return;
+  if (s_frame_overdue || native_w != 256 || !qd2_race_raster(machine, native_w, 1)) return;
+  if (!ring_ready()) {
+    // Nobody asked for the ring before this race frame: ask now and draw
+    // plainly until it is there (the frame never makes it itself).
+    if (s_ring_state.load(std::memory_order_acquire) == kQd2RingIdle) qd2_race60_prepare();
+    return;
+  }
   const uint64_t frame = g_qd2_video.present_frame;
   const uint32_t key = mem32(kPictureKeyAddress);
   if (key != r.picture_key || !s_pictures[r.picture_index].in_use) {

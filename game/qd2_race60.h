@@ -70,6 +70,17 @@ void qd2_race60_mix_scene(const ActorScene& base, const ActorScene& other, int n
 // Slot 3 of the video hooks: presents one line (plain, captured or synthesized).
 void qd2_race60_scanline(DuravurMachine* machine, int line, const uint32_t* native_row, int native_w, uint32_t* dst,
                          int dst_w);
+// The picture ring is made ahead of the race frames that use it: asked for
+// when the option is on at the game's start, when it is switched on, and at
+// the latest when a race with the option on is entered. Making it runs on an
+// engine worker where one exists (here otherwise) and allocates and writes
+// every page of the ring. Main thread only; asking again while it is being
+// made or is ready does nothing; after a failure it tries again.
+enum Qd2RingState { kQd2RingIdle, kQd2RingPreparing, kQd2RingReady, kQd2RingFailed };
+void qd2_race60_prepare();
+int qd2_race60_ring_state();
+// Waits for a preparation under way; 1 when the ring is ready.
+int qd2_race60_wait_ring();
 // Every picture unused; closes the road audit file.
 void qd2_race60_invalidate();
 void qd2_race60_close_road_audit();

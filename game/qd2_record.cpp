@@ -11,6 +11,7 @@
 
 #include "game/game_records.h"
 #include "game/qd2_game.h"
+#include "game/qd2_race60.h"
 #include "game/qd2_video.h"
 #include "guest/dispatch_table.h"
 #include "runtime/bus.h"
@@ -204,7 +205,10 @@ void qd2_entry_overrides() {
   audio_set_gain_targets(qd2_volume_gain(s_musicvol), qd2_volume_gain(s_sfxvol));
   if (audio_live_sources() == 0) audio_request_snap_gains();
   g_qd2_video.race60_latch = s_race60 != 0;
-  if (g_qd2_video.race60_latch) std::fputs("[qd2] race presentation: 60 fps option on\n", stderr);
+  if (g_qd2_video.race60_latch) {
+    std::fputs("[qd2] race presentation: 60 fps option on\n", stderr);
+    qd2_race60_prepare();  // the picture ring is ready long before the first race
+  }
 }
 
 void qd2_vblank() { vantor_call_addr(gram::vint_trampoline); }

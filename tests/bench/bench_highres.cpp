@@ -5,9 +5,11 @@
 // with a new race picture every third frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "game/qd2_race60.h"
 #include "tests/game/highres_scene_fixture.h"
 
 namespace {
@@ -75,20 +77,69 @@ void BM_FrameBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameBuild)->ArgsProduct({{2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
-// 60 fps presentation (range(0) = scale, range(1) = 0 off, 1 on): a new race
+// The race state of frame `frame` (counted from the race's start): a new race
 // picture every third frame with the road scrolled.
+void race_picture(uint64_t frame) {
+  const uint32_t step = uint32_t(frame / 3);
+  const uint32_t key = 0x00FF0000u + step;  // hint_table_ptr: a new picture when it changes
+  g_ram[0x231E] = uint8_t(key >> 24), g_ram[0x231F] = uint8_t(key >> 16);
+  g_ram[0x2320] = uint8_t(key >> 8), g_ram[0x2321] = uint8_t(key);
+  for (int line = hrs::kHorizon; line < hrs::kBlackFrom; ++line)
+    ws::vram16(ws::kHscroll + uint32_t(line) * 4 + 2, uint16_t(hrs::road_centre(line) + int(step % 8)));
+}
+
+// The picture ring as a session with the option on has it before its first
+// race: asked for at the game's start and made while the game boots.
+void session_start_with_race60() {
+  qd2_race60_prepare();
+  qd2_race60_wait_ring();
+}
+
+// The first 30 presented frames of a race with the 60 fps presentation on, as
+// the first race of a session meets them (one iteration; the figures are those
+// of a fresh process when no other benchmark here has used the ring before).
+// Counters: the first frame, the worst frame and the 30 together, in ms.
+void BM_Race60FirstFrames(benchmark::State& state) {
+  set_up(1);
+  session_start_with_race60();
+  hrs::Presented p;
+  hrs::present(p, 500);  // the row width and buffers of a race frame settle outside the race
+  constexpr uint64_t kRaceStart = 600;  // ten seconds into the session
+  double first = 0, worst = 0, total = 0;
+  for (auto _ : state) {
+    g_qd2_video.race60 = 1;
+    qd2_video_invalidate_pictures();
+    first = worst = total = 0;
+    for (uint64_t f = 0; f < 30; ++f) {
+      race_picture(f);
+      const auto t0 = std::chrono::steady_clock::now();
+      hrs::present(p, kRaceStart + f, false);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      benchmark::DoNotOptimize(p.buf.data());
+      if (f == 0) first = ms;
+      worst = ms > worst ? ms : worst;
+      total += ms;
+    }
+    state.SetIterationTime(total / 1000.0);
+    g_qd2_video.race60 = 0;
+  }
+  state.counters["first_ms"] = first;
+  state.counters["worst_ms"] = worst;
+  state.counters["total_ms"] = total;
+  hrs::settings(1);
+}
+BENCHMARK(BM_Race60FirstFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 60 fps presentation in steady state (range(0) = scale, range(1) = 0 off,
+// 1 on): a new race picture every third frame with the road scrolled.
 void BM_Race60Frame(benchmark::State& state) {
   set_up(int(state.range(0)));
+  if (state.range(1)) session_start_with_race60();
   g_qd2_video.race60 = int(state.range(1));
   hrs::Presented p;
   uint64_t frame = 0;
   for (auto _ : state) {
-    const uint32_t step = uint32_t(frame / 3);
-    const uint32_t key = 0x00FF0000u + step;  // hint_table_ptr: a new picture when it changes
-    g_ram[0x231E] = uint8_t(key >> 24), g_ram[0x231F] = uint8_t(key >> 16);
-    g_ram[0x2320] = uint8_t(key >> 8), g_ram[0x2321] = uint8_t(key);
-    for (int line = hrs::kHorizon; line < hrs::kBlackFrom; ++line)
-      ws::vram16(ws::kHscroll + uint32_t(line) * 4 + 2, uint16_t(hrs::road_centre(line) + int(step % 8)));
+    race_picture(frame);
     hrs::present(p, frame++, false);
     benchmark::DoNotOptimize(p.buf.data());
   }

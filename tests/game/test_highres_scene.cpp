@@ -233,6 +233,8 @@ TEST_F(HighresScene, RoadEdgesAreSmoothAtThreeTimes) {
 TEST_F(HighresScene, SixtyFpsFramesAreRebuiltToo) {
   settings(3);
   build_scene();
+  qd2_race60_prepare();  // as at the start of a session with the option on
+  ASSERT_TRUE(qd2_race60_wait_ring());
   g_qd2_video.race60 = 1;
   Presented p;
   const uint64_t before = g_qd2_race60.synthesized_lines;

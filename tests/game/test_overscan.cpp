@@ -13,24 +13,6 @@
 
 namespace {
 
-// Runs one test of this program in a fresh process with extra environment
-// variables (standard output discarded); its exit status, -1 when it did not
-// exit normally.
-int run_child_test(const char* filter, std::initializer_list<std::pair<const char*, const char*>> env) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    for (const auto& [name, value] : env) setenv(name, value, 1);
-    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
-    const std::string arg = std::string("--gtest_filter=") + filter;
-    execl("/proc/self/exe", "test_game", arg.c_str(), (char*)nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 using namespace ws;
 
 class Overscan : public ::testing::Test {

@@ -4,10 +4,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "game/qd2_actors.h"
 #include "game/qd2_race60.h"
+#include "guest/guest_ram.h"
+#include "runtime/video_hooks.h"
+#include "state/engine_work.h"
 #include "test_widescreen_fixture.h"
 
 namespace {
@@ -104,6 +109,8 @@ class Race60 : public ::testing::Test {
     ws::reset_video();
     ws::build_race_screen();
     qd2_video_reset();
+    qd2_race60_prepare();  // as at the start of a session with the option on
+    ASSERT_TRUE(qd2_race60_wait_ring());
     g_qd2_video.race60 = 1;
     unsetenv("QD2_ROAD_AUDIT_DIR");
   }
@@ -314,6 +321,140 @@ TEST_F(Race60, UnwritableRoadAuditDirectoryEndsWithStatus1) {
         for (uint64_t f = 0; f < 6; ++f) frame(f);
       },
       ::testing::ExitedWithCode(1), "nonexistent-qd2-road-dir");
+}
+
+// ---------------------------------------------------------------- the ring before the race
+
+// Resident memory of this process, in bytes.
+long long resident_bytes() {
+  std::ifstream in("/proc/self/status");
+  std::string word;
+  while (in >> word)
+    if (word == "VmRSS:") {
+      long long kb = 0;
+      in >> kb;
+      return kb * 1024;
+    }
+  return -1;
+}
+
+// The VDP records of the eight pictures: the bulk of the ring.
+constexpr long long kRingBytes = (long long)kQd2PictureCount * 224 * (long long)sizeof(DuravurVdp);
+
+// A one-player race as the frame-start hook sees it, over the race screen.
+void race_on_screen() {
+  ws::reset_video();
+  ws::build_race_screen();
+  qd2_video_reset();
+  qd2_ram_write16(gram::vint_target, 0x0000);
+  qd2_ram_write16(gram::vint_target_low, kQd2RaceVintLow);
+  qd2_ram_write16(gram::race_fade_state, 0);
+  qd2_ram_write16(gram::race_phase, 0);
+  qd2_ram_write16(gram::two_player_flag, 0);
+}
+
+// Frame `f` of the race starts and its line 0 is presented: 1 when that line
+// went into the picture ring.
+int race_frame_captures(uint64_t f) {
+  qd2_frame_pre_at(f);
+  uint32_t row[kGvdpMaxRow];
+  ws::native_row(0, row);
+  std::vector<uint32_t> out(400);
+  qd2_video.scanline(&g_machine, 0, row, 256, out.data(), 400);
+  return g_qd2_race60.capture_picture;
+}
+
+// The ring is made once in a process and never freed, so each case runs in a
+// fresh copy of this program (Race60RingChild.Case) and checks itself there.
+struct RingCase {
+  const char* name;
+  void (*run)();
+};
+const RingCase kRingCases[] = {
+    {"option on at the game's start: made (every page resident) before the first race, whose first frame "
+     "captures",
+     [] {
+       race_on_screen();
+       s_race60 = 1;
+       const long long before = resident_bytes();
+       qd2_entry_overrides();
+       EXPECT_NE(qd2_race60_ring_state(), kQd2RingIdle);
+       ASSERT_TRUE(qd2_race60_wait_ring());
+       EXPECT_GE(resident_bytes() - before, kRingBytes);
+       EXPECT_EQ(race_frame_captures(600), 1);
+     }},
+    {"option off at the game's start: nothing allocated, races plain",
+     [] {
+       race_on_screen();
+       s_race60 = 0;
+       const long long before = resident_bytes();
+       qd2_entry_overrides();
+       EXPECT_EQ(race_frame_captures(600), 0);
+       EXPECT_EQ(qd2_race60_ring_state(), kQd2RingIdle);
+       EXPECT_FALSE(qd2_race60_wait_ring());
+       EXPECT_LT(resident_bytes() - before, kRingBytes / 8);
+     }},
+    {"switched on from the menu during play: asked for at once",
+     [] {
+       race_on_screen();
+       s_race60 = 0;
+       qd2_entry_overrides();
+       ASSERT_EQ(qd2_options_runtime_set("mods.race60.enabled", 1), 1);
+       EXPECT_NE(qd2_race60_ring_state(), kQd2RingIdle);
+       EXPECT_TRUE(qd2_race60_wait_ring());
+       EXPECT_EQ(race_frame_captures(600), 1);
+     }},
+    {"a race entered with the option on and the ring never asked for: asked for at the race's start, before "
+     "its first line",
+     [] {
+       race_on_screen();
+       s_race60 = 0;
+       qd2_entry_overrides();
+       s_race60 = 1;
+       qd2_frame_pre_at(600);
+       EXPECT_EQ(g_qd2_video.race60, 1);
+       EXPECT_NE(qd2_race60_ring_state(), kQd2RingIdle);
+       EXPECT_TRUE(qd2_race60_wait_ring());
+     }},
+    {"a race frame that finds no ring draws plainly and asks for it; it never makes it itself",
+     [] {
+       race_on_screen();
+       g_qd2_video.present_frame = 600;
+       g_qd2_video.race60 = 1;  // presented at 60 fps without the frame-start hook
+       uint32_t row[kGvdpMaxRow];
+       ws::native_row(0, row);
+       std::vector<uint32_t> out(400);
+       qd2_video.scanline(&g_machine, 0, row, 256, out.data(), 400);
+       EXPECT_EQ(g_qd2_race60.capture_picture, 0);
+       EXPECT_NE(qd2_race60_ring_state(), kQd2RingIdle);
+       EXPECT_TRUE(qd2_race60_wait_ring());
+       g_qd2_video.present_frame = 601;
+       qd2_video.scanline(&g_machine, 0, row, 256, out.data(), 400);
+       EXPECT_EQ(g_qd2_race60.capture_picture, 1);
+     }},
+    {"one CPU: made at the game's start on the main thread",
+     [] {
+       g_duravur_cpu_count_override = 1;
+       race_on_screen();
+       s_race60 = 1;
+       qd2_entry_overrides();
+       EXPECT_EQ(qd2_race60_ring_state(), kQd2RingReady);
+       EXPECT_EQ(race_frame_captures(600), 1);
+     }},
+};
+
+TEST(Race60Ring, IsMadeBeforeTheRaceThatNeedsIt) {
+  for (size_t i = 0; i < std::size(kRingCases); ++i) {
+    const std::string index = std::to_string(i);
+    EXPECT_EQ(ws::run_child_test("Race60RingChild.Case", {{"QD2_TEST_RING_CASE", index.c_str()}}), 0)
+        << kRingCases[i].name;
+  }
+}
+
+TEST(Race60RingChild, Case) {
+  const char* c = std::getenv("QD2_TEST_RING_CASE");
+  if (!c) GTEST_SKIP() << "runs as a case of Race60Ring";
+  kRingCases[std::atoi(c)].run();
 }
 
 }  // namespace

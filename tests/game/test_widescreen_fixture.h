@@ -5,15 +5,20 @@
 // the committed pictures.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/qd2_game.h"
@@ -33,6 +38,24 @@ inline constexpr uint32_t kSprites = 0xBC00;     // reg 5 = $5E
 // 12 window bar, 13 HUD yellow, 14 HUD white, 15 car.
 inline constexpr uint16_t kCram[16] = {0x0E86, 0x0E64, 0x0EA8, 0x0642, 0x0EEE, 0x04A2, 0x0282, 0x0666,
                                        0x0EEE, 0x000E, 0x0EEE, 0x0000, 0x0420, 0x00EE, 0x0EEE, 0x002E};
+
+// Runs one test of this program in a fresh process with extra environment
+// variables (standard output discarded); its exit status, -1 when it did not
+// exit normally.
+inline int run_child_test(const char* filter, std::initializer_list<std::pair<const char*, const char*>> env) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    for (const auto& [name, value] : env) setenv(name, value, 1);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
+    const std::string arg = std::string("--gtest_filter=") + filter;
+    execl("/proc/self/exe", "test_game", arg.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 inline void vram16(uint32_t a, uint16_t v) {
   g_machine.vdp.vram[a & 0xFFFF] = uint8_t(v >> 8);
