@@ -1,6 +1,7 @@
 // Throughput of the memory hot paths: translated code's work-RAM word reads
 // and writes (the whole access path, inside a line slice), and the bus's
-// work-RAM and ROM words, VDP data-port words and a 68000-to-VRAM DMA.
+// work-RAM and ROM words, VDP data-port words and 68000-to-VRAM DMAs (from
+// work RAM, and word by word through the bus).
 #include <benchmark/benchmark.h>
 
 #include "runtime/bus.h"
@@ -111,20 +112,41 @@ void BM_VdpDataPort(benchmark::State& st) {
 }
 BENCHMARK(BM_VdpDataPort);
 
-// One DMA of 4,096 words from work RAM to VRAM per iteration.
-void BM_DmaRamToVram(benchmark::State& st) {
+// One DMA of 4,096 words to VRAM address 0 per iteration from the source
+// `source` (even): DMA on, increment 2, length $1000, source registers
+// 21-23 = source >> 1.
+void dma_to_vram(benchmark::State& st, uint32_t source) {
   duravur_machine_power_on();
   DuravurBus* bus = &g_machine.bus;
-  const uint16_t regs[] = {0x8114, 0x8F02, 0x9300, 0x9410, 0x9500, 0x9600, 0x977F};
+  const uint32_t s = source >> 1;
+  const uint16_t regs[] = {0x8114, 0x8F02, 0x9300, 0x9410, uint16_t(0x9500 | (s & 0xFF)),
+                           uint16_t(0x9600 | ((s >> 8) & 0xFF)), uint16_t(0x9700 | ((s >> 16) & 0x7F))};
   for (uint16_t r : regs) gbus_write16(bus, 0xC00004, r);
+  for (uint32_t i = 0; i < 8192; ++i) g_ram[i] = uint8_t(i * 7 + 1);
   for (auto _ : st) {
     gbus_write16(bus, 0xC00004, 0x4000);
     gbus_write16(bus, 0xC00004, 0x0080);
     g_audio_cycle_counter = 0;
   }
+  // The words must have come from the source (a bench of the wrong source
+  // would time another path).
+  for (uint32_t i = 0; i < 8192; i += 2)
+    if (uint16_t(g_machine.vdp.vram[i] << 8 | g_machine.vdp.vram[i + 1]) != gbus_peek16(source + i)) {
+      st.SkipWithError("VRAM does not hold the source's words");
+      break;
+    }
   st.SetItemsProcessed(int64_t(st.iterations()) * 4096);
 }
+
+// From work RAM at $FF0000, as the game's uploads are: one block copy.
+void BM_DmaRamToVram(benchmark::State& st) { dma_to_vram(st, 0xFF0000); }
 BENCHMARK(BM_DmaRamToVram);
+
+// From $FE0000, which the bus maps to nothing plain: every word is read
+// through the bus one by one (the path of a source with side effects, such as
+// cartridge RAM or the ports).
+void BM_DmaBusWordsToVram(benchmark::State& st) { dma_to_vram(st, 0xFE0000); }
+BENCHMARK(BM_DmaBusWordsToVram);
 
 }  // namespace
 
