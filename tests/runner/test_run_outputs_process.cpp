@@ -57,7 +57,7 @@ class RunOutputs : public ::testing::Test {
     env["DURAVUR_USER_DIR"] = dir.path();
     env["DURAVUR_FORCE_INTERP"] = "1";
     std::filesystem::copy_file(kCart_basic_path, dump());
-    write_file(settings(), "[audio]\nvolume = 80\n");
+    write_file(settings(), "[meta]\nsettings_version = 2\n\n[audio]\nvolume = 80\n");  // nothing to migrate
   }
 
   std::string dump() const { return dir.file("basic.bin"); }
@@ -159,9 +159,9 @@ TEST_F(RunOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheWindowO
        "is the same file as the settings file " + s},
       {"--framelog names the input script", {"--framelog", script, "--input-script", script}, {}, script,
        "[startup] the frame log " + script + " is the same file as the input script " + script},
-      {"the yield log names the dump", {"--max-frames", "2"}, {{"DURAVUR_YIELD_LOG", d}}, d,
+      {"the yield log names the dump", {}, {{"DURAVUR_YIELD_LOG", d}}, d,
        "[startup] the yield log " + d + " is the same file as the cartridge dump"},
-      {"the present trace names settings.ini", {"--max-frames", "2"}, {{"DURAVUR_PRESENT_TRACE", s}}, s,
+      {"the present trace names settings.ini", {}, {{"DURAVUR_PRESENT_TRACE", s}}, s,
        "[startup] the present trace " + s + " is the same file as the settings file"},
       {"--wav and --framelog name one new file", {"--wav", twice, "--framelog", twice}, {}, "",
        "[startup] the frame log " + twice + " is the same file as the WAV capture " + twice +
@@ -172,7 +172,9 @@ TEST_F(RunOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheWindowO
     auto saved = env;
     for (auto& [k, v] : c.env) env[k] = v;
     const std::string before = c.kept.empty() ? "" : read_file(c.kept);
-    ChildEnd r = run(c.args);
+    std::vector<std::string> args = {"--max-frames", "2"};  // a run that is not refused ends soon
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildEnd r = run(args);
     env = saved;
     ASSERT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.status, 1) << r.err;
@@ -208,9 +210,9 @@ TEST_F(RunOutputs, AnOutputThatCannotBeWrittenStopsTheRunAtStart) {
        "[startup] cannot write the frame log " + missing + "/f.log: No such file or directory\n"},
       {"--exec-coverage-out into a missing folder", {"--exec-coverage-out", missing + "/c.txt"}, {},
        "[startup] cannot write the execution coverage file " + missing + "/c.txt: No such file or directory\n"},
-      {"the yield log into a missing folder", {"--max-frames", "2"}, {{"DURAVUR_YIELD_LOG", missing + "/y.log"}},
+      {"the yield log into a missing folder", {}, {{"DURAVUR_YIELD_LOG", missing + "/y.log"}},
        "[startup] cannot write the yield log " + missing + "/y.log: No such file or directory\n"},
-      {"the present trace into a missing folder", {"--max-frames", "2"},
+      {"the present trace into a missing folder", {},
        {{"DURAVUR_PRESENT_TRACE", missing + "/t.csv"}},
        "[startup] cannot write the present trace " + missing + "/t.csv: No such file or directory\n"},
       {"--mem-write-log into a missing folder", {"--mem-write-log", missing + "/m.log"}, {},
@@ -222,7 +224,9 @@ TEST_F(RunOutputs, AnOutputThatCannotBeWrittenStopsTheRunAtStart) {
     SCOPED_TRACE(c.what);
     auto saved = env;
     for (auto& [k, v] : c.env) env[k] = v;
-    ChildEnd r = run(c.args);
+    std::vector<std::string> args = {"--max-frames", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildEnd r = run(args);
     env = saved;
     ASSERT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.status, 1) << r.err;
