@@ -1,6 +1,8 @@
 // settings.ini reader and writer, defaults, and the last-ROM file.
 #include "runner/app_config.h"
 
+#include <SDL_gamecontroller.h>
+#include <SDL_scancode.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,8 +21,15 @@
 AppConfig g_app_config;
 InputMap g_input_map;
 
+static_assert(kKeyScancodeLimit == SDL_NUM_SCANCODES);
+static_assert(kPadButtonLimit == SDL_CONTROLLER_BUTTON_MAX);
+static_assert(kPadAxisLimit == SDL_CONTROLLER_AXIS_MAX);
+
 static int s_settings_version;
 static int s_migrated;
+// Values the last load refused or brought into range: the file does not hold
+// what is in use until it is written back.
+static int s_corrected;
 // Why the last load could not read an existing file ("" when it could): such
 // a file is never replaced, so a save does not turn it into defaults.
 static char s_load_error[192];
@@ -116,7 +125,7 @@ static bool parse_int(const char* s, int32_t* out) {
 int app_config_parse_pad(const char* text, PadBinding* out) {
   if (!std::strncmp(text, "button:", 7)) {
     int32_t n;
-    if (!parse_int(text + 7, &n)) return 0;
+    if (!parse_int(text + 7, &n) || n < 0 || n >= kPadButtonLimit) return 0;
     *out = PadBinding{kPadButton, n, 0};
     return 1;
   }
@@ -126,9 +135,11 @@ int app_config_parse_pad(const char* text, PadBinding* out) {
     size_t colon = num.find(':');
     if (colon != std::string::npos) num.resize(colon);
     int32_t n;
-    if (!parse_int(num.c_str(), &n)) return 0;
-    const char* last = std::strrchr(text, ':');
-    *out = PadBinding{kPadAxis, n, last[1] == '-' ? -1 : 1};
+    if (!parse_int(num.c_str(), &n) || n < 0 || n >= kPadAxisLimit) return 0;
+    // The side, when given, is "+" or "-" and nothing more.
+    const char* side = colon == std::string::npos ? nullptr : text + 5 + colon + 1;
+    if (side && std::strcmp(side, "+") && std::strcmp(side, "-")) return 0;
+    *out = PadBinding{kPadAxis, n, side && *side == '-' ? -1 : 1};
     return 1;
   }
   *out = PadBinding{kPadNone, 0, 0};
@@ -183,6 +194,7 @@ struct LoadContext {
 static bool number_or_report(const LoadContext& ctx, const std::string& key, const std::string& value,
                              int32_t* out) {
   if (parse_int(value.c_str(), out)) return true;
+  s_corrected = 1;
   std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not a number; value unchanged\n", ctx.path, ctx.line,
                key.c_str(), value.c_str());
   return false;
@@ -192,10 +204,23 @@ static bool number_or_report(const LoadContext& ctx, const std::string& key, con
 // it (and written back so): the file, line, key and the value used are named.
 static int32_t clamp_or_report(const LoadContext& ctx, const std::string& key, int32_t n, int32_t lo, int32_t hi) {
   const int32_t used = n < lo ? lo : n > hi ? hi : n;
-  if (used != n)
+  if (used != n) {
+    s_corrected = 1;
     std::fprintf(stderr, "[config] %s:%d: %s = %d is outside %d..%d; using %d\n", ctx.path, ctx.line, key.c_str(), n,
                  lo, hi, used);
+  }
   return used;
+}
+
+// A value the setting does not offer is replaced by its default: the file,
+// line, key, the offered values and the value used are named.
+static int32_t choice_or_report(const LoadContext& ctx, const std::string& key, const std::string& value, bool ok,
+                                int32_t n, const char* offered, int32_t fallback) {
+  if (ok) return n;
+  s_corrected = 1;
+  std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not one of %s; using %d\n", ctx.path, ctx.line, key.c_str(),
+               value.c_str(), offered, fallback);
+  return fallback;
 }
 
 static void apply_key(const LoadContext& ctx, int section, const std::string& key, const std::string& value) {
@@ -203,6 +228,9 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
   int32_t n = 0;
   auto num = [&](void) { return number_or_report(ctx, key, value, &n); };
   auto in = [&](int32_t lo, int32_t hi) { return clamp_or_report(ctx, key, n, lo, hi); };
+  auto one_of = [&](bool ok, const char* offered, int32_t fallback) {
+    return choice_or_report(ctx, key, value, ok, n, offered, fallback);
+  };
   switch (section) {
     case kSecMeta:
       if (key == "settings_version" && num()) s_settings_version = n;
@@ -219,16 +247,18 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
       } else if (key == "fullscreen") {
         if (num()) c.fullscreen = in(0, 2);
       } else if (key == "internal_scale") {
-        if (num()) c.internal_scale = n >= 1 && n <= 64 ? n : 1;
+        if (num()) c.internal_scale = one_of(n >= 1 && n <= 64, "1..64", 1);
       } else if (key == "presentation_rate") {
-        if (num()) c.presentation_rate = n == 120 || n == 144 || n == -1 ? n : 0;
+        if (num()) c.presentation_rate = one_of(n == 120 || n == 144 || n == -1 || n == 0, "0, 120, 144, -1", 0);
       }
       return;
     case kSecAudio:
       if (key == "volume") {
         if (num()) c.volume = in(0, 100);
       } else if (key == "frequency") {
-        if (num()) c.frequency = n == 32000 || n == 32040 || n == 44100 || n == 48000 ? n : 48000;
+        if (num())
+          c.frequency =
+              one_of(n == 32000 || n == 32040 || n == 44100 || n == 48000, "32000, 32040, 44100, 48000", 48000);
       } else if (key == "bypass_filter") {
         if (num()) c.bypass_filter = n == 1;
       }
@@ -249,8 +279,8 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
       if (key == "enabled") {
         if (num()) c.custom_widescreen = n == 1;
       } else if (key == "aspect") {
-        int a = app_config_aspect_index(value.c_str());
-        c.custom_aspect = a < 0 ? 0 : a;
+        n = app_config_aspect_index(value.c_str());
+        c.custom_aspect = one_of(n >= 0, "fit, adaptive, 16:9, 21:9, 32:9 (0 is fit)", 0);
       }
       return;
     case kSecDiagnostics:
@@ -272,10 +302,20 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
     for (int i = 0; i < kGenButtonCount; ++i) {
       if (button != kGenKeyName[i]) continue;
       if (key[0] == 'k') {
-        if (num()) b.key[i] = n;
+        if (!num()) break;
+        if (n >= 0 && n < kKeyScancodeLimit) {
+          b.key[i] = n;
+        } else {
+          s_corrected = 1;
+          std::fprintf(stderr, "[config] %s:%d: %s = %d is not a key scancode (0..%d); value unchanged\n", ctx.path,
+                       ctx.line, key.c_str(), n, kKeyScancodeLimit - 1);
+        }
       } else if (!app_config_parse_pad(value.c_str(), &b.pad[i])) {
-        std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not a valid binding; value unchanged\n", ctx.path,
-                     ctx.line, key.c_str(), value.c_str());
+        s_corrected = 1;
+        std::fprintf(stderr,
+                     "[config] %s:%d: %s = \"%s\" is not a valid binding (button:0..%d, axis:0..%d with :+ or :-, "
+                     "or none); value unchanged\n",
+                     ctx.path, ctx.line, key.c_str(), value.c_str(), kPadButtonLimit - 1, kPadAxisLimit - 1);
       }
       break;
     }
@@ -284,6 +324,7 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
 
 int app_config_load(const char* path) {
   s_migrated = 0;
+  s_corrected = 0;
   s_settings_version = 0;
   s_load_error[0] = 0;
   if (!path) return 0;
@@ -344,6 +385,7 @@ int app_config_load(const char* path) {
 const char* app_config_load_error() { return s_load_error[0] ? s_load_error : nullptr; }
 
 int app_config_migrated() { return s_migrated; }
+int app_config_corrected() { return s_corrected; }
 int app_config_settings_version() { return s_settings_version; }
 
 // ---------------------------------------------------------------------------
@@ -453,19 +495,11 @@ char* app_config_render(const char* old_content, size_t old_len, size_t* out_len
 static int read_existing(const char* path, std::string* content, bool* exists, char* err, size_t err_size) {
   *exists = false;
   content->clear();
-  struct stat st;
-  if (stat(path, &st) != 0) {
-    if (errno == ENOENT) return 1;
-    std::snprintf(err, err_size, "%s", std::strerror(errno));
-    return 0;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    std::snprintf(err, err_size, "not a regular file");
-    return 0;
-  }
-  FILE* f = std::fopen(path, "rb");
+  char why[160];
+  FILE* f = duravur_open_regular_file(path, why, sizeof why);
   if (!f) {
-    std::snprintf(err, err_size, "%s", std::strerror(errno));
+    if (errno == ENOENT) return 1;
+    std::snprintf(err, err_size, "%s", why);
     return 0;
   }
   char buf[16384];

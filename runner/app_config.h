@@ -82,8 +82,15 @@ void input_map_set_defaults(InputMap* map);
 int app_config_aspect_index(const char* text);
 // Name of a custom_aspect value; "fit" outside 0..3.
 const char* app_config_aspect_name(int index);
+// Bounds of what a binding can name: SDL scancodes, game-controller buttons
+// and axes.
+inline constexpr int32_t kKeyScancodeLimit = 512;  // SDL_NUM_SCANCODES
+inline constexpr int32_t kPadButtonLimit = 21;     // SDL_CONTROLLER_BUTTON_MAX
+inline constexpr int32_t kPadAxisLimit = 6;        // SDL_CONTROLLER_AXIS_MAX
 // Binding text "button:N", "axis:N[:-|:+]" or anything else (none). Returns 0
-// for a number that does not parse; *out is then unchanged.
+// for a number that does not parse or is outside the buttons or axes a game
+// controller has, and for a side other than "+" or "-"; *out is then
+// unchanged.
 int app_config_parse_pad(const char* text, PadBinding* out);
 
 // 1 when the file was opened and read (only keys found are overwritten),
@@ -100,6 +107,10 @@ const char* app_config_load_error();
 // Whether the last load read a file older than kSettingsVersion, and the
 // version it named (0 when absent).
 int app_config_migrated();
+// Whether the last load refused a value or brought one into range (each said
+// on its own "[config]" line): start-up then writes the file back, so that
+// it holds the values in use.
+int app_config_corrected();
 int app_config_settings_version();
 // 1 when the file was replaced; 0 (with a message, the old file kept) when not.
 int app_config_save(const char* path);

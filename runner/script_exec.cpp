@@ -235,9 +235,11 @@ static const char* option_saved() {
 static const char* option_apply(const char* key, int value) {
   if (!key[0]) return "rejected";
   if (!std::strcmp(key, "audio.volume")) {
+    // The range settings.ini takes: a value outside it would be saved and
+    // then refused by the next start.
+    if (value < 0 || value > 100) return "rejected";
     g_app_config.volume = value;
-    int clamped = value < 0 ? 0 : value > 100 ? 100 : value;
-    if (g_script_services.set_master_volume) g_script_services.set_master_volume(clamped * 256 / 100);
+    if (g_script_services.set_master_volume) g_script_services.set_master_volume(value * 256 / 100);
     return option_saved();
   }
   if (g_script_services.option_set && g_script_services.option_set(key, value)) return option_saved();
@@ -362,7 +364,12 @@ static void run_directives(uint64_t now) {
       case kScriptOption: {
         const char* answer = option_apply(op.text, (int)op.b);
         std::fprintf(stderr, "[input_script] OPTION %s=%d at frame %llu (%s)\n", op.text, (int)op.b, frame, answer);
-        if (std::strcmp(answer, "ok") && std::strcmp(answer, "rejected"))
+        // A rejected option (unknown name, value out of range) did not do what
+        // the script asked, as a rejected LOAD_STATE did not.
+        if (!std::strcmp(answer, "rejected"))
+          directive_failed(op.line, "OPTION %s=%d was rejected: unknown option or value out of range", op.text,
+                           (int)op.b);
+        else if (std::strcmp(answer, "ok"))
           directive_failed(op.line, "OPTION %s=%d: settings.ini was not saved", op.text, (int)op.b);
         ++s_pc;
         break;

@@ -42,6 +42,7 @@
 #include "runtime/frame_audio.h"
 #include "runtime/game_record.h"
 #include "runtime/glue.h"
+#include "runtime/host_file.h"
 #include "runtime/mixer.h"
 #include "state/crash_report.h"
 #include "state/engine_work.h"
@@ -100,6 +101,36 @@ int runner_init_data_dir() {
   return 1;
 }
 
+int runner_make_data_dir() {
+  if (!s_data_dir[0]) return 1;
+  // Each folder of the path in turn, as `mkdir -p` does: a user who names a
+  // new folder gets it, and stores never fail later for want of it.
+  std::string dir = s_data_dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  for (size_t at = 1; at <= dir.size(); ++at) {
+    if (at < dir.size() && dir[at] != '/') continue;
+    const std::string part = dir.substr(0, at);
+    if (mkdir(part.c_str(), 0777) == 0 || errno == EEXIST) continue;
+    std::fprintf(stderr, "DURAVUR_USER_DIR %s: cannot create %s: %s\n", dir.c_str(), part.c_str(),
+                 std::strerror(errno));
+    return 0;
+  }
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) {
+    std::fprintf(stderr, "DURAVUR_USER_DIR %s: %s\n", dir.c_str(), std::strerror(errno));
+    return 0;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "DURAVUR_USER_DIR %s: not a directory\n", dir.c_str());
+    return 0;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    std::fprintf(stderr, "DURAVUR_USER_DIR %s: cannot write there: %s\n", dir.c_str(), std::strerror(errno));
+    return 0;
+  }
+  return 1;
+}
+
 const char* runner_exe_dir() { return s_exe_dir; }
 const char* runner_data_dir() { return s_data_dir; }
 
@@ -138,11 +169,16 @@ uint32_t runner_crc32(const uint8_t* data, size_t len) {
 
 int duravur_rom_matches_file(const char* path, uint32_t expected_crc, uint32_t expected_size) {
   if (!path || expected_crc == 0) return 0;
+  // Only a regular file is read: anything else among the candidates is not
+  // even opened, and one swapped for a FIFO meanwhile is never waited on.
   struct stat st;
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  if (expected_size != 0 && (uint64_t)st.st_size != expected_size) return 0;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = duravur_open_regular_file(path, nullptr, 0);
   if (!f) return 0;
+  if (fstat(fileno(f), &st) != 0 || (expected_size != 0 && (uint64_t)st.st_size != expected_size)) {
+    std::fclose(f);
+    return 0;
+  }
   uLong crc = crc32(0L, Z_NULL, 0);
   uint8_t buf[16384];
   uint64_t total = 0;
@@ -233,6 +269,7 @@ static FILE* open_dump(const char* path) {
 
 int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, uint32_t expected_size,
                     uint8_t** out, size_t* out_len) {
+  (void)title;  // every refusal names the file, which says more than the game's title
   *out = nullptr;
   *out_len = 0;
   FILE* f = open_dump(path);
@@ -240,7 +277,7 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (size < 1 || size > (long)kRomMaxFileSize) {
-    std::fprintf(stderr, "ROM size out of range: %ld bytes\n", size);
+    std::fprintf(stderr, "ROM size out of range: %ld bytes in %s\n", size, path);
     std::fclose(f);
     return 1;
   }
@@ -253,7 +290,7 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
   size_t got = std::fread(buf, 1, (size_t)size, f);
   std::fclose(f);
   if (got != (size_t)size) {
-    std::fputs("ROM read error\n", stderr);
+    std::fprintf(stderr, "ROM read error: %s\n", path);
     std::free(buf);
     return 1;
   }
@@ -261,7 +298,7 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
     std::fprintf(stderr,
                  "ROM identity mismatch for %s: size=%u, expected=%u. Refusing to execute address-specific "
                  "recompiled code.\n",
-                 title, (unsigned)size, (unsigned)expected_size);
+                 path, (unsigned)size, (unsigned)expected_size);
     std::free(buf);
     return 1;
   }
@@ -270,7 +307,7 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
     std::fprintf(stderr,
                  "ROM identity mismatch for %s: CRC32=%08X, expected=%08X. Refusing to execute address-specific "
                  "recompiled code.\n",
-                 title, crc, expected_crc);
+                 path, crc, expected_crc);
     if (expected_crc == 0) runner_say_no_identity();
     std::free(buf);
     return 1;
@@ -525,6 +562,9 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     runner_say_no_identity();
     return 1;
   }
+  // The data directory exists from here on (created when it did not), or the
+  // run stops: every file of the run would fail to be stored otherwise.
+  if (!runner_make_data_dir()) return 1;
 
   // 7. Paths.
   static char settings_path[kRunnerPathSize];
@@ -554,6 +594,10 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   app_config_set_defaults(&g_app_config, game.default_widescreen_mode);
   app_config_load(settings_path);
   bool migrated = app_config_migrated();
+  // Values the file holds that were refused or brought into range (each said
+  // on its own line) are written back in step 13, so the file holds what is used.
+  bool corrected = app_config_corrected();
+  const int32_t file_volume = g_app_config.volume;
   if (opts.volume >= 0) g_app_config.volume = opts.volume;
   if (game.options_load) game.options_load(settings_path);
   g_host_video.internal_scale = g_app_config.internal_scale;
@@ -562,9 +606,20 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // 9.
   print_input_ports();
 
+  // A dump named on the command line is read and checked first: a missing or
+  // wrong file is what the user needs to hear, whether or not a window could
+  // open. The launcher may still choose another one (read again in step 15).
+  uint8_t* dump = nullptr;
+  size_t dump_len = 0;
+  if (opts.rom_path) {
+    if (int status = runner_read_rom(opts.rom_path, title, game.rom_crc32, game.rom_size, &dump, &dump_len))
+      return status;
+  }
+
   // Launcher, pickers and the game window all need a display: without one,
   // say so before any of them.
   if (!runner_display_available()) {
+    std::free(dump);
     std::fputs("[video] no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the game window could not be "
                "seen. Run qd2 in a desktop session (SDL_VIDEODRIVER selects a video driver explicitly).\n",
                stderr);
@@ -604,7 +659,10 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
       std::snprintf(rom_buffer, sizeof rom_buffer, "%s", rom_path);
     else
       rom_cfg_read(last_rom_path, rom_buffer);
-    if (launcher(title, rom_buffer, &rom_path, settings_path, last_rom_path) == 1) return 0;
+    if (launcher(title, rom_buffer, &rom_path, settings_path, last_rom_path) == 1) {
+      std::free(dump);
+      return 0;
+    }
     if (rom_path && !*rom_path) rom_path = nullptr;
     // The launcher may have changed the scale and filter settings.
     g_host_video.internal_scale = g_app_config.internal_scale;
@@ -619,12 +677,21 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   }
   if (opts.fresh_evidence) runtime_evidence_set_fresh(true);
 
-  // 13. Migration write-back.
-  if (migrated) {
-    if (runner_save_settings(settings_path))
+  // 13. Write-back of a migrated or corrected file.
+  if (migrated || corrected) {
+    // --volume is for this run: the file keeps its own volume.
+    const int32_t run_volume = g_app_config.volume;
+    if (opts.volume >= 0 && run_volume == opts.volume) g_app_config.volume = file_volume;
+    const bool saved = runner_save_settings(settings_path);
+    g_app_config.volume = run_volume;
+    if (migrated && saved)
       std::fprintf(stderr, "[config] settings.ini migrated to version %d (diagnostics opt-in)\n", kSettingsVersion);
-    else
+    else if (migrated)
       std::fprintf(stderr, "[config] could not rewrite %s during migration\n", settings_path);
+    else if (saved)
+      std::fprintf(stderr, "[config] %s rewritten with the values in use\n", settings_path);
+    else
+      std::fprintf(stderr, "[config] could not rewrite %s with the values in use\n", settings_path);
   }
 
   // 14. Pickers.
@@ -635,13 +702,16 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   if (!rom_path) {
     std::fprintf(stderr, "Usage: %s <rom.bin>  (or install zenity/kdialog for a file picker)\n",
                  argc > 0 ? argv[0] : "qd2");
+    std::free(dump);
     return 1;
   }
 
-  // 15. Identity.
-  uint8_t* dump = nullptr;
-  size_t dump_len = 0;
-  if (int status = runner_read_rom(rom_path, title, game.rom_crc32, game.rom_size, &dump, &dump_len)) return status;
+  // 15. Identity (the command line's dump was checked before the display).
+  if (!dump || rom_path != opts.rom_path) {
+    std::free(dump);
+    dump = nullptr;
+    if (int status = runner_read_rom(rom_path, title, game.rom_crc32, game.rom_size, &dump, &dump_len)) return status;
+  }
   std::fprintf(stderr, "[ROM] %s: identity verified (CRC32 %08X)\n", rom_path, game.rom_crc32);
 
   // 16-17. Replay service: the recorded mods of a replay to play back

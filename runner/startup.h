@@ -25,6 +25,10 @@ void runner_init_exe_dir(const char* argv0);
 // DURAVUR_USER_DIR into the data directory; 0 (after the message) when it is
 // set but not absolute or too long.
 int runner_init_data_dir();
+// Creates the data directory with its parents when it does not exist yet.
+// 0 (after a message naming the folder and the reason) when it cannot be
+// created or is not a writable directory; 1 otherwise and without one.
+int runner_make_data_dir();
 const char* runner_exe_dir();
 const char* runner_data_dir();
 // Directory for runner files (data directory when set) followed by name, in a

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/cpu.h"
+#include "runtime/host_file.h"
 #include "runtime/m68k_access.h"
 
 namespace {
@@ -53,7 +54,8 @@ void crash_report_set_symbols(const CrashSymbol* symbols, size_t count) {
 int crash_report_symbol_count() { return int(s_symbols.size()); }
 
 int crash_report_load_symbols(const char* path) {
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
+  // A regular file only: a FIFO of that name must not hold up start-up.
+  FILE* f = path ? duravur_open_regular_file(path, nullptr, 0) : nullptr;
   if (!f) return -1;
   // The file opened: it replaces whatever table there was.
   s_symbols.clear();

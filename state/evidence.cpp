@@ -14,6 +14,7 @@
 #include <string>
 
 #include "runtime/game_record.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 #include "state/paths.h"
 
@@ -217,7 +218,7 @@ void rstrip(char* s) {
 
 void read_file(EvidenceFile* f, const char* path, ReadInfo* info) {
   clear_entries(f);
-  FILE* in = std::fopen(path, "r");
+  FILE* in = duravur_open_regular_file(path, nullptr, 0);  // never waits on a FIFO
   if (!in) return;
   info->exists = true;
   char line[1024];

@@ -14,6 +14,7 @@
 
 #include "launcher/mod_provider.h"
 #include "runtime/frame.h"
+#include "runtime/host_file.h"
 #include "state/evidence.h"
 #include "state/replay_writer.h"
 #include "state/slot_file.h"
@@ -313,7 +314,7 @@ void duravur_replay_end_frame() {
 
 void duravur_replay_file_loaded(const char* path) {
   bool ok = false;
-  if (FILE* f = path ? std::fopen(path, "rb") : nullptr) {
+  if (FILE* f = path ? duravur_open_regular_file(path, nullptr, 0) : nullptr) {
     if (std::fseek(f, 0, SEEK_END) == 0) {
       const long size = std::ftell(f);
       if (size >= 1 && uint64_t(size) <= kReplayAttachMax && std::fseek(f, 0, SEEK_SET) == 0) {

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "launcher/mod_provider.h"
 #include "runtime/game_record.h"
@@ -28,6 +30,7 @@
 
 namespace {
 
+constexpr std::string_view kReplayMagicWord = "DURAVURREPLAY ";
 constexpr const char* kBadReport = "missing, damaged, wrong-ROM or different-build report";
 constexpr const char* kBadSram = "invalid startup SRAM attachment";
 constexpr const char* kBadHistory = "invalid checkpoint history";
@@ -322,8 +325,8 @@ int replay_read_snapshot(FILE* stream, FILE* states, uint8_t** buffer, size_t* s
 
 int replay_read_startup_sram(const char* replay_path, uint8_t* sram, size_t sram_size, int* loaded) {
   std::string sav = std::string(replay_path) + ".sav";
-  FILE* log = std::fopen(replay_path, "rb");
-  FILE* states = std::fopen(sav.c_str(), "rb");
+  FILE* log = duravur_open_regular_file(replay_path, nullptr, 0);
+  FILE* states = duravur_open_regular_file(sav.c_str(), nullptr, 0);
   bool ok = log && states && duravur_replay_bounded_file(log, kReplayLogLimit) &&
             duravur_replay_bounded_file(states, kReplayAttachLimit);
   uint32_t flag = 0;
@@ -359,7 +362,9 @@ int duravur_replay_check_files(const char* replay_path, char* reason, size_t rea
   int last = -1, prev = -1;
   char buf[65536];
   size_t n;
+  std::string head;  // the first bytes, for the log's first line
   while ((n = std::fread(buf, 1, sizeof buf, log)) > 0) {
+    if (head.size() < kReplayMagicWord.size()) head.append(buf, std::min(n, kReplayMagicWord.size() - head.size()));
     for (size_t i = 0; i < n; ++i) {
       const int c = (unsigned char)buf[i];
       if (c == '\n') {
@@ -382,6 +387,13 @@ int duravur_replay_check_files(const char* replay_path, char* reason, size_t rea
   }
   if (size == 0) {
     std::snprintf(reason, reason_size, "empty log");
+    return 0;
+  }
+  // A file that does not begin like a replay log is not one at all,
+  // whatever its line ends look like. (Another version's log is a replay,
+  // refused by the header check as a different build's report.)
+  if (head.compare(0, kReplayMagicWord.size(), kReplayMagicWord) != 0) {
+    std::snprintf(reason, reason_size, "not a replay log: it does not begin with \"DURAVURREPLAY 1\"");
     return 0;
   }
   if (crlf_line) {
@@ -419,8 +431,12 @@ int duravur_replay_check_files(const char* replay_path, char* reason, size_t rea
 int replay_playback_mods(VantorLauncherCModProvider* p, const char* replay_path) {
   g_replay.playing = 1;
   const std::string name = std::string(replay_path) + ".mods.txt";
-  FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return 0;
+  char why[160];
+  FILE* f = duravur_open_regular_file(name.c_str(), why, sizeof why);  // never waits on a FIFO
+  if (!f) {
+    std::fprintf(stderr, "[feedback-replay] %s: %s\n", name.c_str(), why);
+    return 0;
+  }
   bool ok = true;
   if (p && p->feature_count && p->feature_get && p->feature_enable) {
     const int count = p->feature_count(p->user_data);
@@ -476,9 +492,11 @@ int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, 
     char reason[1400];
     if (!duravur_replay_check_files(g_replay.path, reason, sizeof reason)) return refuse(reason);
   }
-  g_replay.stream = std::fopen(g_replay.path, "rb");
+  // The files were checked above; opened again the same way, so that one
+  // swapped for a FIFO meanwhile is refused rather than waited on.
+  g_replay.stream = duravur_open_regular_file(g_replay.path, nullptr, 0);
   const std::string sav = std::string(g_replay.path) + ".sav";
-  g_replay.states = std::fopen(sav.c_str(), "rb");
+  g_replay.states = duravur_open_regular_file(sav.c_str(), nullptr, 0);
   if (!g_replay.stream || !g_replay.states || !duravur_replay_bounded_file(g_replay.stream, kReplayLogLimit) ||
       !duravur_replay_bounded_file(g_replay.states, kReplayAttachLimit) ||
       !check_header(g_replay.stream, rom_crc32, rom_size, true, nullptr))

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/game_record.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 #include "state/slot_file.h"
 #include "state/snapshot.h"
@@ -107,7 +108,7 @@ int duravur_thumb_write(const char* path, const uint32_t* thumb) {
 
 int duravur_thumb_read(const char* path, uint32_t* out) {
   static uint8_t s_file[kThumbFileSize];
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = duravur_open_regular_file(path, nullptr, 0);  // never waits on a FIFO
   if (!f) return 0;
   const size_t n = std::fread(s_file, 1, sizeof s_file, f);
   std::fclose(f);
@@ -125,7 +126,7 @@ void refresh_slots() {
   char path[sizeof L.dir + 64];
   for (int n = 0; n < kSlotCount; ++n) {
     duravur_local_states_slot_path(n + 1, false, path, sizeof path);
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = duravur_open_regular_file(path, nullptr, 0);
     L.slot_exists[n] = f ? 1 : 0;
     if (f) std::fclose(f);
     duravur_local_states_slot_path(n + 1, true, path, sizeof path);

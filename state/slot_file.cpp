@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -15,6 +16,7 @@
 #include "runtime/frame.h"
 #include "runtime/game_record.h"
 #include "runtime/glue.h"
+#include "runtime/host_file.h"
 #include "runtime/machine.h"
 #include "runtime/psg.h"
 #include "runtime/ym2612.h"
@@ -370,7 +372,11 @@ int runner_load_state_file(const char* path) {
   finish_request(0);  // a load drops a queued save
   const int slot = duravur_state_slot_number(resolved);
   int ok = 0;
-  FILE* f = std::strlen(resolved) < kStatePathMax ? std::fopen(resolved, "rb") : nullptr;
+  // Only a regular file is read: opening a FIFO would wait for a writer, and
+  // a device would never end.
+  char why[160] = "";
+  FILE* f = std::strlen(resolved) < kStatePathMax ? duravur_open_regular_file(resolved, why, sizeof why) : nullptr;
+  if (!f && errno != ENOENT && why[0]) std::fprintf(stderr, "[LOAD] %s: %s\n", resolved, why);
   if (f) {
     std::vector<uint8_t> image(kHostStateHeaderSize);
     HostStateHeader h;

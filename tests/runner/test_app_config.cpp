@@ -189,6 +189,66 @@ TEST_F(AppConfigTest, OutOfRangeNumbersAreClampedAndNamed) {
 }
 
 TEST_F(AppConfigTest, MalformedNumberIsReportedWithFileAndLineAndKeepsTheValue) {
+// Every value the reader refuses or replaces gets one line naming the file,
+// line and key, the load reports the file as corrected, and the file written
+// afterwards holds the value in use: read again, it says nothing more.
+TEST_F(AppConfigTest, RefusedValuesAreNamedAndWrittenBackAsUsed) {
+  const struct {
+    const char* text;
+    std::function<int32_t()> value;
+    int32_t used;
+    const char* message;  // after "<path>:"; null when the value is taken as it is
+  } cases[] = {
+      {"[input.p1]\nkey.Up = -5\n", [] { return g_input_map.port[0].key[0]; }, 82,
+       "2: key.Up = -5 is not a key scancode (0..511); value unchanged"},
+      {"[input.p2]\nkey.Mode = 512\n", [] { return g_input_map.port[1].key[11]; }, 56,
+       "2: key.Mode = 512 is not a key scancode (0..511); value unchanged"},
+      {"[input.p1]\nkey.Up = 511\n", [] { return g_input_map.port[0].key[0]; }, 511, nullptr},
+      {"[input.p1]\nkey.Up = 0\n", [] { return g_input_map.port[0].key[0]; }, 0, nullptr},
+      {"[input.p1]\npad.A = button:99999\n", [] { return g_input_map.port[0].pad[4].index; }, 1,
+       "2: pad.A = \"button:99999\" is not a valid binding (button:0..20, axis:0..5 with :+ or :-, or none); value "
+       "unchanged"},
+      {"[input.p1]\npad.B = axis:6:+\n", [] { return g_input_map.port[0].pad[5].kind; }, kPadButton,
+       "2: pad.B = \"axis:6:+\" is not a valid binding (button:0..20, axis:0..5 with :+ or :-, or none); value "
+       "unchanged"},
+      {"[input.p1]\npad.B = axis:5:-\n", [] { return g_input_map.port[0].pad[5].direction; }, -1, nullptr},
+      {"[input.p1]\npad.C = button:20\n", [] { return g_input_map.port[0].pad[6].index; }, 20, nullptr},
+      {"[input.p3]\ndeadzone = -7\n", [] { return g_input_map.port[2].deadzone; }, 0,
+       "2: deadzone = -7 is outside 0..100; using 0"},
+      {"[input.p3]\ndeadzone = 7x\n", [] { return g_input_map.port[2].deadzone; }, 25,
+       "2: deadzone = \"7x\" is not a number; value unchanged"},
+      {"[audio]\nfrequency = 22050\n", [] { return g_app_config.frequency; }, 48000,
+       "2: frequency = \"22050\" is not one of 32000, 32040, 44100, 48000; using 48000"},
+      {"[video]\ninternal_scale = 65\n", [] { return g_app_config.internal_scale; }, 1,
+       "2: internal_scale = \"65\" is not one of 1..64; using 1"},
+      {"[video]\npresentation_rate = 60\n", [] { return g_app_config.presentation_rate; }, 0,
+       "2: presentation_rate = \"60\" is not one of 0, 120, 144, -1; using 0"},
+      {"[video]\npresentation_rate = 144\n", [] { return g_app_config.presentation_rate; }, 144, nullptr},
+      {"[mods.widescreen]\naspect = 4:3\n", [] { return g_app_config.custom_aspect; }, 0,
+       "2: aspect = \"4:3\" is not one of fit, adaptive, 16:9, 21:9, 32:9 (0 is fit); using 0"},
+      {"[mods.widescreen]\naspect = 32:9\n", [] { return g_app_config.custom_aspect; }, 3, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    reset_settings();
+    write_file(path, c.text);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(app_config_load(path.c_str()), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.value(), c.used);
+    EXPECT_EQ(err, c.message ? "[config] " + path + ":" + c.message + "\n" : "");
+    EXPECT_EQ(app_config_corrected(), c.message ? 1 : 0);
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    reset_settings();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(app_config_load(path.c_str()), 1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.value(), c.used) << "written back as used";
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(app_config_corrected(), 0);
+  }
+}
+
   write_file(path, "[audio]\nvolume = 5x\nfrequency = \n");
   testing::internal::CaptureStderr();
   app_config_load(path.c_str());
@@ -288,6 +348,10 @@ TEST_F(AppConfigTest, PadTexts) {
       {"button:3", 1, kPadButton, 3, 0}, {"button", 1, kPadNone, 0, 0},  {"none", 1, kPadNone, 0, 0},
       {"button:", 0, 0, 0, 0},          {"button:x", 0, 0, 0, 0},        {"axis:5x", 0, 0, 0, 0},
   };
+      // Only the buttons and axes a game controller has, and only "+" or "-" as the side.
+      {"button:20", 1, kPadButton, 20, 0}, {"button:21", 0, 0, 0, 0},    {"button:-1", 0, 0, 0, 0},
+      {"button:99999", 0, 0, 0, 0},     {"axis:0:-", 1, kPadAxis, 0, -1}, {"axis:6", 0, 0, 0, 0},
+      {"axis:-1", 0, 0, 0, 0},          {"axis:5:x", 0, 0, 0, 0},        {"axis:5:", 0, 0, 0, 0},
   for (auto& c : cases) {
     PadBinding b{9, 9, 9};
     EXPECT_EQ(app_config_parse_pad(c.text, &b), c.ok) << c.text;

@@ -8,11 +8,15 @@
 // first waits 10 frames.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cart_basic.h"
@@ -84,6 +88,7 @@ TEST_F(ScriptCart, WrongValueExitsThreeWithTheCrashReport) {
 // cartridge has no state boundary) before the run ends, never dropped.
 TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
   mkdir(dir_.file("a-directory").c_str(), 0755);
+  ASSERT_EQ(mkfifo(dir_.file("state.fifo").c_str(), 0644), 0);  // opening it for reading would wait for a writer
   struct {
     const char* what;
     const char* script;
@@ -108,6 +113,14 @@ TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
         "[input_script] EXIT waits for the queued SAVE_STATE s.bin",
         "[SAVE] no resumable game boundary in 900 frames; previous state retained.",
         "[input_script] line 2: SAVE_STATE s.bin was not written", "the run ends with status 3"}},
+      {"LOAD_STATE of a FIFO", "WAIT 3\nLOAD_STATE state.fifo\nEXIT 0\n",
+       {"[LOAD] " + dir_.file("state.fifo") + ": not a regular file (a FIFO)",
+        "[LOAD] rejected: missing, damaged, incompatible build or configuration " + dir_.file("state.fifo"),
+        "[input_script] line 2: LOAD_STATE state.fifo was rejected", "the run ends with status 3"}},
+      {"OPTION the game does not know", "WAIT 3\nOPTION no.such.option 1\nEXIT 0\n",
+       {"[input_script] OPTION no.such.option=1 at frame 4 (rejected)",
+        "[input_script] line 2: OPTION no.such.option=1 was rejected: unknown option or value out of range",
+        "1 directive(s) failed (the first on line 2); the run ends with status 3"}},
       {"a failure and no EXIT", "WAIT 3\nLOAD_STATE missing.bin\n",
        {"[input_script] line 2: LOAD_STATE missing.bin was rejected", "[DONE] 30 frames completed",
         "the run ends with status 3"},
@@ -115,7 +128,24 @@ TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // A run still going after 60 seconds is taken to wait on the FIFO: it is
+    // released by a writer (so no program is left hanging) and the case fails.
+    std::atomic<bool> ended{false}, released{false};
+    std::thread watchdog([&] {
+      for (int tenth = 0; tenth < 600 && !ended; ++tenth) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      while (!ended) {
+        const int fd = open(dir_.file("state.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          released = true;
+          close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
     Result r = run(c.script, c.max_frames, {"--turbo"});
+    ended = true;
+    watchdog.join();
+    EXPECT_FALSE(released) << "the run waited on the FIFO";
     EXPECT_EQ(r.status, 3) << r.err;
     size_t at = 0;
     for (const std::string& line : c.say) {

@@ -76,11 +76,14 @@ TEST_F(Qd2Process, StartUpRefusalsFirstLineAndStatus) {
   write_file(roms.file("huge.bin"), "");
   ASSERT_EQ(truncate(roms.file("huge.bin").c_str(), 9 << 20), 0);
   write_file(roms.file("good.bin"), image);
+  write_file(roms.file("empty.bin"), "");
   ASSERT_EQ(mkfifo(roms.file("pipe.bin").c_str(), 0644), 0);
-  char crc_line[200];
+  // Every refusal of a dump names the file.
+  char crc_line[600];
   std::snprintf(crc_line, sizeof crc_line,
-                "ROM identity mismatch for Basic Test Cartridge: CRC32=%08X, expected=%08X. Refusing to execute "
+                "ROM identity mismatch for %s: CRC32=%08X, expected=%08X. Refusing to execute "
                 "address-specific recompiled code.",
+                roms.file("changed.bin").c_str(),
                 (unsigned)crc32(0, reinterpret_cast<const Bytef*>(changed.data()), (uInt)changed.size()),
                 (unsigned)kCart_basic_crc32);
   // A picker on PATH leaves a mark when it is run.
@@ -104,10 +107,19 @@ TEST_F(Qd2Process, StartUpRefusalsFirstLineAndStatus) {
       {"device", exe, {"/dev/zero"}, true,
        "[ROM] /dev/zero is not a regular file (a FIFO, device or socket), not a cartridge dump"},
       {"wrong size", exe, {roms.file("long.bin")}, true,
-       "ROM identity mismatch for Basic Test Cartridge: size=1048577, expected=1048576. Refusing to execute "
-       "address-specific recompiled code."},
-      {"too big to read", exe, {roms.file("huge.bin")}, true, "ROM size out of range: 9437184 bytes"},
+       "ROM identity mismatch for " + roms.file("long.bin") +
+           ": size=1048577, expected=1048576. Refusing to execute address-specific recompiled code."},
+      {"too big to read", exe, {roms.file("huge.bin")}, true,
+       "ROM size out of range: 9437184 bytes in " + roms.file("huge.bin")},
+      {"empty", exe, {roms.file("empty.bin")}, true, "ROM size out of range: 0 bytes in " + roms.file("empty.bin")},
       {"wrong CRC", exe, {roms.file("changed.bin")}, true, crc_line},
+      // A dump given on the command line is checked before the display: its
+      // fault is what the user hears, also without a display.
+      {"missing path, no display", exe, {roms.file("absent.bin")}, false,
+       "[ROM] cannot open " + roms.file("absent.bin") + ": No such file or directory"},
+      {"wrong CRC, no display", exe, {roms.file("changed.bin")}, false, crc_line},
+      {"empty, no display", exe, {roms.file("empty.bin")}, false,
+       "ROM size out of range: 0 bytes in " + roms.file("empty.bin")},
       {"no display", exe, {roms.file("good.bin"), "--max-frames", "1"}, false,
        "[video] no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the game window could not be seen. Run "
        "qd2 in a desktop session (SDL_VIDEODRIVER selects a video driver explicitly)."},
@@ -250,6 +262,74 @@ TEST_F(Qd2Process, VersionOneSettingsAreMigratedAtStartUp) {
   EXPECT_NE(file.find("window_scale = 3\n"), std::string::npos);
   EXPECT_NE(file.find("[mods.diagnostics]\nenabled = 0\n"), std::string::npos);
   EXPECT_EQ(file.substr(file.size() - game.size()), game);
+}
+
+// A data directory that does not exist yet is created with its parents, and
+// the run's files are stored there; one that cannot be created stops the run
+// at once with status 1, naming the folder and the reason.
+TEST_F(Qd2Process, MissingUserDirIsCreatedOrTheRunStops) {
+  write_file(roms.file("g.bin"), image);
+  write_file(dir.file("a-file"), "x");
+  struct {
+    const char* what;
+    std::string user_dir;
+    int status;
+    std::string message;  // the first line after nothing else; empty for a run that plays
+  } cases[] = {
+      {"missing, with missing parents", dir.file("new/deeper/data"), 0, ""},
+      {"missing, ending in a slash", dir.file("other") + "/", 0, ""},
+      {"existing", dir.file("new/deeper/data"), 0, ""},
+      {"below a regular file", dir.file("a-file/data"), 1,
+       "DURAVUR_USER_DIR " + dir.file("a-file/data") + ": cannot create " + dir.file("a-file/data") +
+           ": Not a directory\n"},
+      {"a regular file", dir.file("a-file"), 1, "DURAVUR_USER_DIR " + dir.file("a-file") + ": not a directory\n"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    env["DURAVUR_USER_DIR"] = c.user_dir;
+    // --debug stores the run's evidence in the data directory at the end.
+    Result r = run({roms.file("g.bin"), "--max-frames", "2", "--debug"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_TRUE(std::filesystem::is_directory(c.user_dir)) << r.err;
+      EXPECT_TRUE(has(r, "[DONE] 2 frames completed")) << r.err;
+      EXPECT_FALSE(has(r, "failed")) << r.err;
+      EXPECT_FALSE(std::filesystem::is_empty(c.user_dir)) << "the run's files are there";
+    } else {
+      EXPECT_EQ(r.err, c.message);
+    }
+  }
+  EXPECT_EQ(read_file(dir.file("a-file")), "x");
+}
+
+// Values settings.ini holds that the reader refuses or brings into range are
+// named, one line each, and start-up writes the file back with the values in
+// use (a --volume of this run is not stored).
+TEST_F(Qd2Process, RefusedSettingsAreWrittenBackAsUsed) {
+  std::string data = dir.file("data");
+  mkdir(data.c_str(), 0755);
+  env["DURAVUR_USER_DIR"] = data;
+  const std::string settings = data + "/settings.ini";
+  write_file(settings,
+             "[meta]\nsettings_version = 2\n[audio]\nvolume = 70\n[input.p1]\nkey.Up = -5\npad.A = button:99999\n"
+             "deadzone = -7\n[mods.racesound]\nmode = both\n");
+  write_file(roms.file("g.bin"), image);
+  Result r = run({roms.file("g.bin"), "--max-frames", "1", "--volume", "10"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const std::string& line :
+       {"[config] " + settings + ":6: key.Up = -5 is not a key scancode (0..511); value unchanged\n",
+        "[config] " + settings + ":7: pad.A = \"button:99999\" is not a valid binding",
+        "[config] " + settings + ":8: deadzone = -7 is outside 0..100; using 0\n",
+        "[config] " + settings + " rewritten with the values in use\n"})
+    EXPECT_TRUE(has(r, line)) << line << "\n" << r.err;
+  const std::string file = read_file(settings);
+  for (const char* held : {"volume = 70\n", "deadzone = 0\n", "key.Up = 82\n", "pad.A = button:1\n",
+                           "[mods.racesound]\n"})
+    EXPECT_NE(file.find(held), std::string::npos) << held << "\n" << file;
+  // Read again, the file holds nothing to refuse.
+  r = run({roms.file("g.bin"), "--max-frames", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(has(r, "[config]")) << r.err;
 }
 
 TEST_F(Qd2Process, UnreadableSettingsAreReportedAndStartUpGoesOn) {

@@ -276,6 +276,10 @@ TEST_F(ScriptExec, FailedRequestsFailTheRun) {
        "[input_script] line 1: DUMP_VRAM %s/no/v.bin was not written\n"},
       {"OPTION whose save failed", "OPTION audio.volume 40\nEXIT 0\n", [] { Recorder::settings_answer = 0; },
        "[input_script] line 1: OPTION audio.volume=40: settings.ini was not saved\n"},
+      {"OPTION the game does not know", "WAIT 1\nOPTION no.such.option 1\nEXIT 0\n", nullptr,
+       "[input_script] line 2: OPTION no.such.option=1 was rejected: unknown option or value out of range\n"},
+      {"OPTION volume out of range", "OPTION audio.volume 101\nEXIT 0\n", nullptr,
+       "[input_script] line 1: OPTION audio.volume=101 was rejected: unknown option or value out of range\n"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -353,17 +357,26 @@ TEST_F(ScriptExec, ExitWaitsForTheQueuedSave) {
             std::string::npos);
 }
 
+// The volume takes settings.ini's range 0..100; a value outside it, and an
+// option the game layer refuses, are rejected and fail the run.
 TEST_F(ScriptExec, Options) {
-  load("OPTION audio.volume 150\nOPTION audio.volume -4\nOPTION race.laps 3\n");
+  load("OPTION audio.volume 100\nOPTION audio.volume 0\nOPTION audio.volume 101\nOPTION audio.volume -1\n"
+       "OPTION race.laps 3\n");
   Recorder::option_answer = 0;
   std::string out = frame(2);
-  EXPECT_EQ(g_app_config.volume, -4);
+  EXPECT_EQ(g_app_config.volume, 0);
   EXPECT_EQ(Recorder::master_volume, 0);
   EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"settings", "settings", "option race.laps=3"}));
   EXPECT_EQ(out,
-            "[input_script] OPTION audio.volume=150 at frame 2 (ok)\n"
-            "[input_script] OPTION audio.volume=-4 at frame 2 (ok)\n"
-            "[input_script] OPTION race.laps=3 at frame 2 (rejected)\n");
+            "[input_script] OPTION audio.volume=100 at frame 2 (ok)\n"
+            "[input_script] OPTION audio.volume=0 at frame 2 (ok)\n"
+            "[input_script] OPTION audio.volume=101 at frame 2 (rejected)\n"
+            "[input_script] line 3: OPTION audio.volume=101 was rejected: unknown option or value out of range\n"
+            "[input_script] OPTION audio.volume=-1 at frame 2 (rejected)\n"
+            "[input_script] line 4: OPTION audio.volume=-1 was rejected: unknown option or value out of range\n"
+            "[input_script] OPTION race.laps=3 at frame 2 (rejected)\n"
+            "[input_script] line 5: OPTION race.laps=3 was rejected: unknown option or value out of range\n");
+  EXPECT_EQ(input_script_failures(), 3);
   load("OPTION audio.volume 50\nOPTION race.laps 4\n");
   Recorder::calls.clear();
   Recorder::option_answer = 1;

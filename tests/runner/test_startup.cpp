@@ -73,6 +73,44 @@ TEST(Startup, AbsolutePathsAndTheDataDirectory) {
   EXPECT_STREQ(runner_data_dir(), "");
 }
 
+// The data directory is made with every missing parent; one that cannot be
+// made, or a path that is not a directory, is refused with the reason.
+TEST(Startup, DataDirectoryIsCreatedWithItsParents) {
+  TempDir dir;
+  write_file(dir.file("file"), "x");
+  struct {
+    const char* what;
+    std::string value;  // DURAVUR_USER_DIR; empty: unset
+    int ok;
+    std::string message;
+  } cases[] = {
+      {"unset", "", 1, ""},
+      {"missing with its parents", dir.file("a/b/c"), 1, ""},
+      {"existing, trailing slashes", dir.file("a/b/c") + "//", 1, ""},
+      {"below a regular file", dir.file("file/sub"), 0,
+       "DURAVUR_USER_DIR " + dir.file("file/sub") + ": cannot create " + dir.file("file/sub") +
+           ": Not a directory\n"},
+      {"a regular file", dir.file("file"), 0, "DURAVUR_USER_DIR " + dir.file("file") + ": not a directory\n"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.value.empty())
+      unsetenv("DURAVUR_USER_DIR");
+    else
+      setenv("DURAVUR_USER_DIR", c.value.c_str(), 1);
+    ASSERT_EQ(runner_init_data_dir(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runner_make_data_dir(), c.ok);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    if (c.ok && !c.value.empty()) {
+      EXPECT_TRUE(std::filesystem::is_directory(c.value));
+    }
+  }
+  unsetenv("DURAVUR_USER_DIR");
+  runner_init_data_dir();
+  EXPECT_EQ(read_file(dir.file("file")), "x");
+}
+
 class RomTest : public ::testing::Test {
  protected:
   TempDir dir;
@@ -114,8 +152,9 @@ TEST_F(RomTest, DirectorySearch) {
 TEST_F(RomTest, IdentityCheckMessages) {
   std::string changed = image;
   changed[100] ^= 0x80;
-  char want_crc[200];
-  std::snprintf(want_crc, sizeof want_crc, "ROM identity mismatch for T: CRC32=%08X, expected=%08X.",
+  char want_crc[600];
+  std::snprintf(want_crc, sizeof want_crc, "ROM identity mismatch for %s: CRC32=%08X, expected=%08X.",
+                dir.file("changed.bin").c_str(),
                 (unsigned)runner_crc32(reinterpret_cast<const uint8_t*>(changed.data()), changed.size()),
                 (unsigned)kCart_basic_crc32);
   write_file(dir.file("changed.bin"), changed);
@@ -129,11 +168,11 @@ TEST_F(RomTest, IdentityCheckMessages) {
     std::string message;
   } cases[] = {
       {"long.bin",
-       "ROM identity mismatch for T: size=1048577, expected=1048576. Refusing to execute address-specific "
-       "recompiled code.\n"},
+       "ROM identity mismatch for " + dir.file("long.bin") +
+           ": size=1048577, expected=1048576. Refusing to execute address-specific recompiled code.\n"},
       {"changed.bin", std::string(want_crc) + " Refusing to execute address-specific recompiled code.\n"},
-      {"empty.bin", "ROM size out of range: 0 bytes\n"},
-      {"huge.bin", "ROM size out of range: 9437184 bytes\n"},
+      {"empty.bin", "ROM size out of range: 0 bytes in " + dir.file("empty.bin") + "\n"},
+      {"huge.bin", "ROM size out of range: 9437184 bytes in " + dir.file("huge.bin") + "\n"},
       {"absent.bin", "[ROM] cannot open " + dir.file("absent.bin") + ": No such file or directory\n"},
       {"sub", "[ROM] " + dir.file("sub") + " is a directory, not a cartridge dump\n"},
       {"pipe", "[ROM] " + dir.file("pipe") + " is not a regular file (a FIFO, device or socket), not a cartridge dump\n"},

@@ -132,6 +132,9 @@ TEST_F(ReplayProcess, UnusableFilesEndWithTheirReasonAndStatus1) {
   const std::string h21_line = std::to_string(1 + std::count(good.begin(), good.begin() + h21, '\n'));
   std::string crlf = good;
   for (size_t at = 0; (at = crlf.find('\n', at)) != std::string::npos; at += 2) crlf.insert(at, "\r");
+  // Bytes that are no replay at all, with CRLF pairs among them.
+  std::string noise;
+  for (int i = 0; i < 300; ++i) noise += std::string(1, char(0x80 + i % 100)) + (i % 7 ? "\n" : "\r\n");
   struct {
     const char* name;
     std::string text;  // the log
@@ -142,6 +145,7 @@ TEST_F(ReplayProcess, UnusableFilesEndWithTheirReasonAndStatus1) {
       {"crlf", crlf, true,
        "log has CRLF line endings (from line 1): it was converted as text; use the file as recorded"},
       {"nosav", good, false, "cannot open the attachment file " + log + ".sav: No such file or directory"},
+      {"noise", noise, true, "not a replay log: it does not begin with \"DURAVURREPLAY 1\""},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

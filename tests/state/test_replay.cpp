@@ -283,6 +283,13 @@ TEST_F(Replay, UnusableFilesAreToldApartFromADivergence) {
   const size_t h3_end = good.find('\n', h3);
   const std::string long_limit = std::to_string(kReplayLogLimit), sav_limit = std::to_string(kReplayAttachLimit);
   struct {
+  // Bytes that are no replay at all, with a CRLF pair and a NUL in them, and
+  // a line feed at the end.
+  std::string noise(4096, '\0');
+  uint32_t seed = 0x2545F491u;
+  for (char& ch : noise) ch = char((seed = seed * 1103515245u + 12345u) >> 23);
+  noise.replace(1000, 2, "\r\n");
+  noise.back() = '\n';
     const char* what;
     std::function<void()> damage;
     std::string reason;  // after "[feedback-replay] <log path>: "
@@ -297,6 +304,10 @@ TEST_F(Replay, UnusableFilesAreToldApartFromADivergence) {
       {"CRLF endings", [&] { write_text(path, crlf(good)); },
        "log has CRLF line endings (from line 1): it was converted as text; use the file as recorded", true},
       {"cut inside an H line", [&] { write_text(path, good.substr(0, h3 + 10)); },
+      {"random bytes", [&] { write_text(path, noise); },
+       "not a replay log: it does not begin with \"DURAVURREPLAY 1\"", true},
+      {"another first line", [&] { write_text(path, "REPLAY 1\r\n" + good.substr(good.find('\n') + 1)); },
+       "not a replay log: it does not begin with \"DURAVURREPLAY 1\"", true},
        "truncated log: line " + std::to_string(1 + std::count(good.begin(), good.begin() + h3, '\n')) +
            " has no line end",
        true},
