@@ -41,9 +41,6 @@ namespace fs = std::filesystem;
 class LauncherGl : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the X11 video stack leaks under the leak checker (libdbus)";
-#endif
     if (const std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) GTEST_FAIL() << m;
     ASSERT_TRUE(start_xvfb(&xvfb_, &display_)) << "Xvfb did not start";
     set("DISPLAY", display_.c_str());

@@ -27,9 +27,6 @@ using namespace hdtest;
 class HdProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the X11 video stack leaks under the leak checker (libdbus)";
-#endif
     std::string display;
     if (const std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) GTEST_FAIL() << m;
     ASSERT_TRUE(start_xvfb(&xvfb_, &display)) << "Xvfb did not start";

@@ -105,7 +105,6 @@ typedef GLenum(APIENTRY* GetErrorFn)();
 class HdGl : public ::testing::Test {
  protected:
   static inline pid_t s_xvfb = -1;
-  static inline std::string s_skip;
   static inline std::string s_missing;  // what the machine lacks: the tests fail naming it
   static inline std::string s_old_driver;
   static inline bool s_had_driver = false;
@@ -114,10 +113,6 @@ class HdGl : public ::testing::Test {
   static inline SDL_Texture* s_picture = nullptr;
 
   static void SetUpTestSuite() {
-#if defined(__SANITIZE_ADDRESS__)
-    s_skip = "the X11 video stack leaks under the leak checker (libdbus)";
-    return;
-#endif
     std::string display;
     s_missing = missing_program("/usr/bin/Xvfb", "xvfb");
     if (!s_missing.empty()) return;
@@ -170,7 +165,6 @@ class HdGl : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!s_skip.empty()) GTEST_SKIP() << s_skip;
     if (!s_missing.empty()) GTEST_FAIL() << s_missing;
     unsetenv("DURAVUR_HD_VERIFY_AT");
     unsetenv("DURAVUR_HD_CAPTURE");

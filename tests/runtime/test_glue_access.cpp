@@ -122,7 +122,8 @@ std::string diff(const Outcome& a, const Outcome& b) {
   if (!same_ym(a.ym, b.ym)) d += "YM2612 port state; ";
   if (!same_ym(a.ym_second, b.ym_second)) d += "second YM2612 port state; ";
   field("chip writes", a.chip_writes.size(), b.chip_writes.size());
-  if (a.chip_writes.size() == b.chip_writes.size() &&
+  // memcmp wants real pointers even for no bytes; an empty ring has none.
+  if (!a.chip_writes.empty() && a.chip_writes.size() == b.chip_writes.size() &&
       std::memcmp(a.chip_writes.data(), b.chip_writes.data(), a.chip_writes.size() * sizeof(ChipWriteEvent)) != 0)
     d += "chip-write ring; ";
   field("chip-write overflows", a.chip_overflows, b.chip_overflows);
