@@ -402,11 +402,15 @@ TEST_F(PsxPadPage, SaveProfileNoticeOnlyForAWrittenFile) {
   for (const Case& c : cases) {
     ctrlview::views_reset_for_tests();
     std::filesystem::remove_all("input.ini");
-    if (!c.writable) ASSERT_EQ(mkdir("input.ini", 0755), 0);
+    if (!c.writable) {
+      ASSERT_EQ(mkdir("input.ini", 0755), 0);
+    }
     click_text("Save Profile");
     EXPECT_EQ(shows("Input Profile Saved!"), c.writable);
     EXPECT_STRNE(m_->pad_name[0], "");
-    if (c.writable) EXPECT_NE(file("input.ini").find(m_->pad_name[0]), std::string::npos);
+    if (c.writable) {
+      EXPECT_NE(file("input.ini").find(m_->pad_name[0]), std::string::npos);
+    }
   }
 }
 

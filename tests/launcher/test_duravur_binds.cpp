@@ -177,10 +177,14 @@ TEST_F(DuravurBinds, PadValuesOfNoWrittenFormAreUnboundAndNoted) {
                              "\" is not a pad binding; the button is unbound\n";
     EXPECT_EQ(err, c.noted ? line : "");
     duravur_display_player(1, key_text_, pad_text_);
-    if (c.pad.kind == 0) EXPECT_STREQ(pad_text_[4], "(unbound)");
+    if (c.pad.kind == 0) {
+      EXPECT_STREQ(pad_text_[4], "(unbound)");
+    }
     // Rebinding another row rewrites the section with what was read.
     ASSERT_EQ(duravur_bind_key(1, 0, 26, nullptr), 1);
-    if (c.pad.kind == 0) EXPECT_NE(file().find("pad.A = none\n"), std::string::npos) << file();
+    if (c.pad.kind == 0) {
+      EXPECT_NE(file().find("pad.A = none\n"), std::string::npos) << file();
+    }
   }
 }
 

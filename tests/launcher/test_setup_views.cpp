@@ -165,10 +165,11 @@ TEST_F(SetupViews, TrackImageWarningKeepsTheExtensionAsWritten) {
     SCOPED_TRACE(c.name);
     select_content(folders_.work.put(c.name, "FILE"));
     const std::string text = frame_text();
-    if (c.warning)
+    if (c.warning) {
       EXPECT_NE(text.find(c.warning), std::string::npos) << text;
-    else
+    } else {
       EXPECT_EQ(text.find("track image"), std::string::npos) << text;
+    }
   }
   // Only the PlayStation's texts warn.
   m_->platform_label = "DURAVUR";
@@ -439,10 +440,11 @@ TEST(SetupProgress, DrawsTheMessageInTheWarningColourAndSweeps) {
     copy_str(m->job_message, sizeof m->job_message, c.message);
     ui.frame([&] { draw_setup_wizard_modal(m.get(), ui.theme); });
     ui.frame([&] { draw_setup_wizard_modal(m.get(), ui.theme); });
-    if (c.warning)
+    if (c.warning) {
       EXPECT_GT(warning_vertices(ui), 0);
-    else
+    } else {
       EXPECT_EQ(warning_vertices(ui), 0);
+    }
   }
   // Without a fraction the sweep advances 0.02 a frame and starts again.
   m->job_pulse = 0.97f;

@@ -116,7 +116,9 @@ TEST_F(WindowFit, ElideRightCutsAtACharacterBoundary) {
     elide_right(c.text.c_str(), width, out, sizeof out);
     const std::string got = out;
     EXPECT_TRUE(whole_characters(got)) << c.what;
-    if (got != kEllipsis) EXPECT_LE(float(text_width_px(out)), width) << c.what;
+    if (got != kEllipsis) {
+      EXPECT_LE(float(text_width_px(out)), width) << c.what;
+    }
     if (!c.want.empty()) {
       EXPECT_EQ(got, c.want) << c.what;
     } else {

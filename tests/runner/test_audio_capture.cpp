@@ -178,13 +178,14 @@ TEST(WavCapture, WritesCutShortLeaveAHeaderThatMatchesTheFile) {
       EXPECT_EQ(le32(wav, 40), c.data);
       EXPECT_EQ(le32(wav, 4), c.data + 36);
       EXPECT_EQ(std::memcmp(wav.data() + 44, expect.data(), c.data), 0);
-      if (chip)
+      if (chip) {
         EXPECT_NE(log.find("[audio] chip dump A: write failed: " + path + "\n"), std::string::npos) << log;
-      else
+      } else {
         EXPECT_NE(log.find("[audio] WAV capture write failed\n[audio] WAV capture stopped: " +
                            std::to_string(c.data) + " bytes\n"),
                   std::string::npos)
             << log;
+      }
     }
   }
 }

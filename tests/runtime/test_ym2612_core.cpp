@@ -137,10 +137,11 @@ TEST(Ym2612Core, AlgorithmsSoundTheirCarriers) {
       fm.key(0, 0xF);
       const auto s = fm.run(0, 2000);
       const int peak = std::abs(*std::max_element(s.begin(), s.end(), [](int a, int b) { return std::abs(a) < std::abs(b); }));
-      if (carriers[alg] & (1u << (sn - 1)))
+      if (carriers[alg] & (1u << (sn - 1))) {
         EXPECT_GE(peak, 250) << "alg " << alg << " S" << sn;
-      else
+      } else {
         EXPECT_EQ(peak, 0) << "alg " << alg << " S" << sn;
+      }
     }
   }
 }
@@ -492,10 +493,11 @@ TEST(Ym2612Core, SsgEgEndOfCycleChecksRunDuringTheAttack) {
     const auto peaks = peaks4(fm.run(0, 4000));
     ASSERT_EQ(fm.op(0, 1).att, 0) << c.mode;
     const int end = *std::max_element(peaks.end() - 100, peaks.end());
-    if (c.loud)
+    if (c.loud) {
       EXPECT_GE(end, 250) << "mode " << c.mode;
-    else
+    } else {
       EXPECT_LE(end, 1) << "mode " << c.mode;
+    }
   }
 }
 

@@ -268,10 +268,11 @@ TEST_F(Snapshot, OneFlippedRamByteChangesOnlyTheRamDigest) {
   g_ram[0x8000] ^= 0x40;
   duravur_rb_digest(&b);
   for (int i = 0; i < 12; ++i) {
-    if (i == 3)
+    if (i == 3) {
       EXPECT_NE(a.part[i], b.part[i]);
-    else
+    } else {
       EXPECT_EQ(a.part[i], b.part[i]) << "part " << i;
+    }
   }
   EXPECT_NE(a.combined, b.combined);
   // Two digests of one state taken at different times agree.

@@ -291,12 +291,13 @@ TEST_P(Sram, EveryMismatchedFileIsKeptAside) {
     runner_sram_init_and_load("race.final.bin");
     log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(runner_sram_start_failed());
-    if (run == 0)
+    if (run == 0) {
       EXPECT_NE(log.find("[SRAM] kept the mismatched file as " + srm() + ".foreign-2\n"), std::string::npos) << log;
-    else
+    } else {
       EXPECT_NE(log.find("[SRAM] the mismatched file is already kept as " + srm() + ".foreign-2\n"),
                 std::string::npos)
           << log;
+    }
     runner_sram_reset_for_tests();
   }
   runner_sram_init_and_load("race.final.bin");
@@ -424,10 +425,11 @@ TEST_P(Sram, ReaderTable) {
     EXPECT_EQ(log.substr(0, want.size()), want) << log;
     // One outcome, said once: a refusal is the only line, and a start never
     // speaks of not starting.
-    if (c.start_fails)
+    if (c.start_fails) {
       EXPECT_EQ(log, want);
-    else
+    } else {
       EXPECT_EQ(log.find("does not start"), std::string::npos) << log;
+    }
     EXPECT_EQ(runner_sram_start_failed(), c.start_fails);
     EXPECT_EQ(runner_sram_loaded_at_boot(), c.loaded);
     if (!c.start_fails) continue;

@@ -249,8 +249,11 @@ TEST(BootInstallers, LeavingTheRaceForTheFrontEnd) {
     EXPECT_EQ(ram16(gram::vdp_reg1_shadow), 0x8124) << "display and DMA off, vertical interrupt kept";
     EXPECT_EQ(g_machine.vdp.reg[1], 0x24);
     EXPECT_EQ(sr, 0x2700);
-    if (c.calls.size() == 2) EXPECT_EQ(counter, 1) << "only the boot handler's count after the clear";
-    else EXPECT_EQ(counter, 0x1001) << "one blank waited for";
+    if (c.calls.size() == 2) {
+      EXPECT_EQ(counter, 1) << "only the boot handler's count after the clear";
+    } else {
+      EXPECT_EQ(counter, 0x1001) << "one blank waited for";
+    }
   }
 }
 

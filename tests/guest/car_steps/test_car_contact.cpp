@@ -30,7 +30,7 @@ T pick(std::mt19937& r, std::initializer_list<T> values) {
 void random_record(std::mt19937& r, uint32_t rec, uint16_t segs) {
   for (uint32_t a = rec; a < rec + 0x300; ++a) gb_ram8(a, uint8_t(r()));
   const uint32_t unit = r() % (3u * segs);
-  gb_ram32(rec + gram::pr_position, pick<uint32_t>(r, {unit << 16 | (r() & 0xFFFF), uint32_t(r() & 0x0003FFFF), 0x0000F000}));
+  gb_ram32(rec + gram::pr_position, pick<uint32_t>(r, {uint32_t(unit << 16 | (r() & 0xFFFF)), uint32_t(r() & 0x0003FFFF), 0x0000F000}));
   gb_ram32(rec + gram::pr_lateral, uint32_t(pick<uint16_t>(r, {0, 0xFFFF, 20, 0xFFE0, uint16_t(r())})) << 16 | (r() & 0xFFFF));
   gb_ram16(rec + gram::pr_speed, pick<uint16_t>(r, {0x0800, 0x1000, 0x1800, 0x8000, uint16_t(r())}));
   gb_ram16(rec + gram::pr_status, pick<uint16_t>(r, {0, 0, 0, 1}));
@@ -296,7 +296,9 @@ TEST_F(CarContact, PlayerLapsAwayIsComparedWithinOneLap) {
     const bool rear = ram32(kP1 + gram::pr_position) != p;
     const bool push = ram16(car_entry(0) + 4) != 0;
     EXPECT_EQ(rear ? Outcome::kRear : push ? Outcome::kPush : Outcome::kNone, c.outcome);
-    if (rear) EXPECT_EQ(ram32(kP1 + gram::pr_position), p + uint32_t(c.ahead) - 8192);
+    if (rear) {
+      EXPECT_EQ(ram32(kP1 + gram::pr_position), p + uint32_t(c.ahead) - 8192);
+    }
   }
 }
 
@@ -343,8 +345,12 @@ TEST_F(CarContact, CarAgainstCarReach) {
     ASSERT_EQ(gb_call(0x009530, GB_TRANSLATED), 0);
     const bool contact = ram8(kP1 + gram::pr_contact_flags) != 0;
     EXPECT_EQ(contact, c.contact);
-    if (c.cycles) EXPECT_EQ(gb_cycles(), c.cycles);
-    if (c.cycles && c.gap != 0) EXPECT_EQ(g_cpu.D[1], c.other) << "the position is not looked at";
+    if (c.cycles) {
+      EXPECT_EQ(gb_cycles(), c.cycles);
+    }
+    if (c.cycles && c.gap != 0) {
+      EXPECT_EQ(g_cpu.D[1], c.other) << "the position is not looked at";
+    }
     if (contact) {
       const int64_t lap = kLap, distance = ((int64_t(int32_t(c.other - kPos)) % lap) + lap) % lap;
       EXPECT_EQ(ram32(kP1 + gram::pr_position), kPos + uint32_t(distance) - 8192);
@@ -443,7 +449,9 @@ TEST_F(CarContact, TailCounterStepsAndEvents) {
     EXPECT_EQ(d0_of_calls(0x008BEA), c.slot1);
     EXPECT_EQ(d0_of_calls(0x025114), c.sound);
     EXPECT_EQ(d0_of_calls(0x00929A), c.events);
-    if (!c.events.empty()) EXPECT_EQ(d1_of_calls(0x00929A), std::vector<uint16_t>{0});
+    if (!c.events.empty()) {
+      EXPECT_EQ(d1_of_calls(0x00929A), std::vector<uint16_t>{0});
+    }
     EXPECT_EQ(g_cpu.A[7], kSp) << "the object path's push and pop";
   }
 }
@@ -508,7 +516,9 @@ TEST_F(CarContact, TailRandomMessage) {
       ASSERT_EQ(gb_call(0x0091C8, GB_TRANSLATED), 0);
       EXPECT_EQ(ram16(gram::race_rng16_state), x);
       EXPECT_EQ(d0_of_calls(0x0102DC), code < 0 ? std::vector<uint16_t>{} : std::vector<uint16_t>{uint16_t(code)});
-      if (code >= 0) EXPECT_EQ(d1_of_calls(0x0102DC), std::vector<uint16_t>{1});
+      if (code >= 0) {
+        EXPECT_EQ(d1_of_calls(0x0102DC), std::vector<uint16_t>{1});
+      }
       EXPECT_EQ(ram8(kP1 + gram::pr_last_random_message), code < 0 || c.refuse ? c.last : code);
     }
   }
@@ -655,7 +665,9 @@ TEST_F(CarContact, LookAhead) {
     g_cpu.D[1] = 0x12340000 | c.d1;
     ASSERT_EQ(gb_call(0x009336, GB_TRANSLATED), 0);
     EXPECT_EQ((g_cpu.SR & SR_Z) != 0, c.z);
-    if (c.z) EXPECT_EQ(g_cpu.D[0] & 0xFFFF, c.d0);
+    if (c.z) {
+      EXPECT_EQ(g_cpu.D[0] & 0xFFFF, c.d0);
+    }
     EXPECT_EQ(g_cpu.D[1], 0x12340000u | c.d1);
   }
   // Switched off: Z set, D0.w 0, nothing read.
@@ -732,7 +744,9 @@ TEST_F(CarContact, TimerStep) {
     EXPECT_EQ(d0_of_calls(0x025114), c.sounds);
     EXPECT_EQ(ram16(kBannerCalls), 0);
     EXPECT_EQ(ram8(kP1 + gram::pr_last_timer_message), 21);
-    if (c.cycles) EXPECT_EQ(gb_cycles(), c.cycles);
+    if (c.cycles) {
+      EXPECT_EQ(gb_cycles(), c.cycles);
+    }
   }
 }
 

@@ -597,7 +597,9 @@ TEST_F(CarPhysics, StartSteps) {
     EXPECT_EQ(field(gram::pr_engine_speed), c.engine_after);
     EXPECT_EQ(g_cpu.D[0] & 0xFFFF, c.engine_after);
     EXPECT_EQ(field(gram::pr_launch_timer), c.loads ? uint16_t(kStart[c.start_select & 3] + 50) : 0x7777);
-    if (c.cycles) EXPECT_EQ(gb_cycles(), c.cycles);
+    if (c.cycles) {
+      EXPECT_EQ(gb_cycles(), c.cycles);
+    }
   }
 }
 

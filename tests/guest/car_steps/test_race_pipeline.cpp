@@ -163,7 +163,9 @@ TEST_F(RacePipeline, StepsRunInTheTablesOrder) {
     if (c.request) expected.push_back({kSfxRequest, 0x00CDBC});
     EXPECT_EQ(gb_call_pairs(), expected);
     for (const GbCallRecord& rec : g_gb_call_log) EXPECT_EQ(rec.cpu.A[4], c.record) << std::hex << rec.address;
-    if (c.request) EXPECT_EQ(d0_of_calls(kSfxRequest), std::vector<uint16_t>{c.request});
+    if (c.request) {
+      EXPECT_EQ(d0_of_calls(kSfxRequest), std::vector<uint16_t>{c.request});
+    }
     EXPECT_EQ(g_cpu.A[7], kSp);
     // Each step a BSR (18) into a double that returns (16); the entry's own
     // instructions; TST and BEQ of demo_mode; MOVE and BEQ of +754, the JSR
@@ -324,7 +326,9 @@ TEST_F(RacePipeline, MotionLateralSound) {
     ASSERT_EQ(gb_call(0x00D4C6, GB_TRANSLATED), 0);
     EXPECT_EQ(ram32(kP1 + gram::pr_lateral), uint32_t(0x00100000 + c.change));
     EXPECT_EQ(d0_of_calls(kSfx), c.effects);
-    if (!c.effects.empty()) EXPECT_EQ(g_gb_call_log[0].ret, 0x00D642u);
+    if (!c.effects.empty()) {
+      EXPECT_EQ(g_gb_call_log[0].ret, 0x00D642u);
+    }
   }
 }
 
@@ -365,7 +369,9 @@ TEST_F(RacePipeline, MotionArmedAdvance) {
     ASSERT_EQ(gb_call(0x00D4C6, GB_TRANSLATED), 0);
     EXPECT_EQ(ram16(c.rec + gram::pr_armed_advance), c.arms ? 0x0200 : c.armed);
     EXPECT_EQ(ram16(kP1 + gram::pr_armed_set), c.arms ? 1 : 0x5555);
-    if (c.rec == kP2) EXPECT_EQ(ram16(kP1 + gram::pr_armed_advance), c.arms ? 0 : 0x7777);
+    if (c.rec == kP2) {
+      EXPECT_EQ(ram16(kP1 + gram::pr_armed_advance), c.arms ? 0 : 0x7777);
+    }
   }
 }
 

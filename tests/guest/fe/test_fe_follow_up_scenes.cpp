@@ -240,7 +240,9 @@ Hold hold_of(uint32_t screen, const std::function<bool(int)>& start) {
     gb_override(0x022CBC, end_here);
   }, start, 1500);
   EXPECT_EQ(run.misses, 0u) << std::hex << screen;
-  if (run.done) EXPECT_EQ(run.after.A[7], run.before.A[7]) << std::hex << screen;  // the chain's RTS
+  if (run.done) {
+    EXPECT_EQ(run.after.A[7], run.before.A[7]) << std::hex << screen;  // the chain's RTS
+  }
   return {int(uint16_t(s_fade_out_at - s_fade_in_done)), run.done};
 }
 

@@ -240,8 +240,12 @@ TEST(FeResultsListing, SceneAgreesWithItsListingOverFrames) {
     // D0.w = $00FF; nothing but the standings when the track's bit 1 is set.
     ASSERT_FALSE(calls.empty()) << r.name;
     EXPECT_EQ(calls.back() == 0x0E94, r.standings) << r.name;
-    if (r.track_flags & 2) EXPECT_EQ(calls, std::vector<uint16_t>{0x0E94}) << r.name;
-    if (!r.standings) EXPECT_EQ(states[1].cpu.D[0] & 0xFFFF, 0x00FFu) << r.name;
+    if (r.track_flags & 2) {
+      EXPECT_EQ(calls, std::vector<uint16_t>{0x0E94}) << r.name;
+    }
+    if (!r.standings) {
+      EXPECT_EQ(states[1].cpu.D[0] & 0xFFFF, 0x00FFu) << r.name;
+    }
   }
 }
 

@@ -146,7 +146,7 @@ TEST_F(FeScenario, PrePictureLayouts) {
 // image rows 9 to 12 to plane rows 28 to 31.
 TEST_F(FeScenario, BackgroundRepeatsRowsNineOnBelowThePicture) {
   FePicture p{4, 28, {}, 5, 0x30, {}};
-  for (uint16_t i = 0; i < 4 * 28; i++) p.map.push_back(uint16_t((i % 5) | (i / 4) << 11 & 0x1800));
+  for (uint16_t i = 0; i < 4 * 28; i++) p.map.push_back(uint16_t((i % 5) | ((i / 4) << 11 & 0x1800)));
   gb_rom_bytes(0x0B0702, packed_encode(fe_picture_bytes(p)));
   gb_ram16(kTileCursor, 1);
   g_cpu.A[4] = kPlaneImage;
@@ -341,9 +341,10 @@ TEST_F(FeScenario, LastThreePiecesGoIntoThePlane) {
     const size_t sprites = n <= 3 ? n : n - 3;
     EXPECT_EQ(glue_peek8(kPool + 2), sprites) << n;
     EXPECT_EQ(fe_dma_queue().size(), n <= 3 ? 0u : 1u) << n;
-    if (n > 3)
+    if (n > 3) {
       for (size_t k = 0; k < 3; k++)
         EXPECT_EQ(fe_ram_cell(0xFF3000 + 1400, 2 + uint32_t(n - 3 + k), 5), n - 3 + k + 1) << n << " " << k;
+    }
   }
 }
 

@@ -186,8 +186,12 @@ TEST(FeStandingsResult, PlacesOnceEachPlayersKeptPointsAdded) {
         EXPECT_EQ(ram16(e + 2), totals[k] + season.points[place - 1]) << c.what << " entry " << k;
       }
       EXPECT_EQ(places.size(), 20u) << c.what;
-      if (c.p1) EXPECT_EQ(ram8(kResult + 19), c.p1) << c.what;
-      if (c.two_players) EXPECT_EQ(ram8(kResult + 18), c.p2) << c.what;
+      if (c.p1) {
+        EXPECT_EQ(ram8(kResult + 19), c.p1) << c.what;
+      }
+      if (c.two_players) {
+        EXPECT_EQ(ram8(kResult + 18), c.p2) << c.what;
+      }
       EXPECT_EQ(g_cpu.A[0], 0xFF221Au);
       EXPECT_EQ(g_cpu.A[1], 0xFF221Au);
       EXPECT_EQ(g_cpu.A[7], kSp);
@@ -241,13 +245,16 @@ TEST(FeStandingsResult, CapInTheDrawEqualKeptOneAboveRestarts) {
     result_fixture(season, totals, rc, 0x3A7D5678);
     ASSERT_EQ(gb_call(0x0041EA, GB_TRANSLATED), 0) << c.what;
     const uint8_t place = ram8(kStandings + 6 * 3 + 4);
-    if (c.place) EXPECT_EQ(place, c.place) << c.what;
+    if (c.place) {
+      EXPECT_EQ(place, c.place) << c.what;
+    }
     EXPECT_EQ(ram16(kStandings + 6 * 3 + 2), season.points[place - 1]) << c.what;
     EXPECT_LE(ram16(kStandings + 6 * 3 + 2), c.cap) << c.what;
-    if (c.restarts)
+    if (c.restarts) {
       EXPECT_GT(gb_entry_count(0x0042A6), 19u) << c.what;
-    else
+    } else {
       EXPECT_EQ(gb_entry_count(0x0042A6), 19u) << c.what;
+    }
     EXPECT_EQ(gb_differential(0x0041EA, [&] { machine(); result_fixture(season, totals, rc, 0x3A7D5678); }), "") << c.what;
   }
 }

@@ -400,7 +400,9 @@ TEST_F(SetupScreens, PaletteHandlersStepEverySecondCallAndChangeStateWhenDone) {
       const bool equal = palette_line(first) == a && palette_line(first + 1) == b;
       done = ram16(kSetup + 2) != 5;
       EXPECT_EQ(done, stepped && equal) << std::hex << r.routine << " call " << call;
-      if (done) EXPECT_FALSE(equal_before);
+      if (done) {
+        EXPECT_FALSE(equal_before);
+      }
       EXPECT_EQ(palette_line(other), untouched);
       EXPECT_EQ(palette_line(other + 1), palette_line(other));
     }

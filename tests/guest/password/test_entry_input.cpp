@@ -108,7 +108,9 @@ TEST_F(EntryInput, HandlersEditMoveAcceptAndCancel) {
     EXPECT_EQ(e.countdown, c.countdown);
     EXPECT_EQ(e.mark, c.mark);
     EXPECT_EQ(e.fresh, c.fresh);
-    if (c.entry.state == 0 && c.pad != 0) EXPECT_EQ(e.last_pad, c.pad);
+    if (c.entry.state == 0 && c.pad != 0) {
+      EXPECT_EQ(e.last_pad, c.pad);
+    }
     for (bool refuse : {false, true}) {
       EXPECT_EQ(differential(0x024628, [&] {
                   entry_case(c.before, c.entry, c.pad);

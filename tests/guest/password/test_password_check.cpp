@@ -63,7 +63,9 @@ TEST_F(PasswordCheck, EmptyPositionIsRefusedBeforeAnyDecoding) {
       EXPECT_EQ(g_cpu.D[7] & 0xFFFF, 15 - index);
       EXPECT_EQ(g_cpu.A[1], kRecord + index + 1) << "past the last character tested";
       for (uint32_t i = PasswordWork::permuted_bits; i < PasswordWork::size; ++i)
-        if (i != PasswordWork::min_group && i != PasswordWork::min_group + 1) EXPECT_EQ(ram8(kRecord + i), uint8_t(0xC3 ^ i)) << i;
+        if (i != PasswordWork::min_group && i != PasswordWork::min_group + 1) {
+          EXPECT_EQ(ram8(kRecord + i), uint8_t(0xC3 ^ i)) << i;
+        }
       EXPECT_EQ(pw_trace.pc, 0x0235C4u);
       EXPECT_EQ(pw_trace.result, 0u);
       EXPECT_EQ(pw_trace.field_sum, 15 - index);

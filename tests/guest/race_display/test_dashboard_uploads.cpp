@@ -146,7 +146,7 @@ PortLog run_traced(uint32_t address) {
 void slot_words(std::vector<uint16_t>& w, int p, int k) {
   const uint32_t s = slot_source(p, k);
   const uint16_t vram = uint16_t(kPlaces[k].vram + (p ? 0x1020 : 0));
-  w.insert(w.end(), {0x9300 | kPlaces[k].words, 0x9400, src95(s), src96(s), src97(s), uint16_t(0x4000 | vram), 0x0080});
+  w.insert(w.end(), {uint16_t(0x9300 | kPlaces[k].words), 0x9400, src95(s), src96(s), src97(s), uint16_t(0x4000 | vram), 0x0080});
 }
 
 bool vram_holds(uint32_t dest, uint32_t src, uint32_t words) {
@@ -231,13 +231,16 @@ TEST_F(DashboardUploads, ListsSendTheSlotsOfTheMaskInSlotOrder) {
       if (c.d6 >> k & 1) slot_words(words, p, k), bytes += 2u * kPlaces[k].words, ++sent;
     EXPECT_EQ(log.control, words);
     EXPECT_EQ(log.polls, sent) << "one status read per transfer";
-    if (c.d6 == 0) EXPECT_EQ(log.accesses, 0u) << "no VDP access at all";
+    if (c.d6 == 0) {
+      EXPECT_EQ(log.accesses, 0u) << "no VDP access at all";
+    }
     for (int k = 0; k < 28; ++k) {
       const uint32_t dest = kPlaces[k].vram + (p ? 0x1020u : 0u);
-      if (c.d6 >> k & 1)
+      if (c.d6 >> k & 1) {
         EXPECT_TRUE(vram_holds(dest, slot_source(p, k), kPlaces[k].words)) << "slot " << k;
-      else
+      } else {
         EXPECT_TRUE(vram_planted(dest, kPlaces[k].words)) << "slot " << k;
+      }
     }
     EXPECT_EQ(ram32(kMask[p]), 0u) << "the whole mask cleared";
     EXPECT_EQ(ram32(kMask[1 - p]), p ? 0x0F0F0F0Fu : 0xF0F0F0F0u);
@@ -394,7 +397,9 @@ TEST_F(DashboardUploads, FlushSendsTheMarkerAndOneBannerTilePerPlayer) {
                                          0x8124};
     EXPECT_EQ(log.control, words);
     EXPECT_EQ(log.bus, (std::vector<uint16_t>{0x0000}));
-    if (tile_src >= 0xFF9000) EXPECT_TRUE(vram_holds(c.f.banner_vram, tile_src, 16));
+    if (tile_src >= 0xFF9000) {
+      EXPECT_TRUE(vram_holds(c.f.banner_vram, tile_src, 16));
+    }
     EXPECT_EQ(ram8(kP1 + gram::banner_tiles_left), c.f.left1 - 1);
     EXPECT_EQ(ram32(kP1 + gram::banner_source), c.src_after);
     if (c.rebuilt1) {

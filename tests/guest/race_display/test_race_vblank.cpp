@@ -445,7 +445,9 @@ TEST_F(RaceVblank, LineTablesForTheHorizontalRoutine) {
     ASSERT_GE(log.control.size(), 5u);
     EXPECT_EQ(std::vector<uint16_t>(log.control.end() - 5, log.control.end()),
               (std::vector<uint16_t>{0x8A00, 0x8014, 0x8164, 0x4000, 0x0010}));
-    if (!c.two && !c.ready) EXPECT_EQ(ram16(gram::alt_table_flags), 0xFFFF) << "one player: only a frame clears them";
+    if (!c.two && !c.ready) {
+      EXPECT_EQ(ram16(gram::alt_table_flags), 0xFFFF) << "one player: only a frame clears them";
+    }
   }
 }
 
@@ -535,7 +537,9 @@ TEST_F(RaceVblank, PaletteWorkOnEvenCounts) {
              .shown1 = 0, .request1 = 1};
       run_traced(r);
       EXPECT_EQ(calls_to(0x00665A), c.work && !frame ? 1 : 0) << "frame " << frame;
-      if (calls_to(0x00665A)) EXPECT_EQ(g_gb_call_log[0].ret, 0x004928u);
+      if (calls_to(0x00665A)) {
+        EXPECT_EQ(g_gb_call_log[0].ret, 0x004928u);
+      }
       EXPECT_EQ(ram16(gram::indicator_shown), c.reset ? 0xFFFF : 0) << "frame " << frame;
       EXPECT_EQ(ram16(kP1 + gram::pr_indicator_request), c.reset ? 0 : 1) << "frame " << frame;
     }

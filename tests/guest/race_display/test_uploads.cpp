@@ -302,7 +302,9 @@ TEST_F(RaceUploads, FrameUploadSendsTheRowsItsRequestsAskFor) {
     }
     EXPECT_EQ(vram_planted(0xC014, 12), !(c.dirty1 && c.r.two));
     EXPECT_EQ(vram_planted(0xC054, 12), !(c.dirty1 && !c.r.two) && !c.dirty2);
-    if (!c.r.row1) EXPECT_TRUE(vram_planted(0xC054 + 0x80 * 11, 12)) << "no twelfth strip";
+    if (!c.r.row1) {
+      EXPECT_TRUE(vram_planted(0xC054 + 0x80 * 11, 12)) << "no twelfth strip";
+    }
     // Blocks, name rows and the nine tiles they share.
     if (c.r.aux1) expect_vram(0x31E0, kSrcAux1, 128, "player 1's block");
     if (c.r.aux2) expect_vram(0x32E0, kSrcAux2, 128, "player 2's block");
@@ -371,7 +373,9 @@ TEST_F(RaceUploads, FrameUploadColours) {
     // Registers: D0, D1, D7 and A0 are the only ones left changed.
     for (int n : {2, 3, 4, 5, 6}) EXPECT_EQ(g_cpu.D[n], before.D[n]) << "D" << n;
     for (int n = 1; n < 8; ++n) EXPECT_EQ(g_cpu.A[n], before.A[n]) << "A" << n;
-    if (c.p2_step) EXPECT_EQ(g_cpu.A[0], kTables[2] + kSplit) << "at the word of the last table";
+    if (c.p2_step) {
+      EXPECT_EQ(g_cpu.A[0], kTables[2] + kSplit) << "at the word of the last table";
+    }
   }
 }
 

@@ -128,7 +128,7 @@ TEST_F(Grid, RandomStepsAndFlashMatchListing) {
     const auto setup = [&] {
       std::mt19937 r(seed);
       machine(r());
-      g_cpu.D[2] = pick<uint32_t>(r, {0, 1, 2, 3, 0xFFFF, 0x12340003, r()});
+      g_cpu.D[2] = pick<uint32_t>(r, {0, 1, 2, 3, 0xFFFF, 0x12340003, uint32_t(r())});
       gb_ram16(gram::grid_rng_state, pick<uint16_t>(r, {0, 0xFFFF, uint16_t(r())}));
       gb_ram16(gram::rng16_state, uint16_t(r()));
       gb_ram16(gram::flash_countdown, pick<uint16_t>(r, {0, 0, 1, 30}));
@@ -223,7 +223,9 @@ TEST_F(Grid, StartingGridCases) {
     const uint32_t p1 = c.final1 >= 1 && c.final1 <= 20 ? slot_position(c.final1 - 1, c.in.segments) : 0;
     EXPECT_EQ(ram32(kP1 + gram::pr_position), p1);
     EXPECT_EQ(ram32(kP1 + gram::pr_position_mark), p1 | 0x3FFF);
-    if (p1) EXPECT_EQ(ram16(kP1 + gram::pr_lateral), slot_lateral(c.final1 - 1));
+    if (p1) {
+      EXPECT_EQ(ram16(kP1 + gram::pr_lateral), slot_lateral(c.final1 - 1));
+    }
     if (c.p2_slot) {
       EXPECT_EQ(ram32(kP2 + gram::pr_position), slot_position(c.final2 - 1, c.in.segments));
       EXPECT_EQ(ram16(kP2 + gram::pr_lateral), slot_lateral(c.final2 - 1));

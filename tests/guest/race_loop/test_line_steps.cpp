@@ -243,7 +243,9 @@ TEST_F(LineSteps, DeferredBandKeepsTheSmallestY) {
     EXPECT_EQ(r16(gram::mask_band_y), c.want);
     EXPECT_EQ(r16(gram::mask_band_line), 0);
     EXPECT_EQ(r16(gram::sprite_list_index), 5);
-    if (c.entry == 0x00B80A) EXPECT_EQ(g_cpu.D[0], c.d0);
+    if (c.entry == 0x00B80A) {
+      EXPECT_EQ(g_cpu.D[0], c.d0);
+    }
   }
 }
 

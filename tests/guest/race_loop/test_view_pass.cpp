@@ -387,10 +387,11 @@ TEST(ViewPass, FixedEntriesBelowTheIndexWithoutARoomCheck) {
     const std::vector<uint16_t> expected = {y, 0x0300, 0x0105, 0x0001, y, 0x0300, 0x0100, 0x0000};
     std::vector<uint16_t> got;
     for (uint32_t a = top - 16; a < top; a += 2) got.push_back(r16(a));
-    if (written)
+    if (written) {
       EXPECT_EQ(got, expected);
-    else
+    } else {
       EXPECT_EQ(got, std::vector<uint16_t>(8, 0));
+    }
     EXPECT_EQ(differential(v), "");
   }
 }

@@ -29,7 +29,7 @@ void random_field(std::mt19937& r) {
   gb_ram16(gram::car_speed_bonus, pick<uint16_t>(r, {0, 50, 0xFFF0}));
   const uint32_t base = r();
   for (uint32_t i = 0; i <= n; ++i) {
-    const uint32_t gap = pick<uint32_t>(r, {0, 0x3FFF, 0x4000, 0x4001, 0x10000, r()});
+    const uint32_t gap = pick<uint32_t>(r, {0, 0x3FFF, 0x4000, 0x4001, 0x10000, uint32_t(r())});
     put_car(i, {base - i * gap, uint16_t(r() % 400 - 200), pick<uint16_t>(r, {0, 100, 300, 0xFFFF, uint16_t(r())}),
                 pick<uint16_t>(r, {0, 100, 300, uint16_t(r())}), pick<uint16_t>(r, {0, 1, 0xFFFE, 0x8000, 2})});
   }
@@ -39,14 +39,14 @@ void random_field(std::mt19937& r) {
   fill_random(kP1, kP1 + 700, r);
   fill_random(kP2, kP2 + 700, r);
   for (uint32_t rec : {kP1, kP2}) {
-    gb_ram32(rec + gram::pr_position, base - pick<uint32_t>(r, {0, 5, 0x20000, r()}));
+    gb_ram32(rec + gram::pr_position, base - pick<uint32_t>(r, {0, 5, 0x20000, uint32_t(r())}));
     gb_ram16(rec + gram::pr_status, pick<uint16_t>(r, {0, 0, 1, 2}));
     gb_ram32(rec + gram::pr_finish_mark, pick<uint32_t>(r, {0xFFFFFFFF, 0, 1}));
     gb_ram16(rec + gram::pr_race_position, pick<uint16_t>(r, {1, 10, 11, 20, 0}));
     gb_ram16(rec + gram::pr_finish_timer, pick<uint16_t>(r, {0, 0, 7}));
     gb_ram8(rec + gram::pr_position_message, pick<uint8_t>(r, {0, 3, 5, 2, 7}));
   }
-  gb_ram32(gram::finish_position, base - pick<uint32_t>(r, {0, 0x8000, 0x40000, r()}));
+  gb_ram32(gram::finish_position, base - pick<uint32_t>(r, {0, 0x8000, 0x40000, uint32_t(r())}));
   gb_ram16(gram::finisher_count, pick<uint16_t>(r, {0, 3, 9, 19}));
   gb_ram16(gram::finished_car_count, uint16_t(r() % (n + 2)));
   gb_ram32(gram::race_clock, r());

@@ -141,7 +141,9 @@ TEST_F(RaceStateFrames, EachPadReadOnceAtEachThLevelInsideTheBusRequest) {
       for (const char* s : {"WA11100=100", "WA10005=00", "RA10005=00", "WA10005=40", "RA10005=00", "WA11100=00"})
         want.emplace_back(s);
     EXPECT_EQ(seen, want);
-    if (!two) EXPECT_EQ(ram8(kP2 + gram::pr_pad_bits), 0x33) << "pad 2 is not read in a one-player race";
+    if (!two) {
+      EXPECT_EQ(ram8(kP2 + gram::pr_pad_bits), 0x33) << "pad 2 is not read in a one-player race";
+    }
   }
 }
 
@@ -170,7 +172,9 @@ TEST_F(RaceStateFrames, PauseStartsOnAPressAndLosesTheNextTwentyFrames) {
     step(BTN_START);
     EXPECT_EQ(ram16(gram::pause_flag), k <= 20 ? 1 : 0);
     EXPECT_EQ(calls(0x025078), k <= 20 ? 0 : 1);
-    if (k > 20) EXPECT_EQ(pairs_of(0x025078), (Pairs{{0x025078, 0x00DBF8}}));
+    if (k > 20) {
+      EXPECT_EQ(pairs_of(0x025078), (Pairs{{0x025078, 0x00DBF8}}));
+    }
     EXPECT_EQ(ram16(gram::pause_debounce), k >= 20 ? 0 : 20 - k);
   }
 }
@@ -347,7 +351,9 @@ TEST_F(RaceStateFrames, CatchUpEndsWhenEveryActivePlayerHasReachedItsPosition) {
     EXPECT_EQ(ended, c.ends_on);
     EXPECT_EQ(ram8(gram::start_state_timer), 50);
     EXPECT_EQ(ram32(kP1 + 8), 0x00120000u);
-    if (c.two) EXPECT_EQ(ram32(kP2 + 8), 0x00340000u);
+    if (c.two) {
+      EXPECT_EQ(ram32(kP2 + 8), 0x00340000u);
+    }
   }
 }
 
@@ -409,7 +415,9 @@ TEST_F(RaceStateFrames, FinishTestResultTimesRaceOver) {
       if (ram16(gram::race_over)) over = n;
     }
     EXPECT_EQ(over, c.over_on);
-    if (c.result == 2) EXPECT_EQ(ram16(gram::race_finish_state), 3);
+    if (c.result == 2) {
+      EXPECT_EQ(ram16(gram::race_finish_state), 3);
+    }
   }
 }
 

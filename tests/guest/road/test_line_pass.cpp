@@ -68,7 +68,9 @@ void check_walk(const Walk& w, const std::string& where, uint32_t entry = 0) {
   EXPECT_EQ(gb_cycles(), m.cycles + (entry ? 98 : 0)) << where;
   EXPECT_EQ(g_cpu.D[0], m.count) << where;
   EXPECT_EQ(g_cpu.D[1] & 0xFFFF, m.top) << where;
-  if (m.stopped && m.above) EXPECT_EQ(g_cpu.D[1], 0u) << where;
+  if (m.stopped && m.above) {
+    EXPECT_EQ(g_cpu.D[1], 0u) << where;
+  }
   EXPECT_EQ(g_cpu.A[1], kList) << where;
   const uint32_t steps = uint32_t(m.entries.size());
   EXPECT_EQ(g_cpu.A[2], m.stopped ? kList + 8 * (steps - 1) + 4 : kList + 8 * 128) << where;
@@ -200,7 +202,9 @@ TEST(RoadLinePass, FlagsAreReadThenClearedAndTheListIsOnlyWritten) {
     gb_trace_stop();
     std::vector<GbTraceEntry> flags;
     for (const GbTraceEntry& e : gb_trace()) {
-      if (e.address >= kList && e.address < kList + 0x400) EXPECT_TRUE(e.write) << mode << std::hex << e.address;
+      if (e.address >= kList && e.address < kList + 0x400) {
+        EXPECT_TRUE(e.write) << mode << std::hex << e.address;
+      }
       if (e.address == gram::road_object_flags || e.address == gram::pair_actor_flags) flags.push_back(e);
     }
     ASSERT_EQ(flags.size(), 4u) << mode;

@@ -134,7 +134,9 @@ TEST(RoadLineTable, LinesFromTheTopLineToTheEndOfTheView) {
         EXPECT_EQ(r16(gram::road_first_row), top == p.vh ? 0x00AB : (0x0400 + 0x10 * top) >> 4) << where;
         for (uint32_t line = 0; line < 256; line++) {
           const bool written = line >= top && line < p.vh;
-          if (line < p.vh + 8u) EXPECT_EQ(r16(buf(player, line)) != 0x5555, written) << where << " line " << line;
+          if (line < p.vh + 8u) {
+            EXPECT_EQ(r16(buf(player, line)) != 0x5555, written) << where << " line " << line;
+          }
           if (!written) continue;
           const uint16_t w1 = uint16_t(0x0400 + 0x10 * line);
           const int16_t offset = int16_t((int32_t(w1) * int32_t(0x20 + line)) >> 13);  // in range, not negative

@@ -78,7 +78,9 @@ TEST(DashboardEntries, CopiesBelowTheIndexInSourceOrder) {
       expect_block(0x3000, c.closing, c.d.two ? 6 : 2);
       expect_block(0x7000, c.d.index, 1, c.d.index);  // the slot at the old index is not written
     }
-    if (c.cycles) EXPECT_EQ(gb_cycles(), c.cycles);
+    if (c.cycles) {
+      EXPECT_EQ(gb_cycles(), c.cycles);
+    }
     EXPECT_EQ(gb_differential(0x00F37E, [&] { dash(c.d); }), "") << c.d.index;
   }
 }
@@ -131,7 +133,9 @@ TEST(DashboardEntries, ViewFlagWordSetFillsTheLineTablesInsteadOfTheCopy) {
       expect_fill(0xFF3A22, 4, 0x0100);
       expect_fill(kScan + 117 * 8, 8, 0xFF8A);
     }
-    if (c.p1_copied && !c.window_fills && (!c.d.two || c.p2_copied)) EXPECT_EQ(r16(0xFF3882), 0x5555);
+    if (c.p1_copied && !c.window_fills && (!c.d.two || c.p2_copied)) {
+      EXPECT_EQ(r16(0xFF3882), 0x5555);
+    }
     EXPECT_EQ(gb_differential(0x00F37E, [&] { dash(c.d); }), "") << c.d.p1_flag << " " << c.d.p2_flag;
   }
 }

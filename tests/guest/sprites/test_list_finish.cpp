@@ -115,8 +115,9 @@ TEST(SpriteListFinish, OnePlayerLinksAndRequests) {
     EXPECT_EQ(request(), c.request) << c.index;
     for (uint32_t k = 0; k + 1 < c.linked; k++) EXPECT_EQ(r8(slot(c.index + k) + 3), k + 1) << c.index << " entry " << k;
     EXPECT_EQ(r8(slot(c.index + c.linked - 1) + 3), 0) << c.index;
-    if (c.index + c.linked < 0x7F)  // the entry after the end of the chain keeps its link byte
+    if (c.index + c.linked < 0x7F) {  // the entry after the end of the chain keeps its link byte
       EXPECT_EQ(r8(slot(c.index + c.linked) + 3), uint8_t(c.index + c.linked)) << c.index;
+    }
     expect_model(f, m);
     EXPECT_EQ(gb_differential(0x00B85E, [&] { frame(f); }), "") << c.index;
   }

@@ -169,7 +169,9 @@ TEST(ObjectSprites, DefaultBuilderBlocksAndCharges) {
   for (const Case& c : cases) {
     const Charges r = run_builder(0x009AF2, c.o);
     EXPECT_EQ(block_dma(), dma_words(c.block)) << show(c.o);
-    if (c.insns) EXPECT_EQ(r.insns, c.insns) << show(c.o);
+    if (c.insns) {
+      EXPECT_EQ(r.insns, c.insns) << show(c.o);
+    }
     EXPECT_EQ(r.cycles, c.cycles) << show(c.o);
     const Charges refused = run_builder(0x009AF2, c.o, true);
     EXPECT_EQ(refused.cycles, r.cycles) << show(c.o);
@@ -278,8 +280,12 @@ TEST(ObjectSprites, OddFrameBuildersBlocksEntriesAndCharges) {
   for (const Case& c : cases) {
     const Charges r = run_builder(c.address, c.o);
     EXPECT_EQ(block_dma(), dma_words(c.block)) << std::hex << c.address << " " << show(c.o);
-    if (c.insns) EXPECT_EQ(r.insns, c.insns) << std::hex << c.address << " " << show(c.o);
-    if (c.cycles) EXPECT_EQ(r.cycles, c.cycles) << std::hex << c.address << " " << show(c.o);
+    if (c.insns) {
+      EXPECT_EQ(r.insns, c.insns) << std::hex << c.address << " " << show(c.o);
+    }
+    if (c.cycles) {
+      EXPECT_EQ(r.cycles, c.cycles) << std::hex << c.address << " " << show(c.o);
+    }
     EXPECT_EQ(g_cpu.D[0] & 0xFFFF, c.d0) << std::hex << c.address << " " << show(c.o);
     EXPECT_EQ(g_cpu.D[0] >> 16, 0xD0D0u) << std::hex << c.address << " " << show(c.o);
     EXPECT_EQ(r16(gram::sprite_list_index), c.index) << std::hex << c.address << " " << show(c.o);
@@ -292,10 +298,11 @@ TEST(ObjectSprites, OddFrameBuildersBlocksEntriesAndCharges) {
                 made(y, 0x0500, place_word(table, c.o.frame, w), place_word(table, c.o.frame, w + 1)))
           << std::hex << c.address << " " << show(c.o) << " entry " << k;
     }
-    if (c.o.index > c.sprites.size())  // the slot below the last entry written is untouched
+    if (c.o.index > c.sprites.size()) {  // the slot below the last entry written is untouched
       EXPECT_EQ(entry(slot(c.o.index - 1 - uint32_t(c.sprites.size()))),
                 tagged(0x7000, c.o.index - 1 - uint32_t(c.sprites.size())))
           << std::hex << c.address << " " << show(c.o);
+    }
     if (c.insns) {
       const Charges refused = run_builder(c.address, c.o, true);
       EXPECT_EQ(refused.cycles, r.cycles) << std::hex << c.address << " " << show(c.o);

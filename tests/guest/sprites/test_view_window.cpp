@@ -280,7 +280,9 @@ TEST(WindowDriver, ModeChoice) {
       if (entry) {
         EXPECT_EQ(s_mode_cycles, cycles) << c.what << " player " << player;
         // Player 1 tails into entry 3; player 2 calls it and returns after it.
-        if (c.entry3) EXPECT_EQ(gb_cycles(), cycles + (player == 2 ? 18 + 16 : 0)) << c.what;
+        if (c.entry3) {
+          EXPECT_EQ(gb_cycles(), cycles + (player == 2 ? 18 + 16 : 0)) << c.what;
+        }
         if (entry == 0x00A940 || entry == 0x00A9B2 || entry == 0x00AB02 || entry == 0x00AB52) {
           EXPECT_EQ(uint16_t(g_cpu.D[0]), entry == 0x00A940 || entry == 0x00A9B2 ? c.seq_b : c.seq_a);
           EXPECT_EQ(uint16_t(g_cpu.D[1]), e.arg);
