@@ -172,10 +172,11 @@ TEST_F(AppConfigTest, OutOfRangeNumbersAreClampedAndNamed) {
     ASSERT_EQ(app_config_load(path.c_str()), 1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.value(), c.used);
-    if (c.message)
+    if (c.message) {
       EXPECT_EQ(err, "[config] " + path + ":" + c.message + "\n");
-    else
+    } else {
       EXPECT_EQ(err, "");
+    }
   }
   // Written back as used.
   reset_settings();
@@ -188,7 +189,6 @@ TEST_F(AppConfigTest, OutOfRangeNumbersAreClampedAndNamed) {
   EXPECT_NE(saved.find("[audio]\nvolume = 100\n"), std::string::npos) << saved;
 }
 
-TEST_F(AppConfigTest, MalformedNumberIsReportedWithFileAndLineAndKeepsTheValue) {
 // Every value the reader refuses or replaces gets one line naming the file,
 // line and key, the load reports the file as corrected, and the file written
 // afterwards holds the value in use: read again, it says nothing more.
@@ -249,6 +249,7 @@ TEST_F(AppConfigTest, RefusedValuesAreNamedAndWrittenBackAsUsed) {
   }
 }
 
+TEST_F(AppConfigTest, MalformedNumberIsReportedWithFileAndLineAndKeepsTheValue) {
   write_file(path, "[audio]\nvolume = 5x\nfrequency = \n");
   testing::internal::CaptureStderr();
   app_config_load(path.c_str());
@@ -347,11 +348,11 @@ TEST_F(AppConfigTest, PadTexts) {
       {"axis:5", 1, kPadAxis, 5, 1},   {"axis:5:-", 1, kPadAxis, 5, -1}, {"axis:5:+", 1, kPadAxis, 5, 1},
       {"button:3", 1, kPadButton, 3, 0}, {"button", 1, kPadNone, 0, 0},  {"none", 1, kPadNone, 0, 0},
       {"button:", 0, 0, 0, 0},          {"button:x", 0, 0, 0, 0},        {"axis:5x", 0, 0, 0, 0},
-  };
       // Only the buttons and axes a game controller has, and only "+" or "-" as the side.
       {"button:20", 1, kPadButton, 20, 0}, {"button:21", 0, 0, 0, 0},    {"button:-1", 0, 0, 0, 0},
       {"button:99999", 0, 0, 0, 0},     {"axis:0:-", 1, kPadAxis, 0, -1}, {"axis:6", 0, 0, 0, 0},
       {"axis:-1", 0, 0, 0, 0},          {"axis:5:x", 0, 0, 0, 0},        {"axis:5:", 0, 0, 0, 0},
+  };
   for (auto& c : cases) {
     PadBinding b{9, 9, 9};
     EXPECT_EQ(app_config_parse_pad(c.text, &b), c.ok) << c.text;

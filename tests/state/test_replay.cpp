@@ -261,10 +261,11 @@ TEST_F(Replay, DamagedLogsAreRefusedWithTheirReason) {
     std::string err;
     const int ran = play(&err);
     EXPECT_NE(err.find(std::string(": ") + c.reason + "\n"), std::string::npos) << err;
-    if (c.refused_at_start)
+    if (c.refused_at_start) {
       EXPECT_EQ(ran, -1);
-    else
+    } else {
       EXPECT_GE(ran, 0);
+    }
     EXPECT_EQ(duravur_replay_finished(), 0);
   }
 }
@@ -282,7 +283,6 @@ TEST_F(Replay, UnusableFilesAreToldApartFromADivergence) {
   const size_t h3 = good.find("\nH 3 ") + 1;
   const size_t h3_end = good.find('\n', h3);
   const std::string long_limit = std::to_string(kReplayLogLimit), sav_limit = std::to_string(kReplayAttachLimit);
-  struct {
   // Bytes that are no replay at all, with a CRLF pair and a NUL in them, and
   // a line feed at the end.
   std::string noise(4096, '\0');
@@ -290,6 +290,7 @@ TEST_F(Replay, UnusableFilesAreToldApartFromADivergence) {
   for (char& ch : noise) ch = char((seed = seed * 1103515245u + 12345u) >> 23);
   noise.replace(1000, 2, "\r\n");
   noise.back() = '\n';
+  struct {
     const char* what;
     std::function<void()> damage;
     std::string reason;  // after "[feedback-replay] <log path>: "
@@ -303,11 +304,11 @@ TEST_F(Replay, UnusableFilesAreToldApartFromADivergence) {
        "log larger than " + long_limit + " bytes; not a replay this program wrote", true},
       {"CRLF endings", [&] { write_text(path, crlf(good)); },
        "log has CRLF line endings (from line 1): it was converted as text; use the file as recorded", true},
-      {"cut inside an H line", [&] { write_text(path, good.substr(0, h3 + 10)); },
       {"random bytes", [&] { write_text(path, noise); },
        "not a replay log: it does not begin with \"DURAVURREPLAY 1\"", true},
       {"another first line", [&] { write_text(path, "REPLAY 1\r\n" + good.substr(good.find('\n') + 1)); },
        "not a replay log: it does not begin with \"DURAVURREPLAY 1\"", true},
+      {"cut inside an H line", [&] { write_text(path, good.substr(0, h3 + 10)); },
        "truncated log: line " + std::to_string(1 + std::count(good.begin(), good.begin() + h3, '\n')) +
            " has no line end",
        true},
@@ -340,10 +341,11 @@ TEST_F(Replay, UnusableFilesAreToldApartFromADivergence) {
     EXPECT_NE(err.find("[feedback-replay] " + path + ": " + c.reason + "\n"), std::string::npos) << err;
     EXPECT_EQ(err.find("FIRST DIVERGENCE"), std::string::npos) << err;
     EXPECT_EQ(err.find("checkpoint mismatch"), std::string::npos) << err;
-    if (c.refused_at_start)
+    if (c.refused_at_start) {
       EXPECT_EQ(ran, -1);
-    else
+    } else {
       EXPECT_EQ(ran, 3) << "the frame whose result is damaged runs; no further frame";
+    }
     EXPECT_EQ(duravur_replay_finished(), 0);
     EXPECT_EQ(bytes(path), log_before);
     EXPECT_EQ(bytes(sav), sav_before);
