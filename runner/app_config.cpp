@@ -311,10 +311,13 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
                        ctx.line, key.c_str(), n, kKeyScancodeLimit - 1);
         }
       } else if (!app_config_parse_pad(value.c_str(), &b.pad[i])) {
+        // Unbound, as the launcher's binding store reads the same line, so
+        // the game and the controller page agree on what the file holds.
+        b.pad[i] = PadBinding{kPadNone, 0, 0};
         s_corrected = 1;
         std::fprintf(stderr,
                      "[config] %s:%d: %s = \"%s\" is not a valid binding (button:0..%d, axis:0..%d with :+ or :-, "
-                     "or none); value unchanged\n",
+                     "or none); the button is unbound\n",
                      ctx.path, ctx.line, key.c_str(), value.c_str(), kPadButtonLimit - 1, kPadAxisLimit - 1);
       }
       break;

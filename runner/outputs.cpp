@@ -14,12 +14,16 @@
 #include "runner/audio_capture.h"
 #include "runner/cmdline.h"
 #include "runner/diagnostics.h"
+#include "runner/input_script.h"
 #include "runner/startup.h"
 #include "state/engine_work.h"
+#include "state/slot_file.h"
 #include "state/sram.h"
 
 // ---------------------------------------------------------------------------
 // The run's files
+
+static constexpr const char* kSlotFileWhat = "save-state slot file";
 
 std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* o, const char* rom_path, const char* settings_path,
                                           const char* last_rom_path) {
@@ -36,7 +40,7 @@ std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* o, const char* ro
   for (int slot = 1; slot <= 9; ++slot) {
     char name[32];
     std::snprintf(name, sizeof name, "native_save_%d.bin", slot);
-    in.push_back({"save-state slot file", exe_relative(name)});
+    in.push_back({kSlotFileWhat, exe_relative(name)});
   }
   if (o->replay_diagnostic) in.push_back({"replay", o->replay_diagnostic});
   if (o->input_script) in.push_back({"input script", o->input_script});
@@ -156,6 +160,44 @@ int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& 
     if (const int why = runner_output_writable(out.path.c_str())) {
       std::fprintf(stderr, "[startup] cannot write the %s %s: %s\n", out.what.c_str(), out.path.c_str(),
                    std::strerror(why));
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int runner_script_outputs_check(const std::vector<RunnerFile>& inputs) {
+  for (int i = 0; i < g_input_script.op_count; ++i) {
+    const ScriptOp& op = g_input_script.ops[i];
+    const char* name = nullptr;
+    std::string path;
+    switch (op.kind) {
+      case kScriptScreenshot: {
+        name = "SCREENSHOT";
+        const char* dir = runner_data_dir()[0] ? runner_data_dir() : runner_exe_dir();
+        path = path_is_absolute(op.text) ? std::string(op.text) : std::string(dir) + op.text;
+        break;
+      }
+      case kScriptSaveState: {
+        name = "SAVE_STATE";
+        char resolved[kStatePathMax + 16];
+        duravur_state_resolve_path(op.text, resolved, sizeof resolved);
+        path = resolved;
+        break;
+      }
+      case kScriptDumpRam:
+      case kScriptDumpVram:
+        name = op.kind == kScriptDumpRam ? "DUMP_RAM" : "DUMP_VRAM";
+        path = path_is_absolute(op.text) ? std::string(op.text) : std::string(exe_relative(op.text));
+        break;
+      default:
+        continue;
+    }
+    for (const RunnerFile& in : inputs) {
+      if (op.kind == kScriptSaveState && in.what == kSlotFileWhat) continue;
+      if (!runner_same_file(path.c_str(), in.path.c_str())) continue;
+      std::fprintf(stderr, "[startup] the input script's %s (line %d) %s is the same file as the %s %s; refusing to "
+                   "overwrite it\n", name, op.line, path.c_str(), in.what.c_str(), in.path.c_str());
       return 0;
     }
   }

@@ -47,6 +47,13 @@ int runner_output_writable(const char* path);
 int runner_outputs_check(const RunnerOptions* options, const std::vector<RunnerFile>& inputs,
                          const std::vector<RunnerFile>& outputs);
 
+// The files the input script writes (SCREENSHOT, SAVE_STATE, DUMP_RAM,
+// DUMP_VRAM), resolved as their writers resolve them. None may be a file the
+// run reads; a SAVE_STATE may name a save-state slot file, which is what
+// those are for. 1 when the run may go on; 0 after a message naming the
+// directive's line, its file and the input.
+int runner_script_outputs_check(const std::vector<RunnerFile>& inputs);
+
 // A diagnostic output that failed after start-up (a write, a close, an open
 // of a file made on first use). The first one is named at the end.
 void runner_output_failed(const char* what, const char* path);

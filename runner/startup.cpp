@@ -612,8 +612,13 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   uint8_t* dump = nullptr;
   size_t dump_len = 0;
   if (opts.rom_path) {
-    if (int status = runner_read_rom(opts.rom_path, title, game.rom_crc32, game.rom_size, &dump, &dump_len))
-      return status;
+    if (int status = runner_read_rom(opts.rom_path, title, game.rom_crc32, game.rom_size, &dump, &dump_len)) {
+      // With --launcher the user can still choose another dump there; any
+      // other run has nothing to play.
+      char unused[kRunnerPathSize];
+      if (!have_launcher || runner_launcher_decision(&opts, 1, last_rom_path, unused) != kLauncherRun) return status;
+      std::fputs("[ROM] choose another dump in the launcher\n", stderr);
+    }
   }
 
   // Launcher, pickers and the game window all need a display: without one,
@@ -736,8 +741,9 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // Diagnostic outputs, before the window opens: none may overwrite a file
   // the run reads or another output, and each must be writable; otherwise
   // the run stops here (runner/outputs.h).
-  if (!runner_outputs_check(&opts, runner_run_inputs(&opts, rom_path, settings_path, last_rom_path),
-                            runner_run_outputs(&opts))) {
+  const std::vector<RunnerFile> run_inputs = runner_run_inputs(&opts, rom_path, settings_path, last_rom_path);
+  if (!runner_outputs_check(&opts, run_inputs, runner_run_outputs(&opts)) ||
+      !runner_script_outputs_check(run_inputs)) {
     std::free(dump);
     return 1;
   }

@@ -205,12 +205,17 @@ TEST_F(AppConfigTest, RefusedValuesAreNamedAndWrittenBackAsUsed) {
        "2: key.Mode = 512 is not a key scancode (0..511); value unchanged"},
       {"[input.p1]\nkey.Up = 511\n", [] { return g_input_map.port[0].key[0]; }, 511, nullptr},
       {"[input.p1]\nkey.Up = 0\n", [] { return g_input_map.port[0].key[0]; }, 0, nullptr},
-      {"[input.p1]\npad.A = button:99999\n", [] { return g_input_map.port[0].pad[4].index; }, 1,
-       "2: pad.A = \"button:99999\" is not a valid binding (button:0..20, axis:0..5 with :+ or :-, or none); value "
-       "unchanged"},
-      {"[input.p1]\npad.B = axis:6:+\n", [] { return g_input_map.port[0].pad[5].kind; }, kPadButton,
-       "2: pad.B = \"axis:6:+\" is not a valid binding (button:0..20, axis:0..5 with :+ or :-, or none); value "
-       "unchanged"},
+      // A pad value that is refused leaves the button unbound, as the
+      // launcher's store reads it.
+      {"[input.p1]\npad.A = button:99999\n", [] { return g_input_map.port[0].pad[4].kind; }, kPadNone,
+       "2: pad.A = \"button:99999\" is not a valid binding (button:0..20, axis:0..5 with :+ or :-, or none); the "
+       "button is unbound"},
+      {"[input.p1]\npad.B = axis:6:+\n", [] { return g_input_map.port[0].pad[5].kind; }, kPadNone,
+       "2: pad.B = \"axis:6:+\" is not a valid binding (button:0..20, axis:0..5 with :+ or :-, or none); the "
+       "button is unbound"},
+      {"[input.p1]\npad.A = axis:9:?\n", [] { return g_input_map.port[0].pad[4].kind; }, kPadNone,
+       "2: pad.A = \"axis:9:?\" is not a valid binding (button:0..20, axis:0..5 with :+ or :-, or none); the "
+       "button is unbound"},
       {"[input.p1]\npad.B = axis:5:-\n", [] { return g_input_map.port[0].pad[5].direction; }, -1, nullptr},
       {"[input.p1]\npad.C = button:20\n", [] { return g_input_map.port[0].pad[6].index; }, 20, nullptr},
       {"[input.p3]\ndeadzone = -7\n", [] { return g_input_map.port[2].deadzone; }, 0,

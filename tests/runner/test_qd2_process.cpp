@@ -138,6 +138,19 @@ TEST_F(Qd2Process, StartUpRefusalsFirstLineAndStatus) {
     EXPECT_FALSE(has(r, kReachedSdl)) << c.what << "\n" << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("picker-ran"))) << "no picker is offered without a CRC";
+
+  // With --launcher a refused dump is said first and the run goes on towards
+  // the launcher, where another one can be chosen; here it then stops for
+  // want of a display, which it also says.
+  for (const std::string& rom : {roms.file("changed.bin"), roms.file("absent.bin")}) {
+    std::map<std::string, std::string> e = env;
+    e.erase("SDL_VIDEODRIVER");
+    const Result r = run_child({exe, "--launcher", rom}, e, dir.path());
+    EXPECT_NE(r.err.find(rom), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[ROM] choose another dump in the launcher\n[video] no display"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 // Without a CRC the message says how to configure one and how to compute a
@@ -323,7 +336,7 @@ TEST_F(Qd2Process, RefusedSettingsAreWrittenBackAsUsed) {
         "[config] " + settings + " rewritten with the values in use\n"})
     EXPECT_TRUE(has(r, line)) << line << "\n" << r.err;
   const std::string file = read_file(settings);
-  for (const char* held : {"volume = 70\n", "deadzone = 0\n", "key.Up = 82\n", "pad.A = button:1\n",
+  for (const char* held : {"volume = 70\n", "deadzone = 0\n", "key.Up = 82\n", "pad.A = none\n",
                            "[mods.racesound]\n"})
     EXPECT_NE(file.find(held), std::string::npos) << held << "\n" << file;
   // Read again, the file holds nothing to refuse.

@@ -138,6 +138,8 @@ class RunOutputs : public ::testing::Test {
 // output, is refused before the window opens; the file keeps its bytes.
 TEST_F(RunOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheWindowOpens) {
   write_file(dir.file("s.txt"), "WAIT 5\nEXIT 0\n");
+  write_file(dir.file("dump-ram.txt"), "WAIT 1\nDUMP_RAM " + dump() + "\nEXIT 0\n");
+  write_file(dir.file("shot.txt"), "SCREENSHOT settings.ini\nEXIT 0\n");
   ASSERT_EQ(link(dump().c_str(), dir.file("other-name.bin").c_str()), 0);
   ASSERT_EQ(symlink(settings().c_str(), dir.file("settings-link.ini").c_str()), 0);
   const std::string d = dump(), s = settings(), script = dir.file("s.txt"), twice = dir.file("twice.out");
@@ -163,6 +165,11 @@ TEST_F(RunOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheWindowO
        "[startup] the yield log " + d + " is the same file as the cartridge dump"},
       {"the present trace names settings.ini", {}, {{"DURAVUR_PRESENT_TRACE", s}}, s,
        "[startup] the present trace " + s + " is the same file as the settings file"},
+      {"the input script's DUMP_RAM names the dump", {"--input-script", dir.file("dump-ram.txt")}, {}, d,
+       "[startup] the input script's DUMP_RAM (line 2) " + d + " is the same file as the cartridge dump " + d},
+      {"the input script's SCREENSHOT names settings.ini by a relative name",
+       {"--input-script", dir.file("shot.txt")}, {}, s,
+       "[startup] the input script's SCREENSHOT (line 1) " + s + " is the same file as the settings file " + s},
       {"--wav and --framelog name one new file", {"--wav", twice, "--framelog", twice}, {}, "",
        "[startup] the frame log " + twice + " is the same file as the WAV capture " + twice +
            "; each needs a file of its own\n"},
@@ -190,6 +197,13 @@ TEST_F(RunOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheWindowO
   ChildEnd r = run({"--max-frames", "2", "--wav", dir.file("copy.bin")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r.err, "[audio] WAV capture started: " + dir.file("copy.bin"))) << r.err;
+  // A script's SAVE_STATE may name a save-state slot: that is what they are for.
+  // (The test cartridge has no boundary to save at: only the start matters.)
+  write_file(dir.file("slot.txt"), "WAIT 2\nSAVE_STATE native_save_3.bin\nWAIT 30\nEXIT 0\n");
+  r = run({"--max-frames", "4", "--input-script", dir.file("slot.txt")});
+  EXPECT_FALSE(has(r.err, "refusing to overwrite")) << r.err;
+  EXPECT_TRUE(has(r.err, "[SAVE] queued for the next resumable gameplay boundary: " + dir.file("native_save_3.bin")))
+      << r.err;
 }
 
 // An output that cannot be written stops the run at start with status 1,
