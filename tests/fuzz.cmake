@@ -18,14 +18,20 @@ list(FILTER _fzr_harness INCLUDE REGEX "/fuzz/fuzz_replay[^/]*\\.cpp$")
 list(FILTER _fz_srcs EXCLUDE REGEX "/fuzz/fuzz_replay[^/]*\\.cpp$")
 set(_fz_dir ${CMAKE_BINARY_DIR}/fuzz_objs)
 
-# One clang object per source, in _fz_dir.
+# One clang object per source, in _fz_dir. The harness is compiled with the
+# project's warning flags; the runtime and state sources get them in the main
+# build.
 function(qd2_fuzz_object src out)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
   string(REPLACE "/" "_" obj ${rel})
   set(obj ${_fz_dir}/${obj}.o)
+  set(flags ${_fz_flags})
+  if(rel MATCHES "^tests/")
+    list(APPEND flags ${QD2_WARNING_FLAGS})
+  endif()
   add_custom_command(OUTPUT ${obj}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_fz_dir}
-    COMMAND ${QD2_CLANGXX} ${_fz_flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
+    COMMAND ${QD2_CLANGXX} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
     DEPFILE ${obj}.d
     DEPENDS ${src}
     COMMENT "fuzz: ${rel}" VERBATIM)
