@@ -217,10 +217,11 @@ TEST_F(CardViews, TilesFlowIntoColumnsOfTheirWidth) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->Size.x, c.tile_w);
     EXPECT_EQ(a->Pos.y == b->Pos.y, c.side_by_side);
-    if (c.side_by_side)
+    if (c.side_by_side) {
       EXPECT_EQ(b->Pos.x - a->Pos.x, 300 + ui_.theme.space_sm);
-    else
+    } else {
       EXPECT_GE(b->Pos.y - a->Pos.y, a->Size.y + ui_.theme.space_sm) << "a gap opens the next row";
+    }
   }
 }
 
