@@ -44,15 +44,9 @@ class HdProcess : public ::testing::Test {
   // Runs qd2-test for max_frames frames; returns its status, standard error in *err.
   int run(std::string* err, const char* max_frames = "30") {
     std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", max_frames};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (auto& [k, v] : env_) env_text.push_back(k + "=" + v);
-    for (std::string& o : sanitizer_options_for_child()) env_text.push_back(std::move(o));
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ChildExec exec(args, env_);
+    std::vector<char*>& argv = exec.argv;
+    std::vector<char*>& envp = exec.envp;
     const std::string err_path = dir_.file("stderr.txt");
     const pid_t pid = fork();
     if (pid == 0) {

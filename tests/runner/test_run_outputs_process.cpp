@@ -67,15 +67,9 @@ class RunOutputs : public ::testing::Test {
   ChildEnd run(std::vector<std::string> args, Streams streams = Streams::kFile,
           const std::function<void(pid_t)>& during = nullptr) {
     args.insert(args.begin(), {QD2_TEST_EXE, dump()});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (auto& [k, v] : env) env_text.push_back(k + "=" + v);
-    for (std::string& o : sanitizer_options_for_child()) env_text.push_back(std::move(o));
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ChildExec exec(args, env);
+    std::vector<char*>& argv = exec.argv;
+    std::vector<char*>& envp = exec.envp;
     const std::string err_path = dir.file("stderr.txt");
     std::filesystem::remove(err_path);
     int fds[2] = {-1, -1};

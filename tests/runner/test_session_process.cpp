@@ -55,15 +55,9 @@ class SessionProcess : public ::testing::Test {
   ChildRun run(std::vector<std::string> args, const std::function<void(pid_t)>& during = nullptr) {
     args.insert(args.begin(), QD2_TEST_EXE);
     args.insert(args.begin() + 1, kCart_basic_path);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (auto& [k, v] : env) env_text.push_back(k + "=" + v);
-    for (std::string& o : sanitizer_options_for_child()) env_text.push_back(std::move(o));
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ChildExec exec(args, env);
+    std::vector<char*>& argv = exec.argv;
+    std::vector<char*>& envp = exec.envp;
     std::string out_path = dir.file("stdout.txt"), err_path = dir.file("stderr.txt");
     pid_t pid = fork();
     if (pid == 0) {

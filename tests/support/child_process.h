@@ -24,6 +24,28 @@ inline std::vector<std::string> sanitizer_options_for_child() {
   return out;
 }
 
+// The argument and environment vectors for execve: args as given, env as
+// "NAME=value" with the sanitizers' options added. The pointers stay valid
+// as long as the record.
+class ChildExec {
+ public:
+  ChildExec(std::vector<std::string> args, const std::map<std::string, std::string>& env) : args_(std::move(args)) {
+    for (std::string& a : args_) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (const auto& [k, v] : env) env_text_.push_back(k + "=" + v);
+    for (std::string& o : sanitizer_options_for_child()) env_text_.push_back(std::move(o));
+    for (std::string& e : env_text_) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  ChildExec(const ChildExec&) = delete;
+  ChildExec& operator=(const ChildExec&) = delete;
+
+  std::vector<char*> argv, envp;
+
+ private:
+  std::vector<std::string> args_, env_text_;
+};
+
 struct ChildResult {
   int status;       // exit status, -1 when the child did not exit normally
   std::string err;  // everything it wrote to standard error
@@ -37,15 +59,7 @@ inline ChildResult run_child(std::vector<std::string> args, const std::map<std::
   char out_template[] = "/tmp/qd2-child-out-XXXXXX";
   int capture_fd = -1;
   if (capture_out && out_path.empty()) capture_fd = mkstemp(out_template);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text;
-  for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
-  for (std::string& o : sanitizer_options_for_child()) env_text.push_back(std::move(o));
-  std::vector<char*> envp;
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ChildExec exec(std::move(args), env);
   ChildResult r;
   r.status = -1;
   int fds[2];
@@ -64,7 +78,7 @@ inline ChildResult run_child(std::vector<std::string> args, const std::map<std::
     if (capture_fd >= 0) dup2(capture_fd, 1);
     close(fds[0]);
     if (chdir(dir.c_str()) != 0) _exit(99);
-    execve(argv[0], argv.data(), envp.data());
+    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
     _exit(98);
   }
   close(fds[1]);
