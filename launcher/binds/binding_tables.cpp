@@ -363,10 +363,7 @@ void draw_psx_keys(LauncherModel* m, const LauncherTheme& th, int p) {
   int rows[24];
   psx_rows(rows);
   const float L = label_column(m, rows, 24, 90);
-  auto text_of = [&](int b, int s) -> const char* {
-    const char* t = s == 0 ? m->key_labels[p][b] : m->alt_labels[p][b];
-    return t[0] ? t : "(unbound)";
-  };
+  auto text_of = [&](int b, int s) { return psx_key_text(m, p, b, s); };
   auto uses = [&](const char* t) {
     int count = 0;
     for (int b = 0; b < 24; ++b)
