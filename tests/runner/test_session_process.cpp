@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <regex>
@@ -334,6 +335,15 @@ class XvfbSession : public SessionProcess {
     display_ = ":" + std::string(buf, (size_t)n - (buf[n - 1] == '\n' ? 1 : 0));
     env["DISPLAY"] = display_;
     env["SDL_VIDEODRIVER"] = "x11";
+    // The server has said its display; on a loaded machine the first client
+    // can still be turned away for a moment, so wait until one is served.
+    const std::string probe = "DISPLAY=" + display_ + " /usr/bin/xwininfo -root >/dev/null 2>&1";
+    bool served = false;
+    for (int i = 0; i < 200 && !served; ++i) {
+      served = std::system(probe.c_str()) == 0;
+      if (!served) usleep(25000);
+    }
+    ASSERT_TRUE(served) << "Xvfb on " << display_ << " serves no client";
   }
   void TearDown() override {
     if (xvfb_ > 0) {
