@@ -280,6 +280,26 @@ PsxTableFit fit_psx_table(float label_w, int slots, float button_w) {
   return f;
 }
 
+// One PSX table in its fitted shape: each button's cell gets its label, then
+// `cell(b)` draws the button's bind buttons under the button's ID.
+template <class Cell>
+void draw_psx_table(const char* id, const PsxTableFit& fit, const LauncherModel* m, const LauncherTheme& th,
+                    float label_w, Cell cell) {
+  if (!ImGui::BeginTable(id, fit.columns, ImGuiTableFlags_SizingFixedFit)) return;
+  for (int c = 0; c < fit.columns; ++c) ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, fit.column_w);
+  for (int r = 0; r < fit.rows; ++r)
+    for (int c = 0; c < fit.columns; ++c) {
+      const int b = fit.button_at(r, c);
+      ImGui::TableNextColumn();
+      if (b < 0) continue;
+      ImGui::PushID(b);
+      cell_label(m, th, b, label_w);
+      cell(b);
+      ImGui::PopID();
+    }
+  ImGui::EndTable();
+}
+
 const char* psx_pad_text(const LauncherModel* m, int p, int b, int) {
   return m->pad_labels[p][b][0] ? m->pad_labels[p][b] : "(unbound)";
 }
@@ -295,28 +315,15 @@ void draw_psx_pad(LauncherModel* m, const LauncherTheme& th, int p) {
   ImGui::Spacing();
   const float B = widest_button(140, {"[ release button... ]", "[ press a button... ]"}, psx_pad_text, m, p, 1);
   const PsxTableFit fit = fit_psx_table(L, 1, B);
-  if (ImGui::BeginTable("psx_pad_binds", fit.columns, ImGuiTableFlags_SizingFixedFit)) {
-    for (int c = 0; c < fit.columns; ++c)
-      ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, fit.column_w);
-    for (int r = 0; r < fit.rows; ++r)
-      for (int c = 0; c < fit.columns; ++c) {
-        const int b = fit.button_at(r, c);
-        ImGui::TableNextColumn();
-        if (b < 0) continue;
-        ImGui::PushID(b);
-        cell_label(m, th, b, L);
-        const char* text = m->pad_labels[p][b][0] ? m->pad_labels[p][b] : "(unbound)";
-        const char* prompt = m->capture_release_wait ? "[ release button... ]" : "[ press a button... ]";
-        if (bind_button(th, text, pad_armed(m, b), prompt, B)) {
-          m->map_all_active = 0;
-          m->capture_release_wait = 0;
-          arm(m, b, 0, true);
-          if (gamepad_busy(m, p)) m->capture_release_wait = 1;
-        }
-        ImGui::PopID();
-      }
-    ImGui::EndTable();
-  }
+  draw_psx_table("psx_pad_binds", fit, m, th, L, [&](int b) {
+    const char* prompt = m->capture_release_wait ? "[ release button... ]" : "[ press a button... ]";
+    if (bind_button(th, psx_pad_text(m, p, b, 0), pad_armed(m, b), prompt, B)) {
+      m->map_all_active = 0;
+      m->capture_release_wait = 0;
+      arm(m, b, 0, true);
+      if (gamepad_busy(m, p)) m->capture_release_wait = 1;
+    }
+  });
   ImGui::Spacing();
   if (ImGui::Button("Map All Bindings")) {
     launcher_model_begin_map_all(m);
@@ -372,58 +379,46 @@ void draw_psx_keys(LauncherModel* m, const LauncherTheme& th, int p) {
   };
   const float B = widest_button(112, {"[ press... ]", "-"}, psx_key_text, m, p, 2);
   const PsxTableFit fit = fit_psx_table(L, 2, B);
-  if (ImGui::BeginTable("psx_key_binds", fit.columns, ImGuiTableFlags_SizingFixedFit)) {
-    for (int c = 0; c < fit.columns; ++c)
-      ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, fit.column_w);
-    for (int r = 0; r < fit.rows; ++r)
-      for (int c = 0; c < fit.columns; ++c) {
-        const int b = fit.button_at(r, c);
-        ImGui::TableNextColumn();
-        if (b < 0) continue;
-        ImGui::PushID(b);
-        cell_label(m, th, b, L);
-        for (int s = 0; s < 2; ++s) {
-          if (s) ImGui::SameLine(0, 6);
-          ImGui::PushID(s);
-          const char* t = text_of(b, s);
-          const bool is_bound = bound(t);
-          const bool twice = is_bound && uses(t) > 1;
-          const bool armed = key_armed(m, b, s);
-          const LauncherColor* colour = twice ? &th.warning : (!is_bound && s == 1) ? &th.text_muted : nullptr;
-          const char* shown = !is_bound && s == 1 ? "-" : t;
-          if (bind_button(th, shown, armed, "[ press... ]", B, colour)) {
-            m->map_all_active = 0;
-            arm(m, b, s, false);
-          }
-          if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right) && !m->capture_active && is_bound)
-            launcher_binds_set_button_slot(m, p + 1, b, s, 0);
-          if (ImGui::IsItemHovered() && !armed) {
-            const char* which = s == 0 ? "Primary" : "Alternate";
-            if (twice) {
-              // The other buttons holding the same text, in button order.
-              std::string also;
-              for (int ob = 0; ob < 24; ++ob) {
-                bool same = false;
-                for (int os = 0; os < 2; ++os)
-                  same |= !(ob == b && os == s) && std::strcmp(text_of(ob, os), t) == 0;
-                if (!same) continue;
-                const std::string add = (also.empty() ? "" : ", ") + std::string(label_of(m, ob));
-                if (also.size() + add.size() > 159) break;
-                also += add;
-              }
-              ImGui::SetTooltip(
-                  "%s bind: %s\nAlso bound to: %s\nClick to rebind (key or mouse button), right-click to clear", which,
-                  t, also.c_str());
-            } else {
-              ImGui::SetTooltip("%s bind: %s\nClick to rebind (key or mouse button), right-click to clear", which, t);
-            }
-          }
-          ImGui::PopID();
-        }
-        ImGui::PopID();
+  draw_psx_table("psx_key_binds", fit, m, th, L, [&](int b) {
+    for (int s = 0; s < 2; ++s) {
+      if (s) ImGui::SameLine(0, 6);
+      ImGui::PushID(s);
+      const char* t = text_of(b, s);
+      const bool is_bound = bound(t);
+      const bool twice = is_bound && uses(t) > 1;
+      const bool armed = key_armed(m, b, s);
+      const LauncherColor* colour = twice ? &th.warning : (!is_bound && s == 1) ? &th.text_muted : nullptr;
+      const char* shown = !is_bound && s == 1 ? "-" : t;
+      if (bind_button(th, shown, armed, "[ press... ]", B, colour)) {
+        m->map_all_active = 0;
+        arm(m, b, s, false);
       }
-    ImGui::EndTable();
-  }
+      if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right) && !m->capture_active && is_bound)
+        launcher_binds_set_button_slot(m, p + 1, b, s, 0);
+      if (ImGui::IsItemHovered() && !armed) {
+        const char* which = s == 0 ? "Primary" : "Alternate";
+        if (twice) {
+          // The other buttons holding the same text, in button order.
+          std::string also;
+          for (int ob = 0; ob < 24; ++ob) {
+            bool same = false;
+            for (int os = 0; os < 2; ++os)
+              same |= !(ob == b && os == s) && std::strcmp(text_of(ob, os), t) == 0;
+            if (!same) continue;
+            const std::string add = (also.empty() ? "" : ", ") + std::string(label_of(m, ob));
+            if (also.size() + add.size() > 159) break;
+            also += add;
+          }
+          ImGui::SetTooltip(
+              "%s bind: %s\nAlso bound to: %s\nClick to rebind (key or mouse button), right-click to clear", which,
+              t, also.c_str());
+        } else {
+          ImGui::SetTooltip("%s bind: %s\nClick to rebind (key or mouse button), right-click to clear", which, t);
+        }
+      }
+      ImGui::PopID();
+    }
+  });
   ImGui::Spacing();
   if (ImGui::Button("Map All Bindings")) launcher_model_begin_map_all(m);
   ImGui::SameLine();

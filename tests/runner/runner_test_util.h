@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,15 @@ struct EnvVar {
   EnvVar(const char* n, const std::string& value) : name(n) { setenv(n, value.c_str(), 1); }
   ~EnvVar() { unsetenv(name.c_str()); }
 };
+
+// The whole environment of a headless qd2-test child: system tools only on
+// the path, home and data folder in `dir`, SDL's dummy drivers, and the game
+// on the interpreter (the test cartridge has no translated routines).
+inline std::map<std::string, std::string> headless_child_env(const std::string& dir) {
+  return {{"PATH", "/usr/bin:/bin"},       {"HOME", dir},
+          {"SDL_VIDEODRIVER", "dummy"},    {"SDL_AUDIODRIVER", "dummy"},
+          {"DURAVUR_USER_DIR", dir},       {"DURAVUR_FORCE_INTERP", "1"}};
+}
 
 inline std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

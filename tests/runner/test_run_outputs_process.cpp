@@ -50,12 +50,7 @@ uint32_t le32(const std::string& s, size_t at) {
 class RunOutputs : public ::testing::Test {
  protected:
   void SetUp() override {
-    env["PATH"] = "/usr/bin:/bin";
-    env["HOME"] = dir.path();
-    env["SDL_VIDEODRIVER"] = "dummy";
-    env["SDL_AUDIODRIVER"] = "dummy";
-    env["DURAVUR_USER_DIR"] = dir.path();
-    env["DURAVUR_FORCE_INTERP"] = "1";
+    env = headless_child_env(dir.path());
     std::filesystem::copy_file(kCart_basic_path, dump());
     write_file(settings(), "[meta]\nsettings_version = 2\n\n[audio]\nvolume = 80\n");  // nothing to migrate
   }
@@ -122,6 +117,23 @@ class RunOutputs : public ::testing::Test {
 
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+  // A run with `args` and the extra environment stops with status 1 before
+  // the window opens, saying `message` (a frame limit ends a run that is not
+  // stopped).
+  void expect_stopped_at_start(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra,
+                               const std::string& message) {
+    const auto saved = env;
+    for (const auto& [k, v] : extra) env[k] = v;
+    std::vector<std::string> all = {"--max-frames", "2"};
+    all.insert(all.end(), args.begin(), args.end());
+    const ChildEnd r = run(all);
+    env = saved;
+    ASSERT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(has(r.err, message)) << r.err;
+    EXPECT_FALSE(has(r.err, "[VIDEO]")) << "stopped before the window opens\n" << r.err;
+  }
+
   TempDir dir;
   std::map<std::string, std::string> env;
   rlim_t fsize_limit = 0;
@@ -170,17 +182,8 @@ TEST_F(RunOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheWindowO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto saved = env;
-    for (auto& [k, v] : c.env) env[k] = v;
     const std::string before = c.kept.empty() ? "" : read_file(c.kept);
-    std::vector<std::string> args = {"--max-frames", "2"};  // a run that is not refused ends soon
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    ChildEnd r = run(args);
-    env = saved;
-    ASSERT_EQ(r.signal, 0) << r.err;
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_TRUE(has(r.err, c.message)) << r.err;
-    EXPECT_FALSE(has(r.err, "[VIDEO]")) << "refused before the window opens\n" << r.err;
+    expect_stopped_at_start(c.args, c.env, c.message);
     if (!c.kept.empty()) {
       EXPECT_EQ(read_file(c.kept), before) << c.kept;
     }
@@ -230,16 +233,7 @@ TEST_F(RunOutputs, AnOutputThatCannotBeWrittenStopsTheRunAtStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto saved = env;
-    for (auto& [k, v] : c.env) env[k] = v;
-    std::vector<std::string> args = {"--max-frames", "2"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    ChildEnd r = run(args);
-    env = saved;
-    ASSERT_EQ(r.signal, 0) << r.err;
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_TRUE(has(r.err, c.message)) << r.err;
-    EXPECT_FALSE(has(r.err, "[VIDEO]")) << "stopped before the window opens\n" << r.err;
+    expect_stopped_at_start(c.args, c.env, c.message);
     EXPECT_FALSE(std::filesystem::exists(missing));
   }
 }

@@ -44,12 +44,7 @@ struct ChildRun {
 class SessionProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    env["PATH"] = "/usr/bin:/bin";
-    env["HOME"] = dir.path();
-    env["SDL_VIDEODRIVER"] = "dummy";
-    env["SDL_AUDIODRIVER"] = "dummy";
-    env["DURAVUR_USER_DIR"] = dir.path();
-    env["DURAVUR_FORCE_INTERP"] = "1";
+    env = headless_child_env(dir.path());
   }
 
   // Starts qd2-test; `during` runs while it is alive (null: just wait).
