@@ -29,6 +29,17 @@ std::string port_block(int port, int device, const std::vector<int>& keys) {
   return s + kPadBlock + "\n";
 }
 
+// settings.ini holding `text`, read into fresh defaults; what the reader said.
+std::string load_from_text(const std::string& path, const char* text) {
+  reset_settings();
+  write_file(path, text);
+  testing::internal::CaptureStderr();
+  const int loaded = app_config_load(path.c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(loaded, 1);
+  return err;
+}
+
 // The file the runner writes for the default settings.
 std::string default_file() {
   std::string s =
@@ -166,11 +177,7 @@ TEST_F(AppConfigTest, OutOfRangeNumbersAreClampedAndNamed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    reset_settings();
-    write_file(path, c.text);
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(app_config_load(path.c_str()), 1);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = load_from_text(path, c.text);
     EXPECT_EQ(c.value(), c.used);
     if (c.message) {
       EXPECT_EQ(err, "[config] " + path + ":" + c.message + "\n");
@@ -235,11 +242,7 @@ TEST_F(AppConfigTest, RefusedValuesAreNamedAndWrittenBackAsUsed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    reset_settings();
-    write_file(path, c.text);
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(app_config_load(path.c_str()), 1);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = load_from_text(path, c.text);
     EXPECT_EQ(c.value(), c.used);
     EXPECT_EQ(err, c.message ? "[config] " + path + ":" + c.message + "\n" : "");
     EXPECT_EQ(app_config_corrected(), c.message ? 1 : 0);
