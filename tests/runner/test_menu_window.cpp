@@ -20,6 +20,7 @@
 #include "test_menu_png.h"
 #include "support/child_process.h"
 #include "support/tools.h"
+#include "support/xvfb.h"
 
 #ifndef QD2_TEST_EXE
 #error "QD2_TEST_EXE names the qd2-test program"
@@ -64,24 +65,7 @@ class MenuRealWindow : public ::testing::Test {
   void SetUp() override {
     if (const std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) GTEST_FAIL() << m;
     if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      dup2(fds[1], 3);
-      int null_fd = open("/dev/null", O_RDWR);
-      dup2(null_fd, 1);
-      dup2(null_fd, 2);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(98);
-    }
-    close(fds[1]);
-    char buf[32];
-    ssize_t n = read(fds[0], buf, sizeof buf);
-    close(fds[0]);
-    ASSERT_GT(n, 0) << "Xvfb did not start";
-    display_ = ":" + std::string(buf, static_cast<size_t>(n) - (buf[n - 1] == '\n' ? 1 : 0));
+    ASSERT_TRUE(start_xvfb(&xvfb_, &display_)) << "Xvfb did not start";
   }
   void TearDown() override {
     if (xvfb_ > 0) {

@@ -23,6 +23,7 @@
 #include "runner/runner_test_util.h"
 #include "support/child_process.h"
 #include "support/tools.h"
+#include "support/xvfb.h"
 
 #ifndef QD2_TEST_EXE
 #error "QD2_TEST_EXE names the qd2-test program"
@@ -311,27 +312,10 @@ class XvfbSession : public SessionProcess {
     SessionProcess::SetUp();
     if (const std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) GTEST_FAIL() << m;
     if (const std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) GTEST_FAIL() << m;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      dup2(fds[1], 3);
-      int n = open("/dev/null", O_RDWR);
-      dup2(n, 0), dup2(n, 1), dup2(n, 2);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-            (char*)nullptr);
-      _exit(98);
-    }
-    close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    ASSERT_GT(n, 0) << "Xvfb did not start";
-    display_ = ":" + std::string(buf, (size_t)n - (buf[n - 1] == '\n' ? 1 : 0));
+    ASSERT_TRUE(start_xvfb(&xvfb_, &display_)) << "Xvfb did not start";
     env["DISPLAY"] = display_;
     env["SDL_VIDEODRIVER"] = "x11";
-    // The server has said its display; on a loaded machine the first client
-    // can still be turned away for a moment, so wait until one is served.
+    // Start the program only once the server serves a client.
     const std::string probe = "DISPLAY=" + display_ + " /usr/bin/xwininfo -root >/dev/null 2>&1";
     bool served = false;
     for (int i = 0; i < 200 && !served; ++i) {

@@ -8,7 +8,9 @@
 #include <string>
 
 // Starts a private Xvfb (it picks a free display) and returns its pid and
-// display name; false when there is none.
+// display name; false when there is none. -noreset: by default the server
+// resets when its last client leaves, and a client that connects during the
+// reset is turned away, so a test's second connection could fail at random.
 inline bool start_xvfb(pid_t* pid_out, std::string* display) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
   int fds[2];
@@ -20,7 +22,7 @@ inline bool start_xvfb(pid_t* pid_out, std::string* display) {
     const int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, 2);
     execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-          static_cast<char*>(nullptr));
+          "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
