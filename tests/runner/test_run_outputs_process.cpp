@@ -63,8 +63,6 @@ class RunOutputs : public ::testing::Test {
           const std::function<void(pid_t)>& during = nullptr) {
     args.insert(args.begin(), {QD2_TEST_EXE, dump()});
     ChildExec exec(args, env);
-    std::vector<char*>& argv = exec.argv;
-    std::vector<char*>& envp = exec.envp;
     const std::string err_path = dir.file("stderr.txt");
     std::filesystem::remove(err_path);
     int fds[2] = {-1, -1};
@@ -75,14 +73,8 @@ class RunOutputs : public ::testing::Test {
       int out = streams == Streams::kFile ? open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : fds[1];
       int in = open("/dev/null", O_RDONLY);
       dup2(in, 0), dup2(out, 1), dup2(out, 2);
-      if (chdir(dir.path().c_str()) != 0) _exit(99);
-      if (fsize_limit) {
-        struct rlimit lim = {fsize_limit, fsize_limit};
-        setrlimit(RLIMIT_FSIZE, &lim);
-      }
       if (hangup_ignored) signal(SIGHUP, SIG_IGN);  // as nohup starts a program
-      execve(argv[0], argv.data(), envp.data());
-      _exit(98);
+      exec.exec_in(dir.path(), fsize_limit);
     }
     if (streams != Streams::kFile) {
       close(fds[1]);

@@ -53,8 +53,6 @@ class SessionProcess : public ::testing::Test {
     args.insert(args.begin(), QD2_TEST_EXE);
     args.insert(args.begin() + 1, kCart_basic_path);
     ChildExec exec(args, env);
-    std::vector<char*>& argv = exec.argv;
-    std::vector<char*>& envp = exec.envp;
     std::string out_path = dir.file("stdout.txt"), err_path = dir.file("stderr.txt");
     pid_t pid = fork();
     if (pid == 0) {
@@ -62,13 +60,7 @@ class SessionProcess : public ::testing::Test {
       int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int n = open("/dev/null", O_RDONLY);
       dup2(n, 0), dup2(o, 1), dup2(e, 2);
-      if (chdir(dir.path().c_str()) != 0) _exit(99);
-      if (fsize_limit) {
-        struct rlimit lim = {fsize_limit, fsize_limit};
-        setrlimit(RLIMIT_FSIZE, &lim);
-      }
-      execve(argv[0], argv.data(), envp.data());
-      _exit(98);
+      exec.exec_in(dir.path(), fsize_limit);
     }
     if (during) during(pid);
     ChildRun r;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,19 @@ class ChildExec {
   }
   ChildExec(const ChildExec&) = delete;
   ChildExec& operator=(const ChildExec&) = delete;
+
+  // In the forked child: enters `dir`, sets the file-size limit (0: none) and
+  // runs the program; status 99 when the folder cannot be entered, 98 when
+  // the program cannot be run.
+  [[noreturn]] void exec_in(const std::string& dir, rlim_t fsize_limit = 0) {
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    if (fsize_limit) {
+      const struct rlimit lim = {fsize_limit, fsize_limit};
+      setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(98);
+  }
 
   std::vector<char*> argv, envp;
 
@@ -77,9 +91,7 @@ inline ChildResult run_child(std::vector<std::string> args, const std::map<std::
     }
     if (capture_fd >= 0) dup2(capture_fd, 1);
     close(fds[0]);
-    if (chdir(dir.c_str()) != 0) _exit(99);
-    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
-    _exit(98);
+    exec.exec_in(dir);
   }
   close(fds[1]);
   char buf[4096];
