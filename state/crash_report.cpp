@@ -1,6 +1,10 @@
 // Crash reports and their symbol table.
 #include "state/crash_report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -153,10 +157,28 @@ void crash_report_dump(FILE* out, const char* reason, uint32_t address, int is_w
                n == 0 ? "  (call crash_report_load_symbols at startup)" : "", kRule);
 }
 
+// Opens the crash log for appending when it is a regular file (or is made
+// as one). A FIFO, a device or a folder at that name is left alone: opening
+// never waits for a reader, and nothing is written into it.
+static FILE* open_crash_log(const char* path) {
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "a");
+  if (!f) close(fd);
+  return f;
+}
+
 void crash_report_dump_persistent(const char* reason, uint32_t address, int is_write, uint64_t frame) {
   crash_report_dump(stderr, reason, address, is_write, frame);
   std::fflush(stderr);
-  FILE* log = std::fopen("last_error.log", "a");
+  FILE* log = open_crash_log("last_error.log");
   if (!log) return;
   char when[64];
   const std::time_t now = std::time(nullptr);

@@ -34,8 +34,9 @@ void format_addr(char* text, uint32_t address);
 
 void crash_report_dump(FILE* stream, const char* reason, uint32_t address, int is_write, uint64_t frame);
 // The report to standard error (flushed), then appended to "last_error.log"
-// under a "========== crash @ <local time> ==========" line. Returns; the
-// caller ends the process.
+// under a "========== crash @ <local time> ==========" line when that is a
+// regular file or can be made one (a FIFO or anything else there is left
+// alone, never waited on). Returns; the caller ends the process.
 void crash_report_dump_persistent(const char* reason, uint32_t address, int is_write, uint64_t frame);
 // Plugs the persistent report into the runtime's fatal paths (watchdogs,
 // stack guard, guest traps): access kind 0 read, 1 write, anything else no

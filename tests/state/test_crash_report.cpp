@@ -1,6 +1,8 @@
 // Crash reports: layout, stack walk with and without symbols, the symbol file
 // reader, and the persistent log that keeps every report in order.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -145,6 +147,55 @@ TEST_F(CrashReport, PersistentReportsAppendInOrder) {
   EXPECT_EQ(log.find("\n\n========== crash @ ", h2 + 1), std::string::npos);
   EXPECT_EQ(log.substr(log.find('\n', h1 + 2) + 1, report("first failure", 0x123456, 0, 7).size()),
             report("first failure", 0x123456, 0, 7));
+}
+
+// "last_error.log" that is a FIFO (with or without a reader) or a folder is
+// left alone: the report goes to standard error only, and nothing waits. The
+// alarm ends the test program if the report ever blocks.
+TEST_F(CrashReport, ACrashLogThatIsNoRegularFileIsLeftAloneWithoutWaiting) {
+  const std::string dir = statefx::scratch_dir("CrashLogNotAFile");
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  struct Case {
+    const char* what;
+    bool fifo;
+    bool reader;
+  } cases[] = {
+      {"a FIFO nobody reads", true, false},
+      {"a FIFO with a reader", true, true},
+      {"a folder", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove("last_error.log");
+    rmdir("last_error.log");
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo("last_error.log", 0644), 0);
+    } else {
+      ASSERT_EQ(mkdir("last_error.log", 0755), 0);
+    }
+    const int reader = c.reader ? open("last_error.log", O_RDONLY | O_NONBLOCK) : -1;
+    if (c.reader) {
+      ASSERT_GE(reader, 0);
+    }
+    testing::internal::CaptureStderr();
+    alarm(10);
+    crash_report_dump_persistent("no log file", 0x123456, 0, 3);
+    alarm(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), report("no log file", 0x123456, 0, 3));
+    if (reader >= 0) {
+      char byte;
+      EXPECT_LE(read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+      close(reader);
+    }
+    struct stat st;
+    ASSERT_EQ(stat("last_error.log", &st), 0);
+    EXPECT_EQ(S_ISFIFO(st.st_mode), c.fifo);
+  }
+  std::remove("last_error.log");
+  rmdir("last_error.log");
+  ASSERT_EQ(chdir(old), 0);
 }
 
 TEST(ChipTrace, SaysTheTraceIsNotBuiltIn) {
