@@ -90,6 +90,14 @@ bool s_writer_attempted;
 uint64_t s_flushed_frames;
 long s_last_flush;
 bool s_atexit_registered;
+// Files kept as they are this session (mask by file number): another build's
+// file that could not be moved aside is never overwritten.
+uint32_t s_held;
+// The final write has run: nothing more is written or said.
+bool s_closed;
+
+// Every file that may be written is.
+bool all_files(uint32_t mask) { return (mask | s_held) == (1u << EVIDENCE_FILE_COUNT) - 1; }
 
 void utc_now(char* out, size_t size) {
   std::time_t t = std::time(nullptr);
@@ -331,9 +339,24 @@ void load_one(EvidenceFile* f) {
                                                 : "written by a different build";
       if (f->entry_count > 0) {
         std::string prev = file_path(f, ".prev.toml");
-        if (std::rename(p.c_str(), prev.c_str()) == 0)
+        if (std::rename(p.c_str(), prev.c_str()) == 0) {
           std::fprintf(stderr, "[evidence] %s.toml: %s (%s); moved %d entries to %s.prev.toml\n", f->name, reason,
                        info.has_build_id ? info.build_id : "unstamped", f->entry_count, f->name);
+        } else {
+          // Its entries would be lost under this session's file: it stays.
+          std::fprintf(stderr,
+                       "[evidence] %s.toml: %s (%s); cannot move its %d entries to %s.prev.toml (%s); the file is "
+                       "kept as it is and gets no evidence this session\n",
+                       f->name, reason, info.has_build_id ? info.build_id : "unstamped", f->entry_count, f->name,
+                       std::strerror(errno));
+          clear_entries(f);
+          f->sessions = 1;
+          f->frames = 0;
+          utc_now(f->first_updated, sizeof f->first_updated);
+          s_held |= 1u << (f - s_files);
+          f->dirty = 0;
+          return;
+        }
       }
     }
   }
@@ -421,13 +444,14 @@ void poll_write() {
   }
   if (failed)
     std::fprintf(stderr, "[evidence] write failed; previous files retained, changes kept for retry\n");
-  else if (s_write->requested == 0xF)
+  else if (all_files(s_write->requested))
     s_flushed_frames = s_write->session_frames;
   free_write(s_write);
   s_write = nullptr;
 }
 
 void write_requested() {
+  s_requested &= ~s_held;
   if (s_write || s_requested == 0) return;
   if (!s_writer_attempted) {
     s_writer_attempted = true;
@@ -450,11 +474,11 @@ void write_requested() {
     s_files[n].dirty = ok ? 0 : 1;
     all_ok = all_ok && ok;
   }
-  if (mask == 0xF && all_ok) s_flushed_frames = s_evidence_session_frames;
+  if (all_files(mask) && all_ok) s_flushed_frames = s_evidence_session_frames;
 }
 
 void evidence_atexit() {
-  if (s_inited) runtime_evidence_flush();
+  if (s_inited && !s_closed) runtime_evidence_flush();
 }
 
 }  // namespace
@@ -630,13 +654,17 @@ void runtime_evidence_frame() {
 }
 
 void runtime_evidence_flush() {
-  if (!s_inited) return;
+  // The end sequence writes the files; the exit hook then has nothing more
+  // to write, and a failure is said once.
+  if (!s_inited || s_closed) return;
+  s_closed = true;
   poll_write();
   uint32_t mask = s_requested;
   s_requested = 0;
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n)
     if (s_files[n].dirty) mask |= 1u << n;
   if (s_evidence_session_frames != s_flushed_frames) mask = 0xF;
+  mask &= ~s_held;
   bool all_ok = true;
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
     if (!(mask & (1u << n))) continue;
@@ -649,7 +677,7 @@ void runtime_evidence_flush() {
                    "changes are not saved\n",
                    file_path(&s_files[n], ".toml").c_str(), duravur_atomic_store_reason());
   }
-  if (mask == 0xF && all_ok) s_flushed_frames = s_evidence_session_frames;
+  if (all_files(mask) && all_ok) s_flushed_frames = s_evidence_session_frames;
   s_last_flush = g_evidence_clock();
   duravur_worker_destroy(s_writer);
   s_writer = nullptr;
@@ -671,6 +699,8 @@ void runtime_evidence_reset_for_tests() {
   }
   s_enabled = -1;
   s_inited = false;
+  s_closed = false;
+  s_held = 0;
   s_fresh = false;
   s_requested = 0;
   s_evidence_session_frames = 0;

@@ -164,6 +164,37 @@ TEST_P(Evidence, AFailedFinalWriteNamesTheFileAndPromisesNoRetry) {
   EXPECT_EQ(log.find("final write failed; changes retained for retry"), std::string::npos) << log;
   EXPECT_TRUE(fs::is_symlink(misses()));
   EXPECT_EQ(fs::read_symlink(misses()).string(), target);
+  // The exit hook after the end sequence's final write writes and says nothing more.
+  testing::internal::CaptureStderr();
+  runtime_evidence_flush();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Another build's file that cannot be moved aside (the previous-build name
+// is a folder) keeps its bytes and gets no evidence this session, said once;
+// the other files go on.
+TEST_P(Evidence, AnotherBuildsFileThatCannotBeMovedAsideIsKept) {
+  run(kDumpA, 0, 3);
+  const std::string before = read_text(misses());
+  fs::create_directory(g_dir + "/dispatch_misses.prev.toml");
+  const std::string log = run(kDumpB, 5, 7);
+  const std::string msg = "[evidence] dispatch_misses.toml: written by a different build (exe=";
+  const size_t at = log.find(msg);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(log.find("; cannot move its 3 entries to dispatch_misses.prev.toml (Is a directory); the file is kept "
+                     "as it is and gets no evidence this session\n",
+                     at),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("dispatch_misses", log.find('\n', at)), std::string::npos) << "said once: " << log;
+  EXPECT_EQ(read_text(misses()), before);
+  EXPECT_TRUE(fs::is_empty(g_dir + "/dispatch_misses.prev.toml"));
+  const std::string floor = read_text(g_dir + "/floor_coverage.toml");
+  EXPECT_NE(floor.find("# sessions:       1\n"), std::string::npos) << floor;
+  const size_t id = before.find("# build_id:");
+  const std::string old_id = before.substr(id, before.find('\n', id) - id);
+  EXPECT_NE(floor.find("# build_id:       exe="), std::string::npos) << floor;
+  EXPECT_EQ(floor.find(old_id), std::string::npos) << "rewritten for this build: " << floor;
 }
 
 TEST_P(Evidence, CommentsAreSanitizedAndAddressesKeep24Bits) {
