@@ -108,14 +108,24 @@ void hotkeys_handle_key(const SDL_Event* e) {
   // Lock modifiers (Num Lock, Caps Lock, Scroll Lock) play no part.
   const uint16_t mod = e->key.keysym.mod;
   const bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, gui = mod & KMOD_GUI;
+  // A key a hotkey takes, with the modifiers held for it, stays out of the
+  // game's pad until released (Return is player 1's Start, right Shift
+  // player 2's).
+  const int scancode = e->key.keysym.scancode;
+  auto take = [&](uint16_t held_for) {
+    input_hotkey_took(scancode);
+    input_hotkey_took_modifiers(mod & held_for);
+  };
 
   if (key >= SDLK_F1 && key <= SDLK_F9) {
     const int slot = int(key - SDLK_F1) + 1;
     if ((key == SDLK_F7 || key == SDLK_F8) && !shift && !ctrl) {
       // The browser keys; their auto-repeat does nothing.
+      take(0);
       if (!repeat) s_browser_request = key == SDLK_F7 ? kBrowserSaveStates : kBrowserRewind;
       return;
     }
+    take(shift ? KMOD_SHIFT : 0);
     if (shift)
       hotkeys_save_slot(slot);
     else
@@ -124,24 +134,38 @@ void hotkeys_handle_key(const SDL_Event* e) {
   }
   switch (key) {
     case SDLK_ESCAPE:
-      if (g_runner_menu_hooks.is_open && g_runner_menu_hooks.open) g_runner_menu_hooks.open();
+      if (g_runner_menu_hooks.is_open && g_runner_menu_hooks.open) {
+        take(0);
+        g_runner_menu_hooks.open();
+      }
       break;
     case SDLK_p:
-      if (!shift && !ctrl && !alt && !gui && !repeat) {
+      // Where P is a game button (player 2's Z on a six-button pad), the
+      // game's button wins.
+      if (!shift && !ctrl && !alt && !gui && !repeat && !input_key_reaches_game(scancode)) {
+        take(0);
         s_photo_freeze = 1;
         set_playback(0);
       }
       break;
     case SDLK_RETURN:
-      if (alt) hotkeys_toggle_fullscreen();
+      if (alt) {
+        take(KMOD_ALT);
+        hotkeys_toggle_fullscreen();
+      }
       break;
     case SDLK_f:
-      if (ctrl || gui) hotkeys_toggle_fullscreen();
+      if (ctrl || gui) {
+        take(KMOD_CTRL | KMOD_GUI);
+        hotkeys_toggle_fullscreen();
+      }
       break;
     case SDLK_F11:
+      take(0);
       hotkeys_toggle_fullscreen();
       break;
     case SDLK_F12:
+      take(0);
       sound_trace();
       break;
     default:

@@ -41,6 +41,12 @@ static int s_nav_chord_down;
 static uint32_t s_nav_held_dirs;
 static uint32_t s_nav_next_repeat;
 
+// Keys a hotkey took (and the modifiers held for it): hidden from the game's
+// pad until they are released.
+static constexpr int kTakenMax = 8;
+static int s_taken[kTakenMax];
+static int s_taken_count;
+
 static InputKeyStateFn s_key_state_fn;
 static InputTicksFn s_ticks_fn;
 
@@ -65,6 +71,7 @@ void input_reset() {
   s_nav_chord_down = 0;
   s_nav_held_dirs = 0;
   s_nav_next_repeat = 0;
+  s_taken_count = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -178,6 +185,55 @@ int input_take_quick_load() {
 // ---------------------------------------------------------------------------
 // Device mask and the frame's input
 
+static bool key_taken(int scancode) {
+  for (int i = 0; i < s_taken_count; ++i)
+    if (s_taken[i] == scancode) return true;
+  return false;
+}
+
+void input_hotkey_took(int scancode) {
+  if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES || key_taken(scancode)) return;
+  if (s_taken_count < kTakenMax) s_taken[s_taken_count++] = scancode;
+}
+
+void input_hotkey_took_modifiers(uint16_t mod) {
+  static constexpr struct {
+    uint16_t mod;
+    int scancode;
+  } kMods[] = {{KMOD_LSHIFT, SDL_SCANCODE_LSHIFT}, {KMOD_RSHIFT, SDL_SCANCODE_RSHIFT},
+               {KMOD_LCTRL, SDL_SCANCODE_LCTRL},   {KMOD_RCTRL, SDL_SCANCODE_RCTRL},
+               {KMOD_LALT, SDL_SCANCODE_LALT},     {KMOD_RALT, SDL_SCANCODE_RALT},
+               {KMOD_LGUI, SDL_SCANCODE_LGUI},     {KMOD_RGUI, SDL_SCANCODE_RGUI}};
+  for (const auto& m : kMods)
+    if (mod & m.mod) input_hotkey_took(m.scancode);
+}
+
+int input_key_taken(int scancode) { return key_taken(scancode) ? 1 : 0; }
+
+// A taken key goes back to the game once it is up.
+static void release_taken_keys() {
+  if (!s_taken_count) return;
+  int numkeys = 0;
+  const uint8_t* keys = input_key_state(&numkeys);
+  int n = 0;
+  for (int i = 0; i < s_taken_count; ++i) {
+    const int sc = s_taken[i];
+    if (keys && sc < numkeys && keys[sc]) s_taken[n++] = sc;
+  }
+  s_taken_count = n;
+}
+
+int input_key_reaches_game(int scancode) {
+  if (scancode <= 0) return 0;
+  for (int p = 0; p < kInputPortCount; ++p) {
+    const PortBinding& b = g_input_map.port[p];
+    if (!(b.device & 1)) continue;
+    for (int i = 0; i < kGenButtonCount; ++i)
+      if (b.key[i] == scancode && (p >= 2 || i < 8 || b.pad_type == 1)) return 1;
+  }
+  return 0;
+}
+
 uint16_t raw_mask(int port) {
   if (port < 0 || port >= kInputPortCount) return 0;
   const PortBinding& b = g_input_map.port[port];
@@ -187,7 +243,7 @@ uint16_t raw_mask(int port) {
     const uint8_t* keys = input_key_state(&numkeys);
     for (int i = 0; keys && i < kGenButtonCount; ++i) {
       const int sc = b.key[i];
-      if (sc >= 1 && sc <= 511 && sc < numkeys && keys[sc]) m |= k_btn_bit[i];
+      if (sc >= 1 && sc <= 511 && sc < numkeys && keys[sc] && !key_taken(sc)) m |= k_btn_bit[i];
     }
   }
   SDL_GameController* pad = s_pad[port];
@@ -243,6 +299,7 @@ static uint16_t device_bits(int port) {
 
 void collect_sim_input(SimInput* input) {
   std::memset(input, 0, sizeof *input);
+  release_taken_keys();
   const int script = input_script_active();
   for (int p = 0; p < 2; ++p) {
     const PortBinding& b = g_input_map.port[p];

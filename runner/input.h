@@ -114,7 +114,18 @@ void input_set_current_frame(uint32_t frame);
 // unless a caller sets it.
 void input_set_remote(int active, uint8_t keys);
 
-// The pad word that port 0..5's keyboard and controller give now.
+// A key press that a hotkey took: the key (SDL scancode), and the modifier
+// keys held for it (SDL key modifiers), stay out of the game's pad until each
+// is released (checked when the frame's input is collected).
+void input_hotkey_took(int scancode);
+void input_hotkey_took_modifiers(uint16_t mod);
+int input_key_taken(int scancode);
+// 1 when a port's keyboard binding of the key reaches the game's pad word
+// (on ports 1 and 2, X, Y, Z and Mode only with a six-button pad).
+int input_key_reaches_game(int scancode);
+
+// The pad word that port 0..5's keyboard and controller give now (without
+// keys a hotkey took).
 uint16_t raw_mask(int port);
 // Fills the frame's input (once per frame).
 void collect_sim_input(SimInput* input);

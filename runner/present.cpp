@@ -434,6 +434,10 @@ SDL_Texture* linear_picture(SDL_Renderer* renderer, SDL_Texture* texture, const 
   return s_linear_texture;
 }
 
+SDL_Texture* linear_picture_shown(int width, int height) {
+  return s_linear_texture && s_linear_w == width && s_linear_h == height ? s_linear_texture : nullptr;
+}
+
 void linear_picture_destroy() {
   if (s_linear_texture) SDL_DestroyTexture(s_linear_texture);
   s_linear_texture = nullptr;

@@ -155,4 +155,7 @@ void present_color_model_init();
 // when its own could not be created.
 SDL_Texture* linear_picture(SDL_Renderer* renderer, SDL_Texture* texture, const uint32_t* pixels, int pitch,
                             SDL_Rect* rect);
+// The linear-filtering copy last drawn, when it is width x height; null
+// otherwise (the save-state and rewind screens show it while filtering).
+SDL_Texture* linear_picture_shown(int width, int height);
 void linear_picture_destroy();

@@ -118,30 +118,48 @@ struct PresentTimes {
   uint32_t wait_us, present_us, cpu_wait_us;
 };
 
-static void apply_vsync_policy(bool paced) {
-  int desired = s_video_initial_vsync;
-  double r = s_cfg.target_fps;
-  if (paced && r > 0 && s_video_window) {
-    SDL_DisplayMode mode;
-    int index = SDL_GetWindowDisplayIndex(s_video_window);
-    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0) {
-      double hz = mode.refresh_rate;
-      if (hz > 0.99 * r && hz < 1.01 * r) {
-        desired = 0;
-        if (!s_vsync_line_said) {
-          s_vsync_line_said = true;
-          std::fprintf(stderr,
-                       "[pacer] vsync off: display %.2f Hz vs target %.4f fps; the deadline pacer owns the guest "
-                       "clock\n",
-                       hz, r);
-        }
-      }
-    }
+int session_vsync_wanted(int initial_vsync, int turbo, int paced, double target_fps, double display_hz) {
+  if (turbo) return 0;
+  if (paced && target_fps > 0 && display_hz > 0.99 * target_fps && display_hz < 1.01 * target_fps) return 0;
+  return initial_vsync;
+}
+
+int session_turbo_present_due(uint64_t now, uint64_t* next_due, uint64_t refresh_ticks) {
+  if (*next_due != 0 && now < *next_due) return 0;
+  *next_due = now + refresh_ticks;
+  return 1;
+}
+
+// The window's display refresh rate in Hz (0 when unknown).
+static double display_refresh_hz() {
+  if (!s_video_window) return 0;
+  SDL_DisplayMode mode;
+  int index = SDL_GetWindowDisplayIndex(s_video_window);
+  if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0 || mode.refresh_rate <= 0) return 0;
+  return mode.refresh_rate;
+}
+
+static void apply_vsync_policy(bool turbo, bool paced) {
+  const double r = s_cfg.target_fps;
+  const double hz = (paced && r > 0) ? display_refresh_hz() : 0;
+  const int desired = session_vsync_wanted(s_video_initial_vsync, turbo, paced, r, hz);
+  if (!turbo && hz > 0 && session_vsync_wanted(1, 0, paced, r, hz) == 0 && !s_vsync_line_said) {
+    s_vsync_line_said = true;
+    std::fprintf(stderr,
+                 "[pacer] vsync off: display %.2f Hz vs target %.4f fps; the deadline pacer owns the guest "
+                 "clock\n",
+                 hz, r);
   }
   if (desired != s_vsync_applied && SDL_RenderSetVSync(s_video_renderer, desired) == 0) s_vsync_applied = desired;
 }
 
-static void present_frame(bool paced, uint64_t deadline, PresentTimes* times) {
+// Fast-forward: the next counter value at which a picture is presented, and
+// the display's refresh period in counter ticks (taken when fast-forward
+// starts; 60 Hz when the display does not say).
+static uint64_t s_turbo_next_present;
+static uint64_t s_turbo_refresh_ticks;
+
+static void present_frame(bool turbo, bool paced, uint64_t deadline, PresentTimes* times) {
   RunnerSession& s = g_runner_session;
   const RunnerTurnHooks& h = g_runner_turn_hooks;
   SDL_Renderer* renderer = s_video_renderer;
@@ -158,6 +176,13 @@ static void present_frame(bool paced, uint64_t deadline, PresentTimes* times) {
     src = s_present_buf;
   }
   if (!renderer) return;
+  // Fast-forward presents without waiting for vsync and at most once per
+  // display refresh: the pictures between them could not be shown anyway.
+  if (turbo) {
+    apply_vsync_policy(true, false);
+    if (!session_turbo_present_due(SDL_GetPerformanceCounter(), &s_turbo_next_present, s_turbo_refresh_ticks))
+      return;
+  }
   update_render_logical_size(renderer);
   SDL_RenderClear(renderer);
   bool hd_drawn = false;
@@ -181,7 +206,7 @@ static void present_frame(bool paced, uint64_t deadline, PresentTimes* times) {
     SDL_RenderCopy(renderer, picture, &rect, nullptr);
   }
   runner_diag_window_capture(s.frame, renderer, picture, &rect);
-  apply_vsync_policy(paced);
+  apply_vsync_policy(turbo, paced);
   if (s.overdue) {
     s.skipped_presents += 1;
     return;
@@ -275,6 +300,12 @@ int runner_session_turn() {
   int held = hotkeys_fast_forward_held(blocked);
   s.turbo = s_cfg.measuring > 0 ? 0 : (held || (o && o->turbo)) ? 1 : 0;
   audio_set_playback_enabled(s.turbo == 0);
+  if (s.turbo && !s.prev_turbo) {
+    const double hz = display_refresh_hz();
+    s_turbo_refresh_ticks = (uint64_t)((double)s.counter_frequency / (hz > 0 ? hz : 60.0));
+    s_turbo_next_present = 0;
+  }
+
 
   // 9. Pacing.
   bool paced = !s.turbo && !(o && o->runtime_uncapped);
@@ -354,7 +385,7 @@ int runner_session_turn() {
   // 23. Present.
   mark = phase_begin();
   PresentTimes times{};
-  present_frame(paced, deadline, &times);
+  present_frame(s.turbo != 0, paced, deadline, &times);
   phase_end(kPhasePresent, mark);
 
   // 24. Rewind capture of what was presented.

@@ -94,6 +94,16 @@ int runner_session_turn();
 // The step's hooks of the live loop.
 const FrameHooks* runner_session_frame_hooks();
 
+// Presentation policy of a turn. Vsync: off while fast-forwarding; off while
+// paced when the display's refresh (display_hz, 0 unknown) is within 1% of
+// the target rate, as the deadline pacer then owns the guest clock;
+// otherwise the renderer's initial state.
+int session_vsync_wanted(int initial_vsync, int turbo, int paced, double target_fps, double display_hz);
+// Fast-forward presents at most once per display refresh: 1 when a picture
+// is due at counter value now (then the next one is due refresh_ticks
+// later), 0 when this turn's picture is skipped. *next_due 0: due at once.
+int session_turbo_present_due(uint64_t now, uint64_t* next_due, uint64_t refresh_ticks);
+
 // The end sequence (shutdown.cpp): reports, cartridge RAM, captures,
 // evidence, the game coroutine, audio, textures, controllers, renderer,
 // window, replay service, SDL. Returns the process status.

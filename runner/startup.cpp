@@ -489,6 +489,9 @@ static void runner_install_local_states() {
     *w = s_screen_width;
     *h = s_screen_height;
   };
+  // While filtering, the picture last shown is the linear copy (the frame
+  // texture is then not updated).
+  ss.filtered_picture = [](int w, int h) { return s_frame_texture_filtered ? linear_picture_shown(w, h) : nullptr; };
   ss.cancel_menu_requests = [] {
     input_take_quick_save();
     input_take_quick_load();

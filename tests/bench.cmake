@@ -30,3 +30,8 @@ if(TARGET qd2-bench)
   target_include_directories(qd2-bench PRIVATE ${QD2_CART_INCLUDE_DIR})
   add_dependencies(qd2-bench cart_basic)
 endif()
+# The fast-forward benchmark runs qd2-test in a window.
+if(TARGET qd2-bench)
+  add_dependencies(qd2-bench qd2-test)
+  target_compile_definitions(qd2-bench PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>")
+endif()

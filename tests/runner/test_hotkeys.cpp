@@ -207,6 +207,91 @@ TEST_F(Hotkeys, FullscreenToggle) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A key a hotkey takes, and the modifier held for it, stay out of the game's
+// pad until released; a key that is no hotkey's press reaches the game.
+TEST_F(Hotkeys, KeysAHotkeyTakesStayOutOfThePadUntilReleased) {
+  struct Row {
+    const char* name;
+    SDL_Scancode modifier;  // held first (SDL_SCANCODE_UNKNOWN: none)
+    uint16_t mod;
+    SDL_Keycode key;
+    SDL_Scancode scancode;
+    int port;
+    uint16_t key_bit;       // the game button the key is bound to (0: none)
+    uint16_t modifier_bit;  // the game button the modifier is bound to (0: none)
+    bool taken;
+  } rows[] = {
+      // Return is player 1's Start; Alt is bound to player 1's C here.
+      {"Alt+Return", SDL_SCANCODE_LALT, KMOD_LALT, SDLK_RETURN, SDL_SCANCODE_RETURN, 0, BTN_START, BTN_C, true},
+      // Right Shift is player 2's Start; F3 is bound to nothing.
+      {"right Shift+F3", SDL_SCANCODE_RSHIFT, KMOD_RSHIFT, SDLK_F3, SDL_SCANCODE_F3, 1, 0, BTN_START, true},
+      {"Ctrl+F", SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDLK_f, SDL_SCANCODE_F, 0, BTN_A, BTN_B, true},
+      {"F5 (load)", SDL_SCANCODE_UNKNOWN, KMOD_NONE, SDLK_F5, SDL_SCANCODE_F5, 0, BTN_A, 0, true},
+      {"F11", SDL_SCANCODE_UNKNOWN, KMOD_NONE, SDLK_F11, SDL_SCANCODE_F11, 1, BTN_B, 0, true},
+      // Not a hotkey: Return without Alt is only player 1's Start.
+      {"Return", SDL_SCANCODE_UNKNOWN, KMOD_NONE, SDLK_RETURN, SDL_SCANCODE_RETURN, 0, BTN_START, 0, false},
+  };
+  // Binding index of a pad-word bit.
+  auto index_of = [](uint16_t bit) {
+    for (int i = 0; i < kGenButtonCount; ++i)
+      if (k_btn_bit[i] == bit) return i;
+    return -1;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    input_fixture_reset();
+    PortBinding& port = g_input_map.port[r.port];
+    for (int i = 0; i < kGenButtonCount; ++i)
+      if (port.key[i] == r.scancode || port.key[i] == r.modifier) port.key[i] = 0;
+    if (r.key_bit) port.key[index_of(r.key_bit)] = r.scancode;
+    if (r.modifier_bit) port.key[index_of(r.modifier_bit)] = r.modifier;
+    auto pad = [&] {
+      SimInput in;
+      collect_sim_input(&in);
+      return in.buttons[r.port];
+    };
+    const uint16_t both = uint16_t(r.key_bit | r.modifier_bit);
+    if (r.modifier != SDL_SCANCODE_UNKNOWN) FakeKeys::set(r.modifier, true);
+    EXPECT_EQ(pad(), r.modifier_bit) << "the modifier alone is the game's";
+    FakeKeys::set(r.scancode, true);
+    SDL_Event e = key_event(r.key, r.mod);
+    e.key.keysym.scancode = r.scancode;
+    hotkeys_handle_key(&e);
+    EXPECT_EQ(pad(), r.taken ? 0 : both) << "while the chord is held";
+    EXPECT_EQ(pad(), r.taken ? 0 : both) << "and on the next frame";
+    FakeKeys::set(r.scancode, false);
+    EXPECT_EQ(pad(), r.taken ? 0 : r.modifier_bit) << "the modifier stays out while it is held";
+    if (r.modifier != SDL_SCANCODE_UNKNOWN) FakeKeys::set(r.modifier, false);
+    EXPECT_EQ(pad(), 0);
+    // Pressed again on their own, both reach the game.
+    FakeKeys::set(r.scancode, true);
+    if (r.modifier != SDL_SCANCODE_UNKNOWN) FakeKeys::set(r.modifier, true);
+    EXPECT_EQ(pad(), both) << "after the release";
+    hotkeys_reset();
+  }
+}
+
+// With player 2 on a six-button pad, P is player 2's Z in the default
+// bindings: the game's button wins and the picture does not freeze. With a
+// three-button pad Z does not reach the game and P freezes.
+TEST_F(Hotkeys, PIsPlayer2sZOnASixButtonPad) {
+  for (int six : {1, 0}) {
+    SCOPED_TRACE(six ? "six-button" : "three-button");
+    input_fixture_reset();
+    Log::calls.clear();
+    g_input_map.port[1].pad_type = six;
+    FakeKeys::set(SDL_SCANCODE_P, true);
+    SDL_Event e = key_event(SDLK_p);
+    e.key.keysym.scancode = SDL_SCANCODE_P;
+    hotkeys_handle_key(&e);
+    EXPECT_EQ(hotkeys_photo_freeze(), six ? 0 : 1);
+    EXPECT_EQ(Log::calls, six ? std::vector<std::string>{} : std::vector<std::string>{"playback off"});
+    SimInput in;
+    collect_sim_input(&in);
+    EXPECT_EQ(in.buttons[1], six ? BTN_Z : 0);
+  }
+}
+
 TEST_F(Hotkeys, FastForwardFromTab) {
   EXPECT_EQ(hotkeys_fast_forward_held(0), 0);
   FakeKeys::set(SDL_SCANCODE_TAB, true);

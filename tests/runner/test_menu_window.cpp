@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -37,6 +40,7 @@ struct XLib {
   unsigned char (*keysym_to_keycode)(void*, unsigned long) = nullptr;
   int (*flush)(void*) = nullptr;
   int (*fake_key)(void*, unsigned int, int, unsigned long) = nullptr;
+  void* (*get_image)(void*, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
 
   // "" when both libraries and every call were found; otherwise what is missing.
   std::string load() {
@@ -48,7 +52,8 @@ struct XLib {
     keysym_to_keycode = reinterpret_cast<decltype(keysym_to_keycode)>(dlsym(x11, "XKeysymToKeycode"));
     flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
     fake_key = reinterpret_cast<decltype(fake_key)>(dlsym(xtst, "XTestFakeKeyEvent"));
-    if (open_display && close_display && keysym_to_keycode && flush && fake_key) return "";
+    get_image = reinterpret_cast<decltype(get_image)>(dlsym(x11, "XGetImage"));
+    if (open_display && close_display && keysym_to_keycode && flush && fake_key && get_image) return "";
     return "libX11.so.6 or libXtst.so.6 lacks a call the test needs";
   }
   ~XLib() {
@@ -57,7 +62,20 @@ struct XLib {
   }
 };
 
+// The leading members of Xlib's XImage, as far as the test reads them.
+struct XImageHead {
+  int width, height, xoffset, format;
+  char* data;
+  int byte_order, bitmap_unit, bitmap_bit_order, bitmap_pad, depth, bytes_per_line, bits_per_pixel;
+  unsigned long red_mask, green_mask, blue_mask;
+  char* obdata;
+  void* create_image;
+  int (*destroy_image)(XImageHead*);
+};
+
 constexpr unsigned long kXkEscape = 0xFF1B;
+constexpr unsigned long kXkF8 = 0xFFC5;
+constexpr uint32_t kPanelHighlightRgb = 0xF6C66B;  // the rewind strip's rule
 constexpr uint32_t kAccent = 0xFF16A1E6;
 
 class MenuRealWindow : public ::testing::Test {
@@ -159,6 +177,134 @@ TEST_F(MenuRealWindow, EscapeOpensThePanelInTheWindow) {
   EXPECT_EQ(after[13 * 640 + 77], kAccent);
   EXPECT_NE(after[12 * 640 + 75], kAccent);
   if (const char* keep = std::getenv("QD2_KEEP_MENU_CAPTURE")) menu_png_write(keep, after.data(), w, h, w);
+}
+
+// The window's pixels as 0xRRGGBB (the server's 24-bit depth, 32 bits per
+// pixel); empty when the image could not be read.
+std::vector<uint32_t> window_pixels(XLib& x, void* display, unsigned long window, int w, int h) {
+  constexpr int kZPixmap = 2;
+  auto* image = static_cast<XImageHead*>(x.get_image(display, window, 0, 0, w, h, ~0ul, kZPixmap));
+  std::vector<uint32_t> px;
+  if (!image) return px;
+  if (image->bits_per_pixel == 32 && image->width == w && image->height == h) {
+    px.resize((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+      for (int xx = 0; xx < w; ++xx) {
+        uint32_t v;
+        std::memcpy(&v, image->data + (size_t)y * image->bytes_per_line + (size_t)xx * 4, 4);
+        px[(size_t)y * w + xx] = v & 0xFFFFFF;
+      }
+  }
+  image->destroy_image(image);
+  return px;
+}
+
+// The game window's id, from the server's window tree.
+unsigned long game_window_id(const std::string& display) {
+  const std::string cmd = "DISPLAY=" + display + " /usr/bin/xwininfo -root -tree 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string text;
+  char buf[4096];
+  size_t got;
+  while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
+  if (p) pclose(p);
+  const size_t at = text.find("\"Basic Test Cartridge\"");
+  if (at == std::string::npos) return 0;
+  const size_t start = text.rfind('\n', at);
+  return std::strtoul(text.c_str() + (start == std::string::npos ? 0 : start + 1), nullptr, 16);
+}
+
+// F8 opens the rewind screen over the picture that was shown last, with and
+// without linear filtering: at window scale 2 the panel lies 1:1 on the
+// window, and above its strip (rows 0-275) the window shows the game's
+// picture as the runner's own capture of a frame shortly before saw it (only
+// the small sprite moves).
+TEST_F(MenuRealWindow, RewindScreenShowsThePictureLastShownInBothFilterModes) {
+  if (const std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) GTEST_FAIL() << m;
+  for (int linear : {0, 1}) {
+    SCOPED_TRACE(linear ? "linear filtering" : "nearest");
+    const std::string prefix = dir.file(linear ? "linear" : "nearest");
+    write_file(dir.file("settings.ini"),
+               "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 2\nlinear_filter = " + std::to_string(linear) +
+                   "\n");
+    std::map<std::string, std::string> env = {
+        {"PATH", "/usr/bin:/bin"},
+        {"HOME", dir.path()},
+        {"DISPLAY", display_},
+        {"SDL_VIDEODRIVER", "x11"},
+        {"SDL_AUDIODRIVER", "dummy"},
+        {"DURAVUR_USER_DIR", dir.path()},
+        {"DURAVUR_FORCE_INTERP", "1"},
+        {"DURAVUR_WINDOW_CAPTURE_FRAMES", "40"},
+        {"DURAVUR_WINDOW_CAPTURE_PREFIX", prefix},
+    };
+    std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", "100"};
+    ChildExec exec(args, env);
+    const std::string err_path = dir.file("stderr.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+      int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+      dup2(err_fd, 2);
+      if (chdir(dir.path().c_str()) != 0) _exit(99);
+      execve(exec.argv[0], exec.argv.data(), exec.envp.data());
+      _exit(98);
+    }
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    bool exited = false;
+    while (access((prefix + "-40.png").c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        exited = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    void* display = x.open_display(display_.c_str());
+    ASSERT_NE(display, nullptr);
+    auto tap = [&](unsigned long keysym) {
+      const unsigned int keycode = x.keysym_to_keycode(display, keysym);
+      x.fake_key(display, keycode, 1, 0);
+      x.flush(display);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      x.fake_key(display, keycode, 0, 0);
+      x.flush(display);
+    };
+    tap(kXkF8);
+    // Wait for the strip's highlight rule (panel rows 276-278).
+    const unsigned long window = exited ? 0 : game_window_id(display_);
+    std::vector<uint32_t> shown;
+    bool strip = false;
+    while (window && !strip && std::chrono::steady_clock::now() < deadline) {
+      shown = window_pixels(x, display, window, 640, 448);
+      strip = shown.size() == 640u * 448u && shown[277 * 640 + 320] == kPanelHighlightRgb &&
+              shown[277 * 640 + 600] == kPanelHighlightRgb;
+      if (!strip) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    tap(kXkEscape);
+    if (!exited) waitpid(pid, &status, 0);
+    x.close_display(display);
+    const std::string err = read_file(err_path);
+    ASSERT_FALSE(exited) << "the program ended before its first capture\n" << err;
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << err;
+    ASSERT_TRUE(strip) << "no rewind screen in the window\n" << err;
+    const std::string json = read_file(prefix + "-40.json");
+    EXPECT_NE(json.find(linear ? "\"active_filter\":1" : "\"active_filter\":0"), std::string::npos) << json;
+    int w = 0, h = 0;
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(menu_png_read(prefix + "-40.png", &w, &h, &before));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 448);
+    int same = 0;
+    for (int i = 0; i < 276 * 640; ++i) same += (before[i] & 0xFFFFFF) == shown[i];
+    EXPECT_GT(same, 276 * 640 * 9 / 10) << same << " of " << 276 * 640 << " pixels as shown before\n" << err;
+    if (const char* keep = std::getenv("QD2_KEEP_REWIND_CAPTURE"))
+      menu_png_write(std::string(keep) + (linear ? "-linear.png" : "-nearest.png"), shown.data(), 640, 448, 640);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "runner/pacing.h"
 #include "runner/runner_test_util.h"
+#include "runner/session.h"
 
 namespace {
 
@@ -176,6 +177,56 @@ TEST_F(HostWait, PastDeadlineOrNoFrequencyReturnsAtOnce) {
   duravur_host_wait_until(before + 1000000000, 0);
   EXPECT_EQ(g_fake.reads, 1);
   EXPECT_TRUE(g_fake.sleeps.empty());
+}
+
+// Vsync in and out of fast-forward: off while fast-forwarding whatever the
+// display; when paced, off only for a display within 1% of the target rate;
+// otherwise (unpaced, or when fast-forward ends on another display) the
+// renderer's own state comes back.
+TEST(FastForwardPresent, VsyncPolicyInAndOutOfFastForward) {
+  const struct {
+    int initial, turbo, paced;
+    double hz;
+    int want;
+  } rows[] = {
+      {1, 1, 0, 60, 0},    {1, 1, 0, 144, 0}, {1, 1, 0, 0, 0},    {0, 1, 0, 60, 0},
+      {1, 0, 1, 60, 0},    {1, 0, 1, 59.94, 0},                   // paced, the pacer owns the clock
+      {1, 0, 1, 144, 1},   {1, 0, 1, 0, 1},   {1, 0, 1, 60.7, 1}, // paced on another display
+      {1, 0, 0, 60, 1},    {0, 0, 0, 144, 0}, {0, 0, 1, 144, 0},  // unpaced: as created
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(session_vsync_wanted(r.initial, r.turbo, r.paced, kFps, r.hz), r.want)
+        << "initial " << r.initial << " turbo " << r.turbo << " paced " << r.paced << " display " << r.hz;
+}
+
+// Fast-forward presents at most once per display refresh: with turns faster
+// than the refresh, presents are a refresh or more apart and about one per
+// refresh; with turns slower than the refresh, every turn presents; a fresh
+// start (next due 0) presents at once.
+TEST(FastForwardPresent, AtMostOnePresentPerRefresh) {
+  const uint64_t refresh = kFreq / 60;
+  for (uint64_t step : {kFreq / 1000, kFreq / 500, kFreq / 40}) {
+    SCOPED_TRACE(step);
+    uint64_t next = 0, last = 0;
+    int presents = 0, turns = 0;
+    for (uint64_t now = 1; now < kFreq; now += step, ++turns) {
+      if (!session_turbo_present_due(now, &next, refresh)) continue;
+      if (presents) {
+        EXPECT_GE(now - last, refresh);
+      } else {
+        EXPECT_EQ(now, 1u) << "the first turn presents";
+      }
+      EXPECT_EQ(next, now + refresh);
+      last = now;
+      ++presents;
+    }
+    if (step < refresh) {
+      EXPECT_LE(presents, 60);
+      EXPECT_GE(presents, 45);
+    } else {
+      EXPECT_EQ(presents, turns);
+    }
+  }
 }
 
 TEST(CpuClock, ThreadTimeAdvancesWithWork) {
