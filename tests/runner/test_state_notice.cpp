@@ -77,6 +77,8 @@ class NoticeRealWindow : public ::testing::Test {
       if (!video_) usleep(25000);
     }
     ASSERT_TRUE(video_) << SDL_GetError();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    ASSERT_STREQ(driver ? driver : "", "x11") << "the window is a real X11 window";
   }
   void TearDown() override {
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
