@@ -39,7 +39,9 @@ int runner_shutdown() {
   // A diagnostic output that failed turns an EXIT 0 into a failed run.
   if (s.script_exit >= 0) {
     const int code = input_script_run_exit(cfg->benchmark > 0);
-    return code ? code : runner_outputs_end_status();
+    if (code) return code;
+    // Cartridge RAM that never reached the disk fails the run.
+    return runner_sram_final_store_failed() ? 2 : runner_outputs_end_status();
   }
 
   // 1-2.
@@ -96,5 +98,7 @@ int runner_shutdown() {
   const int status = runner_exit_status(replay_failed, cfg->measuring, s.frame);
   const int script_status = input_script_finish();
   if (status) return status;
-  return script_status ? script_status : runner_outputs_end_status();
+  if (script_status) return script_status;
+  // Cartridge RAM that never reached the disk fails the run.
+  return runner_sram_final_store_failed() ? 2 : runner_outputs_end_status();
 }

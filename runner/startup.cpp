@@ -101,8 +101,37 @@ int runner_init_data_dir() {
   return 1;
 }
 
+// Whether a file can be made in dir: a probe file is created and removed at
+// once (as root, permission bits alone say nothing). 0 with the reason.
+static int probe_writable(const std::string& dir, std::string* why) {
+  std::string name = dir;
+  if (name.empty() || name.back() != '/') name += '/';
+  name += ".qd2-write-check-" + std::to_string((long)getpid());
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST && unlink(name.c_str()) == 0)
+    fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return 0;
+  }
+  close(fd);
+  unlink(name.c_str());
+  return 1;
+}
+
 int runner_make_data_dir() {
-  if (!s_data_dir[0]) return 1;
+  if (!s_data_dir[0]) {
+    // The default data folder, beside the program: every file of the run
+    // (settings, cartridge saves, save states) goes there, so a folder that
+    // takes no file stops the run before anything is played and lost.
+    std::string why;
+    if (probe_writable(s_exe_dir, &why)) return 1;
+    std::fprintf(stderr,
+                 "[startup] cannot write the data folder %s (the program's folder, used while DURAVUR_USER_DIR is "
+                 "not set): %s\n[startup] name a folder you can write with DURAVUR_USER_DIR=/absolute/path\n",
+                 s_exe_dir, why.c_str());
+    return 0;
+  }
   // Each folder of the path in turn, as `mkdir -p` does: a user who names a
   // new folder gets it, and stores never fail later for want of it.
   std::string dir = s_data_dir;
@@ -124,8 +153,10 @@ int runner_make_data_dir() {
     std::fprintf(stderr, "DURAVUR_USER_DIR %s: not a directory\n", dir.c_str());
     return 0;
   }
-  if (access(dir.c_str(), W_OK | X_OK) != 0) {
-    std::fprintf(stderr, "DURAVUR_USER_DIR %s: cannot write there: %s\n", dir.c_str(), std::strerror(errno));
+  std::string why;
+  if (!probe_writable(dir, &why)) {
+    std::fprintf(stderr, "DURAVUR_USER_DIR %s: cannot write there: %s; name a folder you can write\n", dir.c_str(),
+                 why.c_str());
     return 0;
   }
   return 1;

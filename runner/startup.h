@@ -27,7 +27,9 @@ void runner_init_exe_dir(const char* argv0);
 int runner_init_data_dir();
 // Creates the data directory with its parents when it does not exist yet.
 // 0 (after a message naming the folder and the reason) when it cannot be
-// created or is not a writable directory; 1 otherwise and without one.
+// created or is not a writable directory; without DURAVUR_USER_DIR the
+// program's folder, the default, must take a file too (else 0, saying how to
+// name another). 1 otherwise.
 int runner_make_data_dir();
 const char* runner_exe_dir();
 const char* runner_data_dir();

@@ -1,6 +1,9 @@
 // Rewind history and save-state slot thumbnails (see rewind_capture.h).
 #include "state/rewind_capture.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -167,7 +170,10 @@ int duravur_local_states_setup(const char* dir, int enabled, int depth, int inte
 
 void duravur_local_states_shutdown() {
   LocalStates& L = g_local_states;
-  // A queued save that landed on the last frame still gets its thumbnail.
+  // The run is ending: a save still waiting for its boundary is not written
+  // (said on standard error). One that landed on the last frame still gets
+  // its thumbnail.
+  runner_state_end_of_run();
   duravur_local_states_poll_save(nullptr, 0, 0, 0);
   if (L.ring)
     std::fprintf(stderr, "[rewind] shutdown: %d snapshots retained, %zu guest/presentation/thumbnail bytes\n",
@@ -264,7 +270,18 @@ void duravur_local_states_open_slots() {
 
 int duravur_local_states_open_rewind() {
   LocalStates& L = g_local_states;
-  if (!L.ring || L.entries < 2 || L.mode != kLocalStatesClosed) return 0;
+  if (L.mode != kLocalStatesClosed) return 0;
+  // A refusal says why, in the window and on standard error.
+  if (!L.ring) {
+    std::fputs("[rewind] nothing to rewind: rewind is off\n", stderr);
+    runner_state_notice("REWIND IS OFF");
+    return 0;
+  }
+  if (L.entries < 2) {
+    std::fprintf(stderr, "[rewind] nothing to rewind yet: %d snapshot(s) taken, 2 needed\n", L.entries);
+    runner_state_notice("NOTHING TO REWIND YET");
+    return 0;
+  }
   L.selected = 0;
   L.mode = kLocalStatesRewind;
   return 1;
@@ -296,9 +313,15 @@ int duravur_local_states_accept() {
   }
   if (L.mode == kLocalStatesSlots) {
     const int n = L.selected;
-    if (n < 0 || n >= kSlotCount || !L.slot_exists[n]) return 0;
+    if (n < 0 || n >= kSlotCount) return 0;
     char path[sizeof L.dir + 64];
     duravur_local_states_slot_path(n + 1, false, path, sizeof path);
+    if (!L.slot_exists[n]) {
+      // Nothing to load: said as a refused load is.
+      std::fprintf(stderr, "[LOAD] nothing to load: slot %d is empty (%s)\n", n + 1, path);
+      set_status("SLOT %d IS EMPTY", n + 1);
+      return 0;
+    }
     if (S.load_file && S.load_file(path)) {
       duravur_local_states_close();
       return 1;
@@ -357,7 +380,23 @@ void duravur_local_states_poll_save(const uint32_t* pixels, int stride, int widt
       std::memcpy(s_thumb, g_local_states.live_thumb, sizeof s_thumb);
     char path[sizeof g_local_states.dir + 64];
     duravur_local_states_slot_path(slot, true, path, sizeof path);
-    duravur_thumb_write(path, s_thumb);
+    if (!duravur_thumb_write(path, s_thumb)) {
+      // The previous save's picture must not stand beside the new state.
+      char why[320];
+      std::snprintf(why, sizeof why, "%s", duravur_atomic_store_reason());
+      const int gone = unlink(path) == 0 || errno == ENOENT;
+      const int unlink_errno = errno;
+      refresh_slots();
+      if (!g_local_states.slot_has_thumb[slot - 1])
+        std::fprintf(stderr, "[SAVE] slot %d thumbnail not written: %s (%s); the slot shows no picture\n", slot, path,
+                     why);
+      else
+        std::fprintf(stderr,
+                     "[SAVE] slot %d thumbnail not written: %s (%s); the old picture could not be removed (%s) and "
+                     "still shows\n",
+                     slot, path, why, gone ? "unknown" : std::strerror(unlink_errno));
+      return;
+    }
   }
   refresh_slots();
 }

@@ -13,7 +13,9 @@
 // A slot save is only queued (it lands when the game parks at a boundary);
 // its thumbnail is written once the slot-file service reports that the file
 // landed (StateFileServices::save_finished), from the picture of the frame the save landed in. Until then the slot is
-// reported as queued.
+// reported as queued. A thumbnail that cannot be written takes the old one
+// away (said once on standard error), so no older picture stands beside the
+// new state.
 //
 // Main thread only, between frames.
 #pragma once
@@ -97,6 +99,8 @@ void duravur_thumb_geometry(int width, int height, int* x, int* y, int* w, int* 
 // makes the ring and the RewindMeta array. Installs the history clear into
 // the slot-file services. 1 when rewind is on.
 int duravur_local_states_setup(const char* dir, int enabled, int depth, int interval);
+// Releases the history at the end of the run; a save still queued is
+// cancelled there (runner_state_end_of_run).
 void duravur_local_states_shutdown();
 // Empties the history (a slot file was loaded).
 void duravur_local_states_clear_history();
@@ -105,7 +109,10 @@ void duravur_local_states_clear_history();
 void duravur_local_states_note_frame(const uint32_t* pixels, int stride, int width, int height);
 
 // Screens. open_slots: rescans, empties the status (or says a save is still
-// queued), selects slot 1, mode 2. open_rewind: 1 when the browser opened.
+// queued), selects slot 1, mode 2. open_rewind: 1 when the browser opened;
+// with rewind off or fewer than two snapshots it says why ("REWIND IS OFF",
+// "NOTHING TO REWIND YET") in the notice and on standard error. accept on an
+// empty slot sets the status "SLOT %d IS EMPTY" and says so on standard error.
 void duravur_local_states_open_slots();
 int duravur_local_states_open_rewind();
 int duravur_local_states_accept();

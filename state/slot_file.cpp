@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
@@ -94,6 +95,16 @@ void finish_request(int ok) {
   std::memcpy(path, host_state_pending, sizeof path);
   end_request();
   if (path[0] != '\0') note_finished(path, ok);
+}
+
+// "SLOT %d SAVE CANCELLED" (or "SAVE CANCELLED" for another file) for a
+// queued save that was dropped before it reached a boundary.
+void cancelled_text(const char* path, char* out, size_t size) {
+  const int slot = duravur_state_slot_number(path);
+  if (slot > 0)
+    std::snprintf(out, size, "SLOT %d SAVE CANCELLED", slot);
+  else
+    std::snprintf(out, size, "SAVE CANCELLED");
 }
 
 void notice_slot(const char* with_slot, const char* without, int slot) {
@@ -265,17 +276,32 @@ int runner_save_state_file(const char* path) {
   char resolved[kStatePathMax + 16];
   duravur_state_resolve_path(path, resolved, sizeof resolved);
   if (std::strlen(resolved) >= kStatePathMax) return 0;
-  // A request for another file replaces the queued one, which never lands.
+  // A request for another file replaces the queued one, which never lands:
+  // said on standard error and in the notice of the new request.
+  char cancelled[48] = "";
   if (host_state_pending[0] != '\0' && std::strcmp(host_state_pending, resolved) != 0) {
     char replaced[kStatePathMax];
     std::memcpy(replaced, host_state_pending, sizeof replaced);
+    std::fprintf(stderr, "[SAVE] cancelled before a resumable boundary: %s (replaced by a save to %s); not written\n",
+                 replaced, resolved);
+    cancelled_text(replaced, cancelled, sizeof cancelled);
     note_finished(replaced, 0);
   }
   std::snprintf(host_state_pending, sizeof host_state_pending, "%s", resolved);
   host_state_pending_frames = 0;
   s_state_requested = 1;
   std::fprintf(stderr, "[SAVE] queued for the next resumable gameplay boundary: %s\n", host_state_pending);
-  runner_state_notice("SAVING AT NEXT BOUNDARY...");
+  if (cancelled[0]) {
+    char text[kStateNoticeMax + 1];
+    const int slot = duravur_state_slot_number(resolved);
+    if (slot > 0)
+      std::snprintf(text, sizeof text, "%s, SLOT %d QUEUED", cancelled, slot);
+    else
+      std::snprintf(text, sizeof text, "%s, NEW SAVE QUEUED", cancelled);
+    runner_state_notice(text);
+  } else {
+    runner_state_notice("SAVING AT NEXT BOUNDARY...");
+  }
   if (g_rb_recorder.recording && g_rb_recorder.recording() && g_rb_recorder.append) g_rb_recorder.append("W\n");
   return 1;
 }
@@ -351,6 +377,15 @@ void runner_state_pending_step() {
   finish_request(ok ? 1 : 0);
 }
 
+void runner_state_end_of_run() {
+  if (host_state_pending[0] == '\0') return;
+  std::fprintf(stderr,
+               "[SAVE] cancelled: the run ended before %s reached a resumable boundary; not written (previous state "
+               "retained)\n",
+               host_state_pending);
+  finish_request(0);
+}
+
 // ---------------------------------------------------------------- load
 
 int duravur_state_load_bytes(const uint8_t* data, size_t size) {
@@ -369,7 +404,15 @@ int duravur_state_load_bytes(const uint8_t* data, size_t size) {
 int runner_load_state_file(const char* path) {
   char resolved[kStatePathMax + 16];
   duravur_state_resolve_path(path, resolved, sizeof resolved);
-  finish_request(0);  // a load drops a queued save
+  // A load drops a queued save: said on standard error and after the load's
+  // own notice.
+  char cancelled[48] = "";
+  if (host_state_pending[0] != '\0') {
+    std::fprintf(stderr, "[SAVE] cancelled before a resumable boundary: %s (a state was loaded first); not written\n",
+                 host_state_pending);
+    cancelled_text(host_state_pending, cancelled, sizeof cancelled);
+  }
+  finish_request(0);
   const int slot = duravur_state_slot_number(resolved);
   int ok = 0;
   // Only a regular file is read: opening a FIFO would wait for a writer, and
@@ -409,6 +452,7 @@ int runner_load_state_file(const char* path) {
     notice_slot("STATE LOADED FROM SLOT %d", "STATE LOADED", slot);
   else
     notice_slot("LOAD REJECTED: SLOT %d", "LOAD REJECTED", slot);
+  if (cancelled[0]) runner_state_notice((std::string(s_state_notice) + " (" + cancelled + ")").c_str());
   if (ok) {
     if (g_state_file_services.rewind_clear) g_state_file_services.rewind_clear();
     if (g_game_spec.post_reset) g_game_spec.post_reset();

@@ -81,14 +81,20 @@ extern int host_state_last_finished_ok;
 extern char s_state_notice[kStateNoticeMax + 1];
 extern uint32_t s_state_notice_until;
 
-// Queues a save; 0 when the resolved path has 512 characters or more.
+// Queues a save; 0 when the resolved path has 512 characters or more. A save
+// of another file still queued is cancelled, on standard error and in the
+// notice ("SLOT 1 SAVE CANCELLED, SLOT 2 QUEUED").
 int runner_save_state_file(const char* path);
 // The boundary writer: the session loop calls it after every frame while a
 // save is pending. Writes the file once the game is parked, or gives up after
 // 900 frames without a boundary.
 void runner_state_pending_step();
 // Loads a slot file now; 1 when loaded, 0 when refused (nothing changed).
+// A save still queued is cancelled, on standard error and in the notice.
 int runner_load_state_file(const char* path);
+// The end of the run: a save still waiting for its boundary is cancelled and
+// said on standard error (the window is going, so no notice).
+void runner_state_end_of_run();
 
 // The verified load of a whole file image held in memory: every check, the
 // backup, the restore and the game layer's record. Does not restart the game

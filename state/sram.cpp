@@ -16,6 +16,7 @@
 #include "runtime/machine.h"
 #include "state/engine_work.h"
 #include "state/replay.h"
+#include "state/slot_file.h"
 
 SramHooks g_sram_hooks;
 
@@ -39,6 +40,17 @@ static uint32_t s_sram_fail_streak;
 static uint32_t s_sram_retry_at;
 static uint32_t s_sram_frame;
 static uint32_t s_sram_store_attempts;
+// The window is told about failed stores: the frame of the last such notice
+// (valid while s_sram_noticed is set) and whether one was shown in the
+// current run of failures, so that the next success is announced too.
+static uint32_t s_sram_notice_frame;
+static bool s_sram_noticed;
+static bool s_sram_told_failure;
+// The end of the run: no notices (the window is going), and the final
+// store's failure is kept for the exit status.
+static bool s_sram_shutting_down;
+static bool s_sram_final_failed;
+static char s_sram_final_reason[320];
 
 void duravur_state_set_path_resolver(DuravurPathResolver fn) { s_resolver = fn; }
 const char* duravur_state_resolve(const char* name) { return s_resolver ? s_resolver(name) : name; }
@@ -190,6 +202,7 @@ static void refuse_file(const char* reason, const char* verb = "cannot read") {
 
 void runner_sram_init_and_load(const char* dump_path) {
   size_t size = sram_len();
+  s_sram_shutting_down = false;
   if (size == 0) return;
   s_sram_active = 1;
   char name[260];
@@ -259,10 +272,42 @@ void runner_sram_init_and_load(const char* dump_path) {
   runner_sram_writer_init();
 }
 
+// The window's notice of a failed store: "CARTRIDGE SAVE FAILED: <reason>",
+// the reason without the store's closing remark on the kept file.
+static void notice_store_failure(const char* reason) {
+  if (s_sram_shutting_down) return;
+  if (s_sram_noticed && s_sram_frame - s_sram_notice_frame < kSramNoticeGapFrames) return;
+  std::string why = reason && *reason ? reason : "store failed";
+  for (const char* tail : {"; previous file kept", "; left untouched"}) {
+    const size_t at = why.rfind(tail);
+    if (at != std::string::npos && at + std::strlen(tail) == why.size()) why.erase(at);
+  }
+  char text[kStateNoticeMax + 1];
+  std::snprintf(text, sizeof text, "CARTRIDGE SAVE FAILED: %s", why.c_str());
+  runner_state_notice(text);
+  s_sram_noticed = true;
+  s_sram_notice_frame = s_sram_frame;
+  s_sram_told_failure = true;
+}
+
+// A store succeeded: after failures the window hears that saving works again.
+static void note_store_success() {
+  s_sram_fail_streak = 0;
+  if (s_sram_told_failure && !s_sram_shutting_down) runner_state_notice("CARTRIDGE SAVED");
+  s_sram_told_failure = false;
+  s_sram_noticed = false;
+}
+
 // A failed store: the first failure of a run of failures is reported, the
-// second says that stores keep failing, later ones are quiet; each failure
-// doubles the wait before the next attempt (30 frames up to 1,920).
-static void note_store_failure(const char* line) {
+// second says that stores keep failing, later ones are quiet on standard
+// error (the window shows them, at most one notice every few seconds); each
+// failure doubles the wait before the next attempt (30 frames up to 1,920).
+static void note_store_failure(const char* line, const char* reason) {
+  notice_store_failure(reason);
+  if (s_sram_shutting_down) {
+    s_sram_final_failed = true;
+    std::snprintf(s_sram_final_reason, sizeof s_sram_final_reason, "%s", reason && *reason ? reason : "store failed");
+  }
   if (s_sram_fail_streak == 0) std::fputs(line, stderr);
   if (s_sram_fail_streak == 1)
     std::fprintf(stderr,
@@ -275,14 +320,16 @@ static void note_store_failure(const char* line) {
 }
 
 static void drop_failed_writer() {
-  char line[1200];
+  char line[1200], reason[200];
+  std::snprintf(reason, sizeof reason, "%s",
+                s_sram_writer && s_sram_writer->reason[0] ? s_sram_writer->reason : "store failed");
   std::snprintf(line, sizeof line, "[SRAM] atomic flush failed; previous save retained, retry pending: %s (%s)\n",
-                s_sram_path, s_sram_writer && s_sram_writer->reason[0] ? s_sram_writer->reason : "store failed");
+                s_sram_path, reason);
   duravur_persist_destroy(s_sram_writer);
   s_sram_writer = nullptr;
   s_sram_io_pending = 0;
   s_sram_dirty = 1;
-  note_store_failure(line);
+  note_store_failure(line, reason);
 }
 
 void runner_sram_complete() {
@@ -298,6 +345,7 @@ void runner_sram_completed(const char* path, const void* data, size_t len, void*
   s_sram_dirty = (len != n || std::memcmp(data, g_machine.bus.sram, n) != 0) ? 1u : 0u;
   if (g_sram_hooks.replay_note_stored) g_sram_hooks.replay_note_stored();
   std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", len, path);
+  note_store_success();
 }
 
 void runner_sram_flush() {
@@ -313,10 +361,11 @@ void runner_sram_flush() {
   if (!duravur_atomic_file_store_why(s_sram_path, g_machine.bus.sram, n, why, sizeof why)) {
     char line[1200];
     std::snprintf(line, sizeof line, "[SRAM] atomic flush failed: %s (%s)\n", s_sram_path, why);
-    note_store_failure(line);
+    note_store_failure(line, why);
     return;
   }
-  s_sram_fail_streak = 0;
+  if (s_sram_shutting_down) s_sram_final_failed = false;
+  note_store_success();
   s_sram_dirty = 0;
   runner_sram_writer_init();
   if (g_sram_hooks.replay_note_stored) g_sram_hooks.replay_note_stored();
@@ -360,6 +409,8 @@ void runner_sram_note_frame(uint32_t frame) {
 void runner_sram_shutdown(bool measuring_run) {
   // The final store is always tried and its failure always reported.
   s_sram_fail_streak = 0;
+  s_sram_shutting_down = true;
+  s_sram_final_failed = false;
   if (s_sram_active && !measuring_run) {
     if (sram_content_hash() != s_sram_hash) {
       s_sram_dirty = 1;
@@ -371,7 +422,23 @@ void runner_sram_shutdown(bool measuring_run) {
   runner_sram_complete();
   if (s_sram_writer) duravur_persist_destroy(s_sram_writer);
   s_sram_writer = nullptr;
+  // Contents that never reached the disk are lost with the process: the run
+  // has failed, and says which file.
+  if (s_sram_active && !measuring_run && !s_replay_boot_path[0] && s_sram_dirty) {
+    if (!s_sram_final_failed) {
+      s_sram_final_failed = true;
+      std::snprintf(s_sram_final_reason, sizeof s_sram_final_reason, "store failed");
+    }
+    std::fprintf(stderr,
+                 "[SRAM] the cartridge save was not stored in %s (%s); this run's battery save is lost, and the "
+                 "run ends with status 2\n",
+                 s_sram_path, s_sram_final_reason);
+  } else {
+    s_sram_final_failed = false;
+  }
 }
+
+bool runner_sram_final_store_failed() { return s_sram_final_failed; }
 
 bool runner_sram_active() { return s_sram_active != 0; }
 bool runner_sram_dirty() { return s_sram_dirty != 0; }
@@ -407,4 +474,8 @@ void runner_sram_reset_for_tests() {
   s_replay_boot_failed = false;
   s_sram_start_failed = false;
   s_sram_fail_streak = s_sram_retry_at = s_sram_frame = s_sram_store_attempts = 0;
+  s_sram_notice_frame = 0;
+  s_sram_noticed = s_sram_told_failure = false;
+  s_sram_shutting_down = s_sram_final_failed = false;
+  s_sram_final_reason[0] = 0;
 }

@@ -23,8 +23,17 @@ void runner_sram_note_frame(uint32_t frame);
 void runner_sram_completed(const char* path, const void* data, size_t len, void* context);
 void runner_sram_complete();
 void runner_sram_flush();
-// Shutdown: final store when changed, then the writer is collected and destroyed.
+// A store that fails during play is shown in the window ("CARTRIDGE SAVE
+// FAILED: <reason>"), at most once in this many frames while stores keep
+// failing, and "CARTRIDGE SAVED" follows when a later store succeeds.
+inline constexpr uint32_t kSramNoticeGapFrames = 300;
+
+// Shutdown: final store when changed, then the writer is collected and
+// destroyed. Contents that could not be stored are said on standard error.
 void runner_sram_shutdown(bool measuring_run);
+// 1 when runner_sram_shutdown left contents that never reached the disk (the
+// run then ends with status 2).
+bool runner_sram_final_store_failed();
 uint64_t sram_content_hash();
 
 // The .srm name for a dump path ("race.final.bin" -> "race.final.srm").

@@ -27,7 +27,11 @@
 
         .text
         cart_vectors reset, trap_loop, hint, vint
+.ifdef CART_SRAM
+        cart_header "BASIC TEST CARTRIDGE", 1
+.else
         cart_header "BASIC TEST CARTRIDGE"
+.endif
 
         .org 0x200
 reset:

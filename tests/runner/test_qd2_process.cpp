@@ -315,6 +315,59 @@ TEST_F(Qd2Process, MissingUserDirIsCreatedOrTheRunStops) {
   EXPECT_EQ(read_file(dir.file("a-file")), "x");
 }
 
+// Without DURAVUR_USER_DIR the program's folder is the data folder: one that
+// takes no file stops the run at once with status 1, the reason and how to
+// name another. The folder is the AppImage's when the program runs from one:
+// here a regular file stands in its place, or a link into a missing folder.
+TEST_F(Qd2Process, DefaultDataFolderThatCannotBeWrittenStopsTheRun) {
+  write_file(roms.file("g.bin"), image);
+  write_file(dir.file("a-file"), "x");
+  ASSERT_EQ(symlink(dir.file("missing/folder").c_str(), dir.file("link").c_str()), 0);
+  mkdir(dir.file("apps").c_str(), 0755);
+  auto refused = [](const std::string& folder, const char* why) {
+    return "[startup] cannot write the data folder " + folder +
+           " (the program's folder, used while DURAVUR_USER_DIR is not set): " + why +
+           "\n[startup] name a folder you can write with DURAVUR_USER_DIR=/absolute/path\n";
+  };
+  struct {
+    const char* what;
+    std::string appimage;  // empty: not an AppImage
+    int status;
+    std::string message;  // the whole of standard error for a refused run
+    std::string folder;   // where a run that plays keeps its files
+  } cases[] = {
+      {"a regular file in the folder's place", dir.file("a-file/qd2.AppImage"), 1,
+       refused(dir.file("a-file/"), "Not a directory"), ""},
+      {"a link into a missing folder", dir.file("link/qd2.AppImage"), 1,
+       refused(dir.file("link/"), "No such file or directory"), ""},
+      {"a folder that takes files", dir.file("apps/qd2.AppImage"), 0, "", dir.file("apps")},
+      {"the program's own folder", "", 0, "", dir.path()},
+  };
+  env.erase("DURAVUR_USER_DIR");
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.appimage.empty()) {
+      env.erase("APPIMAGE");
+      env.erase("APPDIR");
+    } else {
+      env["APPIMAGE"] = c.appimage;
+      env["APPDIR"] = dir.path();  // the program's path lies under it
+    }
+    // --debug stores the run's evidence in the data folder at the end.
+    Result r = run({roms.file("g.bin"), "--max-frames", "2", "--debug"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status) {
+      EXPECT_EQ(r.err, c.message);
+    } else {
+      EXPECT_TRUE(has(r, "[DONE] 2 frames completed")) << r.err;
+      EXPECT_FALSE(has(r, "failed")) << r.err;
+      EXPECT_FALSE(std::filesystem::is_empty(c.folder)) << "the run's files are there";
+    }
+  }
+  EXPECT_EQ(read_file(dir.file("a-file")), "x");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
 // Values settings.ini holds that the reader refuses or brings into range are
 // named, one line each, and start-up writes the file back with the values in
 // use (a --volume of this run is not stored).

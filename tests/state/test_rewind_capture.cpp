@@ -3,9 +3,11 @@
 // cadence, the 128 MiB budget, jumping back, slot loads and saves, and the
 // thumbnail of a queued save written only once the save has landed.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "state/rewind_capture.h"
+#include "state/slot_file.h"
 #include "test_rewind_fixture.h"
 
 namespace {
@@ -234,6 +237,92 @@ TEST_F(Fake, RewindAcceptTruncatesHistory) {
   EXPECT_EQ(duravur_local_states_accept(), 0);
 }
 
+// The rewind browser that cannot open says why, in the notice and on
+// standard error; an open screen is no refusal to be told.
+TEST_F(Fake, RefusedRewindSaysWhy) {
+  struct {
+    const char* what;
+    int enabled;
+    int frames;  // presented before the request
+    int opens;
+    const char* notice;
+    std::string err;
+  } cases[] = {
+      {"rewind off", 0, 5, 0, "REWIND IS OFF", "[rewind] nothing to rewind: rewind is off\n"},
+      {"no snapshot yet", 1, 0, 0, "NOTHING TO REWIND YET",
+       "[rewind] nothing to rewind yet: 0 snapshot(s) taken, 2 needed\n"},
+      {"one snapshot", 1, 1, 0, "NOTHING TO REWIND YET",
+       "[rewind] nothing to rewind yet: 1 snapshot(s) taken, 2 needed\n"},
+      {"two snapshots", 1, 2, 1, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    duravur_local_states_setup(dir.c_str(), c.enabled, 10, 1);
+    for (int f = 0; f < c.frames; ++f) present();
+    runner_state_notice("");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(duravur_local_states_open_rewind(), c.opens);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_STREQ(s_state_notice, c.notice);
+  }
+  // Already open: refused without a word.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(duravur_local_states_open_rewind(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_STREQ(s_state_notice, "");
+  duravur_local_states_close();
+}
+
+// A thumbnail that cannot be written takes the previous save's picture away
+// (the slot then shows none) and says so once; the next save that can write
+// its thumbnail shows it again.
+TEST_F(Fake, UnwritableThumbnailRemovesThePreviousPicture) {
+  setup(10, 1);
+  const std::string slot4 = dir + "native_save_4.bin";
+  const std::string thumb = slot4 + ".thumb";
+  rewindfx::write_file(slot4, {9, 9});
+  std::vector<uint32_t> old(kThumbPixels, 0xFFABCDEF);
+  ASSERT_EQ(duravur_thumb_write(thumb.c_str(), old.data()), 1);
+  paint(0x226688);
+  present();
+  queue_save(4);
+  duravur_local_states_slot_saved(4);
+  land_pending_save();
+  testing::internal::CaptureStderr();
+  {
+    // Files may not grow past 4 KiB: the 46,088-byte thumbnail cannot be
+    // written (a write past the limit fails instead of raising a signal).
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    present();
+    present();  // said once, not again on the next frame
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "[SAVE] slot 4 thumbnail not written: " + thumb +
+                     " (write failed: File too large; previous file kept); the slot shows no picture\n");
+  EXPECT_FALSE(rewindfx::exists(thumb));
+  duravur_local_states_open_slots();
+  EXPECT_EQ(g_local_states.slot_exists[3], 1);
+  EXPECT_EQ(g_local_states.slot_has_thumb[3], 0);
+  duravur_local_states_close();
+  // Writable again: the next landed save has its picture.
+  queue_save(4);
+  duravur_local_states_slot_saved(4);
+  land_pending_save();
+  testing::internal::CaptureStderr();
+  present();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::vector<uint32_t> t(kThumbPixels);
+  ASSERT_EQ(duravur_thumb_read(thumb.c_str(), t.data()), 1);
+  EXPECT_EQ(t[45 * kThumbW + 64], 0xFF226688u);
+}
+
 TEST_F(Fake, StateFileLoadEmptiesHistory) {
   setup(10, 1);
   for (int f = 1; f <= 5; ++f) present();
@@ -263,9 +352,14 @@ TEST_F(Fake, SlotScreenLoadsAndReportsFailures) {
             (std::vector<int>{0, 0, 0, 0, 1, 1, 0, 0, 0}));
   EXPECT_EQ(g_local_states.slot_thumb[4][100], 0xFF123456u);
 
-  g_local_states.selected = 0;  // empty slot
+  g_local_states.selected = 0;  // empty slot: nothing is loaded, and the screen says why
+  testing::internal::CaptureStderr();
   EXPECT_EQ(duravur_local_states_accept(), 0);
-  EXPECT_STREQ(g_local_states.status, "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[LOAD] nothing to load: slot 1 is empty (" + dir + "native_save_1.bin)\n");
+  EXPECT_STREQ(g_local_states.status, "SLOT 1 IS EMPTY");
+  EXPECT_EQ(loaded_file, "");
+  EXPECT_EQ(g_local_states.mode, kLocalStatesSlots);
   g_local_states.selected = 4;
   refuse_load = true;
   EXPECT_EQ(duravur_local_states_accept(), 0);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -255,6 +256,84 @@ TEST_F(SlotFile, EveryQueuedSaveReportsHowItEnded) {
   const std::vector<std::string> want = {landed + " 3 1", blocked + " 5 0", landed + " 3 0",
                                          dir_ + "/second.bin 0 0"};
   EXPECT_EQ(s_finished, want);
+}
+
+// A queued save that is dropped before its boundary (replaced by another,
+// cancelled by a load, or left at the end of the run) is said: in the
+// notice and on standard error.
+TEST_F(SlotFile, DroppedQueuedSavesAreSaid) {
+  const std::string d = dir_ + "/";
+  auto slot = [&](int n) { return d + "native_save_" + std::to_string(n) + ".bin"; };
+  auto replaced = [&](const std::string& a, const std::string& b) {
+    return "[SAVE] cancelled before a resumable boundary: " + a + " (replaced by a save to " + b + "); not written\n";
+  };
+  auto queued = [&](const std::string& a) { return "[SAVE] queued for the next resumable gameplay boundary: " + a + "\n"; };
+  auto loaded_first = [&](const std::string& a) {
+    return "[SAVE] cancelled before a resumable boundary: " + a + " (a state was loaded first); not written\n";
+  };
+  const std::string rejected = "[LOAD] rejected: missing, damaged, incompatible build or configuration ";
+  struct {
+    const char* what;
+    std::function<void()> act;
+    const char* notice;
+    std::string err;
+  } cases[] = {
+      {"slot replaced by slot",
+       [&] {
+         runner_save_state_file(slot(1).c_str());
+         runner_save_state_file(slot(2).c_str());
+       },
+       "SLOT 1 SAVE CANCELLED, SLOT 2 QUEUED", queued(slot(1)) + replaced(slot(1), slot(2)) + queued(slot(2))},
+      {"other file replaced by slot",
+       [&] {
+         runner_save_state_file((d + "other.bin").c_str());
+         runner_save_state_file(slot(2).c_str());
+       },
+       "SAVE CANCELLED, SLOT 2 QUEUED", queued(d + "other.bin") + replaced(d + "other.bin", slot(2)) + queued(slot(2))},
+      {"slot replaced by other file",
+       [&] {
+         runner_save_state_file(slot(1).c_str());
+         runner_save_state_file((d + "other.bin").c_str());
+       },
+       "SLOT 1 SAVE CANCELLED, NEW SAVE QUEUED",
+       queued(slot(1)) + replaced(slot(1), d + "other.bin") + queued(d + "other.bin")},
+      {"the same slot again",
+       [&] {
+         runner_save_state_file(slot(1).c_str());
+         runner_save_state_file(slot(1).c_str());
+       },
+       "SAVING AT NEXT BOUNDARY...", queued(slot(1)) + queued(slot(1))},
+      {"a load first",
+       [&] {
+         runner_save_state_file(slot(1).c_str());
+         runner_load_state_file(slot(5).c_str());
+       },
+       "LOAD REJECTED: SLOT 5 (SLOT 1 SAVE CANCELLED)", queued(slot(1)) + loaded_first(slot(1)) + rejected + slot(5) + "\n"},
+      {"a load with nothing queued", [&] { runner_load_state_file(slot(5).c_str()); }, "LOAD REJECTED: SLOT 5",
+       rejected + slot(5) + "\n"},
+      {"the end of the run",
+       [&] {
+         runner_save_state_file(slot(3).c_str());
+         runner_state_notice("");
+         runner_state_end_of_run();
+       },
+       "",
+       queued(slot(3)) + "[SAVE] cancelled: the run ended before " + slot(3) +
+           " reached a resumable boundary; not written (previous state retained)\n"},
+      {"the end of the run with nothing queued", [&] { runner_state_end_of_run(); }, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    runner_state_notice("");
+    s_finished.clear();
+    testing::internal::CaptureStderr();
+    c.act();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_STREQ(s_state_notice, c.notice);
+    runner_state_end_of_run();  // a save the case left queued
+    host_state_pending[0] = '\0';
+    s_state_requested = 0;
+  }
 }
 
 TEST(SlotFileNames, SlotNumbersComeOnlyFromTheExactPattern) {

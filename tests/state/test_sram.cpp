@@ -16,6 +16,7 @@
 #include "runtime/machine.h"
 #include "state/engine_work.h"
 #include "support/param_names.h"
+#include "state/slot_file.h"
 #include "state/sram.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +221,89 @@ TEST_P(Sram, FailedStoreBacksOffSaysSoOnceAndRetries) {
   runner_sram_complete();
   log += testing::internal::GetCapturedStderr();
   EXPECT_EQ(count(log, "atomic flush failed"), 1u) << log;
+}
+
+// Window titles the notices set, with the frame they were set in.
+std::vector<std::pair<uint32_t, std::string>> s_titles;
+uint32_t s_title_frame;
+void note_title(const char* title) { s_titles.emplace_back(s_title_frame, title); }
+
+// Frames of the titles that contain `what`.
+std::vector<uint32_t> title_frames(const std::string& what) {
+  std::vector<uint32_t> out;
+  for (const auto& [frame, title] : s_titles)
+    if (title.find(what) != std::string::npos) out.push_back(frame);
+  return out;
+}
+
+// Stores that fail during play are shown in the window, at most one notice
+// in 300 frames while they keep failing, and the first store that succeeds
+// after them is shown too; the end of the run shows nothing (the window is
+// going) but keeps the failure for the exit status, naming the file.
+TEST_P(Sram, FailingStoresAreShownInTheWindowAndTheirEndToo) {
+  g_state_file_services.set_window_title = note_title;
+  s_titles.clear();
+  runner_sram_init_and_load("race.final.bin");
+  runner_sram_flush();  // a good file first
+  fs::remove(srm());
+  fs::create_directories(srm() + "/x");
+  const std::string failed = " - CARTRIDGE SAVE FAILED: it is a directory, not a regular file";
+  for (uint32_t f = 0; f < 2000; ++f) {
+    s_title_frame = f;
+    if (f == 1) g_machine.bus.sram[0] = 1;
+    testing::internal::CaptureStderr();
+    runner_sram_note_frame(f);
+    testing::internal::GetCapturedStderr();
+    if (GetParam() > 1) SDL_Delay(0);
+  }
+  std::vector<uint32_t> shown = title_frames("CARTRIDGE SAVE FAILED");
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_LE(shown.size(), 5u);
+  EXPECT_GE(shown[0], 31u) << "not before the first store, after 30 quiet frames";
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i] - shown[i - 1], kSramNoticeGapFrames);
+  EXPECT_EQ(title_frames(failed).size(), shown.size()) << s_titles.back().second;
+  EXPECT_TRUE(title_frames("CARTRIDGE SAVED").empty());
+  // The way is clear again: the next store that lands is shown, once.
+  fs::remove_all(srm());
+  for (uint32_t f = 2000; f < 4200; ++f) {
+    s_title_frame = f;
+    if (f == 4000) g_machine.bus.sram[0] = 3;  // a later store: no notice
+    testing::internal::CaptureStderr();
+    runner_sram_note_frame(f);
+    testing::internal::GetCapturedStderr();
+    if (GetParam() > 1) SDL_Delay(0);
+  }
+  testing::internal::CaptureStderr();
+  runner_sram_complete();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(title_frames("- CARTRIDGE SAVED").size(), 1u);
+  EXPECT_EQ(slurp(srm())[0], 3);
+  EXPECT_EQ(title_frames("CARTRIDGE SAVE FAILED").size(), shown.size());
+  // The final store at the end fails: nothing in the window, the failure kept.
+  fs::remove(srm());
+  fs::create_directories(srm() + "/x");
+  g_machine.bus.sram[0] = 4;
+  const size_t titles = s_titles.size();
+  testing::internal::CaptureStderr();
+  runner_sram_shutdown(false);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(s_titles.size(), titles);
+  EXPECT_TRUE(runner_sram_final_store_failed());
+  EXPECT_NE(err.find("[SRAM] the cartridge save was not stored in " + srm() +
+                     " (it is a directory, not a regular file; left untouched); this run's battery save is lost, "
+                     "and the run ends with status 2\n"),
+            std::string::npos)
+      << err;
+  // A final store that lands is no failure.
+  fs::remove_all(srm());
+  runner_sram_init_and_load("race.final.bin");
+  g_machine.bus.sram[0] = 5;
+  testing::internal::CaptureStderr();
+  runner_sram_shutdown(false);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(runner_sram_final_store_failed());
+  EXPECT_EQ(slurp(srm())[0], 5);
+  g_state_file_services.set_window_title = nullptr;
 }
 
 // Files of this process may not grow past a limit while it is in force

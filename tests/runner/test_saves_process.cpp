@@ -1,0 +1,303 @@
+// Saves in the real program: qd2-test-sram (the runner linked like qd2-test,
+// for the basic cartridge with battery-backed cartridge RAM) as a child
+// process. Its cartridge RAM store fails under a file-size limit: the run
+// ends with status 2 naming the file however it ends; in a real window on a
+// private Xvfb the failure, dropped queued saves and refused hotkeys show as
+// notices (read back from the window title they are mirrored in).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cart_basic_sram.h"
+#include "runner/runner_test_util.h"
+#include "support/child_process.h"
+#include "support/tools.h"
+#include "support/xvfb.h"
+
+#ifndef QD2_TEST_SRAM_EXE
+#error "QD2_TEST_SRAM_EXE names the qd2-test-sram program"
+#endif
+
+namespace {
+
+// The cartridge RAM file of the dump (its stem plus ".srm").
+constexpr const char* kSrmName = "basic_sram.srm";
+// Maps the cartridge RAM and writes one byte of it at frame 10.
+constexpr const char* kWriteSram = "WAIT 10\nWRITE_RAM8 A130F1 01\nWRITE_RAM8 200001 5A\n";
+// A file of the run may not grow past 8 KiB: the 16 KiB store fails.
+constexpr rlim_t kSmallFiles = 8192;
+
+struct ChildEnd {
+  int status = -1;
+  std::string err;
+};
+
+class SavesProcess : public ::testing::Test {
+ protected:
+  void SetUp() override { env = headless_child_env(dir.path()); }
+
+  // Starts the program on its cartridge; standard error goes to a file.
+  pid_t start(std::vector<std::string> args) {
+    args.insert(args.begin(), {QD2_TEST_SRAM_EXE, kCart_basic_sram_path});
+    ChildExec exec(args, env);
+    const std::string err_path = dir.file("stderr.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int n = open("/dev/null", O_RDWR);
+      dup2(n, 0), dup2(n, 1), dup2(e, 2);
+      exec.exec_in(dir.path(), fsize_limit);
+    }
+    return pid;
+  }
+  ChildEnd finish(pid_t pid) {
+    ChildEnd r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = err_so_far();
+    return r;
+  }
+  std::string err_so_far() { return read_file(dir.file("stderr.txt")); }
+  // Waits (at most 30 seconds) until standard error holds `text`; false when
+  // the program ended first or the time ran out.
+  bool wait_for_err(pid_t pid, const std::string& text) {
+    for (int i = 0; i < 1500; ++i) {
+      if (err_so_far().find(text) != std::string::npos) return true;
+      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+      usleep(20000);
+    }
+    return false;
+  }
+
+  static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+  std::string srm() { return dir.file(kSrmName); }
+
+  TempDir dir;
+  std::map<std::string, std::string> env;
+  rlim_t fsize_limit = 0;
+};
+
+// The cartridge RAM cannot be stored (files may not grow past 8 KiB): the
+// store during play says so, the final store fails too, and the run ends
+// with status 2 naming the file, whether the frame limit, the script's EXIT
+// or SIGTERM (as closing the window or Quit) ends it. Without the limit the
+// same runs store the file and end with 0.
+TEST_F(SavesProcess, CartridgeRamThatCannotBeStoredFailsTheRun) {
+  const std::string not_stored = "[SRAM] the cartridge save was not stored in " + srm() +
+                                 " (write failed: File too large; previous file kept); this run's battery save is "
+                                 "lost, and the run ends with status 2\n";
+  struct {
+    const char* what;
+    std::string script;
+    std::vector<std::string> args;
+    bool sigterm;
+  } ends[] = {
+      {"frame limit", kWriteSram, {"--max-frames", "150"}, false},
+      {"script EXIT 0", std::string(kWriteSram) + "WAIT 100\nEXIT 0\n", {"--max-frames", "3000"}, false},
+      {"SIGTERM", kWriteSram, {}, true},
+  };
+  for (const auto& end : ends) {
+    for (rlim_t limit : {kSmallFiles, rlim_t(0)}) {
+      SCOPED_TRACE(std::string(end.what) + (limit ? ", small files" : ", no limit"));
+      std::filesystem::remove(srm());
+      write_file(dir.file("s.txt"), end.script);
+      fsize_limit = limit;
+      std::vector<std::string> args = end.args;
+      args.insert(args.end(), {"--input-script", "s.txt"});
+      const pid_t pid = start(args);
+      ASSERT_GT(pid, 0);
+      if (end.sigterm) {
+        EXPECT_TRUE(wait_for_err(pid, limit ? "[SRAM] atomic flush failed" : "[SRAM] flushed 16384 bytes to"))
+            << err_so_far();
+        kill(pid, SIGTERM);
+      }
+      const ChildEnd r = finish(pid);
+      if (limit) {
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(has(r.err, "[SRAM] atomic flush failed")) << r.err;
+        EXPECT_TRUE(has(r.err, not_stored)) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(srm()));
+      } else {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(has(r.err, "failed")) << r.err;
+        const std::string saved = read_file(srm());
+        ASSERT_EQ(saved.size(), 16384u) << r.err;
+        EXPECT_EQ(saved[1], 0x5A);
+      }
+    }
+  }
+}
+
+// The few X calls the test needs, loaded at run time (no development headers).
+struct XLib {
+  void* x11 = nullptr;
+  void* xtst = nullptr;
+  void* (*open_display)(const char*) = nullptr;
+  int (*close_display)(void*) = nullptr;
+  unsigned char (*keysym_to_keycode)(void*, unsigned long) = nullptr;
+  int (*flush)(void*) = nullptr;
+  int (*fake_key)(void*, unsigned int, int, unsigned long) = nullptr;
+
+  // "" when both libraries and every call were found; otherwise what is missing.
+  std::string load() {
+    std::string missing = missing_library("libX11.so.6", "libx11-6", &x11);
+    if (missing.empty()) missing = missing_library("libXtst.so.6", "libxtst6", &xtst);
+    if (!missing.empty()) return missing;
+    open_display = reinterpret_cast<decltype(open_display)>(dlsym(x11, "XOpenDisplay"));
+    close_display = reinterpret_cast<decltype(close_display)>(dlsym(x11, "XCloseDisplay"));
+    keysym_to_keycode = reinterpret_cast<decltype(keysym_to_keycode)>(dlsym(x11, "XKeysymToKeycode"));
+    flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
+    fake_key = reinterpret_cast<decltype(fake_key)>(dlsym(xtst, "XTestFakeKeyEvent"));
+    if (open_display && close_display && keysym_to_keycode && flush && fake_key) return "";
+    return "libX11.so.6 or libXtst.so.6 lacks a call the test needs";
+  }
+  ~XLib() {
+    if (xtst) dlclose(xtst);
+    if (x11) dlclose(x11);
+  }
+};
+
+constexpr unsigned long kXkShift = 0xFFE1, kXkF1 = 0xFFBE, kXkF2 = 0xFFBF, kXkF3 = 0xFFC0, kXkF5 = 0xFFC2,
+                        kXkF7 = 0xFFC4, kXkF8 = 0xFFC5, kXkReturn = 0xFF0D, kXkEscape = 0xFF1B;
+
+class SavesWindow : public SavesProcess {
+ protected:
+  void SetUp() override {
+    SavesProcess::SetUp();
+    if (const std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) GTEST_FAIL() << m;
+    if (const std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) GTEST_FAIL() << m;
+    if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
+    ASSERT_TRUE(start_xvfb(&xvfb_, &display_)) << "Xvfb did not start";
+    env["DISPLAY"] = display_;
+    env["SDL_VIDEODRIVER"] = "x11";
+    // Start the program only once the server serves a client.
+    const std::string probe = "DISPLAY=" + display_ + " /usr/bin/xwininfo -root >/dev/null 2>&1";
+    bool served = false;
+    for (int i = 0; i < 200 && !served; ++i) {
+      served = std::system(probe.c_str()) == 0;
+      if (!served) usleep(25000);
+    }
+    ASSERT_TRUE(served) << "Xvfb on " << display_ << " serves no client";
+  }
+  void TearDown() override {
+    if (display) x.close_display(display);
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+  }
+
+  // The game window's title as the X server has it ("" while there is none).
+  std::string title() {
+    const std::string cmd = "DISPLAY=" + display_ + " /usr/bin/xwininfo -root -tree 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[4096];
+    size_t got;
+    while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
+    if (p) pclose(p);
+    const size_t at = text.find("\"Basic Test Cartridge");
+    if (at == std::string::npos) return "";
+    const size_t end = text.find('"', at + 1);
+    return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  }
+  // Waits (at most 20 seconds) until the title is "Basic Test Cartridge - "
+  // and the notice; false when the program ended first or time ran out.
+  bool wait_for_notice(pid_t pid, const std::string& notice) {
+    const std::string want = "Basic Test Cartridge - " + notice;
+    for (int i = 0; i < 500; ++i) {
+      if (title() == want) return true;
+      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+      usleep(20000);
+    }
+    return false;
+  }
+  // Presses and releases a key, with Shift held when asked.
+  void press(unsigned long keysym, bool shift = false) {
+    if (!display) display = x.open_display(display_.c_str());
+    ASSERT_NE(display, nullptr);
+    const unsigned int shift_code = x.keysym_to_keycode(display, kXkShift);
+    const unsigned int code = x.keysym_to_keycode(display, keysym);
+    if (shift) x.fake_key(display, shift_code, 1, 0);
+    x.fake_key(display, code, 1, 0);
+    x.flush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    x.fake_key(display, code, 0, 0);
+    if (shift) x.fake_key(display, shift_code, 0, 0);
+    x.flush(display);
+  }
+
+  XLib x;
+  void* display = nullptr;
+  pid_t xvfb_ = -1;
+  std::string display_;
+};
+
+// In the window: the failed cartridge RAM store; a queued slot save replaced
+// by another, then dropped by a load; F8 with rewind off; Enter on an empty
+// slot of the save-state screen (said on standard error, its status line in
+// the screen). Ended by SIGTERM while a third save still waits: the end of
+// the run says it was not written, and the unstored cartridge RAM makes the
+// status 2.
+TEST_F(SavesWindow, FailuresAndRefusalsShowInTheWindow) {
+  write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n[rewind]\nenabled = 0\n");
+  write_file(dir.file("s.txt"), kWriteSram);
+  fsize_limit = kSmallFiles;
+  const pid_t pid = start({"--input-script", "s.txt"});
+  ASSERT_GT(pid, 0);
+  const std::string slot = dir.path() + "/native_save_";
+  struct {
+    const char* what;
+    std::function<void()> act;
+    std::string notice;
+  } steps[] = {
+      {"failed store", [] {}, "CARTRIDGE SAVE FAILED: write failed: File too large"},
+      {"Shift+F1", [&] { press(kXkF1, true); }, "SAVING AT NEXT BOUNDARY..."},
+      {"Shift+F2", [&] { press(kXkF2, true); }, "SLOT 1 SAVE CANCELLED, SLOT 2 QUEUED"},
+      {"F5", [&] { press(kXkF5); }, "LOAD REJECTED: SLOT 5 (SLOT 2 SAVE CANCELLED)"},
+      {"F8", [&] { press(kXkF8); }, "REWIND IS OFF"},
+      {"Shift+F3", [&] { press(kXkF3, true); }, "SAVING AT NEXT BOUNDARY..."},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    ASSERT_TRUE(wait_for_notice(pid, step.notice)) << "title: " << title() << "\n" << err_so_far();
+  }
+  press(kXkF7);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the screen opens
+  press(kXkReturn);
+  EXPECT_TRUE(wait_for_err(pid, "[LOAD] nothing to load: slot 1 is empty (" + slot + "1.bin)\n")) << err_so_far();
+  press(kXkEscape);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid, SIGTERM);
+  const ChildEnd r = finish(pid);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(has(r.err, "[SAVE] cancelled before a resumable boundary: " + slot + "1.bin (replaced by a save to " +
+                             slot + "2.bin); not written\n"))
+      << r.err;
+  EXPECT_TRUE(has(r.err, "[SAVE] cancelled before a resumable boundary: " + slot +
+                             "2.bin (a state was loaded first); not written\n"))
+      << r.err;
+  EXPECT_TRUE(has(r.err, "[rewind] nothing to rewind: rewind is off\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "[SAVE] cancelled: the run ended before " + slot +
+                             "3.bin reached a resumable boundary; not written (previous state retained)\n"))
+      << r.err;
+  EXPECT_TRUE(has(r.err, "[SRAM] the cartridge save was not stored in " + srm())) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(srm()));
+}
+
+}  // namespace
