@@ -12,6 +12,7 @@
 #include <string>
 
 #include "launcher/cards/card_manager.h"
+#include "launcher/shell/pick_request.h"
 
 namespace card_manager_ui {
 
@@ -367,6 +368,14 @@ void pane(int card, ImVec2 size) {
 void draw(LauncherModel* model) {
   if (!open) return;
   s_model = model;
+  // A folder asked for through the built-in browser: the frame's browser
+  // modal takes the top popup level while it is open (this window would
+  // close it again), and this window comes back, at its size, when the
+  // browse ends.
+  if (g_picker.open && !g_picker.embedded) {
+    s_keep_size = true;
+    return;
+  }
   const ImGuiStyle& st = ImGui::GetStyle();
   const ImVec2 d = ImGui::GetIO().DisplaySize;
   const float F = ImGui::GetFontSize(), s = F / 16.0f;

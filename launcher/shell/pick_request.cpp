@@ -122,12 +122,16 @@ PickRequest rom_pick_request(LauncherModel* model, const char* title, const char
   return r;
 }
 
+PickDone rom_pick_done(LauncherModel* model) {
+  return [model](const char* path) {
+    if (path) launcher_model_set_rom(model, path);
+  };
+}
+
 void request_rom_picker(LauncherModel* model, const char* title, const char* const* patterns, int count,
                         const char* label, bool embedded) {
   PickRequest r = rom_pick_request(model, title, patterns, count, label, embedded);
-  r.done = [model](const char* path) {
-    if (path) launcher_model_set_rom(model, path);
-  };
+  r.done = rom_pick_done(model);
   ui_pick(model, std::move(r));
 }
 

@@ -47,6 +47,9 @@ void ui_pick_file(LauncherModel* model, const char* title, std::vector<std::stri
 void ui_pick_folder(LauncherModel* model, const char* title, PickDone done);
 PickRequest rom_pick_request(LauncherModel* model, const char* title, const char* const* patterns, int count,
                              const char* label, bool embedded);
+// The content request's completion: a chosen path becomes the content
+// (launcher_model_set_rom); a cancel changes nothing.
+PickDone rom_pick_done(LauncherModel* model);
 void request_rom_picker(LauncherModel* model, const char* title, const char* const* patterns, int count,
                         const char* label, bool embedded);
 void request_bios_picker(LauncherModel* model, const char* title, bool embedded);

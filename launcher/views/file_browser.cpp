@@ -41,13 +41,20 @@ void confirm_folder(bool in_popup) {
   finish(in_popup, folder.c_str());
 }
 
+// The name field's path: a relative name lies in the folder the browser
+// shows, never in the program's working folder.
+fs::path typed_target() {
+  const fs::path name = g_picker.name;
+  return name.has_root_directory() ? name : fs::path(g_picker.folder) / name;
+}
+
 void confirm_save(bool in_popup) {
   const fs::path name = g_picker.name;
   if (!g_picker.name[0] || !name.has_filename()) {
     builtin_picker_set_message("Type a file name to save as.");
     return;
   }
-  const fs::path target = name.has_root_directory() ? name : fs::path(g_picker.folder) / name;
+  const fs::path target = typed_target();
   const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(g_picker.folder);
   if (!is_folder(parent)) {
     builtin_picker_set_message("That folder does not exist.");
@@ -70,7 +77,7 @@ void confirm_save(bool in_popup) {
 }
 
 void confirm_open(bool in_popup) {
-  const std::string chosen = g_picker.name;
+  const std::string chosen = g_picker.name[0] ? typed_target().string() : std::string();
   std::error_code ec;
   if (chosen.empty() || !fs::is_regular_file(chosen, ec) || !builtin_picker_matches(chosen)) {
     char text[256];

@@ -466,7 +466,9 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& th, bool fill) {
       char builtin[64];
       std::snprintf(builtin, sizeof builtin, "Browse For %s (built-in)", noun);
       if (ImGui::Button(builtin, ImVec2(-1, 28))) {
-        open_builtin_picker(m, rom_pick_request(m, builtin_title, patterns, count, filter, false));
+        PickRequest r = rom_pick_request(m, builtin_title, patterns, count, filter, false);
+        r.done = rom_pick_done(m);
+        open_builtin_picker(m, std::move(r));
       }
     }
   }

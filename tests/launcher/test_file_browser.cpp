@@ -225,6 +225,58 @@ TEST_F(BrowserFrames, ConfirmMessagesByMode) {
   }
 }
 
+// A name typed into the name field lies in the folder the browser shows, in
+// every mode that has the field, whatever the program's working folder holds.
+TEST_F(BrowserFrames, TypedNameLiesInTheShownFolder) {
+  SidecarFolders cwd;  // the process works in a folder of its own
+  fs::create_directories(dir_.at("carts/sub"));
+  dir_.put("carts/game.bin", "shown");
+  dir_.put("carts/sub/deep.bin", "deep");
+  dir_.put("carts/card.mcd", "old card");
+  struct Case {
+    const char* what;
+    int mode;
+    const char* typed;
+    std::vector<std::string> in_working_folder;  // files of the same names there
+    const char* message;                         // null: the browse ends with `answer`
+    std::string answer;
+  } cases[] = {
+      {"open, listed file", 0, "game.bin", {}, nullptr, dir_.at("carts/game.bin")},
+      {"open, same name in the working folder", 0, "game.bin", {"game.bin"}, nullptr, dir_.at("carts/game.bin")},
+      {"open, only in the working folder", 0, "else.bin", {"else.bin"}, "Select an existing file matching: Carts",
+       ""},
+      {"open, sub-folder", 0, "sub/deep.bin", {}, nullptr, dir_.at("carts/sub/deep.bin")},
+      {"save, new name, same name in the working folder", 1, "new.mcd", {"new.mcd"}, nullptr,
+       dir_.at("carts/new.mcd")},
+      {"save, name of a shown file", 1, "card.mcd", {}, "That file already exists. Press Overwrite to replace it.",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    answers_.clear();
+    for (const std::string& f : c.in_working_folder) cwd.work.put(f, "working folder");
+    open(c.mode, dir_.at("carts"), {"*.bin", "*.mcd"}, "Carts");
+    ASSERT_STREQ(g_picker.folder, dir_.at("carts").c_str());
+    // Typed over the preselected text, as the user types it.
+    g_picker.focus_name = true;
+    frame();
+    frame();
+    ImGui::GetIO().AddInputCharactersUTF8(c.typed);
+    frame();
+    ASSERT_STREQ(g_picker.name, c.typed);
+    click(c.mode == 0 ? "Use selected file" : "Save here");
+    if (c.message) {
+      EXPECT_TRUE(g_picker.open);
+      EXPECT_STREQ(g_picker.message, c.message);
+      EXPECT_TRUE(answers_.empty());
+    } else {
+      EXPECT_FALSE(g_picker.open);
+      EXPECT_EQ(answers_, std::vector<std::string>{c.answer});
+    }
+    for (const std::string& f : c.in_working_folder) fs::remove(cwd.work.at(f));
+  }
+}
+
 TEST_F(BrowserFrames, FolderFieldEnterChecksTheFolder) {
   open(2, dir_.root());
   std::snprintf(g_picker.folder, sizeof g_picker.folder, "%s", dir_.at("nowhere").c_str());
