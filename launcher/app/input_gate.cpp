@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include "launcher/binds/capture.h"
+#include "launcher/binds/controller_views.h"
 #include "launcher/shell/launcher_model.h"
 
 namespace {
@@ -29,6 +30,15 @@ bool launcher_capture_armed(const LauncherModel* m) {
 }
 
 bool LauncherInputGate::offer(LauncherModel* m, const SDL_Event& e) {
+  // The one button that acts while a capture is armed: "Cancel Auto Map"
+  // ends the sequence and its capture as Escape does. The press stays away
+  // from the interface until it is released.
+  if (launcher_capture_armed(m) && e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+      launcher_binds_automap_cancel_at(float(e.button.x), float(e.button.y))) {
+    launcher_capture_cancel(m);
+    mouse_held_ |= 1u << (SDL_BUTTON_LEFT - 1);
+    return true;
+  }
   const bool consumed = try_capture(m, &e) != 0;
   // A release ends the hold whoever sees it.
   if (e.type == SDL_MOUSEBUTTONUP && e.button.button >= 1 && e.button.button <= 32)

@@ -18,7 +18,9 @@ bool launcher_capture_armed(const LauncherModel* m);
 class LauncherInputGate {
  public:
   // Offers an event to the capture before the interface; true when the
-  // capture consumed it (the interface must not see it).
+  // capture consumed it (the interface must not see it). A left click on
+  // "Cancel Auto Map" while a capture is armed cancels the capture and the
+  // sequence instead.
   bool offer(LauncherModel* m, const SDL_Event& e);
   // After the platform back end's new frame and before ImGui::NewFrame:
   // while a capture is armed the frame sees no mouse button, wheel, key or

@@ -4,6 +4,7 @@
 // turns the next input into a binding through the binds operations.
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,11 @@ namespace {
 
 int s_automap_player = -1;
 int s_automap_i = -1;
+// Where "Cancel Auto Map" was drawn (clipped to its window) and in which
+// frame. Every step of the sequence arms a capture, and a click while a
+// capture is armed reaches only the capture, so the input gate asks here.
+ImVec2 s_cancel_min, s_cancel_max;
+int s_cancel_frame = -1;
 double s_profile_saved_until = 0;
 double s_kb_profile_saved_until = 0;
 
@@ -110,6 +116,18 @@ bool escape_pressed() {
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
   return keys && SDL_SCANCODE_ESCAPE < count && keys[SDL_SCANCODE_ESCAPE];
+}
+
+// The place of the "Cancel Auto Map" button just drawn, unless a modal
+// window lies over it.
+void note_cancel_button() {
+  if (ImGui::GetTopMostPopupModal() || !ImGui::IsItemVisible()) return;
+  ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  r.ClipWith(ImGui::GetCurrentWindow()->ClipRect);
+  if (r.GetWidth() <= 0 || r.GetHeight() <= 0) return;
+  s_cancel_min = r.Min;
+  s_cancel_max = r.Max;
+  s_cancel_frame = ImGui::GetFrameCount();
 }
 
 void draw_generic(LauncherModel* m, const LauncherTheme& th, int p) {
@@ -209,6 +227,7 @@ void draw_generic(LauncherModel* m, const LauncherTheme& th, int p) {
   }
   if (s_automap_i >= 0 && s_automap_player == p) {
     if (ImGui::Button("Cancel Auto Map")) s_automap_i = s_automap_player = -1;
+    note_cancel_button();
   } else if (ImGui::Button("Auto Map All")) {
     s_automap_i = 0;
     s_automap_player = p;
@@ -469,10 +488,23 @@ void binds_table_draw(LauncherModel* m, const LauncherTheme& th) {
 
 void tables_reset_for_tests() {
   s_automap_player = s_automap_i = -1;
+  s_cancel_frame = -1;
   s_profile_saved_until = s_kb_profile_saved_until = 0;
 }
 
 }  // namespace ctrlview
+
+bool launcher_binds_automap_cancel_at(float x, float y) {
+  // Only the button of the frame just drawn counts: a page left since then
+  // draws no button.
+  if (s_automap_i < 0 || s_cancel_frame < 0 || !ImGui::GetCurrentContext() ||
+      s_cancel_frame != ImGui::GetFrameCount())
+    return false;
+  if (x < s_cancel_min.x || x >= s_cancel_max.x || y < s_cancel_min.y || y >= s_cancel_max.y) return false;
+  s_automap_i = s_automap_player = -1;
+  s_cancel_frame = -1;
+  return true;
+}
 
 const char* settings_pad_button_label(int button) {
   if (button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return "button";

@@ -222,15 +222,20 @@ void capture_binding(LauncherModel* m, const SDL_Event* e) {
 
 }  // namespace
 
+void launcher_capture_cancel(LauncherModel* m) {
+  if (!m) return;
+  clear_capture(m);
+  m->capture_camera = 0;
+  m->capture_hotkey = 0;
+}
+
 int try_capture(LauncherModel* model, const SDL_Event* event) {
   LauncherModel* m = model;
   if (!m || !event || (!m->capture_active && !m->capture_camera && !m->capture_hotkey)) return 0;
   if (event->type == SDL_KEYDOWN) {
     const SDL_Scancode sc = event->key.keysym.scancode;
     if (sc == SDL_SCANCODE_ESCAPE) {
-      clear_capture(m);
-      m->capture_camera = 0;
-      m->capture_hotkey = 0;
+      launcher_capture_cancel(m);
     } else if (sc == SDL_SCANCODE_BACKSPACE && !event->key.repeat) {
       unbind(m);
     } else if (m->capture_camera) {

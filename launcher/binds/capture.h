@@ -11,6 +11,9 @@ struct LauncherModel;
 
 // 1 when the event was consumed; 0 when no capture of any kind is armed.
 int try_capture(LauncherModel* model, const SDL_Event* event);
+// What Escape does: ends every capture (binding, camera, hotkey) and a
+// running map-all sequence.
+void launcher_capture_cancel(LauncherModel* model);
 // Every frame on the PSX profile: a controller capture of a direction row
 // (0..3) binds the edited player's held d-pad button of that direction once
 // the wait for rest is over (a d-pad held from before never sends a press).

@@ -27,6 +27,12 @@ void draw_source_selectables(LauncherModel* model, int player);
 void panel_controller_config_draw(LauncherModel* model, const LauncherTheme* theme);
 void draw_controller_config_view(LauncherModel* model, const LauncherTheme& theme);
 
+// A left click at window point (x, y) on the "Cancel Auto Map" button drawn
+// in the last frame: ends the running auto-map sequence and returns true (the
+// capture the sequence armed is the caller's to clear). False, changing
+// nothing, for any other point or when no such button was drawn.
+bool launcher_binds_automap_cancel_at(float x, float y);
+
 // Short word of an SDL game-controller button ("select", "l1", ...; "button"
 // for one SDL does not name).
 const char* settings_pad_button_label(int button);

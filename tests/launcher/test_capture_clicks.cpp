@@ -4,6 +4,8 @@
 // buttons read as held every frame, as the SDL back end reads them), and a
 // press and release on "Reset to Defaults", PLAY or "Reset Assist Controls"
 // while each kind of capture is armed must change nothing but the capture.
+// The one button that acts then is "Cancel Auto Map": it ends the sequence
+// and its capture as Escape does.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -54,6 +56,7 @@ class CaptureClicks : public LauncherFrames {
     EXPECT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
     EXPECT_EQ(chdir(dir_.root().c_str()), 0);
     duravur_binds_unload();
+    ctrlview::tables_reset_for_tests();
   }
   ~CaptureClicks() override {
     duravur_binds_unload();
@@ -116,6 +119,13 @@ class CaptureClicks : public LauncherFrames {
     io.MousePos = ImVec2(-1, -1);
     ticks(2);
   }
+  // Whether the frame just drawn shows `text` (spaces do not count).
+  bool drawn(const std::string& text) {
+    ticks(2);
+    DrawnText d;
+    d.read();
+    return d.has(text);
+  }
   void press_key(SDL_Scancode sc) {
     for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
       SDL_Event e{};
@@ -162,11 +172,14 @@ class CaptureClicks : public LauncherFrames {
   char cwd_[4096] = {};
 };
 
-enum class Kind { none, key, pad, camera, hotkey, assist_key };
+// automap: "Auto Map All" pressed and its first button bound, so that the
+// sequence waits for Down with a key capture armed.
+enum class Kind { none, key, pad, camera, hotkey, assist_key, automap };
 
 void arm(LauncherModel* m, Kind k) {
   switch (k) {
-    case Kind::none: break;
+    case Kind::none:
+    case Kind::automap: break;
     case Kind::key:
     case Kind::pad:
       m->capture_active = 1;
@@ -195,18 +208,23 @@ TEST_F(CaptureClicks, AClickWhileACaptureIsArmedChangesNothingButTheCapture) {
     Kind kind;
     bool assist;         // the Assist Tools page of the every-capability configuration
     const char* button;  // drawn label clicked
+    bool cancels;        // the click ends the capture (and the auto map) as Escape does
   } cases[] = {
-      {"key capture, Reset to Defaults", Kind::key, false, "Reset to Defaults"},
-      {"key capture, PLAY", Kind::key, false, "PLAY"},
-      {"pad capture, Reset to Defaults", Kind::pad, false, "Reset to Defaults"},
-      {"pad capture, PLAY", Kind::pad, false, "PLAY"},
-      {"camera capture, Reset to Defaults", Kind::camera, false, "Reset to Defaults"},
-      {"hotkey capture, PLAY", Kind::hotkey, false, "PLAY"},
-      {"assist capture, Reset Assist Controls", Kind::assist_key, true, "Reset Assist Controls"},
-      {"assist capture, Reset to Defaults", Kind::assist_key, false, "Reset to Defaults"},
+      {"key capture, Reset to Defaults", Kind::key, false, "Reset to Defaults", false},
+      {"key capture, PLAY", Kind::key, false, "PLAY", false},
+      {"pad capture, Reset to Defaults", Kind::pad, false, "Reset to Defaults", false},
+      {"pad capture, PLAY", Kind::pad, false, "PLAY", false},
+      {"camera capture, Reset to Defaults", Kind::camera, false, "Reset to Defaults", false},
+      {"hotkey capture, PLAY", Kind::hotkey, false, "PLAY", false},
+      {"assist capture, Reset Assist Controls", Kind::assist_key, true, "Reset Assist Controls", false},
+      {"assist capture, Reset to Defaults", Kind::assist_key, false, "Reset to Defaults", false},
+      {"auto map, Reset to Defaults", Kind::automap, false, "Reset to Defaults", false},
+      {"auto map, PLAY", Kind::automap, false, "PLAY", false},
+      {"auto map, Cancel Auto Map", Kind::automap, false, "Cancel Auto Map", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ctrlview::tables_reset_for_tests();
     if (c.assist) {
       assist_page();
       for (int r = 0; r < 8; ++r) m_->settings.assist_keys[r] = 20 + r;
@@ -218,6 +236,13 @@ TEST_F(CaptureClicks, AClickWhileACaptureIsArmedChangesNothingButTheCapture) {
       ASSERT_FALSE(m_->capture_active);
       ASSERT_STREQ(m_->key_labels[0][4], "Q");
     }
+    if (c.kind == Kind::automap) {
+      click(where("Auto Map All"));
+      ASSERT_TRUE(m_->capture_active) << "the sequence arms Up";
+      press_key(SDL_SCANCODE_I);
+      ASSERT_STREQ(m_->key_labels[0][0], "I");
+      ASSERT_TRUE(drawn("Auto Map 2/8 - press Down"));
+    }
     const ImVec2 at = where(c.button);
     ASSERT_GE(at.x, 0) << c.button << " is not drawn";
     arm(m_.get(), c.kind);
@@ -226,13 +251,45 @@ TEST_F(CaptureClicks, AClickWhileACaptureIsArmedChangesNothingButTheCapture) {
     click(at);
     EXPECT_TRUE(snapshot() == before) << "the click reached " << c.button;
     const Armed now = armed();
+    if (c.cancels) {
+      EXPECT_FALSE(now.active || now.pad || now.assist || now.camera || now.hotkey);
+      EXPECT_FALSE(m_->map_all_active);
+      EXPECT_FALSE(drawn("Auto Map 2/8"));
+      EXPECT_FALSE(drawn("Listening..."));
+      EXPECT_TRUE(drawn("Auto Map All")) << "the sequence ended";
+      continue;
+    }
     EXPECT_EQ(now.active, was.active);
     EXPECT_EQ(now.pad, was.pad);
     EXPECT_EQ(now.assist, was.assist);
     EXPECT_EQ(now.camera, was.camera);
     EXPECT_EQ(now.hotkey, was.hotkey);
     EXPECT_EQ(now.button, was.button);
+    if (c.kind == Kind::automap) {
+      EXPECT_TRUE(drawn("Auto Map 2/8 - press Down")) << "the sequence goes on";
+    }
   }
+}
+
+// Only the "Cancel Auto Map" of the frame just drawn acts: while the
+// sequence waits on another page, a click where the button was stays with
+// the capture.
+TEST_F(CaptureClicks, OnlyTheCancelButtonOfTheFrameDrawnCancels) {
+  duravur_page();
+  click(where("Auto Map All"));
+  ASSERT_TRUE(m_->capture_active);
+  const ImVec2 cancel = where("Cancel Auto Map");
+  ASSERT_GE(cancel.x, 0);
+  // The sequence waits on another page (its button is not drawn there).
+  m_->view = int32_t(LauncherView::dashboard);
+  ticks(2);
+  click(cancel);
+  EXPECT_TRUE(m_->capture_active) << "a button not drawn in the last frame does not act";
+  m_->view = int32_t(LauncherView::controller);
+  ticks(2);
+  click(cancel);
+  EXPECT_FALSE(m_->capture_active);
+  EXPECT_TRUE(drawn("Auto Map All"));
 }
 
 // The same clicks with no capture armed do act, so the cases above click
