@@ -15,8 +15,12 @@
 #include "runner/cmdline.h"
 #include "runner/diagnostics.h"
 #include "runner/input_script.h"
+#include "runner/replay_service.h"
 #include "runner/startup.h"
 #include "state/engine_work.h"
+#include "state/evidence.h"
+#include "state/replay.h"
+#include "state/replay_writer.h"
 #include "state/slot_file.h"
 #include "state/sram.h"
 
@@ -24,6 +28,27 @@
 // The run's files
 
 static constexpr const char* kSlotFileWhat = "save-state slot file";
+
+// A replay's side files, as the recorder names them.
+struct ReplaySide {
+  const char* suffix;
+  const char* what;
+};
+static constexpr ReplaySide kReplaySides[] = {
+    {"", ""},
+    {".sav", " attachment file"},
+    {".config.ini", " settings file"},
+    {".mods.txt", " mods file"},
+    {".mods.toml", " mods file"},
+};
+
+// The feedback replay this run records into.
+static std::string recorded_replay_path() {
+  const char* dir = runner_data_dir()[0] ? runner_data_dir() : runner_exe_dir();
+  char path[kRunnerPathSize];
+  duravur_replay_log_path(dir, path, sizeof path);
+  return path;
+}
 
 std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* o, const char* rom_path, const char* settings_path,
                                           const char* last_rom_path) {
@@ -42,7 +67,14 @@ std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* o, const char* ro
     std::snprintf(name, sizeof name, "native_save_%d.bin", slot);
     in.push_back({kSlotFileWhat, exe_relative(name)});
   }
-  if (o->replay_diagnostic) in.push_back({"replay", o->replay_diagnostic});
+  if (o->replay_diagnostic) {
+    // The playback reads the log, its attachments and its mods; its settings
+    // file belongs to it as well.
+    for (const ReplaySide& side : kReplaySides) {
+      if (std::strcmp(side.suffix, ".mods.toml") == 0) continue;
+      in.push_back({std::string("replay") + side.what, std::string(o->replay_diagnostic) + side.suffix});
+    }
+  }
   if (o->input_script) in.push_back({"input script", o->input_script});
   in.push_back({"program", "/proc/self/exe"});
   return in;
@@ -50,6 +82,32 @@ std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* o, const char* ro
 
 std::vector<RunnerFile> runner_run_outputs(const RunnerOptions* o) {
   std::vector<RunnerFile> out;
+  // The run's own files first, so that a clash names the option's file first.
+  if (runner_replay_records(o)) {
+    // The log, its side files and the two earlier generations that rotation
+    // moves on (what recording needs of them is checked at the end).
+    const std::string log = recorded_replay_path();
+    for (int g = 0; g <= 2 && !log.empty(); ++g) {
+      for (const ReplaySide& side : kReplaySides) {
+        char path[kRunnerPathSize + 64];
+        duravur_replay_generation_path(log.c_str(), g, side.suffix, path, sizeof path);
+        out.push_back({std::string(g ? "earlier feedback replay" : "feedback replay") + side.what, path,
+                       kRunnerFileCompared});
+      }
+    }
+  }
+  if (o->debug) {
+    // Evidence files are read and rewritten; another build's go to ".prev.toml".
+    for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
+      const std::string name = runtime_evidence_file(n)->name;
+      out.push_back({"evidence file", exe_relative((name + ".toml").c_str()), kRunnerFileCompared});
+      out.push_back({"earlier build's evidence file", exe_relative((name + ".prev.toml").c_str()), kRunnerFileCompared});
+    }
+  }
+  if (o->replay_diagnostic) {
+    out.push_back({"replay scratch state file", exe_relative("replay-loaded-state.bin")});
+    out.push_back({"replay scratch state file", exe_relative("replay-saved-state.bin")});
+  }
   if (o->wav) out.push_back({"WAV capture", o->wav});
   if (o->framelog) out.push_back({"frame log", o->framelog});
   if (o->exec_coverage_out) out.push_back({"execution coverage file", o->exec_coverage_out});
@@ -135,6 +193,20 @@ int runner_output_writable(const char* path) {
   return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
+// The replay's files are made anew in their folder (the earlier ones are
+// renamed): the folder must be writable, or missing and makeable. 0 or the
+// errno value saying why not.
+static int replay_folder_writable(const std::string& log) {
+  const std::string folder = folder_of(log);
+  struct stat st;
+  if (stat(folder.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+  }
+  if (errno != ENOENT) return errno;
+  return runner_output_writable(folder.c_str());  // a new folder in a writable one
+}
+
 int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& inputs,
                          const std::vector<RunnerFile>& outputs) {
   if (o->mem_write_log) {
@@ -157,9 +229,26 @@ int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& 
                    out.what.c_str(), out.path.c_str(), outputs[j].what.c_str(), outputs[j].path.c_str());
       return 0;
     }
+    if (out.check == kRunnerFileCompared) continue;
     if (const int why = runner_output_writable(out.path.c_str())) {
       std::fprintf(stderr, "[startup] cannot write the %s %s: %s\n", out.what.c_str(), out.path.c_str(),
                    std::strerror(why));
+      return 0;
+    }
+  }
+  // A replay that --debug asks for must be recordable: its folder writable,
+  // and every earlier file one the recorder wrote (anything else there stays,
+  // and the replay could not be written). The diagnostics setting alone
+  // records when it can.
+  if (o->debug && runner_replay_records(o)) {
+    const std::string log = recorded_replay_path();
+    if (const int e = replay_folder_writable(log)) {
+      std::fprintf(stderr, "[startup] cannot write the feedback replay %s: %s\n", log.c_str(), std::strerror(e));
+      return 0;
+    }
+    char why[1400];
+    if (!duravur_replay_generations_check(log.c_str(), why, sizeof why)) {
+      std::fprintf(stderr, "[startup] cannot write the feedback replay %s: %s\n", log.c_str(), why);
       return 0;
     }
   }

@@ -17,18 +17,29 @@ struct RunnerOptions;
 // Status of a run whose diagnostic output could not be written in full.
 inline constexpr int kOutputFailedStatus = 2;
 
+// How the start-up check treats an output besides comparing it with the
+// run's other files.
+enum : int {
+  kRunnerFileWritable = 0,  // must be writable now
+  kRunnerFileCompared = 1,  // only compared (the replay's and the evidence's own rules apply)
+};
+
 // One file of the run and what it is ("cartridge dump", "WAV capture").
 struct RunnerFile {
   std::string what;
   std::string path;
+  int check = kRunnerFileWritable;
 };
 
 // The files the run reads: the dump, settings.ini, debug.ini, the last-ROM
-// file, the cartridge RAM file, the save-state slots, a replay and an input
-// script when given, and the program itself.
+// file, the cartridge RAM file, the save-state slots, a replay to play and
+// its side files, an input script when given, and the program itself.
 std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* options, const char* rom_path,
                                           const char* settings_path, const char* last_rom_path);
-// The diagnostic files the options and the environment ask for.
+// The diagnostic files the options, the settings and the environment ask
+// for: the feedback replay being recorded with its side files and earlier
+// generations, the evidence files of --debug, the scratch state files of a
+// replay played back, and the files the options name.
 std::vector<RunnerFile> runner_run_outputs(const RunnerOptions* options);
 
 // 1 when two paths name the same file: the same device and inode when both
@@ -43,7 +54,8 @@ int runner_output_writable(const char* path);
 // whether each can be written. 1 when the run may go on; 0 after a message
 // naming the output, and the input or the reason (the run then stops with
 // status 1). A --mem-write-log is refused: this program has no memory-write
-// log.
+// log. A feedback replay that --debug asks for must also find its earlier
+// generations to be files the recorder wrote, so that it can move them on.
 int runner_outputs_check(const RunnerOptions* options, const std::vector<RunnerFile>& inputs,
                          const std::vector<RunnerFile>& outputs);
 

@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "runner/app_config.h"
+#include "runner/cmdline.h"
+#include "runner/outputs.h"
 #include "runner/present.h"
 #include "runner/runner_game.h"
 #include "runner/session.h"
@@ -62,6 +65,13 @@ void disable_recording() { g_app_config.diagnostics = 0; }
 
 void runner_replay_set_debug(int on) { s_debug = on; }
 
+int runner_replay_records(const RunnerOptions* o) {
+  if (o->replay_diagnostic) return 0;
+  const char* env = std::getenv("DURAVUR_REPLAY_RECORD");
+  if (env && std::strcmp(env, "0") == 0) return 0;
+  return (g_app_config.diagnostics || o->debug) ? 1 : 0;
+}
+
 void runner_replay_config_text(char* out, size_t size) {
   const AppConfig& c = g_app_config;
   std::snprintf(out, size,
@@ -77,6 +87,11 @@ int runner_replay_prepare(const char* replay_path, VantorLauncherCModProvider* p
   g_replay_services.view = replay_view;
   g_replay_services.recording_wanted = recording_wanted;
   g_replay_services.config_text = runner_replay_config_text;
+  // A replay that "--debug" asked for is an output of the run: one that could
+  // not be written in full fails the run at its end.
+  g_replay_services.recording_failed = [](const char* path) {
+    if (s_debug) runner_output_failed("feedback replay", path);
+  };
   g_sram_hooks.disable_replay_recording = disable_recording;
   RunnerTurnHooks& h = g_runner_turn_hooks;
   h.replay_finished = duravur_replay_finished;

@@ -10,6 +10,9 @@ struct VantorLauncherCModProvider;
 
 // "--debug" turns recording on together with the diagnostics setting.
 void runner_replay_set_debug(int on);
+// 1 when this run will record a feedback replay: "--debug" or the
+// diagnostics setting, no replay to play, DURAVUR_REPLAY_RECORD not "0".
+int runner_replay_records(const RunnerOptions* options);
 // Before the dump is loaded: with a replay to play, restores its mods and
 // names it as the cartridge RAM's start contents. 0: start-up ends with status 1.
 int runner_replay_prepare(const char* replay_path, VantorLauncherCModProvider* provider);

@@ -90,12 +90,15 @@ int capture_mods(VantorLauncherCModProvider* p) {
   return 1;
 }
 
-void set_folder(const char* directory) {
-  std::snprintf(g_replay.folder, sizeof g_replay.folder, "%s", directory ? directory : "");
-  size_t n = std::strlen(g_replay.folder);
-  while (n > 0 && (g_replay.folder[n - 1] == '/' || g_replay.folder[n - 1] == '\\')) g_replay.folder[--n] = 0;
-  if (n == 0) std::snprintf(g_replay.folder, sizeof g_replay.folder, ".");
+// The directory without trailing separators ("." when nothing remains).
+void folder_of(const char* directory, char* out, size_t size) {
+  std::snprintf(out, size, "%s", directory ? directory : "");
+  size_t n = std::strlen(out);
+  while (n > 0 && (out[n - 1] == '/' || out[n - 1] == '\\')) out[--n] = 0;
+  if (n == 0) std::snprintf(out, size, ".");
 }
+
+void set_folder(const char* directory) { folder_of(directory, g_replay.folder, sizeof g_replay.folder); }
 
 bool recording_wanted() {
   const char* env = std::getenv("DURAVUR_REPLAY_RECORD");
@@ -109,7 +112,12 @@ int start_recording(uint32_t rom_crc32, size_t rom_size, const uint8_t* sram, si
     duravur_replay_fail("cannot create logs directory");
     return 1;
   }
-  if (mkdir(logs, 0755) != 0 && errno != EEXIST) {
+  struct stat st;
+  const bool made = mkdir(logs, 0755) == 0 || (errno == EEXIST && stat(logs, &st) == 0 && S_ISDIR(st.st_mode));
+  if (!made) {
+    const int e = errno == EEXIST ? ENOTDIR : errno;
+    std::snprintf(g_replay.path, sizeof g_replay.path, "%s/%s-feedback.replay", logs, kGameAbbreviation);
+    std::fprintf(stderr, "[feedback-replay] cannot create %s: %s\n", logs, std::strerror(e));
     duravur_replay_fail("cannot create logs directory");
     return 1;
   }
@@ -185,6 +193,8 @@ void note_sram_stored() {
 
 void duravur_replay_fail(const char* reason) {
   print_failure(reason);
+  if (!g_replay.failed && !g_replay.playing && g_replay_services.recording_failed)
+    g_replay_services.recording_failed(g_replay.path);
   g_replay.failed = 1;
   g_replay.active = 0;
   g_replay.pending = 0;
@@ -246,6 +256,13 @@ int duravur_replay_checkpoint_parts(const uint8_t* blob, size_t size, size_t off
 }
 
 // ------------------------------------------------------------ entry points
+
+void duravur_replay_log_path(const char* directory, char* out, size_t size) {
+  char folder[1024];
+  folder_of(directory, folder, sizeof folder);
+  const int n = std::snprintf(out, size, "%s/logs/%s-feedback.replay", folder, kGameAbbreviation);
+  if (n < 0 || size_t(n) >= size) out[0] = 0;
+}
 
 int duravur_replay_mods(VantorLauncherCModProvider* provider, const char* replay_path) {
   if (replay_path) return replay_playback_mods(provider, replay_path);

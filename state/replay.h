@@ -62,6 +62,8 @@ struct ReplayServices {
   int (*recording_wanted)();
   // The ".config.ini" text of the settings in force (into out, NUL-terminated).
   void (*config_text)(char* out, size_t size);
+  // Recording failed (said already, once): the replay at path is incomplete.
+  void (*recording_failed)(const char* path);
 };
 extern ReplayServices g_replay_services;
 
@@ -95,6 +97,9 @@ struct ReplayState {
 };
 extern ReplayState g_replay;
 
+// The replay log that recording writes for the data directory (or the
+// executable's): "<directory>/logs/QD2-feedback.replay". "" when too long.
+void duravur_replay_log_path(const char* directory, char* out, size_t size);
 // Start-up: recorded mods (with a path: restore them; without: capture).
 int duravur_replay_mods(VantorLauncherCModProvider* provider, const char* replay_path);
 // Before anything of a replay is used: the log and its ".sav" are regular

@@ -88,24 +88,40 @@ int put(DuravurReplayWriter* w, const ReplayQueueRecord& head, const ReplayPiece
 struct Files {
   FILE* log = nullptr;
   FILE* sav = nullptr;
+  std::string log_name, sav_name;
   std::vector<char> log_buf, sav_buf;
   uint64_t sav_offset = 0;
   bool unflushed = false;
   uint32_t last_flush = 0;
 };
 
-bool close_file(FILE*& f, bool sync) {
+// Says which file could not be written and why (errno of the failed call);
+// always false.
+bool write_failed(const std::string& name) {
+  const int e = errno;
+  std::fprintf(stderr, "[feedback-replay] cannot write %s: %s\n", name.c_str(), e ? std::strerror(e) : "write error");
+  return false;
+}
+
+// After a failure that was said already, the files are closed quietly.
+bool close_file(FILE*& f, bool sync, const std::string& name, bool quiet) {
   if (!f) return true;
+  errno = 0;
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  if (ok && sync) fsync(fileno(f));
-  ok = std::fclose(f) == 0 && ok;
+  if (ok && sync && fsync(fileno(f)) != 0 && errno != EINVAL) ok = false;
+  if (!ok && !quiet) write_failed(name);
+  errno = 0;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    if (!quiet) write_failed(name);
+  }
   f = nullptr;
   return ok;
 }
 
-bool close_all(Files& fs, bool sync) {
-  bool ok = close_file(fs.sav, sync);
-  ok = close_file(fs.log, sync) && ok;
+bool close_all(Files& fs, bool sync, bool quiet = false) {
+  bool ok = close_file(fs.sav, sync, fs.sav_name, quiet);
+  ok = close_file(fs.log, sync, fs.log_name, quiet || !ok) && ok;
   fs.unflushed = false;
   return ok;
 }
@@ -171,18 +187,23 @@ bool attachments_match(FILE* log, FILE* sav) {
 
 // Whether an existing file of a generation is one this recorder wrote: the
 // log by its first line, each side file by its own shape and only beside a
-// log of ours. 1 ours, 0 missing, -1 foreign (or unreadable).
-int generation_file_ours(const char* path, int g, const char* suffix, bool log_ours) {
+// log of ours. 1 ours, 0 missing, -1 foreign or not to be checked, with the
+// reason in *why.
+int generation_file_ours(const char* path, int g, const char* suffix, bool log_ours, std::string* why) {
   char name[1100];
   duravur_replay_generation_path(path, g, suffix, name, sizeof name);
+  const std::string foreign = std::string(name) + " is not a file this recorder wrote";
+  struct stat st;
+  if (lstat(name, &st) != 0) {
+    if (errno == ENOENT) return 0;
+    *why = std::string(name) + ": " + std::strerror(errno);  // e.g. the logs folder is a file
+    return -1;
+  }
   FILE* f = nullptr;
   const int found = open_existing(name, &f);
-  if (found < 0)
-    std::fprintf(stderr, "[feedback-replay] %s is not a file this recorder wrote; nothing is moved or replaced\n",
-                 name);
+  if (found < 0) *why = foreign;
   if (found <= 0) return found;
   bool ours = false;
-  struct stat st;
   const bool empty = fstat(fileno(f), &st) == 0 && st.st_size == 0;
   if (*suffix && empty) {
     ours = true;  // an empty side file holds nothing to lose
@@ -211,26 +232,35 @@ int generation_file_ours(const char* path, int g, const char* suffix, bool log_o
     ours = true;  // an older side file, kept with its log
   }
   std::fclose(f);
-  if (!ours)
-    std::fprintf(stderr, "[feedback-replay] %s is not a file this recorder wrote; nothing is moved or replaced\n",
-                 name);
+  if (!ours) *why = foreign;
   return ours ? 1 : -1;
+}
+
+// Every file of every generation, checked before any is moved. 1 when all
+// are ours or missing (present[g]: generation g has a log); 0 with the
+// reason.
+bool generations_ours(const char* path, bool present[3], std::string* why) {
+  for (int g = 2; g >= 0; --g) {
+    const int log = generation_file_ours(path, g, "", false, why);
+    if (log < 0) return false;
+    present[g] = log == 1;
+    for (const char* suffix : kSuffixes) {
+      if (!*suffix) continue;
+      if (generation_file_ours(path, g, suffix, present[g], why) < 0) return false;
+    }
+  }
+  return true;
 }
 
 // Moves the earlier generations on by one. A generation's files are touched
 // only when each of them is one this recorder wrote; anything else at those
 // names (or a side file without its log) is left alone and the writer fails.
-// Every file of every generation is checked before any file is moved.
 bool rotate(const char* path) {
   bool present[3] = {false, false, false};
-  for (int g = 2; g >= 0; --g) {
-    const int log = generation_file_ours(path, g, "", false);
-    if (log < 0) return false;
-    present[g] = log == 1;
-    for (const char* suffix : kSuffixes) {
-      if (!*suffix) continue;
-      if (generation_file_ours(path, g, suffix, present[g]) < 0) return false;
-    }
+  std::string why;
+  if (!generations_ours(path, present, &why)) {
+    std::fprintf(stderr, "[feedback-replay] %s; nothing is moved or replaced\n", why.c_str());
+    return false;
   }
   for (int g = 2; g >= 0; --g) {
     if (!present[g]) continue;
@@ -244,7 +274,10 @@ bool rotate(const char* path) {
         duravur_replay_generation_path(path, g + 1, suffix, to, sizeof to);
         rc = std::rename(from, to);
       }
-      if (rc != 0 && errno != ENOENT) return false;
+      if (rc != 0 && errno != ENOENT) {
+        std::fprintf(stderr, "[feedback-replay] cannot move %s on: %s\n", from, std::strerror(errno));
+        return false;
+      }
     }
   }
   return true;
@@ -263,7 +296,7 @@ bool open_stream(FILE*& f, std::vector<char>& buf, const std::string& name) {
 }
 
 bool handle_open(Files& fs, const std::vector<uint8_t>& payload) {
-  close_all(fs, false);
+  close_all(fs, false, true);
   // Four NUL-terminated texts.
   const char* fields[4];
   size_t at = 0;
@@ -275,10 +308,12 @@ bool handle_open(Files& fs, const std::vector<uint8_t>& payload) {
   }
   const std::string path = fields[0];
   if (path.empty() || !rotate(path.c_str())) return false;
-  if (!open_stream(fs.log, fs.log_buf, path) || !open_stream(fs.sav, fs.sav_buf, path + ".sav")) return false;
+  fs.log_name = path;
+  fs.sav_name = path + ".sav";
+  if (!open_stream(fs.log, fs.log_buf, fs.log_name) || !open_stream(fs.sav, fs.sav_buf, fs.sav_name)) return false;
   fs.sav_offset = 0;
   const size_t header_len = std::strlen(fields[1]);
-  if (std::fwrite(fields[1], 1, header_len, fs.log) != header_len) return false;
+  if (std::fwrite(fields[1], 1, header_len, fs.log) != header_len) return write_failed(fs.log_name);
   // The side files are complete texts: stored whole through the safe store.
   for (int i = 2; i < 4; ++i) {
     const std::string side = path + (i == 2 ? ".config.ini" : ".mods.txt");
@@ -297,17 +332,20 @@ bool handle(Files& fs, const ReplayQueueRecord& head, const std::vector<uint8_t>
       return handle_open(fs, payload);
     case kReplayKindAttachment: {
       if (!fs.log || !fs.sav) return false;
-      if (!payload.empty() && std::fwrite(payload.data(), 1, payload.size(), fs.sav) != payload.size()) return false;
+      if (!payload.empty() && std::fwrite(payload.data(), 1, payload.size(), fs.sav) != payload.size())
+        return write_failed(fs.sav_name);
       const uint32_t h = fnv1a32(payload.data(), payload.size());
       if (std::fprintf(fs.log, "S %llu %u %08x\n", (unsigned long long)fs.sav_offset, unsigned(payload.size()), h) <
           0)
-        return false;
+        return write_failed(fs.log_name);
       fs.sav_offset += payload.size();
       return true;
     }
     case kReplayKindText:
       if (!fs.log) return false;
-      return payload.empty() || std::fwrite(payload.data(), 1, payload.size(), fs.log) == payload.size();
+      if (!payload.empty() && std::fwrite(payload.data(), 1, payload.size(), fs.log) != payload.size())
+        return write_failed(fs.log_name);
+      return true;
     case kReplayKindDigests: {
       if (!fs.log) return false;
       uint64_t sum = 0;
@@ -319,7 +357,9 @@ bool handle(Files& fs, const ReplayQueueRecord& head, const std::vector<uint8_t>
         d[i] = fnv1a32(payload.data() + at, head.part_len[i]);
         at += head.part_len[i];
       }
-      return std::fprintf(fs.log, "H %u %08x %08x %08x %08x\n", head.execution, d[0], d[1], d[2], d[3]) > 0;
+      if (std::fprintf(fs.log, "H %u %08x %08x %08x %08x\n", head.execution, d[0], d[1], d[2], d[3]) < 0)
+        return write_failed(fs.log_name);
+      return true;
     }
     case kReplayKindFinish:
       return close_all(fs, true);
@@ -410,7 +450,7 @@ int duravur_replay_writer_worker(DuravurReplayWriter* w) {
       }
       if (!ok) {
         set_error(w, kReplayErrFile);
-        close_all(fs, false);
+        close_all(fs, false, true);
         return 1;
       }
       pos = (body + head.length) & kReplayRingMask;
@@ -420,12 +460,13 @@ int duravur_replay_writer_worker(DuravurReplayWriter* w) {
     }
     const uint32_t now = SDL_GetTicks();
     if (fs.unflushed && now - fs.last_flush >= kReplayFlushMs) {
-      const bool ok = (!fs.sav || std::fflush(fs.sav) == 0) && (!fs.log || std::fflush(fs.log) == 0);
+      bool ok = !fs.sav || std::fflush(fs.sav) == 0 || write_failed(fs.sav_name);
+      ok = ok && (!fs.log || std::fflush(fs.log) == 0 || write_failed(fs.log_name));
       fs.unflushed = false;
       fs.last_flush = now;
       if (!ok) {
         set_error(w, kReplayErrFile);
-        close_all(fs, false);
+        close_all(fs, false, true);
         return 1;
       }
     }
@@ -470,6 +511,15 @@ void duravur_replay_open_payload(const char* path, const char* header, const cha
     std::memcpy(p, f, l);
     p += l;
   }
+}
+
+int duravur_replay_generations_check(const char* path, char* why, size_t why_size) {
+  bool present[3] = {false, false, false};
+  std::string reason;
+  if (why && why_size) why[0] = 0;
+  if (!path || !*path || generations_ours(path, present, &reason)) return 1;
+  if (why && why_size) std::snprintf(why, why_size, "%s", reason.c_str());
+  return 0;
 }
 
 void duravur_replay_generation_path(const char* path, int generation, const char* suffix, char* out,

@@ -91,3 +91,7 @@ void duravur_replay_open_payload(const char* path, const char* header, const cha
 // Generation g of the replay path (0: the path itself, else "%s.previous-%d").
 void duravur_replay_generation_path(const char* path, int generation, const char* suffix, char* out,
                                     size_t size);
+// Before recording starts: whether every file of the replay's generations is
+// one this recorder wrote (or missing), so that rotation can move them on.
+// 1 when so; 0 with the file and the reason in why. Nothing is changed.
+int duravur_replay_generations_check(const char* path, char* why, size_t why_size);

@@ -82,6 +82,40 @@ TEST_F(ScriptCart, WrongValueExitsThreeWithTheCrashReport) {
             std::string::npos);
 }
 
+// "last_error.log" in the working folder is a FIFO that nobody reads: the
+// failed assertion's crash report goes to standard error only and the run
+// ends with status 3. The alarm ends a run that waits on the FIFO.
+TEST_F(ScriptCart, AFifoNamedLikeTheCrashLogNeverHoldsTheRunUp) {
+  ASSERT_EQ(mkfifo(dir_.file("last_error.log").c_str(), 0644), 0);
+  write_file(dir_.file("s.txt"), "WAIT 10\nASSERT_RAM8 FF0010 00\nEXIT 7\n");
+  ChildExec exec({dir_.file("qd2-script-cart"), "--input-script", "s.txt", "--max-frames", "30", "basic.bin"},
+                 {{"HOME", dir_.path()},
+                  {"PATH", "/nonexistent"},
+                  {"SDL_VIDEODRIVER", "dummy"},
+                  {"SDL_AUDIODRIVER", "dummy"},
+                  {"DURAVUR_USER_DIR", dir_.path()}});
+  const std::string err_path = dir_.file("stderr.txt");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0), dup2(null_fd, 1), dup2(err, 2);
+    alarm(60);  // kept across exec
+    exec.exec_in(dir_.path());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const std::string err = read_file(err_path);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << " (SIGALRM: it waited)\n" << err;
+  EXPECT_EQ(WEXITSTATUS(status), 3) << err;
+  EXPECT_NE(err.find("input_script line 2: ASSERT_RAM8 $FF0010 expected $00 got $7F"), std::string::npos) << err;
+  EXPECT_NE(err.find("CRASH REPORT  frame="), std::string::npos) << err;
+  struct stat st;
+  ASSERT_EQ(lstat(dir_.file("last_error.log").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // A directive that did not do what it asked fails the run (status 3, with
 // its line), even when the script then exits with 0 or its own code; a
 // SAVE_STATE still queued at EXIT is completed (here: given up, as this

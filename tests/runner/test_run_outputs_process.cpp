@@ -126,6 +126,18 @@ class RunOutputs : public ::testing::Test {
     EXPECT_FALSE(has(r.err, "[VIDEO]")) << "stopped before the window opens\n" << r.err;
   }
 
+  // Every file in the data folder (but the captured standard error), with
+  // its bytes; folders as "<folder>".
+  std::map<std::string, std::string> data_files() const {
+    std::map<std::string, std::string> out;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+      const std::string p = e.path().string();
+      if (p == dir.file("stderr.txt")) continue;
+      out[p] = e.is_directory() ? "<folder>" : read_file(p);
+    }
+    return out;
+  }
+
   TempDir dir;
   std::map<std::string, std::string> env;
   rlim_t fsize_limit = 0;
@@ -230,6 +242,149 @@ TEST_F(RunOutputs, AnOutputThatCannotBeWrittenStopsTheRunAtStart) {
   }
 }
 
+// The files --debug and --replay-diagnostic own are outputs and inputs like
+// the options' files: the feedback replay with its side files and earlier
+// generations, the evidence files, a played replay's side files and its
+// scratch state files. An option naming one of them stops the run before the
+// window opens, and nothing is written.
+TEST_F(RunOutputs, TheReplayAndEvidenceFilesAreComparedWithTheOptionsFiles) {
+  ChildEnd first = run({"--debug", "--max-frames", "3"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string r = dir.file("logs/QD2-feedback.replay");
+  ASSERT_TRUE(std::filesystem::exists(r)) << first.err;
+  ASSERT_TRUE(std::filesystem::exists(dir.file("floor_coverage.toml"))) << first.err;
+  const std::string own = "; each needs a file of its own\n", read = "; refusing to overwrite it\n";
+  const std::string diagnostics_on = "[meta]\nsettings_version = 2\n\n[mods.diagnostics]\nenabled = 1\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string settings;  // settings.ini for the case ("" keeps the fixture's)
+    std::string message;
+  } cases[] = {
+      {"--debug --wav names the feedback replay", {"--debug", "--wav", r}, "",
+       "[startup] the WAV capture " + r + " is the same file as the feedback replay " + r + own},
+      {"--debug --framelog names its attachment file", {"--debug", "--framelog", r + ".sav"}, "",
+       "[startup] the frame log " + r + ".sav is the same file as the feedback replay attachment file " + r +
+           ".sav" + own},
+      {"--debug --framelog names an earlier generation not there yet",
+       {"--debug", "--framelog", r + ".previous-2.config.ini"}, "",
+       "[startup] the frame log " + r + ".previous-2.config.ini is the same file as the earlier feedback replay "
+       "settings file " + r + ".previous-2.config.ini" + own},
+      {"the diagnostics setting records too", {"--wav", r}, diagnostics_on,
+       "[startup] the WAV capture " + r + " is the same file as the feedback replay " + r + own},
+      {"--debug --exec-coverage-out names an evidence file",
+       {"--debug", "--exec-coverage-out", "./floor_coverage.toml"}, "",
+       "[startup] the execution coverage file ./floor_coverage.toml is the same file as the evidence file " +
+           dir.file("floor_coverage.toml") + own},
+      {"--debug --framelog names an earlier build's evidence file",
+       {"--debug", "--framelog", dir.file("dispatch_misses.prev.toml")}, "",
+       "[startup] the frame log " + dir.file("dispatch_misses.prev.toml") +
+           " is the same file as the earlier build's evidence file " + dir.file("dispatch_misses.prev.toml") + own},
+      {"a played replay's attachment file", {"--replay-diagnostic", r, "--framelog", r + ".sav"}, "",
+       "[startup] the frame log " + r + ".sav is the same file as the replay attachment file " + r + ".sav" + read},
+      {"a played replay's settings file", {"--replay-diagnostic", r, "--framelog", r + ".config.ini"}, "",
+       "[startup] the frame log " + r + ".config.ini is the same file as the replay settings file " + r +
+           ".config.ini" + read},
+      {"a played replay's mods file", {"--replay-diagnostic", r, "--wav", r + ".mods.txt"}, "",
+       "[startup] the WAV capture " + r + ".mods.txt is the same file as the replay mods file " + r + ".mods.txt" +
+           read},
+      {"a played replay's scratch state file",
+       {"--replay-diagnostic", r, "--framelog", dir.file("replay-saved-state.bin")}, "",
+       "[startup] the frame log " + dir.file("replay-saved-state.bin") +
+           " is the same file as the replay scratch state file " + dir.file("replay-saved-state.bin") + own},
+  };
+  const std::string fixture_settings = read_file(settings());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(settings(), c.settings.empty() ? fixture_settings : c.settings);
+    const auto before = data_files();
+    expect_stopped_at_start(c.args, {}, c.message);
+    EXPECT_TRUE(data_files() == before) << "nothing is written";
+  }
+  // Without --debug (and without the setting) the replay is nobody's output.
+  write_file(settings(), fixture_settings);
+  std::filesystem::remove(r);
+  ChildEnd plain = run({"--max-frames", "2", "--framelog", r});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+}
+
+// A feedback replay that --debug asks for and that cannot be written stops
+// the run at start with status 1, naming the replay and the reason; nothing
+// is written. The diagnostics setting alone records when it can and the game
+// goes on.
+TEST_F(RunOutputs, AFeedbackReplayThatCannotBeWrittenStopsTheRunAtStart) {
+  const std::string logs = dir.file("logs"), r = logs + "/QD2-feedback.replay";
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string message;
+  } cases[] = {
+      {"logs is a plain file", [&] { write_file(logs, "not a folder"); },
+       "[startup] cannot write the feedback replay " + r + ": Not a directory\n"},
+      {"an earlier generation's name is a folder",
+       [&] { std::filesystem::create_directories(r + ".previous-2"); },
+       "[startup] cannot write the feedback replay " + r + ": " + r +
+           ".previous-2 is not a file this recorder wrote\n"},
+      {"the replay's name holds someone's notes",
+       [&] {
+         std::filesystem::create_directories(logs);
+         write_file(r, "my notes\n");
+       },
+       "[startup] cannot write the feedback replay " + r + ": " + r + " is not a file this recorder wrote\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(logs);
+    c.prepare();
+    const auto before = data_files();
+    expect_stopped_at_start({"--debug"}, {}, c.message);
+    EXPECT_TRUE(data_files() == before) << "nothing is written";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("dispatch_misses.toml")));
+  }
+  // The setting alone: the recording fails, said with the reason, the run goes on.
+  std::filesystem::remove_all(logs);
+  write_file(logs, "not a folder");
+  write_file(settings(), "[meta]\nsettings_version = 2\n\n[mods.diagnostics]\nenabled = 1\n");
+  ChildEnd r2 = run({"--max-frames", "3"});
+  EXPECT_EQ(r2.status, 0) << r2.err;
+  EXPECT_TRUE(has(r2.err, "[feedback-replay] cannot create " + logs + ": Not a directory\n")) << r2.err;
+  EXPECT_TRUE(has(r2.err, "[feedback-replay] " + r + ": cannot create logs directory\n")) << r2.err;
+  EXPECT_EQ(read_file(logs), "not a folder");
+  // A missing logs folder is made.
+  std::filesystem::remove(logs);
+  ChildEnd made = run({"--debug", "--max-frames", "3"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(std::filesystem::exists(r)) << made.err;
+}
+
+// --debug with evidence from another build that cannot be moved aside (its
+// ".prev.toml" name is a folder): the file is kept as it is and that is
+// said; the other evidence files are written. A final write that fails is
+// said once.
+TEST_F(RunOutputs, AnotherBuildsEvidenceThatCannotBeMovedAsideIsKept) {
+  const std::string other =
+      "# build_id:       exe=00000001 rom=00000002\n# sessions:       4\nformat_version = 1\n\n[functions]\n"
+      "extra = [\n  0x000100,\n  0x000200,\n]\n";
+  write_file(dir.file("floor_coverage.toml"), other);
+  std::filesystem::create_directories(dir.file("floor_coverage.prev.toml"));
+  // A link to nothing: every write of this file fails.
+  ASSERT_EQ(symlink(dir.file("nowhere/dispatch_misses.toml").c_str(), dir.file("dispatch_misses.toml").c_str()), 0);
+  const ChildEnd r = run({"--debug", "--max-frames", "3"});
+  ASSERT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.err, "[evidence] floor_coverage.toml: written by a different build (exe=00000001 rom=00000002); "
+                         "cannot move its 2 entries to floor_coverage.prev.toml (Is a directory); the file is kept as "
+                         "it is and gets no evidence this session\n"))
+      << r.err;
+  EXPECT_EQ(read_file(dir.file("floor_coverage.toml")), other);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("floor_coverage.prev.toml")));
+  EXPECT_TRUE(has(read_file(dir.file("interior_label_misses.toml")), "# sessions:       1\n"));
+  const std::string final_write = "[evidence] final write of " + dir.file("dispatch_misses.toml") + " failed";
+  const size_t first = r.err.find(final_write);
+  EXPECT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(final_write, first + 1), std::string::npos) << "said once\n" << r.err;
+}
+
 // An output that fails during the run (a full disk, the file-size limit,
 // which also raises SIGXFSZ) fails the run: status 2 after the output's own
 // message, never an end by the signal.
@@ -268,6 +423,24 @@ TEST_F(RunOutputs, AnOutputThatFailsDuringTheRunFailsTheRun) {
     EXPECT_EQ(has(r.err, "not written in full; the run ends with status 2\n"), c.status != 0) << r.err;
     if (std::filesystem::exists(wav)) expect_finished_wav(wav);
   }
+}
+
+// A feedback replay that --debug asks for and that fails during the run (here
+// the file-size limit, which the captured standard error stays within) fails
+// the run: the file and the reason are said, then the replay is named at the
+// end with status 2.
+TEST_F(RunOutputs, AFeedbackReplayThatFailsDuringTheRunFailsTheRun) {
+  const std::string log = dir.file("logs/QD2-feedback.replay");
+  fsize_limit = 4096;
+  const ChildEnd r = run({"--debug", "--max-frames", "120", "--turbo"});
+  ASSERT_EQ(r.signal, 0) << "ended by a signal, not by the program\n" << r.err;
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(has(r.err, "[DONE] 120 frames completed\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "[feedback-replay] cannot write " + log + ": File too large\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "[feedback-replay] " + log + ": replay file write failed\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "[diagnostics] the feedback replay " + log +
+                             " was not written in full; the run ends with status 2\n"))
+      << r.err;
 }
 
 // SIGHUP (the terminal closed) ends the run as SIGTERM does: the end sequence

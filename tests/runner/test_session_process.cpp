@@ -131,7 +131,7 @@ TEST_F(SessionProcess, LeftoverTemporariesGoAndAFileSizeLimitIsAnOrdinaryFailure
   fsize_limit = 4096;
   ChildRun r = run({"--debug", "--max-frames", "120"});
   ASSERT_NE(r.status, -1) << "the run was ended by a signal\n" << r.err;
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 2) << "the feedback replay --debug asked for was not written in full\n" << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file(stale)));
   EXPECT_FALSE(std::filesystem::exists(dir.file("logs/" + stale_log)));
   EXPECT_TRUE(std::filesystem::exists(dir.file(live)));
