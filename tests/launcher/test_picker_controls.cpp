@@ -17,10 +17,13 @@
 #include "drawn_text.h"
 #include "fake_card_service.h"
 #include "fake_mod_provider.h"
+#include "fake_netplay.h"
 #include "headless_imgui.h"
 #include "launcher/binds/extra_views.h"
 #include "launcher/cards/card_manager.h"
 #include "launcher/cards/save_panel.h"
+#include "launcher/netplay/lobby_views.h"
+#include "launcher/netplay/netplay_pages.h"
 #include "launcher/shell/model_init.h"
 #include "launcher/shell/pick_request.h"
 #include "launcher/views/display_controls.h"
@@ -42,11 +45,35 @@ using Model = std::unique_ptr<LauncherModel>;
 
 struct Control;
 
+// A netplay table whose one room holds only this player, the host.
+struct LobbyOfOne : FakeNetplay {
+  LobbyOfOne() {
+    table.in_lobby = [](void*) { return 1; };
+    table.is_host = [](void*) { return 1; };
+    table.member_count = [](void*) { return 1; };
+    table.get_member = [](void*, int i, NetplayMember* out) {
+      if (i != 0) return 0;
+      *out = NetplayMember{};
+      std::snprintf(out->name, sizeof out->name, "Hal");
+      out->ready = out->is_host = out->is_local = 1;
+      out->latency_ms = -1;
+      return 1;
+    };
+  }
+};
+
 class PickerControls : public FakePickers {
  public:
   // One frame: the control's view in a plain window with the frame's modals
   // after it (the built-in browser's modal and the set-up window among them).
   void frame() {
+    if (whole_frame_) {
+      ImGui::NewFrame();
+      draw_ui(m_.get(), &ui_.theme, 1280);
+      ImGui::EndFrame();
+      text_.read();
+      return;
+    }
     ui_.frame([&] {
       if (view_ && !over_modals_) view_(m_.get(), ui_.theme);
       draw_frame_modals(m_.get(), ui_.theme);
@@ -94,9 +121,11 @@ class PickerControls : public FakePickers {
   MouseFrames mouse_{[this] { frame(); }};
   std::function<void(LauncherModel*, const LauncherTheme&)> view_;
   bool over_modals_ = false;
+  bool whole_frame_ = false;
   Model m_;
   FakeModProvider mods_;
   FakeCardService cards_;
+  LobbyOfOne lobby_;
   VantorCardServiceApi card_table_ = cards_.table();
   std::string save_path_;
   const DiscEntry discs_[2] = {{1, "", ""}, {2, "", ""}};
@@ -116,6 +145,7 @@ struct Control {
   const char* first = nullptr;  // a label clicked before the button (a header it sits under)
   int nth = 0;                  // which of the places the button's label is drawn
   bool over_modals = false;     // a window the launcher draws after the frame's modals
+  bool whole_frame = false;     // the launcher's whole frame (draw_ui) on the model's page, not `view`
 };
 
 void PickerControls::run(const Control& c, bool desktop, bool pick) {
@@ -162,6 +192,7 @@ void PickerControls::run(const Control& c, bool desktop, bool pick) {
   prior(m_->disc_paths[0], sizeof m_->disc_paths[0], "disc1.cue");
   view_ = c.view;
   over_modals_ = c.over_modals;
+  whole_frame_ = c.whole_frame;
   frames(3);
   // A header the button sits under is opened once (it stays open).
   if (c.first && text_.count(c.button) == 0) {
@@ -421,12 +452,28 @@ TEST_F(PickerControls, PickReachesTheModelAndCancelChangesNothing) {
          return out;
        },
        [](const std::string& p) { return p + "\n"; }, false, "Backup locations (required before Save)", 0, true},
+      {"netplay lobby: Select ROM",
+       [](PickerControls& f) {
+         np_pages_reset_for_tests();
+         lobby_reset_for_tests();
+         Model m = duravur_model(0);
+         m->netplay_enabled = 1;
+         m->netplay_callbacks = &f.lobby_.table;
+         m->view = 7;
+         return m;
+       },
+       // The last one drawn: the "Game ROM needed" window's, over the page.
+       nullptr, "Select ROM\xE2\x80\xA6", 0, "chosen.bin",
+       [](const PickerControls&, const LauncherModel& m) { return text_of(m.rom_path); }, {}, false, nullptr, -1,
+       false, true},
   };
   for (const Control& c : controls)
     for (const bool desktop : {true, false})
       for (const bool pick : {true, false})
         if (!(desktop && c.builtin_only)) run(c, desktop, pick);
   card_manager_ui::shutdown();
+  np_pages_reset_for_tests();
+  lobby_reset_for_tests();
 }
 
 }  // namespace
