@@ -288,8 +288,7 @@ void draw_mod_features(LauncherModel* m, const LauncherTheme& th) {
   const VantorLauncherCModProvider* p = m->mod_provider;
   if (!p || !feature_mode(p)) return;
 
-  mod_draw_install_button(m, p);
-  ImGui::SameLine();
+  if (mod_draw_install_button(m, p)) ImGui::SameLine();
   if (ImGui::Button("Disable all")) disable_all_mod_features(m);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Disable every installed mod feature");
   ImGui::SameLine();

@@ -192,7 +192,10 @@ void mod_draw_source_line(const char* label, const char* url, const LauncherThem
   provider_link(label && label[0] ? label : "Project page", url);
 }
 
-void mod_draw_install_button(LauncherModel* m, const VantorLauncherCModProvider* p) {
+bool mod_draw_install_button(LauncherModel* m, const VantorLauncherCModProvider* p) {
+  // Installing needs the provider's package_install: without it a pick could
+  // only end in the error line.
+  if (!p->package_install) return false;
   const char* ext = p->package_extension && p->package_extension[0] ? p->package_extension : ".dovezu";
   const char* kind = p->package_label && p->package_label[0] ? p->package_label : "PSXVantor mod package (.dovezu)";
   char label[96], pattern[64];
@@ -202,6 +205,7 @@ void mod_draw_install_button(LauncherModel* m, const VantorLauncherCModProvider*
     ui_pick_file(m, "Install Mod Package", {pattern}, kind,
                  [m, p](const char* path) { mod_install_package_done(m, p, path); });
   }
+  return true;
 }
 
 void mod_install_package_done(LauncherModel* m, const VantorLauncherCModProvider* p, const char* path) {
@@ -275,8 +279,7 @@ void draw_mod_packages(LauncherModel* m, const LauncherTheme& th) {
   if (!p || !p->package_count || !p->package_get) return;
   const bool features = package_feature_mode(p);
 
-  mod_draw_install_button(m, p);
-  ImGui::SameLine();
+  if (mod_draw_install_button(m, p)) ImGui::SameLine();
   ImGui::SetNextItemWidth(kListW);
   ImGui::InputTextWithHint("##mod_search", "Search mods and options...", m->mod_search, sizeof m->mod_search);
   if (m->mod_status[0]) {

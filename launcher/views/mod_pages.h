@@ -21,7 +21,8 @@ struct ModFeatureListItem {
   VantorLauncherCModFeature feature{};
 };
 
-// The "Installed packages" view: search, list, details, "Install .genmod".
+// The "Installed packages" view: search, list, details, and "Install <extension>"
+// when the provider installs packages.
 void draw_mod_packages(LauncherModel* model, const LauncherTheme& theme);
 // The search rule of the packages page: an empty query matches; otherwise the
 // query, case-folded (ASCII), must occur whole in "name id author description".

@@ -11,8 +11,9 @@
 void mod_refresh_bios(LauncherModel* model);
 // "Source: " and the project link ("Project page" when the label is empty).
 void mod_draw_source_line(const char* label, const char* url, const LauncherTheme& theme);
-// The "Install <extension>" button and its package picker.
-void mod_draw_install_button(LauncherModel* model, const VantorLauncherCModProvider* provider);
+// The "Install <extension>" button and its package picker; nothing (false)
+// when the provider has no package_install.
+bool mod_draw_install_button(LauncherModel* model, const VantorLauncherCModProvider* provider);
 // Whether `query` occurs whole in `text`, both case-folded (ASCII letters
 // only); an empty query always does.
 bool mod_text_contains(std::string text, const char* query);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -262,6 +263,52 @@ TEST_F(ModPages, InstallPicksAPackageFileAndReportsTheResult) {
   }
   unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
   g_picker = BuiltinPickerState{};
+}
+
+// Installing needs the provider's package_install: without it neither page
+// offers the button (a pick could only fail); with it both pages' button
+// installs the file picked.
+TEST_F(ModPages, InstallIsOfferedOnlyWithThePackageInstallSlot) {
+  const auto features_page = [&] { draw_mod_features(m_.get(), ui_.theme()); };
+  const auto packages_page = [&] { draw_mod_packages(m_.get(), ui_.theme()); };
+  const struct {
+    const char* name;
+    std::function<void()> draw;
+    const char* search;  // the page's search hint, drawn either way
+  } pages[] = {{"features", features_page, "Search features, groups, packages..."},
+               {"packages", packages_page, "Search mods and options..."}};
+  setenv("VANTOR_UI_BUILTIN_FILE_PICKER", "1", 1);
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.name);
+    FakeModProvider with;
+    m_->mod_provider = &with.table;
+    with.add_feature("pa", "a", "Alpha", "Video");
+    with.add_package("pa", "Package pa");
+    std::string text = ui_.frame(page.draw);
+    EXPECT_NE(text.find("Install .genmod"), std::string::npos) << text;
+    m_->mod_status[0] = 0;
+    g_picker = BuiltinPickerState{};
+    ui_.press(ModFrames::in_window("frame", {"Install .genmod"}), page.draw);
+    ASSERT_TRUE(g_picker.open);
+    builtin_picker_finish("/mods/wide.genmod");
+    EXPECT_EQ(with.calls_of(F::kPackageInstall), (Calls{"package_install /mods/wide.genmod"}));
+    EXPECT_STREQ(m_->mod_status, "Package installed. Changes apply when you press PLAY.");
+
+    FakeModProvider without;
+    without.drop(F::kPackageInstall);
+    m_->mod_provider = &without.table;
+    without.add_feature("pa", "a", "Alpha", "Video");
+    without.add_package("pa", "Package pa");
+    g_picker = BuiltinPickerState{};
+    text = ui_.frame(page.draw);
+    EXPECT_EQ(text.find("Install .genmod"), std::string::npos) << text;
+    EXPECT_NE(text.find(page.search), std::string::npos) << text;
+    ui_.press(ModFrames::in_window("frame", {"Install .genmod"}), page.draw);
+    EXPECT_FALSE(g_picker.open) << "no button to press";
+  }
+  unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
+  g_picker = BuiltinPickerState{};
+  m_->mod_provider = &fake_.table;
 }
 
 class PackagePages : public ModPages {

@@ -144,7 +144,7 @@ TEST_F(RealProviderPages, PlayInAReadOnlyFolderNamesTheFileAndTheReason) {
   EXPECT_EQ(dir_.get("settings.ini"), "") << "the file is left as it was";
 }
 
-TEST_F(RealProviderPages, PackagesViewListsNinePackagesAndInstallFails) {
+TEST_F(RealProviderPages, PackagesViewListsNinePackagesAndOffersNoInstall) {
   model_->mods_show_packages = 1;
   EXPECT_EQ(provider_->package_count(provider_->user_data), 9);
   auto draw = [&] { draw_mod_packages(model_.get(), ui_.theme()); };
@@ -153,17 +153,14 @@ TEST_F(RealProviderPages, PackagesViewListsNinePackagesAndInstallFails) {
                               "Hide overscan\n", "RACE SOUND\n", "Music volume\n", "SFX volume\n"}))
       << text;
 
-  // This provider has no package_install: a chosen file ends in the error line.
-  setenv("VANTOR_UI_BUILTIN_FILE_PICKER", "1", 1);
-  g_picker = BuiltinPickerState{};
-  ui_.press(ModFrames::in_window("frame", {"Install .genmod"}), draw);
-  unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
-  ASSERT_TRUE(g_picker.open);
-  EXPECT_EQ(g_picker.filters, (std::vector<std::string>{"*.genmod"}));
-  EXPECT_EQ(g_picker.title, std::string("Install Mod Package"));
-  builtin_picker_finish(dir_.put("wide.genmod", "not a package").c_str());
-  EXPECT_STREQ(model_->mod_status, "The mod operation failed.");
-  g_picker = BuiltinPickerState{};
+  // This provider has no package_install: neither page offers to install.
+  EXPECT_EQ(provider_->package_install, nullptr);
+  EXPECT_EQ(text.find("Install .genmod"), std::string::npos) << text;
+  EXPECT_NE(text.find("Search mods and options..."), std::string::npos) << text;
+  model_->mods_show_packages = 0;
+  const std::string features = ui_.frame([&] { draw_mod_features(model_.get(), ui_.theme()); });
+  EXPECT_EQ(features.find("Install .genmod"), std::string::npos) << features;
+  EXPECT_NE(features.find("Disable all"), std::string::npos) << features;
 }
 
 }  // namespace
