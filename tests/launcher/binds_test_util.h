@@ -77,7 +77,8 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 
 // Runs `write` in a child whose files may not grow past 4 KiB; the child's
 // result is (written ? 1 : 0) + 2 * (stderr lines it printed). -1 on a crash.
-inline int write_under_size_limit(const std::function<int()>& write) {
+// With `err`, what the child wrote on standard error.
+inline int write_under_size_limit(const std::function<int()>& write, std::string* err_out = nullptr) {
   int pipefd[2];
   if (pipe(pipefd) != 0) return -1;
   const pid_t pid = fork();
@@ -99,6 +100,7 @@ inline int write_under_size_limit(const std::function<int()>& write) {
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status)) return -1;
+  if (err_out) *err_out = err;
   int lines = 0;
   for (char c : err) lines += c == '\n';
   return WEXITSTATUS(status) + 2 * lines;

@@ -2,13 +2,16 @@
 // files it must not replace.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "binds_test_util.h"
 #include "launcher/shell/ini_kv_write.h"
 #include "launcher_test_util.h"
+#include "state/engine_work.h"
 #include "support/unreadable_file.h"
 
 namespace {
@@ -88,6 +91,50 @@ TEST(IniKvWrite, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
   EXPECT_EQ(r, 0 + 2 * 1) << "not written, one line on standard error";
   EXPECT_EQ(dir.get("big.ini"), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root()), {}), 1) << "no temporary left";
+}
+
+// The line names the file and the store's reason, and says once that the old
+// file stays: the reason says so itself for some failures, the writer adds it
+// for the others.
+TEST(IniKvWrite, AFailedWriteLineSaysTheOldFileIsKeptOnce) {
+  ScratchDir dir;
+  const std::string old = "[S]\nk = 1\n" + std::string(5000, '#') + "\n";
+  const struct {
+    const char* name;
+    const char* file;  // "link": a symbolic link into a missing folder
+    bool take_temp_names;
+    const char* reason;
+  } cases[] = {
+      {"write past the size limit", "big.ini", false, "write failed: File too large; previous file kept"},
+      {"every temporary name taken", "taken.ini", true,
+       "cannot create a temporary file: all temporary names in use; the old file is kept"},
+      {"link into a missing folder", "link", false,
+       "it is a symbolic link to a missing file (No such file or directory); left untouched"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path;
+    if (std::strcmp(c.file, "link") == 0) {
+      path = dir.at("link.ini");
+      std::filesystem::create_symlink(dir.at("missing/settings.ini"), path);
+    } else {
+      path = dir.put(c.file, old);
+    }
+    std::string err;
+    const int r = write_under_size_limit(
+        [&] {
+          if (c.take_temp_names)
+            for (unsigned n = 0; n < 16; ++n) {
+              char name[4096];
+              duravur_atomic_temp_name(name, sizeof name, path.c_str(), n);
+              if (FILE* f = std::fopen(name, "w")) std::fclose(f);
+            }
+          return launcher_ini_kv_write(path.c_str(), "S", "k", "2");
+        },
+        &err);
+    EXPECT_EQ(r, 2) << "not written, one line";
+    EXPECT_EQ(err, "[launcher] could not write " + path + ": " + c.reason + "\n");
+  }
 }
 
 TEST(IniKvWrite, AFileThatCannotBeReadIsLeftAsItIs) {
