@@ -273,7 +273,9 @@ void runner_sram_init_and_load(const char* dump_path) {
 }
 
 // The window's notice of a failed store: "CARTRIDGE SAVE FAILED: <reason>",
-// the reason without the store's closing remark on the kept file.
+// the reason kept short for the window (the system's words after the step
+// that failed, without the closing remark on the kept file); standard error
+// has it in full.
 static void notice_store_failure(const char* reason) {
   if (s_sram_shutting_down) return;
   if (s_sram_noticed && s_sram_frame - s_sram_notice_frame < kSramNoticeGapFrames) return;
@@ -282,6 +284,8 @@ static void notice_store_failure(const char* reason) {
     const size_t at = why.rfind(tail);
     if (at != std::string::npos && at + std::strlen(tail) == why.size()) why.erase(at);
   }
+  const size_t colon = why.rfind(": ");
+  if (colon != std::string::npos && colon + 2 < why.size()) why.erase(0, colon + 2);
   char text[kStateNoticeMax + 1];
   std::snprintf(text, sizeof text, "CARTRIDGE SAVE FAILED: %s", why.c_str());
   runner_state_notice(text);

@@ -265,7 +265,7 @@ TEST_F(SavesWindow, FailuresAndRefusalsShowInTheWindow) {
     std::function<void()> act;
     std::string notice;
   } steps[] = {
-      {"failed store", [] {}, "CARTRIDGE SAVE FAILED: write failed: File too large"},
+      {"failed store", [] {}, "CARTRIDGE SAVE FAILED: File too large"},
       {"Shift+F1", [&] { press(kXkF1, true); }, "SAVING AT NEXT BOUNDARY..."},
       {"Shift+F2", [&] { press(kXkF2, true); }, "SLOT 1 SAVE CANCELLED, SLOT 2 QUEUED"},
       {"F5", [&] { press(kXkF5); }, "LOAD REJECTED: SLOT 5 (SLOT 2 SAVE CANCELLED)"},
