@@ -432,8 +432,17 @@ void runner_diag_end_of_run(const RunnerOptions* o, uint32_t frames, int running
     f.native_direct_tails = g_native_direct_tails;
     char line[1536];
     benchmark_line_format(&f, line, sizeof line);
-    std::fputs(line, stdout);
-    std::fflush(stdout);
+    // The line is the run's result: one that does not reach standard output
+    // (closed, a reader gone, a full disk) fails the run.
+    std::clearerr(stdout);
+    errno = 0;
+    const bool written = std::fputs(line, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!written) {
+      const int err = errno;
+      std::fprintf(stderr, "[benchmark] the result line could not be written to standard output: %s\n",
+                   err ? std::strerror(err) : "write failed");
+      runner_output_failed("benchmark result line on standard output", "");
+    }
   }
   if (!window_closed || timing) {
     std::fprintf(stderr, "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu raw "

@@ -61,6 +61,14 @@ int view_size(int* w, int* h) {
 
 void disable_recording() { g_app_config.diagnostics = 0; }
 
+// A playback that neither failed (it said why) nor reached the end marker
+// stopped early: where, out of how many recorded frames.
+void end_note() {
+  if (!duravur_replay_playing() || duravur_replay_failed() || duravur_replay_finished()) return;
+  std::fprintf(stderr, "[feedback-replay] %s: playback stopped at frame %u of %u, before the end of the replay\n",
+               g_replay.path, g_replay.executions, g_replay.recorded_frames);
+}
+
 }  // namespace
 
 void runner_replay_set_debug(int on) { s_debug = on; }
@@ -97,6 +105,7 @@ int runner_replay_prepare(const char* replay_path, VantorLauncherCModProvider* p
   h.replay_finished = duravur_replay_finished;
   h.replay_failed = []() -> int { return duravur_replay_playing() && (duravur_replay_failed() || !duravur_replay_finished()) ? 1 : 0; };
   h.replay_shutdown = duravur_replay_shutdown;
+  h.replay_end_note = end_note;
   duravur_replay_install();
   if (!replay_path) return 1;
   // A missing, damaged or converted log is told as such before its mods or

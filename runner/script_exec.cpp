@@ -51,8 +51,6 @@ ScriptServices g_script_services = {
     runtime_ui_save_settings,
     save_state_outcome_default,
     fail_default,
-    nullptr,
-    nullptr,
 };
 
 // ---------------------------------------------------------------------------
@@ -78,6 +76,8 @@ static int s_exit_pending;
 static int s_exit_code;
 static int s_failures;
 static int s_first_failure_line;
+// The loaded file's path, for the report of directives not run.
+static char s_path[kScriptTextSize];
 
 void input_script_reset() {
   input_script_parser_reset(nullptr);
@@ -96,6 +96,7 @@ void input_script_reset() {
   s_exit_code = 0;
   s_failures = 0;
   s_first_failure_line = 0;
+  s_path[0] = 0;
 }
 
 int input_script_failures() { return s_failures; }
@@ -148,6 +149,7 @@ static int read_line(FILE* f, char* buf, size_t size, bool* too_long) {
 int input_script_load(const char* path) {
   input_script_reset();
   input_script_parser_reset(path);
+  std::snprintf(s_path, sizeof s_path, "%s", path ? path : "");
   // Only a regular file: a FIFO or a device would block start-up or never end.
   char why[160] = "no path";
   FILE* f = path ? duravur_open_regular_file(path, why, sizeof why) : nullptr;
@@ -504,23 +506,52 @@ int input_script_frame(uint64_t now) {
   return s_exit_pending;
 }
 
+// Directive names in the record's numbering, for the report of directives
+// not run.
+static constexpr const char* k_kind_names[kScriptKindCount] = {
+    "WAIT",        "HOLD",        "RELEASE",     "PRESS",       "ASSERT_RAM8", "WAIT_RAM8",
+    "ASSERT_RAM16", "WAIT_RAM16", "WRITE_RAM8",  "WRITE_RAM16", "WRITE_RAM32", "SCREENSHOT",
+    "SAVE_STATE",  "LOAD_STATE",  "DUMP_RAM",    "DUMP_VRAM",   "OPTION",      "EXIT"};
+
+int input_script_remaining() {
+  if (!s_active || s_pc >= g_input_script.op_count) return 0;
+  return g_input_script.op_count - s_pc;
+}
+
+// The run ended before the script did: says which directive was next and
+// how many were left. 1 when an assertion is among them.
+static bool report_not_run() {
+  const int left = input_script_remaining();
+  if (left == 0) return false;
+  const ScriptOp& next = g_input_script.ops[s_pc];
+  std::fprintf(stderr, "[input_script] the run ended with %d directive(s) of %s not run; the next was line %d: %s\n",
+               left, s_path, next.line, next.kind < kScriptKindCount ? k_kind_names[next.kind] : "?");
+  int assertions = 0, first = 0;
+  for (int i = s_pc; i < g_input_script.op_count; ++i) {
+    const ScriptOp& op = g_input_script.ops[i];
+    if (op.kind != kScriptAssertRam8 && op.kind != kScriptAssertRam16) continue;
+    if (assertions++ == 0) first = op.line;
+  }
+  if (!assertions) return false;
+  std::fprintf(stderr,
+               "[input_script] %d assertion(s) among them never checked (the first on line %d); the run ends with "
+               "status %d\n",
+               assertions, first, kScriptFailedStatus);
+  return true;
+}
+
 int input_script_finish() {
   if (s_save_waiting[0]) {
     directive_failed(s_save_waiting_line, "SAVE_STATE %s was still queued when the run ended; not written",
                      s_save_waiting);
     s_save_waiting[0] = 0;
   }
-  if (!s_failures) return 0;
-  std::fprintf(stderr, "[input_script] %d directive(s) failed (the first on line %d); the run ends with status %d\n",
-               s_failures, s_first_failure_line, kScriptFailedStatus);
-  return kScriptFailedStatus;
-}
-
-int input_script_run_exit(int benchmark) {
-  if (g_script_services.exit_reports) g_script_services.exit_reports();
-  std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", s_exit_code);
-  runner_sram_shutdown(benchmark != 0);
-  if (g_script_services.exit_flush) g_script_services.exit_flush();
-  const int failed = input_script_finish();
-  return failed ? failed : s_exit_code;
+  // After an EXIT the rest of the script is not meant to run.
+  const bool unchecked = !s_exit_pending && report_not_run();
+  if (s_failures)
+    std::fprintf(stderr,
+                 "[input_script] %d directive(s) failed (the first on line %d); the run ends with status %d\n",
+                 s_failures, s_first_failure_line, kScriptFailedStatus);
+  if (s_failures || unchecked) return kScriptFailedStatus;
+  return s_exit_pending ? s_exit_code : 0;
 }

@@ -26,12 +26,6 @@ struct ScriptServices {
   int (*save_state_outcome)(const char* path);
   // A failed assertion: the crash report, then the process ends with status 3.
   void (*fail)(const char* reason, uint32_t address, uint64_t frame);
-  // Parts of the exit sequence that belong to the session: before the
-  // "exiting" line (present trace, presentation and pacer lines, timing
-  // report) and after the cartridge RAM (captures, background streams,
-  // replay service).
-  void (*exit_reports)();
-  void (*exit_flush)();
 };
 extern ScriptServices g_script_services;
 
@@ -47,9 +41,10 @@ int input_script_load(const char* path);
 // Runs this frame's part of the script (nothing while inactive): expires
 // timed presses, takes the outcome of a queued SAVE_STATE, executes
 // directives until one stops, then serves pending state, dump and screenshot
-// requests. Returns 1 when an EXIT directive asked to end the process
-// (input_script_exit_code() then holds the code); while a SAVE_STATE of the
-// script is still queued the exit waits for it (no further directive runs).
+// requests. Returns 1 when an EXIT directive asked to end the run
+// (input_script_exit_code() then holds the code; the session's end sequence
+// follows, as for every other end); while a SAVE_STATE of the script is
+// still queued the exit waits for it (no further directive runs).
 int input_script_frame(uint64_t now);
 
 // A directive that did not do what it asked (a rejected LOAD_STATE, a dump,
@@ -59,14 +54,16 @@ int input_script_frame(uint64_t now);
 inline constexpr int kScriptFailedStatus = 3;
 int input_script_failures();
 
-// The end of a run with a script: a SAVE_STATE still queued counts as not
-// written; with failures, says so and returns kScriptFailedStatus, else 0.
+// The script's part of the end of a run, however the run ended: a SAVE_STATE
+// still queued counts as not written. When the run ended before the script
+// did (not by its EXIT), the directives not run are told: how many, and the
+// next one's file, line and name; an assertion among them was never checked,
+// which fails the run as a failed assertion does. Returns kScriptFailedStatus
+// after a failed directive or with an assertion not run, else the EXIT's code
+// (0 without an EXIT or a script).
 int input_script_finish();
-
-// The exit sequence of an EXIT directive; returns the status main returns
-// (the script's code, or kScriptFailedStatus after a failed directive).
-// benchmark: the cartridge RAM is not stored.
-int input_script_run_exit(int benchmark);
+// Directives not run yet (0 without an active script).
+int input_script_remaining();
 
 // State seen by the input layer and by tests.
 int input_script_active();

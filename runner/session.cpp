@@ -367,8 +367,11 @@ int runner_session_turn() {
   runner_state_pending_step();
   runner_state_notice_expire(SDL_GetTicks());
   if (input_script_frame((uint64_t)s.frame + 1)) {
+    // The frame the EXIT acted on counts as completed; the end sequence
+    // follows as for every other end of the loop.
     s.script_exit = input_script_exit_code();
     s.running = 0;
+    s.frame += 1;
     phase_end(kPhasePersist, mark);
     return 0;
   }
@@ -444,29 +447,6 @@ static void ui_widened(int on, int cells) {
 }
 static int script_screenshot(const char* path) { return runner_write_screenshot_file(path); }
 
-// The session's part of an input-script EXIT, before the "exiting" line.
-static void script_exit_reports() {
-  const RunnerSession& s = g_runner_session;
-  runner_diag_close_present_trace();
-  if (g_app_config.presentation_rate)
-    std::fprintf(stderr,
-                 "[presentation] guest_ticks=%u presents=%llu skipped=%llu interpolated=%llu counter_frequency=%llu\n",
-                 s.frame, (unsigned long long)s.presents, (unsigned long long)s.skipped_presents, 0ull,
-                 (unsigned long long)s.counter_frequency);
-  if (s.skipped_presents)
-    std::fprintf(stderr, "[pacer] skipped_presents=%llu (overdue guest ticks repaid without a picture)\n",
-                 (unsigned long long)s.skipped_presents);
-  if (host_timing_dump_requested()) host_timing_dump(runner_diag_hitches(), stderr);
-}
-
-// After the cartridge RAM: captures, background streams, replay service.
-static void script_exit_flush() {
-  chip_dump_stop();
-  audio_wav_stop();
-  runner_outputs_flush_captures();
-  if (g_runner_turn_hooks.replay_shutdown) g_runner_turn_hooks.replay_shutdown();
-}
-
 // The presentation's view of the linked game's video hooks record.
 static void install_game_video_hooks() {
   static PresentVideoHooks hooks;
@@ -500,8 +480,6 @@ void runner_install_services(const uint8_t* dump, size_t len) {
   if (!ui.set_widened_mode) ui.set_widened_mode = ui_widened;
   ScriptServices& sc = g_script_services;
   if (!sc.screenshot) sc.screenshot = script_screenshot;
-  if (!sc.exit_reports) sc.exit_reports = script_exit_reports;
-  if (!sc.exit_flush) sc.exit_flush = script_exit_flush;
 }
 
 // ---------------------------------------------------------------------------
@@ -517,6 +495,7 @@ void runner_session_run(const SessionConfig* config) {
   runner_session_prepare(config);
   RunnerSession& s = g_runner_session;
   s.running = 1;
+  s.loop_entered = 1;
   s.counter_frequency = SDL_GetPerformanceFrequency();
   frame_pacer_init(&s_pacer, s.counter_frequency, s_cfg.target_fps);
   s_frame_hooks = present_live_hooks();

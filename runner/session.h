@@ -28,7 +28,7 @@ struct RunnerSession {
   int prev_turbo;         // the previous turn's
   int overdue;            // this frame's picture is not presented
   int script_exit;        // an input-script EXIT's status, -1 none
-  int pad_;
+  int loop_entered;       // 0 when start-up stopped before the loop (no run to report)
   uint64_t presents;
   uint64_t skipped_presents;
   uint64_t counter_frequency;
@@ -59,6 +59,9 @@ struct RunnerTurnHooks {
   int (*replay_finished)();
   int (*replay_failed)();
   void (*replay_shutdown)();
+  // At the end of a run: a playback that stopped before the replay's end
+  // (frame limit, window closed, script EXIT) says where it stopped.
+  void (*replay_end_note)();
   // Rewind and slot service shutdown.
   void (*local_states_shutdown)();
 };
@@ -104,11 +107,21 @@ int session_vsync_wanted(int initial_vsync, int turbo, int paced, double target_
 // later), 0 when this turn's picture is skipped. *next_due 0: due at once.
 int session_turbo_present_due(uint64_t now, uint64_t* next_due, uint64_t refresh_ticks);
 
-// The end sequence (shutdown.cpp): reports, cartridge RAM, captures,
-// evidence, the game coroutine, audio, textures, controllers, renderer,
-// window, replay service, SDL. Returns the process status.
+// The end sequence (shutdown.cpp), one for every way the loop ends (frame
+// limit, window closed or Quit, SIGTERM or SIGHUP, the step refusing to go
+// on, an input-script EXIT) and for a start-up that stops before the loop:
+// reports and end-of-run outputs (only when the loop was entered), cartridge
+// RAM, captures, evidence, the game coroutine, audio, textures, controllers,
+// renderer, window, replay service, SDL. Returns the process status (below).
 int runner_shutdown();
 // The status the end sequence returns for a run: 2 for a failed or
 // unfinished diagnostic replay, 2 for a measuring run that did not reach its
 // count, else 0.
 int runner_exit_status(int replay_failed, int measuring, uint32_t frames);
+// The process status from its parts, in this order: an input-script EXIT's
+// own non-zero status (its code, or 3 after a failed directive); the run's
+// status (runner_exit_status); the script's status at the end of a run
+// without EXIT (3 after a failed directive or an assertion never checked);
+// 2 when a diagnostic output was not written in full (asked for only when
+// nothing before it failed); else 0.
+int runner_end_status(int script_exited, int script_status, int run_status, int (*outputs_status)());

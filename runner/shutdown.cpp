@@ -28,35 +28,58 @@ int runner_exit_status(int replay_failed, int measuring, uint32_t frames) {
   return 0;
 }
 
-int runner_shutdown() {
-  const RunnerSession& s = g_runner_session;
+int runner_end_status(int script_exited, int script_status, int run_status, int (*outputs_status)()) {
+  if (script_exited && script_status) return script_status;
+  if (run_status) return run_status;
+  if (script_status) return script_status;
+  return outputs_status ? outputs_status() : 0;
+}
+
+// Cartridge RAM that never reached the disk fails the run, as does a
+// diagnostic output that was not written in full.
+static int files_status() { return runner_sram_final_store_failed() ? 2 : runner_outputs_end_status(); }
+
+// The end-of-run reports, in their order; only for a run whose loop was
+// entered.
+static void end_of_run_reports(const RunnerSession& s, const SessionConfig* cfg) {
   const RunnerTurnHooks& h = g_runner_turn_hooks;
-  const SessionConfig* cfg = runner_session_config();
-  const RunnerOptions* o = cfg->options;
-
-  // An input-script EXIT has its own shorter sequence; the window and SDL
-  // stay until the process ends.
-  // A diagnostic output that failed turns an EXIT 0 into a failed run.
-  if (s.script_exit >= 0) {
-    const int code = input_script_run_exit(cfg->benchmark > 0);
-    if (code) return code;
-    // Cartridge RAM that never reached the disk fails the run.
-    return runner_sram_final_store_failed() ? 2 : runner_outputs_end_status();
-  }
-
+  const bool script_exit = s.script_exit >= 0;
   // 1-2.
   runner_diag_close_present_trace();
-  if (g_app_config.presentation_rate)
-    std::fprintf(stderr, "[presentation] guest_ticks=%u presents=%llu interpolated=%llu counter_frequency=%llu\n",
-                 s.frame, (unsigned long long)s.presents, 0ull, (unsigned long long)s.counter_frequency);
+  if (g_app_config.presentation_rate) {
+    if (script_exit)
+      std::fprintf(stderr,
+                   "[presentation] guest_ticks=%u presents=%llu skipped=%llu interpolated=%llu "
+                   "counter_frequency=%llu\n",
+                   s.frame, (unsigned long long)s.presents, (unsigned long long)s.skipped_presents, 0ull,
+                   (unsigned long long)s.counter_frequency);
+    else
+      std::fprintf(stderr, "[presentation] guest_ticks=%u presents=%llu interpolated=%llu counter_frequency=%llu\n",
+                   s.frame, (unsigned long long)s.presents, 0ull, (unsigned long long)s.counter_frequency);
+  }
+  if (script_exit && s.skipped_presents)
+    std::fprintf(stderr, "[pacer] skipped_presents=%llu (overdue guest ticks repaid without a picture)\n",
+                 (unsigned long long)s.skipped_presents);
   // 3.
   runner_sram_complete();
   // 4.
   host_frame_stats_dump(runner_diag_frame_stats());
   if (host_timing_dump_requested()) host_timing_dump(runner_diag_hitches(), stderr);
   // 5.
-  runner_diag_end_of_run(o, s.frame, s.running, s.window_closed, cfg->frame_limit, cfg->measuring, cfg->benchmark);
+  if (script_exit) std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", s.script_exit);
+  if (h.replay_end_note) h.replay_end_note();
+  runner_diag_end_of_run(cfg->options, s.frame, s.running, s.window_closed, cfg->frame_limit, cfg->measuring,
+                         cfg->benchmark);
   rb_probe_report();  // rewind probe costs and summary (with a probe period)
+}
+
+int runner_shutdown() {
+  const RunnerSession& s = g_runner_session;
+  const RunnerTurnHooks& h = g_runner_turn_hooks;
+  const SessionConfig* cfg = runner_session_config();
+
+  // 1-5. Reports and the end-of-run outputs.
+  if (s.loop_entered && cfg->options) end_of_run_reports(s, cfg);
   // 6. Cartridge RAM before anything is released (a benchmark persists nothing).
   runner_sram_shutdown(cfg->benchmark > 0);
   // 7-9.
@@ -93,12 +116,10 @@ int runner_shutdown() {
   if (h.replay_shutdown) h.replay_shutdown();
   SDL_Quit();
   crash_report_set_symbols(nullptr, 0);
-  // 20. A failed input-script directive fails the run too.
-  int replay_failed = h.replay_failed ? h.replay_failed() != 0 : 0;
-  const int status = runner_exit_status(replay_failed, cfg->measuring, s.frame);
+  // 20. The status: the input script's, the run's (replay, measuring run),
+  // then what did not reach the disk.
+  const int replay_failed = h.replay_failed ? h.replay_failed() != 0 : 0;
+  const int run_status = runner_exit_status(replay_failed, cfg->measuring, s.frame);
   const int script_status = input_script_finish();
-  if (status) return status;
-  if (script_status) return script_status;
-  // Cartridge RAM that never reached the disk fails the run.
-  return runner_sram_final_store_failed() ? 2 : runner_outputs_end_status();
+  return runner_end_status(s.script_exit >= 0, script_status, run_status, files_status);
 }

@@ -833,8 +833,23 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
 
   // 25-27. Machine record, bus, ROM buffer, game coroutine and the sound
   // chips. (HD frames, the FM shadow and the output filters join as they land.)
-  if (!duravur_machine_boot(dump, dump_len))
-    std::fputs("[startup] the game coroutine could not be created\n", stderr);
+  // A stop before the loop still runs the end sequence (what start-up made
+  // is released, nothing is reported as a run); start-up's status stands.
+  SessionConfig session{&opts, 0.0, ini.exists, opts.measure_runtime, opts.benchmark, opts.max_frames};
+  auto stop_before_loop = [&session](int status) {
+    runner_session_prepare(&session);
+    runner_shutdown();
+    return status;
+  };
+  // Without its coroutine the game never runs: the loop would show a black
+  // picture and end as a success.
+  if (!duravur_machine_boot(dump, dump_len)) {
+    const int err = glue_game_fiber_error();
+    std::fprintf(stderr, "[startup] the game coroutine could not be created (%s); the game cannot run\n",
+                 std::strerror(err ? err : ENOMEM));
+    std::free(dump);
+    return stop_before_loop(1);
+  }
 
   // 26. HD frames and capture while HD presentation is requested (a failed
   // allocation leaves it off).
@@ -853,10 +868,7 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   runner_sram_init_and_load(rom_path);
   std::free(dump);
   dump = nullptr;
-  if (runner_sram_start_failed()) {
-    runner_shutdown();
-    return 1;
-  }
+  if (runner_sram_start_failed()) return stop_before_loop(1);
 
   // 30. debug.ini (read at step 7), interlace display, target rate and pacing.
   g_interlace_display_raw = runner_choose_interlace(&opts, &ini, 0);
@@ -869,10 +881,8 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
 
   // 32. Replay service (recording or playback) and the cold machine.
   if (int status = runner_replay_start(s_data_dir[0] ? s_data_dir : s_exe_dir, opts.replay_diagnostic,
-                                       replay_mods, game.rom_crc32)) {
-    runner_shutdown();
-    return status;
-  }
+                                       replay_mods, game.rom_crc32))
+    return stop_before_loop(status);
 
   // 33-34. Rewind history,
   // save-state screen and rewind probe (state/rewind_capture.h,
@@ -880,12 +890,10 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   runner_install_local_states();
 
   // 35. The session loop, then the end sequence.
-  SessionConfig session{&opts, target_fps, ini.exists, opts.measure_runtime, opts.benchmark, opts.max_frames};
+  session.target_fps = target_fps;
   if (startup && startup->stop_before_session) {
     std::fputs("[startup] stopped before the session loop\n", stderr);
-    runner_session_prepare(&session);
-    runner_shutdown();
-    return 1;
+    return stop_before_loop(1);
   }
   runner_session_run(&session);
   return runner_shutdown();

@@ -93,8 +93,13 @@ void fiber_destroy(Fiber* fiber);
 // Converts the calling thread once and makes it the main fiber.
 Fiber* fiber_convert_thread();
 
-// Game coroutine.
+// Game coroutine. Its stack is g_game_stack_size bytes (kGameStackSize; a
+// test may ask for a size the system cannot map, to see start-up stop).
+extern size_t g_game_stack_size;
 int create_game_fiber(uint32_t pc);
+// The errno of the last failed creation of the game coroutine (or of the main
+// thread's fiber record); 0 after a success.
+int glue_game_fiber_error();
 void game_fiber_func(void*);
 void glue_init(const uint8_t* rom, size_t length);
 void glue_restart_game_fiber(uint32_t pc);

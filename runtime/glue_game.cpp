@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,10 @@ uint32_t s_game_fiber_resume_pc;
 uintptr_t s_game_stack_top;
 size_t s_game_stack_last_report;
 uint32_t s_yield_site;
+size_t g_game_stack_size = kGameStackSize;
+static int s_game_fiber_error;
+
+int glue_game_fiber_error() { return s_game_fiber_error; }
 
 inline constexpr size_t kStackReportStep = 1u << 20;
 inline constexpr size_t kStackRunawayLimit = 28u << 20;
@@ -114,7 +119,9 @@ void game_fiber_func(void*) {
 
 int create_game_fiber(uint32_t pc) {
   s_game_fiber_resume_pc = pc & 0xFFFFFF;
-  Fiber* f = fiber_create(&game_fiber_func, nullptr, kGameStackSize);
+  errno = 0;
+  Fiber* f = fiber_create(&game_fiber_func, nullptr, g_game_stack_size);
+  s_game_fiber_error = f ? 0 : errno ? errno : EINVAL;
   if (!f) {
     fprintf(stderr, "glue: fiber_create failed\n");
     s_game_fiber = nullptr;
@@ -149,6 +156,7 @@ void glue_init(const uint8_t* rom, size_t length) {
   glue_install_access_hooks();
   check_shadow_stack();
   if (!fiber_convert_thread()) {
+    s_game_fiber_error = ENOMEM;
     s_main_fiber = nullptr;
     fprintf(stderr, "glue: fiber_convert_thread failed\n");
     return;

@@ -93,7 +93,7 @@ struct ReplayState {
   uint64_t key_count;
   uint64_t cache_bytes;
   ReplayView playback_view;
-  uint32_t pad2_;
+  uint32_t recorded_frames;  // playback: the log's "I" lines
 };
 extern ReplayState g_replay;
 

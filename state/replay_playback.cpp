@@ -512,6 +512,7 @@ int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, 
   if (start < 0) return refuse(kBadHistory);
   char line[1024];
   uint64_t last = 0;
+  uint32_t frames = 0;
   for (;;) {
     const LineResult r = read_line(g_replay.stream, line, sizeof line);
     if (r == kLineEof) break;
@@ -522,8 +523,11 @@ int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, 
       if (!parse_key_line(line, 'K', &key) || key != last + 1 || key > kReplayMaxKeys) return refuse(kBadHistory);
       last = key;
     }
+    // The recorded frames, for a playback that stops before the end.
+    if (line[0] == 'I' && line[1] == ' ' && frames < UINT32_MAX) ++frames;
   }
   g_replay.key_count = last;
+  g_replay.recorded_frames = frames;
   g_replay.keys = static_cast<ReplayKey*>(std::calloc(size_t(last) + 1, sizeof(ReplayKey)));
   if (!g_replay.keys) return refuse(kBadHistory);
   if (std::fseek(g_replay.stream, start, SEEK_SET) != 0) return refuse(kBadHistory);

@@ -190,6 +190,38 @@ TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
   }
 }
 
+// A run that ends before its script is done (here the frame limit) names
+// the directive that was next; an assertion among those left was never
+// checked and fails the run as a failed one does.
+TEST_F(ScriptCart, RunEndingBeforeTheScriptIsDoneSaysWhatWasLeft) {
+  struct {
+    const char* what;
+    const char* script;
+    int status;
+    std::vector<std::string> say;
+  } cases[] = {
+      {"an assertion behind a wait longer than the run", "WAIT 500\nASSERT_RAM8 FF0000 12\n", 3,
+       {"[DONE] 30 frames completed\n",
+        "[input_script] the run ended with 1 directive(s) of s.txt not run; the next was line 2: ASSERT_RAM8\n",
+        "[input_script] 1 assertion(s) among them never checked (the first on line 2); the run ends with status 3\n"}},
+      {"only a button left", "WAIT 500\nHOLD START\n", 0,
+       {"[DONE] 30 frames completed\n",
+        "[input_script] the run ended with 1 directive(s) of s.txt not run; the next was line 2: HOLD\n"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result r = run(c.script);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    size_t at = 0;
+    for (const std::string& line : c.say) {
+      const size_t found = r.err.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.err;
+      if (found != std::string::npos) at = found + line.size();
+    }
+    EXPECT_EQ(has(r, "assertion(s) among them"), c.status == 3) << r.err;
+  }
+}
+
 TEST_F(ScriptCart, RefusedScriptEndsTheRunBeforeAnyFrame) {
   Result r = run("HOLD START\nASSERT_RAM8 $FF0010 7F\nEXIT 7\n", "3");
   EXPECT_EQ(r.status, 2) << r.err;

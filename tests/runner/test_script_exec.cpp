@@ -13,6 +13,7 @@
 #include "runner/input_script.h"
 #include "runner/runner_test_util.h"
 #include "runner/script_exec.h"
+#include "runner/session.h"
 #include "runner/startup.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
@@ -55,8 +56,6 @@ struct Recorder {
       fail_address = address;
       fail_frame = frame;
     };
-    s.exit_reports = [] { calls.push_back("reports"); };
-    s.exit_flush = [] { calls.push_back("flush"); };
     return s;
   }
 };
@@ -297,7 +296,7 @@ TEST_F(ScriptExec, FailedRequestsFailTheRun) {
     EXPECT_NE(out.find(fill(c.failure)), std::string::npos) << out;
     EXPECT_EQ(input_script_failures(), 1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(input_script_run_exit(0), 3);
+    EXPECT_EQ(input_script_finish(), 3);
     out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("[input_script] 1 directive(s) failed (the first on line "), std::string::npos) << out;
     EXPECT_NE(out.find("; the run ends with status 3\n"), std::string::npos) << out;
@@ -341,7 +340,7 @@ TEST_F(ScriptExec, ExitWaitsForTheQueuedSave) {
     out = frame(10, &exit_request);
     EXPECT_EQ(exit_request, 1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(input_script_run_exit(0), landed ? 5 : 3);
+    EXPECT_EQ(input_script_finish(), landed ? 5 : 3);
     out += testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.find("SAVE_STATE out.bin was not written") != std::string::npos, !landed) << out;
   }
@@ -386,8 +385,10 @@ TEST_F(ScriptExec, Options) {
   EXPECT_NE(out.find("OPTION race.laps=4 at frame 3 (ok)"), std::string::npos);
 }
 
-TEST_F(ScriptExec, ExitStopsTheFrameAndRunsTheSequence) {
-  load("HOLD A\nEXIT 7\nHOLD B\n");
+// EXIT stops the frame; at the end of the run the script's status is its
+// code, and what follows the EXIT is not reported as left undone.
+TEST_F(ScriptExec, ExitStopsTheFrameAndGivesTheStatus) {
+  load("HOLD A\nEXIT 7\nHOLD B\nASSERT_RAM8 FF0000 12\n");
   int exit_request = 0;
   std::string out = frame(5, &exit_request);
   EXPECT_EQ(exit_request, 1);
@@ -396,11 +397,52 @@ TEST_F(ScriptExec, ExitStopsTheFrameAndRunsTheSequence) {
   EXPECT_EQ(input_script_held_mask(0), 0x40);
   EXPECT_EQ(out, "[input_script] EXIT 7 at frame 5\n");
   testing::internal::CaptureStderr();
-  int status = input_script_run_exit(0);
+  int status = input_script_finish();
   out = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 7);
-  EXPECT_EQ(out, "[input_script] exiting per script directive (code=7)\n");
-  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"reports", "flush"}));
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(Recorder::calls.empty());
+}
+
+// A run that ends (frame limit, window closed) before its script did: the
+// next directive is named with its file and line, with the count left; an
+// assertion among them was never checked and fails the run with status 3.
+TEST_F(ScriptExec, DirectivesNotRunAreToldAndAnUncheckedAssertionFails) {
+  struct {
+    const char* what;
+    const char* script;
+    uint64_t frames;    // frames run before the end
+    int status;
+    std::string said;   // "%s" stands for the script's path; empty: nothing
+  } cases[] = {
+      {"an assertion behind a long wait", "WAIT 500\nASSERT_RAM8 FF0000 12\n", 30, 3,
+       "[input_script] the run ended with 1 directive(s) of %s not run; the next was line 2: ASSERT_RAM8\n"
+       "[input_script] 1 assertion(s) among them never checked (the first on line 2); the run ends with status 3\n"},
+      {"a word assertion after other directives", "# check\nWAIT_RAM8 FF0000 55\nHOLD A\n\nASSERT_RAM16 FF0002 1234\n"
+       "ASSERT_RAM8 FF0004 1\n", 5, 3,
+       "[input_script] the run ended with 4 directive(s) of %s not run; the next was line 2: WAIT_RAM8\n"
+       "[input_script] 2 assertion(s) among them never checked (the first on line 5); the run ends with status 3\n"},
+      {"no assertion left", "WAIT 500\nHOLD START\nSCREENSHOT s.png\n", 30, 0,
+       "[input_script] the run ended with 2 directive(s) of %s not run; the next was line 2: HOLD\n"},
+      {"every directive ran", "WAIT 2\nASSERT_RAM8 FF0000 0\n", 5, 0, ""},
+      {"waiting on the last directive", "ASSERT_RAM8 FF0000 0\nWAIT 500\n", 5, 0, ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_script_services = Recorder::services();
+    load(c.script);
+    for (uint64_t now = 1; now <= c.frames; ++now) frame(now);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_script_finish(), c.status);
+    std::string said = c.said;
+    for (size_t at; (at = said.find("%s")) != std::string::npos;) said.replace(at, 2, path_);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+  }
+  // Without a script there is nothing to tell.
+  input_script_reset();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_finish(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ScriptExec, FinishedScriptKeepsHoldsAndTimers) {
@@ -413,3 +455,32 @@ TEST_F(ScriptExec, FinishedScriptKeepsHoldsAndTimers) {
 }
 
 }  // namespace
+
+// The process status of the end sequence: an EXIT's own non-zero status
+// first, then the run's (replay, measuring run), then the script's at the end
+// of a run without EXIT, then the files'; the files are asked only when
+// nothing before them failed.
+TEST(ScriptEndStatus, PartsInTheirOrder) {
+  static int files_asked;
+  struct {
+    const char* what;
+    int exited, script, run, files, status;
+  } cases[] = {
+      {"EXIT 5 over a failed replay", 1, 5, 2, 2, 5},
+      {"EXIT 0 and an unfinished measuring run", 1, 0, 2, 0, 2},
+      {"EXIT after a failed directive", 1, 3, 0, 0, 3},
+      {"EXIT 0 and an output not written", 1, 0, 0, 2, 2},
+      {"no EXIT: the run's status first", 0, 3, 2, 0, 2},
+      {"no EXIT: an assertion never checked", 0, 3, 0, 2, 3},
+      {"no EXIT: cartridge RAM not stored", 0, 0, 0, 2, 2},
+      {"all well", 0, 0, 0, 0, 0},
+  };
+  static int files_status;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files_asked = 0;
+    files_status = c.files;
+    EXPECT_EQ(runner_end_status(c.exited, c.script, c.run, [] { return ++files_asked, files_status; }), c.status);
+    EXPECT_EQ(files_asked, (c.exited && c.script) || c.run || c.script ? 0 : 1);
+  }
+}

@@ -54,14 +54,18 @@ class SessionProcess : public ::testing::Test {
     args.insert(args.begin() + 1, kCart_basic_path);
     ChildExec exec(args, env);
     std::string out_path = dir.file("stdout.txt"), err_path = dir.file("stderr.txt");
+    // Standard output into a pipe whose reader went away before the start.
+    int gone[2] = {-1, -1};
+    if (stdout_reader_gone && pipe(gone) == 0) close(gone[0]);
     pid_t pid = fork();
     if (pid == 0) {
-      int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int o = stdout_reader_gone ? gone[1] : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int n = open("/dev/null", O_RDONLY);
       dup2(n, 0), dup2(o, 1), dup2(e, 2);
       exec.exec_in(dir.path(), fsize_limit);
     }
+    if (gone[1] >= 0) close(gone[1]);
     if (during) during(pid);
     ChildRun r;
     int status = 0;
@@ -77,6 +81,7 @@ class SessionProcess : public ::testing::Test {
   TempDir dir;
   std::map<std::string, std::string> env;
   rlim_t fsize_limit = 0;  // the child's file-size limit (0: none)
+  bool stdout_reader_gone = false;
 };
 
 std::vector<std::string> lines_with(const std::string& text, const std::string& prefix) {
@@ -250,6 +255,94 @@ TEST_F(SessionProcess, BenchmarkLineIsCompleteAndItsStateHashRepeats) {
     EXPECT_FALSE(has(r.err, "[VIDEO] renderer")) << r.err;
   }
   EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+// A benchmark or measuring run whose result line cannot reach standard
+// output (its reader went away, as in `qd2 --benchmark 120 | true`) has no
+// result: it says so, naming standard output, and ends with status 2.
+TEST_F(SessionProcess, ResultLineThatCannotBeWrittenFailsTheRun) {
+  stdout_reader_gone = true;
+  for (const char* option : {"--benchmark", "--measure-runtime"}) {
+    SCOPED_TRACE(option);
+    ChildRun r = run({option, "12"});
+    ASSERT_NE(r.status, -1) << "ended by a signal\n" << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(has(r.err, "[benchmark] the result line could not be written to standard output: Broken pipe\n"))
+        << r.err;
+    EXPECT_TRUE(has(r.err, "[diagnostics] the benchmark result line on standard output was not written in full; the "
+                           "run ends with status 2\n"))
+        << r.err;
+  }
+}
+
+// Every way a run ends goes through the one end sequence: the end-of-run
+// outputs are written and the files finished, and the status is the
+// script's for an EXIT. (The window's close button and the menu's Quit are
+// the quit event that SIGTERM raises here.)
+TEST_F(SessionProcess, EveryWayARunEndsWritesTheSameOutputs) {
+  write_file(dir.file("exit0.txt"), "WAIT 30\nEXIT 0\n");
+  write_file(dir.file("exit5.txt"), "WAIT 30\nEXIT 5\n");
+  env["DURAVUR_SCREENSHOT_AT_EXIT"] = dir.file("exit.png");
+  env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
+  env["DURAVUR_RUN_DONE"] = "1";
+  struct {
+    const char* what;
+    std::vector<std::string> args;
+    int signal;    // sent once the run presents pictures (0: none)
+    int status;
+    int frames;    // frames completed (0: any)
+  } cases[] = {
+      {"--max-frames", {"--max-frames", "31"}, 0, 0, 31},
+      {"script EXIT 0", {"--input-script", "exit0.txt"}, 0, 0, 31},
+      {"script EXIT 5", {"--input-script", "exit5.txt"}, 0, 5, 31},
+      {"SIGTERM (the quit event)", {"--max-frames", "100000"}, SIGTERM, 0, 0},
+      {"SIGHUP", {"--max-frames", "100000"}, SIGHUP, 0, 0},
+  };
+  const std::vector<std::string> outputs = {"cov.txt", "exit.png", "stats.csv", "cap.wav", "frames.log"};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : outputs) std::filesystem::remove(dir.file(name));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--exec-coverage-out", dir.file("cov.txt"), "--wav", dir.file("cap.wav"), "--framelog",
+                             dir.file("frames.log")});
+    const std::string err_path = dir.file("stderr.txt");
+    std::filesystem::remove(err_path);
+    ChildRun r = run(args, [&](pid_t pid) {
+      if (!c.signal) return;
+      for (int i = 0; i < 2000 && !has(read_file(err_path), "[VIDEO] output"); ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+        usleep(10000);
+      }
+      usleep(300000);
+      kill(pid, c.signal);
+    });
+    ASSERT_NE(r.status, -1) << "ended by a signal\n" << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::smatch done;
+    ASSERT_TRUE(std::regex_search(r.out, done, std::regex("RUN_DONE frames=([0-9]+) state="))) << r.out << r.err;
+    const int frames = std::stoi(done[1]);
+    if (c.frames) {
+      EXPECT_EQ(frames, c.frames);
+    }
+    // Execution coverage, the screenshot at exit, the frame statistics.
+    EXPECT_EQ(read_file(dir.file("cov.txt")).rfind("# executed-PC coverage", 0), 0u) << r.err;
+    EXPECT_TRUE(has(r.err, "[EXECCOV] wrote ")) << r.err;
+    EXPECT_EQ(read_file(dir.file("exit.png")).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << r.err;
+    EXPECT_TRUE(has(r.err, "[SCREENSHOT] wrote " + dir.file("exit.png") + "\n")) << r.err;
+    const std::vector<std::string> rows = lines_with(read_file(dir.file("stats.csv")), "");
+    ASSERT_GE(rows.size(), 2u) << r.err;
+    EXPECT_EQ(rows[0].rfind("frame,wall_us,interval_us,", 0), 0u);
+    EXPECT_TRUE(has(r.err, "[FRAME-STATS] {\"frames\":")) << r.err;
+    // The WAV header describes the sound that follows it; the frame log has
+    // one whole line per frame.
+    const std::string wav = read_file(dir.file("cap.wav"));
+    ASSERT_GE(wav.size(), 44u);
+    const uint32_t data = uint32_t(uint8_t(wav[40])) | uint32_t(uint8_t(wav[41])) << 8 |
+                          uint32_t(uint8_t(wav[42])) << 16 | uint32_t(uint8_t(wav[43])) << 24;
+    EXPECT_EQ(data, wav.size() - 44);
+    EXPECT_GT(data, 0u);
+    EXPECT_EQ(lines_with(read_file(dir.file("frames.log")), "F").size(), size_t(frames));
+  }
 }
 
 // DURAVUR_AUDIO_PREDRC: every frame's raw accumulators end up in the two dumps.

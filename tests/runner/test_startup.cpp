@@ -9,6 +9,7 @@
 #include "runner/runner_test_util.h"
 #include "runner/startup.h"
 #include "runner/video_mods.h"
+#include "runtime/fiber.h"
 #include "state/crash_report.h"
 
 namespace {
@@ -440,6 +441,27 @@ TEST_F(InProcessStartup, LauncherPlayWritesBackInOrderAndTheChosenDumpIsChecked)
   EXPECT_EQ(read_file(data.file("rom-QD2.cfg")), rom + "\n");
   EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
   EXPECT_NE(err.find("[startup] stopped before the session loop"), std::string::npos) << err;
+}
+
+// Without its coroutine the game cannot run: start-up stops with status 1
+// and the reason (here the stack's mapping is refused: no address space
+// holds it), before any frame and without the end lines of a run.
+TEST_F(InProcessStartup, GameCoroutineThatCannotBeCreatedStopsTheRun) {
+  const std::string rom = roms.file("game.bin");
+  write_file(rom, cart_image());
+  const size_t saved = g_game_stack_size;
+  g_game_stack_size = size_t(1) << 62;
+  std::string err;
+  const int status = run({rom, "--max-frames", "120"}, &err);
+  g_game_stack_size = saved;
+  EXPECT_EQ(status, 1) << err;
+  EXPECT_NE(err.find("glue: fiber_create failed\n[startup] the game coroutine could not be created (Cannot allocate "
+                     "memory); the game cannot run\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("[DONE]"), std::string::npos) << err;
+  EXPECT_EQ(err.find("[session] loop ended"), std::string::npos) << err;
+  EXPECT_EQ(err.find("stopped before the session loop"), std::string::npos) << err;
 }
 
 TEST_F(InProcessStartup, LauncherQuitEndsWithStatusZero) {

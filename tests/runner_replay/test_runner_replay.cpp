@@ -100,6 +100,18 @@ TEST_F(ReplayProcess, RecordedSessionPlaysBackAndMatches) {
   EXPECT_TRUE(has(r.err, "[session] diagnostic replay completed\n")) << r.err;
 }
 
+// A playback that the frame limit ends before the replay's end has not
+// shown that the session replays: it says where it stopped, status 2.
+TEST_F(ReplayProcess, PlaybackCutShortByTheFrameLimitSaysWhereItStopped) {
+  const ChildRun r = run(fresh_dir(test_ + "-cut"), {"--replay-diagnostic", log, "--max-frames", "30"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(has(r.err, "[feedback-replay] " + log + ": playback stopped at frame 30 of 40, before the end of the "
+                         "replay\n"))
+      << r.err;
+  EXPECT_TRUE(has(r.err, "[DONE] 30 frames completed\n")) << r.err;
+  EXPECT_FALSE(has(r.err, "recorded executions matched")) << r.err;
+}
+
 TEST_F(ReplayProcess, EditedWorkRamDigestIsADivergenceWithStatus2) {
   std::string text = read_file(log);
   const size_t at = text.find("\nH 21 ");
