@@ -576,6 +576,42 @@ void app_config_apply_video(const RunnerVideoHooks* hooks) {
 }
 
 // ---------------------------------------------------------------------------
+// Options for one run
+
+static uint32_t s_run_only;  // kRunOnly* fields holding a run's value
+static AppConfig s_stored;   // their stored values
+
+void app_config_use_run_volume(int32_t volume) {
+  if (!(s_run_only & kRunOnlyVolume)) s_stored.volume = g_app_config.volume;
+  s_run_only |= kRunOnlyVolume;
+  g_app_config.volume = volume;
+}
+
+void app_config_use_run_widescreen(const char* mode) {
+  if (!mode) return;
+  if (!(s_run_only & kRunOnlyCustomWidescreen)) s_stored.custom_widescreen = g_app_config.custom_widescreen;
+  s_run_only |= kRunOnlyCustomWidescreen;
+  g_app_config.custom_widescreen = std::strcmp(mode, "off") != 0;
+  const int aspect = app_config_aspect_index(mode);
+  if (aspect < 0) return;
+  if (!(s_run_only & kRunOnlyCustomAspect)) s_stored.custom_aspect = g_app_config.custom_aspect;
+  s_run_only |= kRunOnlyCustomAspect;
+  g_app_config.custom_aspect = aspect;
+}
+
+uint32_t app_config_run_only() { return s_run_only; }
+
+void app_config_store_run_values(uint32_t fields) { s_run_only &= ~fields; }
+
+void app_config_put_stored(AppConfig* cfg) {
+  if (s_run_only & kRunOnlyVolume) cfg->volume = s_stored.volume;
+  if (s_run_only & kRunOnlyCustomWidescreen) cfg->custom_widescreen = s_stored.custom_widescreen;
+  if (s_run_only & kRunOnlyCustomAspect) cfg->custom_aspect = s_stored.custom_aspect;
+}
+
+void app_config_reset_run_only() { s_run_only = 0; }
+
+// ---------------------------------------------------------------------------
 // Last-ROM file
 
 int rom_cfg_write(const char* path, const char* rom_path) {

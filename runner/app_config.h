@@ -127,6 +127,30 @@ int runner_save_settings(const char* path);
 // Hand the video settings to the game layer's video hooks.
 void app_config_apply_video(const RunnerVideoHooks* hooks);
 
+// Settings given for one run (--volume, --widescreen) are in use but not
+// stored: the file keeps its values for them until the user changes the
+// setting itself. The fields of such settings:
+enum : uint32_t {
+  kRunOnlyVolume = 1u << 0,
+  kRunOnlyCustomWidescreen = 1u << 1,
+  kRunOnlyCustomAspect = 1u << 2,
+};
+// The run's volume (0..100) is used from now on; the stored one is kept.
+void app_config_use_run_volume(int32_t volume);
+// The run's widescreen mode ("off", "fit", a ratio): custom_widescreen is on
+// unless it is "off", custom_aspect follows a mode app_config_aspect_index
+// knows; the stored values of the fields it changes are kept.
+void app_config_use_run_widescreen(const char* mode);
+// The fields that hold a run's value now (kRunOnly* bits).
+uint32_t app_config_run_only();
+// The user changed these settings: their values in use are stored from now on.
+void app_config_store_run_values(uint32_t fields);
+// Puts the kept stored values of the run-only fields into cfg (what a save
+// that must not store the run's options writes).
+void app_config_put_stored(AppConfig* cfg);
+// Forgets every run-only field (start of a run, tests).
+void app_config_reset_run_only();
+
 // Last-ROM file: one line holding the ROM path. rom_cfg_write ignores a null
 // or empty ROM path; returns 1 when written. rom_cfg_read fills buf (600
 // bytes) with the trimmed first line and returns 1 when it is non-empty.

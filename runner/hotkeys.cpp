@@ -13,11 +13,16 @@ HotkeyServices g_hotkey_services;
 static int s_browser_request;
 static int s_photo_freeze;
 static uint32_t s_prev_pad_mask;
+// The fullscreen kind the toggle enters from a window (1 desktop, 2
+// exclusive; 0 not known yet: desktop): the Fullscreen setting's last
+// fullscreen value, since the setting itself reads 0 while windowed.
+static int s_fullscreen_kind;
 
 void hotkeys_reset() {
   s_browser_request = kBrowserNone;
   s_photo_freeze = 0;
   s_prev_pad_mask = 0;
+  s_fullscreen_kind = 0;
 }
 
 int hotkeys_take_browser_request() {
@@ -35,14 +40,20 @@ static void set_playback(int on) {
 // ---------------------------------------------------------------------------
 // Window mode and slots
 
+void hotkeys_note_fullscreen_setting(int mode) {
+  if (mode == 1 || mode == 2) s_fullscreen_kind = mode;
+}
+
 void hotkeys_toggle_fullscreen() {
   SDL_Window* window = g_hotkey_services.window ? g_hotkey_services.window() : nullptr;
   if (!window) return;
+  hotkeys_note_fullscreen_setting(g_app_config.fullscreen);
   const uint32_t flags = SDL_GetWindowFlags(window);
-  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))
-    SDL_SetWindowFullscreen(window, 0);
-  else
-    SDL_SetWindowFullscreen(window, g_app_config.fullscreen == 2 ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const int mode = (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) ? 0
+                   : s_fullscreen_kind == 2                                             ? 2
+                                                                                        : 1;
+  SDL_SetWindowFullscreen(window, mode == 2 ? SDL_WINDOW_FULLSCREEN : mode == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (g_hotkey_services.fullscreen_changed) g_hotkey_services.fullscreen_changed(mode);
   if (g_hotkey_services.refresh_logical_size) g_hotkey_services.refresh_logical_size();
 }
 

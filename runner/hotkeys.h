@@ -20,12 +20,16 @@ struct HotkeyServices {
   void (*set_playback)(int on);     // sound playback on or off
   void (*slot_saved)(int slot);     // thumbnail of a queued slot save, from the current picture
   void (*sound_trace)();            // null: the built-in "not compiled in" lines
+  // After a fullscreen toggle: the window's mode now (0 windowed, 1 desktop
+  // fullscreen, 2 exclusive), so that the Fullscreen setting follows it.
+  void (*fullscreen_changed)(int mode);
 };
 extern HotkeyServices g_hotkey_services;
 
 enum HotkeyBrowser : int { kBrowserNone = 0, kBrowserSaveStates = 1, kBrowserRewind = 2 };
 
-// Clears the turn state, the photo freeze and the remembered pad mask.
+// Clears the turn state, the photo freeze, the remembered pad mask and the
+// remembered fullscreen kind.
 void hotkeys_reset();
 
 // A key press or release of session-loop step 5 (other events are ignored).
@@ -63,8 +67,12 @@ enum HotkeyFreezeResult : int { kFreezeGoesOn = 0, kFreezeEnded = 1, kFreezeQuit
 int hotkeys_freeze_turn(int previous_turbo);
 
 // Fullscreen toggle: leave (desktop) fullscreen for a window, else enter
-// exclusive fullscreen when the setting is 2, desktop fullscreen otherwise.
+// exclusive fullscreen when the Fullscreen setting's last fullscreen value was
+// 2, desktop fullscreen otherwise; then tells fullscreen_changed.
 void hotkeys_toggle_fullscreen();
+// A Fullscreen setting chosen elsewhere (the menu): 1 or 2 becomes the kind
+// the toggle enters; 0 is ignored.
+void hotkeys_note_fullscreen_setting(int mode);
 
 // Slot keys: "native_save_N.bin" in the runner's file directory.
 int hotkeys_save_slot(int slot);

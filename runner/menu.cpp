@@ -279,9 +279,16 @@ void vantor_runtime_ui_adjust_current(RuntimeUi* ui, int direction, int accept, 
   }
   if (next == v) return;
   if (!ui->set(ui->user, item, static_cast<int>(next))) return;
-  set_toast(ui, "Saved", kRuntimeUiToastFrames);
   ui->pending_confirm = nullptr;
-  if (ui->save) ui->save(ui->user);
+  // The toast tells what became of the change: "Saved" only once it is
+  // stored; a change kept for the session clears an earlier toast.
+  const int saved = ui->save ? ui->save(ui->user, item) : kRuntimeUiSessionOnly;
+  if (saved == kRuntimeUiSaved)
+    set_toast(ui, "Saved", kRuntimeUiToastFrames);
+  else if (saved == kRuntimeUiSessionOnly)
+    set_toast(ui, "", 0);
+  else
+    set_toast(ui, "Not saved", kRuntimeUiToastFrames);
 }
 
 int vantor_runtime_ui_handle_input(RuntimeUi* ui, int code, int pressed, int repeat) {

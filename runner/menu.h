@@ -71,7 +71,11 @@ typedef int (*RuntimeUiGetFn)(void* user, const RuntimeUiItem* item, int* value)
 typedef int (*RuntimeUiSetFn)(void* user, const RuntimeUiItem* item, int value);    // non-zero: accepted
 typedef int (*RuntimeUiActionFn)(void* user, const RuntimeUiItem* item);            // non-zero: done
 typedef int (*RuntimeUiFilterFn)(void* user, const RuntimeUiItem* item);            // non-zero: enabled
-typedef void (*RuntimeUiSaveFn)(void* user);
+// What the host's save did with an accepted change: stored it, failed to
+// store it (the host says why), or keeps it for this session only (nothing in
+// the settings file holds it).
+enum : int { kRuntimeUiNotSaved = 0, kRuntimeUiSaved = 1, kRuntimeUiSessionOnly = 2 };
+typedef int (*RuntimeUiSaveFn)(void* user, const RuntimeUiItem* item);
 typedef void (*RuntimeUiNotifyFn)(void* user, int open);
 typedef int (*RuntimeUiFetchTextFn)(void* user, const RuntimeUiItem* item, char* buffer, size_t size);
 
@@ -85,7 +89,7 @@ struct RuntimeUi {
   RuntimeUiSetFn set;
   RuntimeUiActionFn action;
   RuntimeUiFilterFn filter;  // null: every item enabled
-  RuntimeUiSaveFn save;      // after every accepted change
+  RuntimeUiSaveFn save;      // after every accepted change; its answer picks the toast
   RuntimeUiNotifyFn notify;  // 1 on opening, 0 on closing
   RuntimeUiFetchTextFn fetch_text;
   void* reserved[4];         // passed through, never called
@@ -104,7 +108,7 @@ struct RuntimeUi {
   int32_t row_stack[kRuntimeUiDepthMax];
   int32_t toast_timer;       // drawn frames the toast still shows
   int32_t toast_age;
-  char toast_text[kRuntimeUiToastMax + 1];
+  char toast_text[kRuntimeUiToastMax + 1];  // "Saved", "Not saved", "Done" or a prompt
   RuntimeUiItem* item_storage;      // the arrays allocated at creation
   const char** view_mode_labels;
   int32_t* view_mode_values;

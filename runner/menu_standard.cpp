@@ -16,6 +16,7 @@
 #include "runner/input.h"
 #include "runner/runner_game.h"
 #include "runner/startup.h"
+#include "runner/video.h"
 #include "runtime/game_record.h"
 #include "runtime/mixer.h"
 #include "runtime/video_hooks.h"
@@ -145,6 +146,19 @@ RuntimeUiHost s_runtime_ui;
 RuntimeUiItem s_host_items[kRunnerHostItemMax];
 int s_quickstate_slot = 1;
 const GameSpec* s_game = nullptr;
+// A window scale chosen while the window was fullscreen: applied when it
+// leaves fullscreen.
+int s_scale_pending = 0;
+// Why the last settings write failed: "<path>: <reason>" ("" after a good one).
+char s_save_error[kRunnerPathSize + 160];
+// The menu's notice box holds the failed write's message.
+bool s_notice_ours = false;
+
+// The notice box of a failed settings write: its title, and the line width
+// its text is broken at (40 characters fit the narrowest game screen, 256
+// pixels, at any scale).
+const char kNotSavedTitle[] = "Settings";
+constexpr size_t kNoticeLineMax = 40;
 
 // Logical-size cache.
 SDL_Renderer* s_logical_renderer = nullptr;
@@ -169,6 +183,77 @@ void widened_mode(int on, int cells) {
 }
 
 bool key_is(const RuntimeUiItem* item, const char* key) { return std::strcmp(item->key, key) == 0; }
+
+// Settings the file has no key for: a change lasts for the session.
+bool session_only(const RuntimeUiItem* item) {
+  return item && item->key && (key_is(item, "states.slot") || key_is(item, "display.view_mode"));
+}
+
+// 0 windowed, 1 desktop fullscreen, 2 exclusive fullscreen.
+int window_mode(SDL_Window* window) {
+  const uint32_t flags = SDL_GetWindowFlags(window);
+  if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) return 1;
+  return (flags & SDL_WINDOW_FULLSCREEN) ? 2 : 0;
+}
+
+// Sizes a window for the window scale setting (as the Window scale row
+// does), never larger than the usable desktop of its display, as at start-up.
+void apply_window_scale(SDL_Window* window) {
+  const AppConfig& c = g_app_config;
+  const int scale = c.window_scale;
+  int w = 320 * scale, h = 224 * scale;
+  if (video_enabled() && c.custom_widescreen && c.custom_aspect == 0) adaptive_window_size(scale, &w, &h);
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0) display = 0;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+    const int want_w = w, want_h = h;
+    if (video_fit_window(&w, &h, usable.w, usable.h))
+      std::fprintf(stderr, "[VIDEO] window %dx%d is larger than the display's usable %dx%d; resizing to %dx%d\n",
+                   want_w, want_h, usable.w, usable.h, w, h);
+  }
+  SDL_SetWindowSize(window, w, h);
+  s_scale_pending = 0;
+}
+
+// The notice text of a failed write, broken into lines of at most
+// kNoticeLineMax characters (after a "/" or a space where one falls in the
+// second half of a line).
+void wrap_notice(const char* text, char* out, size_t size) {
+  size_t n = 0, line = 0;
+  const size_t len = std::strlen(text);
+  size_t i = 0;
+  while (i < len && n + 2 < size) {
+    size_t take = len - i;
+    if (take > kNoticeLineMax) {
+      take = kNoticeLineMax;
+      for (size_t k = kNoticeLineMax; k > kNoticeLineMax / 2; --k)
+        if (text[i + k - 1] == '/' || text[i + k - 1] == ' ') {
+          take = k;
+          break;
+        }
+    }
+    if (line++) out[n++] = '\n';
+    for (size_t k = 0; k < take && n + 1 < size; ++k) out[n++] = text[i + k];
+    i += take;
+    while (i < len && text[i] == ' ') ++i;  // a break at a space drops it
+  }
+  out[n] = 0;
+}
+
+void clear_notice() {
+  RuntimeUi* ui = s_runtime_ui.ui;
+  if (ui && s_notice_ours) ui->notice_title[0] = ui->notice_text[0] = 0;
+  s_notice_ours = false;
+}
+
+// The menu's notify: the game's input is held while it is open; closing it
+// also takes away a failed write's notice, which would otherwise stay over
+// the game.
+void runtime_ui_notify(void* user, int open) {
+  if (!open) clear_notice();
+  input_gameplay_capture_changed(user, open);
+}
 
 // The input layer's view of the menu.
 int hook_is_open() { return vantor_runtime_ui_is_open(s_runtime_ui.ui); }
@@ -331,7 +416,9 @@ int runtime_ui_get(void* host_ptr, const RuntimeUiItem* item, int* value) {
   if (!item || !item->key || !value) return 0;
   const AppConfig& c = g_app_config;
   if (key_is(item, "display.fullscreen")) {
-    *value = c.fullscreen;
+    // The window's own mode: the row follows the fullscreen hotkeys and a
+    // session's forced fullscreen.
+    *value = host && host->window ? window_mode(host->window) : c.fullscreen;
   } else if (key_is(item, "display.window_scale")) {
     *value = c.window_scale;
   } else if (key_is(item, "graphics.linear_filter")) {
@@ -380,28 +467,33 @@ int runtime_ui_set(void* host_ptr, const RuntimeUiItem* item, int value) {
     return 0;
   } else if (key_is(item, "mods.widescreen.enabled")) {
     c.custom_widescreen = value != 0;
+    app_config_store_run_values(kRunOnlyCustomWidescreen);  // the user's choice now, not the run's
     video_configure(c.custom_widescreen ? app_config_aspect_name(c.custom_aspect) : "off");
     widened_mode(0, 0);
   } else if (key_is(item, "mods.widescreen.aspect")) {
     if (value > 3) return 0;
     c.custom_aspect = value;
+    app_config_store_run_values(kRunOnlyCustomAspect);
     video_configure(c.custom_widescreen ? app_config_aspect_name(c.custom_aspect) : "off");
     widened_mode(0, 0);
   } else if (std::strncmp(item->key, "mods.widescreen.", 16) == 0) {
     return 0;
   } else if (key_is(item, "display.fullscreen")) {
     c.fullscreen = value;
-    if (host && host->window)
+    hotkeys_note_fullscreen_setting(value);
+    if (host && host->window) {
       SDL_SetWindowFullscreen(host->window, value == 2   ? SDL_WINDOW_FULLSCREEN
                                             : value == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP
                                                          : 0);
+      if (s_scale_pending && !window_mode(host->window)) apply_window_scale(host->window);
+    }
   } else if (key_is(item, "display.window_scale")) {
     c.window_scale = value;
-    if (host && host->window &&
-        !(SDL_GetWindowFlags(host->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))) {
-      int w = 320 * value, h = 224 * value;
-      if (video_enabled() && c.custom_widescreen && c.custom_aspect == 0) adaptive_window_size(value, &w, &h);
-      SDL_SetWindowSize(host->window, w, h);
+    if (host && host->window) {
+      if (window_mode(host->window))
+        s_scale_pending = 1;  // applied when the window leaves fullscreen
+      else
+        apply_window_scale(host->window);
     }
   } else if (key_is(item, "display.view_mode")) {
     if (host) host->view_mode = value;
@@ -421,6 +513,7 @@ int runtime_ui_set(void* host_ptr, const RuntimeUiItem* item, int value) {
       g_runtime_ui_services.texture_filtered(value != 0);
   } else if (key_is(item, "audio.volume")) {
     c.volume = value;
+    app_config_store_run_values(kRunOnlyVolume);
     frame_sound_set_master_volume(runtime_ui_master_gain(value));
   } else {
     const GameSpec* g = game();
@@ -459,15 +552,53 @@ int runtime_ui_action(void* host_ptr, const RuntimeUiItem* item) {
 }
 
 int runtime_ui_save_settings() {
+  s_save_error[0] = 0;
   char path[kRunnerPathSize];
   std::snprintf(path, sizeof path, "%s", exe_relative("settings.ini"));
-  if (path[0] && runner_save_settings(path)) return 1;
+  if (!path[0]) {
+    std::snprintf(s_save_error, sizeof s_save_error, "settings.ini: the program's folder is not known");
+  } else {
+    // Options given for this run are saved with the values the file had,
+    // unless the user has changed those settings since.
+    const AppConfig in_use = g_app_config;
+    app_config_put_stored(&g_app_config);
+    const int saved = runner_save_settings(path);
+    g_app_config = in_use;
+    if (saved) return 1;
+    if (app_config_save_error()[0])
+      std::snprintf(s_save_error, sizeof s_save_error, "%s", app_config_save_error());
+    else
+      std::snprintf(s_save_error, sizeof s_save_error, "%s: the game's options could not be written", path);
+  }
   std::fputs("[NOTE] Could not save runtime settings.ini\n", stderr);
   return 0;
 }
 
-void runtime_ui_save(void* host) {
-  (void)host;
+const char* runtime_ui_save_error() { return s_save_error; }
+
+int runtime_ui_save(void* host_ptr, const RuntimeUiItem* item) {
+  if (session_only(item)) return kRuntimeUiSessionOnly;
+  RuntimeUiHost* host = static_cast<RuntimeUiHost*>(host_ptr);
+  RuntimeUi* ui = host ? host->ui : nullptr;
+  if (runtime_ui_save_settings()) {
+    clear_notice();
+    return kRuntimeUiSaved;
+  }
+  // The menu says so too, with the file and the reason.
+  if (ui) {
+    char text[sizeof s_save_error + 16];
+    std::snprintf(text, sizeof text, "Not saved to %s", s_save_error);
+    std::snprintf(ui->notice_title, sizeof ui->notice_title, "%s", kNotSavedTitle);
+    wrap_notice(text, ui->notice_text, sizeof ui->notice_text);
+    s_notice_ours = ui == s_runtime_ui.ui;
+  }
+  return kRuntimeUiNotSaved;
+}
+
+void runtime_ui_fullscreen_changed(int mode) {
+  if (mode == 0 && s_scale_pending && s_runtime_ui.window) apply_window_scale(s_runtime_ui.window);
+  if (g_app_config.fullscreen == mode) return;
+  g_app_config.fullscreen = mode;
   runtime_ui_save_settings();
 }
 
@@ -499,7 +630,7 @@ void runtime_ui_standard_desc(RuntimeUiHost* host, const RuntimeUiItem* items, i
   d->set = runtime_ui_set;
   d->action = runtime_ui_action;
   d->save = runtime_ui_save;
-  d->notify = input_gameplay_capture_changed;
+  d->notify = runtime_ui_notify;
   d->platform = "duravur";
   d->layout = g->runtime_layout;
   d->flags = kRunnerMenuFlags;
@@ -514,6 +645,10 @@ RuntimeUi* runner_menu_init(SDL_Window* window, SDL_Renderer* renderer, SDL_Text
   s_runtime_ui.renderer = renderer;
   s_runtime_ui.texture = texture;
   s_runtime_ui.view_mode = video_enabled() ? 2 : 0;
+  s_scale_pending = 0;
+  s_notice_ours = false;
+  // The fullscreen hotkeys keep the Fullscreen setting in step.
+  if (!g_hotkey_services.fullscreen_changed) g_hotkey_services.fullscreen_changed = runtime_ui_fullscreen_changed;
   int count = runtime_ui_build_host_items(s_host_items);
   RuntimeUiStandardDesc d;
   runtime_ui_standard_desc(&s_runtime_ui, s_host_items, count, &d);
@@ -532,6 +667,8 @@ RuntimeUi* runner_menu_init(SDL_Window* window, SDL_Renderer* renderer, SDL_Text
 }
 
 void runner_menu_shutdown() {
+  if (g_hotkey_services.fullscreen_changed == runtime_ui_fullscreen_changed)
+    g_hotkey_services.fullscreen_changed = nullptr;
   if (s_runtime_ui.ui) g_runner_menu_hooks = RunnerMenuHooks{};
   vantor_runtime_ui_destroy(s_runtime_ui.ui);
   s_runtime_ui.ui = nullptr;

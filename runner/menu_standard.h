@@ -116,10 +116,23 @@ extern RuntimeUiServices g_runtime_ui_services;
 int runtime_ui_get(void* host, const RuntimeUiItem* item, int* value);
 int runtime_ui_set(void* host, const RuntimeUiItem* item, int value);
 int runtime_ui_action(void* host, const RuntimeUiItem* item);
-void runtime_ui_save(void* host);
+// After an accepted change: kRuntimeUiSessionOnly for a setting the file has
+// no key for (the quick-state slot, the view mode); else writes settings.ini
+// and answers kRuntimeUiSaved, or kRuntimeUiNotSaved after putting "Not
+// saved to <path>: <reason>" in the menu's notice box (until the menu closes
+// or a later write succeeds).
+int runtime_ui_save(void* host, const RuntimeUiItem* item);
 // The save behind runtime_ui_save: settings.ini in the runner's file
-// directory; 1 when written, else 0 after the note.
+// directory, with the stored values of the settings given for this run only
+// (app_config_put_stored); 1 when written, else 0 after the note.
 int runtime_ui_save_settings();
+// Why the last runtime_ui_save_settings failed: "<path>: <reason>"; "" after
+// one that succeeded.
+const char* runtime_ui_save_error();
+// The fullscreen hotkeys' report (HotkeyServices::fullscreen_changed): the
+// Fullscreen setting becomes the window's mode and is saved; leaving
+// fullscreen applies a window scale chosen while fullscreen.
+void runtime_ui_fullscreen_changed(int mode);
 
 // Master gain of a volume setting: clamp(volume, 0, 100) * 256 / 100.
 int runtime_ui_master_gain(int volume);

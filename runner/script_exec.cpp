@@ -241,6 +241,7 @@ static const char* option_apply(const char* key, int value) {
     // then refused by the next start.
     if (value < 0 || value > 100) return "rejected";
     g_app_config.volume = value;
+    app_config_store_run_values(kRunOnlyVolume);  // chosen now: stored, not the run's --volume
     if (g_script_services.set_master_volume) g_script_services.set_master_volume(value * 256 / 100);
     return option_saved();
   }

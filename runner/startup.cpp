@@ -631,8 +631,9 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // Values the file holds that were refused or brought into range (each said
   // on its own line) are written back in step 13, so the file holds what is used.
   bool corrected = app_config_corrected();
-  const int32_t file_volume = g_app_config.volume;
-  if (opts.volume >= 0) g_app_config.volume = opts.volume;
+  // --volume is for this run: saves keep the file's volume (app_config.h).
+  app_config_reset_run_only();
+  if (opts.volume >= 0) app_config_use_run_volume(opts.volume);
   if (game.options_load) game.options_load(settings_path);
   g_host_video.internal_scale = g_app_config.internal_scale;
   g_host_video.linear_filter = g_app_config.linear_filter;
@@ -698,14 +699,17 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
       std::snprintf(rom_buffer, sizeof rom_buffer, "%s", rom_path);
     else
       rom_cfg_read(last_rom_path, rom_buffer);
-    if (launcher(title, rom_buffer, &rom_path, settings_path, last_rom_path) == 1) {
+    const int ended = launcher(title, rom_buffer, &rom_path, settings_path, last_rom_path);
+    if (ended == 1 || ended == kRunnerLauncherQuitUnsaved) {
       std::free(dump);
-      return 0;
+      return ended == 1 ? 0 : 2;  // quit; quit with the choices not stored
     }
     if (rom_path && !*rom_path) rom_path = nullptr;
     // The launcher may have changed the scale and filter settings.
     g_host_video.internal_scale = g_app_config.internal_scale;
     g_host_video.linear_filter = g_app_config.linear_filter;
+    // A volume chosen there is the user's, to be stored.
+    if (opts.volume >= 0 && g_app_config.volume != opts.volume) app_config_store_run_values(kRunOnlyVolume);
   }
 
   // 12. --debug: feedback replay recording and runtime evidence on.
@@ -719,10 +723,10 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // 13. Write-back of a migrated or corrected file.
   if (migrated || corrected) {
     // --volume is for this run: the file keeps its own volume.
-    const int32_t run_volume = g_app_config.volume;
-    if (opts.volume >= 0 && run_volume == opts.volume) g_app_config.volume = file_volume;
+    const AppConfig in_use = g_app_config;
+    app_config_put_stored(&g_app_config);
     const bool saved = runner_save_settings(settings_path);
-    g_app_config.volume = run_volume;
+    g_app_config = in_use;
     if (migrated && saved)
       std::fprintf(stderr, "[config] settings.ini migrated to version %d (diagnostics opt-in)\n", kSettingsVersion);
     else if (migrated)

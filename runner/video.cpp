@@ -175,9 +175,8 @@ int runner_video_init(const VideoInit* init) {
   // The game layer's widescreen mode.
   const RunnerVideoHooks* hooks = init->hooks;
   if (init->widescreen) {
-    g_app_config.custom_widescreen = std::strcmp(init->widescreen, "off") != 0;
-    int aspect = app_config_aspect_index(init->widescreen);
-    if (aspect >= 0) g_app_config.custom_aspect = aspect;
+    // For this run only: saves keep the stored widescreen settings.
+    app_config_use_run_widescreen(init->widescreen);
   } else if (hooks) {
     app_config_apply_video(hooks);
   }

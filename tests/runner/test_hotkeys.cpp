@@ -203,6 +203,22 @@ TEST_F(Hotkeys, FullscreenToggle) {
   EXPECT_EQ(mode(), 0u);
   EXPECT_EQ(g_app_config.fullscreen, 2) << "the setting is not changed";
   EXPECT_EQ(Log::calls, (std::vector<std::string>(4, "logical size")));
+  // Each toggle reports the window's new mode (the menu's bridge keeps the
+  // Fullscreen setting in step with it). From a window the toggle enters the
+  // fullscreen kind set last, also while the setting reads 0 (windowed).
+  static std::vector<int> modes;
+  modes.clear();
+  g_hotkey_services.fullscreen_changed = [](int m) { modes.push_back(m); };
+  g_app_config.fullscreen = 0;
+  key(SDLK_F11);
+  EXPECT_EQ(mode(), (uint32_t)SDL_WINDOW_FULLSCREEN);
+  key(SDLK_F11);
+  hotkeys_note_fullscreen_setting(1);  // Borderless chosen in the menu
+  hotkeys_note_fullscreen_setting(0);  // then Windowed: the kind stays
+  key(SDLK_F11);
+  EXPECT_EQ(mode(), (uint32_t)SDL_WINDOW_FULLSCREEN_DESKTOP);
+  key(SDLK_F11);
+  EXPECT_EQ(modes, (std::vector<int>{2, 0, 1, 0}));
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -20,6 +20,7 @@ struct FakeHost {
   std::vector<int> notices;
   std::vector<std::string> disabled;
   int saves = 0;
+  int save_answer = kRuntimeUiSaved;  // what the save callback answers
   int action_result = 1;
 };
 
@@ -47,7 +48,11 @@ int fake_filter(void* user, const RuntimeUiItem* item) {
     if (k == item->key) return 0;
   return 1;
 }
-void fake_save(void* user) { ++static_cast<FakeHost*>(user)->saves; }
+int fake_save(void* user, const RuntimeUiItem*) {
+  auto* h = static_cast<FakeHost*>(user);
+  ++h->saves;
+  return h->save_answer;
+}
 void fake_notify(void* user, int open) { static_cast<FakeHost*>(user)->notices.push_back(open); }
 int fake_fetch(void*, const RuntimeUiItem*, char* buffer, size_t size) {
   std::snprintf(buffer, size, "hello");
@@ -410,6 +415,39 @@ TEST(MenuValues, StepsTogglesChoicesRanges) {
     EXPECT_EQ(m.host.saves, c.saved ? 1 : 0) << c.name;
     EXPECT_STREQ(m.ui.toast_text, c.saved ? "Saved" : "") << c.name;
     EXPECT_EQ(m.ui.toast_timer, c.saved ? 90 : 0) << c.name;
+  }
+}
+
+// The toast tells what the host's save did with the change: "Saved" only
+// when it was stored, "Not saved" when the write failed, nothing for a change
+// kept for the session (which also clears an earlier toast), and nothing
+// without a save callback.
+TEST(MenuValues, ToastFollowsTheSaveAnswer) {
+  struct Case {
+    const char* name;
+    int answer;  // -1: no save callback
+    const char* toast;
+    int timer;
+  };
+  const Case cases[] = {
+      {"stored", kRuntimeUiSaved, "Saved", 90},
+      {"write failed", kRuntimeUiNotSaved, "Not saved", 90},
+      {"session only", kRuntimeUiSessionOnly, "", 0},
+      {"no save callback", -1, "", 0},
+  };
+  for (const Case& c : cases) {
+    Menu m({item("t", "P")});
+    m.host.values["t"] = 0;
+    m.host.save_answer = c.answer;
+    if (c.answer < 0) m.ui.save = nullptr;
+    m.enter("P");
+    std::snprintf(m.ui.toast_text, sizeof m.ui.toast_text, "Saved");  // an earlier change's toast
+    m.ui.toast_timer = 40;
+    m.key(kRuntimeUiRight);
+    EXPECT_EQ(m.host.values["t"], 1) << c.name;  // applied whatever the save did
+    EXPECT_EQ(m.host.saves, c.answer < 0 ? 0 : 1) << c.name;
+    EXPECT_STREQ(m.ui.toast_text, c.toast) << c.name;
+    EXPECT_EQ(m.ui.toast_timer, c.timer) << c.name;
   }
 }
 

@@ -4,9 +4,15 @@
 // the window helpers.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,8 @@
 #include "runtime/mixer.h"
 #include "state/paths.h"
 #include "state/slot_file.h"
+#include "support/tools.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -114,6 +122,7 @@ class MenuStandard : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_settings();
+    app_config_reset_run_only();
     setenv("DURAVUR_USER_DIR", dir_.path().c_str(), 1);
     ASSERT_EQ(runner_init_data_dir(), 1);
     duravur_state_set_path_resolver(exe_relative);
@@ -136,6 +145,7 @@ class MenuStandard : public ::testing::Test {
   }
   void TearDown() override {
     runner_menu_shutdown();
+    app_config_reset_run_only();
     runtime_ui_use_game(nullptr);
     g_runner_game = saved_game_;
     g_runtime_ui_services = saved_services_;
@@ -410,6 +420,14 @@ TEST_F(MenuStandard, VolumeStepSetsGainAndRewritesTheSettings) {
   EXPECT_EQ(s_game_saves, 2);
 }
 
+// The notice text without its line breaks.
+std::string notice_joined(const RuntimeUi* ui) {
+  std::string out;
+  for (const char* p = ui->notice_text; *p; ++p)
+    if (*p != '\n') out += *p;
+  return out;
+}
+
 TEST_F(MenuStandard, FailedSettingsWriteSaysSoAndKeepsTheChange) {
   setenv("DURAVUR_USER_DIR", (dir_.path() + "/missing").c_str(), 1);
   ASSERT_EQ(runner_init_data_dir(), 1);
@@ -422,7 +440,188 @@ TEST_F(MenuStandard, FailedSettingsWriteSaysSoAndKeepsTheChange) {
   EXPECT_EQ(g_app_config.bypass_filter, 1);
   EXPECT_TRUE(mixer_filter_bypass());
   EXPECT_EQ(s_game_saves, 0);
+  EXPECT_STREQ(ui->toast_text, "Not saved");
+  const std::string path = dir_.path() + "/missing/settings.ini";
+  EXPECT_EQ(std::string(runtime_ui_save_error()).rfind(path + ": ", 0), 0u) << runtime_ui_save_error();
+  EXPECT_EQ(notice_joined(ui), std::string("Not saved to ") + runtime_ui_save_error());
   mixer_filter_init(false);
+}
+
+// A folder where settings.ini should be: every kind of row says "Not saved"
+// (never "Saved"), and the menu's notice names the file and the reason; it
+// goes when the menu closes, and a later write that succeeds says "Saved".
+TEST_F(MenuStandard, SettingsFileThatCannotBeWrittenIsNeverCalledSaved) {
+  const std::string path = dir_.file("settings.ini");
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  RuntimeUi* ui = init();
+  struct Row {
+    const char* page;
+    const char* label;
+    int code;
+  };
+  const Row rows[] = {
+      {"VIDEO", "Linear filter", kRuntimeUiAccept},    {"AUDIO", "Volume", kRuntimeUiLeft},
+      {"AUDIO", "Music volume", kRuntimeUiLeft},       {"MODS", "Aspect ratio", kRuntimeUiRight},
+      {"MODS", "Diagnostics (bug report)", kRuntimeUiAccept},
+  };
+  for (const Row& r : rows) {
+    go(ui, r.page, r.label);
+    EXPECT_STREQ(ui->notice_text, "") << r.label << ": closing the menu takes the notice away";
+    testing::internal::CaptureStderr();
+    vantor_runtime_ui_handle_input(ui, r.code, 1, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[NOTE] Could not save runtime settings.ini\n"), std::string::npos) << r.label << err;
+    EXPECT_STREQ(ui->toast_text, "Not saved") << r.label;
+    EXPECT_EQ(ui->toast_timer, 90) << r.label;
+    EXPECT_STREQ(ui->notice_title, "Settings") << r.label;
+    const std::string why = runtime_ui_save_error();
+    EXPECT_EQ(why.rfind(path + ": ", 0), 0u) << why;
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+    EXPECT_EQ(notice_joined(ui), "Not saved to " + why) << r.label;
+    // Lines fit the narrowest game screen: at most 40 characters each.
+    for (const char* p = ui->notice_text; *p;) {
+      const char* nl = std::strchr(p, '\n');
+      const size_t n = nl ? size_t(nl - p) : std::strlen(p);
+      EXPECT_LE(n, 40u) << ui->notice_text;
+      p += nl ? n + 1 : n;
+    }
+  }
+  EXPECT_EQ(s_game_saves, 0);
+  // The folder gone, the next change is written and called saved; the notice goes.
+  ASSERT_EQ(rmdir(path.c_str()), 0);
+  go(ui, "VIDEO", "Linear filter");
+  testing::internal::CaptureStderr();
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);  // on (in use since the first row) to off
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(ui->toast_text, "Saved");
+  EXPECT_STREQ(runtime_ui_save_error(), "");
+  EXPECT_NE(settings().find("linear_filter = 0\n"), std::string::npos) << settings();
+  // A good write also takes away the notice of a failed one.
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  testing::internal::CaptureStderr();
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_STRNE(ui->notice_text, "");
+  ASSERT_EQ(rmdir(path.c_str()), 0);
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiAccept, 1, 0);
+  EXPECT_STREQ(ui->toast_text, "Saved");
+  EXPECT_STREQ(ui->notice_text, "");
+  mixer_filter_init(false);
+}
+
+// The quick-state slot has no key in settings.ini: a change lasts for the
+// session, is not written and is not called saved.
+TEST_F(MenuStandard, SlotIsKeptForTheSessionWithoutSaved) {
+  RuntimeUi* ui = init();
+  go(ui, "SAVE STATES", "Slot");
+  ui->toast_text[0] = 0;
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiRight, 1, 0);
+  EXPECT_EQ(runtime_ui_quickstate_slot(), 2);
+  EXPECT_STREQ(ui->toast_text, "");
+  EXPECT_EQ(ui->toast_timer, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("settings.ini")));
+  EXPECT_EQ(s_game_saves, 0);
+  // After a saved change the slot's change clears the "Saved" toast.
+  go(ui, "AUDIO", "Volume");
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiLeft, 1, 0);
+  EXPECT_STREQ(ui->toast_text, "Saved");
+  const std::string written = settings();
+  go(ui, "SAVE STATES", "Slot");
+  vantor_runtime_ui_handle_input(ui, kRuntimeUiRight, 1, 0);
+  EXPECT_EQ(runtime_ui_quickstate_slot(), 3);
+  EXPECT_EQ(ui->toast_timer, 0);
+  EXPECT_EQ(settings(), written);
+  RuntimeUiItem slot{};
+  slot.key = "states.slot";
+  EXPECT_EQ(runtime_ui_set(runtime_ui_host(), &slot, 1), 1);
+}
+
+// Options given for one run (--volume, --widescreen) are not stored by the
+// menu's saves: the file keeps its values for them unless the menu changes
+// that very setting. Each case starts from a file written by the runner and
+// checks the whole file after one change in the menu.
+TEST_F(MenuStandard, RunOptionsAreNotStoredByMenuSaves) {
+  struct Run {
+    const char* name;
+    int volume;              // -1: no --volume
+    const char* widescreen;  // null: no --widescreen
+  };
+  const Run runs[] = {
+      {"no options", -1, nullptr},  {"--volume 30", 30, nullptr},    {"--widescreen off", -1, "off"},
+      {"--widescreen 21:9", -1, "21:9"}, {"--widescreen stage", -1, "stage"},
+      {"--volume 30 --widescreen 32:9", 30, "32:9"},
+  };
+  enum Change { kLinear, kVolume, kWidescreen, kAspect };
+  struct Menu {
+    const char* name;
+    Change change;
+    const char* page;
+    const char* label;
+    int code;
+  };
+  const Menu changes[] = {
+      {"Linear filter on", kLinear, "VIDEO", "Linear filter", kRuntimeUiAccept},
+      {"Volume down", kVolume, "AUDIO", "Volume", kRuntimeUiLeft},
+      {"Widescreen toggled", kWidescreen, "MODS", "Widescreen", kRuntimeUiAccept},
+      {"Aspect ratio right", kAspect, "MODS", "Aspect ratio", kRuntimeUiRight},
+  };
+  const std::string path = dir_.file("settings.ini");
+  for (const Run& run : runs) {
+    for (const Menu& m : changes) {
+      const std::string name = std::string(run.name) + " / " + m.name;
+      // The stored settings: volume 80, widescreen on at 16:9.
+      reset_settings();
+      app_config_reset_run_only();
+      g_app_config.volume = 80;
+      g_app_config.custom_widescreen = 1;
+      g_app_config.custom_aspect = 1;
+      ASSERT_EQ(app_config_save(path.c_str()), 1);
+      const std::string before = read_file(path);
+      AppConfig expected = g_app_config;
+      // Start-up: the file, then the run's options.
+      reset_settings();
+      ASSERT_EQ(app_config_load(path.c_str()), 1);
+      if (run.volume >= 0) app_config_use_run_volume(run.volume);
+      if (run.widescreen) app_config_use_run_widescreen(run.widescreen);
+      const AppConfig in_use = g_app_config;
+      s_video_enabled = in_use.custom_widescreen;  // the game's hook follows the setting in use
+      RuntimeUi* ui = init();
+      go(ui, m.page, m.label);
+      testing::internal::CaptureStderr();
+      vantor_runtime_ui_handle_input(ui, m.code, 1, 0);
+      testing::internal::GetCapturedStderr();
+      EXPECT_STREQ(ui->toast_text, "Saved") << name;
+      switch (m.change) {
+        case kLinear: expected.linear_filter = 1; break;
+        case kVolume: expected.volume = in_use.volume - 5; break;
+        case kWidescreen: expected.custom_widescreen = !in_use.custom_widescreen; break;
+        case kAspect: expected.custom_aspect = (in_use.custom_aspect + 1) % 4; break;
+      }
+      // In use: the run's values, with the change.
+      EXPECT_EQ(g_app_config.volume, m.change == kVolume ? expected.volume : in_use.volume) << name;
+      EXPECT_EQ(g_app_config.custom_widescreen,
+                m.change == kWidescreen ? expected.custom_widescreen : in_use.custom_widescreen)
+          << name;
+      // Stored: the file's values but for the changed setting.
+      const AppConfig after = g_app_config;
+      g_app_config = expected;
+      size_t len = 0;
+      char* want = app_config_render(before.data(), before.size(), &len);
+      g_app_config = after;
+      ASSERT_NE(want, nullptr);
+      EXPECT_EQ(read_file(path), std::string(want, len)) << name;
+      std::free(want);
+      // The bytes name the values themselves, not only what the writer makes of them.
+      const std::string text = read_file(path);
+      EXPECT_NE(text.find("volume = " + std::to_string(expected.volume) + "\n"), std::string::npos) << name;
+      EXPECT_NE(text.find("[mods.widescreen]\nenabled = " + std::to_string(expected.custom_widescreen) +
+                          "\naspect = " + app_config_aspect_name(expected.custom_aspect) + "\n"),
+                std::string::npos)
+          << name << "\n" << text;
+      runner_menu_shutdown();
+    }
+  }
 }
 
 TEST_F(MenuStandard, BridgeKeys) {
@@ -650,6 +849,215 @@ TEST(MenuWindow, AdaptiveSizeAndLogicalSize) {
     runtime_ui_logical_size(c.w, c.h, c.il, c.tv, &lw, &lh);
     EXPECT_EQ(lw, c.lw);
     EXPECT_EQ(lh, c.lh);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A real window on a private X server with a small screen (1600 x 1000)
+
+class MenuOnXvfb : public MenuStandard {
+ protected:
+  static inline pid_t s_xvfb = -1;
+  static inline std::string s_display;
+  static inline std::string s_missing;  // what the machine lacks: the tests fail naming it
+  static inline std::string s_old_driver;
+  static inline bool s_had_driver = false;
+  static inline SDL_Window* s_window = nullptr;
+
+  static void SetUpTestSuite() {
+    s_missing = missing_program("/usr/bin/Xvfb", "xvfb");
+    if (s_missing.empty()) s_missing = missing_program("/usr/bin/xwininfo", "x11-utils");
+    if (!s_missing.empty()) return;
+    if (!start_xvfb(&s_xvfb, &s_display, "1600x1000x24")) {
+      s_missing = "Xvfb did not start";
+      return;
+    }
+    if (const char* d = std::getenv("SDL_VIDEODRIVER")) {
+      s_had_driver = true;
+      s_old_driver = d;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv("DISPLAY", s_display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) s_missing = std::string("SDL video under Xvfb: ") + SDL_GetError();
+  }
+  static void TearDownTestSuite() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (s_had_driver)
+      setenv("SDL_VIDEODRIVER", s_old_driver.c_str(), 1);
+    else
+      unsetenv("SDL_VIDEODRIVER");
+    if (s_xvfb > 0) {
+      kill(s_xvfb, SIGTERM);
+      waitpid(s_xvfb, nullptr, 0);
+      s_xvfb = -1;
+    }
+  }
+
+  void SetUp() override {
+    if (!s_missing.empty()) GTEST_FAIL() << s_missing;
+    MenuStandard::SetUp();
+    hotkeys_reset();
+    saved_hotkeys_ = g_hotkey_services;
+    g_hotkey_services = HotkeyServices{};
+    g_hotkey_services.window = [] { return s_window; };
+    s_window = SDL_CreateWindow("Menu window test", 0, 0, 640, 448, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    ASSERT_NE(s_window, nullptr) << SDL_GetError();
+    settle();
+    ui_ = runner_menu_init(s_window, nullptr, nullptr);
+    ASSERT_NE(ui_, nullptr);
+  }
+  void TearDown() override {
+    runner_menu_shutdown();
+    if (s_window) SDL_DestroyWindow(s_window);
+    s_window = nullptr;
+    g_hotkey_services = saved_hotkeys_;
+    MenuStandard::TearDown();
+  }
+
+  // Lets the server and SDL catch up with a change.
+  static void settle() {
+    for (int i = 0; i < 10; ++i) {
+      SDL_PumpEvents();
+      SDL_Delay(10);
+    }
+  }
+  // The window's size on the X server (xwininfo), not SDL's idea of it.
+  static bool server_size(int* w, int* h) {
+    const std::string cmd = "DISPLAY=" + s_display + " /usr/bin/xwininfo -root -tree 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[4096];
+    size_t got;
+    while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
+    if (p) pclose(p);
+    std::smatch m;
+    const std::regex line("\"Menu window test\"[^\n]*?  ([0-9]+)x([0-9]+)\\+");
+    if (!std::regex_search(text, m, line)) return false;
+    *w = std::stoi(m[1]);
+    *h = std::stoi(m[2]);
+    return true;
+  }
+  static void key(SDL_Keycode k, uint16_t mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
+    hotkeys_handle_key(&e);
+    settle();
+  }
+  int row(const char* key_name) {
+    int v = -1;
+    return runtime_ui_get(runtime_ui_host(), find(ui_, key_name), &v) ? v : -1;
+  }
+  static int mode() {
+    const uint32_t f = SDL_GetWindowFlags(s_window);
+    if ((f & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) return 1;
+    return (f & SDL_WINDOW_FULLSCREEN) ? 2 : 0;
+  }
+  // One step on a VIDEO row, with the menu closed again afterwards.
+  void menu_step(const char* label, int code) {
+    go(ui_, "VIDEO", label);
+    vantor_runtime_ui_handle_input(ui_, code, 1, 0);
+    vantor_runtime_ui_close(ui_);
+    settle();
+  }
+
+  RuntimeUi* ui_ = nullptr;
+  HotkeyServices saved_hotkeys_{};
+};
+
+// F11, Alt+Return and Ctrl+F move the Fullscreen row and the stored setting
+// with the window, so one step in the menu reaches Windowed again; the toggle
+// goes back to the fullscreen kind last chosen.
+TEST_F(MenuOnXvfb, FullscreenHotkeysKeepTheRowAndTheSettingInStep) {
+  EXPECT_EQ(row("display.fullscreen"), 0);
+  key(SDLK_F11);
+  EXPECT_EQ(mode(), 1);
+  EXPECT_EQ(row("display.fullscreen"), 1);
+  EXPECT_EQ(g_app_config.fullscreen, 1);
+  EXPECT_NE(settings().find("\nfullscreen = 1\n"), std::string::npos) << settings();
+  menu_step("Fullscreen", kRuntimeUiLeft);  // one step: Borderless to Windowed
+  EXPECT_EQ(mode(), 0);
+  EXPECT_EQ(row("display.fullscreen"), 0);
+  EXPECT_NE(settings().find("\nfullscreen = 0\n"), std::string::npos) << settings();
+  key(SDLK_RETURN, KMOD_LALT);
+  EXPECT_EQ(mode(), 1);
+  EXPECT_EQ(row("display.fullscreen"), 1);
+  menu_step("Fullscreen", kRuntimeUiRight);  // Borderless to Exclusive
+  EXPECT_EQ(row("display.fullscreen"), 2);
+  EXPECT_EQ(g_app_config.fullscreen, 2);
+  key(SDLK_f, KMOD_LCTRL);
+  EXPECT_EQ(mode(), 0);
+  EXPECT_EQ(row("display.fullscreen"), 0);
+  EXPECT_EQ(g_app_config.fullscreen, 0);
+  EXPECT_NE(settings().find("\nfullscreen = 0\n"), std::string::npos) << settings();
+  key(SDLK_F11);  // back to the kind chosen last: exclusive
+  EXPECT_EQ(mode(), 2);
+  EXPECT_EQ(row("display.fullscreen"), 2);
+  EXPECT_NE(settings().find("\nfullscreen = 2\n"), std::string::npos) << settings();
+  key(SDLK_F11);
+  EXPECT_EQ(mode(), 0);
+}
+
+// A window scale chosen while fullscreen is stored at once and applied when
+// the window leaves fullscreen, by the hotkey or by the menu's row.
+TEST_F(MenuOnXvfb, ScaleChosenWhileFullscreenIsAppliedOnLeaving) {
+  int w = 0, h = 0;
+  ASSERT_TRUE(server_size(&w, &h));
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 448);
+  key(SDLK_F11);
+  ASSERT_EQ(mode(), 1);
+  menu_step("Window scale", kRuntimeUiRight);  // 2 to 3
+  EXPECT_EQ(g_app_config.window_scale, 3);
+  EXPECT_NE(settings().find("window_scale = 3\n"), std::string::npos) << settings();
+  EXPECT_EQ(mode(), 1);
+  key(SDLK_F11);
+  ASSERT_EQ(mode(), 0);
+  ASSERT_TRUE(server_size(&w, &h));
+  EXPECT_EQ(w, 960);
+  EXPECT_EQ(h, 672);
+  // By the menu: fullscreen, scale 2, then the Fullscreen row to Windowed.
+  key(SDLK_F11);
+  menu_step("Window scale", kRuntimeUiLeft);
+  menu_step("Fullscreen", kRuntimeUiLeft);
+  ASSERT_EQ(mode(), 0);
+  ASSERT_TRUE(server_size(&w, &h));
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 448);
+  // A scale left alone is not forced on a window leaving fullscreen.
+  SDL_SetWindowSize(s_window, 700, 500);
+  settle();
+  key(SDLK_F11);
+  key(SDLK_F11);
+  ASSERT_TRUE(server_size(&w, &h));
+  EXPECT_EQ(w, 700);
+  EXPECT_EQ(h, 500);
+}
+
+// Window scales 5 to 8 would pass the 1600 x 1000 screen: the window is fitted
+// to the usable desktop keeping its proportions, as at start-up, and says so.
+TEST_F(MenuOnXvfb, LargeWindowScalesFitTheDesktop) {
+  struct Case {
+    int scale, w, h;
+    bool fitted;
+  };
+  const Case cases[] = {{3, 960, 672, false}, {4, 1280, 896, false}, {5, 1428, 1000, true},
+                        {6, 1428, 1000, true}, {8, 1428, 1000, true}, {1, 320, 224, false}};
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runtime_ui_set(runtime_ui_host(), find(ui_, "display.window_scale"), c.scale), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    settle();
+    int w = 0, h = 0;
+    ASSERT_TRUE(server_size(&w, &h));
+    EXPECT_EQ(w, c.w) << c.scale;
+    EXPECT_EQ(h, c.h) << c.scale;
+    EXPECT_EQ(g_app_config.window_scale, c.scale);
+    const std::string said = "[VIDEO] window " + std::to_string(320 * c.scale) + "x" + std::to_string(224 * c.scale) +
+                             " is larger than the display's usable 1600x1000; resizing to 1428x1000\n";
+    EXPECT_EQ(err, c.fitted ? said : "") << c.scale;
   }
 }
 

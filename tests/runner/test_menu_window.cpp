@@ -74,6 +74,7 @@ struct XImageHead {
 };
 
 constexpr unsigned long kXkEscape = 0xFF1B;
+constexpr unsigned long kXkReturn = 0xFF0D;
 constexpr unsigned long kXkF8 = 0xFFC5;
 constexpr uint32_t kPanelHighlightRgb = 0xF6C66B;  // the rewind strip's rule
 constexpr uint32_t kAccent = 0xFF16A1E6;
@@ -305,6 +306,79 @@ TEST_F(MenuRealWindow, RewindScreenShowsThePictureLastShownInBothFilterModes) {
     if (const char* keep = std::getenv("QD2_KEEP_REWIND_CAPTURE"))
       menu_png_write(std::string(keep) + (linear ? "-linear.png" : "-nearest.png"), shown.data(), 640, 448, 640);
   }
+}
+
+// --volume is for one run: a change of another setting in the menu, made
+// with real key presses in the window, writes settings.ini with the file's
+// own volume, not the run's.
+TEST_F(MenuRealWindow, MenuChangeKeepsTheFilesVolumeUnderVolumeOption) {
+  const std::string settings = dir.file("settings.ini");
+  write_file(settings, "[meta]\nsettings_version = 2\n\n[audio]\nvolume = 80\n");
+  const std::string prefix = dir.file("cap");
+  std::map<std::string, std::string> env = {
+      {"PATH", "/usr/bin:/bin"},
+      {"HOME", dir.path()},
+      {"DISPLAY", display_},
+      {"SDL_VIDEODRIVER", "x11"},
+      {"SDL_AUDIODRIVER", "dummy"},
+      {"DURAVUR_USER_DIR", dir.path()},
+      {"DURAVUR_FORCE_INTERP", "1"},
+      {"DURAVUR_WINDOW_CAPTURE_FRAMES", "5"},
+      {"DURAVUR_WINDOW_CAPTURE_PREFIX", prefix},
+  };
+  std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", "3600", "--volume", "30"};
+  ChildExec exec(args, env);
+  const std::string err_path = dir.file("stderr.txt");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(err_fd, 2);
+    if (chdir(dir.path().c_str()) != 0) _exit(99);
+    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
+    _exit(98);
+  }
+  ASSERT_GT(pid, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool exited = false;
+  int status = 0;
+  while (access((prefix + "-5.png").c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      exited = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(exited) << "the program ended before its window was up\n" << read_file(err_path);
+  void* display = x.open_display(display_.c_str());
+  ASSERT_NE(display, nullptr);
+  // Escape opens the page list (VIDEO first), Return enters VIDEO, Return on
+  // its first row steps Fullscreen from Windowed to Borderless.
+  for (unsigned long sym : {kXkEscape, kXkReturn, kXkReturn}) {
+    const unsigned int keycode = x.keysym_to_keycode(display, sym);
+    x.fake_key(display, keycode, 1, 0);
+    x.flush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    x.fake_key(display, keycode, 0, 0);
+    x.flush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  }
+  x.close_display(display);
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string text;
+  while (std::chrono::steady_clock::now() < deadline) {
+    text = read_file(settings);
+    if (text.find("\nfullscreen = 1\n") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
+  const std::string err = read_file(err_path);
+  ASSERT_NE(text.find("\nfullscreen = 1\n"), std::string::npos) << "the menu change was not written\n" << text << err;
+  EXPECT_NE(text.find("[audio]\nvolume = 80\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("volume = 30"), std::string::npos) << text;
 }
 
 }  // namespace

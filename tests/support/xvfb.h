@@ -7,11 +7,12 @@
 #include <cstring>
 #include <string>
 
-// Starts a private Xvfb (it picks a free display) and returns its pid and
-// display name; false when there is none. -noreset: by default the server
-// resets when its last client leaves, and a client that connects during the
-// reset is turned away, so a test's second connection could fail at random.
-inline bool start_xvfb(pid_t* pid_out, std::string* display) {
+// Starts a private Xvfb (it picks a free display) with one screen of the
+// given size (WxHxDEPTH) and returns its pid and display name; false when
+// there is none. -noreset: by default the server resets when its last client
+// leaves, and a client that connects during the reset is turned away, so a
+// test's second connection could fail at random.
+inline bool start_xvfb(pid_t* pid_out, std::string* display, const char* screen = "1280x1024x24") {
   if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
   int fds[2];
   if (pipe(fds) != 0) return false;
@@ -21,7 +22,7 @@ inline bool start_xvfb(pid_t* pid_out, std::string* display) {
     const std::string fd = std::to_string(fds[1]);
     const int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, 2);
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
