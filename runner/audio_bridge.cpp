@@ -55,7 +55,28 @@ void rab_reset(rab_bridge* b) {
   b->fill_ms = 0.0;
   b->correction_report = 0.0;
   b->preroll_threshold_ms = std::fmax(b->preroll_ms, b->target_ms);
+  b->hold = 0;
+  b->prime_keep = 0;
 }
+
+void rab_discard(rab_bridge* b) {
+  const double ramp = b->ramp;
+  const float last[2] = {b->last_frame[0], b->last_frame[1]};
+  const uint32_t hold = b->hold;
+  rab_reset(b);
+  // Unprimed, the output holds last_frame with ramp target 0: a 3 ms fade.
+  b->ramp = ramp;
+  b->last_frame[0] = last[0];
+  b->last_frame[1] = last[1];
+  b->hold = hold;
+  b->prime_keep = 1;
+  b->preroll_threshold_ms = b->target_ms;
+}
+
+void rab_hold(rab_bridge* b) { b->hold = 1; }
+void rab_release(rab_bridge* b) { b->hold = 0; }
+bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
+double rab_ring_ms(const rab_bridge* b) { return double(b->capacity) * 1000.0 / b->in_rate; }
 
 int rab_init(rab_bridge* b, double out_rate, int classic) {
   std::memset(b, 0, sizeof *b);
@@ -280,8 +301,14 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   double p = clampd(double(frames) * 1000.0 / b->out_rate, 1.0, 100.0);
   double dt = p / 1000.0;
   double fill_ms = rab_pending_frames(b) * 1000.0 / b->in_rate;
-  if (!b->primed && fill_ms >= b->preroll_threshold_ms) {
+  // A restart after a discard plays all of the new sound from its first
+  // frame; it starts half a period early, so that its latency lands on the
+  // target on average rather than up to a period above it.
+  const double threshold = b->prime_keep ? b->preroll_threshold_ms - p * 0.5 : b->preroll_threshold_ms;
+  if (!b->primed && fill_ms >= threshold) {
     double start = double(b->write_index) - b->in_rate * b->target_ms / 1000.0;
+    if (b->prime_keep) start = b->read_pos;
+    b->prime_keep = 0;
     if (b->read_pos < start) {
       b->prime_skipped += uint64_t(start - b->read_pos);
       b->read_pos = start;
@@ -323,6 +350,11 @@ static inline int16_t to_s16(double v) {
 }
 
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
+  if (rab_held(b)) {  // faded out: silence, nothing moves
+    std::memset(out, 0, size_t(frames) * 4);
+    b->pulled_frames += frames;
+    return;
+  }
   rate_control(b, frames);
   const double in_rate = b->in_rate;
   uint32_t trim_len = uint32_t(b->out_rate * 0.004);
@@ -335,7 +367,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     int64_t i = int64_t(std::floor(b->read_pos));
     bool usable = b->primed && i + 16 < w && i - 16 >= -1 && (!b->concealing || resume_ok);
     double trim_gain = 1.0;
-    if (usable && !b->concealing && b->trim_state == 0) {
+    if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
       double fill = (double(w) - b->read_pos) * 1000.0 / in_rate;
       if (fill > bound_ms) {
         b->trim_state = 1;
@@ -378,6 +410,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       target = 0.0;
       if (b->primed && i + 16 >= w) b->underruns++;
     }
+    if (b->hold) target = 0.0;
     if (b->ramp < target)
       b->ramp = std::fmin(target, b->ramp + ramp_step);
     else if (b->ramp > target)
@@ -385,6 +418,10 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     double g = b->ramp * trim_gain;
     out[2 * f] = to_s16(value[0] * g);
     out[2 * f + 1] = to_s16(value[1] * g);
+    if (rab_held(b)) {  // the fade is done: the rest is silence, read_pos stays
+      std::memset(out + 2 * (f + 1), 0, size_t(frames - f - 1) * 4);
+      break;
+    }
   }
   b->pulled_frames += frames;
 }
@@ -401,6 +438,7 @@ static volatile int s_bridge_ready;
 static int s_playback_enabled;
 static int s_headless;
 static SDL_AudioDeviceID s_dev;
+static uint32_t s_device_samples;  // frames per callback
 static uint64_t s_perf_freq;
 static uint32_t s_callback_peak_us;
 static bool s_trace;
@@ -449,12 +487,31 @@ void SDLCALL duravur_audio_callback(void*, Uint8* stream, int bytes) {
   }
 }
 
-static void reset_locked() {
-  audio_lock();
-  rab_reset(&s_bridge);
+// A discard zeroes the bridge's counters: the hand-off's bookkeeping follows.
+static void discard_locked() {
+  rab_discard(&s_bridge);
   g_audio_prev_underruns = 0;
   g_audio_last_flush_pc = 0;
+}
+
+// Sets the hold and waits until the device has played the fade, so that
+// pausing it does not cut the sound. Bounded by a few callback periods in
+// case the device stalls.
+static void hold_until_faded() {
+  audio_lock();
+  rab_hold(&s_bridge);
+  bool held = rab_held(&s_bridge);
   audio_unlock();
+  if (!s_dev || held || SDL_GetAudioDeviceStatus(s_dev) != SDL_AUDIO_PLAYING) return;
+  const double period_ms = double(s_device_samples ? s_device_samples : 1024) * 1000.0 / s_bridge.out_rate;
+  const uint64_t limit = uint64_t(3.0 * period_ms) + 10;
+  const uint64_t start = SDL_GetTicks64();
+  while (!held && SDL_GetTicks64() - start < limit) {
+    SDL_Delay(1);
+    audio_lock();
+    held = rab_held(&s_bridge);
+    audio_unlock();
+  }
 }
 
 static void bridge_ready_common(double rate, int classic) {
@@ -493,6 +550,7 @@ int audio_init(int rate) {
     return -1;
   }
   s_dev = dev;
+  s_device_samples = have.samples;
   s_headless = 0;
   std::memset(&s_host_timing, 0, sizeof s_host_timing);
   std::memset(&s_trace_stats, 0, sizeof s_trace_stats);
@@ -503,7 +561,7 @@ int audio_init(int rate) {
   std::fprintf(stderr,
                "[audio] DRC bridge: %d Hz internal -> %d Hz device (preroll %.0f ms -> target %.0f ms, conceal %s, "
                "max correction %.2f%%, ring %.0f ms, latency bound %.0f ms)\n",
-               223721, have.freq, 250.0, 100.0, "on", 0.50, 250.0, 160.0);
+               223721, have.freq, 250.0, 100.0, "on", 0.50, rab_ring_ms(&s_bridge), 160.0);
   return 0;
 }
 
@@ -525,15 +583,29 @@ int audio_init_headless(int rate) {
 
 void audio_set_playback_enabled(bool on) {
   if (!audio_output_open() || (s_playback_enabled != 0) == on) return;
-  if (!on && s_dev) SDL_PauseAudioDevice(s_dev, 1);
-  reset_locked();
-  s_playback_enabled = on ? 1 : 0;
-  if (on && s_dev) SDL_PauseAudioDevice(s_dev, 0);
+  if (!on) {
+    hold_until_faded();
+    if (s_dev) SDL_PauseAudioDevice(s_dev, 1);
+    s_playback_enabled = 0;
+    return;
+  }
+  // The game ran without handing its sound over (fast-forward): what the
+  // ring holds is from an earlier point of the game.
+  const bool stale = frame_sound_unheard_frames();
+  audio_lock();
+  if (stale) discard_locked();
+  rab_release(&s_bridge);
+  g_audio_last_flush_pc = 0;
+  audio_unlock();
+  s_playback_enabled = 1;
+  if (s_dev) SDL_PauseAudioDevice(s_dev, 0);
 }
 
 void audio_discard_playback() {
   if (!audio_output_open()) return;
-  reset_locked();
+  audio_lock();
+  discard_locked();
+  audio_unlock();
 }
 
 void audio_bridge_totals(uint64_t* pushed_frames, uint64_t* overflow_drops) {

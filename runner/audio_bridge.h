@@ -67,10 +67,12 @@ struct rab_bridge {
       drained_frames;
   double fill_ms;            // buffered latency at the last callback
   double correction_report;  // correction at the last callback
+  uint32_t hold;        // fading out to a stop; read_pos stays where the fade ended
+  uint32_t prime_keep;  // after a discard: play from the first new frame, no skip
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
-static_assert(sizeof(rab_bridge) == 400);
+static_assert(sizeof(rab_bridge) == 408);
 
 // Fills the record for a device rate and allocates the sinc table and the
 // ring. 0, or -1 for a rate of 0 or less or a failed allocation (nothing is
@@ -79,6 +81,20 @@ int rab_init(rab_bridge* b, double out_rate, int classic);
 void rab_free(rab_bridge* b);
 // Back to the preroll wait: ring zeroed, counters and controller cleared.
 void rab_reset(rab_bridge* b);
+// Drops everything buffered, as rab_reset, but the output fades out from the
+// last frame over the ramp instead of stepping to 0, and playback starts again
+// from the first frame published after it once about the target latency is
+// buffered (nothing of the new sound is skipped). A hold stays in force.
+void rab_discard(rab_bridge* b);
+// Hold: the output fades out over the ramp (3 ms) while the stream goes on,
+// then stays silent with read_pos where the fade ended. rab_release lets the
+// next pull fade back in from there, so nothing buffered is lost.
+void rab_hold(rab_bridge* b);
+void rab_release(rab_bridge* b);
+// True once a hold has faded the output to 0.
+bool rab_held(const rab_bridge* b);
+// The ring's length in ms at the machine's rate.
+double rab_ring_ms(const rab_bridge* b);
 // Publishes n frames. prepared (floats, may be null) is copied as one block
 // when it fits without overtaking the reader; otherwise the frames are taken
 // one by one from s16 (x 2^-15), and each frame that would overtake the
@@ -123,8 +139,16 @@ int audio_init(int rate);
 // on, pulled only by calling duravur_audio_callback directly.
 int audio_init_headless(int rate);
 void SDLCALL duravur_audio_callback(void* user, Uint8* stream, int bytes);
+// Off: the output fades out (the call waits for the device to play the fade,
+// a few callbacks at most) and the device pauses; what is buffered stays. On:
+// the device resumes and fades in where it stopped, so a freeze (the game did
+// not run) neither skips nor delays sound. When the game ran while no sound
+// was delivered (fast-forward), the stale buffer is discarded instead and the
+// sound starts from the frame the game is at (rab_discard).
 void audio_set_playback_enabled(bool on);
-// Drops everything buffered and waits for the preroll again (state loads).
+// Drops everything buffered (state loads, rewind): the output fades out and
+// starts again from the next frame published once about the target latency
+// is buffered.
 void audio_discard_playback();
 void audio_close();
 

@@ -32,6 +32,10 @@ static FrameSoundStats s_stats = {0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFFu};
 static FrameSoundLevels s_levels;
 static bool s_chipdump_looked;
 static bool s_chipdump_on;
+// A stepped frame's sound has not reached the bridge yet (s_step_open), or
+// an earlier one never did (s_step_unheard).
+static bool s_step_open;
+static bool s_step_unheard;
 
 SimAudioOut* runner_frame_sound_begin() {
   size_t np = s_psg_count < kFrameSoundPsgMax ? s_psg_count : kFrameSoundPsgMax;
@@ -40,10 +44,13 @@ SimAudioOut* runner_frame_sound_begin() {
   std::memset(s_fm_accum, 0, nf * sizeof s_fm_accum[0]);
   s_psg_count = 0;
   s_fm_count = 0;
+  if (s_step_open) s_step_unheard = true;
+  s_step_open = true;
   s_sim_out = SimAudioOut{s_fm_accum, kFrameSoundFmMax, &s_fm_count, s_psg_accum, kFrameSoundPsgMax, &s_psg_count};
   return &s_sim_out;
 }
 size_t runner_frame_sound_psg_count() { return s_psg_count; }
+bool frame_sound_unheard_frames() { return s_step_open || s_step_unheard; }
 size_t runner_frame_sound_fm_count() { return s_fm_count; }
 
 void frame_sound_set_psg_divisor(int divisor) { s_psg_vol_div = divisor == 0 ? 1 : divisor; }
@@ -73,6 +80,8 @@ void frame_sound_reset() {
   s_chipdump_looked = false;
   s_chipdump_on = false;
   s_out_frames = 0;
+  s_step_open = false;
+  s_step_unheard = false;
 }
 
 uint64_t frame_sound_state_digest() {
@@ -85,14 +94,18 @@ uint64_t frame_sound_state_digest() {
   return h;
 }
 
-// Item 4: each chip pair of the race-sound routing into its own dump.
-static void chip_dumps() {
+static bool chipdump_wanted() {
   if (!s_chipdump_looked) {
     s_chipdump_looked = true;
     const char* v = std::getenv("DURAVUR_AUDIO_CHIPDUMP");
     s_chipdump_on = v && v[0];
   }
-  if (!s_chipdump_on || !s_pair_source || !audio_dual_drained()) return;
+  return s_chipdump_on;
+}
+
+// Item 4: each chip pair of the race-sound routing into its own dump.
+static void chip_dumps() {
+  if (!chipdump_wanted() || !s_pair_source || !audio_dual_drained()) return;
   for (int pair = 0; pair < 2; ++pair) {
     const int16_t* psg = nullptr;
     const int16_t* fm = nullptr;
@@ -125,7 +138,8 @@ void frame_sound_deliver(const int16_t* psg, size_t n, const int32_t* fm, size_t
   }
   if (psg) s_levels.psg_samples += n;
   if (fm) s_levels.fm_samples += 2 * uint64_t(m);
-  if (!audio_output_open() || n == 0) return;
+  // The captures record the game's sound whether or not a device plays it.
+  if (n == 0 || (!audio_output_open() && !audio_wav_active() && !chipdump_wanted())) return;
   if (n > kFrameSoundPsgMax) n = kFrameSoundPsgMax;
   if (!s_last_mix_pc_freq) s_last_mix_pc_freq = SDL_GetPerformanceFrequency();
   const uint64_t freq = s_last_mix_pc_freq;
@@ -156,15 +170,14 @@ void frame_sound_deliver(const int16_t* psg, size_t n, const int32_t* fm, size_t
   if (turbo) {
     s_stats.skipped_deliveries++;
   } else if (audio_bridge_ready()) {
-    const bool playback = audio_playback_enabled();
+    // Written while playback is off too: a frame the game runs in a
+    // freeze's first turn waits in the ring and plays when the freeze ends.
     const bool trace = audio_buffer_trace_enabled();
     AudioBufferTrace* tr = audio_buffer_trace();
-    if (playback) {
-      uint64_t t0 = SDL_GetPerformanceCounter();
-      constexpr float kScale = 1.0f / 32768.0f;
-      for (size_t k = 0; k < 2 * n; ++k) s_prepared[k] = float(s_out[k]) * kScale;
-      if (trace) tr->prepare_ticks += SDL_GetPerformanceCounter() - t0;
-    }
+    uint64_t t0 = SDL_GetPerformanceCounter();
+    constexpr float kScale = 1.0f / 32768.0f;
+    for (size_t k = 0; k < 2 * n; ++k) s_prepared[k] = float(s_out[k]) * kScale;
+    if (trace) tr->prepare_ticks += SDL_GetPerformanceCounter() - t0;
     uint64_t lock_start = SDL_GetPerformanceCounter();
     audio_lock();
     uint64_t locked_at = SDL_GetPerformanceCounter();
@@ -181,26 +194,26 @@ void frame_sound_deliver(const int16_t* psg, size_t n, const int32_t* fm, size_t
     s_host_timing.fill_us = fill_us > 4294967295.0 ? 0xFFFFFFFFu : uint32_t(fill_us);
     s_host_timing.corr_ppm = int32_t(std::lround(b->correction_report * 1000000.0));
     const uint64_t underruns_now = b->underruns;
-    if (playback) {
-      uint64_t w0 = SDL_GetPerformanceCounter();
-      const uint64_t cap = b->capacity;
-      const bool whole = cap >= 2 && cap >= n && rab_pending_frames(b) + double(n) < double(cap);
-      rab_publish(b, whole ? s_prepared : nullptr, s_out, n);
-      if (trace) {
-        uint64_t w1 = SDL_GetPerformanceCounter();
-        tr->publish_ticks += w1 - w0;
-        if (w1 - w0 > tr->publish_max_ticks) tr->publish_max_ticks = w1 - w0;
-        tr->exclusion_ticks += w1 - locked_at;
-        if (whole)
-          tr->prepared_blocks++;
-        else
-          tr->fallback_blocks++;
-        if (lock_us > tr->wait_peak_us) tr->wait_peak_us = lock_us;
-        tr->conceals = b->conceals;
-        tr->repeated = b->repeated;
-        tr->underruns = b->underruns;
-        tr->overflows = b->overflows;
-      }
+    uint64_t w0 = SDL_GetPerformanceCounter();
+    const uint64_t cap = b->capacity;
+    const bool whole = cap >= 2 && cap >= n && rab_pending_frames(b) + double(n) < double(cap);
+    rab_publish(b, whole ? s_prepared : nullptr, s_out, n);
+    s_step_open = false;
+    s_step_unheard = false;
+    if (trace) {
+      uint64_t w1 = SDL_GetPerformanceCounter();
+      tr->publish_ticks += w1 - w0;
+      if (w1 - w0 > tr->publish_max_ticks) tr->publish_max_ticks = w1 - w0;
+      tr->exclusion_ticks += w1 - locked_at;
+      if (whole)
+        tr->prepared_blocks++;
+      else
+        tr->fallback_blocks++;
+      if (lock_us > tr->wait_peak_us) tr->wait_peak_us = lock_us;
+      tr->conceals = b->conceals;
+      tr->repeated = b->repeated;
+      tr->underruns = b->underruns;
+      tr->overflows = b->overflows;
     }
     audio_unlock();
     if (earlier_mixes >= 30) {

@@ -50,6 +50,10 @@ size_t runner_frame_sound_fm_count();
 
 // The hand-off of the frame in the step's buffers.
 void runner_frame_sound_handoff(int turbo, uint32_t frame);
+// True when a frame was stepped (runner_frame_sound_begin) whose sound never
+// reached the audio bridge (fast-forward) since the last frame that did: the
+// bridge's buffer is then behind the game.
+bool frame_sound_unheard_frames();
 // The step's accumulators as they are, before any mixing or resampling, to
 // the pre-resample dumps (audio_capture.h); every frame, turbo included.
 void runner_frame_sound_dump_raw();

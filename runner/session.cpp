@@ -299,7 +299,9 @@ int runner_session_turn() {
   // 8. Fast-forward.
   int held = hotkeys_fast_forward_held(blocked);
   s.turbo = s_cfg.measuring > 0 ? 0 : (held || (o && o->turbo)) ? 1 : 0;
-  audio_set_playback_enabled(s.turbo == 0);
+  // A photo freeze taken by this turn's keys keeps the sound paused; this
+  // turn's frame still reaches the ring and plays when the freeze ends.
+  audio_set_playback_enabled(s.turbo == 0 && !hotkeys_photo_freeze());
   if (s.turbo && !s.prev_turbo) {
     const double hz = display_refresh_hz();
     s_turbo_refresh_ticks = (uint64_t)((double)s.counter_frequency / (hz > 0 ? hz : 60.0));
@@ -469,6 +471,8 @@ void runner_install_services(const uint8_t* dump, size_t len) {
   rs.floor_record_coverage = floor_record_coverage;
   g_sim_services.evidence_frame = evidence_frame_step;
   g_state_file_services.set_window_title = set_title;
+  // A loaded state's sound starts afresh: what was queued fades out.
+  if (!g_state_file_services.audio_discard) g_state_file_services.audio_discard = audio_discard_playback;
   present_install_framebuf_view();
   HotkeyServices& hk = g_hotkey_services;
   if (!hk.window) hk.window = hotkey_window;

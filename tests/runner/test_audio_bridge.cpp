@@ -332,3 +332,146 @@ TEST(AudioBridge, SampleAtReadsZeroBeforeTheStart) {
   rab__sample_at(&br.b, v, 30.0);
   EXPECT_NEAR(v[0], 0.5f, 1e-4);
 }
+
+namespace {
+
+// Largest step any fade of the ramp makes at `rate`: full scale over the
+// 3 ms ramp, plus rounding.
+int fade_step_bound(double rate) { return int(std::ceil(32768.0 / (rate * 0.003))) + 2; }
+
+// A bridge playing a loud low tone (about 112 Hz) at steady latency, stopped
+// where the output is near its peak.
+void play_to_a_peak(Bridge& br, std::vector<int16_t>* played) {
+  const double period = 2000.0;
+  br.sine(frames_of_ms(251), period, 0.9);
+  for (int cb = 0; cb < 60; ++cb) {
+    auto out = br.pull(1024);
+    br.sine(size_t(1024 * kIn / br.b.out_rate), period, 0.9);
+    played->insert(played->end(), out.begin(), out.end());
+    if (cb >= 4 && std::abs(int(out[out.size() - 2])) > 20000) return;
+  }
+  ADD_FAILURE() << "the tone never ended a callback near its peak";
+}
+
+// A slow linear rise: input frame k carries kBase + k * kSlope, so a played
+// sample tells the input position it was taken at (about 6 frames per unit).
+constexpr double kBase = 0.30, kSlope = 0.55 / 400000.0;
+struct Rise {
+  uint64_t next = 0;  // input position of the next frame published
+  void publish(rab_bridge* b, size_t n) {
+    std::vector<float> buf(2 * n);
+    for (size_t k = 0; k < n; ++k) buf[2 * k] = buf[2 * k + 1] = float(kBase + double(next + k) * kSlope);
+    rab_publish(b, buf.data(), nullptr, n);
+    next += n;
+  }
+};
+double position_of(int16_t sample) { return (double(sample) / 32768.0 - kBase) / kSlope; }
+
+}  // namespace
+
+// Stopping the output (hold before a device pause) and discarding it (state
+// loads) both fade over the 3 ms ramp: the largest step between neighbouring
+// samples around the event is the tone's own plus the fade's.
+TEST(AudioBridge, HoldAndDiscardFadeOutInsteadOfCutting) {
+  struct Case {
+    const char* name;
+    double rate;
+    void (*event)(rab_bridge*);
+  } cases[] = {
+      {"hold 48000", 48000.0, rab_hold},
+      {"hold 44100", 44100.0, rab_hold},
+      {"discard 48000", 48000.0, rab_discard},
+      {"discard 22050", 22050.0, rab_discard},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bridge br(c.rate);
+    std::vector<int16_t> played;
+    play_to_a_peak(br, &played);
+    const int tone_step = max_step(played);
+    const int16_t last = played[played.size() - 2];
+    c.event(&br.b);
+    auto after = br.pull(1024);
+    std::vector<int16_t> around(played.end() - 2, played.end());
+    around.insert(around.end(), after.begin(), after.end());
+    EXPECT_LE(max_step(around), tone_step + fade_step_bound(c.rate)) << "from " << last;
+    // Silent once the fade is done, 3 ms in.
+    const size_t fade = size_t(c.rate * 0.003) + 2;
+    EXPECT_EQ(max_abs(std::vector<int16_t>(after.begin() + 2 * fade, after.end())), 0);
+  }
+}
+
+// A freeze: hold, the output fades out and the read position stops; after
+// release the output fades in and goes on from where the fade ended. Nothing
+// buffered is dropped, and the sound is back within the ramp of the release.
+TEST(AudioBridge, ReleaseAfterHoldContinuesTheStreamWithoutASkip) {
+  Bridge br;
+  Rise rise;
+  rise.publish(&br.b, frames_of_ms(251));
+  std::vector<int16_t> before;
+  for (int cb = 0; cb < 20; ++cb) {
+    auto out = br.pull(1024);
+    before.insert(before.end(), out.begin(), out.end());
+    rise.publish(&br.b, size_t(1024 * kIn / 48000.0));
+  }
+  const uint64_t start_skip = br.b.prime_skipped;  // the start's jump to 100 ms
+  rab_hold(&br.b);
+  auto fade_out = br.pull(1024);
+  EXPECT_TRUE(rab_held(&br.b));
+  const double pending = rab_pending_frames(&br.b);
+  const double read_pos = br.b.read_pos;
+  // Callbacks that run between the fade and the device's pause change nothing.
+  auto idle = br.pull(1024);
+  EXPECT_EQ(max_abs(idle), 0);
+  EXPECT_EQ(br.b.read_pos, read_pos);
+  EXPECT_EQ(rab_pending_frames(&br.b), pending);
+
+  rab_release(&br.b);
+  auto resumed = br.pull(1024);
+  const size_t ramp = size_t(48000 * 0.003) + 1;
+  // Full level again right after the ramp.
+  EXPECT_GT(resumed[2 * ramp], 12000);
+  // The last sample before the fade and the first after it are about 6 ms of
+  // input apart (two 3 ms fades): nothing was skipped.
+  const double last_full = position_of(before[before.size() - 2]);
+  const double first_full = position_of(resumed[2 * ramp]);
+  const double step = kIn / 48000.0;
+  EXPECT_NEAR(first_full - last_full, 2.0 * double(ramp) * step, 4.0 * step + 50.0);
+  EXPECT_EQ(br.b.drains, 0u);
+  EXPECT_EQ(br.b.overflows, 0u);
+  EXPECT_EQ(br.b.prime_skipped, start_skip);
+}
+
+// After a discard the output waits only for about the target latency (100 ms,
+// not the 250 ms preroll of a start) and then plays the new sound from its
+// first frame, skipping none of it.
+TEST(AudioBridge, DiscardRestartsFromTheFirstNewFrameAtTheTargetLatency) {
+  Bridge br;
+  br.sine(frames_of_ms(251), 507.0);
+  br.pull(1024);
+  br.sine(frames_of_ms(20), 507.0);
+  br.pull(1024);
+  rab_discard(&br.b);
+  EXPECT_EQ(br.b.primed, 0u);
+  EXPECT_EQ(br.b.write_index, 0u);
+  Rise rise;
+  std::vector<int16_t> out;
+  int callbacks = 0;
+  while (!br.b.primed && callbacks < 40) {
+    rise.publish(&br.b, size_t(1024 * kIn / 48000.0));
+    out = br.pull(1024);
+    ++callbacks;
+  }
+  ASSERT_EQ(br.b.primed, 1u);
+  EXPECT_EQ(br.b.prime_skipped, 0u);
+  // Primed within half a callback of the target: 100 ms +- 10.7 ms.
+  const double half_period_ms = 1024 * 1000.0 / 48000.0 / 2.0;
+  EXPECT_GE(double(rise.next - 15) * 1000.0 / kIn, 100.0 - half_period_ms);
+  EXPECT_LT(double(rise.next - 15) * 1000.0 / kIn, 100.0 + half_period_ms + 1.0);
+  // The priming callback fades in from the start of the new sound (read
+  // position 15): the first full-level sample is the ramp's length into it.
+  const size_t ramp = size_t(48000 * 0.003) + 1;
+  const double step = kIn / 48000.0;
+  EXPECT_LT(std::abs(int(out[0])), 300);
+  EXPECT_NEAR(position_of(out[2 * ramp]), 15.0 + double(ramp) * step, 2.0 * step + 40.0);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -264,4 +265,118 @@ TEST_F(Handoff, DigestDependsOnTheTotalsOnly) {
   EXPECT_NE(d0, d1);
   frame_sound_reset();
   EXPECT_EQ(frame_sound_state_digest(), d0);
+}
+
+namespace {
+
+// The game's sound as a slow linear rise: PSG sample k of the stream is
+// kRiseBase + k * kRiseSlope (divisor 1), so a played sample tells which
+// stream position it came from (about 14 frames per unit).
+constexpr double kRiseBase = 9000.0, kRiseSlope = 0.07;
+constexpr size_t kFramePsg = 3733;
+constexpr uint32_t kPullFrames = 800;  // about one guest frame at 48 kHz
+
+struct RiseGame {
+  uint64_t next = 0;  // stream position of the next frame's first sample
+  uint32_t frame = 0;
+  // One stepped frame: the step's buffers, then the hand-off as the session
+  // loop makes it (under turbo it delivers nothing).
+  void step(int turbo) {
+    runner_frame_sound_begin();
+    std::vector<int16_t> psg(kFramePsg);
+    for (size_t i = 0; i < kFramePsg; ++i) psg[i] = int16_t(std::lround(kRiseBase + double(next + i) * kRiseSlope));
+    frame_sound_deliver(psg.data(), kFramePsg, nullptr, 0, turbo, frame++);
+    next += kFramePsg;
+  }
+};
+
+std::vector<int16_t> device_pull(uint32_t frames) {
+  std::vector<int16_t> out(2 * frames);
+  duravur_audio_callback(nullptr, reinterpret_cast<Uint8*>(out.data()), int(frames * 4));
+  return out;
+}
+
+double stream_position(int16_t sample) { return (double(sample) - kRiseBase) / kRiseSlope; }
+
+}  // namespace
+
+// Playback off and on through the process-wide bridge: after a freeze (the
+// game did not run, or ran one frame in the freeze's first turn) the sound
+// goes on from where it faded out; after fast-forward (frames stepped whose
+// sound was never delivered) it starts from the frame the game is at. Either
+// way it is back well within the 250 ms preroll of a start, and none of the
+// sound the game made since is skipped.
+TEST_F(Handoff, PlaybackResumesWhereItStoppedOrAtTheGamesFrame) {
+  struct Case {
+    const char* name;
+    int frames_while_off;
+    int turbo;
+  } cases[] = {
+      {"freeze", 0, 0},
+      {"freeze with the first turn's frame", 1, 0},
+      {"fast-forward", 25, 1},
+  };
+  const double step = 223721.0 / 48000.0;
+  const size_t ramp = size_t(48000 * 0.003) + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(audio_init_headless(48000), 0);
+    frame_sound_reset();
+    frame_sound_set_psg_divisor(1);
+    RiseGame game;
+    std::vector<int16_t> out;
+    for (int f = 0; f < 40; ++f) {
+      game.step(0);
+      out = device_pull(kPullFrames);
+    }
+    ASSERT_EQ(s_bridge.primed, 1u);
+    const double last_heard = stream_position(out[out.size() - 2]);
+
+    audio_set_playback_enabled(false);
+    EXPECT_FALSE(audio_playback_enabled());
+    out = device_pull(kPullFrames);
+    EXPECT_EQ(out[2 * (ramp + 1)], 0) << "faded out within the ramp";
+    for (int f = 0; f < c.frames_while_off; ++f) game.step(c.turbo);
+    const uint64_t first_after = game.next;
+
+    audio_set_playback_enabled(true);
+    int frames_to_sound = 0;
+    for (;;) {
+      game.step(0);
+      ++frames_to_sound;
+      out = device_pull(kPullFrames);
+      if (out[2 * (kPullFrames - 1)] != 0 || frames_to_sound > 30) break;
+    }
+    size_t k = 0;
+    while (out[2 * k] == 0) ++k;
+    ASSERT_LT(k + ramp, kPullFrames);
+    const double heard = stream_position(out[2 * (k + ramp)]);
+    if (c.turbo) {
+      // Waits for the target latency, then plays from the first frame after
+      // fast-forward (read position 15) with nothing of it skipped.
+      EXPECT_LE(frames_to_sound, 8);
+      EXPECT_NEAR(heard, double(first_after) + 15.0 + double(ramp) * step, 2.0 * step + 30.0);
+    } else {
+      // At once, from where the fade-out ended.
+      EXPECT_EQ(frames_to_sound, 1);
+      EXPECT_EQ(k, 0u);
+      EXPECT_NEAR(heard - last_heard, 2.0 * double(ramp) * step, 4.0 * step + 30.0);
+    }
+    audio_close();
+  }
+}
+
+// Without an output (no device, or it failed to open) the frame is still
+// mixed into a running capture; nothing is played or counted for a bridge.
+TEST_F(Handoff, CaptureRecordsWithoutAnOutput) {
+  audio_close();
+  TempDir dir;
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(audio_wav_start(dir.file("c.wav").c_str()));
+  for (uint32_t f = 0; f < 3; ++f) deliver(3733, 800, 0, f);
+  EXPECT_EQ(audio_wav_data_bytes(), 3u * 3733u * 4u);
+  EXPECT_EQ(frame_sound_last_output()[0], 100);
+  audio_wav_stop();
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[audio] WAV capture stopped: 44796 bytes\n"), std::string::npos) << log;
 }

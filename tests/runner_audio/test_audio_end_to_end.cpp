@@ -1,14 +1,17 @@
 // The basic cartridge's tone (PSG period 254, about 440.4 Hz, and a YM2612
 // A4) through the frame sound hand-off: into a WAV capture, and through the
-// audio bridge to SDL's disk audio driver at real-time pace.
+// audio bridge to SDL's disk audio driver at real-time pace; pauses,
+// fast-forward and a discard as the disk device plays them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cart_basic.h"
@@ -204,6 +207,174 @@ TEST_F(BasicCartSound, ToneReachesTheDiskDeviceAtThePitch) {
   double p440 = power_at(tail, 440.0, rate);
   EXPECT_GT(p440, 20.0 * power_at(tail, 415.3, rate));
   EXPECT_GT(p440, 20.0 * power_at(tail, 466.2, rate));
+  std::remove(raw.c_str());
+  rmdir(dir.c_str());
+}
+
+
+// The game's sound as a slow linear rise (PSG divisor 1, no FM): sample k of
+// the stream is kRiseBase + k * kRiseSlope, so a sample the device played
+// tells which stream position it came from (about 33 frames per unit).
+constexpr double kRiseBase = 9000.0, kRiseSlope = 0.03;
+constexpr size_t kRisePsg = 3733;
+
+struct RiseGame {
+  uint64_t next = 0;  // stream position of the next frame's first sample
+  uint32_t frame = 0;
+  // One stepped frame and its hand-off, as the session loop makes them.
+  void step(int turbo) {
+    runner_frame_sound_begin();
+    std::vector<int16_t> psg(kRisePsg);
+    for (size_t i = 0; i < kRisePsg; ++i) psg[i] = int16_t(std::lround(kRiseBase + double(next + i) * kRiseSlope));
+    frame_sound_deliver(psg.data(), kRisePsg, nullptr, 0, turbo, frame++);
+    next += kRisePsg;
+  }
+};
+
+double rise_position(int16_t sample) { return (double(sample) - kRiseBase) / kRiseSlope; }
+
+// A run with a freeze, a fast-forward, a discard and a closing pause.
+struct PauseRun {
+  std::string pcm;
+  double rate = 0.0;
+  uint64_t conceals = 0, underruns = 0, drains = 0;
+  uint64_t ff_first = 0, discard_first = 0;  // stream positions where the sound restarts
+};
+constexpr int kFreezeMs = 500;
+
+PauseRun run_with_pauses(const std::string& raw) {
+  PauseRun r;
+  std::remove(raw.c_str());
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(audio_init(48000), 0);
+  ::testing::internal::GetCapturedStderr();
+  r.rate = s_bridge.out_rate;
+  frame_sound_reset();
+  frame_sound_set_psg_divisor(1);
+  RiseGame game;
+  // The bridge's starvation and trim counts (a discard zeroes them).
+  auto count = [&r] {
+    audio_lock();
+    r.conceals += s_bridge.conceals;
+    r.underruns += s_bridge.underruns;
+    r.drains += s_bridge.drains;
+    audio_unlock();
+  };
+  const uint64_t freq = SDL_GetPerformanceFrequency();
+  // n frames at the machine's frame rate, from now.
+  auto frames = [&](int n) {
+    const uint64_t start = SDL_GetPerformanceCounter();
+    for (int f = 0; f < n; ++f) {
+      uint64_t due = start + uint64_t(double(f) * kFrameSeconds * double(freq));
+      while (SDL_GetPerformanceCounter() < due) SDL_Delay(1);
+      game.step(0);
+    }
+  };
+  frames(40);
+  audio_set_playback_enabled(false);  // freeze: the game does not run
+  SDL_Delay(kFreezeMs);
+  audio_set_playback_enabled(true);
+  frames(40);
+  audio_set_playback_enabled(false);  // fast-forward: frames run unheard
+  for (int f = 0; f < 30; ++f) game.step(1);
+  r.ff_first = game.next;
+  count();
+  audio_set_playback_enabled(true);
+  frames(40);
+  count();
+  audio_discard_playback();  // a state load
+  r.discard_first = game.next;
+  frames(40);
+  count();
+  audio_set_playback_enabled(false);
+  SDL_Delay(60);
+  audio_close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  frame_sound_set_psg_divisor(8);
+  frame_sound_reset();
+  r.pcm = read_all(raw);
+  return r;
+}
+
+// Silent stretches (at least 5 ms of exact zeros) between sounds: [begin, end)
+// in device frames of the left channel.
+struct Gap {
+  size_t begin, end;
+};
+std::vector<Gap> gaps_between_sounds(const int16_t* frames, size_t n, size_t min_len) {
+  std::vector<Gap> gaps;
+  size_t k = 0;
+  while (k < n && frames[2 * k] == 0) ++k;  // the preroll's silence
+  while (k < n) {
+    while (k < n && frames[2 * k] != 0) ++k;
+    size_t start = k;
+    while (k < n && frames[2 * k] == 0) ++k;
+    if (k - start >= min_len) gaps.push_back({start, k});
+  }
+  return gaps;
+}
+
+// Pausing, fast-forward and a state load heard through SDL's disk device:
+// every stop fades (no step larger than the 3 ms fade's), a freeze resumes at
+// once where the sound stopped, and after fast-forward or a discard the sound
+// is back within the preroll of a start, from the first frame made after it.
+TEST(DiskDevicePauses, StopsFadeAndResumesWithoutSkippingSound) {
+  char tmpl[] = "/tmp/qd2-audio-XXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::string raw = dir + "/device.raw";
+  // Real time, as the other device test: on a starved machine the device runs
+  // dry (the concealment loops the rise) or falls behind (the latency trim
+  // drops some of it), which measures the machine. Such a run is tried again
+  // (up to three runs); the last is judged whatever it was.
+  PauseRun r;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    r = run_with_pauses(raw);
+    if (r.conceals == 0 && r.underruns == 0 && r.drains == 0) break;
+  }
+  const double rate = r.rate;
+  const size_t n = r.pcm.size() / 4;
+  const int16_t* out = reinterpret_cast<const int16_t*>(r.pcm.data());
+  ASSERT_GT(n, size_t(rate * 2.0));
+
+  // 1. No step larger than a fade of full scale over 3 ms (the rise itself
+  // moves a fraction of a unit per sample).
+  const int fade_bound = int(std::ceil(32768.0 / (rate * 0.003))) + 2;
+  int largest = 0;
+  size_t at = 0;
+  for (size_t k = 1; k < n; ++k) {
+    int d = std::abs(int(out[2 * k]) - int(out[2 * k - 2]));
+    if (d > largest) largest = d, at = k;
+  }
+  EXPECT_LE(largest, fade_bound) << "at device frame " << at;
+
+  // 2. Four silent stretches after the first sound: freeze, fast-forward,
+  // discard, and the closing pause.
+  std::vector<Gap> gaps = gaps_between_sounds(out, n, size_t(rate * 0.005));
+  const std::string run = "conceals " + std::to_string(r.conceals) + ", underruns " + std::to_string(r.underruns) +
+                          ", drains " + std::to_string(r.drains);
+  ASSERT_EQ(gaps.size(), 4u) << run;
+  const double step = 223721.0 / rate;
+  const size_t lead = size_t(rate * 0.003) + 8;  // past the fades, at full level
+  auto before = [&](const Gap& g) { return rise_position(out[2 * (g.begin - lead)]); };
+  auto after = [&](const Gap& g) { return rise_position(out[2 * (g.end + lead)]); };
+
+  // Freeze: back within 100 ms of the key (the device's own buffer aside),
+  // and the stream goes on where it stopped: only the two fades lie between.
+  const Gap& freeze = gaps[0];
+  EXPECT_LT(double(freeze.end - freeze.begin) / rate * 1000.0, kFreezeMs + 100.0);
+  EXPECT_NEAR(after(freeze) - before(freeze), 2.0 * double(lead) * step, 400.0) << run;
+
+  // Fast-forward and discard: back within the preroll of a start (250 ms),
+  // from the first frame made after them (read position 15).
+  for (const auto& [gap, first] : {std::pair{gaps[1], r.ff_first}, std::pair{gaps[2], r.discard_first}}) {
+    EXPECT_LT(double(gap.end - gap.begin) / rate * 1000.0, 250.0);
+    EXPECT_NEAR(after(gap), double(first) + 15.0 + double(lead) * step, 400.0) << run;
+  }
   std::remove(raw.c_str());
   rmdir(dir.c_str());
 }

@@ -84,7 +84,7 @@ TEST_F(AudioProcess, WavCaptureAndDeviceOutputHoldTheTone) {
   Result r = run({"--max-frames", "100", "--wav", wav_path});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r, "[audio] DRC bridge: 223721 Hz internal -> 48000 Hz device (preroll 250 ms -> target 100 ms, "
-                     "conceal on, max correction 0.50%, ring 250 ms, latency bound 160 ms)\n"))
+                     "conceal on, max correction 0.50%, ring 290 ms, latency bound 160 ms)\n"))
       << r.err;
   EXPECT_TRUE(has(r, "[audio] WAV capture started: " + wav_path + "\n")) << r.err;
   EXPECT_FALSE(has(r, "write failed")) << r.err;
@@ -140,6 +140,27 @@ TEST_F(AudioProcess, MeasureRuntimeNeedsAWorkingDevice) {
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(has(r, "audio: SDL_OpenAudioDevice failed: ")) << r.err;
   EXPECT_TRUE(has(r, "--measure-runtime requires a working audio device/mixer\n")) << r.err;
+}
+
+// The capture records the game's sound whether or not a device plays it.
+TEST_F(AudioProcess, WavCaptureHoldsTheToneWithoutAWorkingDevice) {
+  env_["SDL_DISKAUDIOFILE"] = dir_ + "/no-such-dir/device.raw";  // the device fails to open
+  std::string wav_path = dir_ + "/out.wav";
+  Result r = run({"--max-frames", "60", "--wav", wav_path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r, "audio: SDL_OpenAudioDevice failed: ")) << r.err;
+  EXPECT_FALSE(has(r, "DRC bridge")) << r.err;
+  EXPECT_TRUE(has(r, "[audio] WAV capture started: " + wav_path + "\n")) << r.err;
+  std::string wav = slurp(wav_path);
+  ASSERT_GE(wav.size(), 44u);
+  uint32_t data = le32(wav, 40);
+  EXPECT_EQ(wav.size(), 44u + data);
+  EXPECT_EQ(le32(wav, 4), data + 36);
+  EXPECT_TRUE(has(r, "[audio] WAV capture stopped: " + std::to_string(data) + " bytes\n")) << r.err;
+  EXPECT_NEAR(data / 4.0, 60 * 3733.5, 120.0);  // every frame's mix
+  const size_t tail = 67116;                    // the last 0.3 s
+  ASSERT_GT(data / 4, tail);
+  EXPECT_TRUE(holds_a4(reinterpret_cast<const int16_t*>(wav.data() + 44) + 2 * (data / 4 - tail), tail, 223721.0));
 }
 
 TEST_F(AudioProcess, MissingDeviceRunsSilent) {
