@@ -49,7 +49,10 @@ struct VantorLauncherHost {
   void (*settings_put)(const VantorLauncherHostSettings* in);
   void (*reload_preserving_mods)(const char* settings_path);
   int (*save_settings)(const char* settings_path);  // non-zero when saved
-  int (*rom_cfg_write)(const char* path, const char* rom_path);
+  int (*rom_cfg_write)(const char* path, const char* rom_path);  // non-zero when written
+  // Why the last save_settings or rom_cfg_write failed (the reason, without
+  // the file's name); empty after one that succeeded.
+  const char* (*write_error)();
   const char* (*exe_dir)();  // the running program's folder
   // The runner's button names and default bindings, copied out.
   void (*input_defaults)(VantorLauncherHostInputDefaults* out);

@@ -614,17 +614,23 @@ void app_config_reset_run_only() { s_run_only = 0; }
 // ---------------------------------------------------------------------------
 // Last-ROM file
 
+static char s_rom_cfg_error[320];  // why the last write of a last-ROM file failed
+
 int rom_cfg_write(const char* path, const char* rom_path) {
+  s_rom_cfg_error[0] = 0;
   if (!path || !rom_path || !*rom_path) return 0;
   std::string line(rom_path);
   line += '\n';
   char err[320] = "";
   if (!runner_replace_file(path, line.data(), line.size(), err, sizeof err)) {
     std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
+    std::snprintf(s_rom_cfg_error, sizeof s_rom_cfg_error, "%s", err);
     return 0;
   }
   return 1;
 }
+
+const char* rom_cfg_write_error() { return s_rom_cfg_error; }
 
 int rom_cfg_read(const char* path, char* buf) {
   buf[0] = 0;

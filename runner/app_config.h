@@ -156,6 +156,9 @@ void app_config_reset_run_only();
 // bytes) with the trimmed first line and returns 1 when it is non-empty.
 inline constexpr size_t kRomCfgBufSize = 600;
 int rom_cfg_write(const char* path, const char* rom_path);
+// Why the last rom_cfg_write failed to replace its file (the system's reason,
+// without the name); empty after one that succeeded or had nothing to write.
+const char* rom_cfg_write_error();
 int rom_cfg_read(const char* path, char* buf);
 
 // Replace a regular file (or create it) with data: temporary file in the same

@@ -3,12 +3,20 @@
 // mod provider as start-up builds it.
 #include "runner/launcher_host.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "launcher/app/launcher_entry.h"
 #include "launcher/launcher_host.h"
 #include "runner/app_config.h"
 #include "runner/input.h"
 #include "runner/runner_game.h"
 #include "runner/video_mods.h"
 #include "runner/startup.h"
+
+// The launcher's result for a quit with the choices not stored, as start-up
+// reads it.
+static_assert(kLauncherQuitUnsaved == kRunnerLauncherQuitUnsaved);
 
 namespace {
 
@@ -84,6 +92,31 @@ VantorLauncherCModProvider* mod_provider(const char* settings_path) {
   return p;
 }
 
+// The reason of the last failed settings or last-ROM write, for the
+// launcher's window.
+char s_write_error[640];
+
+int save_settings(const char* path) {
+  s_write_error[0] = 0;
+  if (runner_save_settings(path)) return 1;
+  // app_config_save's text starts with the file's name; the launcher names it itself.
+  const char* why = app_config_save_error();
+  const size_t n = path ? std::strlen(path) : 0;
+  if (n && std::strncmp(why, path, n) == 0 && std::strncmp(why + n, ": ", 2) == 0) why += n + 2;
+  std::snprintf(s_write_error, sizeof s_write_error, "%s",
+                why[0] ? why : "the game's option sections could not be written");
+  return 0;
+}
+
+int rom_cfg_store(const char* path, const char* rom_path) {
+  s_write_error[0] = 0;
+  if (rom_cfg_write(path, rom_path)) return 1;
+  std::snprintf(s_write_error, sizeof s_write_error, "%s", rom_cfg_write_error());
+  return 0;
+}
+
+const char* write_error() { return s_write_error; }
+
 }  // namespace
 
 void runner_launcher_host(VantorLauncherHost* out) {
@@ -91,8 +124,9 @@ void runner_launcher_host(VantorLauncherHost* out) {
   out->settings_get = settings_get;
   out->settings_put = settings_put;
   out->reload_preserving_mods = app_config_reload_preserving_mods;
-  out->save_settings = runner_save_settings;
-  out->rom_cfg_write = rom_cfg_write;
+  out->save_settings = save_settings;
+  out->rom_cfg_write = rom_cfg_store;
+  out->write_error = write_error;
   out->exe_dir = runner_exe_dir;
   out->input_defaults = input_defaults;
   out->parse_pad = parse_pad;

@@ -78,8 +78,10 @@ int runner_pick_rom(char* out /* kPickerPathSize */);
 // Launcher hand-off
 
 // The launcher entry: title, the 600-byte ROM buffer it starts from, the ROM
-// path variable it sets on Play, the settings and last-ROM paths. 1 = quit;
-// anything else continues start-up.
+// path variable it sets on Play, the settings and last-ROM paths. 1 = quit
+// (status 0); kRunnerLauncherQuitUnsaved = quit with the user's choices not
+// stored (status 2); anything else continues start-up.
+inline constexpr int kRunnerLauncherQuitUnsaved = 5;
 typedef int (*RunnerLauncherFn)(const char* title, char* rom_buffer, const char** rom_path,
                                 const char* settings_path, const char* last_rom_path);
 

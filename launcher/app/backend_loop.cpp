@@ -17,6 +17,7 @@
 #include "launcher/app/debug_script.h"
 #include "launcher/binds/binds_ops.h"
 #include "launcher/app/input_gate.h"
+#include "launcher/app/save_gate.h"
 #include "launcher/binds/capture.h"
 #include "launcher/binds/psx_pad_sources.h"
 #include "launcher/binds/snes_pads.h"
@@ -221,6 +222,23 @@ void refresh_pads(const LauncherModel* m) {
   }
 }
 
+// The save gate decides about the endings that store the user's choices:
+// PLAY (not a disc hand-off) and quit (not a close over a running game, which
+// commits at teardown). When it keeps the window open, a window close that
+// asked for the end is withdrawn too.
+bool save_gate_lets_end(LauncherModel* m, LauncherPlatform* p) {
+  int action = m->action;
+  if (action == 0) {
+    if (m->game_running) return true;
+    action = int(LauncherAction::quit);
+  }
+  if (!g_launcher_save_gate || m->disc_handoff) return true;
+  if (action != int(LauncherAction::launch) && action != int(LauncherAction::quit)) return true;
+  if (g_launcher_save_gate->may_end(m, action)) return true;
+  p->quit_requested = false;
+  return false;
+}
+
 void scale_mouse(SDL_Event* e, float ratio) {
   if (ratio == 1.0f || ratio <= 0.0f) return;
   if (e->type == SDL_MOUSEMOTION) {
@@ -275,8 +293,11 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
   g_backend_frames_drawn = 0;
 
   for (;;) {
-    // 1. Exit check.
-    if ((model->action != 0 || p->quit_requested) && !prep.job.active && !prep_job_running(model)) break;
+    // 1. Exit check (a failed store of the user's choices keeps the window
+    // open to say so).
+    if ((model->action != 0 || p->quit_requested) && !prep.job.active && !prep_job_running(model)) {
+      if (save_gate_lets_end(model, p)) break;
+    }
     // 2. The commit job's end.
     if (launcher_commit_collect(&prep, model, p)) break;
     // 3. Smoke frames.
@@ -357,8 +378,10 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
       // The set-up window polls the job and shows its progress.
       draw_setup_wizard_modal(model, *theme);
     }
-    // 13. The memory-card manager's window, over the page.
+    // 13. The memory-card manager's window, over the page, and the message
+    // of choices that could not be stored.
     if (!prep.job.active) card_manager_ui::draw(model);
+    if (g_launcher_save_gate && !prep.job.active) g_launcher_save_gate->draw(model, *theme);
     ImGui::Render();
     // 14. Mod preparation.
     if (!prep.job.active && model->action == 0 && !p->quit_requested) {

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "launcher/app/backend_loop.h"
+#include "launcher/app/save_gate.h"
 #include "launcher/binds/binds_ops.h"
 #include "launcher/binds/controller_views.h"
 #include "launcher/launcher_host.h"
@@ -290,9 +292,17 @@ void write_rom_sidecar(const LauncherModel* m) {
   std::free(real);
 }
 
-// Write-back into the runner's settings (results 0 and 1).
-void write_back(const LauncherSettings* s, VantorLauncherHostSettings host, int players, const char* settings_path,
-                const char* last_rom_path, const char* handed_back) {
+// One line of the window's message for a write the runner refused.
+std::string not_saved(const char* what, const char* path) {
+  const char* why = g_launcher_host.write_error ? g_launcher_host.write_error() : nullptr;
+  return std::string(what) + " not saved to " + (path ? path : "") + ": " + (why && *why ? why : "the write failed");
+}
+
+// Write-back into the runner's settings (results 0 and 1), and the last-ROM
+// file for a path handed back. Returns one line per write that failed.
+std::vector<std::string> write_back(const LauncherSettings* s, VantorLauncherHostSettings host, int players,
+                                    const char* settings_path, const char* last_rom_path, const char* handed_back) {
+  std::vector<std::string> failures;
   if (g_launcher_host.reload_preserving_mods) g_launcher_host.reload_preserving_mods(settings_path);
   // The reload may have changed what the runner holds: start from it again.
   if (g_launcher_host.settings_get) g_launcher_host.settings_get(&host);
@@ -321,10 +331,23 @@ void write_back(const LauncherSettings* s, VantorLauncherHostSettings host, int 
     p.deadzone = s->deadzone[i];
   }
   if (g_launcher_host.settings_put) g_launcher_host.settings_put(&host);
-  if (g_launcher_host.save_settings && !g_launcher_host.save_settings(settings_path))
+  if (g_launcher_host.save_settings && !g_launcher_host.save_settings(settings_path)) {
     std::fprintf(stderr, "[launcher] could not save the settings to %s\n", settings_path ? settings_path : "");
-  if (handed_back && *handed_back && g_launcher_host.rom_cfg_write)
-    g_launcher_host.rom_cfg_write(last_rom_path, handed_back);
+    failures.push_back(not_saved("Settings", settings_path));
+  }
+  if (handed_back && *handed_back && g_launcher_host.rom_cfg_write &&
+      !g_launcher_host.rom_cfg_write(last_rom_path, handed_back)) {
+    std::fprintf(stderr, "[launcher] could not save the last ROM to %s\n", last_rom_path ? last_rom_path : "");
+    failures.push_back(not_saved("Last ROM", last_rom_path));
+  }
+  return failures;
+}
+
+// The path PLAY hands back: the patched copy, the chosen file, or the path
+// the launcher started from.
+void pick_chosen(const LauncherModel* m, const char* rom_path) {
+  const char* chosen = m->patched_rom_path[0] ? m->patched_rom_path : m->rom_path[0] ? m->rom_path : rom_path;
+  copy_text(picked, sizeof picked, chosen);
 }
 
 }  // namespace
@@ -416,8 +439,18 @@ int run_vantor_launcher(const char* title, char* rom_path, const char** out_rom_
   launcher_boot_timing_mark("vui:model+binds_ready");
   LauncherTheme theme;
   theme_for_platform(config.platform_id, &theme);
+  // PLAY and quit store the choices before the window closes, so that a
+  // write that fails can be told there.
+  LauncherSaveGate gate([&](int ending) {
+    LauncherSettings chosen = model->settings;
+    const bool play = ending == int(LauncherAction::launch);
+    if (play) pick_chosen(model.get(), rom_path);
+    return write_back(&chosen, host, players, settings_path, last_rom_path, play ? picked : nullptr);
+  });
+  g_launcher_save_gate = &gate;
   const int action = s_seams.backend_run ? s_seams.backend_run(&platform, model.get(), &theme)
                                          : launcher_backend_run(&platform, model.get(), &theme);
+  g_launcher_save_gate = nullptr;
 
   // After the window closed.
   if (size_file[0] && platform.logical_width >= 200 && platform.logical_width <= 16384 &&
@@ -436,21 +469,22 @@ int run_vantor_launcher(const char* title, char* rom_path, const char** out_rom_
   write_rom_sidecar(model.get());
   if (launcher_settings_supported(&config)) launcher_settings_write_ini(&settings, &snapshot, &config);
 
-  int result = 1;
-  if (action == int(LauncherAction::launch) || action == int(LauncherAction::relaunch)) {
-    const char* chosen = model->patched_rom_path[0] ? model->patched_rom_path
-                         : model->rom_path[0]       ? model->rom_path
-                                                    : rom_path;
-    copy_text(picked, sizeof picked, chosen);
+  const bool play = action == int(LauncherAction::launch);
+  if (play || action == int(LauncherAction::relaunch)) {
+    pick_chosen(model.get(), rom_path);
     if (action == int(LauncherAction::relaunch)) {
       copy_text(g_last_relaunch_exe, sizeof g_last_relaunch_exe, model->relaunch_path);
       return 3;
     }
-    result = 0;
     if (picked[0] && out_rom_path) *out_rom_path = picked;
   } else {
     settings.netplay_launch = NetplayLaunchDescriptor{};
   }
-  write_back(&settings, host, players, settings_path, last_rom_path, result == 0 ? picked : nullptr);
-  return result;
+  // An ending the loop did not store (a close over a running game, a loop
+  // without the gate) stores now; with the window gone only the result tells.
+  bool unsaved = gate.unsaved();
+  if (!gate.ran())
+    unsaved = !write_back(&settings, host, players, settings_path, last_rom_path, play ? picked : nullptr).empty();
+  if (play) return 0;
+  return unsaved ? kLauncherQuitUnsaved : 1;
 }

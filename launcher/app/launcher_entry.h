@@ -13,7 +13,9 @@ struct LauncherTheme;
 
 // Results: 0 play (out pointer at the chosen path), 1 quit, 2 no window
 // (picker self-test, or the window could not open), 3 relaunch requested by
-// a preparation job, 4 the host takes over the launch (disc hand-off).
+// a preparation job, 4 the host takes over the launch (disc hand-off), 5 quit
+// with the user's choices not stored (the settings could not be saved).
+inline constexpr int kLauncherQuitUnsaved = 5;
 int run_vantor_launcher(const char* title, char* rom_path, const char** out_rom_path, const char* settings_path,
                         const char* last_rom_path);
 

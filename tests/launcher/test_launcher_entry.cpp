@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "launcher/app/launcher_entry.h"
+#include "launcher/app/save_gate.h"
 #include "launcher/launcher_host.h"
 #include "launcher/netplay_callbacks.h"
 #include "launcher/shell/launcher_model.h"
@@ -18,6 +20,8 @@
 #include "launcher/binds/binds_ops.h"
 #include "launcher/binds/duravur_binds.h"
 #include "launcher/binds/keyboard_files.h"
+#include "tests/launcher/drawn_text.h"
+#include "tests/launcher/headless_imgui.h"
 #include "tests/launcher/launcher_test_util.h"
 #include "tests/launcher_program/launcher_test_disc_config.h"
 
@@ -29,6 +33,9 @@ struct FakeRunner {
   int reloads = 0, saves = 0;
   std::vector<std::string> rom_cfg;  // "path=rom" per write
   std::string exe_dir;
+  // A write refused with this reason (empty: written).
+  std::string settings_refused, rom_cfg_refused;
+  std::string write_error;
 };
 FakeRunner* s_runner = nullptr;
 
@@ -38,11 +45,18 @@ void fake_host(FakeRunner* r) {
   g_launcher_host.settings_get = [](VantorLauncherHostSettings* out) { *out = s_runner->settings; };
   g_launcher_host.settings_put = [](const VantorLauncherHostSettings* in) { s_runner->settings = *in; };
   g_launcher_host.reload_preserving_mods = [](const char*) { ++s_runner->reloads; };
-  g_launcher_host.save_settings = [](const char*) { return ++s_runner->saves, 1; };
+  g_launcher_host.save_settings = [](const char*) {
+    ++s_runner->saves;
+    s_runner->write_error = s_runner->settings_refused;
+    return s_runner->settings_refused.empty() ? 1 : 0;
+  };
   g_launcher_host.rom_cfg_write = [](const char* path, const char* rom) {
+    s_runner->write_error = s_runner->rom_cfg_refused;
+    if (!s_runner->rom_cfg_refused.empty()) return 0;
     s_runner->rom_cfg.push_back(std::string(path) + "=" + rom);
     return 1;
   };
+  g_launcher_host.write_error = [] { return s_runner->write_error.c_str(); };
   g_launcher_host.exe_dir = [] { return s_runner->exe_dir.c_str(); };
   g_launcher_host.title = "Quasar Drift 2";
 }
@@ -55,8 +69,14 @@ struct Ending {
   std::string relaunch;
   int source0 = -1;  // -1: leave it
   bool clear_ports_3_to_6 = false;
+  // When the store of PLAY or quit fails and the message is up: 0 the window
+  // is closed over it, 1 "Play anyway".
+  int after_message = 0;
 };
 Ending s_ending;
+// The message's lines when a store failed, and the action the gate left.
+std::vector<std::string> s_told;
+int s_action_while_told = -1;
 
 bool fake_open(LauncherPlatform* p, const char*, int w, int h) {
   p->logical_width = w;
@@ -71,7 +91,18 @@ int fake_loop(LauncherPlatform*, LauncherModel* m, const LauncherTheme*) {
   for (int i = 2; i < 6 && s_ending.clear_ports_3_to_6; ++i) m->settings.source[i] = m->settings.deadzone[i] = 0;
   std::snprintf(m->relaunch_path, sizeof m->relaunch_path, "%s", s_ending.relaunch.c_str());
   m->action = s_ending.action;
-  return s_ending.action;
+  // The loop's exit check: PLAY and quit (a window close too) go through the
+  // save gate.
+  int action = s_ending.action;
+  LauncherSaveGate* gate = g_launcher_save_gate;
+  if (gate && !m->disc_handoff && action != 3 && !gate->may_end(m, action == 1 ? 1 : 2)) {
+    s_told = gate->failures();
+    s_action_while_told = m->action;
+    if (s_ending.after_message == 1) m->action = 1;  // as its "Play anyway" button does
+    EXPECT_TRUE(gate->may_end(m, m->action == 1 ? 1 : 2)) << "the answer to the message ends the run";
+    action = s_ending.after_message;
+  }
+  return action;
 }
 
 class LauncherEntry : public ::testing::Test {
@@ -153,6 +184,118 @@ TEST_F(LauncherEntry, EndingsAndWhatEachWritesBack) {
     EXPECT_STREQ(g_last_relaunch_exe, c.relaunch);
     // The ROM sidecar is the launcher's own file: only the disc hand-off skips it.
     EXPECT_EQ(file_exists(folders.work.at("rom.cfg")), c.result != 4);
+  }
+}
+
+// A write PLAY or quit could not make is told in the window, one line per
+// file with its reason (and on standard error); the user plays anyway, or the
+// run ends as quit with result 5 (the program's status 2).
+TEST_F(LauncherEntry, AStoreThatFailsIsToldAndTheResultSaysSo) {
+  struct Case {
+    const char* name;
+    int action;
+    const char* settings_refused;
+    const char* rom_cfg_refused;
+    int after_message;
+    std::vector<std::string> told;
+    int result;
+    bool no_reason_slot = false;
+  };
+  const Case cases[] = {
+      {"everything stored on PLAY", 1, "", "", 0, {}, 0},
+      {"everything stored on quit", 2, "", "", 0, {}, 1},
+      {"settings refused on PLAY, window closed", 1, "disk full", "", 0,
+       {"Settings not saved to settings.ini: disk full"}, 5},
+      {"last ROM refused on PLAY, window closed", 1, "", "read-only file system", 0,
+       {"Last ROM not saved to rom-QD2.cfg: read-only file system"}, 5},
+      {"both refused, Play anyway", 1, "disk full", "read-only file system", 1,
+       {"Settings not saved to settings.ini: disk full", "Last ROM not saved to rom-QD2.cfg: read-only file system"},
+       0},
+      {"settings refused on quit", 2, "disk full", "", 0, {"Settings not saved to settings.ini: disk full"}, 5},
+      {"a window close stores as quit", 0, "disk full", "", 0, {"Settings not saved to settings.ini: disk full"}, 5},
+      {"a host without reasons", 2, "x", "", 0, {"Settings not saved to settings.ini: the write failed"}, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_host(&runner);
+    if (c.no_reason_slot) g_launcher_host.write_error = nullptr;
+    runner.saves = 0;
+    runner.rom_cfg.clear();
+    runner.settings_refused = c.settings_refused;
+    runner.rom_cfg_refused = c.rom_cfg_refused;
+    s_ending = Ending{};
+    s_ending.action = c.action;
+    s_ending.after_message = c.after_message;
+    s_told.clear();
+    s_action_while_told = -1;
+    out = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), c.result);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s_told, c.told);
+    EXPECT_EQ(runner.saves, 1) << "stored once, before the window closed";
+    if (!c.told.empty()) {
+      EXPECT_EQ(s_action_while_told, 0) << "the launcher stays open with the message";
+    }
+    EXPECT_EQ(out != nullptr, c.result == 0);
+    EXPECT_EQ(err.find("[launcher] could not save the settings to settings.ini\n") != std::string::npos,
+              *c.settings_refused != 0)
+        << err;
+    EXPECT_EQ(err.find("[launcher] could not save the last ROM to rom-QD2.cfg\n") != std::string::npos,
+              *c.rom_cfg_refused != 0)
+        << err;
+  }
+}
+
+// The message itself, in headless frames: each line in the theme's warning
+// colour, and its three answers.
+TEST(LauncherSaveGateMessage, TellsEachFailureAndTakesTheAnswer) {
+  const std::vector<std::string> failures = {"Settings not saved to /home/u/settings.ini: disk full",
+                                             "Last ROM not saved to /home/u/rom-QD2.cfg: read-only file system"};
+  struct Case {
+    const char* name;
+    int ending;
+    const char* answer;  // button pressed
+    int action;          // the model's action after it
+    bool ends;           // the next exit check ends the run
+  };
+  const Case cases[] = {
+      {"Play anyway", 1, "Play anyway", 1, true},
+      {"Quit after PLAY", 1, "Quit", 2, true},
+      {"Back after PLAY", 1, "Back", 0, false},
+      {"Quit after quit", 2, "Quit", 2, true},
+      {"Back after quit", 2, "Back", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessImGui ui(ImVec2(1100, 880));
+    auto model = std::make_unique<LauncherModel>();
+    int stores = 0;
+    LauncherSaveGate gate([&](int) { return ++stores, failures; });
+    model->action = c.ending;
+    ASSERT_FALSE(gate.may_end(model.get(), c.ending));
+    EXPECT_EQ(model->action, 0);
+    const auto frame = [&] { ui.frame([&] { gate.draw(model.get(), ui.theme); }); };
+    frame();
+    frame();
+    DrawnText d;
+    d.read();
+    for (const std::string& line : failures) {
+      EXPECT_EQ(d.colour(line), DrawnText::u32(ui.theme.warning)) << line;
+    }
+    EXPECT_EQ(d.has("Play anyway"), c.ending == 1) << "only PLAY can go on";
+    EXPECT_TRUE(d.has("Back"));
+    const ImVec2 at = d.at(c.answer);
+    ASSERT_GE(at.x, 0) << c.answer;
+    headless_click(frame, at.x, at.y);
+    EXPECT_EQ(model->action, c.action);
+    EXPECT_FALSE(gate.showing());
+    frame();
+    d.read();
+    EXPECT_FALSE(d.has("Settings not saved")) << "the message is gone";
+    EXPECT_EQ(gate.may_end(model.get(), c.action ? c.action : 2), c.ends);
+    EXPECT_EQ(stores, c.ends ? 1 : 2) << "Back tries again at the next ending";
+    EXPECT_TRUE(gate.unsaved());
   }
 }
 

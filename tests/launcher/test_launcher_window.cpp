@@ -10,11 +10,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <stb_image.h>
 
@@ -23,6 +25,7 @@
 #include "cart_basic.h"
 #include "launcher/launcher_host.h"
 #include "launcher/cards/card_manager.h"
+#include "launcher/shell/platform_theme.h"
 #include "tests/launcher/child_process.h"
 #include "tests/launcher/fake_card_service.h"
 #include "tests/launcher/launcher_test_util.h"
@@ -75,9 +78,11 @@ bool png_size(const std::string& bytes, int* w, int* h) {
 // minute passes), then ends it with SIGTERM: once the launcher hands a ROM
 // back the game runs until its window closes. Returns what it wrote. With
 // `status`, what it writes after the SIGTERM is read too, and its exit status
-// given (-1 when it had not ended 30 seconds later and was killed).
+// given (-1 when it had not ended 30 seconds later and was killed). With
+// several markers, a SIGTERM (SDL's quit event: a window close) follows each
+// in turn.
 std::string stderr_until(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                         const std::string& dir, const std::string& marker, int* status = nullptr) {
+                         const std::string& dir, const std::vector<std::string>& markers, int* status = nullptr) {
   std::vector<std::string> a = args, env_text;
   std::vector<char*> argv, envp;
   for (std::string& s : a) argv.push_back(s.data());
@@ -111,8 +116,10 @@ std::string stderr_until(const std::vector<std::string>& args, const std::map<st
       err.append(buf, size_t(n));
     }
   };
-  read_until(60, [&] { return err.find(marker) != std::string::npos; });
-  kill(pid, SIGTERM);
+  for (const std::string& marker : markers) {
+    read_until(60, [&] { return err.find(marker) != std::string::npos; });
+    kill(pid, SIGTERM);
+  }
   if (status) {
     *status = -1;
     read_until(30, [] { return false; });
@@ -155,7 +162,7 @@ class LauncherWindowPlay : public LauncherWindowPath {
 TEST_F(LauncherWindowPlay, PlayHandsTheRomToTheGameAndWritesEveryFile) {
   const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
   dir.put("bin/rom-QD2.cfg", rom + "\n");
-  const std::string err = stderr_until({exe}, env, dir.root(), "identity verified");
+  const std::string err = stderr_until({exe}, env, dir.root(), {"identity verified"});
   // The launcher returned 0 with the ROM: the runner goes on to load it.
   EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
   EXPECT_TRUE(file_exists(dir.at("bin/settings.ini")));
@@ -208,6 +215,94 @@ TEST_F(LauncherWindowPlay, ADisabledPlayLooksDisabled) {
   const long enabled = band(rom);
   const long disabled = band(changed);
   EXPECT_GT(enabled, disabled);
+}
+
+// Choices the launcher cannot store: settings.ini or the last-ROM file is a
+// link into a missing folder. The launcher stays open with the message (its
+// lines in the theme's warning colour, in a 640 x 240 frame in the middle of
+// the window, its answers on the bottom row); a quit over it ends the program
+// with status 2, "Play anyway" starts the game.
+class LauncherWindowNotSaved : public LauncherWindowPlay {
+ protected:
+  // "Play anyway" at the start of the frame's bottom row.
+  static constexpr const char* kPlayAnyway = "click:322,519";
+  void SetUp() override {
+    LauncherWindowPlay::SetUp();
+    if (IsSkipped()) return;
+    rom = std::filesystem::canonical(kCart_basic_path).string();
+  }
+  // Pixels of the theme's warning colour inside the message's frame.
+  int warning_pixels(const std::string& shot) {
+    LauncherTheme th{};
+    launcher_theme_fill(LauncherPalette::Duravur, &th);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(dir.at(shot).c_str(), &w, &h, &n, 3);
+    EXPECT_NE(px, nullptr) << shot;
+    if (!px) return 0;
+    const int want[3] = {int(th.warning.r * 255 + 0.5f), int(th.warning.g * 255 + 0.5f),
+                         int(th.warning.b * 255 + 0.5f)};
+    int count = 0;
+    for (int y = 320; y < 560 && y < h; ++y)
+      for (int x = 230; x < 870 && x < w; ++x) {
+        const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 3;
+        count += std::abs(p[0] - want[0]) + std::abs(p[1] - want[1]) + std::abs(p[2] - want[2]) < 24;
+      }
+    stbi_image_free(px);
+    return count;
+  }
+  std::string rom;
+};
+
+// The settings cannot be stored on PLAY either (the mods' commit writes them
+// and says so on the mods page), so their message comes with a window close;
+// the last-ROM file's with PLAY.
+TEST_F(LauncherWindowNotSaved, EachFailureIsToldAndAQuitOverItEndsWithStatusTwo) {
+  struct Case {
+    const char* name;
+    const char* link;  // the file that is a link into a missing folder
+    const char* script;
+    std::vector<std::string> closes;  // a window close after each of these lines
+    const char* said;                 // the launcher's line on standard error
+  } cases[] = {
+      {"settings, window closed", "bin/settings.ini", "wait:5;shot:before.png;wait:150;shot:told.png;wait:100000",
+       {"[dbg] shot -> before.png", "[dbg] shot -> told.png"}, "[launcher] could not save the settings to "},
+      {"last ROM, PLAY", "bin/rom-QD2.cfg", "wait:5;shot:before.png;click:971,819;wait:20;shot:told.png;quit", {},
+       "[launcher] could not save the last ROM to "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : {"bin/settings.ini", "bin/rom-QD2.cfg", "before.png", "told.png"})
+      std::filesystem::remove(dir.at(f));
+    std::filesystem::create_symlink(dir.at("missing/file"), dir.at(c.link));
+    env["ZUD_SCRIPT"] = c.script;
+    int status = -1;
+    std::string err;
+    if (c.closes.empty()) {
+      const ChildResult r = run_child({exe, "--launcher", rom}, env, dir.root());
+      status = r.status;
+      err = r.err;
+    } else {
+      err = stderr_until({exe, "--launcher", rom}, env, dir.root(), c.closes, &status);
+    }
+    EXPECT_EQ(status, 2) << err;
+    const size_t said = err.find(c.said + dir.at(c.link) + "\n");
+    EXPECT_NE(said, std::string::npos) << err;
+    EXPECT_LT(said, err.find("[dbg] shot -> told.png")) << "told before the shot\n" << err;
+    EXPECT_EQ(err.find("identity verified"), std::string::npos) << "the game did not start\n" << err;
+    const int before = warning_pixels("before.png"), told = warning_pixels("told.png");
+    EXPECT_GT(told, before + 200) << "the message's lines are drawn (" << before << " before, " << told << " after)";
+    EXPECT_FALSE(std::filesystem::exists(dir.at("missing"))) << "nothing was written through the link";
+  }
+}
+
+TEST_F(LauncherWindowNotSaved, PlayAnywayStartsTheGame) {
+  std::filesystem::create_symlink(dir.at("missing/rom-QD2.cfg"), dir.at("bin/rom-QD2.cfg"));
+  env["ZUD_SCRIPT"] = std::string("wait:5;click:971,819;wait:20;") + kPlayAnyway + ";wait:5";
+  const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {"identity verified"});
+  EXPECT_NE(err.find("[launcher] could not save the last ROM to " + dir.at("bin/rom-QD2.cfg") + "\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
 }
 
 TEST_F(LauncherWindowPath, ScriptTakesAShotAndQuitsThroughTheWholePath) {
@@ -348,7 +443,7 @@ TEST_F(LauncherWindowPath, AQuitEndsTheLauncherDuringACapture) {
   env["ZUD_BOOT_TIMING"] = "1";
   int status = -2;
   const std::string err =
-      stderr_until({QD2_LAUNCHER_TEST_EXE, "qd2"}, env, dir.root(), "vui:first_swap", &status);
+      stderr_until({QD2_LAUNCHER_TEST_EXE, "qd2"}, env, dir.root(), {"vui:first_swap"}, &status);
   EXPECT_EQ(status, 1) << err;
   EXPECT_NE(err.find(" capture=1 "), std::string::npos) << "the capture was still armed: " << err;
   EXPECT_NE(err.find("[launcher-test] result=1\n"), std::string::npos) << err;

@@ -3,6 +3,7 @@
 // else of the runner's file changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,33 @@ TEST(DuravurBindsRunner, ARebindingIsWhatTheRunnerReads) {
 
   g_launcher_keybinds_path = nullptr;
   duravur_binds_unload();
+  g_launcher_host = saved;
+}
+
+// The runner's host table tells the launcher why a settings or last-ROM
+// write failed (the reason alone: the launcher names the file), and nothing
+// after one that succeeded.
+TEST(RunnerLauncherHost, AFailedWriteGivesItsReason) {
+  ScratchDir dir;
+  const VantorLauncherHost saved = g_launcher_host;
+  VantorLauncherHost host;
+  runner_launcher_host(&host);
+  app_config_set_defaults(&g_app_config, nullptr);
+  input_map_set_defaults(&g_input_map);
+  const std::string link = dir.at("link");
+  std::filesystem::create_symlink(dir.at("missing/file"), link);
+  const char* kLinkReason = "it is a symbolic link to a missing file (No such file or directory); left untouched";
+  const std::string settings = dir.at("settings.ini"), last = dir.at("rom-QD2.cfg");
+  EXPECT_EQ(host.save_settings(link.c_str()), 0);
+  EXPECT_STREQ(host.write_error(), kLinkReason);
+  EXPECT_EQ(host.save_settings(settings.c_str()), 1);
+  EXPECT_STREQ(host.write_error(), "");
+  EXPECT_EQ(host.rom_cfg_write(link.c_str(), "/roms/qd2.bin"), 0);
+  EXPECT_STREQ(host.write_error(), kLinkReason);
+  EXPECT_EQ(host.rom_cfg_write(last.c_str(), "/roms/qd2.bin"), 1);
+  EXPECT_STREQ(host.write_error(), "");
+  EXPECT_EQ(dir.get("rom-QD2.cfg"), "/roms/qd2.bin\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.at("missing")));
   g_launcher_host = saved;
 }
 

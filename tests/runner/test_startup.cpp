@@ -464,12 +464,17 @@ TEST_F(InProcessStartup, GameCoroutineThatCannotBeCreatedStopsTheRun) {
   EXPECT_EQ(err.find("stopped before the session loop"), std::string::npos) << err;
 }
 
-TEST_F(InProcessStartup, LauncherQuitEndsWithStatusZero) {
-  s_launcher_result = 1;
-  std::string err;
-  EXPECT_EQ(run({}, &err), 0);
-  EXPECT_EQ(err.find("identity"), std::string::npos) << err;
-  EXPECT_EQ(err.find("[display]"), std::string::npos) << err;
+// Quit ends the program with status 0; quit with the choices not stored
+// (the launcher's result 5) with status 2; neither starts the game.
+TEST_F(InProcessStartup, LauncherQuitEndsWithStatusZeroOrTwoWhenUnsaved) {
+  for (const auto& [result, status] : {std::pair{1, 0}, std::pair{kRunnerLauncherQuitUnsaved, 2}}) {
+    SCOPED_TRACE(result);
+    s_launcher_result = result;
+    std::string err;
+    EXPECT_EQ(run({}, &err), status);
+    EXPECT_EQ(err.find("identity"), std::string::npos) << err;
+    EXPECT_EQ(err.find("[display]"), std::string::npos) << err;
+  }
 }
 
 TEST_F(InProcessStartup, SkipLauncherStartsTheLastDump) {
