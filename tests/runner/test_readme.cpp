@@ -72,4 +72,22 @@ TEST(Readme, SaysWhereFilesLiveAndWhatRunsTheCartridge) {
   EXPECT_EQ(text.find("whole cartridge runs on the"), std::string::npos) << "translated routines run where they exist";
 }
 
+// The keys paragraph says how slots 7 and 8 load (F7 and F8 open the
+// screens), debug.ini says which values stop the program, and the exit
+// statuses are listed in one place.
+TEST(Readme, SaysHowEverySlotLoadsAndListsTheExitStatuses) {
+  const std::string text = readme();
+  ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
+  for (const char* fact : {"slots 7 and 8 load with Ctrl+F7 and\nCtrl+F8", "a `target_fps` it refuses stops the program",
+                           "unknown `pacing`", "unknown `interlace_display`",
+                           "only print that the sound trace is not part of this program", "### Exit status\n"})
+    EXPECT_NE(text.find(fact), std::string::npos) << fact;
+  EXPECT_EQ(text.find("F1-F9 load and"), std::string::npos) << "F7 and F8 do not load";
+  const size_t statuses = text.find("### Exit status\n");
+  ASSERT_NE(statuses, std::string::npos);
+  const std::string section = text.substr(statuses, text.find("\n## ", statuses) - statuses);
+  for (const char* status : {"\n- 0: ", "\n- 1: ", "\n- 2: ", "\n- 3: ", "`EXIT N` ends with N"})
+    EXPECT_NE(section.find(status), std::string::npos) << status;
+}
+
 }  // namespace
