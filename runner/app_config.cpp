@@ -533,7 +533,8 @@ int app_config_save(const char* path) {
   std::string old;
   bool exists;
   if (!read_existing(path, &old, &exists, err, sizeof err)) {
-    std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
+    std::fprintf(stderr, "[config] could not write %s: %s%s\n", path, err,
+                 duravur_store_reason_says_kept(err) ? "" : "; previous file retained");
     std::snprintf(s_save_error, sizeof s_save_error, "%s: %s", path, err);
     return 0;
   }
@@ -546,7 +547,8 @@ int app_config_save(const char* path) {
   int ok = runner_replace_file(path, data, len, err, sizeof err);
   std::free(data);
   if (!ok) {
-    std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
+    std::fprintf(stderr, "[config] could not write %s: %s%s\n", path, err,
+                 duravur_store_reason_says_kept(err) ? "" : "; previous file retained");
     std::snprintf(s_save_error, sizeof s_save_error, "%s: %s", path, err);
   }
   return ok;
@@ -623,7 +625,8 @@ int rom_cfg_write(const char* path, const char* rom_path) {
   line += '\n';
   char err[320] = "";
   if (!runner_replace_file(path, line.data(), line.size(), err, sizeof err)) {
-    std::fprintf(stderr, "[config] could not write %s: %s; previous file retained\n", path, err);
+    std::fprintf(stderr, "[config] could not write %s: %s%s\n", path, err,
+                 duravur_store_reason_says_kept(err) ? "" : "; previous file retained");
     std::snprintf(s_rom_cfg_error, sizeof s_rom_cfg_error, "%s", err);
     return 0;
   }

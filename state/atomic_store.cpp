@@ -199,6 +199,16 @@ int duravur_atomic_file_store(const char* path, const void* data, size_t len) {
 
 const char* duravur_atomic_store_reason() { return s_reason; }
 
+int duravur_store_reason_says_kept(const char* why) {
+  if (!why) return 0;
+  const size_t n = std::strlen(why);
+  for (const char* tail : {"; previous file kept", "; left untouched"}) {
+    const size_t t = std::strlen(tail);
+    if (n >= t && std::strcmp(why + n - t, tail) == 0) return 1;
+  }
+  return 0;
+}
+
 void duravur_store_ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
 
 // Removes, from `folder`, the store's temporaries whose process is gone; with

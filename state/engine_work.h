@@ -90,6 +90,10 @@ int duravur_atomic_file_store(const char* path, const void* data, size_t len);
 int duravur_atomic_file_store_why(const char* path, const void* data, size_t len, char* why, size_t why_size);
 // The reason of the calling thread's last failed duravur_atomic_file_store.
 const char* duravur_atomic_store_reason();
+// Whether a store's reason already says that the old file stays ("...; left
+// untouched", "...; previous file kept"), so that a caller's line need not
+// say it again.
+int duravur_store_reason_says_kept(const char* why);
 // The temporary name used for attempt n by the calling thread:
 // "<path>.tmp-<pid>-<thread>-<n>".
 void duravur_atomic_temp_name(char* out, size_t out_size, const char* path, unsigned n);

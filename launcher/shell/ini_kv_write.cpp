@@ -67,24 +67,11 @@ int ieq(const char* text, size_t length, const char* word) {
   return 1;
 }
 
-namespace {
-
-// Whether the store's reason already says that the old file stays.
-bool says_old_file_kept(const char* why) {
-  const auto ends_with = [&](const char* tail) {
-    const size_t n = std::strlen(why), t = std::strlen(tail);
-    return n >= t && std::strcmp(why + n - t, tail) == 0;
-  };
-  return ends_with("previous file kept") || ends_with("left untouched");
-}
-
-}  // namespace
-
 int ini_store_whole(const char* path, const char* data, size_t len, char* why_out, size_t why_size) {
   char why[256] = "";
   if (duravur_atomic_file_store_why(path, data, len, why, sizeof why)) return 1;
   std::fprintf(stderr, "[launcher] could not write %s: %s%s\n", path, why,
-               says_old_file_kept(why) ? "" : "; the old file is kept");
+               duravur_store_reason_says_kept(why) ? "" : "; the old file is kept");
   if (why_out && why_size) std::snprintf(why_out, why_size, "%s", why);
   return 0;
 }

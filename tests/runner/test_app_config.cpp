@@ -469,17 +469,25 @@ TEST_F(AppConfigTest, RunnerSaveThenGameSaveAndNoGameSaveAfterAFailure) {
 }
 
 TEST_F(AppConfigTest, FailedWritesKeepTheOldFile) {
-  // A device as the settings file, a directory in the way, a missing directory.
+  // A device as the settings file, a directory in the way, a missing
+  // directory, a symbolic link into a missing directory.
   struct stat before;
   ASSERT_EQ(stat("/dev/full", &before), 0);
   mkdir(dir.file("blocked.ini").c_str(), 0755);
-  const std::string paths[] = {"/dev/full", dir.file("blocked.ini"), dir.file("missing/settings.ini")};
+  ASSERT_EQ(symlink(dir.file("missing/target.ini").c_str(), dir.file("link.ini").c_str()), 0);
+  const std::string paths[] = {"/dev/full", dir.file("blocked.ini"), dir.file("missing/settings.ini"),
+                               dir.file("link.ini")};
   for (const std::string& p : paths) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(app_config_save(p.c_str()), 0) << p;
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[config] could not write " + p), std::string::npos) << err;
-    EXPECT_NE(err.find("previous file retained"), std::string::npos) << err;
+    // The line says once that the old file stays, in the store's words or
+    // in its own.
+    size_t said = 0;
+    for (const char* words : {"previous file retained", "left untouched", "previous file kept"})
+      for (size_t at = err.find(words); at != std::string::npos; at = err.find(words, at + 1)) ++said;
+    EXPECT_EQ(said, 1u) << err;
   }
   struct stat after;
   ASSERT_EQ(stat("/dev/full", &after), 0);
