@@ -565,9 +565,14 @@ void app_config_reload_preserving_mods(const char* path) {
 }
 
 int runner_save_settings(const char* path) {
-  if (!app_config_save(path)) return 0;
-  if (g_runner_game && g_runner_game->options_save) return g_runner_game->options_save(path) ? 1 : 0;
-  return 1;
+  // Options given for this run are saved with the values the file had,
+  // unless the user has changed those settings since.
+  const AppConfig in_use = g_app_config;
+  app_config_put_stored(&g_app_config);
+  int ok = app_config_save(path);
+  if (ok && g_runner_game && g_runner_game->options_save) ok = g_runner_game->options_save(path) ? 1 : 0;
+  g_app_config = in_use;
+  return ok;
 }
 
 void app_config_apply_video(const RunnerVideoHooks* hooks) {

@@ -122,7 +122,9 @@ const char* app_config_save_error();
 char* app_config_render(const char* old_content, size_t old_len, size_t* out_len);  // malloc'd
 // Re-read the file, keeping the five values the mod pages edit in memory.
 void app_config_reload_preserving_mods(const char* path);
-// app_config_save, then (only on success) the game layer's options save.
+// app_config_save, then (only on success) the game layer's options save;
+// options given for this run are written with the values the file had
+// (app_config_put_stored).
 int runner_save_settings(const char* path);
 // Hand the video settings to the game layer's video hooks.
 void app_config_apply_video(const RunnerVideoHooks* hooks);

@@ -49,6 +49,9 @@ void settings_put(const VantorLauncherHostSettings* in) {
   c.widescreen = in->widescreen;
   c.widescreen_cells = in->widescreen_cells;
   c.frequency = in->frequency;
+  // A volume chosen in the launcher is the user's, to be stored; the one a
+  // --volume of this run set stays out of the file.
+  if (in->volume != c.volume) app_config_store_run_values(kRunOnlyVolume);
   c.volume = in->volume;
   c.skip_launcher = in->skip_launcher;
   c.internal_scale = in->internal_scale;

@@ -558,13 +558,7 @@ int runtime_ui_save_settings() {
   if (!path[0]) {
     std::snprintf(s_save_error, sizeof s_save_error, "settings.ini: the program's folder is not known");
   } else {
-    // Options given for this run are saved with the values the file had,
-    // unless the user has changed those settings since.
-    const AppConfig in_use = g_app_config;
-    app_config_put_stored(&g_app_config);
-    const int saved = runner_save_settings(path);
-    g_app_config = in_use;
-    if (saved) return 1;
+    if (runner_save_settings(path)) return 1;
     if (app_config_save_error()[0])
       std::snprintf(s_save_error, sizeof s_save_error, "%s", app_config_save_error());
     else

@@ -708,8 +708,6 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     // The launcher may have changed the scale and filter settings.
     g_host_video.internal_scale = g_app_config.internal_scale;
     g_host_video.linear_filter = g_app_config.linear_filter;
-    // A volume chosen there is the user's, to be stored.
-    if (opts.volume >= 0 && g_app_config.volume != opts.volume) app_config_store_run_values(kRunOnlyVolume);
   }
 
   // 12. --debug: feedback replay recording and runtime evidence on.
@@ -723,10 +721,7 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // 13. Write-back of a migrated or corrected file.
   if (migrated || corrected) {
     // --volume is for this run: the file keeps its own volume.
-    const AppConfig in_use = g_app_config;
-    app_config_put_stored(&g_app_config);
     const bool saved = runner_save_settings(settings_path);
-    g_app_config = in_use;
     if (migrated && saved)
       std::fprintf(stderr, "[config] settings.ini migrated to version %d (diagnostics opt-in)\n", kSettingsVersion);
     else if (migrated)

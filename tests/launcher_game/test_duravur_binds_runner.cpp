@@ -89,4 +89,39 @@ TEST(RunnerLauncherHost, AFailedWriteGivesItsReason) {
   g_launcher_host = saved;
 }
 
+// The launcher's save keeps the file's volume under a --volume of this run,
+// unless the volume is changed in the launcher.
+TEST(RunnerLauncherHost, ARunsVolumeIsNotStoredUnlessChangedThere) {
+  ScratchDir dir;
+  VantorLauncherHost host;
+  runner_launcher_host(&host);
+  const std::string path = dir.at("settings.ini");
+  const struct {
+    const char* name;
+    int chosen;  // the launcher's volume on Play; -1 leaves it as shown
+    const char* stored;
+  } cases[] = {
+      {"left as shown", -1, "volume = 80\n"},
+      {"changed in the launcher", 55, "volume = 55\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_config_reset_run_only();
+    app_config_set_defaults(&g_app_config, nullptr);
+    input_map_set_defaults(&g_input_map);
+    g_app_config.volume = 80;
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    app_config_use_run_volume(30);  // --volume 30
+    VantorLauncherHostSettings shown;
+    host.settings_get(&shown);
+    EXPECT_EQ(shown.volume, 30);
+    if (c.chosen >= 0) shown.volume = c.chosen;
+    host.settings_put(&shown);
+    ASSERT_EQ(host.save_settings(path.c_str()), 1);
+    EXPECT_NE(dir.get("settings.ini").find(c.stored), std::string::npos) << dir.get("settings.ini");
+    EXPECT_EQ(g_app_config.volume, c.chosen >= 0 ? c.chosen : 30) << "the run plays at the volume in use";
+  }
+  app_config_reset_run_only();
+}
+
 }  // namespace
