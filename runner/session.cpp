@@ -308,7 +308,6 @@ int runner_session_turn() {
     s_turbo_next_present = 0;
   }
 
-
   // 9. Pacing.
   bool paced = !s.turbo && !(o && o->runtime_uncapped);
   uint64_t deadline = 0;
