@@ -12,6 +12,7 @@
 #include "runner/frame_sound.h"
 #include "runner/frame_sound_mix.h"
 #include "runner/present.h"
+#include "rise_game.h"
 #include "runner_test_util.h"
 
 namespace {
@@ -269,26 +270,9 @@ TEST_F(Handoff, DigestDependsOnTheTotalsOnly) {
 
 namespace {
 
-// The game's sound as a slow linear rise: PSG sample k of the stream is
-// kRiseBase + k * kRiseSlope (divisor 1), so a played sample tells which
-// stream position it came from (about 14 frames per unit).
-constexpr double kRiseBase = 9000.0, kRiseSlope = 0.07;
-constexpr size_t kFramePsg = 3733;
+// The rise's slope: about 14 frames per unit.
+constexpr double kRiseSlope = 0.07;
 constexpr uint32_t kPullFrames = 800;  // about one guest frame at 48 kHz
-
-struct RiseGame {
-  uint64_t next = 0;  // stream position of the next frame's first sample
-  uint32_t frame = 0;
-  // One stepped frame: the step's buffers, then the hand-off as the session
-  // loop makes it (under turbo it delivers nothing).
-  void step(int turbo) {
-    runner_frame_sound_begin();
-    std::vector<int16_t> psg(kFramePsg);
-    for (size_t i = 0; i < kFramePsg; ++i) psg[i] = int16_t(std::lround(kRiseBase + double(next + i) * kRiseSlope));
-    frame_sound_deliver(psg.data(), kFramePsg, nullptr, 0, turbo, frame++);
-    next += kFramePsg;
-  }
-};
 
 std::vector<int16_t> device_pull(uint32_t frames) {
   std::vector<int16_t> out(2 * frames);
@@ -296,7 +280,7 @@ std::vector<int16_t> device_pull(uint32_t frames) {
   return out;
 }
 
-double stream_position(int16_t sample) { return (double(sample) - kRiseBase) / kRiseSlope; }
+double stream_position(int16_t sample) { return rise_position(sample, kRiseSlope); }
 
 }  // namespace
 
@@ -323,7 +307,7 @@ TEST_F(Handoff, PlaybackResumesWhereItStoppedOrAtTheGamesFrame) {
     ASSERT_EQ(audio_init_headless(48000), 0);
     frame_sound_reset();
     frame_sound_set_psg_divisor(1);
-    RiseGame game;
+    RiseGame game{kRiseSlope};
     std::vector<int16_t> out;
     for (int f = 0; f < 40; ++f) {
       game.step(0);

@@ -106,8 +106,7 @@ class HdGl : public ::testing::Test {
  protected:
   static inline pid_t s_xvfb = -1;
   static inline std::string s_missing;  // what the machine lacks: the tests fail naming it
-  static inline std::string s_old_driver;
-  static inline bool s_had_driver = false;
+  static inline SavedVideoDriver s_driver;
   static inline SDL_Window* s_window = nullptr;
   static inline SDL_Renderer* s_renderer = nullptr;
   static inline SDL_Texture* s_picture = nullptr;
@@ -120,13 +119,8 @@ class HdGl : public ::testing::Test {
       s_missing = "Xvfb did not start";
       return;
     }
-    if (const char* d = std::getenv("SDL_VIDEODRIVER")) {
-      s_had_driver = true;
-      s_old_driver = d;
-    }
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    s_driver.use_display(display);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       s_missing = std::string("SDL video under Xvfb: ") + SDL_GetError();
       return;
@@ -153,15 +147,8 @@ class HdGl : public ::testing::Test {
     s_window = nullptr;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
-    if (s_had_driver)
-      setenv("SDL_VIDEODRIVER", s_old_driver.c_str(), 1);
-    else
-      unsetenv("SDL_VIDEODRIVER");
-    if (s_xvfb > 0) {
-      kill(s_xvfb, SIGTERM);
-      waitpid(s_xvfb, nullptr, 0);
-      s_xvfb = -1;
-    }
+    s_driver.restore();
+    stop_xvfb(&s_xvfb);
   }
 
   void SetUp() override {

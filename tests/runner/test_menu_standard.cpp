@@ -860,8 +860,7 @@ class MenuOnXvfb : public MenuStandard {
   static inline pid_t s_xvfb = -1;
   static inline std::string s_display;
   static inline std::string s_missing;  // what the machine lacks: the tests fail naming it
-  static inline std::string s_old_driver;
-  static inline bool s_had_driver = false;
+  static inline SavedVideoDriver s_driver;
   static inline SDL_Window* s_window = nullptr;
 
   static void SetUpTestSuite() {
@@ -872,26 +871,14 @@ class MenuOnXvfb : public MenuStandard {
       s_missing = "Xvfb did not start";
       return;
     }
-    if (const char* d = std::getenv("SDL_VIDEODRIVER")) {
-      s_had_driver = true;
-      s_old_driver = d;
-    }
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    setenv("DISPLAY", s_display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    s_driver.use_display(s_display);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) s_missing = std::string("SDL video under Xvfb: ") + SDL_GetError();
   }
   static void TearDownTestSuite() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (s_had_driver)
-      setenv("SDL_VIDEODRIVER", s_old_driver.c_str(), 1);
-    else
-      unsetenv("SDL_VIDEODRIVER");
-    if (s_xvfb > 0) {
-      kill(s_xvfb, SIGTERM);
-      waitpid(s_xvfb, nullptr, 0);
-      s_xvfb = -1;
-    }
+    s_driver.restore();
+    stop_xvfb(&s_xvfb);
   }
 
   void SetUp() override {
@@ -924,13 +911,7 @@ class MenuOnXvfb : public MenuStandard {
   }
   // The window's size on the X server (xwininfo), not SDL's idea of it.
   static bool server_size(int* w, int* h) {
-    const std::string cmd = "DISPLAY=" + s_display + " /usr/bin/xwininfo -root -tree 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string text;
-    char buf[4096];
-    size_t got;
-    while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
-    if (p) pclose(p);
+    const std::string text = xwininfo_tree(s_display);
     std::smatch m;
     const std::regex line("\"Menu window test\"[^\n]*?  ([0-9]+)x([0-9]+)\\+");
     if (!std::regex_search(text, m, line)) return false;

@@ -23,6 +23,7 @@
 #include "test_menu_png.h"
 #include "support/child_process.h"
 #include "support/tools.h"
+#include "support/xtest_keys.h"
 #include "support/xvfb.h"
 
 #ifndef QD2_TEST_EXE
@@ -30,37 +31,6 @@
 #endif
 
 namespace {
-
-// The few X calls the test needs, loaded at run time (no development headers).
-struct XLib {
-  void* x11 = nullptr;
-  void* xtst = nullptr;
-  void* (*open_display)(const char*) = nullptr;
-  int (*close_display)(void*) = nullptr;
-  unsigned char (*keysym_to_keycode)(void*, unsigned long) = nullptr;
-  int (*flush)(void*) = nullptr;
-  int (*fake_key)(void*, unsigned int, int, unsigned long) = nullptr;
-  void* (*get_image)(void*, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
-
-  // "" when both libraries and every call were found; otherwise what is missing.
-  std::string load() {
-    std::string missing = missing_library("libX11.so.6", "libx11-6", &x11);
-    if (missing.empty()) missing = missing_library("libXtst.so.6", "libxtst6", &xtst);
-    if (!missing.empty()) return missing;
-    open_display = reinterpret_cast<decltype(open_display)>(dlsym(x11, "XOpenDisplay"));
-    close_display = reinterpret_cast<decltype(close_display)>(dlsym(x11, "XCloseDisplay"));
-    keysym_to_keycode = reinterpret_cast<decltype(keysym_to_keycode)>(dlsym(x11, "XKeysymToKeycode"));
-    flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
-    fake_key = reinterpret_cast<decltype(fake_key)>(dlsym(xtst, "XTestFakeKeyEvent"));
-    get_image = reinterpret_cast<decltype(get_image)>(dlsym(x11, "XGetImage"));
-    if (open_display && close_display && keysym_to_keycode && flush && fake_key && get_image) return "";
-    return "libX11.so.6 or libXtst.so.6 lacks a call the test needs";
-  }
-  ~XLib() {
-    if (xtst) dlclose(xtst);
-    if (x11) dlclose(x11);
-  }
-};
 
 // The leading members of Xlib's XImage, as far as the test reads them.
 struct XImageHead {
@@ -73,9 +43,6 @@ struct XImageHead {
   int (*destroy_image)(XImageHead*);
 };
 
-constexpr unsigned long kXkEscape = 0xFF1B;
-constexpr unsigned long kXkReturn = 0xFF0D;
-constexpr unsigned long kXkF8 = 0xFFC5;
 constexpr uint32_t kPanelHighlightRgb = 0xF6C66B;  // the rewind strip's rule
 constexpr uint32_t kAccent = 0xFF16A1E6;
 
@@ -86,11 +53,31 @@ class MenuRealWindow : public ::testing::Test {
     if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
     ASSERT_TRUE(start_xvfb(&xvfb_, &display_)) << "Xvfb did not start";
   }
-  void TearDown() override {
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
+  void TearDown() override { stop_xvfb(&xvfb_); }
+
+  std::string err_path() const { return dir.file("stderr.txt"); }
+  // Starts qd2-test on the basic cartridge with these options in a window on
+  // the private server, the runner capturing its window at `frames` under
+  // `prefix`; standard error goes to err_path().
+  pid_t start(std::vector<std::string> options, const std::string& frames, const std::string& prefix) {
+    std::map<std::string, std::string> env = headless_child_env(dir.path());
+    env["DISPLAY"] = display_;
+    env["SDL_VIDEODRIVER"] = "x11";
+    env["DURAVUR_WINDOW_CAPTURE_FRAMES"] = frames;
+    env["DURAVUR_WINDOW_CAPTURE_PREFIX"] = prefix;
+    options.insert(options.begin(), {QD2_TEST_EXE, kCart_basic_path});
+    return start_child(options, env, dir.path(), err_path());
+  }
+  // Waits until the capture `png` exists (or the deadline passes), looking
+  // every `poll_ms` milliseconds; true when the program ended first (its
+  // wait status then in *status).
+  static bool ended_before(pid_t pid, const std::string& png, std::chrono::steady_clock::time_point deadline,
+                           int* status, int poll_ms) {
+    while (access(png.c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid, status, WNOHANG) == pid) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
     }
+    return false;
   }
 
   // Accent-coloured pixels of a capture, and the capture's size.
@@ -109,58 +96,20 @@ class MenuRealWindow : public ::testing::Test {
 
 TEST_F(MenuRealWindow, EscapeOpensThePanelInTheWindow) {
   const std::string prefix = dir.file("cap");
-  std::map<std::string, std::string> env = {
-      {"PATH", "/usr/bin:/bin"},
-      {"HOME", dir.path()},
-      {"DISPLAY", display_},
-      {"SDL_VIDEODRIVER", "x11"},
-      {"SDL_AUDIODRIVER", "dummy"},
-      {"DURAVUR_USER_DIR", dir.path()},
-      {"DURAVUR_FORCE_INTERP", "1"},
-      {"DURAVUR_WINDOW_CAPTURE_FRAMES", "5,80"},
-      {"DURAVUR_WINDOW_CAPTURE_PREFIX", prefix},
-  };
-  std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", "90"};
-  ChildExec exec(args, env);
-  std::vector<char*>& argv = exec.argv;
-  std::vector<char*>& envp = exec.envp;
-  const std::string err_path = dir.file("stderr.txt");
-  pid_t pid = fork();
-  if (pid == 0) {
-    int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(err_fd, 2);
-    if (chdir(dir.path().c_str()) != 0) _exit(99);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(98);
-  }
+  const pid_t pid = start({"--max-frames", "90"}, "5,80", prefix);
   ASSERT_GT(pid, 0);
 
   // Once the first capture exists the window is up and the loop runs: press
   // and release Escape on the X server.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int status = 0;
-  bool exited = false;
-  while (access((prefix + "-5.png").c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      exited = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const bool exited = ended_before(pid, prefix + "-5.png", deadline, &status, 10);
   void* display = x.open_display(display_.c_str());
   ASSERT_NE(display, nullptr);
-  const unsigned int keycode = x.keysym_to_keycode(display, kXkEscape);
-  x.fake_key(display, keycode, 1, 0);
-  x.flush(display);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  x.fake_key(display, keycode, 0, 0);
-  x.flush(display);
+  x.tap(display, kXkEscape, 30);
   if (!exited) waitpid(pid, &status, 0);
   x.close_display(display);
-  const std::string err = read_file(err_path);
+  const std::string err = read_file(err_path());
   ASSERT_TRUE(WIFEXITED(status)) << err;
   ASSERT_EQ(WEXITSTATUS(status), 0) << err;
   ASSERT_FALSE(exited) << "the program ended before its first capture\n" << err;
@@ -202,13 +151,7 @@ std::vector<uint32_t> window_pixels(XLib& x, void* display, unsigned long window
 
 // The game window's id, from the server's window tree.
 unsigned long game_window_id(const std::string& display) {
-  const std::string cmd = "DISPLAY=" + display + " /usr/bin/xwininfo -root -tree 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string text;
-  char buf[4096];
-  size_t got;
-  while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
-  if (p) pclose(p);
+  const std::string text = xwininfo_tree(display);
   const size_t at = text.find("\"Basic Test Cartridge\"");
   if (at == std::string::npos) return 0;
   const size_t start = text.rfind('\n', at);
@@ -228,52 +171,14 @@ TEST_F(MenuRealWindow, RewindScreenShowsThePictureLastShownInBothFilterModes) {
     write_file(dir.file("settings.ini"),
                "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 2\nlinear_filter = " + std::to_string(linear) +
                    "\n");
-    std::map<std::string, std::string> env = {
-        {"PATH", "/usr/bin:/bin"},
-        {"HOME", dir.path()},
-        {"DISPLAY", display_},
-        {"SDL_VIDEODRIVER", "x11"},
-        {"SDL_AUDIODRIVER", "dummy"},
-        {"DURAVUR_USER_DIR", dir.path()},
-        {"DURAVUR_FORCE_INTERP", "1"},
-        {"DURAVUR_WINDOW_CAPTURE_FRAMES", "40"},
-        {"DURAVUR_WINDOW_CAPTURE_PREFIX", prefix},
-    };
-    std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", "100"};
-    ChildExec exec(args, env);
-    const std::string err_path = dir.file("stderr.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-      int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int null_fd = open("/dev/null", O_RDWR);
-      dup2(null_fd, 0);
-      dup2(null_fd, 1);
-      dup2(err_fd, 2);
-      if (chdir(dir.path().c_str()) != 0) _exit(99);
-      execve(exec.argv[0], exec.argv.data(), exec.envp.data());
-      _exit(98);
-    }
+    const pid_t pid = start({"--max-frames", "100"}, "40", prefix);
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
-    bool exited = false;
-    while (access((prefix + "-40.png").c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        exited = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool exited = ended_before(pid, prefix + "-40.png", deadline, &status, 5);
     void* display = x.open_display(display_.c_str());
     ASSERT_NE(display, nullptr);
-    auto tap = [&](unsigned long keysym) {
-      const unsigned int keycode = x.keysym_to_keycode(display, keysym);
-      x.fake_key(display, keycode, 1, 0);
-      x.flush(display);
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      x.fake_key(display, keycode, 0, 0);
-      x.flush(display);
-    };
+    auto tap = [&](unsigned long keysym) { x.tap(display, keysym, 30); };
     tap(kXkF8);
     // Wait for the strip's highlight rule (panel rows 276-278).
     const unsigned long window = exited ? 0 : game_window_id(display_);
@@ -288,7 +193,7 @@ TEST_F(MenuRealWindow, RewindScreenShowsThePictureLastShownInBothFilterModes) {
     tap(kXkEscape);
     if (!exited) waitpid(pid, &status, 0);
     x.close_display(display);
-    const std::string err = read_file(err_path);
+    const std::string err = read_file(err_path());
     ASSERT_FALSE(exited) << "the program ended before its first capture\n" << err;
     ASSERT_TRUE(WIFEXITED(status)) << err;
     ASSERT_EQ(WEXITSTATUS(status), 0) << err;
@@ -315,54 +220,18 @@ TEST_F(MenuRealWindow, MenuChangeKeepsTheFilesVolumeUnderVolumeOption) {
   const std::string settings = dir.file("settings.ini");
   write_file(settings, "[meta]\nsettings_version = 2\n\n[audio]\nvolume = 80\n");
   const std::string prefix = dir.file("cap");
-  std::map<std::string, std::string> env = {
-      {"PATH", "/usr/bin:/bin"},
-      {"HOME", dir.path()},
-      {"DISPLAY", display_},
-      {"SDL_VIDEODRIVER", "x11"},
-      {"SDL_AUDIODRIVER", "dummy"},
-      {"DURAVUR_USER_DIR", dir.path()},
-      {"DURAVUR_FORCE_INTERP", "1"},
-      {"DURAVUR_WINDOW_CAPTURE_FRAMES", "5"},
-      {"DURAVUR_WINDOW_CAPTURE_PREFIX", prefix},
-  };
-  std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", "3600", "--volume", "30"};
-  ChildExec exec(args, env);
-  const std::string err_path = dir.file("stderr.txt");
-  pid_t pid = fork();
-  if (pid == 0) {
-    int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(err_fd, 2);
-    if (chdir(dir.path().c_str()) != 0) _exit(99);
-    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
-    _exit(98);
-  }
+  const pid_t pid = start({"--max-frames", "3600", "--volume", "30"}, "5", prefix);
   ASSERT_GT(pid, 0);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool exited = false;
   int status = 0;
-  while (access((prefix + "-5.png").c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      exited = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_FALSE(exited) << "the program ended before its window was up\n" << read_file(err_path);
+  const bool exited = ended_before(pid, prefix + "-5.png", deadline, &status, 10);
+  ASSERT_FALSE(exited) << "the program ended before its window was up\n" << read_file(err_path());
   void* display = x.open_display(display_.c_str());
   ASSERT_NE(display, nullptr);
   // Escape opens the page list (VIDEO first), Return enters VIDEO, Return on
   // its first row steps Fullscreen from Windowed to Borderless.
   for (unsigned long sym : {kXkEscape, kXkReturn, kXkReturn}) {
-    const unsigned int keycode = x.keysym_to_keycode(display, sym);
-    x.fake_key(display, keycode, 1, 0);
-    x.flush(display);
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    x.fake_key(display, keycode, 0, 0);
-    x.flush(display);
+    x.tap(display, sym, 40);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
   }
   x.close_display(display);
@@ -375,7 +244,7 @@ TEST_F(MenuRealWindow, MenuChangeKeepsTheFilesVolumeUnderVolumeOption) {
   }
   kill(pid, SIGTERM);
   waitpid(pid, &status, 0);
-  const std::string err = read_file(err_path);
+  const std::string err = read_file(err_path());
   ASSERT_NE(text.find("\nfullscreen = 1\n"), std::string::npos) << "the menu change was not written\n" << text << err;
   EXPECT_NE(text.find("[audio]\nvolume = 80\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("volume = 30"), std::string::npos) << text;

@@ -25,6 +25,7 @@
 #include "runner/runner_test_util.h"
 #include "support/child_process.h"
 #include "support/tools.h"
+#include "support/xtest_keys.h"
 #include "support/xvfb.h"
 
 #ifndef QD2_TEST_SRAM_EXE
@@ -40,11 +41,6 @@ constexpr const char* kWriteSram = "WAIT 10\nWRITE_RAM8 A130F1 01\nWRITE_RAM8 20
 // A file of the run may not grow past 8 KiB: the 16 KiB store fails.
 constexpr rlim_t kSmallFiles = 8192;
 
-struct ChildEnd {
-  int status = -1;
-  std::string err;
-};
-
 class SavesProcess : public ::testing::Test {
  protected:
   void SetUp() override { env = headless_child_env(dir.path()); }
@@ -52,19 +48,10 @@ class SavesProcess : public ::testing::Test {
   // Starts the program on its cartridge; standard error goes to a file.
   pid_t start(std::vector<std::string> args) {
     args.insert(args.begin(), {QD2_TEST_SRAM_EXE, kCart_basic_sram_path});
-    ChildExec exec(args, env);
-    const std::string err_path = dir.file("stderr.txt");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int n = open("/dev/null", O_RDWR);
-      dup2(n, 0), dup2(n, 1), dup2(e, 2);
-      exec.exec_in(dir.path(), fsize_limit);
-    }
-    return pid;
+    return start_child(args, env, dir.path(), dir.file("stderr.txt"), fsize_limit);
   }
-  ChildEnd finish(pid_t pid) {
-    ChildEnd r;
+  ChildResult finish(pid_t pid) {
+    ChildResult r{};
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -125,7 +112,7 @@ TEST_F(SavesProcess, CartridgeRamThatCannotBeStoredFailsTheRun) {
             << err_so_far();
         kill(pid, SIGTERM);
       }
-      const ChildEnd r = finish(pid);
+      const ChildResult r = finish(pid);
       if (limit) {
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_TRUE(has(r.err, "[SRAM] atomic flush failed")) << r.err;
@@ -142,74 +129,21 @@ TEST_F(SavesProcess, CartridgeRamThatCannotBeStoredFailsTheRun) {
   }
 }
 
-// The few X calls the test needs, loaded at run time (no development headers).
-struct XLib {
-  void* x11 = nullptr;
-  void* xtst = nullptr;
-  void* (*open_display)(const char*) = nullptr;
-  int (*close_display)(void*) = nullptr;
-  unsigned char (*keysym_to_keycode)(void*, unsigned long) = nullptr;
-  int (*flush)(void*) = nullptr;
-  int (*fake_key)(void*, unsigned int, int, unsigned long) = nullptr;
-
-  // "" when both libraries and every call were found; otherwise what is missing.
-  std::string load() {
-    std::string missing = missing_library("libX11.so.6", "libx11-6", &x11);
-    if (missing.empty()) missing = missing_library("libXtst.so.6", "libxtst6", &xtst);
-    if (!missing.empty()) return missing;
-    open_display = reinterpret_cast<decltype(open_display)>(dlsym(x11, "XOpenDisplay"));
-    close_display = reinterpret_cast<decltype(close_display)>(dlsym(x11, "XCloseDisplay"));
-    keysym_to_keycode = reinterpret_cast<decltype(keysym_to_keycode)>(dlsym(x11, "XKeysymToKeycode"));
-    flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
-    fake_key = reinterpret_cast<decltype(fake_key)>(dlsym(xtst, "XTestFakeKeyEvent"));
-    if (open_display && close_display && keysym_to_keycode && flush && fake_key) return "";
-    return "libX11.so.6 or libXtst.so.6 lacks a call the test needs";
-  }
-  ~XLib() {
-    if (xtst) dlclose(xtst);
-    if (x11) dlclose(x11);
-  }
-};
-
-constexpr unsigned long kXkShift = 0xFFE1, kXkF1 = 0xFFBE, kXkF2 = 0xFFBF, kXkF3 = 0xFFC0, kXkF5 = 0xFFC2,
-                        kXkF7 = 0xFFC4, kXkF8 = 0xFFC5, kXkReturn = 0xFF0D, kXkEscape = 0xFF1B;
-
 class SavesWindow : public SavesProcess {
  protected:
   void SetUp() override {
     SavesProcess::SetUp();
-    if (const std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) GTEST_FAIL() << m;
-    if (const std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) GTEST_FAIL() << m;
     if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
-    ASSERT_TRUE(start_xvfb(&xvfb_, &display_)) << "Xvfb did not start";
-    env["DISPLAY"] = display_;
-    env["SDL_VIDEODRIVER"] = "x11";
-    // Start the program only once the server serves a client.
-    const std::string probe = "DISPLAY=" + display_ + " /usr/bin/xwininfo -root >/dev/null 2>&1";
-    bool served = false;
-    for (int i = 0; i < 200 && !served; ++i) {
-      served = std::system(probe.c_str()) == 0;
-      if (!served) usleep(25000);
-    }
-    ASSERT_TRUE(served) << "Xvfb on " << display_ << " serves no client";
+    if (const std::string m = start_xvfb_for_children(&xvfb_, &display_, &env); !m.empty()) GTEST_FAIL() << m;
   }
   void TearDown() override {
     if (display) x.close_display(display);
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
+    stop_xvfb(&xvfb_);
   }
 
   // The game window's title as the X server has it ("" while there is none).
   std::string title() {
-    const std::string cmd = "DISPLAY=" + display_ + " /usr/bin/xwininfo -root -tree 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string text;
-    char buf[4096];
-    size_t got;
-    while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
-    if (p) pclose(p);
+    const std::string text = xwininfo_tree(display_);
     const size_t at = text.find("\"Basic Test Cartridge");
     if (at == std::string::npos) return "";
     const size_t end = text.find('"', at + 1);
@@ -230,15 +164,7 @@ class SavesWindow : public SavesProcess {
   void press(unsigned long keysym, bool shift = false) {
     if (!display) display = x.open_display(display_.c_str());
     ASSERT_NE(display, nullptr);
-    const unsigned int shift_code = x.keysym_to_keycode(display, kXkShift);
-    const unsigned int code = x.keysym_to_keycode(display, keysym);
-    if (shift) x.fake_key(display, shift_code, 1, 0);
-    x.fake_key(display, code, 1, 0);
-    x.flush(display);
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    x.fake_key(display, code, 0, 0);
-    if (shift) x.fake_key(display, shift_code, 0, 0);
-    x.flush(display);
+    x.tap(display, keysym, 40, shift);
   }
 
   XLib x;
@@ -284,7 +210,7 @@ TEST_F(SavesWindow, FailuresAndRefusalsShowInTheWindow) {
   press(kXkEscape);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(pid, SIGTERM);
-  const ChildEnd r = finish(pid);
+  const ChildResult r = finish(pid);
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(has(r.err, "[SAVE] cancelled before a resumable boundary: " + slot + "1.bin (replaced by a save to " +
                              slot + "2.bin); not written\n"))

@@ -395,38 +395,15 @@ class XvfbSession : public SessionProcess {
  protected:
   void SetUp() override {
     SessionProcess::SetUp();
-    if (const std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) GTEST_FAIL() << m;
-    if (const std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) GTEST_FAIL() << m;
-    ASSERT_TRUE(start_xvfb(&xvfb_, &display_)) << "Xvfb did not start";
-    env["DISPLAY"] = display_;
-    env["SDL_VIDEODRIVER"] = "x11";
-    // Start the program only once the server serves a client.
-    const std::string probe = "DISPLAY=" + display_ + " /usr/bin/xwininfo -root >/dev/null 2>&1";
-    bool served = false;
-    for (int i = 0; i < 200 && !served; ++i) {
-      served = std::system(probe.c_str()) == 0;
-      if (!served) usleep(25000);
-    }
-    ASSERT_TRUE(served) << "Xvfb on " << display_ << " serves no client";
+    if (const std::string m = start_xvfb_for_children(&xvfb_, &display_, &env); !m.empty()) GTEST_FAIL() << m;
   }
-  void TearDown() override {
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
-  }
+  void TearDown() override { stop_xvfb(&xvfb_); }
 
   // The tree line of the game window, polled while the program runs.
   std::string find_window(pid_t pid) {
-    std::string cmd = "DISPLAY=" + display_ + " /usr/bin/xwininfo -root -tree 2>/dev/null";
     for (int i = 0; i < 400; ++i) {
       if (waitpid(pid, nullptr, WNOHANG) != 0) break;
-      FILE* p = popen(cmd.c_str(), "r");
-      std::string text;
-      char buf[4096];
-      size_t got;
-      while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
-      if (p) pclose(p);
+      const std::string text = xwininfo_tree(display_);
       for (const std::string& line : lines_with(text, "     0x"))
         if (has(line, "\"Basic Test Cartridge\"")) return line;
       usleep(20000);

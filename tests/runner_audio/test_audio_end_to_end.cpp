@@ -18,6 +18,7 @@
 #include "runner/audio_bridge.h"
 #include "runner/audio_capture.h"
 #include "runner/frame_sound.h"
+#include "runner/rise_game.h"
 #include "runtime/boot.h"
 #include "runtime/frame.h"
 #include "tools/homebrew_game.h"
@@ -212,26 +213,8 @@ TEST_F(BasicCartSound, ToneReachesTheDiskDeviceAtThePitch) {
 }
 
 
-// The game's sound as a slow linear rise (PSG divisor 1, no FM): sample k of
-// the stream is kRiseBase + k * kRiseSlope, so a sample the device played
-// tells which stream position it came from (about 33 frames per unit).
-constexpr double kRiseBase = 9000.0, kRiseSlope = 0.03;
-constexpr size_t kRisePsg = 3733;
-
-struct RiseGame {
-  uint64_t next = 0;  // stream position of the next frame's first sample
-  uint32_t frame = 0;
-  // One stepped frame and its hand-off, as the session loop makes them.
-  void step(int turbo) {
-    runner_frame_sound_begin();
-    std::vector<int16_t> psg(kRisePsg);
-    for (size_t i = 0; i < kRisePsg; ++i) psg[i] = int16_t(std::lround(kRiseBase + double(next + i) * kRiseSlope));
-    frame_sound_deliver(psg.data(), kRisePsg, nullptr, 0, turbo, frame++);
-    next += kRisePsg;
-  }
-};
-
-double rise_position(int16_t sample) { return (double(sample) - kRiseBase) / kRiseSlope; }
+// The rise's slope (see RiseGame): about 33 frames per unit.
+constexpr double kRiseSlope = 0.03;
 
 // A run with a freeze, a fast-forward, a discard and a closing pause.
 struct PauseRun {
@@ -254,7 +237,7 @@ PauseRun run_with_pauses(const std::string& raw) {
   r.rate = s_bridge.out_rate;
   frame_sound_reset();
   frame_sound_set_psg_divisor(1);
-  RiseGame game;
+  RiseGame game{kRiseSlope};
   // The bridge's starvation and trim counts (a discard zeroes them).
   auto count = [&r] {
     audio_lock();
@@ -360,8 +343,8 @@ TEST(DiskDevicePauses, StopsFadeAndResumesWithoutSkippingSound) {
   ASSERT_EQ(gaps.size(), 4u) << run;
   const double step = 223721.0 / rate;
   const size_t lead = size_t(rate * 0.003) + 8;  // past the fades, at full level
-  auto before = [&](const Gap& g) { return rise_position(out[2 * (g.begin - lead)]); };
-  auto after = [&](const Gap& g) { return rise_position(out[2 * (g.end + lead)]); };
+  auto before = [&](const Gap& g) { return rise_position(out[2 * (g.begin - lead)], kRiseSlope); };
+  auto after = [&](const Gap& g) { return rise_position(out[2 * (g.end + lead)], kRiseSlope); };
 
   // Freeze: back within 100 ms of the key (the device's own buffer aside),
   // and the stream goes on where it stopped: only the two fades lie between.

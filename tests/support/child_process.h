@@ -60,6 +60,24 @@ class ChildExec {
   std::vector<std::string> args_, env_text_;
 };
 
+// Starts args[0] as a child in `dir` (see ChildExec::exec_in for the
+// file-size limit) with standard input and output on /dev/null and standard
+// error into the file `err_path`; returns its pid (-1 when fork failed).
+inline pid_t start_child(std::vector<std::string> args, const std::map<std::string, std::string>& env,
+                         const std::string& dir, const std::string& err_path, rlim_t fsize_limit = 0) {
+  ChildExec exec(std::move(args), env);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(err_fd, 2);
+    exec.exec_in(dir, fsize_limit);
+  }
+  return pid;
+}
+
 struct ChildResult {
   int status;       // exit status, -1 when the child did not exit normally
   std::string err;  // everything it wrote to standard error

@@ -2,10 +2,17 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+
+#include "support/tools.h"
 
 // Starts a private Xvfb (it picks a free display) with one screen of the
 // given size (WxHxDEPTH) and returns its pid and display name; false when
@@ -45,3 +52,68 @@ inline bool start_xvfb(pid_t* pid_out, std::string* display, const char* screen 
   *display = ":" + std::string(buf, std::strcspn(buf, "\n"));
   return true;
 }
+
+// Stops a server start_xvfb started (nothing when *pid is none) and waits
+// for it to end.
+inline void stop_xvfb(pid_t* pid) {
+  if (*pid <= 0) return;
+  kill(*pid, SIGTERM);
+  waitpid(*pid, nullptr, 0);
+  *pid = -1;
+}
+
+// xwininfo's window tree of the display ("" when it cannot be read).
+inline std::string xwininfo_tree(const std::string& display) {
+  const std::string cmd = "DISPLAY=" + display + " /usr/bin/xwininfo -root -tree 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string text;
+  char buf[4096];
+  size_t got;
+  while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
+  if (p) pclose(p);
+  return text;
+}
+
+// For tests whose child programs open windows: starts a private Xvfb, waits
+// (at most about 5 seconds) until it serves a client, so that a program
+// started next finds it ready, and points the children's environment at it
+// (DISPLAY, SDL's x11 driver). "" when it did; otherwise what is missing or
+// went wrong.
+inline std::string start_xvfb_for_children(pid_t* pid, std::string* display,
+                                           std::map<std::string, std::string>* env) {
+  if (std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) return m;
+  if (std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) return m;
+  if (!start_xvfb(pid, display)) return "Xvfb did not start";
+  (*env)["DISPLAY"] = *display;
+  (*env)["SDL_VIDEODRIVER"] = "x11";
+  const std::string probe = "DISPLAY=" + *display + " /usr/bin/xwininfo -root >/dev/null 2>&1";
+  bool served = false;
+  for (int i = 0; i < 200 && !served; ++i) {
+    served = std::system(probe.c_str()) == 0;
+    if (!served) usleep(25000);
+  }
+  return served ? "" : "Xvfb on " + *display + " serves no client";
+}
+
+// SDL_VIDEODRIVER as it was before a suite pointed this process's SDL at its
+// private server (use_display); restore puts it back, or unsets it again.
+class SavedVideoDriver {
+ public:
+  void use_display(const std::string& display) {
+    const char* d = std::getenv("SDL_VIDEODRIVER");
+    had_ = d != nullptr;
+    if (d) old_ = d;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+  }
+  void restore() const {
+    if (had_)
+      setenv("SDL_VIDEODRIVER", old_.c_str(), 1);
+    else
+      unsetenv("SDL_VIDEODRIVER");
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};

@@ -1,0 +1,58 @@
+// Real key presses and window pixels on an X server for window tests: the few
+// Xlib and XTest calls they need, loaded at run time (no development headers).
+#pragma once
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/tools.h"
+
+constexpr unsigned long kXkShift = 0xFFE1, kXkF1 = 0xFFBE, kXkF2 = 0xFFBF, kXkF3 = 0xFFC0, kXkF5 = 0xFFC2,
+                        kXkF7 = 0xFFC4, kXkF8 = 0xFFC5, kXkReturn = 0xFF0D, kXkEscape = 0xFF1B;
+
+struct XLib {
+  void* x11 = nullptr;
+  void* xtst = nullptr;
+  void* (*open_display)(const char*) = nullptr;
+  int (*close_display)(void*) = nullptr;
+  unsigned char (*keysym_to_keycode)(void*, unsigned long) = nullptr;
+  int (*flush)(void*) = nullptr;
+  int (*fake_key)(void*, unsigned int, int, unsigned long) = nullptr;
+  void* (*get_image)(void*, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
+
+  // "" when both libraries and every call were found; otherwise what is missing.
+  std::string load() {
+    std::string missing = missing_library("libX11.so.6", "libx11-6", &x11);
+    if (missing.empty()) missing = missing_library("libXtst.so.6", "libxtst6", &xtst);
+    if (!missing.empty()) return missing;
+    open_display = reinterpret_cast<decltype(open_display)>(dlsym(x11, "XOpenDisplay"));
+    close_display = reinterpret_cast<decltype(close_display)>(dlsym(x11, "XCloseDisplay"));
+    keysym_to_keycode = reinterpret_cast<decltype(keysym_to_keycode)>(dlsym(x11, "XKeysymToKeycode"));
+    flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
+    fake_key = reinterpret_cast<decltype(fake_key)>(dlsym(xtst, "XTestFakeKeyEvent"));
+    get_image = reinterpret_cast<decltype(get_image)>(dlsym(x11, "XGetImage"));
+    if (open_display && close_display && keysym_to_keycode && flush && fake_key && get_image) return "";
+    return "libX11.so.6 or libXtst.so.6 lacks a call the test needs";
+  }
+  ~XLib() {
+    if (xtst) dlclose(xtst);
+    if (x11) dlclose(x11);
+  }
+
+  // Presses a key, holds it `hold_ms` milliseconds and releases it, with
+  // Shift held around it when asked.
+  void tap(void* display, unsigned long keysym, int hold_ms, bool shift = false) {
+    const unsigned int shift_code = keysym_to_keycode(display, kXkShift);
+    const unsigned int code = keysym_to_keycode(display, keysym);
+    if (shift) fake_key(display, shift_code, 1, 0);
+    fake_key(display, code, 1, 0);
+    flush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+    fake_key(display, code, 0, 0);
+    if (shift) fake_key(display, shift_code, 0, 0);
+    flush(display);
+  }
+};
