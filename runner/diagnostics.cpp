@@ -1,6 +1,8 @@
 // Session diagnostics and end-of-run lines.
 #include "runner/diagnostics.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
@@ -14,6 +16,7 @@
 #include "runner/present.h"
 #include "runner/screenshot.h"
 #include "runner/session.h"
+#include "runner/signals.h"
 #include "runner/startup.h"
 #include "runner/video.h"
 #include "runtime/cpu.h"
@@ -434,13 +437,17 @@ void runner_diag_end_of_run(const RunnerOptions* o, uint32_t frames, int running
     benchmark_line_format(&f, line, sizeof line);
     // The line is the run's result: one that does not reach standard output
     // (closed, a reader gone, a full disk) fails the run.
+    // A standard output that was closed at start holds /dev/null, which
+    // takes the line and shows it to no one.
+    const bool closed = runner_standard_stream_was_closed(STDOUT_FILENO) != 0;
     std::clearerr(stdout);
     errno = 0;
-    const bool written = std::fputs(line, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const bool written =
+        !closed && std::fputs(line, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
     if (!written) {
       const int err = errno;
       std::fprintf(stderr, "[benchmark] the result line could not be written to standard output: %s\n",
-                   err ? std::strerror(err) : "write failed");
+                   closed ? "it was closed when the program started" : err ? std::strerror(err) : "write failed");
       runner_output_failed("benchmark result line on standard output", "");
     }
   }

@@ -1,9 +1,30 @@
-// Hang-up and broken-pipe handling of the runner.
+// Hang-up and broken-pipe handling of the runner, and its standard streams.
 #include "runner/signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
+
+static bool s_closed_at_start[3];
+
+void runner_reserve_standard_streams() {
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is taken, which is fd itself while the ones
+    // below it are open; dup2 covers the rest.
+    const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd < 0) continue;
+    if (null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+    s_closed_at_start[fd] = true;
+  }
+}
+
+int runner_standard_stream_was_closed(int fd) { return fd >= 0 && fd < 3 && s_closed_at_start[fd] ? 1 : 0; }
 
 static volatile sig_atomic_t s_hangup;
 

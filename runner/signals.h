@@ -10,7 +10,20 @@
 // EPIPE instead of killing the process; only that stream is lost. The handler
 // does nothing, so programs started from here get the default action back at
 // exec.
+//
+// Standard streams closed when the program starts (`qd2 >&-`, `2>&-`): the
+// first descriptors opened later (SDL's X connection, a sound server's
+// socket) would take their numbers, and every line written to the stream
+// would go into that connection instead. Each closed one of descriptors 0-2
+// is opened on /dev/null first thing, and remembered, so that a line that had
+// to reach it (a result line) is known to be lost.
 #pragma once
+
+// Opens /dev/null on each of descriptors 0-2 that is closed; call it before
+// anything else opens a descriptor.
+void runner_reserve_standard_streams();
+// 1 when descriptor fd (0-2) was closed when the program started.
+int runner_standard_stream_was_closed(int fd);
 
 void runner_install_signal_handlers();
 // 1 once a hang-up arrived.

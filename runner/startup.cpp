@@ -543,6 +543,10 @@ int runner_display_available() {
 }
 
 int runner_main(int argc, char** argv, const RunnerStartup* startup) {
+  // Before anything opens a descriptor: a closed standard stream gets
+  // /dev/null, so that no connection opened later takes its number and
+  // receives what is written to the stream (runner/signals.h).
+  runner_reserve_standard_streams();
   const RunnerGame& game = *g_runner_game;
   const char* title = game.title;
   // The stand-in is no launcher: nothing is offered or said about one.

@@ -2,10 +2,17 @@
 // takes SIGTERM's path while a SIGTERM handler is installed (SDL's, in a run)
 // and is only remembered before; a write into a pipe without a reader fails
 // with EPIPE instead of ending the process. Each case restores the handlers.
+// Standard streams closed at start get /dev/null (in a child process).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
+#include <algorithm>
 #include <cerrno>
 
 #include "runner/signals.h"
@@ -74,6 +81,45 @@ TEST(RunSignals, AWriteWithoutAReaderFailsWithoutEndingTheProcess) {
   EXPECT_EQ(write(fds[1], "x", 1), -1);
   EXPECT_EQ(errno, EPIPE);
   close(fds[1]);
+}
+
+// Each closed one of descriptors 0-2 is /dev/null afterwards and is
+// remembered as closed; open ones are left as they are; the next descriptor
+// opened gets a number above 2.
+TEST(RunSignals, ClosedStandardStreamsGetDevNull) {
+  const std::vector<std::vector<int>> closed_sets = {{}, {0}, {1}, {2}, {0, 2}, {1, 2}, {0, 1, 2}};
+  struct stat null_st;
+  ASSERT_EQ(stat("/dev/null", &null_st), 0);
+  for (const std::vector<int>& closed : closed_sets) {
+    SCOPED_TRACE(::testing::PrintToString(closed));
+    int marker[2];  // the open standard streams are this pipe's write end
+    ASSERT_EQ(pipe(marker), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int fd = 0; fd < 3; ++fd) dup2(marker[1], fd);
+      for (int fd : closed) close(fd);
+      runner_reserve_standard_streams();
+      // The first fault: 10 x descriptor + 1 (not open), 2 (wrongly /dev/null
+      // or not), 3 (wrongly remembered); 100 for a low number handed out.
+      for (int fd = 0; fd < 3; ++fd) {
+        const bool was_closed = std::find(closed.begin(), closed.end(), fd) != closed.end();
+        struct stat st;
+        if (fstat(fd, &st) != 0) _exit(10 * fd + 1);
+        const bool is_null = S_ISCHR(st.st_mode) && st.st_rdev == null_st.st_rdev;
+        if (is_null != was_closed) _exit(10 * fd + 2);
+        if (runner_standard_stream_was_closed(fd) != (was_closed ? 1 : 0)) _exit(10 * fd + 3);
+      }
+      const int bad = open("/dev/null", O_RDONLY) < 3 ? 100 : 0;
+      _exit(bad);
+    }
+    close(marker[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(marker[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ class SessionProcess : public ::testing::Test {
       int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int n = open("/dev/null", O_RDONLY);
       dup2(n, 0), dup2(o, 1), dup2(e, 2);
+      for (int fd : closed_streams) close(fd);
       exec.exec_in(dir.path(), fsize_limit);
     }
     if (gone[1] >= 0) close(gone[1]);
@@ -82,6 +83,7 @@ class SessionProcess : public ::testing::Test {
   std::map<std::string, std::string> env;
   rlim_t fsize_limit = 0;  // the child's file-size limit (0: none)
   bool stdout_reader_gone = false;
+  std::vector<int> closed_streams;  // standard streams the child starts without
 };
 
 std::vector<std::string> lines_with(const std::string& text, const std::string& prefix) {
@@ -258,20 +260,38 @@ TEST_F(SessionProcess, BenchmarkLineIsCompleteAndItsStateHashRepeats) {
 }
 
 // A benchmark or measuring run whose result line cannot reach standard
-// output (its reader went away, as in `qd2 --benchmark 120 | true`) has no
-// result: it says so, naming standard output, and ends with status 2.
+// output (its reader went away, as in `qd2 --benchmark 120 | true`, or it
+// was closed, as in `qd2 --benchmark 120 >&-`) has no result: it says so,
+// naming standard output, and ends with status 2. A closed standard output
+// is not handed to a file or socket the run opens, which would take the line.
 TEST_F(SessionProcess, ResultLineThatCannotBeWrittenFailsTheRun) {
-  stdout_reader_gone = true;
-  for (const char* option : {"--benchmark", "--measure-runtime"}) {
-    SCOPED_TRACE(option);
-    ChildRun r = run({option, "12"});
-    ASSERT_NE(r.status, -1) << "ended by a signal\n" << r.err;
-    EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_TRUE(has(r.err, "[benchmark] the result line could not be written to standard output: Broken pipe\n"))
-        << r.err;
-    EXPECT_TRUE(has(r.err, "[diagnostics] the benchmark result line on standard output was not written in full; the "
-                           "run ends with status 2\n"))
-        << r.err;
+  struct {
+    bool reader_gone;
+    std::vector<int> closed;
+    const char* why;
+  } ways[] = {
+      {true, {}, "Broken pipe"},
+      {false, {1}, "it was closed when the program started"},
+  };
+  for (auto& way : ways) {
+    stdout_reader_gone = way.reader_gone;
+    closed_streams = way.closed;
+    for (const char* option : {"--benchmark", "--measure-runtime"}) {
+      SCOPED_TRACE(std::string(option) + ", " + way.why);
+      ChildRun r = run({option, "12"});
+      ASSERT_NE(r.status, -1) << "ended by a signal\n" << r.err;
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_TRUE(has(r.err, std::string("[benchmark] the result line could not be written to standard output: ") +
+                                 way.why + "\n"))
+          << r.err;
+      EXPECT_TRUE(has(r.err, "[diagnostics] the benchmark result line on standard output was not written in full; "
+                             "the run ends with status 2\n"))
+          << r.err;
+      // No file of the run holds the line.
+      for (auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (e.is_regular_file())
+          EXPECT_FALSE(has(read_file(e.path().string()), "DURAVURVANTOR_BENCHMARK {")) << e.path();
+    }
   }
 }
 
@@ -402,7 +422,7 @@ class XvfbSession : public SessionProcess {
   // The tree line of the game window, polled while the program runs.
   std::string find_window(pid_t pid) {
     for (int i = 0; i < 400; ++i) {
-      if (waitpid(pid, nullptr, WNOHANG) != 0) break;
+      if (child_ended_within(pid, 0)) break;
       const std::string text = xwininfo_tree(display_);
       for (const std::string& line : lines_with(text, "     0x"))
         if (has(line, "\"Basic Test Cartridge\"")) return line;
@@ -414,6 +434,48 @@ class XvfbSession : public SessionProcess {
   pid_t xvfb_ = -1;
   std::string display_;
 };
+
+// With a display, a standard stream closed at start would be the X
+// connection's descriptor: what the run writes to it would go to the window
+// system, which then stops answering, and the run would hang (SIGTERM too).
+// Each run ends as it would with the stream open.
+TEST_F(XvfbSession, ClosedStandardStreamsDoNotReachTheWindowSystem) {
+  struct {
+    const char* what;
+    std::vector<int> closed;
+    std::vector<std::string> args;
+    bool sigterm;  // sent once the window is up
+    int status;
+  } cases[] = {
+      {"standard error closed", {2}, {"--max-frames", "60"}, false, 0},
+      {"standard error closed, SIGTERM", {2}, {"--max-frames", "100000"}, true, 0},
+      {"all three closed", {0, 1, 2}, {"--max-frames", "60"}, false, 0},
+      {"benchmark, standard output closed", {1}, {"--benchmark", "120"}, false, 2},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    closed_streams = c.closed;
+    bool hung = false;
+    std::string window;
+    ChildRun r = run(c.args, [&](pid_t pid) {
+      if (c.sigterm) {
+        window = find_window(pid);
+        kill(pid, SIGTERM);
+      }
+      if (!child_ended_within(pid, 30000)) {
+        hung = true;
+        kill(pid, SIGKILL);
+      }
+    });
+    EXPECT_FALSE(hung) << r.err;
+    if (c.sigterm) EXPECT_TRUE(has(window, "\"Basic Test Cartridge\"")) << "the window was not shown";
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 2)
+      EXPECT_TRUE(has(r.err, "[benchmark] the result line could not be written to standard output: it was closed "
+                             "when the program started\n"))
+          << r.err;
+  }
+}
 
 // FNV-1a 64 of a decoded RGB PNG as ARGB words with alpha FF (the frame
 // buffer's form), as the picture hash computes it.

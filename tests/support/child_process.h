@@ -78,6 +78,18 @@ inline pid_t start_child(std::vector<std::string> args, const std::map<std::stri
   return pid;
 }
 
+// Waits up to `ms` milliseconds for the child to end, without reaping it
+// (waitpid still gets its status); false when it is still running then.
+inline bool child_ended_within(pid_t pid, int ms) {
+  for (int waited = 0;; waited += 10) {
+    siginfo_t info{};
+    const int got = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (got != 0 || info.si_pid == pid) return true;  // ended (or no such child)
+    if (waited >= ms) return false;
+    usleep(10000);
+  }
+}
+
 struct ChildResult {
   int status;       // exit status, -1 when the child did not exit normally
   std::string err;  // everything it wrote to standard error
