@@ -790,8 +790,9 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   crash_report_load_symbols_for(rom_path);
   crash_report_install();
 
-  // 20. SDL.
-  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+  // 20. SDL. Sound joins in step 23, on its own: a machine without sound
+  // still plays the game.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     std::free(dump);
     return 1;
@@ -813,13 +814,19 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     return status;
   }
 
-  // 23. Sound output (none under --benchmark); a missing device leaves the
-  // game silent, except for a measuring run.
+  // 23. Sound output (none under --benchmark); no sound driver or a missing
+  // device leaves the game silent (a --wav capture still records), except
+  // for a measuring run.
   frame_sound_set_psg_divisor(opts.psg_vol_div);
   frame_sound_set_pair_source(audio_dual_pair_output);  // per-chip dumps of the race-sound routing
   if (!opts.benchmark) {
     int rate = g_app_config.frequency >= 8000 && g_app_config.frequency <= 192000 ? g_app_config.frequency : 48000;
-    if (audio_init(rate) != 0 && opts.measure_runtime) {
+    int opened = -1;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+      std::fprintf(stderr, "[audio] no sound: %s; the game plays silently\n", SDL_GetError());
+    else
+      opened = audio_init(rate);
+    if (opened != 0 && opts.measure_runtime) {
       std::free(dump);
       runner_video_destroy_texture();
       runner_video_destroy_window();

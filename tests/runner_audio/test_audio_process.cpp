@@ -142,25 +142,65 @@ TEST_F(AudioProcess, MeasureRuntimeNeedsAWorkingDevice) {
   EXPECT_TRUE(has(r, "--measure-runtime requires a working audio device/mixer\n")) << r.err;
 }
 
-// The capture records the game's sound whether or not a device plays it.
+// The capture records the game's sound whether or not a device plays it: a
+// device that fails to open, or no sound driver at all (a machine without
+// sound), leaves one note on standard error and the run goes on silently.
 TEST_F(AudioProcess, WavCaptureHoldsTheToneWithoutAWorkingDevice) {
-  env_["SDL_DISKAUDIOFILE"] = dir_ + "/no-such-dir/device.raw";  // the device fails to open
-  std::string wav_path = dir_ + "/out.wav";
-  Result r = run({"--max-frames", "60", "--wav", wav_path});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(has(r, "audio: SDL_OpenAudioDevice failed: ")) << r.err;
-  EXPECT_FALSE(has(r, "DRC bridge")) << r.err;
-  EXPECT_TRUE(has(r, "[audio] WAV capture started: " + wav_path + "\n")) << r.err;
-  std::string wav = slurp(wav_path);
-  ASSERT_GE(wav.size(), 44u);
-  uint32_t data = le32(wav, 40);
-  EXPECT_EQ(wav.size(), 44u + data);
-  EXPECT_EQ(le32(wav, 4), data + 36);
-  EXPECT_TRUE(has(r, "[audio] WAV capture stopped: " + std::to_string(data) + " bytes\n")) << r.err;
-  EXPECT_NEAR(data / 4.0, 60 * 3733.5, 120.0);  // every frame's mix
-  const size_t tail = 67116;                    // the last 0.3 s
-  ASSERT_GT(data / 4, tail);
-  EXPECT_TRUE(holds_a4(reinterpret_cast<const int16_t*>(wav.data() + 44) + 2 * (data / 4 - tail), tail, 223721.0));
+  const std::string open_failed = "audio: SDL_OpenAudioDevice failed: ";
+  const std::string no_driver = "[audio] no sound: Audio target 'nosuch' not available; the game plays silently\n";
+  struct {
+    const char* what;
+    const char* variable;
+    std::string value;
+    std::string note;
+  } cases[] = {
+      {"the device fails to open", "SDL_DISKAUDIOFILE", dir_ + "/no-such-dir/device.raw", open_failed},
+      {"no such sound driver", "SDL_AUDIODRIVER", "nosuch", no_driver},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::string> saved = env_;
+    env_[c.variable] = c.value;
+    std::string wav_path = dir_ + "/out.wav";
+    std::filesystem::remove(wav_path);
+    Result r = run({"--max-frames", "60", "--wav", wav_path});
+    env_ = saved;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r, "[DONE] 60 frames completed\n")) << r.err;
+    // One note, the one for this case.
+    EXPECT_TRUE(has(r, c.note)) << r.err;
+    auto count = [&](const std::string& text) {
+      size_t n = 0;
+      for (size_t at = r.err.find(text); at != std::string::npos; at = r.err.find(text, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(open_failed) + count("[audio] no sound: "), 1u) << r.err;
+    EXPECT_FALSE(has(r, "DRC bridge")) << r.err;
+    EXPECT_TRUE(has(r, "[audio] WAV capture started: " + wav_path + "\n")) << r.err;
+    std::string wav = slurp(wav_path);
+    ASSERT_GE(wav.size(), 44u);
+    uint32_t data = le32(wav, 40);
+    EXPECT_EQ(wav.size(), 44u + data);
+    EXPECT_EQ(le32(wav, 4), data + 36);
+    EXPECT_TRUE(has(r, "[audio] WAV capture stopped: " + std::to_string(data) + " bytes\n")) << r.err;
+    EXPECT_NEAR(data / 4.0, 60 * 3733.5, 120.0);  // every frame's mix
+    const size_t tail = 67116;                    // the last 0.3 s
+    ASSERT_GT(data / 4, tail);
+    EXPECT_TRUE(holds_a4(reinterpret_cast<const int16_t*>(wav.data() + 44) + 2 * (data / 4 - tail), tail, 223721.0));
+  }
+}
+
+// Without any sound driver a benchmark (which plays nothing) runs, and a
+// measuring run, which needs a device, ends with status 2.
+TEST_F(AudioProcess, NoSoundDriverStopsOnlyAMeasuringRun) {
+  env_["SDL_AUDIODRIVER"] = "nosuch";
+  Result r = run({"--benchmark", "5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(has(r, "[audio] no sound: ")) << "a benchmark plays no sound\n" << r.err;
+  r = run({"--measure-runtime", "5"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(has(r, "[audio] no sound: Audio target 'nosuch' not available; the game plays silently\n")) << r.err;
+  EXPECT_TRUE(has(r, "--measure-runtime requires a working audio device/mixer\n")) << r.err;
 }
 
 TEST_F(AudioProcess, MissingDeviceRunsSilent) {
