@@ -216,6 +216,24 @@ TEST_P(Sram, ContentsThatKeepChangingAreStoredEveryFewSeconds) {
     EXPECT_LE(stores, (kLast - kFirst) / kSramLongestWaitFrames + 2);
     EXPECT_EQ(count(log, "[SRAM] flushed 8192 bytes to " + srm()), stores) << log;
   }
+  if (GetParam() == 1) return;
+  // With the stores left to the worker (collected by later frames, as in
+  // play), a write every frame while a store is on its way does not start
+  // the next store as soon as that one lands: the next waits its turn.
+  fs::remove(srm());
+  runner_sram_reset_for_tests();
+  runner_sram_init_and_load("race.final.bin");
+  constexpr uint32_t kFrames = 3000;
+  const std::string log = run_frames(0, kFrames, [](uint32_t f) {
+    g_machine.bus.sram[f % 64] = uint8_t(f);
+    usleep(100);  // frame time, in which a store can land
+  });
+  testing::internal::CaptureStderr();
+  runner_sram_complete();
+  const std::string rest = testing::internal::GetCapturedStderr();
+  const size_t stores = count(log + rest, "[SRAM] flushed 8192 bytes to " + srm());
+  EXPECT_GE(stores, 1u) << log;
+  EXPECT_LE(stores, kFrames / kSramLongestWaitFrames) << log;
 }
 
 TEST_P(Sram, QuitWithinThirtyFramesStillWrites) {
