@@ -41,7 +41,8 @@ extern const GameSpec g_game_spec = make_test_spec();
 int main(int argc, char** argv) {
   // QD2_TEST_WAV_LIMIT=N: a WAV capture reaches its size limit after N bytes
   // instead of 4 GiB, so that a test can run into it in a few frames.
-  if (const char* limit = std::getenv("QD2_TEST_WAV_LIMIT")) audio_wav_set_size_limit(std::strtoull(limit, nullptr, 10));
+  if (const char* limit = std::getenv("QD2_TEST_WAV_LIMIT"))
+    audio_wav_set_size_limit(std::strtoull(limit, nullptr, 10));
   static RunnerGame game;
   runner_game_from_spec(&g_game_spec, &game);
   g_runner_game = &game;
