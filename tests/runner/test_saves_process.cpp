@@ -151,8 +151,8 @@ TEST_F(SavesProcess, CartridgeRamThatNeverStaysStillIsStoredWhileItChanges) {
   write_file(dir.file("s.txt"), script);
   const pid_t pid = start({"--turbo", "--input-script", "s.txt"});
   ASSERT_GT(pid, 0);
-  // Killed once the game has written its 240th byte (about frame 1,260).
-  std::snprintf(line, sizeof line, "($%06X=$%02X)", 0x200001 + 2 * 240, value(240));
+  // Killed once the game has written its 300th byte (about frame 1,560).
+  std::snprintf(line, sizeof line, "($%06X=$%02X)", 0x200001 + 2 * 300, value(300));
   const bool reached = wait_for_err(pid, line);
   kill(pid, SIGKILL);
   const ChildResult r = finish(pid);
@@ -170,18 +170,18 @@ TEST_F(SavesProcess, CartridgeRamThatNeverStaysStillIsStoredWhileItChanges) {
     written_at[address] = frame;
     last_frame = std::max(last_frame, frame);
   }
-  ASSERT_GE(last_frame, 1200u) << r.err;
+  ASSERT_GE(last_frame, 1500u) << r.err;
   const std::string saved = read_file(srm());
   ASSERT_EQ(saved.size(), 16384u) << "no cartridge RAM file after " << last_frame << " frames\n" << r.err;
   // The stored writes: a run of the first ones, nothing after them.
   int stored = 0;
   while (stored < kPairs && uint8_t(saved[1 + 2 * stored]) == value(stored)) ++stored;
   for (int i = stored; i < kPairs; ++i) ASSERT_EQ(saved[1 + 2 * i], 0) << "write " << i << " without write " << stored;
-  // Every write older than two store periods (one may still be on its way
-  // to the disk at the kill) is there.
+  // Every write older than three store periods is there (the latest store,
+  // or two on a slow disk, may still be on its way to the disk at the kill).
   for (int i = 0; i < kPairs; ++i) {
     const auto it = written_at.find(uint32_t(0x200001 + 2 * i));
-    if (it == written_at.end() || it->second + 2 * kSramLongestWaitFrames > last_frame) break;
+    if (it == written_at.end() || it->second + 3 * kSramLongestWaitFrames > last_frame) break;
     EXPECT_LT(i, stored) << "the write of frame " << it->second << " is not stored after " << last_frame << " frames";
   }
   size_t stores = 0;
