@@ -125,8 +125,13 @@ void audio_wav_append(const int16_t* frames, size_t n) {
     s_wav_data_bytes += uint32_t(bytes);
   }
   if (full) {
-    std::fprintf(stderr, "[audio] WAV capture reached the largest size a WAV file can describe (%u bytes); stopping\n",
-                 s_wav_data_bytes);
+    // The run goes on without its capture: the capture is not complete, and
+    // the run's end says so with its status.
+    std::fprintf(stderr,
+                 "[audio] WAV capture reached the largest size a WAV file can describe (%u bytes); stopping: the "
+                 "rest of the run is not in %s\n",
+                 s_wav_data_bytes, s_wav_path);
+    runner_output_failed("WAV capture", s_wav_path);
     audio_wav_stop();
   }
 }
@@ -212,9 +217,11 @@ void chip_dump_append(int index, const int16_t* frames, size_t n) {
   const size_t written = std::fwrite(frames, 1, size_t(bytes), s_chip_wav[index]);
   s_chip_bytes[index] += uint32_t(written);
   if (written != size_t(bytes)) chip_dump_failed(index);
-  if (s_chip_full[index])
+  if (s_chip_full[index]) {
     std::fprintf(stderr, "[audio] chip dump %c reached the largest size a WAV file can describe; no more sound added\n",
                  index == 0 ? 'A' : 'B');
+    runner_output_failed("per-chip dump", s_chip_path[index]);
+  }
 }
 
 void chip_dump_stop() {

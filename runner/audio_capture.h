@@ -27,7 +27,9 @@ void wav_build_header(uint8_t* out, uint32_t data_bytes);
 int audio_wav_start(const char* path);
 bool audio_wav_active();
 // Appends n stereo frames. A capture that would pass the format's 32-bit size
-// takes the frames that still fit and is then stopped with a message.
+// (about 80 minutes of play) takes the frames that still fit and is then
+// stopped with a message; it counts as an output not written in full, so the
+// run ends with status 2. A per-chip dump at that size likewise.
 void audio_wav_append(const int16_t* frames, size_t n);
 // Finishes the capture: flushes the stream, patches the header, closes the
 // file and prints the stopped line (after the write-failed line on any

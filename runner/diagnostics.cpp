@@ -33,6 +33,7 @@ static uint64_t s_frequency;
 static FILE* s_frame_log;
 static FILE* s_present_trace;
 static char s_frame_log_path[kRunnerPathSize];
+static bool s_frame_log_ended;
 static char s_present_trace_path[kRunnerPathSize];
 static FILE* s_yield_log;
 static char s_yield_log_path[kRunnerPathSize];
@@ -120,6 +121,7 @@ void runner_diag_open(const RunnerOptions* o) {
   // A --mem-write-log never gets here: start-up refuses it (runner/outputs.h).
   // The files were checked at start-up; one that still cannot be opened fails
   // the run at its end.
+  s_frame_log_ended = false;
   if (o->framelog) {
     std::snprintf(s_frame_log_path, sizeof s_frame_log_path, "%s", o->framelog);
     s_frame_log = std::fopen(o->framelog, "w");
@@ -211,11 +213,18 @@ void frame_log_format(uint32_t frame, char* out, size_t size) {
 }
 
 void runner_diag_post_step(uint32_t frame) {
-  if (s_frame_log && frame < 10000) {
+  if (s_frame_log && frame < kFrameLogFrames) {
     char line[600];
     frame_log_format(frame, line, sizeof line);
     std::fputs(line, s_frame_log);
     std::fflush(s_frame_log);
+  } else if (s_frame_log && !s_frame_log_ended) {
+    // The run goes on; its log does not: said once.
+    s_frame_log_ended = true;
+    std::fprintf(stderr,
+                 "[framelog] %s holds frames 0 to %u only (the frame log's limit); frames from %u on are not "
+                 "logged\n",
+                 s_frame_log_path, kFrameLogFrames - 1, kFrameLogFrames);
   }
   if (s_snd_dump_frame >= 0 && frame == (uint32_t)s_snd_dump_frame) {
     chip_trace_dump();

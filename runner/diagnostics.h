@@ -50,6 +50,10 @@ void runner_diag_close_frame_log();
 // neither a digit nor a comma. Returns the count stored (at most max).
 int parse_capture_frames(const char* text, uint32_t* out, int max);
 
+// The frame log holds the first this many frames (0 to 9,999); the frame
+// after them says once on standard error that the log has stopped.
+inline constexpr uint32_t kFrameLogFrames = 10000;
+
 // The frame log line for a frame (from work RAM), without writing it.
 void frame_log_format(uint32_t frame, char* out, size_t size);
 

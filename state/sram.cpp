@@ -28,6 +28,10 @@ static uint32_t s_sram_dirty;
 static uint32_t s_sram_io_pending;
 static uint64_t s_sram_hash;
 static uint32_t s_sram_dirty_at;
+// Frame of the oldest change not yet handed to a store (valid while dirty):
+// the first change after the contents were clean, or the frame the last
+// store was started.
+static uint32_t s_sram_dirty_since;
 static uint8_t* s_sram_boot_image;
 static size_t s_sram_boot_len;
 static uint32_t s_sram_loaded_at_boot;
@@ -382,14 +386,18 @@ void runner_sram_note_frame(uint32_t frame) {
   uint64_t h = sram_content_hash();
   if (h != s_sram_hash) {
     s_sram_hash = h;
+    if (!s_sram_dirty) s_sram_dirty_since = frame;
     s_sram_dirty = 1;
     s_sram_dirty_at = frame;
-    return;
   }
-  if (!s_sram_dirty || frame - s_sram_dirty_at < 30) return;
+  if (!s_sram_dirty) return;
+  const bool quiet = frame - s_sram_dirty_at >= kSramQuietFrames;
+  const bool overdue = frame - s_sram_dirty_since >= kSramLongestWaitFrames;
+  if (!quiet && !overdue) return;
   // After failures the next attempt waits; no store is tried every frame.
   if (s_sram_fail_streak && int32_t(frame - s_sram_retry_at) < 0 && !s_sram_io_pending) return;
   if (!s_sram_writer) {
+    s_sram_dirty_since = frame;
     runner_sram_flush();
     return;
   }
@@ -406,6 +414,8 @@ void runner_sram_note_frame(uint32_t frame) {
   }
   s_sram_io_pending = 1;
   ++s_sram_store_attempts;
+  // Changes from here on are newer than what this store holds.
+  s_sram_dirty_since = frame;
   duravur_persist_submit(s_sram_writer, g_machine.bus.sram);
   if (!duravur_persist_poll(s_sram_writer)) runner_sram_complete();
 }
@@ -469,7 +479,7 @@ void runner_sram_reset_for_tests() {
   s_sram_path[0] = 0;
   s_sram_dirty = s_sram_io_pending = 0;
   s_sram_hash = 0;
-  s_sram_dirty_at = 0;
+  s_sram_dirty_at = s_sram_dirty_since = 0;
   std::free(s_sram_boot_image);
   s_sram_boot_image = nullptr;
   s_sram_boot_len = 0;

@@ -1,6 +1,7 @@
 // Cartridge RAM on disk: loaded at start when the file's size matches the
-// cartridge's window, stored in the background 30 quiet frames after a change,
-// and once more at shutdown.
+// cartridge's window, stored in the background 30 quiet frames after a change
+// (or, while the game keeps changing it, once the oldest unstored change is
+// kSramLongestWaitFrames old), and once more at shutdown.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,13 @@ struct SramHooks {
 };
 extern SramHooks g_sram_hooks;
 
+
+// A store waits for 30 frames without a change. Contents that never stay
+// still that long are stored all the same once the oldest change not yet
+// handed to a store is this many frames old (about 5 seconds), so that a
+// crash or a power cut loses at most that much of the game's progress.
+inline constexpr uint32_t kSramQuietFrames = 30;
+inline constexpr uint32_t kSramLongestWaitFrames = 300;
 
 void runner_sram_init_and_load(const char* dump_path);
 void runner_sram_writer_init();

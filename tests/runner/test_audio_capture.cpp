@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runner/audio_capture.h"
+#include "runner/outputs.h"
 #include "runtime/fm_shadow.h"
 #include "runtime/frame_audio.h"
 #include "runner_test_util.h"
@@ -190,10 +191,15 @@ TEST(WavCapture, WritesCutShortLeaveAHeaderThatMatchesTheFile) {
   }
 }
 
+// At the format's size limit the capture stops instead of wrapping: the file
+// holds what fits, the stop is said, and the capture counts as an output not
+// written in full (the run goes on and ends with status 2). A per-chip dump
+// at the limit stops adding sound and counts the same.
 TEST(WavCapture, SizeLimitStopsTheCaptureInsteadOfWrapping) {
   EXPECT_EQ(kWavMaxDataBytes + 36, 0xFFFFFFFCull);  // the RIFF size still fits 32 bits
   TempDir dir;
   std::string path = dir.file("limit.wav");
+  runner_outputs_reset_for_tests();
   audio_wav_set_size_limit(10000);  // stands in for the 4 GiB limit
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(audio_wav_start(path.c_str()));
@@ -201,20 +207,45 @@ TEST(WavCapture, SizeLimitStopsTheCaptureInsteadOfWrapping) {
   audio_wav_append(f.data(), 1000);  // 4,000 bytes
   audio_wav_append(f.data(), 1000);  // 8,000
   EXPECT_TRUE(audio_wav_active());
+  EXPECT_EQ(runner_outputs_failed(), 0);
   audio_wav_append(f.data(), 1000);  // only 500 frames fit
   EXPECT_FALSE(audio_wav_active());
   audio_wav_append(f.data(), 1000);  // nothing more
   std::string log = ::testing::internal::GetCapturedStderr();
-  audio_wav_set_size_limit(0);
   std::string wav = read_file(path);
   EXPECT_EQ(wav.size(), 44u + 10000u);
   EXPECT_EQ(le32(wav, 40), 10000u);
   EXPECT_EQ(le32(wav, 4), 10036u);
-  size_t limit = log.find("largest size a WAV file can describe");
+  size_t limit = log.find("[audio] WAV capture reached the largest size a WAV file can describe (10000 bytes); "
+                          "stopping: the rest of the run is not in " + path + "\n");
   size_t stopped = log.find("[audio] WAV capture stopped: 10000 bytes");
   ASSERT_NE(limit, std::string::npos) << log;
   ASSERT_NE(stopped, std::string::npos) << log;
   EXPECT_LT(limit, stopped);
+  EXPECT_EQ(log.find("write failed"), std::string::npos) << log;
+  EXPECT_EQ(runner_outputs_failed(), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(runner_outputs_end_status(), kOutputFailedStatus);
+  log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log, "[diagnostics] the WAV capture " + path + " was not written in full; the run ends with status 2\n");
+
+  runner_outputs_reset_for_tests();
+  setenv("DURAVUR_AUDIO_CHIPDUMP", dir.file("chip_").c_str(), 1);
+  chip_dump_forget_prefix();
+  ::testing::internal::CaptureStderr();
+  chip_dump_open(0);
+  for (int i = 0; i < 3; ++i) chip_dump_append(0, f.data(), 1000);
+  EXPECT_EQ(chip_dump_bytes(0), 10000u);
+  chip_dump_stop();
+  log = ::testing::internal::GetCapturedStderr();
+  unsetenv("DURAVUR_AUDIO_CHIPDUMP");
+  chip_dump_forget_prefix();
+  audio_wav_set_size_limit(0);
+  EXPECT_NE(log.find("[audio] chip dump A reached the largest size a WAV file can describe; no more sound added\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(runner_outputs_failed(), 1);
+  runner_outputs_reset_for_tests();
 }
 
 TEST(WavCapture, StartingAgainFinishesThePreviousCapture) {

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "runner/app_config.h"
+#include "runner/audio_capture.h"
+#include "runner/diagnostics.h"
+#include "runner/pacing.h"
 #include "runner/runner_test_util.h"
+#include "state/sram.h"
 
 namespace {
 
@@ -88,6 +92,45 @@ TEST(Readme, SaysHowEverySlotLoadsAndListsTheExitStatuses) {
   const std::string section = text.substr(statuses, text.find("\n## ", statuses) - statuses);
   for (const char* status : {"\n- 0: ", "\n- 1: ", "\n- 2: ", "\n- 3: ", "`EXIT N` ends with N"})
     EXPECT_NE(section.find(status), std::string::npos) << status;
+}
+
+// A number as the README writes it: thousands separated by commas.
+std::string with_commas(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// The README with every run of blanks and line breaks as one space.
+std::string readme_flowing() {
+  std::string out;
+  for (char c : readme()) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && !out.empty() && out.back() == ' ') continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+// What stops short in a long session is said with the program's own limits:
+// how often cartridge RAM is stored while the game keeps changing it, the
+// WAV format's size, the frame log's length, the frame statistics' ring.
+TEST(Readme, SaysWhereLongSessionsMeetTheirLimits) {
+  const std::string text = readme_flowing();
+  ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
+  const std::string facts[] = {
+      "at least every " + std::to_string(kSramLongestWaitFrames / 60) + " seconds while the game keeps changing it",
+      "A WAV file holds at most " + std::to_string((kWavMaxDataBytes + (1u << 29)) >> 30) + " GiB",
+      "it ends with status 2 because the capture is not complete",
+      "The frame log holds the first " + with_commas(kFrameLogFrames) + " frames only",
+      "standard error says when it stops",
+      "Only the last " + with_commas(kFrameStatsCapacity) + " frames",
+      "a run that is killed writes nothing",
+  };
+  for (const std::string& fact : facts) EXPECT_NE(text.find(fact), std::string::npos) << fact;
 }
 
 }  // namespace

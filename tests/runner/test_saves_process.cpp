@@ -1,9 +1,11 @@
 // Saves in the real program: qd2-test-sram (the runner linked like qd2-test,
 // for the basic cartridge with battery-backed cartridge RAM) as a child
-// process. Its cartridge RAM store fails under a file-size limit: the run
-// ends with status 2 naming the file however it ends; in a real window on a
-// private Xvfb the failure, dropped queued saves and refused hotkeys show as
-// notices (read back from the window title they are mirrored in).
+// process. Cartridge RAM that the game keeps changing is stored during play,
+// and a killed run keeps all but its last seconds. Its cartridge RAM store
+// fails under a file-size limit: the run ends with status 2 naming the file
+// however it ends; in a real window on a private Xvfb the failure, dropped
+// queued saves and refused hotkeys show as notices (read back from the window
+// title they are mirrored in).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +26,7 @@
 
 #include "cart_basic_sram.h"
 #include "runner/runner_test_util.h"
+#include "state/sram.h"
 #include "support/child_process.h"
 #include "support/tools.h"
 #include "support/xtest_keys.h"
@@ -127,6 +131,65 @@ TEST_F(SavesProcess, CartridgeRamThatCannotBeStoredFailsTheRun) {
       }
     }
   }
+}
+
+// A game that keeps writing its cartridge RAM (a byte every 5 frames, never
+// 30 quiet frames) still has it stored while it plays: killed (no end of run,
+// as a crash or a power cut) well past 5 seconds of play, the file holds
+// every write made more than a few seconds before the kill, and those writes
+// only (an image the game had at one frame), stored a few times, not every
+// frame.
+TEST_F(SavesProcess, CartridgeRamThatNeverStaysStillIsStoredWhileItChanges) {
+  constexpr int kPairs = 2000;
+  std::string script = "WRITE_RAM8 A130F1 01\nWAIT 60\n";
+  auto value = [](int i) { return (i % 255) + 1; };
+  char line[80];
+  for (int i = 0; i < kPairs; ++i) {
+    std::snprintf(line, sizeof line, "WRITE_RAM8 %06X %02X\nWAIT 5\n", 0x200001 + 2 * i, value(i));
+    script += line;
+  }
+  write_file(dir.file("s.txt"), script);
+  const pid_t pid = start({"--turbo", "--input-script", "s.txt"});
+  ASSERT_GT(pid, 0);
+  // Killed once the game has written its 300th byte (about frame 1,560).
+  std::snprintf(line, sizeof line, "($%06X=$%02X)", 0x200001 + 2 * 300, value(300));
+  const bool reached = wait_for_err(pid, line);
+  kill(pid, SIGKILL);
+  const ChildResult r = finish(pid);
+  ASSERT_TRUE(reached) << r.err;
+  // The frame of each write, from the script's own lines.
+  std::map<uint32_t, unsigned long long> written_at;
+  unsigned long long last_frame = 0;
+  for (size_t at = r.err.find("[input_script] WRITE_RAM8 at frame "); at != std::string::npos;
+       at = r.err.find("[input_script] WRITE_RAM8 at frame ", at + 1)) {
+    unsigned long long frame = 0;
+    unsigned address = 0, byte = 0;
+    if (std::sscanf(r.err.c_str() + at, "[input_script] WRITE_RAM8 at frame %llu ($%06X=$%02X)", &frame, &address,
+                    &byte) != 3)
+      continue;
+    written_at[address] = frame;
+    last_frame = std::max(last_frame, frame);
+  }
+  ASSERT_GE(last_frame, 1500u) << r.err;
+  const std::string saved = read_file(srm());
+  ASSERT_EQ(saved.size(), 16384u) << "no cartridge RAM file after " << last_frame << " frames\n" << r.err;
+  // The stored writes: a run of the first ones, nothing after them.
+  int stored = 0;
+  while (stored < kPairs && uint8_t(saved[1 + 2 * stored]) == value(stored)) ++stored;
+  for (int i = stored; i < kPairs; ++i) ASSERT_EQ(saved[1 + 2 * i], 0) << "write " << i << " without write " << stored;
+  // Every write older than three store periods is there (the latest store,
+  // or two on a slow disk, may still be on its way to the disk at the kill).
+  for (int i = 0; i < kPairs; ++i) {
+    const auto it = written_at.find(uint32_t(0x200001 + 2 * i));
+    if (it == written_at.end() || it->second + 3 * kSramLongestWaitFrames > last_frame) break;
+    EXPECT_LT(i, stored) << "the write of frame " << it->second << " is not stored after " << last_frame << " frames";
+  }
+  size_t stores = 0;
+  for (size_t at = r.err.find("[SRAM] flushed 16384 bytes to " + srm()); at != std::string::npos;
+       at = r.err.find("[SRAM] flushed 16384 bytes to " + srm(), at + 1))
+    ++stores;
+  EXPECT_GE(stores, 1u);
+  EXPECT_LE(stores, last_frame / kSramLongestWaitFrames + 1) << r.err;
 }
 
 class SavesWindow : public SavesProcess {

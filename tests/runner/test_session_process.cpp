@@ -14,12 +14,14 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <regex>
 
 #include "cart_basic.h"
+#include "runner/diagnostics.h"
 #include "runner/runner_test_util.h"
 #include "support/child_process.h"
 #include "support/tools.h"
@@ -394,10 +396,27 @@ TEST_F(SessionProcess, FrameLogRunDoneAndAMeasuringRun) {
   EXPECT_EQ(lines[2].rfind("F002 wh=", 0), 0u);
   EXPECT_TRUE(std::regex_search(r.out, std::regex("^RUN_DONE frames=3 state=[0-9a-f]{16}\n$"))) << r.out;
   EXPECT_FALSE(has(r.err, "[framelog] cannot write")) << r.err;
+  EXPECT_FALSE(has(r.err, "[framelog]")) << r.err;
   // A frame log whose writes fail says so when it is closed, and fails the run.
   r = run({"--max-frames", "3", "--framelog", "/dev/full"});
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(has(r.err, "[framelog] cannot write /dev/full\n")) << r.err;
+  // A run longer than the frame log: the log holds its first 10,000 frames,
+  // and standard error says once, as the log stops, that later frames are
+  // not in it. The log is complete as far as it goes: the run ends with 0.
+  write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n[rewind]\nenabled = 0\n");
+  r = run({"--turbo", "--max-frames", std::to_string(kFrameLogFrames + 3), "--framelog", log});
+  EXPECT_EQ(r.status, 0) << r.err;
+  lines = lines_with(read_file(log), "F");
+  ASSERT_EQ(lines.size(), kFrameLogFrames);
+  EXPECT_EQ(lines.back().rfind("F9999 wh=", 0), 0u) << lines.back();
+  const std::string stopped = "[framelog] " + log +
+                              " holds frames 0 to 9999 only (the frame log's limit); frames from 10000 on are not "
+                              "logged\n";
+  EXPECT_EQ(lines_with(r.err, "[framelog]").size(), 1u) << r.err;
+  EXPECT_TRUE(has(r.err, stopped)) << r.err;
+  EXPECT_LT(r.err.find(stopped), r.err.find("[DONE] 10003 frames completed")) << r.err;
+  std::filesystem::remove(dir.file("settings.ini"));
 
   env.erase("DURAVUR_RUN_DONE");
   r = run({"--measure-runtime", "6"});

@@ -128,6 +128,41 @@ TEST_F(AudioProcess, FullDiskPrintsTheWriteFailureBeforeTheStoppedLine) {
   EXPECT_LT(failed, stopped);
 }
 
+// A capture that reaches the largest size a WAV file can describe (lowered
+// here from 4 GiB to 100,000 bytes) stops with a line that says so, the file
+// is a whole WAV of that size, the run goes on to its end and then ends with
+// status 2, naming the capture. Below the limit the same run ends with 0.
+TEST_F(AudioProcess, WavCaptureAtTheSizeLimitFailsTheRun) {
+  const std::string wav_path = dir_ + "/out.wav";
+  for (bool limited : {true, false}) {
+    SCOPED_TRACE(limited ? "limit reached" : "below the limit");
+    if (limited)
+      env_["QD2_TEST_WAV_LIMIT"] = "100000";
+    else
+      env_["QD2_TEST_WAV_LIMIT"] = "100000000";
+    Result r = run({"--max-frames", "30", "--wav", wav_path});
+    const std::string wav = slurp(wav_path);
+    ASSERT_GE(wav.size(), 44u) << r.err;
+    EXPECT_EQ(wav.size(), 44u + le32(wav, 40));
+    EXPECT_EQ(le32(wav, 4), le32(wav, 40) + 36);
+    EXPECT_TRUE(has(r, "[DONE] 30 frames completed\n")) << r.err;
+    if (limited) {
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_EQ(le32(wav, 40), 100000u);
+      EXPECT_TRUE(has(r, "[audio] WAV capture reached the largest size a WAV file can describe (100000 bytes); "
+                         "stopping: the rest of the run is not in " + wav_path + "\n"))
+          << r.err;
+      EXPECT_TRUE(has(r, "[diagnostics] the WAV capture " + wav_path +
+                             " was not written in full; the run ends with status 2\n"))
+          << r.err;
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_GT(le32(wav, 40), 100000u);
+      EXPECT_FALSE(has(r, "largest size")) << r.err;
+    }
+  }
+}
+
 TEST_F(AudioProcess, BenchmarkOpensNoDevice) {
   Result r = run({"--benchmark", "5"});
   EXPECT_EQ(r.status, 0) << r.err;

@@ -9,8 +9,11 @@
 #define QD2_TEST_CART_TITLE "Basic Test Cartridge"
 #endif
 #include QD2_TEST_CART_HEADER
+#include <cstdlib>
+
 #include "launcher/app/launcher_entry.h"
 #include "launcher/launcher_host.h"
+#include "runner/audio_capture.h"
 #include "runner/launcher_host.h"
 #include "runner/runner_game.h"
 #include "runner/startup.h"
@@ -36,6 +39,10 @@ static GameSpec make_test_spec() {
 extern const GameSpec g_game_spec = make_test_spec();
 
 int main(int argc, char** argv) {
+  // QD2_TEST_WAV_LIMIT=N: a WAV capture reaches its size limit after N bytes
+  // instead of 4 GiB, so that a test can run into it in a few frames.
+  if (const char* limit = std::getenv("QD2_TEST_WAV_LIMIT"))
+    audio_wav_set_size_limit(std::strtoull(limit, nullptr, 10));
   static RunnerGame game;
   runner_game_from_spec(&g_game_spec, &game);
   g_runner_game = &game;

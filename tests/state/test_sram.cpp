@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -162,6 +163,77 @@ TEST_P(Sram, NoStoreBeforeTheQuietPeriodEnds) {
   });
   EXPECT_EQ(count(log, "[SRAM] flushed"), 0u);
   EXPECT_FALSE(fs::exists(srm()));
+}
+
+// A game that writes its cartridge RAM more often than every 30 frames never
+// leaves it quiet: it is stored all the same, so that at every frame the file
+// holds every write made at least kSramLongestWaitFrames frames earlier, and
+// no more often than once in that many frames. When the writes stop, the
+// usual store 30 quiet frames later holds the last one.
+TEST_P(Sram, ContentsThatKeepChangingAreStoredEveryFewSeconds) {
+  for (uint32_t period : {1u, 5u, kSramQuietFrames - 1}) {
+    SCOPED_TRACE("a write every " + std::to_string(period) + " frames");
+    fs::remove(srm());
+    runner_sram_reset_for_tests();
+    std::memset(g_machine.bus.sram, 0, sizeof g_machine.bus.sram);
+    runner_sram_init_and_load("race.final.bin");
+    // Each write stores its frame number (plus 1) in the first four bytes.
+    constexpr uint32_t kFirst = 60, kLast = 2000, kEnd = 2100;
+    auto stored = [&]() -> uint32_t {
+      const std::vector<uint8_t> disk = slurp(srm());
+      if (disk.size() < 4) return 0;
+      return uint32_t(disk[0]) | uint32_t(disk[1]) << 8 | uint32_t(disk[2]) << 16 | uint32_t(disk[3]) << 24;
+    };
+    uint32_t last_write = 0, last_stored = 0, stores = 0, last_store_frame = 0;
+    testing::internal::CaptureStderr();
+    for (uint32_t f = 0; f < kEnd; ++f) {
+      if (f >= kFirst && f <= kLast && (f - kFirst) % period == 0) {
+        const uint32_t v = f + 1;
+        std::memcpy(g_machine.bus.sram, &v, 4);
+        last_write = f;
+      }
+      runner_sram_note_frame(f);
+      runner_sram_complete();  // a background store lands within its frame
+      const uint32_t now = stored();
+      if (now != last_stored) {
+        if (stores > 0 && f <= kLast) {
+          EXPECT_GE(f - last_store_frame, kSramLongestWaitFrames) << "frame " << f;
+        }
+        ++stores;
+        last_stored = now;
+        last_store_frame = f;
+      }
+      // Every write made kSramLongestWaitFrames frames ago or earlier is on disk.
+      if (f >= kFirst + kSramLongestWaitFrames) {
+        const uint32_t due = std::min(f - kSramLongestWaitFrames, kLast);
+        const uint32_t due_write = due - (due - kFirst) % period;
+        ASSERT_GE(now, due_write + 1) << "frame " << f << ": a write of frame " << due_write << " is not stored";
+      }
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stored(), last_write + 1) << "the last write, 30 quiet frames later";
+    EXPECT_GE(stores, (kLast - kFirst) / kSramLongestWaitFrames);
+    EXPECT_LE(stores, (kLast - kFirst) / kSramLongestWaitFrames + 2);
+    EXPECT_EQ(count(log, "[SRAM] flushed 8192 bytes to " + srm()), stores) << log;
+  }
+  if (GetParam() == 1) return;
+  // With the stores left to the worker (collected by later frames, as in
+  // play), a write every frame while a store is on its way does not start
+  // the next store as soon as that one lands: the next waits its turn.
+  fs::remove(srm());
+  runner_sram_reset_for_tests();
+  runner_sram_init_and_load("race.final.bin");
+  constexpr uint32_t kFrames = 3000;
+  const std::string log = run_frames(0, kFrames, [](uint32_t f) {
+    g_machine.bus.sram[f % 64] = uint8_t(f);
+    usleep(100);  // frame time, in which a store can land
+  });
+  testing::internal::CaptureStderr();
+  runner_sram_complete();
+  const std::string rest = testing::internal::GetCapturedStderr();
+  const size_t stores = count(log + rest, "[SRAM] flushed 8192 bytes to " + srm());
+  EXPECT_GE(stores, 1u) << log;
+  EXPECT_LE(stores, kFrames / kSramLongestWaitFrames) << log;
 }
 
 TEST_P(Sram, QuitWithinThirtyFramesStillWrites) {
