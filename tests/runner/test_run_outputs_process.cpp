@@ -278,7 +278,7 @@ TEST_F(RunOutputs, AScriptsFilesAreResolvedAsWrittenAndAreNeverTheRunsOwn) {
     std::vector<std::string> args = {"--input-script", dir.file("s.txt")};
     args.insert(args.end(), c.args.begin(), c.args.end());
     expect_stopped_at_start(args, {}, c.message);
-    if (!c.kept.empty()) EXPECT_EQ(read_file(c.kept), before) << c.kept;
+    if (!c.kept.empty()) EXPECT_TRUE(read_file(c.kept) == before) << c.kept << " keeps its bytes";
     EXPECT_FALSE(std::filesystem::exists(dir.file("cap.wav")));
   }
   // A script's own files: a name alone in the data folder (not the working
@@ -296,7 +296,7 @@ TEST_F(RunOutputs, AScriptsFilesAreResolvedAsWrittenAndAreNeverTheRunsOwn) {
     EXPECT_EQ(read_file(dir.file("ram.bin")).size(), 65536u);
     EXPECT_EQ(read_file(elsewhere.file("vram.bin")).size(), 65536u);
     EXPECT_FALSE(std::filesystem::exists(elsewhere.file("ram.bin")));
-    EXPECT_EQ(read_file(srm), save);
+    EXPECT_TRUE(read_file(srm) == save) << "the battery save keeps its bytes";
   }
 }
 
