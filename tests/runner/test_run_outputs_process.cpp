@@ -240,46 +240,58 @@ TEST_F(RunOutputs, AScriptsFilesAreResolvedAsWrittenAndAreNeverTheRunsOwn) {
     std::string script;
     std::vector<std::string> args;
     std::string message;
-    std::string kept;  // the file that keeps its bytes
+    std::string kept;  // the file that keeps its bytes ("" for none)
+    bool save_moved_away;
   } cases[] = {
       {"DUMP_RAM names the battery save by its name", "WAIT 1\nDUMP_RAM basic_sram.srm\nEXIT 0\n", {},
        "[startup] the input script's DUMP_RAM (line 2) " + srm + " is the same file as the cartridge RAM file " + srm +
            refusing,
-       srm},
+       srm, false},
+      {"DUMP_RAM names the battery save not stored yet", "DUMP_RAM basic_sram.srm\n", {},
+       "[startup] the input script's DUMP_RAM (line 1) " + srm + " is the same file as the cartridge RAM file " + srm +
+           refusing,
+       "", true},
       {"DUMP_VRAM reaches the battery save through ..", "DUMP_VRAM " + up + "basic_sram.srm\n", {},
        "[startup] the input script's DUMP_VRAM (line 1) " + dir.file(up + "basic_sram.srm") +
            " is the same file as the cartridge RAM file " + srm + refusing,
-       srm},
+       srm, false},
       {"SCREENSHOT names a slot's thumbnail", "SCREENSHOT native_save_4.bin.thumb\n", {},
        "[startup] the input script's SCREENSHOT (line 1) " + thumb + " is the same file as the save-state thumbnail " +
            thumb + refusing,
-       thumb},
+       thumb, false},
       {"SAVE_STATE names settings.ini", "SAVE_STATE settings.ini\n", {},
        "[startup] the input script's SAVE_STATE (line 1) " + settings() + " is the same file as the settings file " +
            settings() + refusing,
-       settings()},
+       settings(), false},
       {"DUMP_RAM names a feedback replay this run does not record", "DUMP_RAM logs/QD2-feedback.replay\n", {},
        "[startup] the input script's DUMP_RAM (line 1) " + replay + " is the same file as the feedback replay " +
            replay + refusing,
-       replay},
+       replay, false},
       {"DUMP_VRAM names an evidence file without --debug", "DUMP_VRAM floor_coverage.toml\n", {},
        "[startup] the input script's DUMP_VRAM (line 1) " + evidence + " is the same file as the evidence file " +
            evidence + refusing,
-       evidence},
+       evidence, false},
       {"SCREENSHOT names the run's WAV capture", "SCREENSHOT cap.wav\n", {"--wav", dir.file("cap.wav")},
        "[startup] the input script's SCREENSHOT (line 1) " + dir.file("cap.wav") +
            " is the same file as the WAV capture " + dir.file("cap.wav") + refusing,
-       ""},
+       "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(dir.file("s.txt"), c.script);
+    if (c.save_moved_away) std::filesystem::rename(srm, dir.file("moved.srm"));
     const std::string before = c.kept.empty() ? "" : read_file(c.kept);
     std::vector<std::string> args = {"--input-script", dir.file("s.txt")};
     args.insert(args.end(), c.args.begin(), c.args.end());
     expect_stopped_at_start(args, {}, c.message);
-    if (!c.kept.empty()) EXPECT_TRUE(read_file(c.kept) == before) << c.kept << " keeps its bytes";
+    if (!c.kept.empty()) {
+      EXPECT_TRUE(read_file(c.kept) == before) << c.kept << " keeps its bytes";
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.file("cap.wav")));
+    if (c.save_moved_away) {
+      EXPECT_FALSE(std::filesystem::exists(srm)) << "nothing written in its place";
+      std::filesystem::rename(dir.file("moved.srm"), srm);
+    }
   }
   // A script's own files: a name alone in the data folder (not the working
   // folder), a path with ".." where it leads. The battery save is loaded,
