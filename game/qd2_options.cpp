@@ -168,7 +168,7 @@ long level_value(const char* text, bool* complete) {
 void bad_value(const char* path, int line, const char* section, const char* key, const char* value,
                const char* reading) {
   std::fprintf(stderr, "[qd2] %s:%d: [%s] %s = %s is not a valid value; read as %s\n", path, line, section, key,
-               value, reading);
+               duravur_shown_text(value).c_str(), reading);
 }
 
 void read_value(int row, const char* value, const char* path, int line) {

@@ -196,7 +196,7 @@ static bool number_or_report(const LoadContext& ctx, const std::string& key, con
   if (parse_int(value.c_str(), out)) return true;
   s_corrected = 1;
   std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not a number; value unchanged\n", ctx.path, ctx.line,
-               key.c_str(), value.c_str());
+               key.c_str(), duravur_shown_text(value).c_str());
   return false;
 }
 
@@ -219,7 +219,7 @@ static int32_t choice_or_report(const LoadContext& ctx, const std::string& key, 
   if (ok) return n;
   s_corrected = 1;
   std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not one of %s; using %d\n", ctx.path, ctx.line, key.c_str(),
-               value.c_str(), offered, fallback);
+               duravur_shown_text(value).c_str(), offered, fallback);
   return fallback;
 }
 
@@ -318,7 +318,8 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
         std::fprintf(stderr,
                      "[config] %s:%d: %s = \"%s\" is not a valid binding (button:0..%d, axis:0..%d with :+ or :-, "
                      "or none); the button is unbound\n",
-                     ctx.path, ctx.line, key.c_str(), value.c_str(), kPadButtonLimit - 1, kPadAxisLimit - 1);
+                     ctx.path, ctx.line, key.c_str(), duravur_shown_text(value).c_str(), kPadButtonLimit - 1,
+                     kPadAxisLimit - 1);
       }
       break;
     }

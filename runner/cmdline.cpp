@@ -349,7 +349,7 @@ void runner_read_debug_ini(const char* path, DebugIni* out) {
         out->target_fps = v;
       } else {
         std::fprintf(stderr, "[debug.ini] %s:%d: target_fps = \"%s\" is refused: it takes %s, as --target-fps does\n",
-                     path, line_no, value.c_str(), kTargetFpsRange);
+                     path, line_no, duravur_shown_text(value).c_str(), kTargetFpsRange);
         out->refused += 1;
       }
     } else if (key == "pacing") {
@@ -369,7 +369,7 @@ int runner_choose_pacing(const RunnerOptions* o, const DebugIni* ini, int curren
     else if (!std::strcmp(mode, "fiber"))
       current = 0;
     else
-      std::fprintf(stderr, "[pacing] unknown mode '%s' \u2014 using compiled default\n", mode);
+      std::fprintf(stderr, "[pacing] unknown mode '%s' \u2014 using compiled default\n", duravur_shown_text(mode).c_str());
   }
   std::fprintf(stderr, "[pacing] mode=%s\n", current ? "accurate" : "fiber");
   return current;
@@ -386,7 +386,8 @@ int runner_choose_interlace(const RunnerOptions* o, const DebugIni* ini, int cur
     for (const char* w : k_raw)
       if (!std::strcmp(mode, w)) chosen = 1;
     if (chosen < 0) {
-      std::fprintf(stderr, "[display] unknown interlace_display=%s (use tv|raw); using tv\n", mode);
+      std::fprintf(stderr, "[display] unknown interlace_display=%s (use tv|raw); using tv\n",
+                   duravur_shown_text(mode).c_str());
       chosen = 0;
     }
     current = chosen;

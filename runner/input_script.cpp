@@ -6,6 +6,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "runtime/host_file.h"
+
 InputScript g_input_script;
 
 static char s_source[kScriptTextSize] = "input script";
@@ -138,12 +140,13 @@ static_assert(sizeof k_directives / sizeof k_directives[0] == kScriptKindCount);
 static bool is_blank(char c) { return std::isspace((unsigned char)c) != 0; }
 
 static int parse_error(int line_number, const char* line) {
-  std::fprintf(stderr, "input_script: parse error at line %d: %s\n", line_number, line);
+  std::fprintf(stderr, "input_script: parse error at line %d: %s\n", line_number, duravur_shown_text(line).c_str());
   return 0;
 }
 
 static int number_error(int line_number, const char* word, const char* line) {
-  std::fprintf(stderr, "input_script: %s line %d: '%s' is not a number: %s\n", s_source, line_number, word, line);
+  std::fprintf(stderr, "input_script: %s line %d: '%s' is not a number: %s\n", s_source, line_number,
+               duravur_shown_text(word).c_str(), duravur_shown_text(line).c_str());
   return 0;
 }
 
@@ -246,7 +249,7 @@ int parse_line(char* line, int line_number) {
       // A process status is one byte: -1 or 256 would end the run as 255 or 0.
       if (words >= 2 && op.a > 255) {
         std::fprintf(stderr, "input_script: %s line %d: exit code '%s' is not 0..255: %s\n", s_source, line_number,
-                     word[1], p);
+                     duravur_shown_text(word[1]).c_str(), duravur_shown_text(p).c_str());
         return 0;
       }
       break;

@@ -16,7 +16,9 @@
 #include "runner/diagnostics.h"
 #include "runner/input_script.h"
 #include "runner/replay_service.h"
+#include "runner/script_exec.h"
 #include "runner/startup.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 #include "state/evidence.h"
 #include "state/replay.h"
@@ -28,6 +30,7 @@
 // The run's files
 
 static constexpr const char* kSlotFileWhat = "save-state slot file";
+static constexpr const char* kSlotThumbWhat = "save-state thumbnail";
 
 // A replay's side files, as the recorder names them.
 struct ReplaySide {
@@ -56,16 +59,19 @@ std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* o, const char* ro
   if (rom_path && *rom_path) {
     in.push_back({"cartridge dump", rom_path});
     char srm[kRunnerPathSize + 8];
-    sram_file_name(rom_path, srm, sizeof srm);
+    sram_file_path(rom_path, srm, sizeof srm);  // where the cartridge RAM is loaded from and stored
     if (srm[0]) in.push_back({"cartridge RAM file", srm});
   }
   if (settings_path && *settings_path) in.push_back({"settings file", settings_path});
   in.push_back({"debug.ini", exe_relative("debug.ini")});
   if (last_rom_path && *last_rom_path) in.push_back({"last-ROM file", last_rom_path});
+  // The slots and their thumbnails, where the slot keys and the menu save them.
   for (int slot = 1; slot <= 9; ++slot) {
-    char name[32];
+    char name[48], path[kStatePathMax + 16];
     std::snprintf(name, sizeof name, "native_save_%d.bin", slot);
-    in.push_back({kSlotFileWhat, exe_relative(name)});
+    duravur_state_resolve_path(name, path, sizeof path);
+    in.push_back({kSlotFileWhat, path});
+    in.push_back({kSlotThumbWhat, std::string(path) + ".thumb"});
   }
   if (o->replay_diagnostic) {
     // The playback reads the log, its attachments and its mods; its settings
@@ -80,30 +86,35 @@ std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* o, const char* ro
   return in;
 }
 
+// The feedback replay's log, its side files and the two earlier generations
+// that rotation moves on.
+static void add_replay_files(std::vector<RunnerFile>* out) {
+  const std::string log = recorded_replay_path();
+  for (int g = 0; g <= 2 && !log.empty(); ++g) {
+    for (const ReplaySide& side : kReplaySides) {
+      char path[kRunnerPathSize + 64];
+      duravur_replay_generation_path(log.c_str(), g, side.suffix, path, sizeof path);
+      out->push_back({std::string(g ? "earlier feedback replay" : "feedback replay") + side.what, path,
+                      kRunnerFileCompared});
+    }
+  }
+}
+
+// The evidence files, read and rewritten; another build's go to ".prev.toml".
+static void add_evidence_files(std::vector<RunnerFile>* out) {
+  for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
+    const std::string name = runtime_evidence_file(n)->name;
+    out->push_back({"evidence file", exe_relative((name + ".toml").c_str()), kRunnerFileCompared});
+    out->push_back({"earlier build's evidence file", exe_relative((name + ".prev.toml").c_str()), kRunnerFileCompared});
+  }
+}
+
 std::vector<RunnerFile> runner_run_outputs(const RunnerOptions* o) {
   std::vector<RunnerFile> out;
   // The run's own files first, so that a clash names the option's file first.
-  if (runner_replay_records(o)) {
-    // The log, its side files and the two earlier generations that rotation
-    // moves on (what recording needs of them is checked at the end).
-    const std::string log = recorded_replay_path();
-    for (int g = 0; g <= 2 && !log.empty(); ++g) {
-      for (const ReplaySide& side : kReplaySides) {
-        char path[kRunnerPathSize + 64];
-        duravur_replay_generation_path(log.c_str(), g, side.suffix, path, sizeof path);
-        out.push_back({std::string(g ? "earlier feedback replay" : "feedback replay") + side.what, path,
-                       kRunnerFileCompared});
-      }
-    }
-  }
-  if (o->debug) {
-    // Evidence files are read and rewritten; another build's go to ".prev.toml".
-    for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
-      const std::string name = runtime_evidence_file(n)->name;
-      out.push_back({"evidence file", exe_relative((name + ".toml").c_str()), kRunnerFileCompared});
-      out.push_back({"earlier build's evidence file", exe_relative((name + ".prev.toml").c_str()), kRunnerFileCompared});
-    }
-  }
+  // (What recording needs of the replay's files is checked at the end.)
+  if (runner_replay_records(o)) add_replay_files(&out);
+  if (o->debug) add_evidence_files(&out);
   if (o->replay_diagnostic) {
     out.push_back({"replay scratch state file", exe_relative("replay-loaded-state.bin")});
     out.push_back({"replay scratch state file", exe_relative("replay-saved-state.bin")});
@@ -117,10 +128,7 @@ std::vector<RunnerFile> runner_run_outputs(const RunnerOptions* o) {
   if (trace && *trace) out.push_back({"present trace", trace});
   if (runner_env_on("DURAVUR_FRAME_STATS")) out.push_back({"frame statistics file", std::getenv("DURAVUR_FRAME_STATS")});
   const char* shot = std::getenv("DURAVUR_SCREENSHOT_AT_EXIT");
-  if (shot && *shot) {
-    const char* dir = runner_data_dir()[0] ? runner_data_dir() : runner_exe_dir();
-    out.push_back({"screenshot at exit", path_is_absolute(shot) ? std::string(shot) : std::string(dir) + shot});
-  }
+  if (shot && *shot) out.push_back({"screenshot at exit", runner_user_path(shot)});
   const char* predrc = std::getenv("DURAVUR_AUDIO_PREDRC");
   if (predrc && *predrc) {
     out.push_back({"pre-resample dump", std::string(predrc) + ".fm.s16"});
@@ -255,38 +263,31 @@ int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& 
   return 1;
 }
 
-int runner_script_outputs_check(const std::vector<RunnerFile>& inputs) {
+int runner_script_outputs_check(const std::vector<RunnerFile>& inputs, const std::vector<RunnerFile>& outputs) {
+  if (!g_input_script.op_count) return 1;
+  // Every file the run reads or owns: its inputs, its outputs, and the
+  // feedback replays and evidence files in the data folder even when this
+  // run neither records nor rewrites them (an earlier run's, kept for a
+  // report).
+  std::vector<RunnerFile> owned = inputs;
+  owned.insert(owned.end(), outputs.begin(), outputs.end());
+  add_replay_files(&owned);
+  add_evidence_files(&owned);
   for (int i = 0; i < g_input_script.op_count; ++i) {
     const ScriptOp& op = g_input_script.ops[i];
-    const char* name = nullptr;
-    std::string path;
-    switch (op.kind) {
-      case kScriptScreenshot: {
-        name = "SCREENSHOT";
-        const char* dir = runner_data_dir()[0] ? runner_data_dir() : runner_exe_dir();
-        path = path_is_absolute(op.text) ? std::string(op.text) : std::string(dir) + op.text;
-        break;
-      }
-      case kScriptSaveState: {
-        name = "SAVE_STATE";
-        char resolved[kStatePathMax + 16];
-        duravur_state_resolve_path(op.text, resolved, sizeof resolved);
-        path = resolved;
-        break;
-      }
-      case kScriptDumpRam:
-      case kScriptDumpVram:
-        name = op.kind == kScriptDumpRam ? "DUMP_RAM" : "DUMP_VRAM";
-        path = path_is_absolute(op.text) ? std::string(op.text) : std::string(exe_relative(op.text));
-        break;
-      default:
-        continue;
-    }
-    for (const RunnerFile& in : inputs) {
-      if (op.kind == kScriptSaveState && in.what == kSlotFileWhat) continue;
-      if (!runner_same_file(path.c_str(), in.path.c_str())) continue;
+    const char* name = op.kind == kScriptScreenshot  ? "SCREENSHOT"
+                       : op.kind == kScriptSaveState ? "SAVE_STATE"
+                       : op.kind == kScriptDumpRam   ? "DUMP_RAM"
+                       : op.kind == kScriptDumpVram  ? "DUMP_VRAM"
+                                                     : nullptr;
+    if (!name) continue;
+    // The very path the directive's writer will write.
+    const std::string path = input_script_output_path(op.kind, op.text);
+    for (const RunnerFile& f : owned) {
+      if (op.kind == kScriptSaveState && f.what == kSlotFileWhat) continue;
+      if (!runner_same_file(path.c_str(), f.path.c_str())) continue;
       std::fprintf(stderr, "[startup] the input script's %s (line %d) %s is the same file as the %s %s; refusing to "
-                   "overwrite it\n", name, op.line, path.c_str(), in.what.c_str(), in.path.c_str());
+                   "overwrite it\n", name, op.line, duravur_shown_text(path).c_str(), f.what.c_str(), f.path.c_str());
       return 0;
     }
   }

@@ -60,11 +60,15 @@ int runner_outputs_check(const RunnerOptions* options, const std::vector<RunnerF
                          const std::vector<RunnerFile>& outputs);
 
 // The files the input script writes (SCREENSHOT, SAVE_STATE, DUMP_RAM,
-// DUMP_VRAM), resolved as their writers resolve them. None may be a file the
-// run reads; a SAVE_STATE may name a save-state slot file, which is what
-// those are for. 1 when the run may go on; 0 after a message naming the
-// directive's line, its file and the input.
-int runner_script_outputs_check(const std::vector<RunnerFile>& inputs);
+// DUMP_VRAM), resolved by their writers' own resolver
+// (input_script_output_path). None may be a file the run reads or owns: its
+// inputs (the cartridge RAM file where it is really stored, the slots and
+// their thumbnails, settings.ini ...), its outputs, and the feedback replays
+// and evidence files of the data folder; a SAVE_STATE may name a save-state
+// slot file, which is what those are for. 1 when the run may go on; 0 after a
+// message naming the directive's line, its file and the file it would
+// overwrite.
+int runner_script_outputs_check(const std::vector<RunnerFile>& inputs, const std::vector<RunnerFile>& outputs);
 
 // A diagnostic output that failed after start-up (a write, a close, an open
 // of a file made on first use). The first one is named at the end.

@@ -10,6 +10,7 @@
 #include "runner/present.h"
 #include "runner/session.h"
 #include "runner/startup.h"
+#include "runtime/host_file.h"
 
 static uint32_t s_crc_table[256];
 static bool s_crc_table_ready;
@@ -144,20 +145,14 @@ int png_write_argb(const char* path, const uint32_t* pixels, int width, int heig
 }
 
 int runner_write_screenshot_file(const char* path) {
-  char full[kRunnerPathSize + kRunnerDirSize];
-  const char* name = path ? path : "";
-  if (path_is_absolute(name)) {
-    std::snprintf(full, sizeof full, "%s", name);
-  } else {
-    const char* dir = runner_data_dir()[0] ? runner_data_dir() : runner_exe_dir();
-    int n = std::snprintf(full, sizeof full, "%s%s", dir, name);
-    if (n < 0 || (size_t)n >= sizeof full) {
-      std::fprintf(stderr, "[SCREENSHOT] failed to write %s%s\n", dir, name);
-      return 0;
-    }
+  const std::string full = runner_user_path(path);
+  if (full.empty()) {
+    std::fprintf(stderr, "[SCREENSHOT] failed to write %s\n", duravur_shown_text(path).c_str());
+    return 0;
   }
   const uint32_t* pixels = runner_menu_open() ? s_present_buf : s_framebuf;
-  int ok = png_write_argb(full, pixels, s_screen_width, s_screen_height, s_frame_stride) == 0;
-  std::fprintf(stderr, ok ? "[SCREENSHOT] wrote %s\n" : "[SCREENSHOT] failed to write %s\n", full);
+  int ok = png_write_argb(full.c_str(), pixels, s_screen_width, s_screen_height, s_frame_stride) == 0;
+  std::fprintf(stderr, ok ? "[SCREENSHOT] wrote %s\n" : "[SCREENSHOT] failed to write %s\n",
+               duravur_shown_text(full).c_str());
   return ok;
 }

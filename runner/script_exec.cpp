@@ -337,43 +337,49 @@ static void run_directives(uint64_t now) {
       case kScriptScreenshot:
         copy_text(s_pending_screenshot, op.text);
         s_screenshot_line = op.line;
-        std::fprintf(stderr, "[input_script] SCREENSHOT requested at frame %llu (path=%s)\n", frame, op.text);
+        std::fprintf(stderr, "[input_script] SCREENSHOT requested at frame %llu (path=%s)\n", frame,
+                     duravur_shown_text(op.text).c_str());
         ++s_pc;
         break;
       case kScriptSaveState:
         copy_text(s_pending_save_state, op.text);
         s_save_line = op.line;
-        std::fprintf(stderr, "[input_script] SAVE_STATE requested at frame %llu (path=%s)\n", frame, op.text);
+        std::fprintf(stderr, "[input_script] SAVE_STATE requested at frame %llu (path=%s)\n", frame,
+                     duravur_shown_text(op.text).c_str());
         ++s_pc;
         break;
       case kScriptLoadState:
         copy_text(s_pending_load_state, op.text);
         s_load_line = op.line;
-        std::fprintf(stderr, "[input_script] LOAD_STATE requested at frame %llu (path=%s)\n", frame, op.text);
+        std::fprintf(stderr, "[input_script] LOAD_STATE requested at frame %llu (path=%s)\n", frame,
+                     duravur_shown_text(op.text).c_str());
         ++s_pc;
         break;
       case kScriptDumpRam:
         copy_text(s_pending_ram_dump, op.text);
         s_ram_dump_line = op.line;
-        std::fprintf(stderr, "[input_script] DUMP_RAM requested at frame %llu (path=%s)\n", frame, op.text);
+        std::fprintf(stderr, "[input_script] DUMP_RAM requested at frame %llu (path=%s)\n", frame,
+                     duravur_shown_text(op.text).c_str());
         ++s_pc;
         break;
       case kScriptDumpVram:
         copy_text(s_pending_vram_dump, op.text);
         s_vram_dump_line = op.line;
-        std::fprintf(stderr, "[input_script] DUMP_VRAM requested at frame %llu (path=%s)\n", frame, op.text);
+        std::fprintf(stderr, "[input_script] DUMP_VRAM requested at frame %llu (path=%s)\n", frame,
+                     duravur_shown_text(op.text).c_str());
         ++s_pc;
         break;
       case kScriptOption: {
         const char* answer = option_apply(op.text, (int)op.b);
-        std::fprintf(stderr, "[input_script] OPTION %s=%d at frame %llu (%s)\n", op.text, (int)op.b, frame, answer);
+        const std::string key = duravur_shown_text(op.text);
+        std::fprintf(stderr, "[input_script] OPTION %s=%d at frame %llu (%s)\n", key.c_str(), (int)op.b, frame, answer);
         // A rejected option (unknown name, value out of range) did not do what
         // the script asked, as a rejected LOAD_STATE did not.
         if (!std::strcmp(answer, "rejected"))
-          directive_failed(op.line, "OPTION %s=%d was rejected: unknown option or value out of range", op.text,
+          directive_failed(op.line, "OPTION %s=%d was rejected: unknown option or value out of range", key.c_str(),
                            (int)op.b);
         else if (std::strcmp(answer, "ok"))
-          directive_failed(op.line, "OPTION %s=%d: settings.ini was not saved", op.text, (int)op.b);
+          directive_failed(op.line, "OPTION %s=%d: settings.ini was not saved", key.c_str(), (int)op.b);
         ++s_pc;
         break;
       }
@@ -393,7 +399,21 @@ static void run_directives(uint64_t now) {
 // ---------------------------------------------------------------------------
 // Requests served after the directives
 
-static const char* dump_path(const char* path) { return path_is_absolute(path) ? path : exe_relative(path); }
+std::string input_script_output_path(uint32_t kind, const char* text) {
+  switch (kind) {
+    case kScriptSaveState: {
+      char resolved[kStatePathMax + 16];
+      duravur_state_resolve_path(text, resolved, sizeof resolved);  // as runner_save_state_file does
+      return resolved;
+    }
+    case kScriptScreenshot:  // as runner_write_screenshot_file does
+    case kScriptDumpRam:
+    case kScriptDumpVram:
+      return runner_user_path(text);
+    default:
+      return "";
+  }
+}
 
 // A dump is written whole through the safe store or not at all (a cut-short
 // write leaves no partial file and keeps an earlier one). 1 when written;
@@ -407,32 +427,33 @@ static int write_dump(const char* tag, const char* path, const void* data, size_
   bool writing = false;
   for (const char* w : k_while_writing)
     if (!std::strncmp(why, w, std::strlen(w))) writing = true;
-  std::fprintf(stderr, "[%s] failed %s %s: %s\n", tag, writing ? "while writing" : "to open", path, why);
+  std::fprintf(stderr, "[%s] failed %s %s: %s\n", tag, writing ? "while writing" : "to open",
+               duravur_shown_text(path).c_str(), why);
   return 0;
 }
 
 static void serve_ram_dump(const char* request, int line) {
-  char path[kRunnerPathSize];
-  std::snprintf(path, sizeof path, "%s", dump_path(request));
+  const std::string resolved = input_script_output_path(kScriptDumpRam, request);
+  const char* path = resolved.c_str();
   if (write_dump("RAMDUMP", path, g_ram, kRamSize))
-    std::fprintf(stderr, "[RAMDUMP] wrote %s\n", path);
+    std::fprintf(stderr, "[RAMDUMP] wrote %s\n", duravur_shown_text(path).c_str());
   else
-    directive_failed(line, "DUMP_RAM %s was not written", path);
+    directive_failed(line, "DUMP_RAM %s was not written", duravur_shown_text(path).c_str());
 }
 
 static void serve_vram_dump(const char* request, int line) {
-  char path[kRunnerPathSize];
-  std::snprintf(path, sizeof path, "%s", dump_path(request));
+  const std::string resolved = input_script_output_path(kScriptDumpVram, request);
+  const char* path = resolved.c_str();
   const DuravurVdp& vdp = g_machine.vdp;
   if (write_dump("VRAMDUMP", path, vdp.vram, sizeof vdp.vram)) {
     const unsigned plane_a = (vdp.reg[2] * 1024u) & 0xE000, plane_b = (vdp.reg[4] * 8192u) & 0xE000;
     const unsigned window = (vdp.reg[3] * 1024u) & 0xF800, sprites = (vdp.reg[5] * 512u) & 0xFFFF;
     const unsigned hscroll = (vdp.reg[13] * 1024u) & 0xFFFF;
     std::fprintf(stderr,
-                 "[VRAMDUMP] wrote %s (planeA=$%04X planeB=$%04X window=$%04X sprites=$%04X hscroll=$%04X)\n", path,
-                 plane_a, plane_b, window, sprites, hscroll);
+                 "[VRAMDUMP] wrote %s (planeA=$%04X planeB=$%04X window=$%04X sprites=$%04X hscroll=$%04X)\n",
+                 duravur_shown_text(path).c_str(), plane_a, plane_b, window, sprites, hscroll);
   } else {
-    directive_failed(line, "DUMP_VRAM %s was not written", path);
+    directive_failed(line, "DUMP_VRAM %s was not written", duravur_shown_text(path).c_str());
   }
 }
 
@@ -443,14 +464,14 @@ static void serve_requests() {
       copy_text(s_save_waiting, s_pending_save_state);
       s_save_waiting_line = s_save_line;
     } else {
-      directive_failed(s_save_line, "SAVE_STATE %s could not be queued", s_pending_save_state);
+      directive_failed(s_save_line, "SAVE_STATE %s could not be queued", duravur_shown_text(s_pending_save_state).c_str());
     }
     s_pending_save_state[0] = 0;
   }
   if (s_pending_load_state[0]) {
     if (!g_script_services.load_state || !g_script_services.load_state(s_pending_load_state))
       directive_failed(s_load_line, "LOAD_STATE %s was rejected; the game goes on from its own state",
-                       s_pending_load_state);
+                       duravur_shown_text(s_pending_load_state).c_str());
     s_pending_load_state[0] = 0;
   }
   if (s_pending_ram_dump[0]) {
@@ -462,12 +483,12 @@ static void serve_requests() {
     s_pending_vram_dump[0] = 0;
   }
   if (s_pending_screenshot[0]) {
+    const std::string shown = duravur_shown_text(s_pending_screenshot);
     if (!g_script_services.screenshot) {
-      std::fprintf(stderr, "[input_script] no screenshot writer in this program; %s not written\n",
-                   s_pending_screenshot);
-      directive_failed(s_screenshot_line, "SCREENSHOT %s was not written", s_pending_screenshot);
+      std::fprintf(stderr, "[input_script] no screenshot writer in this program; %s not written\n", shown.c_str());
+      directive_failed(s_screenshot_line, "SCREENSHOT %s was not written", shown.c_str());
     } else if (!g_script_services.screenshot(s_pending_screenshot)) {
-      directive_failed(s_screenshot_line, "SCREENSHOT %s was not written", s_pending_screenshot);
+      directive_failed(s_screenshot_line, "SCREENSHOT %s was not written", shown.c_str());
     }
     s_pending_screenshot[0] = 0;
   }
@@ -478,7 +499,8 @@ static void poll_queued_save() {
   if (!s_save_waiting[0]) return;
   const int outcome = g_script_services.save_state_outcome ? g_script_services.save_state_outcome(s_save_waiting) : 1;
   if (outcome < 0) return;
-  if (outcome == 0) directive_failed(s_save_waiting_line, "SAVE_STATE %s was not written", s_save_waiting);
+  if (outcome == 0)
+    directive_failed(s_save_waiting_line, "SAVE_STATE %s was not written", duravur_shown_text(s_save_waiting).c_str());
   s_save_waiting[0] = 0;
 }
 
@@ -500,7 +522,8 @@ int input_script_frame(uint64_t now) {
     // The exit waits for the save it would otherwise drop (the slot file
     // gives a save up after its own wait, so this wait ends too).
     if (!s_exit_wait_said)
-      std::fprintf(stderr, "[input_script] EXIT waits for the queued SAVE_STATE %s\n", s_save_waiting);
+      std::fprintf(stderr, "[input_script] EXIT waits for the queued SAVE_STATE %s\n",
+                   duravur_shown_text(s_save_waiting).c_str());
     s_exit_wait_said = true;
     return 0;
   }
@@ -544,7 +567,7 @@ static bool report_not_run() {
 int input_script_finish() {
   if (s_save_waiting[0]) {
     directive_failed(s_save_waiting_line, "SAVE_STATE %s was still queued when the run ended; not written",
-                     s_save_waiting);
+                     duravur_shown_text(s_save_waiting).c_str());
     s_save_waiting[0] = 0;
   }
   // After an EXIT the rest of the script is not meant to run.

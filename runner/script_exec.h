@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // What the executor uses of other components. Members start as the
 // program's own services; a null member is skipped (with a message where a
@@ -64,6 +65,13 @@ int input_script_failures();
 int input_script_finish();
 // Directives not run yet (0 without an active script).
 int input_script_remaining();
+
+// The file a SCREENSHOT, SAVE_STATE, DUMP_RAM or DUMP_VRAM directive with
+// this text writes, resolved by the very function its writer resolves it
+// with (a name relative to the data directory, an absolute path as given);
+// "" for any other directive. The start-up check of the script's outputs
+// compares exactly these paths with the run's own files.
+std::string input_script_output_path(uint32_t kind, const char* text);
 
 // State seen by the input layer and by tests.
 int input_script_active();

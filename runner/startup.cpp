@@ -183,6 +183,12 @@ int path_is_absolute(const char* text) {
   return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && text[1] == ':';
 }
 
+std::string runner_user_path(const char* name) {
+  if (!name) name = "";
+  if (path_is_absolute(name)) return name;
+  return exe_relative(name);
+}
+
 // ---------------------------------------------------------------------------
 // Dump identity
 
@@ -779,8 +785,8 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // the run reads or another output, and each must be writable; otherwise
   // the run stops here (runner/outputs.h).
   const std::vector<RunnerFile> run_inputs = runner_run_inputs(&opts, rom_path, settings_path, last_rom_path);
-  if (!runner_outputs_check(&opts, run_inputs, runner_run_outputs(&opts)) ||
-      !runner_script_outputs_check(run_inputs)) {
+  const std::vector<RunnerFile> run_outputs = runner_run_outputs(&opts);
+  if (!runner_outputs_check(&opts, run_inputs, run_outputs) || !runner_script_outputs_check(run_inputs, run_outputs)) {
     std::free(dump);
     return 1;
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct RunnerOptions;
 
@@ -37,6 +38,13 @@ const char* runner_data_dir();
 // static buffer the next call overwrites; "" when it would not fit.
 const char* exe_relative(const char* name);
 int path_is_absolute(const char* text);
+// Where a file the user names (an input script's SCREENSHOT or dump, the
+// screenshot at exit) is written: a path beginning with "/", "\" or a letter
+// and ":" as given, absolute or with "..", as the user wrote it; any other
+// name in the data directory (the executable's directory without one). The
+// writers and the start-up check of what a run writes both resolve through
+// this, so they always mean the same file. "" when it would not fit.
+std::string runner_user_path(const char* name);
 
 // ---------------------------------------------------------------------------
 // Dump identity

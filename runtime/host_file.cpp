@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 static const char* kind_of(mode_t mode) {
@@ -78,4 +79,42 @@ int duravur_read_whole_line(FILE* f, std::string* line, size_t max, bool* too_lo
     *too_long = true;
   }
   return any ? 1 : 0;
+}
+
+// Length of the UTF-8 sequence at p (2..4) when it is well formed and not a
+// C1 control character, else 0.
+static size_t utf8_printable_length(const unsigned char* p) {
+  const unsigned char c = p[0];
+  const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (n == 0) return 0;
+  uint32_t cp = c & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (p[i] & 0x3F);
+  }
+  static constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp >= 0x80 && cp <= 0x9F) return 0;  // C1 controls (CSI, OSC ...)
+  return n;
+}
+
+std::string duravur_shown_text(const char* text) {
+  std::string out;
+  if (!text) return out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    if (*p >= 0x20 && *p < 0x7F) {
+      out += char(*p++);
+      continue;
+    }
+    if (const size_t n = *p >= 0x80 ? utf8_printable_length(p) : 0) {
+      out.append(reinterpret_cast<const char*>(p), n);
+      p += n;
+      continue;
+    }
+    char esc[8];
+    std::snprintf(esc, sizeof esc, "\\x%02x", unsigned(*p++));
+    out += esc;
+  }
+  return out;
 }

@@ -1,5 +1,6 @@
 // Reading the user's text files (settings, the game's options, input
-// scripts, replay logs): opening only regular files, and reading lines whole.
+// scripts, replay logs): opening only regular files, reading lines whole, and
+// showing their text in messages.
 //
 // A FIFO, a device or a directory given where a file is expected is refused
 // before anything reads from it, so start-up never blocks on a pipe nobody
@@ -22,3 +23,11 @@ FILE* duravur_open_regular_file(const char* path, char* err, size_t err_size);
 // tells that the line had more (the rest of it is consumed and dropped).
 // 0 at the end of the file, 1 otherwise. A NUL byte in the line is kept.
 int duravur_read_whole_line(FILE* f, std::string* line, size_t max, bool* too_long);
+
+// Text from a file (a value, a line, a path) as a message may show it on a
+// terminal: control characters (C0, DEL, and C1 in their UTF-8 form) and
+// bytes that are not UTF-8 are written as "\xNN", so a file can never
+// move the cursor, clear the screen, retitle the window or recolour what
+// follows. Everything else, UTF-8 letters included, stays as it is.
+std::string duravur_shown_text(const char* text);
+inline std::string duravur_shown_text(const std::string& text) { return duravur_shown_text(text.c_str()); }

@@ -283,14 +283,15 @@ int runner_save_state_file(const char* path) {
     char replaced[kStatePathMax];
     std::memcpy(replaced, host_state_pending, sizeof replaced);
     std::fprintf(stderr, "[SAVE] cancelled before a resumable boundary: %s (replaced by a save to %s); not written\n",
-                 replaced, resolved);
+                 duravur_shown_text(replaced).c_str(), duravur_shown_text(resolved).c_str());
     cancelled_text(replaced, cancelled, sizeof cancelled);
     note_finished(replaced, 0);
   }
   std::snprintf(host_state_pending, sizeof host_state_pending, "%s", resolved);
   host_state_pending_frames = 0;
   s_state_requested = 1;
-  std::fprintf(stderr, "[SAVE] queued for the next resumable gameplay boundary: %s\n", host_state_pending);
+  std::fprintf(stderr, "[SAVE] queued for the next resumable gameplay boundary: %s\n",
+               duravur_shown_text(host_state_pending).c_str());
   if (cancelled[0]) {
     char text[kStateNoticeMax + 1];
     const int slot = duravur_state_slot_number(resolved);
@@ -368,10 +369,11 @@ void runner_state_pending_step() {
     std::snprintf(why, sizeof why, "out of memory");
   }
   if (ok) {
-    std::fprintf(stderr, "[SAVE] %s %s\n", "saved", host_state_pending);
+    std::fprintf(stderr, "[SAVE] %s %s\n", "saved", duravur_shown_text(host_state_pending).c_str());
     notice_slot("STATE SAVED TO SLOT %d", "STATE SAVED", slot);
   } else {
-    std::fprintf(stderr, "[SAVE] failed (previous state retained) %s: %s\n", host_state_pending, why);
+    std::fprintf(stderr, "[SAVE] failed (previous state retained) %s: %s\n", duravur_shown_text(host_state_pending).c_str(),
+                 why);
     notice_slot("SAVE FAILED: SLOT %d", "SAVE FAILED", slot);
   }
   finish_request(ok ? 1 : 0);
@@ -382,7 +384,7 @@ void runner_state_end_of_run() {
   std::fprintf(stderr,
                "[SAVE] cancelled: the run ended before %s reached a resumable boundary; not written (previous state "
                "retained)\n",
-               host_state_pending);
+               duravur_shown_text(host_state_pending).c_str());
   finish_request(0);
 }
 
@@ -409,7 +411,7 @@ int runner_load_state_file(const char* path) {
   char cancelled[48] = "";
   if (host_state_pending[0] != '\0') {
     std::fprintf(stderr, "[SAVE] cancelled before a resumable boundary: %s (a state was loaded first); not written\n",
-                 host_state_pending);
+                 duravur_shown_text(host_state_pending).c_str());
     cancelled_text(host_state_pending, cancelled, sizeof cancelled);
   }
   finish_request(0);
@@ -419,7 +421,7 @@ int runner_load_state_file(const char* path) {
   // a device would never end.
   char why[160] = "";
   FILE* f = std::strlen(resolved) < kStatePathMax ? duravur_open_regular_file(resolved, why, sizeof why) : nullptr;
-  if (!f && errno != ENOENT && why[0]) std::fprintf(stderr, "[LOAD] %s: %s\n", resolved, why);
+  if (!f && errno != ENOENT && why[0]) std::fprintf(stderr, "[LOAD] %s: %s\n", duravur_shown_text(resolved).c_str(), why);
   if (f) {
     std::vector<uint8_t> image(kHostStateHeaderSize);
     HostStateHeader h;
@@ -447,7 +449,7 @@ int runner_load_state_file(const char* path) {
       if (s_game_running && s_game_fiber_resume_pc != 0) s_game_fiber_resume_pc |= 0x80000000u;
     }
   }
-  std::fprintf(stderr, "[LOAD] %s %s\n", ok ? "loaded" : kRejected, resolved);
+  std::fprintf(stderr, "[LOAD] %s %s\n", ok ? "loaded" : kRejected, duravur_shown_text(resolved).c_str());
   if (ok)
     notice_slot("STATE LOADED FROM SLOT %d", "STATE LOADED", slot);
   else

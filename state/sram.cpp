@@ -84,6 +84,12 @@ void sram_file_name(const char* dump_path, char* out, size_t out_size) {
   std::snprintf(out, out_size, "%s.srm", name);
 }
 
+void sram_file_path(const char* dump_path, char* out, size_t out_size) {
+  char name[260];
+  sram_file_name(dump_path ? dump_path : "", name, sizeof name);
+  std::snprintf(out, out_size, "%s", duravur_state_resolve(name));
+}
+
 void runner_sram_writer_init() {
   if (s_sram_writer) {
     duravur_persist_destroy(s_sram_writer);
@@ -209,9 +215,7 @@ void runner_sram_init_and_load(const char* dump_path) {
   s_sram_shutting_down = false;
   if (size == 0) return;
   s_sram_active = 1;
-  char name[260];
-  sram_file_name(dump_path ? dump_path : "", name, sizeof name);
-  std::snprintf(s_sram_path, sizeof s_sram_path, "%s", duravur_state_resolve(name));
+  sram_file_path(dump_path, s_sram_path, sizeof s_sram_path);
 
   uint32_t loaded = 0;
   std::string bytes, why;

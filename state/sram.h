@@ -46,6 +46,10 @@ uint64_t sram_content_hash();
 
 // The .srm name for a dump path ("race.final.bin" -> "race.final.srm").
 void sram_file_name(const char* dump_path, char* out, size_t out_size);
+// The cartridge RAM file itself: that name where the runner keeps its files
+// (the path resolver of state/paths.h). Start-up loads and stores this path,
+// and the check of what a run writes compares with it.
+void sram_file_path(const char* dump_path, char* out, size_t out_size);
 
 // State for tests and the replay service.
 bool runner_sram_active();

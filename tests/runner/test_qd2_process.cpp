@@ -471,6 +471,58 @@ TEST_F(Qd2Process, InputScriptsThatCannotRunEndTheRun) {
   }
 }
 
+// Text from the user's files reaches standard error with its control
+// characters escaped: a value in settings.ini or debug.ini, an input-script
+// line, and the paths and option names a script gives, however a message
+// echoes them. A file never retitles the terminal, clears it or recolours
+// what follows.
+TEST_F(Qd2Process, TextFromFilesIsShownWithControlCharactersEscaped) {
+  write_file(roms.file("g.bin"), image);
+  const std::string raw = "\x1b]0;owned\x07\x1b[2J\x1b[31mred", shown = "\\x1b]0;owned\\x07\\x1b[2J\\x1b[31mred";
+  const std::string settings = dir.file("settings.ini"), ini = dir.file("debug.ini"), script = dir.file("s.txt");
+  struct {
+    const char* what;
+    std::string file;  // written with `text` (over the script's plain EXIT), removed after the case
+    std::string text;
+    int status;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"a settings value", settings, "[meta]\nsettings_version = 2\n[video]\nwindow_scale = " + raw + "\n", 0,
+       {"[config] " + settings + ":4: window_scale = \"" + shown + "\" is not a number; value unchanged\n"}},
+      {"a settings choice", settings, "[meta]\nsettings_version = 2\n[mods.widescreen]\naspect = " + raw + "\n", 0,
+       {"[config] " + settings + ":4: aspect = \"" + shown + "\" is not one of "}},
+      {"a binding", settings, "[meta]\nsettings_version = 2\n[input.p1]\npad.A = button:" + raw + "\n", 0,
+       {"[config] " + settings + ":4: pad.A = \"button:" + shown + "\" is not a valid binding"}},
+      {"debug.ini pacing and interlace_display", ini, "pacing = " + raw + "\ninterlace_display = " + raw + "\n", 0,
+       {"[pacing] unknown mode '" + shown + "' \u2014 using compiled default\n",
+        "[display] unknown interlace_display=" + shown + " (use tv|raw); using tv\n"}},
+      {"debug.ini target_fps", ini, "target_fps = " + raw + "\n", 2,
+       {"[debug.ini] " + ini + ":1: target_fps = \"" + shown + "\" is refused"}},
+      {"a script's unknown directive", script, "WAIT 1\nJUMP" + raw + "\n", 2,
+       {"input_script: parse error at line 2: JUMP" + shown + "\n"}},
+      {"a script's number", script, "WAIT " + raw + "\n", 2,
+       {"input_script: " + script + " line 1: '" + shown + "' is not a number: WAIT " + shown + "\n"}},
+      {"a script's paths and option name", script,
+       "SCREENSHOT s" + raw + ".png\nLOAD_STATE l" + raw + ".bin\nOPTION o" + raw + " 1\nEXIT 0\n", 3,
+       {"[input_script] SCREENSHOT requested at frame 1 (path=s" + shown + ".png)\n",
+        "[SCREENSHOT] wrote " + dir.file("s" + shown + ".png") + "\n",
+        "[input_script] LOAD_STATE requested at frame 1 (path=l" + shown + ".bin)\n",
+        "[input_script] line 2: LOAD_STATE l" + shown + ".bin was rejected",
+        "[input_script] OPTION o" + shown + "=1 at frame 1 (rejected)\n",
+        "[input_script] line 3: OPTION o" + shown + "=1 was rejected"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(script, "WAIT 1\nEXIT 0\n");
+    write_file(c.file, c.text);
+    const Result r = run({roms.file("g.bin"), "--max-frames", "3", "--input-script", script});
+    std::filesystem::remove(c.file);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const std::string& m : c.messages) EXPECT_TRUE(has(r, m)) << m << "\n" << r.err;
+    EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos) << "a raw control character\n" << r.err;
+  }
+}
+
 }  // namespace
 
 // A cartridge whose interrupt handler never returns: the instruction watchdog

@@ -133,4 +133,19 @@ TEST(Readme, SaysWhereLongSessionsMeetTheirLimits) {
   for (const std::string& fact : facts) EXPECT_NE(text.find(fact), std::string::npos) << fact;
 }
 
+// Where input scripts are described, the README says what a script may do
+// and that only trusted scripts should be run.
+TEST(Readme, SaysWhatAnInputScriptMayDo) {
+  const std::string text = readme();
+  ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
+  const size_t at = text.find("- `--input-script FILE`");
+  ASSERT_NE(at, std::string::npos);
+  const std::string item = text.substr(at, text.find("\n- ", at + 1) - at);
+  for (const char* fact : {"`WRITE_RAM32`", "`DUMP_RAM`", "`OPTION`", "A file name\n  alone is in the data folder",
+                           "an absolute path, or one with `..`, is used as\n  written",
+                           "writes memory and writes files where it says", "run only scripts\n  you trust",
+                           "as you would a shell script", "stops\n  the program before the window opens"})
+    EXPECT_NE(item.find(fact), std::string::npos) << fact;
+}
+
 }  // namespace

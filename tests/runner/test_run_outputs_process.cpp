@@ -20,6 +20,7 @@
 #include <map>
 
 #include "cart_basic.h"
+#include "cart_basic_sram.h"
 #include "runner/runner_test_util.h"
 #include "support/child_process.h"
 
@@ -55,13 +56,13 @@ class RunOutputs : public ::testing::Test {
     write_file(settings(), "[meta]\nsettings_version = 2\n\n[audio]\nvolume = 80\n");  // nothing to migrate
   }
 
-  std::string dump() const { return dir.file("basic.bin"); }
+  std::string dump() const { return dir.file(dump_name); }
   std::string settings() const { return dir.file("settings.ini"); }
 
   // qd2-test with the dump and `args`; `during` runs while it is alive.
   ChildEnd run(std::vector<std::string> args, Streams streams = Streams::kFile,
           const std::function<void(pid_t)>& during = nullptr) {
-    args.insert(args.begin(), {QD2_TEST_EXE, dump()});
+    args.insert(args.begin(), {exe, dump()});
     ChildExec exec(args, env);
     const std::string err_path = dir.file("stderr.txt");
     std::filesystem::remove(err_path);
@@ -74,7 +75,7 @@ class RunOutputs : public ::testing::Test {
       int in = open("/dev/null", O_RDONLY);
       dup2(in, 0), dup2(out, 1), dup2(out, 2);
       if (hangup_ignored) signal(SIGHUP, SIG_IGN);  // as nohup starts a program
-      exec.exec_in(dir.path(), fsize_limit);
+      exec.exec_in(cwd.empty() ? dir.path() : cwd, fsize_limit);
     }
     if (streams != Streams::kFile) {
       close(fds[1]);
@@ -140,6 +141,9 @@ class RunOutputs : public ::testing::Test {
 
   TempDir dir;
   std::map<std::string, std::string> env;
+  std::string exe = QD2_TEST_EXE;
+  std::string dump_name = "basic.bin";  // the dump's copy in the data folder
+  std::string cwd;                      // the working folder ("": the data folder)
   rlim_t fsize_limit = 0;
   bool hangup_ignored = false;
 };
@@ -205,6 +209,107 @@ TEST_F(RunOutputs, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheWindowO
   EXPECT_FALSE(has(r.err, "refusing to overwrite")) << r.err;
   EXPECT_TRUE(has(r.err, "[SAVE] queued for the next resumable gameplay boundary: " + dir.file("native_save_3.bin")))
       << r.err;
+}
+
+// The file an input script writes is the one its writer writes: a name alone
+// in the data folder wherever the run was started, an absolute path or one
+// with ".." as written. None may be a file the run reads or keeps: the
+// battery save where it is really stored, the slots' thumbnails,
+// settings.ini, feedback replays and evidence files (whether or not this run
+// records them), another output. Such a script stops the run before the
+// window opens and the file keeps its bytes: a valid battery save is never
+// replaced by a RAM dump.
+TEST_F(RunOutputs, AScriptsFilesAreResolvedAsWrittenAndAreNeverTheRunsOwn) {
+  exe = QD2_TEST_SRAM_EXE;
+  dump_name = "basic_sram.bin";
+  std::filesystem::copy_file(kCart_basic_sram_path, dump());
+  const TempDir elsewhere;
+  cwd = elsewhere.path();  // started from another folder
+  const std::string srm = dir.file("basic_sram.srm"), thumb = dir.file("native_save_4.bin.thumb");
+  const std::string replay = dir.file("logs/QD2-feedback.replay"), evidence = dir.file("floor_coverage.toml");
+  const std::string save(16384, '\x5A');
+  write_file(srm, save);
+  write_file(thumb, "GTHUMB1 an earlier slot's picture");
+  std::filesystem::create_directories(dir.file("logs"));
+  write_file(replay, "DURAVURREPLAY 1\nan earlier session\n");
+  write_file(evidence, "format_version = 1\n");
+  const std::string up = "../" + std::filesystem::path(dir.path()).filename().string() + "/";
+  const std::string refusing = "; refusing to overwrite it\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> args;
+    std::string message;
+    std::string kept;  // the file that keeps its bytes ("" for none)
+    bool save_moved_away;
+  } cases[] = {
+      {"DUMP_RAM names the battery save by its name", "WAIT 1\nDUMP_RAM basic_sram.srm\nEXIT 0\n", {},
+       "[startup] the input script's DUMP_RAM (line 2) " + srm + " is the same file as the cartridge RAM file " + srm +
+           refusing,
+       srm, false},
+      {"DUMP_RAM names the battery save not stored yet", "DUMP_RAM basic_sram.srm\n", {},
+       "[startup] the input script's DUMP_RAM (line 1) " + srm + " is the same file as the cartridge RAM file " + srm +
+           refusing,
+       "", true},
+      {"DUMP_VRAM reaches the battery save through ..", "DUMP_VRAM " + up + "basic_sram.srm\n", {},
+       "[startup] the input script's DUMP_VRAM (line 1) " + dir.file(up + "basic_sram.srm") +
+           " is the same file as the cartridge RAM file " + srm + refusing,
+       srm, false},
+      {"SCREENSHOT names a slot's thumbnail", "SCREENSHOT native_save_4.bin.thumb\n", {},
+       "[startup] the input script's SCREENSHOT (line 1) " + thumb + " is the same file as the save-state thumbnail " +
+           thumb + refusing,
+       thumb, false},
+      {"SAVE_STATE names settings.ini", "SAVE_STATE settings.ini\n", {},
+       "[startup] the input script's SAVE_STATE (line 1) " + settings() + " is the same file as the settings file " +
+           settings() + refusing,
+       settings(), false},
+      {"DUMP_RAM names a feedback replay this run does not record", "DUMP_RAM logs/QD2-feedback.replay\n", {},
+       "[startup] the input script's DUMP_RAM (line 1) " + replay + " is the same file as the feedback replay " +
+           replay + refusing,
+       replay, false},
+      {"DUMP_VRAM names an evidence file without --debug", "DUMP_VRAM floor_coverage.toml\n", {},
+       "[startup] the input script's DUMP_VRAM (line 1) " + evidence + " is the same file as the evidence file " +
+           evidence + refusing,
+       evidence, false},
+      {"SCREENSHOT names the run's WAV capture", "SCREENSHOT cap.wav\n", {"--wav", dir.file("cap.wav")},
+       "[startup] the input script's SCREENSHOT (line 1) " + dir.file("cap.wav") +
+           " is the same file as the WAV capture " + dir.file("cap.wav") + refusing,
+       "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dir.file("s.txt"), c.script);
+    if (c.save_moved_away) std::filesystem::rename(srm, dir.file("moved.srm"));
+    const std::string before = c.kept.empty() ? "" : read_file(c.kept);
+    std::vector<std::string> args = {"--input-script", dir.file("s.txt")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    expect_stopped_at_start(args, {}, c.message);
+    if (!c.kept.empty()) {
+      EXPECT_TRUE(read_file(c.kept) == before) << c.kept << " keeps its bytes";
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("cap.wav")));
+    if (c.save_moved_away) {
+      EXPECT_FALSE(std::filesystem::exists(srm)) << "nothing written in its place";
+      std::filesystem::rename(dir.file("moved.srm"), srm);
+    }
+  }
+  // A script's own files: a name alone in the data folder (not the working
+  // folder), a path with ".." where it leads. The battery save is loaded,
+  // kept, and loaded again by the next start.
+  const std::string out = "../" + std::filesystem::path(elsewhere.path()).filename().string() + "/vram.bin";
+  write_file(dir.file("s.txt"), "WAIT 1\nDUMP_RAM ram.bin\nDUMP_VRAM " + out + "\nEXIT 0\n");
+  for (int start = 0; start < 2; ++start) {
+    const ChildEnd r = run({"--max-frames", "30", "--input-script", dir.file("s.txt")});
+    ASSERT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.err, "[SRAM] loaded 16384/16384 bytes from " + srm + "\n")) << r.err;
+    EXPECT_TRUE(has(r.err, "[RAMDUMP] wrote " + dir.file("ram.bin") + "\n")) << r.err;
+    EXPECT_TRUE(has(r.err, "[VRAMDUMP] wrote " + dir.file(out) + " (")) << r.err;
+    EXPECT_EQ(read_file(dir.file("ram.bin")).size(), 65536u);
+    EXPECT_EQ(read_file(elsewhere.file("vram.bin")).size(), 65536u);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file("ram.bin")));
+    EXPECT_TRUE(read_file(srm) == save) << "the battery save keeps its bytes";
+  }
 }
 
 // An output that cannot be written stops the run at start with status 1,

@@ -172,6 +172,19 @@ TEST_F(ReplayProcess, UnusableFilesEndWithTheirReasonAndStatus1) {
   }
 }
 
+// A resource path of the replay's mods file that is refused is named with
+// its control characters escaped: the file cannot steer the terminal.
+TEST_F(ReplayProcess, ARefusedModsPathIsShownWithControlCharactersEscaped) {
+  write_file(log + ".mods.txt", "P\tpack\tart\timage\t/etc/\x1b]0;owned\x07\x1b[2J\x1b[31mred.png\n");
+  const ChildRun r = play("mods");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(has(r.err, "[feedback-replay] " + log + ".mods.txt: resource path outside the replay's directory: "
+                         "/etc/\\x1b]0;owned\\x07\\x1b[2J\\x1b[31mred.png\n"))
+      << r.err;
+  EXPECT_TRUE(has(r.err, "[feedback-replay] cannot restore recorded mods\n")) << r.err;
+  EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos) << "a raw control character\n" << r.err;
+}
+
 TEST_F(ReplayProcess, PlaybackNeedsAnIsolatedDataDirectory) {
   const std::string dir = fresh_dir("shared");
   std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--replay-diagnostic", log};
