@@ -408,7 +408,8 @@ TEST_F(LauncherWindowNotSaved, TheMessageTakesTheInputOverWhatIsOpen) {
     env["ZUD_SCRIPT"] = std::string("wait:5;") + c.opens + "shot:before.png;wait:150;shot:told.png;" +
                         kQuitAfterClose + ";wait:100000";
     int status = -1;
-    const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {"[dbg] shot -> before.png"}, &status);
+    const std::string err =
+        stderr_until({exe, "--launcher", rom}, env, dir.root(), {"[dbg] shot -> before.png"}, &status);
     EXPECT_EQ(status, 2) << err;
     EXPECT_NE(err.find("[launcher] could not save the settings to " + dir.at("bin/settings.ini") + "\n"),
               std::string::npos)
