@@ -88,11 +88,33 @@ int parse_pad(const char* text, VantorLauncherHostPad* out) {
   return ok;
 }
 
+// The mods' commit inside the launcher: the choices are in g_app_config
+// already, and the launcher's hand-back writes settings.ini right after
+// (with the game's option sections), telling a write that fails in its
+// window. Writing the file here as well would answer one failed write twice,
+// the first time on the Mods page, and keep PLAY from ever reaching that
+// window.
+int commit_for_hand_back(void*) { return 1; }
+
 VantorLauncherCModProvider* mod_provider(const char* settings_path) {
   const RunnerGame* game = g_runner_game;
   VantorLauncherCModProvider* p = app_config_video_mods(game ? game->video : nullptr, settings_path);
+  p->commit = commit_for_hand_back;
   if (game && game->mods) p = game->mods(p);
   return p;
+}
+
+// The launcher's hand-back re-reads settings.ini before it puts its values
+// back. A setting given for this run (--volume) stays in use through that
+// re-read, with the file's value as the one to store, so that the launcher's
+// unchanged value is not taken for the user's choice.
+void reload_preserving_mods(const char* path) {
+  const bool run_volume = (app_config_run_only() & kRunOnlyVolume) != 0;
+  const int32_t volume = g_app_config.volume;
+  app_config_reload_preserving_mods(path);
+  if (!run_volume) return;
+  app_config_store_run_values(kRunOnlyVolume);
+  app_config_use_run_volume(volume);
 }
 
 // The reason of the last failed settings or last-ROM write, for the
@@ -126,7 +148,7 @@ void runner_launcher_host(VantorLauncherHost* out) {
   *out = VantorLauncherHost{};
   out->settings_get = settings_get;
   out->settings_put = settings_put;
-  out->reload_preserving_mods = app_config_reload_preserving_mods;
+  out->reload_preserving_mods = reload_preserving_mods;
   out->save_settings = save_settings;
   out->rom_cfg_write = rom_cfg_store;
   out->write_error = write_error;

@@ -196,7 +196,10 @@ int video_mod_enable(const char* package_id, const char* feature_id, int enabled
       else if (c.presentation_rate == 0) c.presentation_rate = 120;
       return 1;
     case kModDiagnostics: c.diagnostics = enabled != 0; return 1;
-    case kModWidescreen: c.custom_widescreen = enabled != 0; return 1;
+    case kModWidescreen:
+      c.custom_widescreen = enabled != 0;
+      app_config_store_run_values(kRunOnlyCustomWidescreen);  // the user's choice, not a --widescreen of the run
+      return 1;
     default: return 0;
   }
 }
@@ -218,6 +221,7 @@ int video_mod_set(const char* package_id, const char* feature_id, const char* op
     int a = app_config_aspect_index(value);
     if (a < 0) return 0;
     g_app_config.custom_aspect = a;
+    app_config_store_run_values(kRunOnlyCustomAspect);
     return 1;
   }
   return 0;

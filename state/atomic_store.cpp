@@ -89,7 +89,7 @@ const char* duravur_file_type_name(unsigned mode) {
   }
 }
 
-static int store_target(const char* path, std::string* target, char* why, size_t why_size) {
+static int store_target(const char* path, bool follow_link, std::string* target, char* why, size_t why_size) {
   struct stat st;
   if (lstat(path, &st) != 0) {
     if (errno == ENOENT) {
@@ -103,7 +103,7 @@ static int store_target(const char* path, std::string* target, char* why, size_t
     *target = path;
     return 1;
   }
-  if (!S_ISLNK(st.st_mode)) {
+  if (!S_ISLNK(st.st_mode) || !follow_link) {
     set_reason(why, why_size, "it is %s, not a regular file; left untouched", duravur_file_type_name(st.st_mode));
     return 0;
   }
@@ -129,7 +129,7 @@ void duravur_atomic_temp_name(char* out, size_t out_size, const char* path, unsi
                 (unsigned long)syscall(SYS_gettid), n);
 }
 
-int duravur_atomic_file_store_why(const char* path, const void* data, size_t len, char* why, size_t why_size) {
+static int store(const char* path, bool follow_link, const void* data, size_t len, char* why, size_t why_size) {
   if (why && why_size) why[0] = 0;
   char dummy[8];
   if (!why || !why_size) {
@@ -141,7 +141,7 @@ int duravur_atomic_file_store_why(const char* path, const void* data, size_t len
     return 0;
   }
   std::string target;
-  if (!store_target(path, &target, why, why_size)) return 0;
+  if (!store_target(path, follow_link, &target, why, why_size)) return 0;
   // The replaced file keeps its permission bits.
   mode_t mode = 0666;
   struct stat st;
@@ -193,8 +193,16 @@ int duravur_atomic_file_store_why(const char* path, const void* data, size_t len
   return 1;
 }
 
+int duravur_atomic_file_store_why(const char* path, const void* data, size_t len, char* why, size_t why_size) {
+  return store(path, true, data, len, why, why_size);
+}
+
 int duravur_atomic_file_store(const char* path, const void* data, size_t len) {
-  return duravur_atomic_file_store_why(path, data, len, s_reason, sizeof s_reason);
+  return store(path, true, data, len, s_reason, sizeof s_reason);
+}
+
+int duravur_atomic_file_store_no_link(const char* path, const void* data, size_t len) {
+  return store(path, false, data, len, s_reason, sizeof s_reason);
 }
 
 const char* duravur_atomic_store_reason() { return s_reason; }

@@ -88,7 +88,12 @@ int duravur_persist_destroy(DuravurPersist* p);
 int duravur_atomic_file_store(const char* path, const void* data, size_t len);
 // The same, with the reason of a failure in `why` ("" on success).
 int duravur_atomic_file_store_why(const char* path, const void* data, size_t len, char* why, size_t why_size);
-// The reason of the calling thread's last failed duravur_atomic_file_store.
+// The same for a file kept outside the data folder, where a link in its
+// place may name any file: only a missing or regular file is replaced, and a
+// symbolic link is refused and left as it is, never followed.
+int duravur_atomic_file_store_no_link(const char* path, const void* data, size_t len);
+// The reason of the calling thread's last failed duravur_atomic_file_store
+// or duravur_atomic_file_store_no_link.
 const char* duravur_atomic_store_reason();
 // Whether a store's reason already says that the old file stays ("...; left
 // untouched", "...; previous file kept"), so that a caller's line need not

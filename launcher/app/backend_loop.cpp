@@ -239,6 +239,8 @@ bool save_gate_lets_end(LauncherModel* m, LauncherPlatform* p) {
   return false;
 }
 
+bool save_gate_showing() { return g_launcher_save_gate && g_launcher_save_gate->showing(); }
+
 void scale_mouse(SDL_Event* e, float ratio) {
   if (ratio == 1.0f || ratio <= 0.0f) return;
   if (e->type == SDL_MOUSEMOTION) {
@@ -309,7 +311,9 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
         if (!prep_job_running(model)) break;
       }
     }
-    // 4. Events.
+    // 4. Events. The "Not saved" window takes the input over whatever is
+    // open: an armed capture waits behind it.
+    const bool gate_up = save_gate_showing();
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 16)) {
       do {
@@ -322,7 +326,7 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
           continue;
         }
         // An armed binding capture takes every event before the interface.
-        if (input_gate.offer(model, e)) continue;
+        if (!gate_up && input_gate.offer(model, e)) continue;
         if (!prep.job.active && (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONDOWN))
           s_pad_nav_armed = true;
         ImGui_ImplSDL2_ProcessEvent(&e);
@@ -346,7 +350,8 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
       launcher_binds_psx_direction_step(model);
     }
     // 10-11. Frame start.
-    if (!prep.job.active && !input_gate.pad_blocked(model) && s_pad_nav_armed)
+    const bool message_up = save_gate_showing();
+    if (!prep.job.active && (message_up || !input_gate.pad_blocked(model)) && s_pad_nav_armed)
       io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     else
       io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
@@ -366,12 +371,18 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
     }
     // The back end read the held mouse buttons itself: what the capture took
     // is taken out again.
-    if (!prep.job.active) input_gate.filter(model, io);
+    if (!prep.job.active && !message_up) input_gate.filter(model, io);
     ImGui::NewFrame();
     // 12. The page.
     if (prep.job.active) {
       if (p->quit_requested) defer_quit(&prep);
       draw_commit_window(&prep, theme);
+    } else if (message_up) {
+      // The message alone, over the backdrop: the page's dialogs (the
+      // built-in browser, a question) would open their own modal in its
+      // place every frame and leave neither shown. They open again after
+      // "Back".
+      draw_crt_background(ImGui::GetMainViewport()->Pos, ImGui::GetMainViewport()->Size);
     } else if (!prep_job_running(model)) {
       draw_ui(model, theme, float(p->logical_width));
     } else {
@@ -380,7 +391,7 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
     }
     // 13. The memory-card manager's window, over the page, and the message
     // of choices that could not be stored.
-    if (!prep.job.active) card_manager_ui::draw(model);
+    if (!prep.job.active && !message_up) card_manager_ui::draw(model);
     if (g_launcher_save_gate && !prep.job.active) g_launcher_save_gate->draw(model, *theme);
     ImGui::Render();
     // 14. Mod preparation.

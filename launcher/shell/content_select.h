@@ -50,7 +50,10 @@ void lm_rom_requirement(const LauncherModel* model, char out[640]);
 
 bool lm_try_cached_rom_name(const char* name, char out[1024]);
 // Writes `value` as the sidecar's one line through the safe store; an empty
-// or null value removes the sidecar.
+// or null value removes the sidecar. The sidecars lie outside the data folder
+// (the working folder, the program's folder): a link in a sidecar's place is
+// never written through (standard error says so), only a regular file is
+// replaced.
 void lm_write_sidecar_in_dir(const char* dir, const char* name, const char* value);
 bool lm_cache_candidate_path(const char* dir, const char* name, char* out, size_t size);
 bool lm_read_first_line(const char* path, char out[1024]);

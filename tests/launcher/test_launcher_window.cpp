@@ -171,6 +171,63 @@ TEST_F(LauncherWindowPlay, PlayHandsTheRomToTheGameAndWritesEveryFile) {
   EXPECT_EQ(dir.get("bin/rom.cfg"), rom + "\n");
 }
 
+// A --volume of the run is not the user's: PLAY and Quit in the launcher,
+// with the volume left as shown, keep the file's value.
+TEST_F(LauncherWindowPlay, TheRunsVolumeStaysOutOfTheSettings) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  const std::vector<std::string> args = {exe, "--launcher", "--volume", "30", rom};
+  for (const bool play : {true, false}) {
+    SCOPED_TRACE(play ? "PLAY" : "Quit");
+    dir.put("bin/settings.ini", "[audio]\nvolume = 80\n");
+    std::string err;
+    if (play) {
+      err = stderr_until(args, env, dir.root(), {"identity verified"});
+    } else {
+      env["ZUD_SCRIPT"] = "wait:5;quit";
+      const ChildResult r = run_child(args, env, dir.root());
+      EXPECT_EQ(r.status, 0) << r.err;
+      err = r.err;
+    }
+    const std::string settings = dir.get("bin/settings.ini");
+    EXPECT_NE(settings.find("volume = 80\n"), std::string::npos) << settings << err;
+    EXPECT_EQ(settings.find("volume = 30"), std::string::npos) << settings;
+  }
+}
+
+// rom.cfg in the working folder and in the program's folder is written as a
+// regular file only: a link in its place (say, from an unpacked archive) is
+// left as it is, and the file it names is not touched.
+TEST_F(LauncherWindowPlay, ARomCfgLinkIsNeverWrittenThrough) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  dir.put("bin/rom-QD2.cfg", rom + "\n");
+  std::filesystem::create_directory(dir.at("victim"));
+  const struct {
+    const char* link;   // the rom.cfg that is a link
+    const char* said;   // its path as standard error names it
+    const char* other;  // the rom.cfg written as usual
+  } cases[] = {
+      {"rom.cfg", "rom.cfg", "bin/rom.cfg"},
+      {"bin/rom.cfg", "bin/rom.cfg", "rom.cfg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    for (const char* f : {"rom.cfg", "bin/rom.cfg"}) std::filesystem::remove(dir.at(f));
+    dir.put("victim/target.txt", "keep\n");
+    std::filesystem::create_symlink(std::string(c.link) == "rom.cfg" ? "victim/target.txt" : "../victim/target.txt",
+                                    dir.at(c.link));
+    const std::string err = stderr_until({exe}, env, dir.root(), {"identity verified"});
+    EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
+    EXPECT_EQ(dir.get("victim/target.txt"), "keep\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.at(c.link)));
+    EXPECT_EQ(dir.get(c.other), rom + "\n");
+    const std::string named = std::string(c.said) == "rom.cfg" ? "rom.cfg" : dir.at(c.said);
+    EXPECT_NE(err.find("[launcher] could not write " + named +
+                       ": it is a symbolic link, not a regular file; left untouched\n"),
+              std::string::npos)
+        << err;
+  }
+}
+
 TEST_F(LauncherWindowPlay, AChangedByteLeavesPlayDisabled) {
   std::string bytes = file_bytes(kCart_basic_path);
   bytes[0x200] ^= 1;
@@ -218,14 +275,18 @@ TEST_F(LauncherWindowPlay, ADisabledPlayLooksDisabled) {
 }
 
 // Choices the launcher cannot store: settings.ini or the last-ROM file is a
-// link into a missing folder. The launcher stays open with the message (its
-// lines in the theme's warning colour, in a 640 x 240 frame in the middle of
-// the window, its answers on the bottom row); a quit over it ends the program
-// with status 2, "Play anyway" starts the game.
+// link into a missing folder (or settings.ini a folder). The launcher stays
+// open with the message (its lines in the theme's warning colour, in a
+// 640 x 240 frame in the middle of the window, its answers on the bottom
+// row); a quit over it ends the program with status 2, "Play anyway" starts
+// the game. One failed file gets this one answer: PLAY's commit of the mods
+// leaves settings.ini to it.
 class LauncherWindowNotSaved : public LauncherWindowPlay {
  protected:
-  // "Play anyway" at the start of the frame's bottom row.
+  // "Play anyway" at the start of the frame's bottom row; after a quit or a
+  // window close the row holds "Back" there and "Quit" beside it.
   static constexpr const char* kPlayAnyway = "click:322,519";
+  static constexpr const char* kQuitAfterClose = "click:376,519";
   void SetUp() override {
     LauncherWindowPlay::SetUp();
     if (IsSkipped()) return;
@@ -253,9 +314,6 @@ class LauncherWindowNotSaved : public LauncherWindowPlay {
   std::string rom;
 };
 
-// The settings cannot be stored on PLAY either (the mods' commit writes them
-// and says so on the mods page), so their message comes with a window close;
-// the last-ROM file's with PLAY.
 TEST_F(LauncherWindowNotSaved, EachFailureIsToldAndAQuitOverItEndsWithStatusTwo) {
   struct Case {
     const char* name;
@@ -266,6 +324,8 @@ TEST_F(LauncherWindowNotSaved, EachFailureIsToldAndAQuitOverItEndsWithStatusTwo)
   } cases[] = {
       {"settings, window closed", "bin/settings.ini", "wait:5;shot:before.png;wait:150;shot:told.png;wait:100000",
        {"[dbg] shot -> before.png", "[dbg] shot -> told.png"}, "[launcher] could not save the settings to "},
+      {"settings, PLAY", "bin/settings.ini", "wait:5;shot:before.png;click:971,819;wait:20;shot:told.png;quit", {},
+       "[launcher] could not save the settings to "},
       {"last ROM, PLAY", "bin/rom-QD2.cfg", "wait:5;shot:before.png;click:971,819;wait:20;shot:told.png;quit", {},
        "[launcher] could not save the last ROM to "},
   };
@@ -289,20 +349,74 @@ TEST_F(LauncherWindowNotSaved, EachFailureIsToldAndAQuitOverItEndsWithStatusTwo)
     EXPECT_NE(said, std::string::npos) << err;
     EXPECT_LT(said, err.find("[dbg] shot -> told.png")) << "told before the shot\n" << err;
     EXPECT_EQ(err.find("identity verified"), std::string::npos) << "the game did not start\n" << err;
+    EXPECT_EQ(err.find("[mods] "), std::string::npos) << "told once, in the window\n" << err;
     const int before = warning_pixels("before.png"), told = warning_pixels("told.png");
     EXPECT_GT(told, before + 200) << "the message's lines are drawn (" << before << " before, " << told << " after)";
     EXPECT_FALSE(std::filesystem::exists(dir.at("missing"))) << "nothing was written through the link";
   }
 }
 
+// PLAY over a file it cannot write: the message, and its "Play anyway"
+// starts the game; every PLAY after "Back" asks again.
 TEST_F(LauncherWindowNotSaved, PlayAnywayStartsTheGame) {
-  std::filesystem::create_symlink(dir.at("missing/rom-QD2.cfg"), dir.at("bin/rom-QD2.cfg"));
-  env["ZUD_SCRIPT"] = std::string("wait:5;click:971,819;wait:20;") + kPlayAnyway + ";wait:5";
-  const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {"identity verified"});
-  EXPECT_NE(err.find("[launcher] could not save the last ROM to " + dir.at("bin/rom-QD2.cfg") + "\n"),
-            std::string::npos)
-      << err;
-  EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
+  const std::string back = "click:444,519";
+  const struct {
+    const char* name;
+    const char* file;
+    bool folder;  // the file is a folder, not a link into a missing one
+    const char* said;
+  } cases[] = {
+      {"last ROM, link", "bin/rom-QD2.cfg", false, "[launcher] could not save the last ROM to "},
+      {"settings, link", "bin/settings.ini", false, "[launcher] could not save the settings to "},
+      {"settings, folder", "bin/settings.ini", true, "[launcher] could not save the settings to "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : {"bin/settings.ini", "bin/rom-QD2.cfg"}) std::filesystem::remove_all(dir.at(f));
+    if (c.folder)
+      std::filesystem::create_directory(dir.at(c.file));
+    else
+      std::filesystem::create_symlink(dir.at("missing/file"), dir.at(c.file));
+    env["ZUD_SCRIPT"] = "wait:5;click:971,819;wait:20;" + back + ";wait:5;click:971,819;wait:20;" + kPlayAnyway +
+                        ";wait:5";
+    const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {"identity verified"});
+    const std::string said = c.said + dir.at(c.file) + "\n";
+    const size_t first = err.find(said);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_NE(err.find(said, first + 1), std::string::npos) << "the second PLAY asked again\n" << err;
+    EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
+    EXPECT_EQ(err.find("[mods] "), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir.at("missing")));
+  }
+}
+
+// The message takes the input over whatever is open when the window is
+// closed: the built-in browser, or an armed binding capture. Its "Quit"
+// ends the program (status 2) without a second close.
+TEST_F(LauncherWindowNotSaved, TheMessageTakesTheInputOverWhatIsOpen) {
+  std::filesystem::create_symlink(dir.at("missing/file"), dir.at("bin/settings.ini"));
+  const struct {
+    const char* name;
+    const char* opens;  // script steps that open something before the close
+  } cases[] = {
+      {"built-in browser", "click:223,642;wait:10;"},
+      {"binding capture", "view:controller;wait:5;capbtn:4;wait:5;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : {"before.png", "told.png"}) std::filesystem::remove(dir.at(f));
+    env["ZUD_SCRIPT"] = std::string("wait:5;") + c.opens + "shot:before.png;wait:150;shot:told.png;" +
+                        kQuitAfterClose + ";wait:100000";
+    int status = -1;
+    const std::string err =
+        stderr_until({exe, "--launcher", rom}, env, dir.root(), {"[dbg] shot -> before.png"}, &status);
+    EXPECT_EQ(status, 2) << err;
+    EXPECT_NE(err.find("[launcher] could not save the settings to " + dir.at("bin/settings.ini") + "\n"),
+              std::string::npos)
+        << err;
+    const int before = warning_pixels("before.png"), told = warning_pixels("told.png");
+    EXPECT_GT(told, before + 200) << "the message's lines are drawn (" << before << " before, " << told << " after)";
+  }
 }
 
 TEST_F(LauncherWindowPath, ScriptTakesAShotAndQuitsThroughTheWholePath) {

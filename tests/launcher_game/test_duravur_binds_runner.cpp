@@ -90,7 +90,8 @@ TEST(RunnerLauncherHost, AFailedWriteGivesItsReason) {
 }
 
 // The launcher's save keeps the file's volume under a --volume of this run,
-// unless the volume is changed in the launcher.
+// unless the volume is changed in the launcher; the hand-back's re-read of the
+// file does not make the run's volume look changed.
 TEST(RunnerLauncherHost, ARunsVolumeIsNotStoredUnlessChangedThere) {
   ScratchDir dir;
   VantorLauncherHost host;
@@ -116,7 +117,12 @@ TEST(RunnerLauncherHost, ARunsVolumeIsNotStoredUnlessChangedThere) {
     host.settings_get(&shown);
     EXPECT_EQ(shown.volume, 30);
     if (c.chosen >= 0) shown.volume = c.chosen;
-    host.settings_put(&shown);
+    // The hand-back re-reads the file, then puts the launcher's values back.
+    host.reload_preserving_mods(path.c_str());
+    VantorLauncherHostSettings back;
+    host.settings_get(&back);
+    back.volume = shown.volume;
+    host.settings_put(&back);
     ASSERT_EQ(host.save_settings(path.c_str()), 1);
     EXPECT_NE(dir.get("settings.ini").find(c.stored), std::string::npos) << dir.get("settings.ini");
     EXPECT_EQ(g_app_config.volume, c.chosen >= 0 ? c.chosen : 30) << "the run plays at the volume in use";

@@ -71,7 +71,8 @@ TEST(Readme, SaysWhereFilesLiveAndWhatRunsTheCartridge) {
   const std::string text = readme();
   ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
   for (const char* fact : {"`build/bin`", "`DURAVUR_USER_DIR`", "`.srm`", "`native_save_1.bin`", "`debug.ini`",
-                           "`logs/`", "`last_error.log` in the working folder", "DURAVUR_USER_DIR=$HOME/"})
+                           "`logs/`", "`last_error.log` in the working folder", "DURAVUR_USER_DIR=$HOME/",
+                           "`rom.cfg` twice: in the working folder and in the program's own\n  folder"})
     EXPECT_NE(text.find(fact), std::string::npos) << fact;
   EXPECT_EQ(text.find("whole cartridge runs on the"), std::string::npos) << "translated routines run where they exist";
 }

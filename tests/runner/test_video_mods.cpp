@@ -178,6 +178,33 @@ TEST_F(VideoModsTest, EnableAndSet) {
   EXPECT_EQ(p->feature_enable(nullptr, "custom-widescreen", "widescreen", 1), 0);
 }
 
+// A --widescreen of the run is in use but not stored; switching the mod or
+// choosing its aspect in the launcher makes that setting the user's, to be
+// stored.
+TEST_F(VideoModsTest, ASwitchedWidescreenIsTheUsersNotTheRuns) {
+  VantorLauncherCModProvider* p = app_config_video_mods(&kWidescreenHooks, "settings.ini");
+  const struct {
+    const char* name;
+    bool set_aspect;  // the aspect option, else the switch
+    uint32_t field;
+  } cases[] = {
+      {"switch", false, kRunOnlyCustomWidescreen},
+      {"aspect", true, kRunOnlyCustomAspect},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_config_reset_run_only();
+    app_config_use_run_widescreen("21:9");
+    ASSERT_NE(app_config_run_only() & c.field, 0u);
+    if (c.set_aspect)
+      EXPECT_EQ(p->feature_set(nullptr, "custom-widescreen", "widescreen", "aspect", "16:9"), 1);
+    else
+      EXPECT_EQ(p->feature_enable(nullptr, "custom-widescreen", "widescreen", 0), 1);
+    EXPECT_EQ(app_config_run_only() & c.field, 0u);
+  }
+  app_config_reset_run_only();
+}
+
 TEST_F(VideoModsTest, CommitKeepsModValuesFromMemoryAndTheRestFromTheFile) {
   VantorLauncherCModProvider* p = app_config_video_mods(&kWidescreenHooks, path.c_str());
   write_file(path,
