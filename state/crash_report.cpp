@@ -160,8 +160,11 @@ void crash_report_dump(FILE* out, const char* reason, uint32_t address, int is_w
 // Opens the crash log for appending when it is a regular file (or is made
 // as one). A FIFO, a device or a folder at that name is left alone: opening
 // never waits for a reader, and nothing is written into it.
+// The log lies in the working folder, which may be an unpacked archive: a
+// link there is never followed (another file would take the report), and
+// anything but a regular file is left alone.
 static FILE* open_crash_log(const char* path) {
-  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0644);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -149,9 +149,10 @@ TEST_F(CrashReport, PersistentReportsAppendInOrder) {
             report("first failure", 0x123456, 0, 7));
 }
 
-// "last_error.log" that is a FIFO (with or without a reader) or a folder is
-// left alone: the report goes to standard error only, and nothing waits. The
-// alarm ends the test program if the report ever blocks.
+// "last_error.log" that is a FIFO (with or without a reader), a folder or a
+// link (to a file elsewhere) is left alone: the report goes to standard error
+// only, nothing waits, and a link's target keeps its bytes. The alarm ends the
+// test program if the report ever blocks.
 TEST_F(CrashReport, ACrashLogThatIsNoRegularFileIsLeftAloneWithoutWaiting) {
   const std::string dir = statefx::scratch_dir("CrashLogNotAFile");
   char old[4096];
@@ -161,17 +162,26 @@ TEST_F(CrashReport, ACrashLogThatIsNoRegularFileIsLeftAloneWithoutWaiting) {
     const char* what;
     bool fifo;
     bool reader;
+    bool link;
   } cases[] = {
-      {"a FIFO nobody reads", true, false},
-      {"a FIFO with a reader", true, true},
-      {"a folder", false, false},
+      {"a FIFO nobody reads", true, false, false},
+      {"a FIFO with a reader", true, true, false},
+      {"a folder", false, false, false},
+      {"a link to a file elsewhere", false, false, true},
   };
+  const std::string target = dir + "/victim.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove("last_error.log");
     rmdir("last_error.log");
     if (c.fifo) {
       ASSERT_EQ(mkfifo("last_error.log", 0644), 0);
+    } else if (c.link) {
+      FILE* f = std::fopen(target.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs("keep me\n", f);
+      std::fclose(f);
+      ASSERT_EQ(symlink(target.c_str(), "last_error.log"), 0);
     } else {
       ASSERT_EQ(mkdir("last_error.log", 0755), 0);
     }
@@ -190,8 +200,17 @@ TEST_F(CrashReport, ACrashLogThatIsNoRegularFileIsLeftAloneWithoutWaiting) {
       close(reader);
     }
     struct stat st;
-    ASSERT_EQ(stat("last_error.log", &st), 0);
+    ASSERT_EQ(lstat("last_error.log", &st), 0);
     EXPECT_EQ(S_ISFIFO(st.st_mode), c.fifo);
+    EXPECT_EQ(S_ISLNK(st.st_mode), c.link);
+    if (c.link) {
+      FILE* f = std::fopen(target.c_str(), "r");
+      ASSERT_NE(f, nullptr);
+      char text[64] = {};
+      EXPECT_EQ(std::fread(text, 1, sizeof text - 1, f), 8u);
+      std::fclose(f);
+      EXPECT_STREQ(text, "keep me\n") << "the link's target was written";
+    }
   }
   std::remove("last_error.log");
   rmdir("last_error.log");
