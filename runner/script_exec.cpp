@@ -4,7 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "runner/app_config.h"
@@ -29,9 +28,11 @@ static int option_set_game(const char* key, int value) {
   return g_game_spec.options_runtime_set ? g_game_spec.options_runtime_set(key, value) : 0;
 }
 
+// The crash report of a failed assertion; the run then ends through the
+// session's end sequence (captures finished, cartridge RAM stored, the
+// replay closed) with status 3.
 static void fail_default(const char* reason, uint32_t address, uint64_t frame) {
   crash_report_dump_persistent(reason, address, 0, frame);
-  std::exit(3);
 }
 
 static int save_state_outcome_default(const char* path) {
@@ -74,6 +75,8 @@ static int s_save_waiting_line;
 static bool s_exit_wait_said;
 static int s_exit_pending;
 static int s_exit_code;
+// Source line of the assertion that failed and ended the run (0: none).
+static int s_assert_failed_line;
 static int s_failures;
 static int s_first_failure_line;
 // The loaded file's path, for the report of directives not run.
@@ -94,6 +97,7 @@ void input_script_reset() {
   s_exit_wait_said = false;
   s_exit_pending = 0;
   s_exit_code = 0;
+  s_assert_failed_line = 0;
   s_failures = 0;
   s_first_failure_line = 0;
   s_path[0] = 0;
@@ -119,7 +123,8 @@ int input_script_port_used(int port) {
   return port >= 0 && port < kScriptPorts ? g_input_script.players_used[port] : 0;
 }
 int input_script_exit_pending() { return s_exit_pending; }
-int input_script_exit_code() { return s_exit_code; }
+int input_script_exit_code() { return s_assert_failed_line ? kScriptFailedStatus : s_exit_code; }
+int input_script_failed_assertion_line() { return s_assert_failed_line; }
 int input_script_pc() { return s_pc; }
 uint64_t input_script_wait_until() { return s_wait_until_frame; }
 
@@ -221,11 +226,12 @@ static void clear_timers(int port, uint8_t mask) {
     if (mask & (1u << bit)) s_press_until[port][bit] = 0;
 }
 
+// A failed assertion: its report, then the run ends with this frame; no
+// further directive runs.
 static void fail(const ScriptOp& op, const char* reason, uint32_t address, uint64_t now) {
   if (g_script_services.fail) g_script_services.fail(reason, address, now);
-  // A replaced fail service that returns leaves the script stopped here.
-  s_active = 0;
-  (void)op;
+  s_assert_failed_line = op.line;
+  if (s_failures++ == 0) s_first_failure_line = op.line;
 }
 
 // An accepted option is saved at once; "ok" only when it was.
@@ -517,7 +523,13 @@ int input_script_frame(uint64_t now) {
   }
   poll_queued_save();
   if (!s_exit_pending && now >= s_wait_until_frame) run_directives(now);
+  // What the directives before a failed assertion asked for is still served:
+  // a dump taken just before the check shows what it found.
   serve_requests();
+  if (s_assert_failed_line) {
+    s_active = 0;
+    return 1;
+  }
   if (s_exit_pending && s_save_waiting[0]) {
     // The exit waits for the save it would otherwise drop (the slot file
     // gives a save up after its own wait, so this wait ends too).
@@ -544,7 +556,7 @@ int input_script_remaining() {
 
 // The run ended before the script did: says which directive was next and
 // how many were left. 1 when an assertion is among them.
-static bool report_not_run() {
+static bool report_not_run(int ends_with) {
   const int left = input_script_remaining();
   if (left == 0) return false;
   const ScriptOp& next = g_input_script.ops[s_pc];
@@ -560,22 +572,23 @@ static bool report_not_run() {
   std::fprintf(stderr,
                "[input_script] %d assertion(s) among them never checked (the first on line %d); the run ends with "
                "status %d\n",
-               assertions, first, kScriptFailedStatus);
+               assertions, first, ends_with);
   return true;
 }
 
-int input_script_finish() {
+int input_script_finish(int ends_with) {
   if (s_save_waiting[0]) {
     directive_failed(s_save_waiting_line, "SAVE_STATE %s was still queued when the run ended; not written",
                      duravur_shown_text(s_save_waiting).c_str());
     s_save_waiting[0] = 0;
   }
-  // After an EXIT the rest of the script is not meant to run.
-  const bool unchecked = !s_exit_pending && report_not_run();
+  // After an EXIT or a failed assertion the rest of the script is not meant
+  // to run.
+  const bool unchecked = !s_exit_pending && !s_assert_failed_line && report_not_run(ends_with);
   if (s_failures)
     std::fprintf(stderr,
                  "[input_script] %d directive(s) failed (the first on line %d); the run ends with status %d\n",
-                 s_failures, s_first_failure_line, kScriptFailedStatus);
+                 s_failures, s_first_failure_line, ends_with);
   if (s_failures || unchecked) return kScriptFailedStatus;
   return s_exit_pending ? s_exit_code : 0;
 }

@@ -25,7 +25,8 @@ struct ScriptServices {
   // How a queued save stands: -1 still queued, 1 the file landed, 0 it was
   // not written (failed, given up, dropped or replaced).
   int (*save_state_outcome)(const char* path);
-  // A failed assertion: the crash report, then the process ends with status 3.
+  // A failed assertion's report (the crash report); the run then ends with
+  // that frame, through the session's end sequence, with status 3.
   void (*fail)(const char* reason, uint32_t address, uint64_t frame);
 };
 extern ScriptServices g_script_services;
@@ -42,10 +43,12 @@ int input_script_load(const char* path);
 // Runs this frame's part of the script (nothing while inactive): expires
 // timed presses, takes the outcome of a queued SAVE_STATE, executes
 // directives until one stops, then serves pending state, dump and screenshot
-// requests. Returns 1 when an EXIT directive asked to end the run
-// (input_script_exit_code() then holds the code; the session's end sequence
-// follows, as for every other end); while a SAVE_STATE of the script is
-// still queued the exit waits for it (no further directive runs).
+// requests. Returns 1 when the script ends the run: an EXIT directive
+// (input_script_exit_code() then holds its code; while a SAVE_STATE of the
+// script is still queued the exit waits for it, running no further
+// directive) or a failed assertion (after its report; the code is then
+// kScriptFailedStatus and nothing more of the script runs). The session's
+// end sequence follows, as for every other end of a run.
 int input_script_frame(uint64_t now);
 
 // A directive that did not do what it asked (a rejected LOAD_STATE, a dump,
@@ -57,12 +60,14 @@ int input_script_failures();
 
 // The script's part of the end of a run, however the run ended: a SAVE_STATE
 // still queued counts as not written. When the run ended before the script
-// did (not by its EXIT), the directives not run are told: how many, and the
-// next one's file, line and name; an assertion among them was never checked,
-// which fails the run as a failed assertion does. Returns kScriptFailedStatus
-// after a failed directive or with an assertion not run, else the EXIT's code
-// (0 without an EXIT or a script).
-int input_script_finish();
+// did (not by its EXIT or a failed assertion), the directives not run are
+// told: how many, and the next one's file, line and name; an assertion among
+// them was never checked, which fails the run as a failed assertion does.
+// Returns kScriptFailedStatus after a failed directive or with an assertion
+// not run, else the EXIT's code (0 without an EXIT or a script). `ends_with`
+// is the status the run ends with when the script failed (the end sequence
+// composes it: the run's own status may come first), named in the messages.
+int input_script_finish(int ends_with = kScriptFailedStatus);
 // Directives not run yet (0 without an active script).
 int input_script_remaining();
 
@@ -79,6 +84,8 @@ uint8_t input_script_held_mask(int port);  // pad-word bits 0..7
 int input_script_port_used(int port);
 int input_script_exit_pending();
 int input_script_exit_code();
+// Source line of the assertion that failed and ended the run (0: none).
+int input_script_failed_assertion_line();
 int input_script_pc();
 uint64_t input_script_wait_until();
 

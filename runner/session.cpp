@@ -230,6 +230,19 @@ static void present_frame(bool turbo, bool paced, uint64_t deadline, PresentTime
 // ---------------------------------------------------------------------------
 // One turn
 
+// The turn's timing rows (none under fast-forward).
+static void record_timing_rows(const RunnerSession& s, uint64_t turn_start, const PresentTimes& times) {
+  if (s.turbo) return;
+  TurnTiming t{};
+  t.frame = s.frame;
+  t.turn_us = ticks_to_us(SDL_GetPerformanceCounter() - turn_start);
+  t.wait_us = times.wait_us;
+  t.present_us = times.present_us;
+  t.cpu_wait_us = times.cpu_wait_us;
+  std::memcpy(&t.audio, &s_host_timing, sizeof t.audio);
+  runner_diag_timing_rows(&t);
+}
+
 static int photo_freeze_turn() {
   if (hotkeys_freeze_turn(g_runner_session.prev_turbo) == kFreezeQuit) {
     end_by_window_close();
@@ -368,12 +381,14 @@ int runner_session_turn() {
   runner_state_pending_step();
   runner_state_notice_expire(SDL_GetTicks());
   if (input_script_frame((uint64_t)s.frame + 1)) {
-    // The frame the EXIT acted on counts as completed; the end sequence
-    // follows as for every other end of the loop.
+    // The frame the script ended on (EXIT or a failed assertion) counts as
+    // completed, with its timing rows (it is not presented); the end
+    // sequence follows as for every other end of the loop.
     s.script_exit = input_script_exit_code();
     s.running = 0;
-    s.frame += 1;
     phase_end(kPhasePersist, mark);
+    record_timing_rows(s, turn_start, PresentTimes{});
+    s.frame += 1;
     return 0;
   }
   runner_diag_hash_frames(s.frame);
@@ -401,16 +416,7 @@ int runner_session_turn() {
   phase_end(kPhaseRewind, mark);
 
   // 25. Timing rows.
-  if (!s.turbo) {
-    TurnTiming t{};
-    t.frame = s.frame;
-    t.turn_us = ticks_to_us(SDL_GetPerformanceCounter() - turn_start);
-    t.wait_us = times.wait_us;
-    t.present_us = times.present_us;
-    t.cpu_wait_us = times.cpu_wait_us;
-    std::memcpy(&t.audio, &s_host_timing, sizeof t.audio);
-    runner_diag_timing_rows(&t);
-  }
+  record_timing_rows(s, turn_start, times);
 
   // 26.
   s.frame += 1;

@@ -109,7 +109,8 @@ int session_turbo_present_due(uint64_t now, uint64_t* next_due, uint64_t refresh
 
 // The end sequence (shutdown.cpp), one for every way the loop ends (frame
 // limit, window closed or Quit, SIGTERM or SIGHUP, the step refusing to go
-// on, an input-script EXIT) and for a start-up that stops before the loop:
+// on, an input-script EXIT or failed assertion) and for a start-up that
+// stops before the loop:
 // reports and end-of-run outputs (only when the loop was entered), cartridge
 // RAM, captures, evidence, the game coroutine, audio, textures, controllers,
 // renderer, window, replay service, SDL. Returns the process status (below).
@@ -118,8 +119,9 @@ int runner_shutdown();
 // unfinished diagnostic replay, 2 for a measuring run that did not reach its
 // count, else 0.
 int runner_exit_status(int replay_failed, int measuring, uint32_t frames);
-// The process status from its parts, in this order: an input-script EXIT's
-// own non-zero status (its code, or 3 after a failed directive); the run's
+// The process status from its parts, in this order: a status of the input
+// script that ended the run (an EXIT's non-zero code, 3 after a failed
+// assertion or another failed directive); the run's
 // status (runner_exit_status); the script's status at the end of a run
 // without EXIT (3 after a failed directive or an assertion never checked);
 // 2 when a diagnostic output was not written in full (asked for only when

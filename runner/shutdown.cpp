@@ -65,8 +65,9 @@ static void end_of_run_reports(const RunnerSession& s, const SessionConfig* cfg)
   // 4.
   host_frame_stats_dump(runner_diag_frame_stats());
   if (host_timing_dump_requested()) host_timing_dump(runner_diag_hitches(), stderr);
-  // 5.
-  if (script_exit) std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", s.script_exit);
+  // 5. (A failed assertion said why with its crash report.)
+  if (script_exit && !input_script_failed_assertion_line())
+    std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", s.script_exit);
   if (h.replay_end_note) h.replay_end_note();
   runner_diag_end_of_run(cfg->options, s.frame, s.running, s.window_closed, cfg->frame_limit, cfg->measuring,
                          cfg->benchmark);
@@ -80,8 +81,23 @@ int runner_shutdown() {
 
   // 1-5. Reports and the end-of-run outputs.
   if (s.loop_entered && cfg->options) end_of_run_reports(s, cfg);
+  // The run's status as far as it is decided before anything is stored: the
+  // input script's (EXIT, failed directives), the run's own (replay,
+  // measuring run). Every message below that names a status names the one
+  // the run ends with; a file not stored adds 2 only when nothing else failed.
+  const int replay_failed = h.replay_failed ? h.replay_failed() != 0 : 0;
+  const int run_status = s.loop_entered ? runner_exit_status(replay_failed, cfg->measuring, s.frame) : 0;
+  const bool script_ended = s.script_exit >= 0;
+  // A start-up that stopped ran no script: nothing of it to tell.
+  const int script_status =
+      s.loop_entered ? input_script_finish(runner_end_status(script_ended, kScriptFailedStatus, run_status, nullptr))
+                     : 0;
+  const int decided = runner_end_status(script_ended, script_status, run_status, nullptr);
+  if (s.loop_entered && cfg->measuring > 0 && s.frame != (uint32_t)cfg->measuring)
+    std::fprintf(stderr, "[session] the measuring run completed %u of its %d frames; the run ends with status %d\n",
+                 s.frame, cfg->measuring, decided);
   // 6. Cartridge RAM before anything is released (a benchmark persists nothing).
-  runner_sram_shutdown(cfg->benchmark > 0);
+  runner_sram_shutdown(cfg->benchmark > 0, decided ? decided : kOutputFailedStatus);
   // 7-9.
   runner_diag_close_frame_log();
   if (audio_wav_active()) {
@@ -91,7 +107,8 @@ int runner_shutdown() {
   runner_outputs_flush_captures();
   // 10-11.
   if (h.local_states_shutdown) h.local_states_shutdown();
-  if (runtime_evidence_started()) runtime_evidence_flush();
+  if (runtime_evidence_started())
+    runtime_evidence_flush([](const char* path) { runner_output_failed("evidence file", path); });
   // 12. The game coroutine.
   if (s_game_fiber) {
     fiber_destroy(s_game_fiber);
@@ -118,8 +135,5 @@ int runner_shutdown() {
   crash_report_set_symbols(nullptr, 0);
   // 20. The status: the input script's, the run's (replay, measuring run),
   // then what did not reach the disk.
-  const int replay_failed = h.replay_failed ? h.replay_failed() != 0 : 0;
-  const int run_status = runner_exit_status(replay_failed, cfg->measuring, s.frame);
-  const int script_status = input_script_finish();
-  return runner_end_status(s.script_exit >= 0, script_status, run_status, files_status);
+  return runner_end_status(script_ended, script_status, run_status, files_status);
 }

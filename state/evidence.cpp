@@ -653,10 +653,10 @@ void runtime_evidence_frame() {
   }
 }
 
-void runtime_evidence_flush() {
+int runtime_evidence_flush(void (*not_written)(const char* path)) {
   // The end sequence writes the files; the exit hook then has nothing more
   // to write, and a failure is said once.
-  if (!s_inited || s_closed) return;
+  if (!s_inited || s_closed) return 0;
   s_closed = true;
   poll_write();
   uint32_t mask = s_requested;
@@ -666,22 +666,28 @@ void runtime_evidence_flush() {
   if (s_evidence_session_frames != s_flushed_frames) mask = 0xF;
   mask &= ~s_held;
   bool all_ok = true;
+  int failed = 0;
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
     if (!(mask & (1u << n))) continue;
     bool ok = write_file(&s_files[n]) != 0;
     s_files[n].dirty = ok ? 0 : 1;
     all_ok = all_ok && ok;
     // This is the last write of the session: nothing will try again.
-    if (!ok)
+    if (!ok) {
+      const std::string path = file_path(&s_files[n], ".toml");
       std::fprintf(stderr, "[evidence] final write of %s failed: %s; previous file retained, this session's "
                    "changes are not saved\n",
-                   file_path(&s_files[n], ".toml").c_str(), duravur_atomic_store_reason());
+                   path.c_str(), duravur_atomic_store_reason());
+      ++failed;
+      if (not_written) not_written(path.c_str());
+    }
   }
   if (all_files(mask) && all_ok) s_flushed_frames = s_evidence_session_frames;
   s_last_flush = g_evidence_clock();
   duravur_worker_destroy(s_writer);
   s_writer = nullptr;
   s_writer_attempted = false;
+  return failed;
 }
 
 void runtime_evidence_reset_for_tests() {

@@ -51,7 +51,11 @@ void floor_record_coverage(uint32_t address, uint32_t missed_entry);
 void runtime_evidence_note(int file, uint32_t address, const char* extra);
 void runtime_evidence_sync(int file);
 void runtime_evidence_frame();
-void runtime_evidence_flush();
+// The final write (end of the run, or the exit hook): every file with
+// changes, synchronously; the worker ends. Returns the number of files that
+// could not be written, each said on standard error and handed to
+// `not_written` (when given) with its path.
+int runtime_evidence_flush(void (*not_written)(const char* path) = nullptr);
 EvidenceFile* runtime_evidence_file(int n);
 bool runtime_evidence_started();
 // Frames of this run, advanced by the simulation step before the frame step.

@@ -424,7 +424,7 @@ void runner_sram_note_frame(uint32_t frame) {
   if (!duravur_persist_poll(s_sram_writer)) runner_sram_complete();
 }
 
-void runner_sram_shutdown(bool measuring_run) {
+void runner_sram_shutdown(bool measuring_run, int status_if_lost) {
   // The final store is always tried and its failure always reported.
   s_sram_fail_streak = 0;
   s_sram_shutting_down = true;
@@ -449,8 +449,8 @@ void runner_sram_shutdown(bool measuring_run) {
     }
     std::fprintf(stderr,
                  "[SRAM] the cartridge save was not stored in %s (%s); this run's battery save is lost, and the "
-                 "run ends with status 2\n",
-                 s_sram_path, s_sram_final_reason);
+                 "run ends with status %d\n",
+                 s_sram_path, s_sram_final_reason, status_if_lost);
   } else {
     s_sram_final_failed = false;
   }

@@ -37,10 +37,12 @@ void runner_sram_flush();
 inline constexpr uint32_t kSramNoticeGapFrames = 300;
 
 // Shutdown: final store when changed, then the writer is collected and
-// destroyed. Contents that could not be stored are said on standard error.
-void runner_sram_shutdown(bool measuring_run);
+// destroyed. Contents that could not be stored are said on standard error,
+// with `status_if_lost`, the status the run then ends with (2 unless a status
+// that comes first was decided already, such as an input script's EXIT code).
+void runner_sram_shutdown(bool measuring_run, int status_if_lost = 2);
 // 1 when runner_sram_shutdown left contents that never reached the disk (the
-// run then ends with status 2).
+// run then fails: status 2 unless another status comes first).
 bool runner_sram_final_store_failed();
 uint64_t sram_content_hash();
 

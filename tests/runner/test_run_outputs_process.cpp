@@ -465,7 +465,7 @@ TEST_F(RunOutputs, AFeedbackReplayThatCannotBeWrittenStopsTheRunAtStart) {
 // --debug with evidence from another build that cannot be moved aside (its
 // ".prev.toml" name is a folder): the file is kept as it is and that is
 // said; the other evidence files are written. A final write that fails is
-// said once.
+// said once, and fails the run (status 2, naming the file).
 TEST_F(RunOutputs, AnotherBuildsEvidenceThatCannotBeMovedAsideIsKept) {
   const std::string other =
       "# build_id:       exe=00000001 rom=00000002\n# sessions:       4\nformat_version = 1\n\n[functions]\n"
@@ -476,7 +476,10 @@ TEST_F(RunOutputs, AnotherBuildsEvidenceThatCannotBeMovedAsideIsKept) {
   ASSERT_EQ(symlink(dir.file("nowhere/dispatch_misses.toml").c_str(), dir.file("dispatch_misses.toml").c_str()), 0);
   const ChildEnd r = run({"--debug", "--max-frames", "3"});
   ASSERT_EQ(r.signal, 0) << r.err;
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(has(r.err, "[diagnostics] the evidence file " + dir.file("dispatch_misses.toml") +
+                             " was not written in full; the run ends with status 2\n"))
+      << r.err;
   EXPECT_TRUE(has(r.err, "[evidence] floor_coverage.toml: written by a different build (exe=00000001 rom=00000002); "
                          "cannot move its 2 entries to floor_coverage.prev.toml (Is a directory); the file is kept as "
                          "it is and gets no evidence this session\n"))

@@ -85,21 +85,28 @@ class SavesProcess : public ::testing::Test {
 // The cartridge RAM cannot be stored (files may not grow past 8 KiB): the
 // store during play says so, the final store fails too, and the run ends
 // with status 2 naming the file, whether the frame limit, the script's EXIT
-// or SIGTERM (as closing the window or Quit) ends it. Without the limit the
-// same runs store the file and end with 0.
+// or SIGTERM (as closing the window or Quit) ends it; a status decided
+// before (an EXIT's own code, a failed assertion's 3) stays, and the message
+// names it. Without the limit the same runs store the file and end with 0 or
+// the script's status.
 TEST_F(SavesProcess, CartridgeRamThatCannotBeStoredFailsTheRun) {
   const std::string not_stored = "[SRAM] the cartridge save was not stored in " + srm() +
                                  " (write failed: File too large; previous file kept); this run's battery save is "
-                                 "lost, and the run ends with status 2\n";
+                                 "lost, and the run ends with status ";
   struct {
     const char* what;
     std::string script;
     std::vector<std::string> args;
     bool sigterm;
+    int status;          // without the limit
+    int status_if_lost;  // with it
   } ends[] = {
-      {"frame limit", kWriteSram, {"--max-frames", "150"}, false},
-      {"script EXIT 0", std::string(kWriteSram) + "WAIT 100\nEXIT 0\n", {"--max-frames", "3000"}, false},
-      {"SIGTERM", kWriteSram, {}, true},
+      {"frame limit", kWriteSram, {"--max-frames", "150"}, false, 0, 2},
+      {"script EXIT 0", std::string(kWriteSram) + "WAIT 100\nEXIT 0\n", {"--max-frames", "3000"}, false, 0, 2},
+      {"script EXIT 5", std::string(kWriteSram) + "WAIT 100\nEXIT 5\n", {"--max-frames", "3000"}, false, 5, 5},
+      {"failed assertion", std::string(kWriteSram) + "ASSERT_RAM8 200001 00\nEXIT 0\n", {"--max-frames", "3000"},
+       false, 3, 3},
+      {"SIGTERM", kWriteSram, {}, true, 0, 2},
   };
   for (const auto& end : ends) {
     for (rlim_t limit : {kSmallFiles, rlim_t(0)}) {
@@ -118,13 +125,14 @@ TEST_F(SavesProcess, CartridgeRamThatCannotBeStoredFailsTheRun) {
       }
       const ChildResult r = finish(pid);
       if (limit) {
-        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.status, end.status_if_lost) << r.err;
         EXPECT_TRUE(has(r.err, "[SRAM] atomic flush failed")) << r.err;
-        EXPECT_TRUE(has(r.err, not_stored)) << r.err;
+        EXPECT_TRUE(has(r.err, not_stored + std::to_string(end.status_if_lost) + "\n")) << r.err;
         EXPECT_FALSE(std::filesystem::exists(srm()));
       } else {
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_FALSE(has(r.err, "failed")) << r.err;
+        EXPECT_EQ(r.status, end.status) << r.err;
+        EXPECT_FALSE(has(r.err, "[SRAM] atomic flush failed")) << r.err;
+        EXPECT_FALSE(has(r.err, "battery save is lost")) << r.err;
         const std::string saved = read_file(srm());
         ASSERT_EQ(saved.size(), 16384u) << r.err;
         EXPECT_EQ(saved[1], 0x5A);

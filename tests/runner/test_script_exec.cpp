@@ -196,19 +196,56 @@ TEST_F(ScriptExec, WritesToEachArea) {
             "[input_script] WRITE_RAM16 at frame 42 ($FFFFFF=$ABCD)\n");
 }
 
+// A failed assertion is reported (the crash report) and ends the run with
+// that frame, status 3: what the directives before it asked for is served,
+// nothing after it runs, and the end of the run says it failed without
+// counting the rest as left undone.
 TEST_F(ScriptExec, AssertionsPassAndFail) {
   g_ram[0x10] = 0x7F;
   g_ram[0x20] = 0x12;
   g_ram[0x21] = 0x34;
-  load("ASSERT_RAM8 FF0010 7F\nASSERT_RAM16 FF0020 1234\nASSERT_RAM8 FF0010 17F\nASSERT_RAM8 FF0010 00\nHOLD A\n");
-  frame(9);
-  EXPECT_EQ(Recorder::fail_reason, "input_script line 4: ASSERT_RAM8 $FF0010 expected $00 got $7F");
+  const std::string dump = dir_.file("before.bin");
+  load("ASSERT_RAM8 FF0010 7F\nASSERT_RAM16 FF0020 1234\nASSERT_RAM8 FF0010 17F\nDUMP_RAM " + dump +
+       "\nASSERT_RAM8 FF0010 00\nHOLD A\nEXIT 0\n");
+  int end = 0;
+  frame(9, &end);
+  EXPECT_EQ(end, 1) << "the run ends with this frame";
+  EXPECT_EQ(input_script_exit_code(), 3);
+  EXPECT_EQ(input_script_failed_assertion_line(), 5);
+  EXPECT_EQ(Recorder::fail_reason, "input_script line 5: ASSERT_RAM8 $FF0010 expected $00 got $7F");
   EXPECT_EQ(Recorder::fail_address, 0xFF0010u);
   EXPECT_EQ(Recorder::fail_frame, 9u);
+  EXPECT_EQ(read_file(dump).size(), size_t(kRamSize)) << "the dump asked for before the check was written";
   EXPECT_EQ(input_script_held_mask(0), 0) << "nothing after a failed assertion runs";
+  EXPECT_EQ(frame(10, &end), "");
+  EXPECT_EQ(end, 0);
+  EXPECT_EQ(input_script_held_mask(0), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_finish(), 3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[input_script] 1 directive(s) failed (the first on line 5); the run ends with status 3\n");
   load("ASSERT_RAM16 FF0020 1200\n");
-  frame(3);
+  frame(3, &end);
+  EXPECT_EQ(end, 1);
   EXPECT_EQ(Recorder::fail_reason, "input_script line 1: ASSERT_RAM16 $FF0020 expected $1200 got $1234");
+}
+
+// The end-of-run messages name the status the run ends with, which the end
+// sequence passes in (a failed replay or a measuring run that ran short
+// comes before the script's 3 when no EXIT or assertion ended the run).
+TEST_F(ScriptExec, FinishNamesTheStatusTheRunEndsWith) {
+  load("OPTION no.such.option 1\nWAIT 500\nASSERT_RAM8 FF0000 12\n");
+  frame(1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_finish(2), 3) << "the script's own part";
+  const std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("[input_script] 1 assertion(s) among them never checked (the first on line 3); the run ends "
+                     "with status 2\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[input_script] 1 directive(s) failed (the first on line 1); the run ends with status 2\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(ScriptExec, RequestsServedAfterTheDirectivesInOrder) {

@@ -298,12 +298,15 @@ TEST_F(SessionProcess, ResultLineThatCannotBeWrittenFailsTheRun) {
 }
 
 // Every way a run ends goes through the one end sequence: the end-of-run
-// outputs are written and the files finished, and the status is the
-// script's for an EXIT. (The window's close button and the menu's Quit are
-// the quit event that SIGTERM raises here.)
+// outputs are written and the files finished (the frame statistics hold
+// every frame, the feedback replay its end marker), and the status is the
+// script's for an EXIT, 3 after a failed assertion (with its crash report).
+// (The window's close button and the menu's Quit are the quit event that
+// SIGTERM raises here.)
 TEST_F(SessionProcess, EveryWayARunEndsWritesTheSameOutputs) {
   write_file(dir.file("exit0.txt"), "WAIT 30\nEXIT 0\n");
   write_file(dir.file("exit5.txt"), "WAIT 30\nEXIT 5\n");
+  write_file(dir.file("assert.txt"), "WAIT 30\nASSERT_RAM8 FF0000 12\nEXIT 0\n");
   env["DURAVUR_SCREENSHOT_AT_EXIT"] = dir.file("exit.png");
   env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
   env["DURAVUR_RUN_DONE"] = "1";
@@ -317,6 +320,7 @@ TEST_F(SessionProcess, EveryWayARunEndsWritesTheSameOutputs) {
       {"--max-frames", {"--max-frames", "31"}, 0, 0, 31},
       {"script EXIT 0", {"--input-script", "exit0.txt"}, 0, 0, 31},
       {"script EXIT 5", {"--input-script", "exit5.txt"}, 0, 5, 31},
+      {"failed script assertion", {"--input-script", "assert.txt"}, 0, 3, 31},
       {"SIGTERM (the quit event)", {"--max-frames", "100000"}, SIGTERM, 0, 0},
       {"SIGHUP", {"--max-frames", "100000"}, SIGHUP, 0, 0},
   };
@@ -326,7 +330,7 @@ TEST_F(SessionProcess, EveryWayARunEndsWritesTheSameOutputs) {
     for (const std::string& name : outputs) std::filesystem::remove(dir.file(name));
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--exec-coverage-out", dir.file("cov.txt"), "--wav", dir.file("cap.wav"), "--framelog",
-                             dir.file("frames.log")});
+                             dir.file("frames.log"), "--debug"});
     const std::string err_path = dir.file("stderr.txt");
     std::filesystem::remove(err_path);
     ChildRun r = run(args, [&](pid_t pid) {
@@ -351,10 +355,33 @@ TEST_F(SessionProcess, EveryWayARunEndsWritesTheSameOutputs) {
     EXPECT_TRUE(has(r.err, "[EXECCOV] wrote ")) << r.err;
     EXPECT_EQ(read_file(dir.file("exit.png")).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << r.err;
     EXPECT_TRUE(has(r.err, "[SCREENSHOT] wrote " + dir.file("exit.png") + "\n")) << r.err;
+    // One row per frame, the last one the frame the run ended on.
     const std::vector<std::string> rows = lines_with(read_file(dir.file("stats.csv")), "");
-    ASSERT_GE(rows.size(), 2u) << r.err;
+    ASSERT_EQ(rows.size(), size_t(frames) + 1) << r.err;
     EXPECT_EQ(rows[0].rfind("frame,wall_us,interval_us,", 0), 0u);
-    EXPECT_TRUE(has(r.err, "[FRAME-STATS] {\"frames\":")) << r.err;
+    EXPECT_EQ(rows.back().rfind(std::to_string(frames - 1) + ",", 0), 0u) << rows.back();
+    EXPECT_TRUE(has(r.err, "[FRAME-STATS] {\"frames\":" + std::to_string(frames) + ",")) << r.err;
+    // The feedback replay --debug records ends with its end marker.
+    EXPECT_TRUE(has(read_file(dir.file("logs/QD2-feedback.replay")), "\nE " + std::to_string(frames) + "\n"))
+        << r.err;
+    // A failed assertion says so with its crash report, not as an EXIT.
+    const bool failed = c.status == 3;
+    EXPECT_EQ(has(r.err, "CRASH REPORT  frame=31"), failed) << r.err;
+    EXPECT_EQ(has(r.err, "input_script line 2: ASSERT_RAM8 $FF0000 expected $12 got $"), failed) << r.err;
+    EXPECT_EQ(has(r.err, "[input_script] 1 directive(s) failed (the first on line 2); the run ends with status 3\n"),
+              failed)
+        << r.err;
+    EXPECT_FALSE(failed && has(r.err, "exiting per script directive")) << r.err;
+    if (failed) {
+      // Its replay plays back to the end (in a data folder of its own).
+      const auto saved = env;
+      env["DURAVUR_USER_DIR"] = dir.file("play");
+      std::filesystem::create_directories(env["DURAVUR_USER_DIR"]);
+      const ChildRun p = run({"--replay-diagnostic", dir.file("logs/QD2-feedback.replay")});
+      env = saved;
+      EXPECT_EQ(p.status, 0) << p.err;
+      EXPECT_TRUE(has(p.err, "[session] diagnostic replay completed\n")) << p.err;
+    }
     // The WAV header describes the sound that follows it; the frame log has
     // one whole line per frame.
     const std::string wav = read_file(dir.file("cap.wav"));
@@ -425,6 +452,19 @@ TEST_F(SessionProcess, FrameLogRunDoneAndAMeasuringRun) {
   std::smatch secs;
   ASSERT_TRUE(std::regex_search(r.out, secs, std::regex("\"seconds\":([0-9.]+),")));
   EXPECT_GT(std::stod(secs[1]), 0.07) << "six paced frames take about 0.1 s";
+  EXPECT_FALSE(has(r.err, "the measuring run completed")) << r.err;
+  // One that ends short says how many frames it ran of how many, with the
+  // status the run ends with (a script's EXIT code comes first).
+  write_file(dir.file("short0.txt"), "WAIT 3\nEXIT 0\n");
+  write_file(dir.file("short5.txt"), "WAIT 3\nEXIT 5\n");
+  for (const auto& [script, status] : {std::pair<const char*, int>{"short0.txt", 2}, {"short5.txt", 5}}) {
+    SCOPED_TRACE(script);
+    r = run({"--measure-runtime", "6", "--input-script", script});
+    EXPECT_EQ(r.status, status) << r.err;
+    EXPECT_TRUE(has(r.err, "[session] the measuring run completed 4 of its 6 frames; the run ends with status " +
+                               std::to_string(status) + "\n"))
+        << r.err;
+  }
 }
 
 // ---------------------------------------------------------------------------
