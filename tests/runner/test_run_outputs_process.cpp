@@ -20,6 +20,7 @@
 #include <map>
 
 #include "cart_basic.h"
+#include "cart_basic_sram.h"
 #include "runner/runner_test_util.h"
 #include "support/child_process.h"
 
@@ -61,7 +62,7 @@ class RunOutputs : public ::testing::Test {
   // qd2-test with the dump and `args`; `during` runs while it is alive.
   ChildEnd run(std::vector<std::string> args, Streams streams = Streams::kFile,
           const std::function<void(pid_t)>& during = nullptr) {
-    args.insert(args.begin(), {QD2_TEST_EXE, dump()});
+    args.insert(args.begin(), {exe, dump()});
     ChildExec exec(args, env);
     const std::string err_path = dir.file("stderr.txt");
     std::filesystem::remove(err_path);
@@ -139,6 +140,7 @@ class RunOutputs : public ::testing::Test {
   }
 
   TempDir dir;
+  std::string exe = QD2_TEST_EXE;  // the program, for the dump at dump()
   std::map<std::string, std::string> env;
   rlim_t fsize_limit = 0;
   bool hangup_ignored = false;
@@ -370,8 +372,11 @@ TEST_F(RunOutputs, AFeedbackReplayThatCannotBeWrittenStopsTheRunAtStart) {
 // What the recorder itself left in logs/ never stops the next --debug run:
 // the side files of a replay moved away to go with a report, the files of a
 // run killed as it started, and a replay cut short by a full disk are moved
-// on as the earlier copy, byte for byte, and the new replay is recorded.
+// on as the earlier copy, byte for byte, and the new replay is recorded. The
+// cartridge has cartridge RAM: the attachment file holds it.
 TEST_F(RunOutputs, WhatTheRecorderLeftIsMovedOnByTheNextRecording) {
+  exe = QD2_TEST_SRAM_EXE;
+  std::filesystem::copy_file(kCart_basic_sram_path, dump(), std::filesystem::copy_options::overwrite_existing);
   const std::string logs = dir.file("logs"), r = logs + "/QD2-feedback.replay";
   struct Case {
     const char* what;
@@ -396,7 +401,7 @@ TEST_F(RunOutputs, WhatTheRecorderLeftIsMovedOnByTheNextRecording) {
          fsize_limit = 4096;
          run({"--debug", "--max-frames", "120", "--turbo"});
          fsize_limit = 0;
-         ASSERT_EQ(std::filesystem::file_size(r), 4096u);
+         ASSERT_FALSE(has(read_file(r), "\nE ")) << "the recording was cut short";
        }},
   };
   for (const Case& c : cases) {
