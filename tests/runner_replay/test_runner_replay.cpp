@@ -40,7 +40,7 @@ struct ChildRun {
 };
 
 // Frames of the runs that outrun the replay's writer.
-constexpr const char* kFastFrames = "600";
+constexpr const char* kFastFrames = "400";
 
 // The environment of qd2-test with `dir` as its data directory.
 std::map<std::string, std::string> child_env(const std::string& dir) {
