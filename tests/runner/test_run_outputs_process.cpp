@@ -395,6 +395,9 @@ TEST_F(RunOutputs, WhatTheRecorderLeftIsMovedOnByTheNextRecording) {
            kill(pid, SIGKILL);
          });
          ASSERT_TRUE(std::filesystem::exists(r));
+         // A busy machine may have let the writer flush its header first:
+         // the log is what a kill before that leaves, an empty file.
+         std::filesystem::resize_file(r, 0);
        }},
       {"a disk that filled up",
        [&] {
