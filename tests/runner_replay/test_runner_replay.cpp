@@ -21,18 +21,10 @@
 #include <vector>
 
 #include "cart_basic.h"
+#include "tests/runner/runner_test_util.h"
 #include "tests/support/child_process.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text;
-}
 
 struct ChildRun {
   int status = -1;
@@ -42,18 +34,12 @@ struct ChildRun {
 // Frames of the runs that outrun the replay's writer.
 constexpr const char* kFastFrames = "400";
 
-// The environment of qd2-test with `dir` as its data directory.
-std::map<std::string, std::string> child_env(const std::string& dir) {
-  return {{"PATH", "/usr/bin:/bin"},    {"HOME", dir},           {"SDL_VIDEODRIVER", "dummy"},
-          {"SDL_AUDIODRIVER", "dummy"}, {"DURAVUR_USER_DIR", dir}, {"DURAVUR_FORCE_INTERP", "1"}};
-}
-
 // Runs qd2-test on the basic cartridge with `dir` as its data directory.
 ChildRun run(const std::string& dir, std::vector<std::string> args) {
   args.insert(args.begin(), kCart_basic_path);
   args.insert(args.begin(), QD2_TEST_EXE);
   const std::string err_path = dir + "/stderr.txt";
-  const pid_t pid = start_child(args, child_env(dir), dir, err_path);
+  const pid_t pid = start_child(args, headless_child_env(dir), dir, err_path);
   int status = 0;
   waitpid(pid, &status, 0);
   ChildRun r;
@@ -174,7 +160,7 @@ TEST_F(ReplayProcess, AReplayRecordedFasterThanItsWriterTakesItIsWhole) {
     int status = -1;
     {
       const OneCpu one_cpu;
-      const pid_t pid = start_child(args, child_env(dir), dir, dir + "/stderr.txt");
+      const pid_t pid = start_child(args, headless_child_env(dir), dir, dir + "/stderr.txt");
       EXPECT_TRUE(starve_writer(pid));
       waitpid(pid, &status, 0);
     }
@@ -204,7 +190,7 @@ TEST_F(ReplayProcess, SigtermEndsPlaybackAmongAFramesEvents) {
   write_file(log, text + frames);
   const std::string dir = fresh_dir(test_ + "-play");
   const std::string err_path = dir + "/stderr.txt";
-  const pid_t pid = start_child({QD2_TEST_EXE, kCart_basic_path, "--replay-diagnostic", log}, child_env(dir), dir,
+  const pid_t pid = start_child({QD2_TEST_EXE, kCart_basic_path, "--replay-diagnostic", log}, headless_child_env(dir), dir,
                                 err_path);
   ASSERT_GT(pid, 0);
   // The session loop starts after the pacer's line; the first frame's
