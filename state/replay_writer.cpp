@@ -15,6 +15,8 @@
 #include "state/engine_work.h"
 #include "state/evidence.h"
 
+uint32_t g_replay_stall_ms = kReplayStallMs;
+
 namespace {
 
 constexpr const char* kReplayMagicLine = "DURAVURREPLAY 1\n";
@@ -46,7 +48,7 @@ void ring_read(const DuravurReplayWriter* w, uint32_t pos, void* dst, size_t n) 
 // faster than the disk (fast-forward, a high frame rate, a busy machine)
 // slows to the writer's pace instead of losing the replay. False when there
 // is no thread, it stopped with an error, or it took nothing out of the ring
-// for kReplayStallMs (the disk is blocked).
+// for g_replay_stall_ms (the disk is blocked).
 bool wait_for_room(DuravurReplayWriter* w, uint32_t need) {
   if (!w->thread) return false;
   uint32_t seen = uint32_t(SDL_AtomicGet(&w->read_index));
@@ -58,7 +60,7 @@ bool wait_for_room(DuravurReplayWriter* w, uint32_t need) {
     if (r != seen) {
       seen = r;
       since = now;
-    } else if (now - since >= kReplayStallMs) {
+    } else if (now - since >= g_replay_stall_ms) {
       return false;
     }
     SDL_Delay(1);

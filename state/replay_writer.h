@@ -30,6 +30,7 @@ inline constexpr uint32_t kReplayIdleSleepMs = 2;
 // A full ring waits for the writer thread; a thread that takes nothing out
 // for this long is stuck (a blocked disk) and the record is lost (error 1).
 inline constexpr uint32_t kReplayStallMs = 5000;
+extern uint32_t g_replay_stall_ms;  // kReplayStallMs; tests shorten it
 
 enum : uint32_t {
   kReplayKindOpen = 0,

@@ -582,6 +582,36 @@ TEST(ReplayWriter, AFullRingWaitsForTheThreadToMakeRoom) {
   EXPECT_EQ(l.back(), last);
 }
 
+// A thread that takes nothing out of a full ring (a blocked disk) is waited
+// for only so long: then the record is lost as "fell behind", and the
+// frame loop goes on.
+TEST(ReplayWriter, AWriterThatTakesNothingIsWaitedForOnlySoLong) {
+  DuravurReplayWriter* w = duravur_replay_writer_create();
+  ASSERT_NE(w, nullptr);
+  // A thread that never reads the ring and ends when told to stop.
+  w->thread = SDL_CreateThread(
+      [](void* data) {
+        auto* stuck = static_cast<DuravurReplayWriter*>(data);
+        while (!SDL_AtomicGet(&stuck->stop)) SDL_Delay(1);
+        return 0;
+      },
+      "stuck-writer", w);
+  ASSERT_NE(w->thread, nullptr);
+  const uint32_t saved = g_replay_stall_ms;
+  g_replay_stall_ms = 100;
+  std::vector<uint8_t> chunk(1 << 20, 'x');
+  int queued = 0;
+  const uint32_t t0 = SDL_GetTicks();
+  while (queued < 16 && duravur_replay_writer_one(w, kReplayKindText, chunk.data(), chunk.size())) ++queued;
+  const uint32_t waited = SDL_GetTicks() - t0;
+  g_replay_stall_ms = saved;
+  EXPECT_EQ(queued, 15);
+  EXPECT_GE(waited, 100u);
+  EXPECT_LT(waited, 2000u);
+  EXPECT_STREQ(DuravurReplayWriterError(w), "replay disk writer fell behind; bounded queue full");
+  duravur_replay_writer_destroy(w);
+}
+
 TEST(ReplayWriter, AFullRingWithoutAThreadIsAnErrorAndOversizedRecordsAreRefused) {
   DuravurReplayWriter* w = duravur_replay_writer_create();
   ASSERT_NE(w, nullptr);
