@@ -256,7 +256,10 @@ int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& 
     }
     char why[1400];
     if (!duravur_replay_generations_check(log.c_str(), why, sizeof why)) {
-      std::fprintf(stderr, "[startup] cannot write the feedback replay %s: %s\n", log.c_str(), why);
+      // What stands in the way is never touched: the user moves it.
+      const bool foreign = std::strstr(why, " is not a file this recorder wrote") != nullptr;
+      std::fprintf(stderr, "[startup] cannot write the feedback replay %s: %s%s\n", log.c_str(), why,
+                   foreign ? "; it is left as it is: move or rename it to record a replay" : "");
       return 0;
     }
   }

@@ -11,13 +11,16 @@
 #include "runner/app_config.h"
 #include "runner/cmdline.h"
 #include "runner/outputs.h"
+#include "runner/pacing.h"
 #include "runner/present.h"
 #include "runner/runner_game.h"
 #include "runner/session.h"
+#include "runner/signals.h"
 #include "runner/video.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
 #include "state/replay.h"
+#include "state/slot_file.h"
 #include "state/snapshot.h"
 #include "state/sram.h"
 
@@ -61,9 +64,35 @@ int view_size(int* w, int* h) {
 
 void disable_recording() { g_app_config.diagnostics = 0; }
 
-// A playback that neither failed (it said why) nor reached the end marker
-// stopped early: where, out of how many recorded frames.
+// A recording that stopped is shown once in the window too (standard error
+// has the file and the reason): the player learns the report ends here.
+void recording_failed(const char* path, const char* reason) {
+  char text[kStateNoticeMax + 1];
+  std::snprintf(text, sizeof text, "REPLAY STOPPED: %s", reason);
+  runner_state_notice(text);
+  // A replay that "--debug" asked for is an output of the run: one that
+  // could not be written in full fails the run at its end.
+  if (s_debug) runner_output_failed("feedback replay", path);
+}
+
+// A quit (the window closed, SIGTERM, SIGINT) or a hang-up asked for while
+// playback replays a frame's events; events are looked at every few
+// milliseconds at most.
+int stop_requested() {
+  static uint32_t s_last_look;
+  const uint32_t now = SDL_GetTicks();
+  if (now - s_last_look < 10) return 0;
+  s_last_look = now;
+  if (runner_hangup_pending()) return 1;
+  return g_host_clock.stop_pending && g_host_clock.stop_pending() ? 1 : 0;
+}
+
+// At the end of a run: a playback that ran every recorded frame has reached
+// the replay's end (its end marker is read); one that neither failed (it
+// said why) nor reached the end stopped early: where, out of how many
+// recorded frames.
 void end_note() {
+  duravur_replay_conclude();
   if (!duravur_replay_playing() || duravur_replay_failed() || duravur_replay_finished()) return;
   std::fprintf(stderr, "[feedback-replay] %s: playback stopped at frame %u of %u, before the end of the replay\n",
                g_replay.path, g_replay.executions, g_replay.recorded_frames);
@@ -95,17 +124,15 @@ int runner_replay_prepare(const char* replay_path, VantorLauncherCModProvider* p
   g_replay_services.view = replay_view;
   g_replay_services.recording_wanted = recording_wanted;
   g_replay_services.config_text = runner_replay_config_text;
-  // A replay that "--debug" asked for is an output of the run: one that could
-  // not be written in full fails the run at its end.
-  g_replay_services.recording_failed = [](const char* path) {
-    if (s_debug) runner_output_failed("feedback replay", path);
-  };
+  g_replay_services.recording_failed = recording_failed;
+  g_replay_services.stop_requested = stop_requested;
   g_sram_hooks.disable_replay_recording = disable_recording;
   RunnerTurnHooks& h = g_runner_turn_hooks;
   h.replay_finished = duravur_replay_finished;
   h.replay_failed = []() -> int { return duravur_replay_playing() && (duravur_replay_failed() || !duravur_replay_finished()) ? 1 : 0; };
   h.replay_shutdown = duravur_replay_shutdown;
   h.replay_end_note = end_note;
+  h.replay_interrupted = duravur_replay_interrupted;
   duravur_replay_install();
   if (!replay_path) return 1;
   // A missing, damaged or converted log is told as such before its mods or

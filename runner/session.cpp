@@ -352,7 +352,12 @@ int runner_session_turn() {
   if (!s_cfg.benchmark) report_output_size();
   phase_end(kPhaseLayout, mark);
 
-  // 14. A step that did not run ends the session.
+  // 14. A step that did not run ends the session (a playback stopped by a
+  // quit or a signal ends as the quit does).
+  if (!ok && h.replay_interrupted && h.replay_interrupted()) {
+    end_by_window_close();
+    return 0;
+  }
   if (!ok) {
     if (h.replay_finished && h.replay_finished())
       std::fputs("[session] diagnostic replay completed\n", stderr);

@@ -57,6 +57,7 @@ struct RunnerTurnHooks {
   // Replay playback: finished (for the end line), outcome at exit (0 fine),
   // and the service's shutdown.
   int (*replay_finished)();
+  int (*replay_interrupted)();  // playback stopped by a request to end the run
   int (*replay_failed)();
   void (*replay_shutdown)();
   // At the end of a run: a playback that stopped before the replay's end

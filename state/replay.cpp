@@ -194,7 +194,7 @@ void note_sram_stored() {
 void duravur_replay_fail(const char* reason) {
   print_failure(reason);
   if (!g_replay.failed && !g_replay.playing && g_replay_services.recording_failed)
-    g_replay_services.recording_failed(g_replay.path);
+    g_replay_services.recording_failed(g_replay.path, reason ? reason : "recording failed");
   g_replay.failed = 1;
   g_replay.active = 0;
   g_replay.pending = 0;
@@ -371,6 +371,17 @@ int duravur_replay_recording() { return g_replay.active ? 1 : 0; }
 int duravur_replay_playing() { return g_replay.playing ? 1 : 0; }
 int duravur_replay_finished() { return g_replay.finished ? 1 : 0; }
 int duravur_replay_failed() { return g_replay.failed ? 1 : 0; }
+int duravur_replay_interrupted() { return g_replay.interrupted ? 1 : 0; }
+
+int duravur_replay_conclude() {
+  if (!g_replay.playing || !g_replay.stream || g_replay.failed || g_replay.finished || g_replay.pending ||
+      g_replay.interrupted || g_replay.executions != g_replay.recorded_frames)
+    return duravur_replay_finished();
+  // Only the events after the last frame and the end marker are left.
+  SimInput unused{};
+  if (replay_playback_begin(&unused)) g_replay.pending = 0;
+  return duravur_replay_finished();
+}
 
 const ReplayView* duravur_replay_playback_view() {
   return g_replay.playing && g_replay.pending ? &g_replay.playback_view : nullptr;

@@ -30,6 +30,9 @@ inline constexpr uint64_t kReplayAttachLimit = 33554432;      // 32 MiB of attac
 inline constexpr uint64_t kReplayAttachMax = 8388608;         // one attachment, one checkpoint
 inline constexpr uint64_t kReplayCacheLimit = 268435456;      // playback snapshot cache
 inline constexpr uint64_t kReplayMaxKeys = 1000000;
+// Restores a recorder writes besides one per frame: the start-up self-test
+// restores its snapshot twice per machine section before the first frame.
+inline constexpr uint64_t kReplayExtraRestores = 64;
 inline constexpr size_t kReplayModsTextSize = 16384;
 inline constexpr uint32_t kFnv32Start = 0x811C9DC5u;
 
@@ -62,8 +65,13 @@ struct ReplayServices {
   int (*recording_wanted)();
   // The ".config.ini" text of the settings in force (into out, NUL-terminated).
   void (*config_text)(char* out, size_t size);
-  // Recording failed (said already, once): the replay at path is incomplete.
-  void (*recording_failed)(const char* path);
+  // Recording failed (said already on standard error, once, with the
+  // reason): the replay at path is incomplete.
+  void (*recording_failed)(const char* path, const char* reason);
+  // Playback: 1 when the run is asked to end (a quit, a signal); asked now
+  // and then while a frame's events are replayed, so that a long stretch of
+  // them never holds the program.
+  int (*stop_requested)();
 };
 extern ReplayServices g_replay_services;
 
@@ -94,6 +102,7 @@ struct ReplayState {
   uint64_t cache_bytes;
   ReplayView playback_view;
   uint32_t recorded_frames;  // playback: the log's "I" lines
+  uint32_t interrupted;      // playback: stopped by a request to end the run
 };
 extern ReplayState g_replay;
 
@@ -138,6 +147,11 @@ inline constexpr const char* kReplayPartNames[4] = {"cpu/scheduler", "work RAM",
 int duravur_replay_recording();
 int duravur_replay_playing();
 int duravur_replay_finished();
+// Playback stopped inside a frame's events because the run is to end.
+int duravur_replay_interrupted();
+// After the session: a playback that ran every recorded frame without a
+// failure reads on to the end marker (the replay's end). 1 when finished.
+int duravur_replay_conclude();
 int duravur_replay_failed();
 // The recorded view while a played-back frame is in progress, else null.
 const ReplayView* duravur_replay_playback_view();

@@ -35,6 +35,7 @@ constexpr const char* kBadReport = "missing, damaged, wrong-ROM or different-bui
 constexpr const char* kBadSram = "invalid startup SRAM attachment";
 constexpr const char* kBadHistory = "invalid checkpoint history";
 constexpr const char* kBadCheckpoint = "invalid or unavailable replay checkpoint";
+constexpr uint32_t kStopCheckLines = 64;  // event lines between two looks for a request to end
 
 void fail(const char* reason) { duravur_replay_fail(reason); }
 
@@ -533,6 +534,11 @@ int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, 
   g_replay.keys = static_cast<ReplayKey*>(std::calloc(size_t(last) + 1, sizeof(ReplayKey)));
   if (!g_replay.keys) return refuse(kBadHistory);
   if (std::fseek(g_replay.stream, start, SEEK_SET) != 0) return refuse(kBadHistory);
+  // A recorder restores a snapshot at most once per frame it ran (a rewind
+  // is followed by play, a probe pass re-runs its frames), besides the
+  // start-up self-test's few: more restores than that are no recording.
+  const uint64_t restore_limit = uint64_t(frames) + kReplayExtraRestores;
+  uint64_t restores = 0;
   for (;;) {
     const LineResult r = read_line(g_replay.stream, line, sizeof line);
     if (r == kLineEof) break;
@@ -540,7 +546,7 @@ int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, 
     chomp(line);
     uint64_t key;
     if (line[0] == 'R') {
-      if (!parse_key_line(line, 'R', &key) || key < 1 || key > g_replay.key_count ||
+      if (!parse_key_line(line, 'R', &key) || key < 1 || key > g_replay.key_count || ++restores > restore_limit ||
           g_replay.keys[key].restores == INT32_MAX)
         return refuse(kBadHistory);
       g_replay.keys[key].restores += 1;
@@ -553,9 +559,15 @@ int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, 
 // ------------------------------------------------------------ per frame
 
 int replay_playback_begin(SimInput* input) {
-  if (g_replay.failed || g_replay.finished) return 0;
+  if (g_replay.failed || g_replay.finished || g_replay.interrupted) return 0;
   char line[1024];
-  for (;;) {
+  for (uint32_t read = 1;; ++read) {
+    // The events before a frame (snapshots, restores, loads) may be many: a
+    // request to end the run is seen among them.
+    if (read % kStopCheckLines == 0 && g_replay_services.stop_requested && g_replay_services.stop_requested()) {
+      g_replay.interrupted = 1;
+      return 0;
+    }
     const LineResult r = read_line(g_replay.stream, line, sizeof line);
     if (r == kLineEof) {
       fail("incomplete report: no normal end marker (possible hang/crash)");

@@ -15,6 +15,8 @@
 #include "state/engine_work.h"
 #include "state/evidence.h"
 
+uint32_t g_replay_stall_ms = kReplayStallMs;
+
 namespace {
 
 constexpr const char* kReplayMagicLine = "DURAVURREPLAY 1\n";
@@ -42,6 +44,30 @@ void ring_read(const DuravurReplayWriter* w, uint32_t pos, void* dst, size_t n) 
   if (n > first) std::memcpy(p + first, w->ring, n - first);
 }
 
+// Producer: waits while the writer thread makes room, so that a frame loop
+// faster than the disk (fast-forward, a high frame rate, a busy machine)
+// slows to the writer's pace instead of losing the replay. False when there
+// is no thread, it stopped with an error, or it took nothing out of the ring
+// for g_replay_stall_ms (the disk is blocked).
+bool wait_for_room(DuravurReplayWriter* w, uint32_t need) {
+  if (!w->thread) return false;
+  uint32_t seen = uint32_t(SDL_AtomicGet(&w->read_index));
+  uint32_t since = SDL_GetTicks();
+  while (free_space(w) < need) {
+    if (SDL_AtomicGet(&w->error)) return false;
+    const uint32_t now = SDL_GetTicks();
+    const uint32_t r = uint32_t(SDL_AtomicGet(&w->read_index));
+    if (r != seen) {
+      seen = r;
+      since = now;
+    } else if (now - since >= g_replay_stall_ms) {
+      return false;
+    }
+    SDL_Delay(1);
+  }
+  return true;
+}
+
 // Producer: one record from pieces.
 int put(DuravurReplayWriter* w, const ReplayQueueRecord& head, const ReplayPiece* pieces, int count) {
   if (!w) return 0;
@@ -66,7 +92,7 @@ int put(DuravurReplayWriter* w, const ReplayQueueRecord& head, const ReplayPiece
     set_error(w, kReplayErrBadRecord);
     return 0;
   }
-  if (free_space(w) < head.length + kReplayRecordHeaderSize) {
+  if (free_space(w) < head.length + kReplayRecordHeaderSize && !wait_for_room(w, head.length + kReplayRecordHeaderSize)) {
     set_error(w, kReplayErrQueueFull);
     return 0;
   }
@@ -143,28 +169,49 @@ int open_existing(const char* name, FILE** out) {
   return 1;
 }
 
-bool starts_with_line(FILE* f, const char* const* accepted, int count) {
-  char line[64] = {0};
-  if (!std::fgets(line, sizeof line, f)) return false;
-  for (int i = 0; i < count; ++i)
-    if (std::strncmp(line, accepted[i], std::strlen(accepted[i])) == 0) return true;
-  return false;
+// Whether the file's bytes begin with `prefix`, or, for a file cut short (a
+// run killed while it started, a full disk), all of them begin it.
+bool begins_like(FILE* f, const char* prefix) {
+  char buf[64];
+  const size_t n = std::strlen(prefix);
+  if (n > sizeof buf) return false;
+  const size_t got = std::fread(buf, 1, n, f);
+  return std::memcmp(buf, prefix, got) == 0 && (got == n || std::feof(f));
+}
+
+// Whether the log's last line is its end record ("E <frames>"): the
+// recording finished and every file was flushed.
+bool log_complete(FILE* log) {
+  struct stat st;
+  if (fstat(fileno(log), &st) != 0 || st.st_size < 4) return false;
+  const long tail = st.st_size < 64 ? long(st.st_size) : 64L;
+  char buf[65] = {0};
+  if (std::fseek(log, -tail, SEEK_END) != 0 || std::fread(buf, 1, size_t(tail), log) != size_t(tail)) return false;
+  if (buf[tail - 1] != '\n') return false;
+  buf[tail - 1] = 0;
+  const char* last = std::strrchr(buf, '\n');
+  last = last ? last + 1 : buf;
+  return last[0] == 'E' && last[1] == ' ';
 }
 
 // The attachment file belongs to its log when the log's "S" records describe
-// it: it holds at least what they cover, and the first non-empty attachment
-// has the recorded digest.
+// it: the first non-empty attachment, where the file holds it, has the
+// recorded digest, and beside a finished log the file holds at least what
+// the records cover (nothing when they cover nothing). A recording that
+// stopped early (killed, a full disk) may leave the file longer or shorter
+// than its log says: the two are flushed one after the other.
 bool attachments_match(FILE* log, FILE* sav) {
   uint64_t end = 0, first_off = 0;
   uint32_t first_size = 0, first_digest = 0;
   bool have_first = false;
   char line[256];
+  const bool complete = log_complete(log);
   std::rewind(log);
   bool line_start = true;
   while (std::fgets(line, sizeof line, log)) {
     const bool starts = line_start;
     line_start = std::strchr(line, '\n') != nullptr;
-    if (!starts || line[0] != 'S' || line[1] != ' ') continue;
+    if (!starts || !line_start || line[0] != 'S' || line[1] != ' ') continue;
     unsigned long long off = 0;
     unsigned size = 0, digest = 0;
     if (std::sscanf(line, "S %llu %u %x", &off, &size, &digest) != 3) return false;
@@ -177,18 +224,22 @@ bool attachments_match(FILE* log, FILE* sav) {
     }
   }
   struct stat st;
-  if (fstat(fileno(sav), &st) != 0 || uint64_t(st.st_size) < end) return false;
-  if (!have_first) return st.st_size == 0;
+  if (fstat(fileno(sav), &st) != 0) return false;
+  if (complete && (uint64_t(st.st_size) < end || (!have_first && st.st_size != 0))) return false;
+  if (!have_first || uint64_t(st.st_size) < first_off + first_size) return true;
   std::vector<uint8_t> bytes(first_size);
   if (std::fseek(sav, long(first_off), SEEK_SET) != 0 || std::fread(bytes.data(), 1, first_size, sav) != first_size)
     return false;
   return fnv1a32(bytes.data(), first_size) == first_digest;
 }
 
-// Whether an existing file of a generation is one this recorder wrote: the
-// log by its first line, each side file by its own shape and only beside a
-// log of ours. 1 ours, 0 missing, -1 foreign or not to be checked, with the
-// reason in *why.
+// Whether an existing file of a generation is one this recorder wrote, by
+// its content: the log by its first line, the settings and mods files by
+// theirs, the attachment file by its log's records when the log is there.
+// A file the recorder left cut short (empty, or a beginning of what it
+// writes) is its own too, and so are the side files of a log that was moved
+// away (to go with a report). 1 ours, 0 missing, -1 not a regular file or
+// content that is no replay's, with the reason in *why.
 int generation_file_ours(const char* path, int g, const char* suffix, bool log_ours, std::string* why) {
   char name[1100];
   duravur_replay_generation_path(path, g, suffix, name, sizeof name);
@@ -204,23 +255,16 @@ int generation_file_ours(const char* path, int g, const char* suffix, bool log_o
   if (found < 0) *why = foreign;
   if (found <= 0) return found;
   bool ours = false;
-  const bool empty = fstat(fileno(f), &st) == 0 && st.st_size == 0;
-  if (*suffix && empty) {
-    ours = true;  // an empty side file holds nothing to lose
-  } else if (!*suffix) {
-    char line[64] = {0};
-    ours = std::fgets(line, sizeof line, f) && std::strcmp(line, kReplayMagicLine) == 0;
-  } else if (!log_ours) {
-    ours = false;
+  if (!*suffix) {
+    ours = begins_like(f, kReplayMagicLine);
   } else if (std::strcmp(suffix, ".config.ini") == 0) {
-    const char* shape[] = {"[video]\n"};
-    char second[64] = {0};
-    ours = starts_with_line(f, shape, 1) && std::fgets(second, sizeof second, f) &&
-           std::strncmp(second, "window_scale = ", 15) == 0;
+    ours = begins_like(f, "[video]\nwindow_scale = ");
   } else if (std::strcmp(suffix, ".mods.txt") == 0) {
-    const char* shape[] = {"(none)\n", "P\t", "O\t", "F\t"};
-    ours = starts_with_line(f, shape, 4);
-  } else if (std::strcmp(suffix, ".sav") == 0) {
+    for (const char* shape : {"(none)\n", "P\t", "O\t", "F\t"}) {
+      std::rewind(f);
+      ours = ours || begins_like(f, shape);
+    }
+  } else if (std::strcmp(suffix, ".sav") == 0 && log_ours) {
     char log_name[1100];
     duravur_replay_generation_path(path, g, "", log_name, sizeof log_name);
     FILE* log = nullptr;
@@ -229,7 +273,7 @@ int generation_file_ours(const char* path, int g, const char* suffix, bool log_o
       std::fclose(log);
     }
   } else {
-    ours = true;  // an older side file, kept with its log
+    ours = true;  // attachments without their log, an older side file: no shape to check
   }
   std::fclose(f);
   if (!ours) *why = foreign;
@@ -237,7 +281,7 @@ int generation_file_ours(const char* path, int g, const char* suffix, bool log_o
 }
 
 // Every file of every generation, checked before any is moved. 1 when all
-// are ours or missing (present[g]: generation g has a log); 0 with the
+// are ours or missing (present[g]: generation g has a file); 0 with the
 // reason.
 bool generations_ours(const char* path, bool present[3], std::string* why) {
   for (int g = 2; g >= 0; --g) {
@@ -246,7 +290,9 @@ bool generations_ours(const char* path, bool present[3], std::string* why) {
     present[g] = log == 1;
     for (const char* suffix : kSuffixes) {
       if (!*suffix) continue;
-      if (generation_file_ours(path, g, suffix, present[g], why) < 0) return false;
+      const int side = generation_file_ours(path, g, suffix, log == 1, why);
+      if (side < 0) return false;
+      present[g] = present[g] || side == 1;
     }
   }
   return true;
@@ -254,7 +300,7 @@ bool generations_ours(const char* path, bool present[3], std::string* why) {
 
 // Moves the earlier generations on by one. A generation's files are touched
 // only when each of them is one this recorder wrote; anything else at those
-// names (or a side file without its log) is left alone and the writer fails.
+// names is left alone and the writer fails.
 bool rotate(const char* path) {
   bool present[3] = {false, false, false};
   std::string why;

@@ -1,8 +1,9 @@
 // The feedback replay's writer thread ("duravur-replay-writer") and the
 // 16 MiB single-producer, single-consumer byte ring that feeds it.
 //
-// The main thread puts whole records into the ring and never waits: a full
-// ring is error 1. The thread takes them out in order and does all file work:
+// The main thread puts whole records into the ring; when the ring is full it
+// waits for the thread to make room, and only a thread that stopped or makes
+// no progress for kReplayStallMs turns a full ring into error 1. The thread takes them out in order and does all file work:
 // rotation of the earlier generations, the log and its side files, the
 // attachment bytes with their "S" lines, the checkpoint digests ("H" lines),
 // and a flush at most every 100 ms.
@@ -26,6 +27,10 @@ inline constexpr uint32_t kReplayRingMask = kReplayRingSize - 1;
 inline constexpr uint32_t kReplayRecordHeaderSize = 28;
 inline constexpr uint32_t kReplayFlushMs = 100;
 inline constexpr uint32_t kReplayIdleSleepMs = 2;
+// A full ring waits for the writer thread; a thread that takes nothing out
+// for this long is stuck (a blocked disk) and the record is lost (error 1).
+inline constexpr uint32_t kReplayStallMs = 5000;
+extern uint32_t g_replay_stall_ms;  // kReplayStallMs; tests shorten it
 
 enum : uint32_t {
   kReplayKindOpen = 0,

@@ -1,9 +1,11 @@
 // Fast-forward in a real window: qd2-test runs the basic cartridge (on the
-// interpreter) in an X11 window, once paced and once with --turbo, and the
-// figure is the guest frames per second of the loop itself: two runs of
-// different length, the difference of their frames over the difference of
-// their wall times (start-up and shutdown cancel out). The window is on the
-// display named by DISPLAY, or on a private Xvfb when none is set.
+// interpreter) in an X11 window, paced, with --turbo, and with --turbo while
+// --debug records a feedback replay (the loop then keeps to the replay
+// writer's pace), and the figure is the guest frames per second of the loop
+// itself: two runs of different length, the difference of their frames over
+// the difference of their wall times (start-up and shutdown cancel out). The
+// window is on the display named by DISPLAY, or on a private Xvfb when none
+// is set.
 //
 //   qd2-bench --benchmark_filter=FastForwardWindow
 #include <benchmark/benchmark.h>
@@ -33,9 +35,10 @@ constexpr int kShortRun = 60;
 constexpr int kFrames = 600;  // frames the long run adds
 
 // Wall seconds of one qd2-test run of `frames` frames; negative when it failed.
-double run_seconds(const std::string& display, const std::string& dir, int frames, bool turbo) {
+double run_seconds(const std::string& display, const std::string& dir, int frames, bool turbo, bool debug) {
   std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", std::to_string(frames)};
   if (turbo) args.push_back("--turbo");
+  if (debug) args.push_back("--debug");
   const std::map<std::string, std::string> env = {
       {"PATH", "/usr/bin:/bin"},    {"HOME", dir},         {"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"},
       {"SDL_AUDIODRIVER", "dummy"}, {"DURAVUR_USER_DIR", dir}, {"DURAVUR_FORCE_INTERP", "1"}};
@@ -46,7 +49,7 @@ double run_seconds(const std::string& display, const std::string& dir, int frame
 }
 
 void BM_FastForwardWindow(benchmark::State& state) {
-  const bool turbo = state.range(0) != 0;
+  const bool turbo = state.range(0) != 0, debug = state.range(1) != 0;
   std::string display;
   pid_t xvfb = -1;
   if (const char* d = std::getenv("DISPLAY"); d && *d) {
@@ -60,12 +63,12 @@ void BM_FastForwardWindow(benchmark::State& state) {
   double fps = 0;
   for (auto _ : state) {
     // A first client may be turned away while a fresh server starts.
-    double short_s = run_seconds(display, dir, kShortRun, turbo);
+    double short_s = run_seconds(display, dir, kShortRun, turbo, debug);
     for (int i = 0; i < 40 && short_s < 0 && xvfb > 0; ++i) {
       usleep(50000);
-      short_s = run_seconds(display, dir, kShortRun, turbo);
+      short_s = run_seconds(display, dir, kShortRun, turbo, debug);
     }
-    const double long_s = run_seconds(display, dir, kShortRun + kFrames, turbo);
+    const double long_s = run_seconds(display, dir, kShortRun + kFrames, turbo, debug);
     if (short_s < 0 || long_s < 0 || long_s <= short_s) {
       state.SkipWithError("qd2-test did not run in a window");
       break;
@@ -82,9 +85,10 @@ void BM_FastForwardWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FastForwardWindow)
-    ->ArgName("turbo")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"turbo", "debug"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

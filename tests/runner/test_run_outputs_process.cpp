@@ -140,6 +140,7 @@ class RunOutputs : public ::testing::Test {
   }
 
   TempDir dir;
+  std::string exe = QD2_TEST_EXE;  // the program, for the dump at dump()
   std::map<std::string, std::string> env;
   std::string exe = QD2_TEST_EXE;
   std::string dump_name = "basic.bin";  // the dump's copy in the data folder
@@ -429,13 +430,23 @@ TEST_F(RunOutputs, AFeedbackReplayThatCannotBeWrittenStopsTheRunAtStart) {
       {"an earlier generation's name is a folder",
        [&] { std::filesystem::create_directories(r + ".previous-2"); },
        "[startup] cannot write the feedback replay " + r + ": " + r +
-           ".previous-2 is not a file this recorder wrote\n"},
+           ".previous-2 is not a file this recorder wrote; it is left as it is: move or rename it to record a "
+           "replay\n"},
       {"the replay's name holds someone's notes",
        [&] {
          std::filesystem::create_directories(logs);
          write_file(r, "my notes\n");
        },
-       "[startup] cannot write the feedback replay " + r + ": " + r + " is not a file this recorder wrote\n"},
+       "[startup] cannot write the feedback replay " + r + ": " + r +
+           " is not a file this recorder wrote; it is left as it is: move or rename it to record a replay\n"},
+      {"a side file holds someone's notes",
+       [&] {
+         std::filesystem::create_directories(logs);
+         write_file(r + ".config.ini", "my notes\n");
+       },
+       "[startup] cannot write the feedback replay " + r + ": " + r +
+           ".config.ini is not a file this recorder wrote; it is left as it is: move or rename it to record a "
+           "replay\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -460,6 +471,63 @@ TEST_F(RunOutputs, AFeedbackReplayThatCannotBeWrittenStopsTheRunAtStart) {
   ChildEnd made = run({"--debug", "--max-frames", "3"});
   EXPECT_EQ(made.status, 0) << made.err;
   EXPECT_TRUE(std::filesystem::exists(r)) << made.err;
+}
+
+// What the recorder itself left in logs/ never stops the next --debug run:
+// the side files of a replay moved away to go with a report, the files of a
+// run killed as it started, and a replay cut short by a full disk are moved
+// on as the earlier copy, byte for byte, and the new replay is recorded. The
+// cartridge has cartridge RAM: the attachment file holds it.
+TEST_F(RunOutputs, WhatTheRecorderLeftIsMovedOnByTheNextRecording) {
+  exe = QD2_TEST_SRAM_EXE;
+  std::filesystem::copy_file(kCart_basic_sram_path, dump(), std::filesystem::copy_options::overwrite_existing);
+  const std::string logs = dir.file("logs"), r = logs + "/QD2-feedback.replay";
+  struct Case {
+    const char* what;
+    std::function<void()> leave;
+  } cases[] = {
+      {"a replay moved away to attach it to a report",
+       [&] {
+         ASSERT_EQ(run({"--debug", "--max-frames", "3"}).status, 0);
+         std::filesystem::rename(r, dir.file("report.replay"));
+       }},
+      {"a run killed as it started",
+       [&] {
+         // Killed once the writer has made the log, before it wrote a line.
+         run({"--debug", "--max-frames", "100000"}, Streams::kFile, [&](pid_t pid) {
+           for (int i = 0; i < 20000 && !std::filesystem::exists(r); ++i) usleep(500);
+           kill(pid, SIGKILL);
+         });
+         ASSERT_TRUE(std::filesystem::exists(r));
+         // A busy machine may have let the writer flush its header first:
+         // the log is what a kill before that leaves, an empty file.
+         std::filesystem::resize_file(r, 0);
+       }},
+      {"a disk that filled up",
+       [&] {
+         fsize_limit = 4096;
+         run({"--debug", "--max-frames", "120", "--turbo"});
+         fsize_limit = 0;
+         ASSERT_FALSE(has(read_file(r), "\nE ")) << "the recording was cut short";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(logs);
+    c.leave();
+    std::map<std::string, std::string> left;
+    for (const char* suffix : {"", ".sav", ".config.ini", ".mods.txt"})
+      if (std::filesystem::exists(r + suffix)) left[suffix] = read_file(r + suffix);
+    ASSERT_FALSE(left.empty());
+    const ChildEnd next = run({"--debug", "--max-frames", "3"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_FALSE(has(next.err, "cannot write the feedback replay")) << next.err;
+    EXPECT_TRUE(has(read_file(r), "\nE 3\n")) << "the new replay is whole";
+    for (const auto& [suffix, bytes] : left) {
+      EXPECT_EQ(read_file(r + ".previous-1" + suffix), bytes) << "moved on: " << suffix;
+    }
+    EXPECT_EQ(std::filesystem::exists(r + ".previous-1"), left.count("") == 1);
+  }
 }
 
 // --debug with evidence from another build that cannot be moved aside (its

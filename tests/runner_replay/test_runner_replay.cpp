@@ -3,60 +3,43 @@
 // arrives with a bug report, then edited to check the refusals and statuses.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "cart_basic.h"
+#include "tests/runner/runner_test_util.h"
 #include "tests/support/child_process.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text;
-}
 
 struct ChildRun {
   int status = -1;
   std::string err;
 };
 
+// Frames of the runs that outrun the replay's writer.
+constexpr const char* kFastFrames = "400";
+
 // Runs qd2-test on the basic cartridge with `dir` as its data directory.
 ChildRun run(const std::string& dir, std::vector<std::string> args) {
   args.insert(args.begin(), kCart_basic_path);
   args.insert(args.begin(), QD2_TEST_EXE);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir, "SDL_VIDEODRIVER=dummy",
-                                  "SDL_AUDIODRIVER=dummy", "DURAVUR_USER_DIR=" + dir, "DURAVUR_FORCE_INTERP=1"};
-  for (std::string& o : sanitizer_options_for_child()) env.push_back(std::move(o));
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
   const std::string err_path = dir + "/stderr.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int n = open("/dev/null", O_RDWR);
-    dup2(n, 0), dup2(n, 1), dup2(e, 2);
-    if (chdir(dir.c_str()) != 0) _exit(99);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(98);
-  }
+  const pid_t pid = start_child(args, headless_child_env(dir), dir, err_path);
   int status = 0;
   waitpid(pid, &status, 0);
   ChildRun r;
@@ -101,15 +84,130 @@ TEST_F(ReplayProcess, RecordedSessionPlaysBackAndMatches) {
 }
 
 // A playback that the frame limit ends before the replay's end has not
-// shown that the session replays: it says where it stopped, status 2.
-TEST_F(ReplayProcess, PlaybackCutShortByTheFrameLimitSaysWhereItStopped) {
-  const ChildRun r = run(fresh_dir(test_ + "-cut"), {"--replay-diagnostic", log, "--max-frames", "30"});
-  EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_TRUE(has(r.err, "[feedback-replay] " + log + ": playback stopped at frame 30 of 40, before the end of the "
-                         "replay\n"))
-      << r.err;
-  EXPECT_TRUE(has(r.err, "[DONE] 30 frames completed\n")) << r.err;
-  EXPECT_FALSE(has(r.err, "recorded executions matched")) << r.err;
+// shown that the session replays: it says where it stopped, status 2. One
+// that the limit ends at the last recorded frame has reached the end.
+TEST_F(ReplayProcess, TheFrameLimitEndsPlaybackAtOrBeforeTheReplaysEnd) {
+  struct Case {
+    const char* frames;
+    int status;
+    bool matched;
+  } const cases[] = {{"30", 2, false}, {"40", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    const ChildRun r = run(fresh_dir(test_ + "-" + c.frames), {"--replay-diagnostic", log, "--max-frames", c.frames});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(has(r.err, "[feedback-replay] " + log + ": playback stopped at frame 30 of 40, before the end of the "
+                         "replay\n"),
+              !c.matched)
+        << r.err;
+    EXPECT_TRUE(has(r.err, std::string("[DONE] ") + c.frames + " frames completed\n")) << r.err;
+    EXPECT_EQ(has(r.err, "[feedback-replay] all 40 recorded executions matched\n"), c.matched) << r.err;
+  }
+}
+
+// While it lives, this process (and every child it starts) runs on one CPU
+// only.
+class OneCpu {
+ public:
+  OneCpu() {
+    sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &saved_)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OneCpu() { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+ private:
+  cpu_set_t saved_;
+};
+
+// Gives the replay writer thread of process `pid` only the time its CPU has
+// left over (SCHED_IDLE), once the thread is there: a writer on a busy
+// machine. False when it did not appear.
+bool starve_writer(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (int i = 0; i < 20000; ++i) {
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
+      if (read_file(t.path().string() + "/comm").rfind("duravur-replay", 0) != 0) continue;
+      const sched_param idle{};
+      return sched_setscheduler(pid_t(std::stol(t.path().filename().string())), SCHED_IDLE, &idle) == 0;
+    }
+    usleep(500);
+  }
+  return false;
+}
+
+// A replay recorded while the frame loop outruns the writer thread (fast-
+// forward, or a high frame rate whose wait spins) is whole: the loop waits
+// for the writer, and every frame plays back. The loop and the writer share
+// one CPU, the writer getting only what the loop leaves.
+TEST_F(ReplayProcess, AReplayRecordedFasterThanItsWriterTakesItIsWhole) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> pace;
+  } const cases[] = {{"fast-forward", {"--turbo"}}, {"1000 frames per second", {"--target-fps", "1000"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = fresh_dir(test_ + "-" + std::to_string(&c - cases));
+    std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--debug", "--max-frames", kFastFrames};
+    args.insert(args.end(), c.pace.begin(), c.pace.end());
+    int status = -1;
+    {
+      const OneCpu one_cpu;
+      const pid_t pid = start_child(args, headless_child_env(dir), dir, dir + "/stderr.txt");
+      EXPECT_TRUE(starve_writer(pid));
+      waitpid(pid, &status, 0);
+    }
+    const std::string err = read_file(dir + "/stderr.txt");
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << err;
+    EXPECT_FALSE(has(err, "fell behind")) << err;
+    const std::string recorded = dir + "/logs/QD2-feedback.replay";
+    ASSERT_TRUE(has(read_file(recorded), std::string("\nE ") + kFastFrames + "\n"));
+    if (&c != cases) continue;  // one playback shows the recording is exact
+    const ChildRun r = run(fresh_dir(test_ + "-play"), {"--replay-diagnostic", recorded});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.err, std::string("[feedback-replay] all ") + kFastFrames + " recorded executions matched\n"))
+        << r.err;
+  }
+}
+
+// SIGTERM while playback replays a long stretch of a frame's events (here
+// restores of the cold machine, as many as the replay has frames) ends the
+// run at once, as a quit: where playback stopped, status 2.
+TEST_F(ReplayProcess, SigtermEndsPlaybackAmongAFramesEvents) {
+  constexpr int kRestores = 200000;
+  std::string text = read_file(log), restores, frames;
+  for (int i = 0; i < kRestores; ++i) restores += "R 1\n";
+  // Frames the bound on restores counts; playback never gets to them.
+  for (int i = 0; i < kRestores; ++i) frames += "I 0 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\n";
+  text.insert(text.find("\nK 1\n") + 5, restores);
+  write_file(log, text + frames);
+  const std::string dir = fresh_dir(test_ + "-play");
+  const std::string err_path = dir + "/stderr.txt";
+  const pid_t pid = start_child({QD2_TEST_EXE, kCart_basic_path, "--replay-diagnostic", log}, headless_child_env(dir), dir,
+                                err_path);
+  ASSERT_GT(pid, 0);
+  // The session loop starts after the pacer's line; the first frame's
+  // restores then take seconds.
+  for (int i = 0; i < 3000 && !has(read_file(err_path), "[pacer] target frame rate"); ++i) usleep(10000);
+  usleep(300000);
+  kill(pid, SIGTERM);
+  const auto t0 = std::chrono::steady_clock::now();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const std::string err = read_file(err_path);
+  EXPECT_LT(seconds, 2.0) << err;
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << err;
+  EXPECT_TRUE(has(err, "[feedback-replay] " + log + ": playback stopped at frame 0 of " +
+                           std::to_string(40 + kRestores) + ", before the end of the replay\n"))
+      << err;
 }
 
 TEST_F(ReplayProcess, EditedWorkRamDigestIsADivergenceWithStatus2) {

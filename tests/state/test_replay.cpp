@@ -372,8 +372,9 @@ TEST_F(Replay, GenerationsKeepTwoEarlierRunsAndForeignFilesAreNeverOverwritten) 
   EXPECT_EQ(duravur_replay_failed(), 1);
 }
 
-// A side file that this recorder did not write, at any generation or without
-// its log, stops the recording before anything is moved or replaced.
+// A side file that this recorder did not write (its content is no replay's,
+// or it is no regular file), at any generation, stops the recording before
+// anything is moved or replaced.
 TEST_F(Replay, ForeignSideFilesSurviveARecording) {
   struct Case {
     const char* name;
@@ -387,10 +388,6 @@ TEST_F(Replay, ForeignSideFilesSurviveARecording) {
       {"mods side file", ".mods.txt", text},
       {"older generation's mods side file", ".previous-1.mods.txt", text},
       {"side file of a generation that has no log", ".previous-2.config.ini", text},
-      {"attachment file whose log is gone", ".sav", [](const std::string& n) {
-         std::remove(n.substr(0, n.size() - 4).c_str());
-         write_text(n, "attachment bytes");
-       }},
       {"FIFO as a side file", ".mods.txt", [](const std::string& n) {
          std::remove(n.c_str());
          ASSERT_EQ(mkfifo(n.c_str(), 0644), 0);
@@ -468,6 +465,78 @@ TEST_F(Replay, ASessionWithARewindAndASlotLoadReplaysWithMatchingDigests) {
   EXPECT_TRUE(exists(dir + "/replay-saved-state.bin"));
 }
 
+// A recorder restores a snapshot at most once per frame it ran, besides the
+// start-up self-test's few: a log with more restores than that is refused
+// before any frame (it would hold the program restoring); one at the bound
+// plays.
+TEST_F(Replay, RestoresBeyondWhatARecorderWritesAreRefused) {
+  record(5);
+  const std::string good = read_text(path);
+  struct Case {
+    uint64_t restores;
+    bool refused;
+  } const cases[] = {{5 + kReplayExtraRestores, false}, {5 + kReplayExtraRestores + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.restores);
+    std::string restores;
+    for (uint64_t i = 0; i < c.restores; ++i) restores += "R 1\n";
+    std::string text = good;
+    text.insert(text.find("\nK 1\n") + 5, restores);
+    write_text(path, text);
+    std::string err;
+    const int ran = play(&err);
+    if (c.refused) {
+      EXPECT_EQ(ran, -1);
+      EXPECT_NE(err.find("[feedback-replay] " + path + ": invalid checkpoint history\n"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(ran, 5);
+      EXPECT_NE(err.find("all 5 recorded executions matched\n"), std::string::npos) << err;
+    }
+  }
+}
+
+// A request to end the run is seen among a frame's events: playback stops
+// there, without a failure, long before the events are through.
+TEST_F(Replay, ARequestToEndStopsPlaybackAmongAFramesEvents) {
+  record(5);
+  std::string text = read_text(path), restores;
+  for (uint64_t i = 0; i < 5 + kReplayExtraRestores; ++i) restores += "R 1\n";
+  text.insert(text.find("\nK 1\n") + 5, restores);
+  write_text(path, text);
+  static int s_looks;
+  s_looks = 0;
+  const int resets = statefx::post_reset_calls();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(start(path.c_str()), 1);
+  g_replay_services.stop_requested = [] { return ++s_looks >= 1 ? 1 : 0; };
+  EXPECT_EQ(step(), 0);
+  EXPECT_EQ(duravur_replay_interrupted(), 1);
+  EXPECT_EQ(duravur_replay_failed(), 0);
+  EXPECT_EQ(step(), 0) << "stays stopped";
+  duravur_replay_shutdown();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(s_looks, 1);
+  EXPECT_LT(statefx::post_reset_calls() - resets, 64) << "stopped within the first look's lines";
+}
+
+// After the last recorded frame only the end marker is left: a playback that
+// ran every frame reaches it when concluded; one cut short does not.
+TEST_F(Replay, APlaybackOfEveryRecordedFrameConcludesAtTheEndMarker) {
+  record(6);
+  for (int frames : {6, 5}) {
+    SCOPED_TRACE(frames);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(start(path.c_str()), 1);
+    for (int i = 0; i < frames; ++i) ASSERT_EQ(step(), 1);
+    EXPECT_EQ(duravur_replay_finished(), 0);
+    EXPECT_EQ(duravur_replay_conclude(), frames == 6 ? 1 : 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("all 6 recorded executions matched\n") != std::string::npos, frames == 6) << err;
+    EXPECT_EQ(duravur_replay_failed(), 0);
+    duravur_replay_shutdown();
+  }
+}
+
 TEST_F(Replay, RecordingFailsOnSnapshotsInsideAFrameAndUnrecordedRestores) {
   ASSERT_EQ(start(), 1);
   steps(2);
@@ -485,7 +554,65 @@ TEST_F(Replay, RecordingFailsOnSnapshotsInsideAFrameAndUnrecordedRestores) {
 
 // ---------------------------------------------------------------- writer
 
-TEST(ReplayWriter, AFullRingIsAnErrorNeverAWaitAndOversizedRecordsAreRefused) {
+// Records that come faster than the thread takes them (each part of 4 MiB
+// to digest; the ring holds three) wait for room: every one is written.
+TEST(ReplayWriter, AFullRingWaitsForTheThreadToMakeRoom) {
+  const std::string dir = statefx::scratch_dir("ReplayWriterWaits");
+  const std::string path = dir + "/wait.replay";
+  for (const char* s : kSuffixes) std::remove((path + s).c_str());
+  DuravurReplayWriter* w = duravur_replay_writer_create();
+  ASSERT_EQ(duravur_replay_writer_start(w), 1);
+  char* payload;
+  size_t len;
+  duravur_replay_open_payload(path.c_str(), "DURAVURREPLAY 1\n", "[video]\n", "(none)\n", &payload, &len);
+  ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindOpen, payload, len), 1);
+  std::free(payload);
+  std::vector<uint8_t> part(4u << 20, 0x5A);
+  const ReplayPiece pieces[4] = {{part.data(), part.size()}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
+  constexpr int kRecords = 24;
+  for (int i = 1; i <= kRecords; ++i) ASSERT_EQ(duravur_replay_writer_digests(w, uint32_t(i), pieces), 1) << i;
+  ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindFinish, nullptr, 0), 1);
+  duravur_replay_writer_stop(w);
+  EXPECT_EQ(duravur_replay_writer_error_code(w), 0);
+  duravur_replay_writer_destroy(w);
+  const auto l = lines_of(read_text(path));
+  ASSERT_EQ(l.size(), 1u + kRecords);
+  char last[64];
+  std::snprintf(last, sizeof last, "H %d %08x 811c9dc5 811c9dc5 811c9dc5", kRecords, fnv1a32(part.data(), part.size()));
+  EXPECT_EQ(l.back(), last);
+}
+
+// A thread that takes nothing out of a full ring (a blocked disk) is waited
+// for only so long: then the record is lost as "fell behind", and the
+// frame loop goes on.
+TEST(ReplayWriter, AWriterThatTakesNothingIsWaitedForOnlySoLong) {
+  DuravurReplayWriter* w = duravur_replay_writer_create();
+  ASSERT_NE(w, nullptr);
+  // A thread that never reads the ring and ends when told to stop.
+  w->thread = SDL_CreateThread(
+      [](void* data) {
+        auto* stuck = static_cast<DuravurReplayWriter*>(data);
+        while (!SDL_AtomicGet(&stuck->stop)) SDL_Delay(1);
+        return 0;
+      },
+      "stuck-writer", w);
+  ASSERT_NE(w->thread, nullptr);
+  const uint32_t saved = g_replay_stall_ms;
+  g_replay_stall_ms = 100;
+  std::vector<uint8_t> chunk(1 << 20, 'x');
+  int queued = 0;
+  const uint32_t t0 = SDL_GetTicks();
+  while (queued < 16 && duravur_replay_writer_one(w, kReplayKindText, chunk.data(), chunk.size())) ++queued;
+  const uint32_t waited = SDL_GetTicks() - t0;
+  g_replay_stall_ms = saved;
+  EXPECT_EQ(queued, 15);
+  EXPECT_GE(waited, 100u);
+  EXPECT_LT(waited, 2000u);
+  EXPECT_STREQ(DuravurReplayWriterError(w), "replay disk writer fell behind; bounded queue full");
+  duravur_replay_writer_destroy(w);
+}
+
+TEST(ReplayWriter, AFullRingWithoutAThreadIsAnErrorAndOversizedRecordsAreRefused) {
   DuravurReplayWriter* w = duravur_replay_writer_create();
   ASSERT_NE(w, nullptr);
   std::vector<uint8_t> chunk(1 << 20, 'x');
