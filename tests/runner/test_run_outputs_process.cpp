@@ -140,9 +140,8 @@ class RunOutputs : public ::testing::Test {
   }
 
   TempDir dir;
-  std::string exe = QD2_TEST_EXE;  // the program, for the dump at dump()
   std::map<std::string, std::string> env;
-  std::string exe = QD2_TEST_EXE;
+  std::string exe = QD2_TEST_EXE;  // the program (dump() copies its cartridge)
   std::string dump_name = "basic.bin";  // the dump's copy in the data folder
   std::string cwd;                      // the working folder ("": the data folder)
   rlim_t fsize_limit = 0;
