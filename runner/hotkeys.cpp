@@ -128,15 +128,20 @@ void hotkeys_handle_key(const SDL_Event* e) {
     input_hotkey_took_modifiers(mod & held_for);
   };
 
+  // The slot, browser and window-mode keys act once per press: a held key's
+  // auto-repeat does nothing (a repeat of a slot key after its Shift was let
+  // go would otherwise load the slot whose save was just queued).
   if (key >= SDLK_F1 && key <= SDLK_F9) {
     const int slot = int(key - SDLK_F1) + 1;
     if ((key == SDLK_F7 || key == SDLK_F8) && !shift && !ctrl) {
-      // The browser keys; their auto-repeat does nothing.
       take(0);
       if (!repeat) s_browser_request = key == SDLK_F7 ? kBrowserSaveStates : kBrowserRewind;
       return;
     }
-    take(shift ? KMOD_SHIFT : 0);
+    // The Shift of a save and the Ctrl of a load (the way to load slots 7
+    // and 8) are the hotkey's too.
+    take(KMOD_SHIFT | KMOD_CTRL);
+    if (repeat) return;
     if (shift)
       hotkeys_save_slot(slot);
     else
@@ -162,18 +167,18 @@ void hotkeys_handle_key(const SDL_Event* e) {
     case SDLK_RETURN:
       if (alt) {
         take(KMOD_ALT);
-        hotkeys_toggle_fullscreen();
+        if (!repeat) hotkeys_toggle_fullscreen();
       }
       break;
     case SDLK_f:
       if (ctrl || gui) {
         take(KMOD_CTRL | KMOD_GUI);
-        hotkeys_toggle_fullscreen();
+        if (!repeat) hotkeys_toggle_fullscreen();
       }
       break;
     case SDLK_F11:
       take(0);
-      hotkeys_toggle_fullscreen();
+      if (!repeat) hotkeys_toggle_fullscreen();
       break;
     case SDLK_F12:
       take(0);

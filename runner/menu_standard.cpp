@@ -203,14 +203,13 @@ void apply_window_scale(SDL_Window* window) {
   const int scale = c.window_scale;
   int w = 320 * scale, h = 224 * scale;
   if (video_enabled() && c.custom_widescreen && c.custom_aspect == 0) adaptive_window_size(scale, &w, &h);
-  int display = SDL_GetWindowDisplayIndex(window);
-  if (display < 0) display = 0;
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
-    const int want_w = w, want_h = h;
-    if (video_fit_window(&w, &h, usable.w, usable.h))
-      std::fprintf(stderr, "[VIDEO] window %dx%d is larger than the display's usable %dx%d; resizing to %dx%d\n",
-                   want_w, want_h, usable.w, usable.h, w, h);
+  const int want_w = w, want_h = h;
+  if (video_fit_window_to_desktop(window, want_w, want_h, &w, &h)) {
+    int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable{};
+    SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable);
+    std::fprintf(stderr, "[VIDEO] window %dx%d is larger than the display's usable %dx%d; resizing to %dx%d\n",
+                 want_w, want_h, usable.w, usable.h, w, h);
   }
   SDL_SetWindowSize(window, w, h);
   s_scale_pending = 0;

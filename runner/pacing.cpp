@@ -63,6 +63,17 @@ int frame_pacer_take(Pacer* pacer, uint64_t now, uint64_t frequency, double fps,
   return 0;
 }
 
+int frame_pacer_turn(Pacer* pacer, int paced, uint64_t now, uint64_t frequency, double fps, uint64_t* deadline,
+                     int* overdue) {
+  if (!paced) {
+    pacer->started = 0;
+    *deadline = 0;
+    *overdue = 0;
+    return 0;
+  }
+  return frame_pacer_take(pacer, now, frequency, fps, deadline, overdue);
+}
+
 // ---------------------------------------------------------------------------
 // Wait and clocks
 

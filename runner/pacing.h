@@ -33,6 +33,12 @@ void frame_pacer_restart(Pacer* pacer, uint64_t now);
 // now (the deadline is then now) and 1 is returned; otherwise *overdue says
 // whether the frame is at least half a period (1,000,000 / fps µs) late.
 int frame_pacer_take(Pacer* pacer, uint64_t now, uint64_t frequency, double fps, uint64_t* deadline, int* overdue);
+// One turn of the session loop: a paced turn takes its deadline as
+// frame_pacer_take does; an unpaced one (fast-forward, uncapped) gets none and
+// stops the sequence, so that the next paced turn starts it afresh at its own
+// time instead of running the frames it would count as missed unshown.
+int frame_pacer_turn(Pacer* pacer, int paced, uint64_t now, uint64_t frequency, double fps, uint64_t* deadline,
+                     int* overdue);
 
 // The clock the wait uses; tests replace every member.
 struct HostClock {

@@ -159,6 +159,39 @@ static void apply_vsync_policy(bool turbo, bool paced) {
 static uint64_t s_turbo_next_present;
 static uint64_t s_turbo_refresh_ticks;
 
+// Whether the picture last put into the frame texture (or its linear copy)
+// had the in-game menu drawn over it.
+static bool s_menu_in_picture;
+
+// Puts the source's visible picture into the texture it is shown from and
+// returns that texture, with *rect its source rectangle.
+static SDL_Texture* upload_picture(SDL_Renderer* renderer, const uint32_t* src, SDL_Rect* rect) {
+  const int pitch = s_frame_stride * 4;
+  if (s_frame_texture_filtered) {
+    SDL_Texture* picture = linear_picture(renderer, s_video_texture, src, pitch, rect);
+    if (picture == s_video_texture) SDL_UpdateTexture(s_video_texture, nullptr, src, pitch);
+    return picture;
+  }
+  SDL_UpdateTexture(s_video_texture, rect, src, pitch);
+  return s_video_texture;
+}
+
+// The save-state and rewind screens lie over the picture last shown. When the
+// menu was closed by this turn's keys, that picture still has the menu on it:
+// the game's picture goes back in without it.
+static void upload_picture_without_menu() {
+  const int w = s_screen_width, ht = s_screen_height;
+  if (!s_menu_in_picture || runner_menu_open() || !s_video_renderer || !s_video_texture || w <= 0 || ht <= 0) return;
+  const uint32_t* src = s_framebuf;
+  if (s_color_lut_on) {
+    color_lut_map_frame(s_framebuf, s_present_buf, w, ht, s_frame_stride);
+    src = s_present_buf;
+  }
+  SDL_Rect rect{0, 0, w, ht};
+  upload_picture(s_video_renderer, src, &rect);
+  s_menu_in_picture = false;
+}
+
 static void present_frame(bool turbo, bool paced, uint64_t deadline, PresentTimes* times) {
   RunnerSession& s = g_runner_session;
   const RunnerTurnHooks& h = g_runner_turn_hooks;
@@ -197,12 +230,8 @@ static void present_frame(bool turbo, bool paced, uint64_t deadline, PresentTime
   SDL_Rect rect{0, 0, w, ht};
   SDL_Texture* picture = s_video_texture;
   if (!hd_drawn && w > 0 && ht > 0 && picture) {
-    if (s_frame_texture_filtered) {
-      picture = linear_picture(renderer, s_video_texture, src, stride * 4, &rect);
-      if (picture == s_video_texture) SDL_UpdateTexture(s_video_texture, nullptr, src, stride * 4);
-    } else {
-      SDL_UpdateTexture(s_video_texture, &rect, src, stride * 4);
-    }
+    picture = upload_picture(renderer, src, &rect);
+    s_menu_in_picture = menu;
     SDL_RenderCopy(renderer, picture, &rect, nullptr);
   }
   runner_diag_window_capture(s.frame, renderer, picture, &rect);
@@ -295,6 +324,7 @@ int runner_session_turn() {
   hotkeys_pad_turn();
   int request = hotkeys_take_browser_request();
   if (request != kBrowserNone && h.open_browser && h.open_browser(request == kBrowserRewind ? 2 : 1)) {
+    upload_picture_without_menu();
     if (h.run_browser) h.run_browser(&s);
     if (!s.running) {
       end_by_window_close();
@@ -325,9 +355,8 @@ int runner_session_turn() {
   bool paced = !s.turbo && !(o && o->runtime_uncapped);
   uint64_t deadline = 0;
   s.overdue = 0;
-  if (paced)
-    frame_pacer_take(&s_pacer, SDL_GetPerformanceCounter(), s.counter_frequency, s_cfg.target_fps, &deadline,
-                     &s.overdue);
+  frame_pacer_turn(&s_pacer, paced, SDL_GetPerformanceCounter(), s.counter_frequency, s_cfg.target_fps, &deadline,
+                   &s.overdue);
   s_frame_overdue = s.overdue;
   phase_end(kPhaseInput, mark);
 

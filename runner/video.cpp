@@ -81,6 +81,41 @@ int video_fit_window(int* width, int* height, int max_w, int max_h) {
   return 1;
 }
 
+int video_fit_window_framed(int* width, int* height, int usable_w, int usable_h, int top, int left, int bottom,
+                            int right) {
+  if (usable_w <= 0 || usable_h <= 0) return 0;
+  const int max_w = usable_w - (left > 0 ? left : 0) - (right > 0 ? right : 0);
+  const int max_h = usable_h - (top > 0 ? top : 0) - (bottom > 0 ? bottom : 0);
+  return video_fit_window(width, height, max_w > 1 ? max_w : 1, max_h > 1 ? max_h : 1);
+}
+
+// The frame the window manager draws around the window (all 0 without one,
+// or while it is not known).
+static void window_frame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
+  if (!window || SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) *top = *left = *bottom = *right = 0;
+}
+
+int video_fit_window_to_desktop(SDL_Window* window, int want_w, int want_h, int* width, int* height) {
+  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (display < 0) display = 0;
+  SDL_Rect usable{};
+  *width = want_w;
+  *height = want_h;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 0;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  window_frame(window, &top, &left, &bottom, &right);
+  const int fitted = video_fit_window_framed(width, height, usable.w, usable.h, top, left, bottom, right);
+  // A frame that would pass the usable area's edge comes back inside it
+  // (window positions are those of the picture, inside the frame).
+  if (window && fitted) {
+    const int outer_w = *width + left + right, outer_h = *height + top + bottom;
+    SDL_SetWindowSize(window, *width, *height);
+    SDL_SetWindowPosition(window, usable.x + left + (usable.w - outer_w) / 2,
+                          usable.y + top + (usable.h - outer_h) / 2);
+  }
+  return fitted;
+}
+
 int video_internal_scale(int config_scale, const char* env, int* hd_requested) {
   int scale = (config_scale >= 1 && config_scale <= 64) ? config_scale : 1;
   if (env && *env) {
@@ -189,14 +224,10 @@ int runner_video_init(const VideoInit* init) {
   int width = 0, height = 0;
   int label = video_window_size(g_app_config.window_scale, ws_enabled, g_app_config.custom_widescreen,
                                 g_app_config.custom_aspect, dw, dh, &width, &height);
-  // Never larger than the desktop leaves for windows.
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    const int want_w = width, want_h = height;
-    if (video_fit_window(&width, &height, usable.w, usable.h))
-      std::fprintf(stderr, "[VIDEO] window %dx%d is larger than the display's usable %dx%d; opening %dx%d\n", want_w,
-                   want_h, usable.w, usable.h, width, height);
-  }
+  // Never larger than the desktop leaves for windows; the window manager's
+  // frame is known once the window exists (below).
+  const int want_w = width, want_h = height;
+  video_fit_window_to_desktop(nullptr, want_w, want_h, &width, &height);
 
   // Session, display line, flags. The gamescope rule changes this run's
   // window only, not the saved setting.
@@ -223,6 +254,17 @@ int runner_video_init(const VideoInit* init) {
   if (!s_video_window) {
     std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
     return 1;
+  }
+  if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN))) {
+    // The window manager's frame reaches SDL as an event of the new window.
+    SDL_PumpEvents();
+    video_fit_window_to_desktop(s_video_window, want_w, want_h, &width, &height);
+  }
+  if (width != want_w || height != want_h) {
+    SDL_Rect usable{};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    std::fprintf(stderr, "[VIDEO] window %dx%d is larger than the display's usable %dx%d; opening %dx%d\n", want_w,
+                 want_h, usable.w, usable.h, width, height);
   }
   if (g_game_spec.icon_rgba && g_game_spec.icon_width == 32 && g_game_spec.icon_height == 32) {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(g_game_spec.icon_rgba), 32, 32, 32,

@@ -46,6 +46,15 @@ int video_window_size(int window_scale, int ws_enabled, int custom_widescreen, i
 // fits in max_w x max_h (the display's usable bounds; 0 or less: unknown, no
 // change). Returns 1 when it shrank.
 int video_fit_window(int* width, int* height, int max_w, int max_h);
+// The same for a window whose manager draws a frame of the given sizes around
+// it: window and frame together fit the usable bounds.
+int video_fit_window_framed(int* width, int* height, int usable_w, int usable_h, int top, int left, int bottom,
+                            int right);
+// A window of want_w x want_h fitted, with its frame, to the usable bounds of
+// its display (window null: display 0, frame not known yet) into *width x
+// *height. A given window that had to shrink is resized and moved so that its
+// frame lies inside the usable bounds. Returns 1 when it shrank.
+int video_fit_window_to_desktop(SDL_Window* window, int want_w, int want_h, int* width, int* height);
 // (The adaptive size and the renderer's logical size are the menu bridge's:
 // adaptive_window_size_for and update_render_logical_size, menu_standard.h.)
 

@@ -2,7 +2,8 @@
 # Installs every build and test dependency on a Debian 12 machine (run as root,
 # or with sudo available). Packages already present are skipped. The tests'
 # own needs are here too: Xvfb and Mesa for real windows, xwininfo (x11-utils)
-# to find the game window, libX11 and libXtst to send it key presses.
+# to find the game window, libX11 and libXtst to send it key presses, and a
+# small window manager (evilwm) for windows with a frame.
 set -euo pipefail
 
 PKGS=(
@@ -12,7 +13,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils-m68k-linux-gnu binutils-z80
   xvfb xauth mesa-utils libgl1-mesa-dri libgl-dev
-  x11-utils libx11-6 libxtst6
+  x11-utils libx11-6 libxtst6 evilwm
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-ipafont-gothic fonts-symbola fonts-noto-color-emoji
 )

@@ -64,7 +64,10 @@ TEST_F(Hotkeys, MenuClosedKeyTable) {
   const KeyRow rows[] = {
       {SDLK_F3, KMOD_LSHIFT, 0, {"save native_save_3.bin", "thumb 3"}, kBrowserNone, 0},
       {SDLK_F3, KMOD_NONE, 0, {"load native_save_3.bin"}, kBrowserNone, 0},
-      {SDLK_F5, KMOD_NONE, 1, {"load native_save_5.bin"}, kBrowserNone, 0},
+      // A held slot key's auto-repeat does nothing, also once its Shift is up.
+      {SDLK_F5, KMOD_NONE, 1, {}, kBrowserNone, 0},
+      {SDLK_F3, KMOD_LSHIFT, 1, {}, kBrowserNone, 0},
+      {SDLK_F8, KMOD_LCTRL, 1, {}, kBrowserNone, 0},
       {SDLK_F1, KMOD_RSHIFT | KMOD_NUM, 0, {"save native_save_1.bin", "thumb 1"}, kBrowserNone, 0},
       {SDLK_F9, KMOD_LCTRL, 0, {"load native_save_9.bin"}, kBrowserNone, 0},
       {SDLK_F7, KMOD_NONE, 0, {}, kBrowserSaveStates, 0},
@@ -201,6 +204,11 @@ TEST_F(Hotkeys, FullscreenToggle) {
   EXPECT_EQ(mode(), (uint32_t)SDL_WINDOW_FULLSCREEN);
   key(SDLK_f, KMOD_LGUI);
   EXPECT_EQ(mode(), 0u);
+  // A held key's auto-repeat does not switch again.
+  key(SDLK_F11, KMOD_NONE, 1);
+  key(SDLK_RETURN, KMOD_LALT, 1);
+  key(SDLK_f, KMOD_LCTRL, 1);
+  EXPECT_EQ(mode(), 0u);
   EXPECT_EQ(g_app_config.fullscreen, 2) << "the setting is not changed";
   EXPECT_EQ(Log::calls, (std::vector<std::string>(4, "logical size")));
   // Each toggle reports the window's new mode (the menu's bridge keeps the
@@ -243,6 +251,9 @@ TEST_F(Hotkeys, KeysAHotkeyTakesStayOutOfThePadUntilReleased) {
       {"right Shift+F3", SDL_SCANCODE_RSHIFT, KMOD_RSHIFT, SDLK_F3, SDL_SCANCODE_F3, 1, 0, BTN_START, true},
       {"Ctrl+F", SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDLK_f, SDL_SCANCODE_F, 0, BTN_A, BTN_B, true},
       {"F5 (load)", SDL_SCANCODE_UNKNOWN, KMOD_NONE, SDLK_F5, SDL_SCANCODE_F5, 0, BTN_A, 0, true},
+      // The Ctrl of a load (left Ctrl bound to player 1's A).
+      {"Ctrl+F1 (load)", SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDLK_F1, SDL_SCANCODE_F1, 0, 0, BTN_A, true},
+      {"right Ctrl+F8 (load)", SDL_SCANCODE_RCTRL, KMOD_RCTRL, SDLK_F8, SDL_SCANCODE_F8, 1, 0, BTN_B, true},
       {"F11", SDL_SCANCODE_UNKNOWN, KMOD_NONE, SDLK_F11, SDL_SCANCODE_F11, 1, BTN_B, 0, true},
       // Not a hotkey: Return without Alt is only player 1's Start.
       {"Return", SDL_SCANCODE_UNKNOWN, KMOD_NONE, SDLK_RETURN, SDL_SCANCODE_RETURN, 0, BTN_START, 0, false},

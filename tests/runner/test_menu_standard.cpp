@@ -1042,4 +1042,37 @@ TEST_F(MenuOnXvfb, LargeWindowScalesFitTheDesktop) {
   }
 }
 
+// Under a window manager that frames the window (10 pixels on each side), the
+// window and its frame together fit the 1600 x 1000 screen.
+TEST_F(MenuOnXvfb, LargeWindowScalesFitTheDesktopWithTheFrame) {
+  pid_t wm = -1;
+  const std::string m = start_window_manager(s_display, 10, &wm);
+  struct StopWm {
+    pid_t* pid;
+    ~StopWm() { stop_xvfb(pid); }
+  } stop{&wm};
+  ASSERT_EQ(m, "");
+  // The manager takes the window in its frame.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  for (int i = 0; i < 100 && top == 0; ++i) {
+    settle();
+    SDL_GetWindowBordersSize(s_window, &top, &left, &bottom, &right);
+  }
+  ASSERT_EQ(top, 10);
+  for (int scale : {5, 8}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runtime_ui_set(runtime_ui_host(), find(ui_, "display.window_scale"), scale), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    settle();
+    int w = 0, h = 0;
+    ASSERT_TRUE(server_size(&w, &h));
+    EXPECT_EQ(w, 1400) << scale;
+    EXPECT_EQ(h, 980) << scale;
+    EXPECT_EQ(err, "[VIDEO] window " + std::to_string(320 * scale) + "x" + std::to_string(224 * scale) +
+                       " is larger than the display's usable 1600x1000; resizing to 1400x980\n");
+    EXPECT_LE(w + left + right, 1600);
+    EXPECT_LE(h + top + bottom, 1000);
+  }
+}
+
 }  // namespace

@@ -45,6 +45,7 @@ struct XImageHead {
 
 constexpr uint32_t kPanelHighlightRgb = 0xF6C66B;  // the rewind strip's rule
 constexpr uint32_t kAccent = 0xFF16A1E6;
+constexpr uint32_t kMenuFillRgb = 0x101C23;  // the menu panel's fill
 
 class MenuRealWindow : public ::testing::Test {
  protected:
@@ -210,6 +211,69 @@ TEST_F(MenuRealWindow, RewindScreenShowsThePictureLastShownInBothFilterModes) {
     EXPECT_GT(same, 276 * 640 * 9 / 10) << same << " of " << 276 * 640 << " pixels as shown before\n" << err;
     if (const char* keep = std::getenv("QD2_KEEP_REWIND_CAPTURE"))
       menu_png_write(std::string(keep) + (linear ? "-linear.png" : "-nearest.png"), shown.data(), 640, 448, 640);
+  }
+}
+
+// The menu closed and F8 pressed in the same turn (Escape and F8 at once):
+// the rewind screen lies over the game's picture, not over the menu that was
+// shown last.
+TEST_F(MenuRealWindow, RewindScreenOpenedAsTheMenuClosesShowsNoMenu) {
+  if (const std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) GTEST_FAIL() << m;
+  // Pixels above the strip in the menu panel's fill colour (flat, so also
+  // filtered it keeps its colour).
+  auto menu_pixels = [](const std::vector<uint32_t>& px) {
+    int n = 0;
+    for (int i = 0; i < 276 * 640 && i < int(px.size()); ++i) {
+      bool near = true;
+      for (int shift : {0, 8, 16}) {
+        const int a = int(px[i] >> shift & 0xFF), b = int(kMenuFillRgb >> shift & 0xFF);
+        near = near && a - b <= 4 && b - a <= 4;
+      }
+      n += near;
+    }
+    return n;
+  };
+  for (int linear : {0, 1}) {
+    SCOPED_TRACE(linear ? "linear filtering" : "nearest");
+    write_file(dir.file("settings.ini"),
+               "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 2\nlinear_filter = " + std::to_string(linear) +
+                   "\n");
+    const std::string prefix = dir.file(linear ? "linear" : "nearest");
+    const pid_t pid = start({"--max-frames", "100000"}, "40", prefix);
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    const bool exited = ended_before(pid, prefix + "-40.png", deadline, &status, 5);
+    ASSERT_FALSE(exited) << "the program ended before its first capture\n" << read_file(err_path());
+    void* display = x.open_display(display_.c_str());
+    ASSERT_NE(display, nullptr);
+    const unsigned long window = game_window_id(display_);
+    x.tap(display, kXkEscape, 30);
+    // The menu in the window first.
+    std::vector<uint32_t> shown;
+    bool menu = false;
+    while (window && !menu && std::chrono::steady_clock::now() < deadline) {
+      shown = window_pixels(x, display, window, 640, 448);
+      menu = shown.size() == 640u * 448u && menu_pixels(shown) > 40000;
+      if (!menu) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    x.taps(display, {kXkEscape, kXkF8});
+    bool strip = false;
+    while (window && menu && !strip && std::chrono::steady_clock::now() < deadline) {
+      shown = window_pixels(x, display, window, 640, 448);
+      strip = shown.size() == 640u * 448u && shown[277 * 640 + 320] == kPanelHighlightRgb &&
+              shown[277 * 640 + 600] == kPanelHighlightRgb;
+      if (!strip) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    x.tap(display, kXkEscape, 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    x.close_display(display);
+    const std::string err = read_file(err_path());
+    ASSERT_TRUE(menu) << "no menu in the window\n" << err;
+    ASSERT_TRUE(strip) << "no rewind screen in the window\n" << err;
+    EXPECT_LT(menu_pixels(shown), 1000) << "the closed menu shows above the rewind strip\n" << err;
   }
 }
 

@@ -85,6 +85,32 @@ TEST(Pacer, StallLateAndOnTimeTurns) {
   }
 }
 
+// Paced turns after unpaced ones (a fast-forward tap, short or long): the
+// first paced turn starts the sequence at its own time, on time, and the next
+// deadline is one period later; none of them counts as late.
+TEST(Pacer, PacedTurnsAfterFastForwardStartAfresh) {
+  const uint64_t ms = kFreq / 1000;
+  for (uint64_t unpaced_ms : {20u, 100u, 240u, 600u}) {
+    SCOPED_TRACE(unpaced_ms);
+    Pacer p = make_pacer();
+    uint64_t now = 1000 * ms, d = 0;
+    int overdue = -1;
+    for (int i = 0; i < 3; ++i, now += p.period) frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue);
+    // Fast-forward: frames as fast as the step runs, no deadline.
+    for (uint64_t t = 0; t < unpaced_ms; t += 2, now += 2 * ms) {
+      frame_pacer_turn(&p, 0, now, kFreq, kFps, &d, &overdue);
+      EXPECT_EQ(overdue, 0);
+    }
+    EXPECT_EQ(frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue), 0) << "no resynchronisation needed";
+    EXPECT_EQ(d, now);
+    EXPECT_EQ(overdue, 0);
+    now += 3 * ms;  // the frame took 3 ms
+    frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue);
+    EXPECT_EQ(d, now - 3 * ms + p.period);
+    EXPECT_EQ(overdue, 0);
+  }
+}
+
 // Injected clock: the counter advances by what sleeps and spins cost.
 struct FakeClock {
   uint64_t now;

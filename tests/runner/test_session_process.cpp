@@ -14,17 +14,22 @@
 #include <zlib.h>
 
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "cart_basic.h"
 #include "runner/diagnostics.h"
 #include "runner/runner_test_util.h"
 #include "support/child_process.h"
 #include "support/tools.h"
+#include "support/xtest_keys.h"
 #include "support/xvfb.h"
 
 #ifndef QD2_TEST_EXE
@@ -290,9 +295,11 @@ TEST_F(SessionProcess, ResultLineThatCannotBeWrittenFailsTheRun) {
                              "the run ends with status 2\n"))
           << r.err;
       // No file of the run holds the line.
-      for (auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
-        if (e.is_regular_file())
+      for (auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+        if (e.is_regular_file()) {
           EXPECT_FALSE(has(read_file(e.path().string()), "DURAVURVANTOR_BENCHMARK {")) << e.path();
+        }
+      }
     }
   }
 }
@@ -474,17 +481,43 @@ class XvfbSession : public SessionProcess {
  protected:
   void SetUp() override {
     SessionProcess::SetUp();
-    if (const std::string m = start_xvfb_for_children(&xvfb_, &display_, &env); !m.empty()) GTEST_FAIL() << m;
+    if (const std::string m = start_xvfb_for_children(&xvfb_, &display_, &env, screen_); !m.empty()) GTEST_FAIL() << m;
+    if (frame_border_ > 0)
+      if (const std::string m = start_window_manager(display_, frame_border_, &wm_); !m.empty()) GTEST_FAIL() << m;
   }
-  void TearDown() override { stop_xvfb(&xvfb_); }
+  void TearDown() override {
+    if (keyboard_) x_.close_display(keyboard_);
+    stop_xvfb(&wm_);
+    stop_xvfb(&xvfb_);
+  }
+
+  // Once the game runs in its window (its picture mode set, some frames
+  // shown): a connection for key presses on the server; null when the
+  // program ended first or there is no connection.
+  void* keyboard_when_playing(pid_t pid) {
+    if (find_window(pid).empty()) return nullptr;
+    for (int i = 0; i < 1000 && !has(read_file(dir.file("stderr.txt")), "picture 320x224"); ++i) {
+      if (waitpid(pid, nullptr, WNOHANG) != 0) return nullptr;
+      pause_ms(10);
+    }
+    pause_ms(300);
+    return keyboard();
+  }
+  // A connection for key presses on the server (null when there is none).
+  void* keyboard() {
+    if (!keyboard_ && x_.load().empty()) keyboard_ = x_.open_display(display_.c_str());
+    return keyboard_;
+  }
+  static void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
   // The tree line of the game window, polled while the program runs.
   std::string find_window(pid_t pid) {
     for (int i = 0; i < 400; ++i) {
       if (child_ended_within(pid, 0)) break;
       const std::string text = xwininfo_tree(display_);
-      for (const std::string& line : lines_with(text, "     0x"))
-        if (has(line, "\"Basic Test Cartridge\"")) return line;
+      // (Under a window manager the window lies one level deeper, in its frame.)
+      for (const std::string& line : lines_with(text, "     "))
+        if (has(line, "\"Basic Test Cartridge\"") && line.find_first_not_of(' ') == line.find("0x")) return line;
       usleep(20000);
     }
     return "";
@@ -492,6 +525,11 @@ class XvfbSession : public SessionProcess {
 
   pid_t xvfb_ = -1;
   std::string display_;
+  const char* screen_ = "1280x1024x24";
+  int frame_border_ = 0;  // > 0: a window manager frames windows with this border
+  pid_t wm_ = -1;
+  XLib x_;
+  void* keyboard_ = nullptr;
 };
 
 // With a display, a standard stream closed at start would be the X
@@ -529,10 +567,11 @@ TEST_F(XvfbSession, ClosedStandardStreamsDoNotReachTheWindowSystem) {
     EXPECT_FALSE(hung) << r.err;
     if (c.sigterm) EXPECT_TRUE(has(window, "\"Basic Test Cartridge\"")) << "the window was not shown";
     EXPECT_EQ(r.status, c.status) << r.err;
-    if (c.status == 2)
+    if (c.status == 2) {
       EXPECT_TRUE(has(r.err, "[benchmark] the result line could not be written to standard output: it was closed "
                              "when the program started\n"))
           << r.err;
+    }
   }
 }
 
@@ -598,6 +637,176 @@ TEST_F(XvfbSession, RealWindowScreenshotAtExitAndColourModelOnlyInThePresent) {
   EXPECT_NE(png_picture_hash(raw_capture, &cw, &ch), png_picture_hash(linear_capture, &cw, &ch));
   EXPECT_EQ(cw, 640);
   EXPECT_EQ(ch, 448);
+}
+
+// Held keys act once per press: a slot key's auto-repeat neither loads nor
+// saves again. F3 held loads slot 3 once; Shift+F2 with Shift let go first
+// and F2 held on stays the queued save (no load of slot 2 cancels it).
+TEST_F(XvfbSession, HeldSlotKeysActOncePerPress) {
+  const std::string slot = dir.path() + "/native_save_";
+  ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+    void* d = keyboard_when_playing(pid);
+    if (d) {
+      x_.key(d, kXkF3, true);
+      pause_ms(1200);  // past the server's auto-repeat delay
+      x_.key(d, kXkF3, false);
+      x_.chord(d, {kXkShift, kXkF2}, true);
+      pause_ms(100);
+      x_.key(d, kXkShift, false);
+      pause_ms(1200);
+      x_.key(d, kXkF2, false);
+      pause_ms(200);
+    }
+    kill(pid, SIGTERM);
+  });
+  ASSERT_NE(r.status, -1) << r.err;
+  const std::vector<std::string> loads = lines_with(r.err, "[LOAD] ");
+  ASSERT_EQ(loads.size(), 1u) << r.err;
+  EXPECT_EQ(loads[0], "[LOAD] rejected: missing, damaged, incompatible build or configuration " + slot + "3.bin");
+  EXPECT_EQ(lines_with(r.err, "[SAVE] queued for the next resumable gameplay boundary: " + slot + "2.bin").size(), 1u)
+      << r.err;
+  EXPECT_FALSE(has(r.err, "(a state was loaded first)")) << r.err;
+}
+
+// The pad words of the frames a feedback replay recorded (its "I" lines),
+// for port p (0 or 1).
+std::vector<unsigned> replay_pad_words(const std::string& replay, int port) {
+  std::vector<unsigned> words;
+  for (const std::string& line : lines_with(replay, "I ")) {
+    unsigned exec = 0, p1 = 0, p2 = 0;
+    if (std::sscanf(line.c_str(), "I %u %x %x", &exec, &p1, &p2) == 3) words.push_back(port ? p2 : p1);
+  }
+  return words;
+}
+
+// With left Ctrl bound to player 1's A, Ctrl alone presses A; the Ctrl of a
+// Ctrl+F1 load is the hotkey's: A stays up on the state loaded while Ctrl is
+// still held, until Ctrl is let go.
+TEST_F(XvfbSession, CtrlOfASlotLoadStaysOutOfThePad) {
+  write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n\n[input.p1]\nkey.A = 224\n");
+  ChildRun r = run({"--debug", "--max-frames", "100000"}, [&](pid_t pid) {
+    void* d = keyboard_when_playing(pid);
+    if (d) {
+      x_.key(d, kXkControl, true);  // A alone
+      pause_ms(600);
+      x_.key(d, kXkControl, false);
+      pause_ms(300);
+      x_.chord(d, {kXkControl, kXkF1}, true);
+      pause_ms(100);
+      x_.key(d, kXkF1, false);
+      pause_ms(900);  // Ctrl still held
+      x_.key(d, kXkControl, false);
+      pause_ms(200);
+    }
+    kill(pid, SIGTERM);
+  });
+  ASSERT_NE(r.status, -1) << r.err;
+  EXPECT_TRUE(has(r.err, "[LOAD] rejected: missing, damaged, incompatible build or configuration " + dir.path() +
+                             "/native_save_1.bin\n"))
+      << r.err;
+  const std::vector<unsigned> pads = replay_pad_words(read_file(dir.file("logs/QD2-feedback.replay")), 0);
+  ASSERT_GT(pads.size(), 60u) << r.err;
+  // Runs of frames with A (pad-word bit 6).
+  std::vector<int> runs;
+  bool in_run = false;
+  for (unsigned w : pads) {
+    const bool a = (w & 0x40) != 0;
+    if (a && !in_run) runs.push_back(0);
+    if (a) runs.back() += 1;
+    in_run = a;
+  }
+  ASSERT_FALSE(runs.empty()) << "Ctrl alone did not press A";
+  EXPECT_GE(runs[0], 2) << "Ctrl alone presses A while held";
+  int later = 0;
+  for (size_t i = 1; i < runs.size(); ++i) later += runs[i];
+  // The chord's two keys can reach the program one frame apart.
+  EXPECT_LE(later, 1) << later << " frames with A while Ctrl was held for the load";
+}
+
+// A short Tab tap (fast-forward) is followed by paced, presented frames: no
+// run of frames that are neither waited for nor presented (the frame
+// statistics have no rows for the fast-forwarded frames).
+TEST_F(XvfbSession, PacedPlayAfterAFastForwardTapPresentsEveryFrame) {
+  env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
+  ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+    void* d = keyboard_when_playing(pid);
+    if (d) {
+      pause_ms(500);
+      for (int i = 0; i < 3; ++i) {
+        x_.key(d, kXkTab, true);
+        pause_ms(150);
+        x_.key(d, kXkTab, false);
+        pause_ms(600);
+      }
+    }
+    kill(pid, SIGTERM);
+  });
+  ASSERT_NE(r.status, -1) << r.err;
+  const std::vector<std::string> rows = lines_with(read_file(dir.file("stats.csv")), "");
+  ASSERT_GT(rows.size(), 60u) << r.err;
+  ASSERT_EQ(rows[0].rfind("frame,wall_us,interval_us,wait_us,present_us,", 0), 0u) << rows[0];
+  int gaps = 0, unshown_after = 0, worst = 0;
+  long prev = -1;
+  bool after_gap = false;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    long frame = 0, wall = 0, interval = 0, wait = 0, present = 0;
+    if (std::sscanf(rows[i].c_str(), "%ld,%ld,%ld,%ld,%ld", &frame, &wall, &interval, &wait, &present) != 5) continue;
+    if (prev >= 0 && frame > prev + 1) {
+      gaps += 1;
+      after_gap = true;
+      unshown_after = 0;
+    }
+    prev = frame;
+    if (!after_gap) continue;
+    if (wait == 0 && present == 0) {
+      unshown_after += 1;
+      if (unshown_after > worst) worst = unshown_after;
+    } else {
+      after_gap = false;
+    }
+  }
+  EXPECT_GE(gaps, 1) << "no fast-forwarded frames\n" << r.err;
+  EXPECT_LE(worst, 2) << "frames neither paced nor shown after a fast-forward tap\n" << r.err;
+}
+
+// Under a window manager that frames windows (10 pixels on each side) on a
+// 1600 x 1000 screen: window scale 8 (2,560 x 1,792) opens, frame included,
+// within the screen, with the game's proportions.
+class FramedXvfbSession : public XvfbSession {
+ protected:
+  FramedXvfbSession() {
+    screen_ = "1600x1000x24";
+    frame_border_ = 10;
+  }
+};
+
+TEST_F(FramedXvfbSession, LargeWindowOpensWithItsFrameInsideTheDesktop) {
+  write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 8\n");
+  std::string window;
+  ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+    window = find_window(pid);
+    // The size the window manager settled on.
+    for (int i = 0; i < 25 && !window.empty(); ++i) {
+      pause_ms(40);
+      std::string again = find_window(pid);
+      if (again == window) break;
+      window = again;
+    }
+    kill(pid, SIGTERM);
+  });
+  ASSERT_NE(r.status, -1) << r.err;
+  EXPECT_TRUE(has(r.err, "[VIDEO] window 2560x1792 is larger than the display's usable 1600x1000; opening 1400x980\n"))
+      << r.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(window, m, std::regex("  ([0-9]+)x([0-9]+)\\+-?[0-9]+\\+-?[0-9]+  \\+(-?[0-9]+)\\+(-?[0-9]+)")))
+      << window;
+  const int w = std::stoi(m[1]), h = std::stoi(m[2]), x = std::stoi(m[3]), y = std::stoi(m[4]);
+  EXPECT_EQ(w, 1400) << window;
+  EXPECT_EQ(h, 980) << window;
+  EXPECT_GE(x - 10, 0) << window;
+  EXPECT_GE(y - 10, 0) << window;
+  EXPECT_LE(x + w + 10, 1600) << window;
+  EXPECT_LE(y + h + 10, 1000) << window;
 }
 
 }  // namespace

@@ -50,6 +50,35 @@ TEST(WindowSize, FitsTheUsableBounds) {
   }
 }
 
+// With a window manager's frame (title bar and borders) the window and its
+// frame together fit the usable bounds.
+TEST(WindowSize, FitsTheUsableBoundsWithItsFrame) {
+  const struct {
+    int w, h, top, left, bottom, right;
+    int fit_w, fit_h, shrank;
+  } cases[] = {
+      {2560, 1792, 20, 0, 0, 0, 1400, 980, 1},  // scale 8 under a 20-pixel title bar
+      {1600, 1120, 20, 0, 0, 0, 1400, 980, 1},  // scale 5
+      {2560, 1792, 10, 10, 10, 10, 1400, 980, 1},
+      {3200, 1000, 0, 50, 0, 50, 1500, 468, 1},  // side borders: width bound
+      {1280, 896, 20, 0, 0, 0, 1280, 896, 0},   // fits with its frame
+      {1428, 1000, 1, 0, 0, 0, 1426, 999, 1},   // one row of frame is enough to shrink
+      {2560, 1792, 0, 0, 0, 0, 1428, 1000, 1},  // no frame: the usable bounds alone
+  };
+  for (const auto& c : cases) {
+    int w = c.w, h = c.h;
+    EXPECT_EQ(video_fit_window_framed(&w, &h, 1600, 1000, c.top, c.left, c.bottom, c.right), c.shrank)
+        << c.w << "x" << c.h << " frame " << c.top << "," << c.left;
+    EXPECT_EQ(w, c.fit_w) << c.w << "x" << c.h << " frame " << c.top << "," << c.left;
+    EXPECT_EQ(h, c.fit_h) << c.w << "x" << c.h << " frame " << c.top << "," << c.left;
+    EXPECT_LE(w + c.left + c.right, 1600);
+    EXPECT_LE(h + c.top + c.bottom, 1000);
+  }
+  int w = 2560, h = 1792;
+  EXPECT_EQ(video_fit_window_framed(&w, &h, 0, 0, 20, 0, 0, 0), 0) << "bounds unknown";
+  EXPECT_EQ(w, 2560);
+}
+
 TEST(WindowSize, InternalScaleFromSettingAndEnvironment) {
   struct Case {
     int config;

@@ -337,7 +337,9 @@ TEST(AtomicStore, TargetsOfEveryKind) {
     EXPECT_EQ(duravur_atomic_file_store_no_link(target.c_str(), data, sizeof data - 1), link ? 0 : c.result);
     EXPECT_STREQ(duravur_atomic_store_reason(),
                  link ? "it is a symbolic link, not a regular file; left untouched" : c.reason);
-    if (link && c.result) EXPECT_EQ(slurp(target).size(), 3u) << "the linked file still holds \"old\"";
+    if (link && c.result) {
+      EXPECT_EQ(slurp(target).size(), 3u) << "the linked file still holds \"old\"";
+    }
     char why[320] = "unset";
     EXPECT_EQ(duravur_atomic_file_store_why(target.c_str(), data, sizeof data - 1, why, sizeof why), c.result);
     EXPECT_STREQ(why, c.reason);

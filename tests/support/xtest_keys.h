@@ -5,13 +5,16 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "support/tools.h"
 
-constexpr unsigned long kXkShift = 0xFFE1, kXkF1 = 0xFFBE, kXkF2 = 0xFFBF, kXkF3 = 0xFFC0, kXkF5 = 0xFFC2,
-                        kXkF7 = 0xFFC4, kXkF8 = 0xFFC5, kXkReturn = 0xFF0D, kXkEscape = 0xFF1B;
+constexpr unsigned long kXkShift = 0xFFE1, kXkControl = 0xFFE3, kXkF1 = 0xFFBE, kXkF2 = 0xFFBF, kXkF3 = 0xFFC0,
+                        kXkF5 = 0xFFC2, kXkF7 = 0xFFC4, kXkF8 = 0xFFC5, kXkReturn = 0xFF0D, kXkEscape = 0xFF1B,
+                        kXkTab = 0xFF09;
 
 struct XLib {
   void* x11 = nullptr;
@@ -40,6 +43,31 @@ struct XLib {
   ~XLib() {
     if (xtst) dlclose(xtst);
     if (x11) dlclose(x11);
+  }
+
+  // Presses (down) or releases a key at once.
+  void key(void* display, unsigned long keysym, bool down) {
+    fake_key(display, keysym_to_keycode(display, keysym), down ? 1 : 0, 0);
+    flush(display);
+  }
+  // Presses the keys in order, all in one request to the server (so that the
+  // program receives them together), and releases them in reverse order.
+  void chord(void* display, std::initializer_list<unsigned long> keysyms, bool down) {
+    if (down)
+      for (unsigned long k : keysyms) fake_key(display, keysym_to_keycode(display, k), 1, 0);
+    else
+      for (auto k = std::rbegin(keysyms); k != std::rend(keysyms); ++k)
+        fake_key(display, keysym_to_keycode(display, *k), 0, 0);
+    flush(display);
+  }
+
+  // Presses and releases each key in turn, without a pause, in one request.
+  void taps(void* display, std::initializer_list<unsigned long> keysyms) {
+    for (unsigned long k : keysyms) {
+      fake_key(display, keysym_to_keycode(display, k), 1, 0);
+      fake_key(display, keysym_to_keycode(display, k), 0, 0);
+    }
+    flush(display);
   }
 
   // Presses a key, holds it `hold_ms` milliseconds and releases it, with

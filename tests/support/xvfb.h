@@ -80,10 +80,11 @@ inline std::string xwininfo_tree(const std::string& display) {
 // (DISPLAY, SDL's x11 driver). "" when it did; otherwise what is missing or
 // went wrong.
 inline std::string start_xvfb_for_children(pid_t* pid, std::string* display,
-                                           std::map<std::string, std::string>* env) {
+                                           std::map<std::string, std::string>* env,
+                                           const char* screen = "1280x1024x24") {
   if (std::string m = missing_program("/usr/bin/Xvfb", "xvfb"); !m.empty()) return m;
   if (std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) return m;
-  if (!start_xvfb(pid, display)) return "Xvfb did not start";
+  if (!start_xvfb(pid, display, screen)) return "Xvfb did not start";
   (*env)["DISPLAY"] = *display;
   (*env)["SDL_VIDEODRIVER"] = "x11";
   const std::string probe = "DISPLAY=" + *display + " /usr/bin/xwininfo -root >/dev/null 2>&1";
@@ -117,3 +118,38 @@ class SavedVideoDriver {
   bool had_ = false;
   std::string old_;
 };
+
+// Starts a small window manager (evilwm, which frames every window with a
+// border of `border` pixels on each side and reports it as the window's
+// frame extents) on a server start_xvfb started, and waits (at most about 5
+// seconds) until it manages the screen. "" when it does; otherwise what is
+// missing or went wrong. stop_xvfb ends it too (pass its pid).
+inline std::string start_window_manager(const std::string& display, int border, pid_t* pid_out) {
+  if (std::string m = missing_program("/usr/bin/evilwm", "evilwm"); !m.empty()) return m;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 1), dup2(devnull, 2);
+    const std::string bw = std::to_string(border);
+    execl("/usr/bin/evilwm", "evilwm", "--display", display.c_str(), "--bw", bw.c_str(), "--snap", "0", "--fn", "fixed",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return "evilwm did not start";
+  *pid_out = pid;
+  // A managing window manager names itself on the root window.
+  const std::string probe = "DISPLAY=" + display + " /usr/bin/xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+  for (int i = 0; i < 200; ++i) {
+    FILE* p = popen(probe.c_str(), "r");
+    char buf[256] = {};
+    const size_t got = p ? fread(buf, 1, sizeof buf - 1, p) : 0;
+    if (p) pclose(p);
+    if (got && std::strstr(buf, "window id")) return "";
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      *pid_out = -1;
+      return "evilwm ended at start";
+    }
+    usleep(25000);
+  }
+  return "evilwm does not manage " + display;
+}
