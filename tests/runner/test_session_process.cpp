@@ -565,7 +565,9 @@ TEST_F(XvfbSession, ClosedStandardStreamsDoNotReachTheWindowSystem) {
       }
     });
     EXPECT_FALSE(hung) << r.err;
-    if (c.sigterm) EXPECT_TRUE(has(window, "\"Basic Test Cartridge\"")) << "the window was not shown";
+    if (c.sigterm) {
+      EXPECT_TRUE(has(window, "\"Basic Test Cartridge\"")) << "the window was not shown";
+    }
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.status == 2) {
       EXPECT_TRUE(has(r.err, "[benchmark] the result line could not be written to standard output: it was closed "
