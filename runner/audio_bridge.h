@@ -69,10 +69,12 @@ struct rab_bridge {
   double correction_report;  // correction at the last callback
   uint32_t hold;        // fading out to a stop; read_pos stays where the fade ended
   uint32_t prime_keep;  // after a discard: play from the first new frame, no skip
+  uint32_t resuming;    // released from a hold: the next pull restores the target latency
+  uint64_t resume_skipped;  // input frames dropped by resumes (above the target latency)
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
-static_assert(sizeof(rab_bridge) == 408);
+static_assert(sizeof(rab_bridge) == 424);
 
 // Fills the record for a device rate and allocates the sinc table and the
 // ring. 0, or -1 for a rate of 0 or less or a failed allocation (nothing is
@@ -88,7 +90,12 @@ void rab_reset(rab_bridge* b);
 void rab_discard(rab_bridge* b);
 // Hold: the output fades out over the ramp (3 ms) while the stream goes on,
 // then stays silent with read_pos where the fade ended. rab_release lets the
-// next pull fade back in from there, so nothing buffered is lost.
+// next pull fade back in from there. Whatever was buffered beyond the target
+// latency when that pull starts (the frames the game made while the output
+// was held or before the device read again) is dropped first, while the
+// output is still silent: otherwise every pause would add its frames to the
+// latency for good, and repeated pauses would end in latency trims. Within
+// the target nothing buffered is lost.
 void rab_hold(rab_bridge* b);
 void rab_release(rab_bridge* b);
 // True once a hold has faded the output to 0.
