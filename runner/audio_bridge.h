@@ -148,10 +148,12 @@ int audio_init_headless(int rate);
 void SDLCALL duravur_audio_callback(void* user, Uint8* stream, int bytes);
 // Off: the output fades out (the call waits for the device to play the fade,
 // a few callbacks at most) and the device pauses; what is buffered stays. On:
-// the device resumes and fades in where it stopped, so a freeze (the game did
-// not run) neither skips nor delays sound. When the game ran while no sound
-// was delivered (fast-forward), the stale buffer is discarded instead and the
-// sound starts from the frame the game is at (rab_discard).
+// the device resumes and fades in where it stopped, after dropping what lies
+// beyond the target latency when it first reads again (rab_release), so a
+// freeze neither loses the buffered sound nor adds to its latency. When the
+// game ran while no sound was delivered (fast-forward), the stale buffer is
+// discarded instead and the sound starts from the frame the game is at
+// (rab_discard).
 void audio_set_playback_enabled(bool on);
 // Drops everything buffered (state loads, rewind): the output fades out and
 // starts again from the next frame published once about the target latency

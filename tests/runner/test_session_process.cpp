@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
+#include <thread>
 #include <functional>
 #include <map>
 #include <regex>
@@ -23,6 +25,7 @@
 #include "runner/runner_test_util.h"
 #include "support/child_process.h"
 #include "support/tools.h"
+#include "support/xtest_keys.h"
 #include "support/xvfb.h"
 
 #ifndef QD2_TEST_EXE
@@ -477,6 +480,90 @@ TEST_F(XvfbSession, RealWindowScreenshotAtExitAndColourModelOnlyInThePresent) {
   EXPECT_NE(png_picture_hash(raw_capture, &cw, &ch), png_picture_hash(linear_capture, &cw, &ch));
   EXPECT_EQ(cw, 640);
   EXPECT_EQ(ch, 448);
+}
+
+// Photo freezes in a real window, heard through SDL's disk device at 32 kHz
+// (1,024-frame periods of 32 ms): P freezes the picture for about 0.3 s and P
+// resumes, eight times in a row. Every resume brings the sound back at the
+// 100 ms target latency, so the pauses pile nothing up and no latency trim
+// cuts into the sound (the bridge counts none at the end).
+TEST_F(XvfbSession, RepeatedPhotoFreezesKeepTheSoundAtItsLatency) {
+  XLib x;
+  if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
+  write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n[audio]\nfrequency = 32000\n");
+  env["SDL_AUDIODRIVER"] = "disk";
+  env["SDL_DISKAUDIOFILE"] = dir.file("device.raw");
+  env["DURAVUR_AUDIO_BUFFER_TRACE"] = "1";
+  env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
+  constexpr int kFreezes = 8;
+  struct Attempt {
+    ChildRun r;
+    bool ended = false;
+    std::map<std::string, long long> bridge;  // the bridge's closing counts
+    std::vector<std::vector<double>> stretches;  // fills (ms) of the frames between freezes
+  };
+  auto attempt = [&] {
+    Attempt a;
+    a.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      if (find_window(pid).empty()) return;
+      void* display = x.open_display(display_.c_str());
+      if (!display) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // past the preroll
+      for (int k = 0; k < kFreezes; ++k) {
+        x.tap(display, kXkP, 40);
+        std::this_thread::sleep_for(std::chrono::milliseconds(260));
+        x.tap(display, kXkP, 40);
+        std::this_thread::sleep_for(std::chrono::milliseconds(360));
+      }
+      x.close_display(display);
+      a.ended = kill(pid, SIGTERM) == 0;
+    });
+    std::smatch m;
+    const std::regex count(" (conceals|underruns|drains)=([0-9]+)");
+    const std::string err = a.r.err.substr(std::min(a.r.err.size(), a.r.err.find("[audio callback ownership]")));
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), count); it != std::sregex_iterator(); ++it)
+      a.bridge.emplace((*it)[1], std::stoll((*it)[2]));
+    // A freeze shows as turns more than 200 ms apart; the fill is what was
+    // buffered when a frame's sound was handed over.
+    std::istringstream csv(read_file(dir.file("stats.csv")));
+    std::string line;
+    std::getline(csv, line);
+    double last_wall = -1.0;
+    a.stretches.emplace_back();
+    while (std::getline(csv, line)) {
+      std::vector<double> cells;
+      std::stringstream row(line);
+      for (std::string cell; std::getline(row, cell, ',');) cells.push_back(std::stod(cell));
+      if (cells.size() < 16) break;
+      if (last_wall >= 0.0 && cells[1] - last_wall > 200000.0) a.stretches.emplace_back();
+      last_wall = cells[1];
+      a.stretches.back().push_back(cells[15] / 1000.0);
+    }
+    return a;
+  };
+  // Real time, as the disk-device tests: a machine too starved to keep the
+  // device fed (concealment, underruns) measures the machine, not the pauses.
+  // Such a run is tried again (up to three runs); the last is judged.
+  Attempt a;
+  for (int k = 0; k < 3; ++k) {
+    a = attempt();
+    if (a.bridge["conceals"] == 0 && a.bridge["underruns"] == 0) break;
+  }
+  const ChildRun& r = a.r;
+  ASSERT_TRUE(a.ended) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(a.bridge.size(), 3u) << r.err;
+  ASSERT_EQ(a.stretches.size(), size_t(kFreezes + 1)) << r.err;
+  // Right after every resume the buffer is back at the target: the fills of
+  // the first eight frames (a frame's and a period's sawtooth around it).
+  for (size_t k = 1; k < a.stretches.size(); ++k) {
+    const std::vector<double>& f = a.stretches[k];
+    ASSERT_GE(f.size(), 8u) << "after freeze " << k;
+    double mean = 0.0;
+    for (size_t i = 0; i < 8; ++i) mean += f[i] / 8.0;
+    EXPECT_NEAR(mean, 92.0, 25.0) << "after freeze " << k;
+  }
+  EXPECT_EQ(a.bridge["drains"], 0) << r.err;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "support/tools.h"
 
 constexpr unsigned long kXkShift = 0xFFE1, kXkF1 = 0xFFBE, kXkF2 = 0xFFBF, kXkF3 = 0xFFC0, kXkF5 = 0xFFC2,
-                        kXkF7 = 0xFFC4, kXkF8 = 0xFFC5, kXkReturn = 0xFF0D, kXkEscape = 0xFF1B;
+                        kXkF7 = 0xFFC4, kXkF8 = 0xFFC5, kXkReturn = 0xFF0D, kXkEscape = 0xFF1B, kXkP = 0x70;
 
 struct XLib {
   void* x11 = nullptr;
