@@ -621,3 +621,29 @@ TEST(AudioBridge, ReleaseDropsOnlyTheBacklogAboveTheTarget) {
     EXPECT_EQ(br.b.drains, 0u);
   }
 }
+
+// A release that comes before the output finished fading out (a device that
+// stalled during the hold) drops the backlog above the target with the
+// trim's fades rather than with a jump in the sound.
+TEST(AudioBridge, ReleaseBeforeTheFadeEndedTrimsTheBacklogWithFades) {
+  Bridge br;
+  Rise rise;
+  rise.publish(&br.b, frames_of_ms(251));
+  std::vector<int16_t> played;
+  for (int cb = 0; cb < 20; ++cb) {
+    auto out = br.pull(1024);
+    played.insert(played.end(), out.begin(), out.end());
+    rise.publish(&br.b, size_t(1024 * kIn / 48000.0));
+  }
+  const int rise_step = max_step(played);
+  rab_hold(&br.b);
+  rise.publish(&br.b, frames_of_ms(60.0));
+  rab_release(&br.b);  // no callback ran in between
+  auto resumed = br.pull(1024);
+  std::vector<int16_t> around(played.end() - 2, played.end());
+  around.insert(around.end(), resumed.begin(), resumed.end());
+  EXPECT_LE(max_step(around), rise_step + fade_step_bound(48000.0));
+  EXPECT_EQ(br.b.drains, 1u);
+  EXPECT_NEAR(double(br.b.drained_frames), double(frames_of_ms(60.0)), 30.0);
+  EXPECT_EQ(br.b.resume_skipped, 0u);
+}
