@@ -354,23 +354,37 @@ static inline int16_t to_s16(double v) {
   return int16_t(std::lrint(v));
 }
 
-// The first pull after a release: a fill above the target latency (by more
-// than the controller's dead band) goes back to the target. The held output
-// is silent, so the jump is made there and the ramp fades in after it; an
-// output that never finished its fade-out is trimmed with the trim's fades.
-static void restore_latency(rab_bridge* b, uint32_t trim_len) {
+// The first pull after a release puts the latency back at the target when
+// the fill is off by more than the controller's dead band. Above it, the
+// excess is dropped: the held output is silent, so the jump is made there and
+// the ramp fades in after it (an output that never finished its fade-out is
+// trimmed with the trim's fades instead). Below it by more than the dead
+// band and the 3 ms of input the hold's fade-out took (a hold and release
+// with nothing in between goes on at once), the output stays silent for the
+// missing time before it fades in, across pulls when it is longer than one.
+// Returns the output frames to keep silent at the start of this pull.
+static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   b->resuming = 0;
-  if (!b->primed) return;
-  const double excess = rab_pending_frames(b) - b->target_ms * b->in_rate / 1000.0;
-  if (excess <= b->deadband_ms * b->in_rate / 1000.0) return;
-  if (b->ramp <= 0.0 && !b->concealing) {
-    b->read_pos += excess;
-    b->resume_skipped += uint64_t(excess);
-  } else if (b->trim_state == 0 && !b->concealing) {
-    b->trim_state = 1;
-    b->trim_frames = excess;
-    b->trim_counter = trim_len;
+  if (!b->primed || b->concealing) return 0;
+  const double per_ms = b->in_rate / 1000.0;
+  const double excess = rab_pending_frames(b) - b->target_ms * per_ms;
+  const double band = b->deadband_ms * per_ms;
+  if (excess > band) {
+    if (b->ramp <= 0.0) {
+      b->read_pos += excess;
+      b->resume_skipped += uint64_t(excess);
+    } else if (b->trim_state == 0) {
+      b->trim_state = 1;
+      b->trim_frames = excess;
+      b->trim_counter = trim_len;
+    }
+    return 0;
   }
+  if (excess >= -(band + 3.0 * per_ms) || b->ramp > 0.0) return 0;
+  const double wait = -excess / b->in_rate * b->out_rate;  // output frames
+  if (wait < double(frames)) return uint32_t(wait);
+  b->resuming = 1;  // still short: decided again with the next pull's fill
+  return frames;
 }
 
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
@@ -382,7 +396,14 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   const double in_rate = b->in_rate;
   uint32_t trim_len = uint32_t(b->out_rate * 0.004);
   if (trim_len < 1) trim_len = 1;
-  if (b->resuming) restore_latency(b, trim_len);
+  const uint32_t quiet = b->resuming ? restore_latency(b, frames, trim_len) : 0;
+  if (quiet) {
+    std::memset(out, 0, size_t(quiet) * 4);
+    b->pulled_frames += quiet;
+    if (quiet == frames) return;
+    out += 2 * size_t(quiet);
+    frames -= quiet;
+  }
   rate_control(b, frames);
   const double ramp_step = 1.0 / (b->out_rate * 0.003);
   const double bound_ms = b->target_ms + b->latency_margin_ms;

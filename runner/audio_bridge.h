@@ -90,12 +90,13 @@ void rab_reset(rab_bridge* b);
 void rab_discard(rab_bridge* b);
 // Hold: the output fades out over the ramp (3 ms) while the stream goes on,
 // then stays silent with read_pos where the fade ended. rab_release lets the
-// next pull fade back in from there. Whatever was buffered beyond the target
-// latency when that pull starts (the frames the game made while the output
-// was held or before the device read again) is dropped first, while the
-// output is still silent: otherwise every pause would add its frames to the
-// latency for good, and repeated pauses would end in latency trims. Within
-// the target nothing buffered is lost.
+// next pull fade back in from there, at the target latency: whatever was
+// buffered beyond it when that pull starts (the frames the game made while
+// the output was held or before the device read again) is dropped first,
+// while the output is still silent, and a fill short of it is waited for in
+// silence. Otherwise every pause would move the latency for good, since the
+// rate control corrects it only very slowly, and repeated pauses would end
+// in latency trims or underruns. Within the target nothing buffered is lost.
 void rab_hold(rab_bridge* b);
 void rab_release(rab_bridge* b);
 // True once a hold has faded the output to 0.

@@ -581,41 +581,55 @@ TEST(AudioBridge, RepeatedPausesKeepTheTargetLatency) {
   }
 }
 
-// A release with more than the target buffered drops the excess while the
-// output is still silent and fades in at the target latency; at or below the
-// target (within the dead band) it goes on from where the fade ended.
-TEST(AudioBridge, ReleaseDropsOnlyTheBacklogAboveTheTarget) {
+// The first pull after a release puts the latency back at the 100 ms target:
+// more buffered is dropped while the output is still silent, less is waited
+// for in silence (the game publishing meanwhile), and the output fades in
+// from where it stopped, past what was dropped. Within the dead band (3 ms,
+// and below the target also the 3 ms the fade-out took) the stream goes on
+// at once.
+TEST(AudioBridge, ReleaseRestoresTheTargetLatency) {
   struct Case {
     const char* name;
-    double added_ms;  // published while held, on top of a 100 ms fill
-    double dropped_ms;
+    double fill_ms;  // buffered when the device reads again
+    double dropped_ms, quiet_ms;
   } cases[] = {
-      {"nothing added", 0.0, 0.0},
-      {"within the dead band", 2.5, 0.0},
-      {"a frame", 16.7, 16.7},
-      {"two frames", 33.4, 33.4},
+      {"at the target", 100.0, 0.0, 0.0},
+      {"within the dead band above", 102.5, 0.0, 0.0},
+      {"within the dead band and the fade below", 94.5, 0.0, 0.0},
+      {"a frame above", 116.7, 16.7, 0.0},
+      {"two frames above", 133.4, 33.4, 0.0},
+      {"20 ms short", 80.0, 0.0, 20.0},
+      {"40 ms short, longer than a pull", 60.0, 0.0, 40.0},
   };
+  const size_t per_pull = size_t(1024 * kIn / 48000.0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bridge br;
     Rise rise;
     rise.publish(&br.b, frames_of_ms(251));
-    for (int cb = 0; cb < 20; ++cb) {
-      br.pull(1024);
-      rise.publish(&br.b, size_t(1024 * kIn / 48000.0));
-    }
-    ASSERT_NEAR(br.fill_ms(), 100.0, 0.5);
+    br.pull(1024);  // primed at 100 ms
+    br.pull(1024);
+    br.pull(1024);  // about 36 ms left
     rab_hold(&br.b);
     br.pull(1024);  // the fade: 3 ms of input
     ASSERT_TRUE(rab_held(&br.b));
     const double stopped_at = br.b.read_pos;
-    rise.publish(&br.b, frames_of_ms(c.added_ms + 3.0));  // 100 ms + added
+    ASSERT_LT(br.fill_ms(), c.fill_ms);
+    rise.publish(&br.b, frames_of_ms(c.fill_ms - br.fill_ms()));
     rab_release(&br.b);
-    auto resumed = br.pull(1024);
+    std::vector<int16_t> out;
+    for (int pull = 0; pull < 4; ++pull) {
+      auto more = br.pull(1024);
+      out.insert(out.end(), more.begin(), more.end());
+      rise.publish(&br.b, per_pull);
+    }
+    size_t quiet = 0;
+    while (quiet < out.size() / 2 && out[2 * quiet] == 0) ++quiet;
+    EXPECT_NEAR(double(quiet), 48.0 * c.quiet_ms, 2.0);
     const size_t ramp = size_t(48000 * 0.003) + 1;
-    EXPECT_LT(std::abs(int(resumed[0])), 300) << "fades in";
+    EXPECT_LT(std::abs(int(out[2 * quiet])), 300) << "fades in";
     const double step = kIn / 48000.0;
-    EXPECT_NEAR(position_of(resumed[2 * ramp]), stopped_at + kIn * c.dropped_ms / 1000.0 + double(ramp) * step,
+    EXPECT_NEAR(position_of(out[2 * (quiet + ramp)]), stopped_at + kIn * c.dropped_ms / 1000.0 + double(ramp) * step,
                 2.0 * step + 60.0);
     EXPECT_NEAR(double(br.b.resume_skipped), kIn * c.dropped_ms / 1000.0, 30.0);
     EXPECT_EQ(br.b.drains, 0u);

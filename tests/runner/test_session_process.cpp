@@ -482,12 +482,13 @@ TEST_F(XvfbSession, RealWindowScreenshotAtExitAndColourModelOnlyInThePresent) {
   EXPECT_EQ(ch, 448);
 }
 
-// Photo freezes in a real window, heard through SDL's disk device at 32 kHz
+// Pauses in a real window, heard through SDL's disk device at 32 kHz
 // (1,024-frame periods of 32 ms): P freezes the picture for about 0.3 s and P
-// resumes, eight times in a row. Every resume brings the sound back at the
-// 100 ms target latency, so the pauses pile nothing up and no latency trim
-// cuts into the sound (the bridge counts none at the end).
-TEST_F(XvfbSession, RepeatedPhotoFreezesKeepTheSoundAtItsLatency) {
+// resumes, or F7 opens the save-state screen and Escape closes it, six times
+// in a row. Every resume brings the sound back at the 100 ms target latency,
+// so the pauses pile nothing up and no latency trim cuts into the sound (the
+// bridge counts none at the end).
+TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
   XLib x;
   if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
   write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n[audio]\nfrequency = 32000\n");
@@ -495,7 +496,8 @@ TEST_F(XvfbSession, RepeatedPhotoFreezesKeepTheSoundAtItsLatency) {
   env["SDL_DISKAUDIOFILE"] = dir.file("device.raw");
   env["DURAVUR_AUDIO_BUFFER_TRACE"] = "1";
   env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
-  constexpr int kFreezes = 8;
+  constexpr int kFreezes = 6;
+  unsigned long stop_key = kXkP, go_key = kXkP;
   struct Attempt {
     ChildRun r;
     bool ended = false;
@@ -510,9 +512,9 @@ TEST_F(XvfbSession, RepeatedPhotoFreezesKeepTheSoundAtItsLatency) {
       if (!display) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // past the preroll
       for (int k = 0; k < kFreezes; ++k) {
-        x.tap(display, kXkP, 40);
+        x.tap(display, stop_key, 40);
         std::this_thread::sleep_for(std::chrono::milliseconds(260));
-        x.tap(display, kXkP, 40);
+        x.tap(display, go_key, 40);
         std::this_thread::sleep_for(std::chrono::milliseconds(360));
       }
       x.close_display(display);
@@ -541,29 +543,42 @@ TEST_F(XvfbSession, RepeatedPhotoFreezesKeepTheSoundAtItsLatency) {
     }
     return a;
   };
-  // Real time, as the disk-device tests: a machine too starved to keep the
-  // device fed (concealment, underruns) measures the machine, not the pauses.
-  // Such a run is tried again (up to three runs); the last is judged.
-  Attempt a;
-  for (int k = 0; k < 3; ++k) {
-    a = attempt();
-    if (a.bridge["conceals"] == 0 && a.bridge["underruns"] == 0) break;
+  const struct {
+    const char* what;
+    unsigned long stop, go;
+  } pauses[] = {{"photo freeze", kXkP, kXkP}, {"save-state screen", kXkF7, kXkEscape}};
+  for (const auto& pause : pauses) {
+    SCOPED_TRACE(pause.what);
+    stop_key = pause.stop;
+    go_key = pause.go;
+    // Real time, as the disk-device tests: a machine too starved to keep the
+    // device fed (concealment, underruns) measures the machine, not the
+    // pauses. Such a run is tried again (up to three runs); the last is judged.
+    Attempt a;
+    for (int k = 0; k < 3; ++k) {
+      a = attempt();
+      if (a.bridge["conceals"] == 0 && a.bridge["underruns"] == 0) break;
+    }
+    const ChildRun& r = a.r;
+    ASSERT_TRUE(a.ended) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(a.bridge.size(), 3u) << r.err;
+    ASSERT_EQ(a.stretches.size(), size_t(kFreezes + 1)) << r.err;
+    // Right after every resume the buffer is back at the target: the fills of
+    // the first eight frames, taken before each frame's sound is added, lie
+    // on a sawtooth below it (a device period down, a frame up) whose mean
+    // the phase of the two moves by a frame either way; pauses that added
+    // to the latency would push it up by about a frame each.
+    for (size_t k = 1; k < a.stretches.size(); ++k) {
+      const std::vector<double>& f = a.stretches[k];
+      ASSERT_GE(f.size(), 8u) << "after pause " << k;
+      double mean = 0.0;
+      for (size_t i = 0; i < 8; ++i) mean += f[i] / 8.0;
+      EXPECT_GT(mean, 50.0) << "after pause " << k;
+      EXPECT_LT(mean, 118.0) << "after pause " << k;
+    }
+    EXPECT_EQ(a.bridge["drains"], 0) << r.err;
   }
-  const ChildRun& r = a.r;
-  ASSERT_TRUE(a.ended) << r.err;
-  ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(a.bridge.size(), 3u) << r.err;
-  ASSERT_EQ(a.stretches.size(), size_t(kFreezes + 1)) << r.err;
-  // Right after every resume the buffer is back at the target: the fills of
-  // the first eight frames (a frame's and a period's sawtooth around it).
-  for (size_t k = 1; k < a.stretches.size(); ++k) {
-    const std::vector<double>& f = a.stretches[k];
-    ASSERT_GE(f.size(), 8u) << "after freeze " << k;
-    double mean = 0.0;
-    for (size_t i = 0; i < 8; ++i) mean += f[i] / 8.0;
-    EXPECT_NEAR(mean, 92.0, 25.0) << "after freeze " << k;
-  }
-  EXPECT_EQ(a.bridge["drains"], 0) << r.err;
 }
 
 }  // namespace
