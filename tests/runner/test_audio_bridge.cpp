@@ -544,7 +544,8 @@ struct PausedPlay {
 // sound is back at the 100 ms target, so the 160 ms bound is never reached
 // and no trim cuts into the sound. A photo freeze (P, whose turn still runs
 // one frame, the next after 10 ms) pressed every 0.7 s for 0.3 s, 50 times,
-// and the save-state screen opened and closed 30 times.
+// and the save-state screen opened and closed 30 times, also with a game
+// that comes back 40 ms after the device does.
 TEST(AudioBridge, RepeatedPausesKeepTheTargetLatency) {
   struct Case {
     const char* name;
@@ -555,6 +556,7 @@ TEST(AudioBridge, RepeatedPausesKeepTheTargetLatency) {
   } cases[] = {
       {"photo freeze", 50, 0.3, 0.4, true, 0.010},
       {"save-state screen", 30, 0.5, 0.5, false, 0.0},
+      {"save-state screen, the game back late", 30, 0.5, 0.5, false, 0.040},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
