@@ -149,9 +149,10 @@ int audio_init_headless(int rate);
 void SDLCALL duravur_audio_callback(void* user, Uint8* stream, int bytes);
 // Off: the output fades out (the call waits for the device to play the fade,
 // a few callbacks at most) and the device pauses; what is buffered stays. On:
-// the device resumes and fades in where it stopped, after dropping what lies
-// beyond the target latency when it first reads again (rab_release), so a
-// freeze neither loses the buffered sound nor adds to its latency. When the
+// the device resumes and fades in where it stopped, at the target latency
+// (rab_release: what lies beyond it when the device first reads again is
+// dropped, a shortfall is waited for), so a freeze neither loses the
+// buffered sound nor moves its latency. When the
 // game ran while no sound was delivered (fast-forward), the stale buffer is
 // discarded instead and the sound starts from the frame the game is at
 // (rab_discard).
