@@ -57,6 +57,8 @@ void rab_reset(rab_bridge* b) {
   b->preroll_threshold_ms = std::fmax(b->preroll_ms, b->target_ms);
   b->hold = 0;
   b->prime_keep = 0;
+  b->resuming = 0;
+  b->resume_skipped = 0;
 }
 
 void rab_discard(rab_bridge* b) {
@@ -74,7 +76,10 @@ void rab_discard(rab_bridge* b) {
 }
 
 void rab_hold(rab_bridge* b) { b->hold = 1; }
-void rab_release(rab_bridge* b) { b->hold = 0; }
+void rab_release(rab_bridge* b) {
+  if (b->hold) b->resuming = 1;
+  b->hold = 0;
+}
 bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
 double rab_ring_ms(const rab_bridge* b) { return double(b->capacity) * 1000.0 / b->in_rate; }
 
@@ -349,16 +354,57 @@ static inline int16_t to_s16(double v) {
   return int16_t(std::lrint(v));
 }
 
+// The first pull after a release puts the latency back at the target when
+// the fill is off by more than the controller's dead band. Above it, the
+// excess is dropped: the held output is silent, so the jump is made there and
+// the ramp fades in after it (an output that never finished its fade-out is
+// trimmed with the trim's fades instead). Below it by more than the dead
+// band and the 3 ms of input the hold's fade-out took (a hold and release
+// with nothing in between goes on at once), the output stays silent for the
+// missing time before it fades in, across pulls when it is longer than one.
+// Returns the output frames to keep silent at the start of this pull.
+static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
+  b->resuming = 0;
+  if (!b->primed || b->concealing) return 0;
+  const double per_ms = b->in_rate / 1000.0;
+  const double excess = rab_pending_frames(b) - b->target_ms * per_ms;
+  const double band = b->deadband_ms * per_ms;
+  if (excess > band) {
+    if (b->ramp <= 0.0) {
+      b->read_pos += excess;
+      b->resume_skipped += uint64_t(excess);
+    } else if (b->trim_state == 0) {
+      b->trim_state = 1;
+      b->trim_frames = excess;
+      b->trim_counter = trim_len;
+    }
+    return 0;
+  }
+  if (excess >= -(band + 3.0 * per_ms) || b->ramp > 0.0) return 0;
+  const double wait = -excess / b->in_rate * b->out_rate;  // output frames
+  if (wait < double(frames)) return uint32_t(wait);
+  b->resuming = 1;  // still short: decided again with the next pull's fill
+  return frames;
+}
+
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   if (rab_held(b)) {  // faded out: silence, nothing moves
     std::memset(out, 0, size_t(frames) * 4);
     b->pulled_frames += frames;
     return;
   }
-  rate_control(b, frames);
   const double in_rate = b->in_rate;
   uint32_t trim_len = uint32_t(b->out_rate * 0.004);
   if (trim_len < 1) trim_len = 1;
+  const uint32_t quiet = b->resuming ? restore_latency(b, frames, trim_len) : 0;
+  if (quiet) {
+    std::memset(out, 0, size_t(quiet) * 4);
+    b->pulled_frames += quiet;
+    if (quiet == frames) return;
+    out += 2 * size_t(quiet);
+    frames -= quiet;
+  }
+  rate_control(b, frames);
   const double ramp_step = 1.0 / (b->out_rate * 0.003);
   const double bound_ms = b->target_ms + b->latency_margin_ms;
   const bool resume_ok = rab_pending_frames(b) >= 0.05 * in_rate;

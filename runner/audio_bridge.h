@@ -69,10 +69,12 @@ struct rab_bridge {
   double correction_report;  // correction at the last callback
   uint32_t hold;        // fading out to a stop; read_pos stays where the fade ended
   uint32_t prime_keep;  // after a discard: play from the first new frame, no skip
+  uint32_t resuming;    // released from a hold: the next pull restores the target latency
+  uint64_t resume_skipped;  // input frames dropped by resumes (above the target latency)
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
-static_assert(sizeof(rab_bridge) == 408);
+static_assert(sizeof(rab_bridge) == 424);
 
 // Fills the record for a device rate and allocates the sinc table and the
 // ring. 0, or -1 for a rate of 0 or less or a failed allocation (nothing is
@@ -88,7 +90,13 @@ void rab_reset(rab_bridge* b);
 void rab_discard(rab_bridge* b);
 // Hold: the output fades out over the ramp (3 ms) while the stream goes on,
 // then stays silent with read_pos where the fade ended. rab_release lets the
-// next pull fade back in from there, so nothing buffered is lost.
+// next pull fade back in from there, at the target latency: whatever was
+// buffered beyond it when that pull starts (the frames the game made while
+// the output was held or before the device read again) is dropped first,
+// while the output is still silent, and a fill short of it is waited for in
+// silence. Otherwise every pause would move the latency for good, since the
+// rate control corrects it only very slowly, and repeated pauses would end
+// in latency trims or underruns. Within the target nothing buffered is lost.
 void rab_hold(rab_bridge* b);
 void rab_release(rab_bridge* b);
 // True once a hold has faded the output to 0.
@@ -141,10 +149,13 @@ int audio_init_headless(int rate);
 void SDLCALL duravur_audio_callback(void* user, Uint8* stream, int bytes);
 // Off: the output fades out (the call waits for the device to play the fade,
 // a few callbacks at most) and the device pauses; what is buffered stays. On:
-// the device resumes and fades in where it stopped, so a freeze (the game did
-// not run) neither skips nor delays sound. When the game ran while no sound
-// was delivered (fast-forward), the stale buffer is discarded instead and the
-// sound starts from the frame the game is at (rab_discard).
+// the device resumes and fades in where it stopped, at the target latency
+// (rab_release: what lies beyond it when the device first reads again is
+// dropped, a shortfall is waited for), so a freeze neither loses the
+// buffered sound nor moves its latency. When the
+// game ran while no sound was delivered (fast-forward), the stale buffer is
+// discarded instead and the sound starts from the frame the game is at
+// (rab_discard).
 void audio_set_playback_enabled(bool on);
 // Drops everything buffered (state loads, rewind): the output fades out and
 // starts again from the next frame published once about the target latency

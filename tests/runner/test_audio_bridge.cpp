@@ -475,3 +475,191 @@ TEST(AudioBridge, DiscardRestartsFromTheFirstNewFrameAtTheTargetLatency) {
   EXPECT_LT(std::abs(int(out[0])), 300);
   EXPECT_NEAR(position_of(out[2 * ramp]), 15.0 + double(ramp) * step, 2.0 * step + 40.0);
 }
+
+namespace {
+
+// The game and the device on one exact clock: the game publishes a guest
+// frame every 1001/60000 s (its 3,733 or 3,734 frames of sound), the device
+// pulls 1,024 frames every 1,024/48,000 s. A pause holds the bridge when a
+// turn begins, waits for the callback that plays the fade, and pauses the
+// device (its callbacks stop pulling); on release the device pulls again at
+// its next callback and the game's first frame follows after `restart_s`
+// (the pacer starts afresh after a long pause).
+struct PausedPlay {
+  Bridge br;
+  const double cb_period = 1024.0 / 48000.0, frame_period = 1001.0 / 60000.0;
+  double now = 0.0, next_cb = 0.0, next_frame = 0.0;
+  uint64_t frames_made = 0;
+  std::vector<double> fills;  // the fill each pulling callback started with
+
+  void publish_frame() {
+    const double per = kIn * frame_period;
+    const size_t n = size_t(std::floor(double(frames_made + 1) * per) - std::floor(double(frames_made) * per));
+    br.sine(n, 507.0);
+    frames_made++;
+  }
+  void callback() {
+    br.pull(1024);
+    fills.push_back(br.b.fill_ms);
+  }
+  // Both sides run until `until`.
+  void play(double until) {
+    while (std::min(next_cb, next_frame) < until) {
+      if (next_cb <= next_frame) {
+        now = next_cb;
+        callback();
+        next_cb += cb_period;
+      } else {
+        now = next_frame;
+        publish_frame();
+        next_frame += frame_period;
+      }
+    }
+    now = until;
+  }
+  // A pause taken by the turn due next. `frame_in_turn`: that turn still
+  // runs its frame after the device paused (a photo freeze); otherwise the
+  // turn runs none (the save-state screen).
+  void pause(double seconds, bool frame_in_turn, double restart_s) {
+    play(next_frame);  // the turn begins
+    now = next_frame;
+    rab_hold(&br.b);
+    while (next_cb < now) next_cb += cb_period;
+    now = next_cb;  // the fade's callback
+    callback();
+    next_cb += cb_period;
+    ASSERT_TRUE(rab_held(&br.b));
+    if (frame_in_turn) publish_frame();
+    const double release = now + seconds;
+    while (next_cb < release) next_cb += cb_period;  // the paused device pulls nothing
+    rab_release(&br.b);
+    now = release;
+    next_frame = release + restart_s;
+  }
+};
+
+}  // namespace
+
+// Repeated pauses do not pile up latency: after every resume the buffered
+// sound is back at the 100 ms target, so the 160 ms bound is never reached
+// and no trim cuts into the sound. A photo freeze (P, whose turn still runs
+// one frame, the next after 10 ms) pressed every 0.7 s for 0.3 s, 50 times,
+// and the save-state screen opened and closed 30 times, also with a game
+// that comes back 40 ms after the device does.
+TEST(AudioBridge, RepeatedPausesKeepTheTargetLatency) {
+  struct Case {
+    const char* name;
+    int pauses;
+    double pause_s, play_s;
+    bool frame_in_turn;
+    double restart_s;
+  } cases[] = {
+      {"photo freeze", 50, 0.3, 0.4, true, 0.010},
+      {"save-state screen", 30, 0.5, 0.5, false, 0.0},
+      {"save-state screen, the game back late", 30, 0.5, 0.5, false, 0.040},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PausedPlay p;
+    p.play(2.0);
+    ASSERT_EQ(p.br.b.primed, 1u);
+    for (int k = 0; k < c.pauses; ++k) {
+      p.pause(c.pause_s, c.frame_in_turn, c.restart_s);
+      const size_t first = p.fills.size();
+      p.play(p.now + c.play_s);
+      ASSERT_GT(p.fills.size(), first + 10);
+      double sum = 0.0;
+      for (size_t i = first; i < p.fills.size(); ++i) sum += p.fills[i];
+      const double mean = sum / double(p.fills.size() - first);
+      // The phase of frames and callbacks moves a fill by up to a frame.
+      EXPECT_NEAR(mean, 100.0, 12.0) << "after pause " << k + 1;
+      if (std::abs(mean - 100.0) > 12.0) break;
+    }
+    EXPECT_EQ(p.br.b.drains, 0u);
+    EXPECT_EQ(p.br.b.underruns, 0u);
+    EXPECT_EQ(p.br.b.conceals, 0u);
+    // What a resume drops is what the pause added: about a frame each.
+    EXPECT_LT(double(p.br.b.resume_skipped) / c.pauses, double(frames_of_ms(34)));
+  }
+}
+
+// The first pull after a release puts the latency back at the 100 ms target:
+// more buffered is dropped while the output is still silent, less is waited
+// for in silence (the game publishing meanwhile), and the output fades in
+// from where it stopped, past what was dropped. Within the dead band (3 ms,
+// and below the target also the 3 ms the fade-out took) the stream goes on
+// at once.
+TEST(AudioBridge, ReleaseRestoresTheTargetLatency) {
+  struct Case {
+    const char* name;
+    double fill_ms;  // buffered when the device reads again
+    double dropped_ms, quiet_ms;
+  } cases[] = {
+      {"at the target", 100.0, 0.0, 0.0},
+      {"within the dead band above", 102.5, 0.0, 0.0},
+      {"within the dead band and the fade below", 94.5, 0.0, 0.0},
+      {"a frame above", 116.7, 16.7, 0.0},
+      {"two frames above", 133.4, 33.4, 0.0},
+      {"20 ms short", 80.0, 0.0, 20.0},
+      {"40 ms short, longer than a pull", 60.0, 0.0, 40.0},
+  };
+  const size_t per_pull = size_t(1024 * kIn / 48000.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bridge br;
+    Rise rise;
+    rise.publish(&br.b, frames_of_ms(251));
+    br.pull(1024);  // primed at 100 ms
+    br.pull(1024);
+    br.pull(1024);  // about 36 ms left
+    rab_hold(&br.b);
+    br.pull(1024);  // the fade: 3 ms of input
+    ASSERT_TRUE(rab_held(&br.b));
+    const double stopped_at = br.b.read_pos;
+    ASSERT_LT(br.fill_ms(), c.fill_ms);
+    rise.publish(&br.b, frames_of_ms(c.fill_ms - br.fill_ms()));
+    rab_release(&br.b);
+    std::vector<int16_t> out;
+    for (int pull = 0; pull < 4; ++pull) {
+      auto more = br.pull(1024);
+      out.insert(out.end(), more.begin(), more.end());
+      rise.publish(&br.b, per_pull);
+    }
+    size_t quiet = 0;
+    while (quiet < out.size() / 2 && out[2 * quiet] == 0) ++quiet;
+    EXPECT_NEAR(double(quiet), 48.0 * c.quiet_ms, 2.0);
+    const size_t ramp = size_t(48000 * 0.003) + 1;
+    EXPECT_LT(std::abs(int(out[2 * quiet])), 300) << "fades in";
+    const double step = kIn / 48000.0;
+    EXPECT_NEAR(position_of(out[2 * (quiet + ramp)]), stopped_at + kIn * c.dropped_ms / 1000.0 + double(ramp) * step,
+                2.0 * step + 60.0);
+    EXPECT_NEAR(double(br.b.resume_skipped), kIn * c.dropped_ms / 1000.0, 30.0);
+    EXPECT_EQ(br.b.drains, 0u);
+  }
+}
+
+// A release that comes before the output finished fading out (a device that
+// stalled during the hold) drops the backlog above the target with the
+// trim's fades rather than with a jump in the sound.
+TEST(AudioBridge, ReleaseBeforeTheFadeEndedTrimsTheBacklogWithFades) {
+  Bridge br;
+  Rise rise;
+  rise.publish(&br.b, frames_of_ms(251));
+  std::vector<int16_t> played;
+  for (int cb = 0; cb < 20; ++cb) {
+    auto out = br.pull(1024);
+    played.insert(played.end(), out.begin(), out.end());
+    rise.publish(&br.b, size_t(1024 * kIn / 48000.0));
+  }
+  const int rise_step = max_step(played);
+  rab_hold(&br.b);
+  rise.publish(&br.b, frames_of_ms(60.0));
+  rab_release(&br.b);  // no callback ran in between
+  auto resumed = br.pull(1024);
+  std::vector<int16_t> around(played.end() - 2, played.end());
+  around.insert(around.end(), resumed.begin(), resumed.end());
+  EXPECT_LE(max_step(around), rise_step + fade_step_bound(48000.0));
+  EXPECT_EQ(br.b.drains, 1u);
+  EXPECT_NEAR(double(br.b.drained_frames), double(frames_of_ms(60.0)), 30.0);
+  EXPECT_EQ(br.b.resume_skipped, 0u);
+}

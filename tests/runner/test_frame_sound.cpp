@@ -286,10 +286,13 @@ double stream_position(int16_t sample) { return rise_position(sample, kRiseSlope
 
 // Playback off and on through the process-wide bridge: after a freeze (the
 // game did not run, or ran one frame in the freeze's first turn) the sound
-// goes on from where it faded out; after fast-forward (frames stepped whose
-// sound was never delivered) it starts from the frame the game is at. Either
-// way it is back well within the 250 ms preroll of a start, and none of the
-// sound the game made since is skipped.
+// goes on from where it faded out, less only what lies beyond the 100 ms
+// target when the device reads again (the first turn's frame, dropped in the
+// silence before the fade-in, so that the latency stays at the target);
+// after fast-forward (frames stepped whose sound was never delivered) it
+// starts from the frame the game is at. Either way it is back well within
+// the 250 ms preroll of a start, and none of the sound the game made since
+// is skipped.
 TEST_F(Handoff, PlaybackResumesWhereItStoppedOrAtTheGamesFrame) {
   struct Case {
     const char* name;
@@ -341,10 +344,19 @@ TEST_F(Handoff, PlaybackResumesWhereItStoppedOrAtTheGamesFrame) {
       EXPECT_LE(frames_to_sound, 8);
       EXPECT_NEAR(heard, double(first_after) + 15.0 + double(ramp) * step, 2.0 * step + 30.0);
     } else {
-      // At once, from where the fade-out ended.
+      // At once, from where the fade-out ended plus what was dropped: the
+      // first turn's frame less the fade's 3 ms of input, or nothing.
       EXPECT_EQ(frames_to_sound, 1);
       EXPECT_EQ(k, 0u);
-      EXPECT_NEAR(heard - last_heard, 2.0 * double(ramp) * step, 4.0 * step + 30.0);
+      const double dropped = double(s_bridge.resume_skipped);
+      EXPECT_NEAR(heard - last_heard, 2.0 * double(ramp) * step + dropped, 4.0 * step + 30.0);
+      if (c.frames_while_off) {
+        EXPECT_NEAR(dropped, double(kRisePsg) - double(ramp) * step, 200.0);
+        EXPECT_NEAR(s_bridge.fill_ms, 100.0, 0.01) << "back at the target latency";
+      } else {
+        EXPECT_EQ(dropped, 0.0);
+        EXPECT_LT(s_bridge.fill_ms, 100.0);
+      }
     }
     audio_close();
   }

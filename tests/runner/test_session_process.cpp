@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -809,6 +810,105 @@ TEST_F(FramedXvfbSession, LargeWindowOpensWithItsFrameInsideTheDesktop) {
   EXPECT_GE(y - 10, 0) << window;
   EXPECT_LE(x + w + 10, 1600) << window;
   EXPECT_LE(y + h + 10, 1000) << window;
+}
+
+// Pauses in a real window, heard through SDL's disk device at 32 kHz
+// (1,024-frame periods of 32 ms): P freezes the picture for about 0.3 s and P
+// resumes, or F7 opens the save-state screen and Escape closes it, six times
+// in a row. Every resume brings the sound back at the 100 ms target latency,
+// so the pauses pile nothing up and no latency trim cuts into the sound (the
+// bridge counts none at the end).
+TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
+  XLib x;
+  if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
+  write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n[audio]\nfrequency = 32000\n");
+  env["SDL_AUDIODRIVER"] = "disk";
+  env["SDL_DISKAUDIOFILE"] = dir.file("device.raw");
+  env["DURAVUR_AUDIO_BUFFER_TRACE"] = "1";
+  env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
+  constexpr int kFreezes = 6;
+  unsigned long stop_key = kXkP, go_key = kXkP;
+  struct Attempt {
+    ChildRun r;
+    bool ended = false;
+    std::map<std::string, long long> bridge;  // the bridge's closing counts
+    std::vector<std::vector<double>> stretches;  // fills (ms) of the frames between freezes
+  };
+  auto attempt = [&] {
+    Attempt a;
+    a.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      if (find_window(pid).empty()) return;
+      void* display = x.open_display(display_.c_str());
+      if (!display) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // past the preroll
+      for (int k = 0; k < kFreezes; ++k) {
+        x.tap(display, stop_key, 40);
+        std::this_thread::sleep_for(std::chrono::milliseconds(260));
+        x.tap(display, go_key, 40);
+        std::this_thread::sleep_for(std::chrono::milliseconds(360));
+      }
+      x.close_display(display);
+      a.ended = kill(pid, SIGTERM) == 0;
+    });
+    std::smatch m;
+    const std::regex count(" (conceals|underruns|drains)=([0-9]+)");
+    const std::string err = a.r.err.substr(std::min(a.r.err.size(), a.r.err.find("[audio callback ownership]")));
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), count); it != std::sregex_iterator(); ++it)
+      a.bridge.emplace((*it)[1], std::stoll((*it)[2]));
+    // A freeze shows as turns more than 200 ms apart; the fill is what was
+    // buffered when a frame's sound was handed over.
+    std::istringstream csv(read_file(dir.file("stats.csv")));
+    std::string line;
+    std::getline(csv, line);
+    double last_wall = -1.0;
+    a.stretches.emplace_back();
+    while (std::getline(csv, line)) {
+      std::vector<double> cells;
+      std::stringstream row(line);
+      for (std::string cell; std::getline(row, cell, ',');) cells.push_back(std::stod(cell));
+      if (cells.size() < 16) break;
+      if (last_wall >= 0.0 && cells[1] - last_wall > 200000.0) a.stretches.emplace_back();
+      last_wall = cells[1];
+      a.stretches.back().push_back(cells[15] / 1000.0);
+    }
+    return a;
+  };
+  const struct {
+    const char* what;
+    unsigned long stop, go;
+  } pauses[] = {{"photo freeze", kXkP, kXkP}, {"save-state screen", kXkF7, kXkEscape}};
+  for (const auto& pause : pauses) {
+    SCOPED_TRACE(pause.what);
+    stop_key = pause.stop;
+    go_key = pause.go;
+    // Real time, as the disk-device tests: a machine too starved to keep the
+    // device fed (concealment, underruns) measures the machine, not the
+    // pauses. Such a run is tried again (up to three runs); the last is judged.
+    Attempt a;
+    for (int k = 0; k < 3; ++k) {
+      a = attempt();
+      if (a.bridge["conceals"] == 0 && a.bridge["underruns"] == 0) break;
+    }
+    const ChildRun& r = a.r;
+    ASSERT_TRUE(a.ended) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(a.bridge.size(), 3u) << r.err;
+    ASSERT_EQ(a.stretches.size(), size_t(kFreezes + 1)) << r.err;
+    // Right after every resume the buffer is back at the target: the fills of
+    // the first eight frames, taken before each frame's sound is added, lie
+    // on a sawtooth below it (a device period down, a frame up) whose mean
+    // the phase of the two moves by a frame either way; pauses that added
+    // to the latency would push it up by about a frame each.
+    for (size_t k = 1; k < a.stretches.size(); ++k) {
+      const std::vector<double>& f = a.stretches[k];
+      ASSERT_GE(f.size(), 8u) << "after pause " << k;
+      double mean = 0.0;
+      for (size_t i = 0; i < 8; ++i) mean += f[i] / 8.0;
+      EXPECT_GT(mean, 50.0) << "after pause " << k;
+      EXPECT_LT(mean, 118.0) << "after pause " << k;
+    }
+    EXPECT_EQ(a.bridge["drains"], 0) << r.err;
+  }
 }
 
 }  // namespace

@@ -222,6 +222,8 @@ struct PauseRun {
   double rate = 0.0;
   uint64_t conceals = 0, underruns = 0, drains = 0;
   uint64_t ff_first = 0, discard_first = 0;  // stream positions where the sound restarts
+  uint64_t freeze_dropped = 0;               // input frames the freeze's resume dropped
+  double fill_after_freeze = 0.0;            // ms buffered 40 frames after the freeze
 };
 constexpr int kFreezeMs = 500;
 
@@ -261,6 +263,10 @@ PauseRun run_with_pauses(const std::string& raw) {
   SDL_Delay(kFreezeMs);
   audio_set_playback_enabled(true);
   frames(40);
+  audio_lock();
+  r.freeze_dropped = s_bridge.resume_skipped;
+  r.fill_after_freeze = s_bridge.fill_ms;
+  audio_unlock();
   audio_set_playback_enabled(false);  // fast-forward: frames run unheard
   for (int f = 0; f < 30; ++f) game.step(1);
   r.ff_first = game.next;
@@ -304,8 +310,10 @@ std::vector<Gap> gaps_between_sounds(const int16_t* frames, size_t n, size_t min
 
 // Pausing, fast-forward and a state load heard through SDL's disk device:
 // every stop fades (no step larger than the 3 ms fade's), a freeze resumes at
-// once where the sound stopped, and after fast-forward or a discard the sound
-// is back within the preroll of a start, from the first frame made after it.
+// once where the sound stopped (less what lay beyond the target latency when
+// the device read again) and stays at the target latency, and after
+// fast-forward or a discard the sound is back within the preroll of a start,
+// from the first frame made after it.
 TEST(DiskDevicePauses, StopsFadeAndResumesWithoutSkippingSound) {
   char tmpl[] = "/tmp/qd2-audio-XXXXXX";
   std::string dir = mkdtemp(tmpl);
@@ -347,10 +355,14 @@ TEST(DiskDevicePauses, StopsFadeAndResumesWithoutSkippingSound) {
   auto after = [&](const Gap& g) { return rise_position(out[2 * (g.end + lead)], kRiseSlope); };
 
   // Freeze: back within 100 ms of the key (the device's own buffer aside),
-  // and the stream goes on where it stopped: only the two fades lie between.
+  // and the stream goes on where it stopped: only the two fades lie between,
+  // and what the resume dropped above the target latency (the frames the game
+  // made before the device read again: two at most).
   const Gap& freeze = gaps[0];
   EXPECT_LT(double(freeze.end - freeze.begin) / rate * 1000.0, kFreezeMs + 100.0);
-  EXPECT_NEAR(after(freeze) - before(freeze), 2.0 * double(lead) * step, 400.0) << run;
+  EXPECT_LT(double(r.freeze_dropped), 2.0 * 223721.0 * kFrameSeconds) << run;
+  EXPECT_NEAR(after(freeze) - before(freeze), 2.0 * double(lead) * step + double(r.freeze_dropped), 400.0) << run;
+  EXPECT_NEAR(r.fill_after_freeze, 100.0, 25.0) << run;
 
   // Fast-forward and discard: back within the preroll of a start (250 ms),
   // from the first frame made after them (read position 15).
