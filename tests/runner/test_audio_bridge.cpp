@@ -367,6 +367,19 @@ struct Rise {
 };
 double position_of(int16_t sample) { return (double(sample) / 32768.0 - kBase) / kSlope; }
 
+// A quarter of a second of the rise published, then 20 device reads of 1,024
+// frames with the game keeping pace; what the device played.
+std::vector<int16_t> play_steadily(Bridge* br, Rise* rise) {
+  rise->publish(&br->b, frames_of_ms(251));
+  std::vector<int16_t> played;
+  for (int cb = 0; cb < 20; ++cb) {
+    auto out = br->pull(1024);
+    played.insert(played.end(), out.begin(), out.end());
+    rise->publish(&br->b, size_t(1024 * kIn / 48000.0));
+  }
+  return played;
+}
+
 }  // namespace
 
 // Stopping the output (hold before a device pause) and discarding it (state
@@ -407,13 +420,7 @@ TEST(AudioBridge, HoldAndDiscardFadeOutInsteadOfCutting) {
 TEST(AudioBridge, ReleaseAfterHoldContinuesTheStreamWithoutASkip) {
   Bridge br;
   Rise rise;
-  rise.publish(&br.b, frames_of_ms(251));
-  std::vector<int16_t> before;
-  for (int cb = 0; cb < 20; ++cb) {
-    auto out = br.pull(1024);
-    before.insert(before.end(), out.begin(), out.end());
-    rise.publish(&br.b, size_t(1024 * kIn / 48000.0));
-  }
+  std::vector<int16_t> before = play_steadily(&br, &rise);
   const uint64_t start_skip = br.b.prime_skipped;  // the start's jump to 100 ms
   rab_hold(&br.b);
   auto fade_out = br.pull(1024);
@@ -644,13 +651,7 @@ TEST(AudioBridge, ReleaseRestoresTheTargetLatency) {
 TEST(AudioBridge, ReleaseBeforeTheFadeEndedTrimsTheBacklogWithFades) {
   Bridge br;
   Rise rise;
-  rise.publish(&br.b, frames_of_ms(251));
-  std::vector<int16_t> played;
-  for (int cb = 0; cb < 20; ++cb) {
-    auto out = br.pull(1024);
-    played.insert(played.end(), out.begin(), out.end());
-    rise.publish(&br.b, size_t(1024 * kIn / 48000.0));
-  }
+  std::vector<int16_t> played = play_steadily(&br, &rise);
   const int rise_step = max_step(played);
   rab_hold(&br.b);
   rise.publish(&br.b, frames_of_ms(60.0));
