@@ -882,12 +882,14 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     stop_key = pause.stop;
     go_key = pause.go;
     // Real time, as the disk-device tests: a machine too starved to keep the
-    // device fed (concealment, underruns) measures the machine, not the
-    // pauses. Such a run is tried again (up to three runs); the last is judged.
+    // device fed (concealment, underruns, or a stall long enough to need a
+    // trim) measures the machine, not the pauses. Such a run is tried again
+    // (up to three runs); the last is judged. Latency that pauses pile up
+    // ends in trims on every run, so retries do not hide it.
     Attempt a;
     for (int k = 0; k < 3; ++k) {
       a = attempt();
-      if (a.bridge["conceals"] == 0 && a.bridge["underruns"] == 0) break;
+      if (a.bridge["conceals"] == 0 && a.bridge["underruns"] == 0 && a.bridge["drains"] == 0) break;
     }
     const ChildRun& r = a.r;
     ASSERT_TRUE(a.ended) << r.err;
