@@ -885,8 +885,11 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     // the first eight frames, taken before each frame's sound is added, lie
     // on a sawtooth below it (a device period down, a frame up) whose mean
     // the phase of the two moves by a frame either way; pauses that added
-    // to the latency would push it up by about a frame each. The means after
-    // each pause, in ms (empty when a stretch is too short to judge).
+    // to the latency would push it up by about a frame each. (A fill that
+    // falls short of the target after a resume is the bridge's unit tests'
+    // to judge, on an exact clock: here a busy machine's late frames lower it
+    // too.) The means after each pause, in ms (empty when a stretch is too
+    // short to judge).
     auto resume_means = [&](const Attempt& a) {
       std::vector<double> means;
       for (size_t k = 1; k < a.stretches.size(); ++k) {
@@ -903,7 +906,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
       const std::vector<double> means = resume_means(a);
       if (means.size() != size_t(kFreezes)) return false;
       for (double m : means)
-        if (m <= 50.0 || m >= 118.0) return false;
+        if (m >= 118.0) return false;
       return true;
     };
     // Real time, as the disk-device tests: on a machine too busy to keep the
@@ -925,7 +928,6 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     const std::vector<double> means = resume_means(a);
     ASSERT_EQ(means.size(), size_t(kFreezes)) << "a stretch between pauses held fewer than eight frames";
     for (size_t k = 0; k < means.size(); ++k) {
-      EXPECT_GT(means[k], 50.0) << "after pause " << k + 1;
       EXPECT_LT(means[k], 118.0) << "after pause " << k + 1;
     }
     EXPECT_EQ(a.bridge["drains"], 0) << r.err;
