@@ -10,6 +10,7 @@
 
 #include "runner/app_config.h"
 #include "runner/cmdline.h"
+#include "runner/input_script.h"
 #include "runner/outputs.h"
 #include "runner/pacing.h"
 #include "runner/present.h"
@@ -23,6 +24,10 @@
 #include "state/slot_file.h"
 #include "state/snapshot.h"
 #include "state/sram.h"
+
+// A script's memory writes are recorded one a directive: the replay's bound
+// on them holds every directive a script may have.
+static_assert(kReplayMaxScriptWrites >= uint64_t(kScriptMaxOps));
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "runtime/machine.h"
 #include "state/crash_report.h"
 #include "state/engine_work.h"
+#include "state/replay.h"
 #include "state/slot_file.h"
 #include "state/sram.h"
 
@@ -211,11 +212,6 @@ uint8_t input_script_read8(uint32_t address) {
 
 static uint16_t read16(uint32_t address) { return gbus_peek16(address & 0xFFFFFF); }
 
-// Script writes go through the bus's decode from outside the race-sound
-// routing (Z80 RAM is the main Z80's), the Z80 area before the window.
-static void write8(uint32_t address, uint8_t value) { gbus_store8(&g_machine.bus, address, value, 0); }
-static void write16(uint32_t address, uint16_t value) { gbus_store16(&g_machine.bus, address, value, 0); }
-
 // ---------------------------------------------------------------------------
 // Directives
 
@@ -324,19 +320,18 @@ static void run_directives(uint64_t now) {
         ++s_pc;
         break;
       case kScriptWriteRam8:
-        write8(op.a, uint8_t(op.b));
+        duravur_replay_script_store(8, op.a, op.b & 0xFF);
         std::fprintf(stderr, "[input_script] WRITE_RAM8 at frame %llu ($%06X=$%02X)\n", frame, op.a, op.b & 0xFF);
         ++s_pc;
         break;
       case kScriptWriteRam16:
-        write16(op.a, uint16_t(op.b));
+        duravur_replay_script_store(16, op.a, op.b & 0xFFFF);
         std::fprintf(stderr, "[input_script] WRITE_RAM16 at frame %llu ($%06X=$%04X)\n", frame, op.a,
                      op.b & 0xFFFF);
         ++s_pc;
         break;
       case kScriptWriteRam32:
-        write16(op.a, uint16_t(op.b >> 16));
-        write16(op.a + 2, uint16_t(op.b));
+        duravur_replay_script_store(32, op.a, op.b);
         std::fprintf(stderr, "[input_script] WRITE_RAM32 at frame %llu ($%06X=$%08X)\n", frame, op.a, op.b);
         ++s_pc;
         break;

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "launcher/mod_provider.h"
+#include "runtime/bus.h"
 #include "runtime/frame.h"
 #include "runtime/host_file.h"
+#include "runtime/machine.h"
 #include "state/evidence.h"
 #include "state/replay_writer.h"
 #include "state/slot_file.h"
@@ -28,6 +30,45 @@ namespace {
 
 constexpr const char* kGameAbbreviation = "QD2";
 constexpr uint64_t kFrameTextBudget = 64;  // history text counted per checkpoint and attachment
+uint64_t s_history_limit = kReplayLogLimit;
+
+// History text a record may still take: the limit less what is written and
+// the stop record's reserve.
+uint64_t history_room() {
+  const uint64_t limit = s_history_limit > kReplayStopReserve ? s_history_limit - kReplayStopReserve : 0;
+  return limit > g_replay.text_bytes ? limit - g_replay.text_bytes : 0;
+}
+
+// The records whose number a recording bounds, and their bounds: one per
+// frame and a few besides, or the script's directives.
+constexpr char kCountedRecords[5] = {'R', 'L', 'W', 'P', 'M'};
+int counted_record(const char* text) {
+  if (text[0] == 0 || (text[1] != ' ' && text[1] != '\n')) return -1;
+  for (int i = 0; i < 5; ++i)
+    if (text[0] == kCountedRecords[i]) return i;
+  return -1;
+}
+uint64_t record_bound(int kind) {
+  return kCountedRecords[kind] == 'M' ? kReplayMaxScriptWrites : uint64_t(g_replay.executions) + kReplayExtraEvents;
+}
+
+// The stop record: where (the frames recorded whole) and why recording
+// stopped, written while the writer still takes records. The reason is
+// printable text on one line.
+void write_stop_record(const char* reason) {
+  if (!g_replay.active || g_replay.playing || !g_replay.writer || duravur_replay_writer_error_code(g_replay.writer))
+    return;
+  char why[kReplayStopReasonMax + 1];
+  size_t n = 0;
+  for (const char* p = reason ? reason : "recording failed"; *p && n < kReplayStopReasonMax; ++p)
+    why[n++] = (*p >= 0x20 && *p <= 0x7E) ? *p : '?';
+  why[n] = 0;
+  char line[kReplayStopReserve];
+  const int len = std::snprintf(line, sizeof line, "X %u %s\n", g_replay.executions, why);
+  if (len <= 0 || size_t(len) >= sizeof line) return;
+  if (duravur_replay_writer_one(g_replay.writer, kReplayKindText, line, size_t(len)))
+    g_replay.text_bytes += size_t(len);
+}
 
 void print_failure(const char* reason) {
   if (!g_replay.failed)
@@ -193,6 +234,7 @@ void note_sram_stored() {
 
 void duravur_replay_fail(const char* reason) {
   print_failure(reason);
+  if (!g_replay.failed) write_stop_record(reason);
   if (!g_replay.failed && !g_replay.playing && g_replay_services.recording_failed)
     g_replay_services.recording_failed(g_replay.path, reason ? reason : "recording failed");
   g_replay.failed = 1;
@@ -203,10 +245,20 @@ void duravur_replay_fail(const char* reason) {
 int duravur_replay_line(const char* text) {
   if (!g_replay.active || !text) return 0;
   const size_t n = std::strlen(text);
-  if (kReplayLogLimit - g_replay.text_bytes < n) {
+  // The end record may take the stop record's reserve: one of them ends the log.
+  const uint64_t room = history_room() + (text[0] == 'E' ? kReplayStopReserve : 0);
+  if (room < n) {
     duravur_replay_fail("64 MiB input history limit reached; restart the game for another report");
     return 0;
   }
+  const int kind = counted_record(text);
+  if (kind >= 0 && g_replay.event_counts[kind] >= record_bound(kind)) {
+    duravur_replay_fail(kCountedRecords[kind] == 'M' ? "script memory write limit reached"
+                                                     : "more restores, state loads, saves or cartridge-RAM stores "
+                                                       "than frames; event history limit reached");
+    return 0;
+  }
+  if (kind >= 0) g_replay.event_counts[kind] += 1;
   g_replay.text_bytes += n;
   if (!duravur_replay_writer_one(g_replay.writer, kReplayKindText, text, n)) {
     duravur_replay_fail(writer_reason());
@@ -217,7 +269,7 @@ int duravur_replay_line(const char* text) {
 
 int duravur_replay_snapshot(const void* data, size_t size) {
   if (!g_replay.active) return 0;
-  if (kReplayLogLimit - g_replay.text_bytes < kFrameTextBudget) {
+  if (history_room() < kFrameTextBudget) {
     duravur_replay_fail("input history limit reached");
     return 0;
   }
@@ -314,19 +366,49 @@ void duravur_replay_end_frame() {
     duravur_replay_fail("cannot inspect completed machine");
     return;
   }
-  g_replay.executions += 1;
   if (g_replay.playing) {
+    g_replay.executions += 1;
     replay_playback_compare(g_replay.scratch, off, len);
     return;
   }
-  if (kReplayLogLimit - g_replay.text_bytes < kFrameTextBudget) {
+  // Checked before the frame counts: a recording stopped here has recorded
+  // the frames before this one whole.
+  if (history_room() < kFrameTextBudget) {
     duravur_replay_fail("input history limit reached");
     return;
   }
+  g_replay.executions += 1;
   g_replay.text_bytes += kFrameTextBudget;
   ReplayPiece parts[4];
   for (int i = 0; i < 4; ++i) parts[i] = ReplayPiece{g_replay.scratch + off[i], len[i]};
   if (!duravur_replay_writer_digests(g_replay.writer, g_replay.executions, parts)) duravur_replay_fail(writer_reason());
+}
+
+void duravur_replay_script_store(uint32_t width, uint32_t address, uint32_t value) {
+  // Through the bus's decode from outside the race-sound routing (Z80 RAM is
+  // the main Z80's), the Z80 area before the window; 32 bits as two words.
+  if (width == 8) {
+    gbus_store8(&g_machine.bus, address, uint8_t(value), 0);
+  } else if (width == 16) {
+    gbus_store16(&g_machine.bus, address, uint16_t(value), 0);
+  } else if (width == 32) {
+    gbus_store16(&g_machine.bus, address, uint16_t(value >> 16), 0);
+    gbus_store16(&g_machine.bus, address + 2, uint16_t(value), 0);
+  } else {
+    return;
+  }
+  if (!g_replay.active) return;
+  if (g_replay.pending) {
+    duravur_replay_fail("memory written inside a tick; recording cannot reproduce it");
+    return;
+  }
+  char line[48];
+  std::snprintf(line, sizeof line, "M %u %x %x\n", width, address, value);
+  duravur_replay_line(line);
+}
+
+void duravur_replay_set_history_limit(uint64_t bytes) {
+  s_history_limit = bytes < kReplayLogLimit ? bytes : kReplayLogLimit;
 }
 
 void duravur_replay_file_loaded(const char* path) {

@@ -12,6 +12,10 @@
 //   I <exec> <6 pads hex> <6btn1> <6btn2> <mask hex> <7 view ints>
 //   H <exec+1> <4 x fnv32 hex>      cpu/scheduler, work RAM, machine/audio/input, game
 //   L (then S)   W   P   E <executions>
+//   M <8|16|32> <address hex> <value hex>   an input script's memory write
+//   X <executions> <reason>         the recording stopped there (instead of E)
+// Logs written before the "M" and "X" records existed are read as before;
+// a reader that does not know a record refuses the log.
 //
 // Main thread only.
 #pragma once
@@ -32,7 +36,18 @@ inline constexpr uint64_t kReplayCacheLimit = 268435456;      // playback snapsh
 inline constexpr uint64_t kReplayMaxKeys = 1000000;
 // Restores a recorder writes besides one per frame: the start-up self-test
 // restores its snapshot twice per machine section before the first frame.
+// State loads, save requests and cartridge-RAM stores have the same bound:
+// at most one per frame and this many besides; a recording that would write
+// more stops (with its stop record) rather than write what playback refuses.
 inline constexpr uint64_t kReplayExtraRestores = 64;
+inline constexpr uint64_t kReplayExtraEvents = kReplayExtraRestores;
+// Memory writes of an input script ("M"): a script runs each of its at most
+// 4,096 directives once.
+inline constexpr uint64_t kReplayMaxScriptWrites = 4096;
+// Log text kept back for the stop record, so that a recording stopped by its
+// history limit can still say so; its reason is cut to kReplayStopReasonMax.
+inline constexpr uint64_t kReplayStopReserve = 256;
+inline constexpr size_t kReplayStopReasonMax = 160;
 inline constexpr size_t kReplayModsTextSize = 16384;
 inline constexpr uint32_t kFnv32Start = 0x811C9DC5u;
 
@@ -101,8 +116,15 @@ struct ReplayState {
   uint64_t key_count;
   uint64_t cache_bytes;
   ReplayView playback_view;
-  uint32_t recorded_frames;  // playback: the log's "I" lines
+  uint32_t recorded_frames;  // playback: the log's frames (each "I" with its "H")
   uint32_t interrupted;      // playback: stopped by a request to end the run
+  // Recording: "R", "L", "W", "P" and "M" records written so far.
+  uint64_t event_counts[5];
+  // Playback of a log that ends with a stop record ("X"): the frames it
+  // holds and why the recording stopped.
+  uint32_t has_stop;
+  uint32_t stop_frames;
+  char stop_reason[kReplayStopReasonMax + 1];
 };
 extern ReplayState g_replay;
 
@@ -130,7 +152,16 @@ void duravur_replay_file_loaded(const char* path);
 // Ends recording and playback; safe to call twice.
 void duravur_replay_shutdown();
 
-// Recording primitives (`line`, `snapshot`, `fail`).
+// An input script's memory write (WRITE_RAM8, WRITE_RAM16, WRITE_RAM32 by
+// width): stored through the bus as the script asks; recorded ("M") while a
+// replay records, so that playback repeats it at the same point.
+void duravur_replay_script_store(uint32_t width, uint32_t address, uint32_t value);
+// The bytes of input history a recording may write (kReplayLogLimit; a test
+// program lowers it to reach the limit within a few frames).
+void duravur_replay_set_history_limit(uint64_t bytes);
+
+// Recording primitives (`line`, `snapshot`, `fail`). A failure of a
+// recording whose writer still works ends the log with the stop record.
 int duravur_replay_line(const char* text);
 int duravur_replay_snapshot(const void* data, size_t size);
 void duravur_replay_fail(const char* reason);

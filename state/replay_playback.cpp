@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "launcher/mod_provider.h"
 #include "runtime/game_record.h"
@@ -207,11 +208,11 @@ bool restore_checkpoint(uint64_t key) {
   return true;
 }
 
-bool parse_input_line(char* line, SimInput* in, ReplayView* v, bool* bad_bits) {
+bool parse_input_line(char* line, uint64_t execution, SimInput* in, ReplayView* v, bool* bad_bits) {
   char* f[20];
   if (replay_split(line, f, 20) != 18 || std::strcmp(f[0], "I") != 0) return false;
   uint64_t exec, pads[6], six[2], mask;
-  if (!replay_parse_u64(f[1], UINT32_MAX, &exec) || exec != g_replay.executions) return false;
+  if (!replay_parse_u64(f[1], UINT32_MAX, &exec) || exec != execution) return false;
   for (int i = 0; i < 6; ++i)
     if (!replay_parse_hex(f[2 + i], UINT32_MAX, &pads[i])) return false;
   if (!replay_parse_u64(f[8], 1, &six[0]) || !replay_parse_u64(f[9], 1, &six[1])) return false;
@@ -235,6 +236,172 @@ bool parse_input_line(char* line, SimInput* in, ReplayView* v, bool* bad_bits) {
   return true;
 }
 
+
+// "M <8|16|32> <address> <value>": an input script's memory write.
+bool parse_store_line(char* line, uint64_t* width, uint64_t* address, uint64_t* value) {
+  char* f[5];
+  if (replay_split(line, f, 5) != 4 || std::strcmp(f[0], "M") != 0 || !replay_parse_u64(f[1], 32, width) ||
+      (*width != 8 && *width != 16 && *width != 32) || std::strlen(f[2]) > 8 || std::strlen(f[3]) > 8)
+    return false;
+  const uint64_t max = *width == 32 ? 0xFFFFFFFFu : (1u << *width) - 1;
+  return replay_parse_hex(f[2], 0xFFFFFFFFu, address) && replay_parse_hex(f[3], max, value);
+}
+
+// "X <frames> <reason>": where and why the recording stopped. The reason is
+// printable text of at most kReplayStopReasonMax characters.
+bool parse_stop_line(const char* line, uint64_t* frames, const char** reason) {
+  if (line[0] != 'X' || line[1] != ' ') return false;
+  const char* blank = std::strchr(line + 2, ' ');
+  if (!blank) return false;
+  char number[16];
+  const size_t n = size_t(blank - (line + 2));
+  if (n == 0 || n >= sizeof number) return false;
+  std::memcpy(number, line + 2, n);
+  number[n] = 0;
+  if (!replay_parse_u64(number, UINT32_MAX, frames)) return false;
+  *reason = blank + 1;
+  const size_t len = std::strlen(*reason);
+  if (len == 0 || len > kReplayStopReasonMax || (*reason)[0] == ' ') return false;
+  for (const char* p = *reason; *p; ++p)
+    if (*p < 0x20 || *p > 0x7E) return false;
+  return true;
+}
+
+// The log after its start attachment, read once before any frame: every
+// line must be a record as a recorder writes it, in a recorder's order
+// (a frame's "I" and "H" together, "S" only after "L" and at the next
+// attachment offset, keys consecutive, nothing after the end or stop
+// record), and the records a recorder bounds within those bounds, counted
+// over the frames before the end. Anything else is no replay of this
+// program: refused with the line and the reason.
+struct HistoryScan {
+  uint64_t frames = 0;   // "I" records
+  uint64_t results = 0;  // "H" records
+  uint64_t counts[5] = {0, 0, 0, 0, 0};  // "R", "L", "W", "P", "M"
+  std::vector<int32_t> restores;         // per key; index 0 unused
+  bool stop = false;
+  uint32_t stop_frames = 0;
+  std::string stop_reason;
+};
+
+bool scan_history(FILE* f, uint64_t sav_start, HistoryScan* scan, std::string* why) {
+  char line[1024], what[320];
+  uint64_t number = 5;  // the header's four lines and the start attachment
+  uint64_t sav_end = sav_start;
+  bool in_frame = false, ended = false;
+  auto refuse = [&](const char* text) {
+    char out[400];
+    std::snprintf(out, sizeof out, "damaged log: line %llu %s; not a replay this program wrote",
+                  (unsigned long long)number, text);
+    *why = out;
+    return false;
+  };
+  auto history = [&] {
+    *why = kBadHistory;
+    return false;
+  };
+  scan->restores.assign(1, 0);
+  for (;;) {
+    const LineResult r = read_line(f, line, sizeof line);
+    if (r == kLineEof) break;
+    ++number;
+    if (r == kLineBad) return refuse("is damaged or longer than any record");
+    if (ended) return refuse("follows the end of the replay");
+    chomp(line);
+    if (in_frame && line[0] != 'H' && line[0] != 'X') return refuse("comes between a frame's input and its result");
+    uint64_t n, m, v;
+    const char* reason = nullptr;
+    if (line[0] == 'I' && line[1] == ' ') {
+      SimInput in;
+      ReplayView view;
+      bool bad_bits = false;
+      if (!parse_input_line(line, scan->frames, &in, &view, &bad_bits))
+        return refuse("has invalid frame inputs or display policy");
+      if (bad_bits) return refuse("has invalid controller bits");
+      ++scan->frames;
+      in_frame = true;
+    } else if (line[0] == 'H') {
+      char* fld[7];
+      bool ok = in_frame && replay_split(line, fld, 7) == 6 && std::strcmp(fld[0], "H") == 0 &&
+                replay_parse_u64(fld[1], UINT32_MAX, &n) && n == scan->frames;
+      for (int i = 0; ok && i < 4; ++i)
+        ok = std::strlen(fld[2 + i]) == 8 && replay_parse_hex(fld[2 + i], 0xFFFFFFFFu, &v);
+      if (!ok) {
+        std::snprintf(what, sizeof what, "is no result of execution %llu", (unsigned long long)scan->frames);
+        return refuse(what);
+      }
+      ++scan->results;
+      in_frame = false;
+    } else if (line[0] == 'K') {
+      if (!parse_key_line(line, 'K', &n) || n != scan->restores.size() || n > kReplayMaxKeys) return history();
+      scan->restores.push_back(0);
+    } else if (line[0] == 'R') {
+      if (!parse_key_line(line, 'R', &n) || n < 1 || n >= scan->restores.size() ||
+          scan->restores[n] == INT32_MAX)
+        return history();
+      scan->restores[n] += 1;
+      ++scan->counts[0];
+    } else if (std::strcmp(line, "L") == 0) {
+      // The loaded file's attachment follows, next in the attachment file.
+      char* fld[5];
+      ++number;
+      if (read_line(f, line, sizeof line) != kLineOk) return refuse("is no attachment of the state load before it");
+      chomp(line);
+      if (replay_split(line, fld, 5) != 4 || std::strcmp(fld[0], "S") != 0 ||
+          !replay_parse_u64(fld[1], kReplayAttachLimit, &n) || n != sav_end ||
+          !replay_parse_u64(fld[2], kReplayAttachMax, &m) || m == 0 || m > kReplayAttachLimit - n ||
+          std::strlen(fld[3]) != 8 || !replay_parse_hex(fld[3], 0xFFFFFFFFu, &v))
+        return refuse("is no attachment of the state load before it");
+      sav_end = n + m;
+      ++scan->counts[1];
+    } else if (std::strcmp(line, "W") == 0) {
+      ++scan->counts[2];
+    } else if (std::strcmp(line, "P") == 0) {
+      ++scan->counts[3];
+    } else if (line[0] == 'M' && line[1] == ' ') {
+      if (!parse_store_line(line, &n, &m, &v)) return refuse("is no valid memory write of a script");
+      if (++scan->counts[4] > kReplayMaxScriptWrites)
+        return refuse("is one script memory write more than a script has");
+    } else if (line[0] == 'E' && line[1] == ' ') {
+      char* fld[3];
+      if (replay_split(line, fld, 3) != 2 || !replay_parse_u64(fld[1], UINT32_MAX, &n) || n != scan->frames) {
+        std::snprintf(what, sizeof what, "is no end of a replay of %llu frames", (unsigned long long)scan->frames);
+        return refuse(what);
+      }
+      ended = true;
+    } else if (line[0] == 'X' && line[1] == ' ') {
+      if (!parse_stop_line(line, &n, &reason) || n != scan->results) {
+        std::snprintf(what, sizeof what, "is no stop record of a replay of %llu frames",
+                      (unsigned long long)scan->results);
+        return refuse(what);
+      }
+      ended = true;
+      in_frame = false;
+      scan->stop = true;
+      scan->stop_frames = uint32_t(n);
+      scan->stop_reason = reason;
+    } else {
+      std::string shown = duravur_shown_text(std::string(line, std::min<size_t>(std::strlen(line), 40)));
+      std::snprintf(what, sizeof what, "is no record this program writes (\"%s\")", shown.c_str());
+      return refuse(what);
+    }
+  }
+  // The bounds a recorder keeps, over the frames the log holds.
+  const uint64_t bound = scan->frames + kReplayExtraEvents;
+  if (scan->counts[0] > scan->frames + kReplayExtraRestores) return history();
+  const char* kNames[3] = {"state loads", "save requests", "cartridge-RAM stores"};
+  for (int i = 1; i <= 3; ++i)
+    if (scan->counts[i] > bound) {
+      std::snprintf(what, sizeof what,
+                    "damaged log: %llu %s in %llu frames, more than a recording writes (%llu); not a replay this "
+                    "program wrote",
+                    (unsigned long long)scan->counts[i], kNames[i - 1], (unsigned long long)scan->frames,
+                    (unsigned long long)bound);
+      *why = what;
+      return false;
+    }
+  return true;
+}
 }  // namespace
 
 // ------------------------------------------------------------ strict fields
@@ -408,7 +575,9 @@ int duravur_replay_check_files(const char* replay_path, char* reason, size_t rea
     return 0;
   }
   if (last != '\n') {
-    std::snprintf(reason, reason_size, "truncated log: line %llu has no line end", (unsigned long long)line);
+    std::snprintf(reason, reason_size,
+                  "truncated log: line %llu has no line end (a recording cut short: a hang, a crash or a full disk)",
+                  (unsigned long long)line);
     return 0;
   }
   const std::string sav = std::string(replay_path) + ".sav";
@@ -513,45 +682,21 @@ int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, 
   }
   const long start = std::ftell(g_replay.stream);
   if (start < 0) return refuse(kBadHistory);
-  char line[1024];
-  uint64_t last = 0;
-  uint32_t frames = 0;
-  for (;;) {
-    const LineResult r = read_line(g_replay.stream, line, sizeof line);
-    if (r == kLineEof) break;
-    if (r == kLineBad) return refuse(kBadHistory);
-    chomp(line);
-    uint64_t key;
-    if (line[0] == 'K') {
-      if (!parse_key_line(line, 'K', &key) || key != last + 1 || key > kReplayMaxKeys) return refuse(kBadHistory);
-      last = key;
-    }
-    // The recorded frames, for a playback that stops before the end.
-    if (line[0] == 'I' && line[1] == ' ' && frames < UINT32_MAX) ++frames;
+  HistoryScan scan;
+  {
+    std::string why;
+    if (!scan_history(g_replay.stream, sram_size, &scan, &why)) return refuse(why.c_str());
   }
-  g_replay.key_count = last;
-  g_replay.recorded_frames = frames;
-  g_replay.keys = static_cast<ReplayKey*>(std::calloc(size_t(last) + 1, sizeof(ReplayKey)));
+  g_replay.key_count = scan.restores.size() - 1;
+  // The frames the log holds whole; a frame whose recording stopped before
+  // its result is not played.
+  g_replay.recorded_frames = uint32_t(scan.stop ? scan.results : scan.frames);
+  g_replay.has_stop = scan.stop ? 1u : 0u;
+  g_replay.stop_frames = scan.stop_frames;
+  std::snprintf(g_replay.stop_reason, sizeof g_replay.stop_reason, "%s", scan.stop_reason.c_str());
+  g_replay.keys = static_cast<ReplayKey*>(std::calloc(size_t(g_replay.key_count) + 1, sizeof(ReplayKey)));
   if (!g_replay.keys) return refuse(kBadHistory);
-  if (std::fseek(g_replay.stream, start, SEEK_SET) != 0) return refuse(kBadHistory);
-  // A recorder restores a snapshot at most once per frame it ran (a rewind
-  // is followed by play, a probe pass re-runs its frames), besides the
-  // start-up self-test's few: more restores than that are no recording.
-  const uint64_t restore_limit = uint64_t(frames) + kReplayExtraRestores;
-  uint64_t restores = 0;
-  for (;;) {
-    const LineResult r = read_line(g_replay.stream, line, sizeof line);
-    if (r == kLineEof) break;
-    if (r == kLineBad) return refuse(kBadHistory);
-    chomp(line);
-    uint64_t key;
-    if (line[0] == 'R') {
-      if (!parse_key_line(line, 'R', &key) || key < 1 || key > g_replay.key_count || ++restores > restore_limit ||
-          g_replay.keys[key].restores == INT32_MAX)
-        return refuse(kBadHistory);
-      g_replay.keys[key].restores += 1;
-    }
-  }
+  for (uint64_t k = 1; k <= g_replay.key_count; ++k) g_replay.keys[k].restores = scan.restores[k];
   if (std::fseek(g_replay.stream, start, SEEK_SET) != 0) return refuse(kBadHistory);
   return 1;
 }
@@ -570,7 +715,8 @@ int replay_playback_begin(SimInput* input) {
     }
     const LineResult r = read_line(g_replay.stream, line, sizeof line);
     if (r == kLineEof) {
-      fail("incomplete report: no normal end marker (possible hang/crash)");
+      fail("incomplete report: no normal end marker (possible hang/crash, or a full disk that left no room to "
+           "mark where the recording stopped)");
       return 0;
     }
     if (r == kLineBad) break;
@@ -590,7 +736,22 @@ int replay_playback_begin(SimInput* input) {
       continue;
     }
     chomp(line);
-    uint64_t n;
+    uint64_t n, address, value;
+    if (line[0] == 'M') {
+      if (!parse_store_line(line, &n, &address, &value)) break;
+      duravur_replay_script_store(uint32_t(n), uint32_t(address), uint32_t(value));
+      continue;
+    }
+    if (line[0] == 'X') {
+      // The recording stopped here: every frame it holds has run.
+      const char* reason = nullptr;
+      if (!g_replay.has_stop || !parse_stop_line(line, &n, &reason) || n != g_replay.executions) break;
+      g_replay.finished = 1;
+      std::fprintf(stderr,
+                   "[feedback-replay] the recording stopped at frame %u (%s); all %u recorded executions matched\n",
+                   g_replay.executions, duravur_shown_text(reason).c_str(), g_replay.executions);
+      return 0;
+    }
     if (line[0] == 'K') {
       if (!parse_key_line(line, 'K', &n) || n < 1 || n > g_replay.key_count || !take_checkpoint(n)) break;
       if (g_replay.failed) return 0;
@@ -612,10 +773,13 @@ int replay_playback_begin(SimInput* input) {
       return 0;
     }
     if (line[0] == 'I' && line[1] == ' ') {
+      // The frame during which the recording stopped has no result: its
+      // stop record follows.
+      if (g_replay.has_stop && g_replay.executions == g_replay.stop_frames) continue;
       SimInput in;
       ReplayView v;
       bool bad_bits = false;
-      if (!parse_input_line(line, &in, &v, &bad_bits)) {
+      if (!parse_input_line(line, g_replay.executions, &in, &v, &bad_bits)) {
         fail("invalid frame inputs or display policy");
         return 0;
       }
@@ -647,7 +811,8 @@ void replay_playback_compare(const uint8_t* blob, const size_t offset[4], const 
     for (int i = 0; ok && i < 4; ++i) ok = replay_parse_hex(f[2 + i], 0xFFFFFFFFu, &want[i]);
   }
   if (!ok) {
-    fail("incomplete result after input (possible hang/crash)");
+    fail("incomplete result after input (possible hang/crash, or a full disk that left no room to mark where the "
+         "recording stopped)");
     return;
   }
   // The recorder writes every digest with eight digits: a shorter one is a

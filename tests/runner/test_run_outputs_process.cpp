@@ -603,7 +603,7 @@ TEST_F(RunOutputs, AnOutputThatFailsDuringTheRunFailsTheRun) {
 // A feedback replay that --debug asks for and that fails during the run (here
 // the file-size limit, which the captured standard error stays within) fails
 // the run: the file and the reason are said, then the replay is named at the
-// end with status 2.
+// end with status 2; its playback says it may have been cut by a full disk.
 TEST_F(RunOutputs, AFeedbackReplayThatFailsDuringTheRunFailsTheRun) {
   const std::string log = dir.file("logs/QD2-feedback.replay");
   fsize_limit = 4096;
@@ -616,6 +616,15 @@ TEST_F(RunOutputs, AFeedbackReplayThatFailsDuringTheRunFailsTheRun) {
   EXPECT_TRUE(has(r.err, "[diagnostics] the feedback replay " + log +
                              " was not written in full; the run ends with status 2\n"))
       << r.err;
+  // No room was left to mark where the recording stopped: playing the
+  // replay back names a full disk among the causes of its incomplete end.
+  fsize_limit = 0;
+  const ChildEnd p = run({"--replay-diagnostic", log});
+  ASSERT_EQ(p.signal, 0) << p.err;
+  EXPECT_NE(p.status, 0) << p.err;
+  EXPECT_TRUE(has(p.err, "[feedback-replay] " + log + ": ")) << p.err;
+  EXPECT_TRUE(has(p.err, "a full disk")) << p.err;
+  EXPECT_FALSE(has(p.err, "FIRST DIVERGENCE")) << p.err;
 }
 
 // SIGHUP (the terminal closed) ends the run as SIGTERM does: the end sequence

@@ -18,6 +18,7 @@
 #include "runner/runner_game.h"
 #include "runner/startup.h"
 #include "runtime/game_record.h"
+#include "state/replay.h"
 #include "tools/homebrew_game.h"
 
 // No translated routines: the cartridge runs on the interpreter from its own
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
   // instead of 4 GiB, so that a test can run into it in a few frames.
   if (const char* limit = std::getenv("QD2_TEST_WAV_LIMIT"))
     audio_wav_set_size_limit(std::strtoull(limit, nullptr, 10));
+  // QD2_TEST_REPLAY_LIMIT=N: a feedback replay's input history reaches its
+  // limit after N bytes instead of 64 MiB.
+  if (const char* limit = std::getenv("QD2_TEST_REPLAY_LIMIT"))
+    duravur_replay_set_history_limit(std::strtoull(limit, nullptr, 10));
   static RunnerGame game;
   runner_game_from_spec(&g_game_spec, &game);
   g_runner_game = &game;

@@ -35,11 +35,15 @@ struct ChildRun {
 constexpr const char* kFastFrames = "400";
 
 // Runs qd2-test on the basic cartridge with `dir` as its data directory.
-ChildRun run(const std::string& dir, std::vector<std::string> args) {
+// `extra`: more environment.
+ChildRun run(const std::string& dir, std::vector<std::string> args,
+             const std::map<std::string, std::string>& extra = {}) {
   args.insert(args.begin(), kCart_basic_path);
   args.insert(args.begin(), QD2_TEST_EXE);
   const std::string err_path = dir + "/stderr.txt";
-  const pid_t pid = start_child(args, headless_child_env(dir), dir, err_path);
+  auto env = headless_child_env(dir);
+  for (const auto& [k, v] : extra) env[k] = v;
+  const pid_t pid = start_child(args, env, dir, err_path);
   int status = 0;
   waitpid(pid, &status, 0);
   ChildRun r;
@@ -184,10 +188,15 @@ TEST_F(ReplayProcess, SigtermEndsPlaybackAmongAFramesEvents) {
   constexpr int kRestores = 200000;
   std::string text = read_file(log), restores, frames;
   for (int i = 0; i < kRestores; ++i) restores += "R 1\n";
-  // Frames the bound on restores counts; playback never gets to them.
-  for (int i = 0; i < kRestores; ++i) frames += "I 0 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\n";
+  // Frames the bound on restores counts, before the end; playback never
+  // gets to them.
+  for (int i = 40; i < 40 + kRestores; ++i)
+    frames += "I " + std::to_string(i) + " 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\nH " + std::to_string(i + 1) +
+              " 00000000 00000000 00000000 00000000\n";
+  ASSERT_EQ(text.substr(text.size() - 5), "E 40\n");
+  text.erase(text.size() - 5);
   text.insert(text.find("\nK 1\n") + 5, restores);
-  write_file(log, text + frames);
+  write_file(log, text + frames + "E " + std::to_string(40 + kRestores) + "\n");
   const std::string dir = fresh_dir(test_ + "-play");
   const std::string err_path = dir + "/stderr.txt";
   const pid_t pid = start_child({QD2_TEST_EXE, kCart_basic_path, "--replay-diagnostic", log}, headless_child_env(dir), dir,
@@ -208,6 +217,112 @@ TEST_F(ReplayProcess, SigtermEndsPlaybackAmongAFramesEvents) {
   EXPECT_TRUE(has(err, "[feedback-replay] " + log + ": playback stopped at frame 0 of " +
                            std::to_string(40 + kRestores) + ", before the end of the replay\n"))
       << err;
+}
+
+// Lines that are no frames never lift the bounds: a replay with lines after
+// its end marker, more events than its frames allow, or a line that is no
+// record of this program is refused before any of it is done, status 1,
+// with the line or the count.
+TEST_F(ReplayProcess, CraftedLinesAreRefusedAtStart) {
+  const std::string good = read_file(log);
+  const size_t after_key = good.find("\nK 1\n") + 5;
+  auto times = [](int n, const std::string& line) {
+    std::string out;
+    out.reserve(line.size() * size_t(n));
+    for (int i = 0; i < n; ++i) out += line;
+    return out;
+  };
+  auto line_after = [](const std::string& text) {
+    return std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+  };
+  const std::string restores = times(1000000, "R 1\n");
+  const std::string restored = good.substr(0, after_key) + restores + good.substr(after_key);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string reason;
+  } const cases[] = {
+      {"frames-after-end", restored + times(1000000, "I 0\n"),
+       "damaged log: line " + line_after(restored) + " follows the end of the replay"},
+      {"saves", good.substr(0, after_key) + times(100000, "W\n") + good.substr(after_key),
+       "damaged log: 100000 save requests in 40 frames, more than a recording writes (104)"},
+      {"malformed-input", good.substr(0, after_key) + "I 0 zz\n" + good.substr(after_key),
+       "damaged log: line 7 has invalid frame inputs or display policy"},
+      {"unknown", good.substr(0, after_key) + "Q 1\n" + good.substr(after_key),
+       "damaged log: line 7 is no record this program writes (\"Q 1\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(log, c.text);
+    const ChildRun r = play(c.name);
+    EXPECT_EQ(r.status, 1) << r.err.substr(0, 4000);
+    EXPECT_TRUE(has(r.err, "[feedback-replay] " + log + ": " + c.reason + "; not a replay this program wrote\n"))
+        << r.err.substr(0, 4000);
+    EXPECT_FALSE(has(r.err, "[SAVE]")) << "nothing of the replay was done";
+    EXPECT_LT(r.err.size(), 20000u) << "no line of the replay prints";
+  }
+}
+
+// A recording that reaches its input history limit (lowered for the test)
+// ends its run with status 2 and marks in the replay where and why it
+// stopped; playback plays to that frame, says so and ends with status 0.
+TEST_F(ReplayProcess, AReplayStoppedAtItsLimitPlaysToWhereItStopped) {
+  const std::string dir = fresh_dir(test_ + "-limited");
+  const ChildRun r = run(dir, {"--debug", "--max-frames", "200", "--turbo"}, {{"QD2_TEST_REPLAY_LIMIT", "8000"}});
+  const std::string limited = dir + "/logs/QD2-feedback.replay";
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(has(r.err, "[diagnostics] the feedback replay " + limited +
+                             " was not written in full; the run ends with status 2\n"))
+      << r.err;
+  const std::string text = read_file(limited);
+  EXPECT_LE(text.size(), 8000u);
+  const size_t last = text.rfind('\n', text.size() - 2) + 1;
+  ASSERT_EQ(text.compare(last, 2, "X "), 0) << text.substr(last);
+  const std::string stop = text.substr(last + 2, text.size() - last - 3);  // "<frames> <reason>"
+  const std::string frames = stop.substr(0, stop.find(' ')), reason = stop.substr(stop.find(' ') + 1);
+  size_t results = 0;
+  for (size_t at = 0; (at = text.find("\nH ", at)) != std::string::npos; ++at) ++results;
+  EXPECT_EQ(std::to_string(results), frames) << "the frames recorded whole\n" << text;
+  EXPECT_TRUE(has(r.err, "[feedback-replay] " + limited + ": " + reason + "\n")) << r.err;
+  EXPECT_TRUE(has(reason, "input history limit reached")) << reason;
+
+  const ChildRun p = run(fresh_dir(test_ + "-play"), {"--replay-diagnostic", limited});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_TRUE(has(p.err, "[feedback-replay] the recording stopped at frame " + frames + " (" + reason + "); all " +
+                             frames + " recorded executions matched\n"))
+      << p.err;
+  EXPECT_TRUE(has(p.err, "[session] diagnostic replay completed\n")) << p.err;
+  EXPECT_FALSE(has(p.err, "possible hang/crash")) << p.err;
+}
+
+// A replay that ends without a marker (a hang, a crash, or a full disk that
+// left no room to mark the stop) is told as incomplete, naming each.
+TEST_F(ReplayProcess, AReplayWithoutAnEndMarkerNamesAFullDisk) {
+  std::string text = read_file(log);
+  ASSERT_EQ(text.substr(text.size() - 5), "E 40\n");
+  write_file(log, text.substr(0, text.size() - 5));
+  const ChildRun r = play("cut");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(has(r.err, "[feedback-replay] " + log +
+                             ": incomplete report: no normal end marker (possible hang/crash, or a full disk that "
+                             "left no room to mark where the recording stopped)\n"))
+      << r.err;
+}
+
+// An input script that writes memory while --debug records: the replay
+// carries the write, and playback repeats it and matches.
+TEST_F(ReplayProcess, AScriptsMemoryWriteIsRecordedAndPlaysBackMatched) {
+  const std::string dir = fresh_dir(test_ + "-script");
+  const std::string script = dir + "/write.txt";
+  write_file(script, "WAIT 20\nWRITE_RAM8 FF8000 55\nWAIT 20\nEXIT 0\n");
+  const ChildRun r = run(dir, {"--debug", "--input-script", script});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string recorded = dir + "/logs/QD2-feedback.replay";
+  EXPECT_TRUE(has(read_file(recorded), "\nM 8 ff8000 55\n")) << read_file(recorded);
+  const ChildRun p = run(fresh_dir(test_ + "-play"), {"--replay-diagnostic", recorded});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_TRUE(has(p.err, " recorded executions matched\n")) << p.err;
+  EXPECT_FALSE(has(p.err, "FIRST DIVERGENCE")) << p.err;
 }
 
 TEST_F(ReplayProcess, EditedWorkRamDigestIsADivergenceWithStatus2) {
@@ -251,7 +366,9 @@ TEST_F(ReplayProcess, UnusableFilesEndWithTheirReasonAndStatus1) {
     bool with_sav;
     std::string reason;
   } cases[] = {
-      {"cut", good.substr(0, h21 + 12), true, "truncated log: line " + h21_line + " has no line end"},
+      {"cut", good.substr(0, h21 + 12), true, "truncated log: line " + h21_line +
+                                                   " has no line end (a recording cut short: a hang, a crash or a "
+                                                   "full disk)"},
       {"crlf", crlf, true,
        "log has CRLF line endings (from line 1): it was converted as text; use the file as recorded"},
       {"nosav", good, false, "cannot open the attachment file " + log + ".sav: No such file or directory"},

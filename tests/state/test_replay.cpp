@@ -71,6 +71,7 @@ class Replay : public ::testing::Test {
     reset_services();
   }
   void TearDown() override {
+    duravur_replay_set_history_limit(kReplayLogLimit);
     duravur_replay_reset_for_tests();
     reset_services();
     unsetenv("DURAVUR_REPLAY_RECORD");
@@ -225,26 +226,71 @@ struct DamageCase {
   const char* reason;
   bool refused_at_start;
 };
+// Lines of a five-frame log: 1-4 the header, 5 the start attachment, 6 "K 1",
+// then "I k" on line 7 + 2k and its "H" after it, "E 5" on line 17.
+#define NOT_OURS "; not a replay this program wrote"
 const DamageCase kDamage[] = {
     {"key gap", "\nK 1\n", "\nK 2\n", "invalid checkpoint history", true},
     {"key not a number", "\nK 1\n", "\nK 1x\n", "invalid checkpoint history", true},
     {"restore of an unknown key", "\nE ", "\nR 5\nE ", "invalid checkpoint history", true},
+    {"restore before its key", "\nK 1\n", "\nR 1\nK 1\n", "invalid checkpoint history", true},
     {"other version", "DURAVURREPLAY 1\n", "DURAVURREPLAY 2\n", "missing, damaged, wrong-ROM or different-build report",
      true},
     {"other build", "BUILD ", "BUILD 1", "missing, damaged, wrong-ROM or different-build report", true},
     {"other ROM size", " 1048576\n", " 1048577\n", "missing, damaged, wrong-ROM or different-build report", true},
     {"start attachment digest", "S 0 0 811c9dc5", "S 0 0 811c9dc6", "invalid startup SRAM attachment", true},
-    {"pad word above the 12 bits", "\nI 3 ", "\nI 3 1000 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\nX ", "invalid controller bits",
-     false},
+    {"pad word above the 12 bits", "\nI 3 ", "\nI 3 1000 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\nX ",
+     "damaged log: line 13 has invalid controller bits" NOT_OURS, true},
     {"connected mask out of range", "\nI 2 48 0 0 0 0 0 0 0 3 ", "\nI 2 48 0 0 0 0 0 0 0 40 ",
-     "invalid frame inputs or display policy", false},
+     "damaged log: line 11 has invalid frame inputs or display policy" NOT_OURS, true},
     {"negative width", "\nI 2 48 0 0 0 0 0 0 0 3 0 ", "\nI 2 48 0 0 0 0 0 0 0 3 -1 ",
-     "invalid frame inputs or display policy", false},
-    {"blank after the end", "\nE 5\n", "\nE 5\n\n", "invalid or unavailable replay checkpoint", false},
-    {"unknown record", "\nI 4 ", "\nZ\nI 4 ", "invalid or unavailable replay checkpoint", false},
-    {"cut after an input", "\nH 5 ", "\nX", "incomplete result after input (possible hang/crash)", false},
-    {"cut between frames", "\nE 5\n", "\n", "incomplete report: no normal end marker (possible hang/crash)", false},
+     "damaged log: line 11 has invalid frame inputs or display policy" NOT_OURS, true},
+    {"an input that is no frame", "\nI 4 ", "\nI x\nI 4 ",
+     "damaged log: line 15 has invalid frame inputs or display policy" NOT_OURS, true},
+    {"an input numbered out of turn", "\nI 4 ", "\nI 0 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\nI 4 ",
+     "damaged log: line 15 has invalid frame inputs or display policy" NOT_OURS, true},
+    {"short digest in a result", "\nH 3 ", "\nH 3 0 ", "damaged log: line 12 is no result of execution 3" NOT_OURS,
+     true},
+    {"an event inside a frame", "\nH 5 ", "\nW\nH 5 ",
+     "damaged log: line 16 comes between a frame's input and its result" NOT_OURS, true},
+    {"blank after the end", "\nE 5\n", "\nE 5\n\n", "damaged log: line 18 follows the end of the replay" NOT_OURS,
+     true},
+    {"a frame after the end", "\nE 5\n", "\nE 5\nI 5 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\n",
+     "damaged log: line 18 follows the end of the replay" NOT_OURS, true},
+    {"a save request after the end", "\nE 5\n", "\nE 5\nW\n",
+     "damaged log: line 18 follows the end of the replay" NOT_OURS, true},
+    {"end of another length", "\nE 5\n", "\nE 4\n", "damaged log: line 17 is no end of a replay of 5 frames" NOT_OURS,
+     true},
+    {"unknown record", "\nI 4 ", "\nZ\nI 4 ", "damaged log: line 15 is no record this program writes (\"Z\")" NOT_OURS,
+     true},
+    {"unknown record with control characters", "\nI 4 ", "\nZ \x1b[2J\nI 4 ",
+     "damaged log: line 15 is no record this program writes (\"Z \\x1b[2J\")" NOT_OURS, true},
+    {"an attachment without a state load", "\nE 5\n", "\nS 0 1 00000000\nE 5\n",
+     "damaged log: line 17 is no record this program writes (\"S 0 1 00000000\")" NOT_OURS, true},
+    {"a state load without its attachment", "\nE 5\n", "\nL\nE 5\n",
+     "damaged log: line 18 is no attachment of the state load before it" NOT_OURS, true},
+    {"an attachment over another", "\nE 5\n", "\nL\nS 0 1 00000000\nL\nS 0 1 00000000\nE 5\n",
+     "damaged log: line 20 is no attachment of the state load before it" NOT_OURS, true},
+    {"a memory write of another width", "\nE 5\n", "\nM 24 ff8000 55\nE 5\n",
+     "damaged log: line 17 is no valid memory write of a script" NOT_OURS, true},
+    {"a memory write wider than its width", "\nE 5\n", "\nM 8 ff8000 155\nE 5\n",
+     "damaged log: line 17 is no valid memory write of a script" NOT_OURS, true},
+    {"a stop at another frame", "\nE 5\n", "\nX 4 input history limit reached\n",
+     "damaged log: line 17 is no stop record of a replay of 5 frames" NOT_OURS, true},
+    {"a stop with a control character", "\nE 5\n", "\nX 5 stop\x1b[2J\n",
+     "damaged log: line 17 is no stop record of a replay of 5 frames" NOT_OURS, true},
+    {"a stop without a reason", "\nE 5\n", "\nX 5\n",
+     "damaged log: line 17 is no stop record of a replay of 5 frames" NOT_OURS, true},
+    {"cut after an input", "\nH 5 ", "\nX",
+     "incomplete result after input (possible hang/crash, or a full disk that left no room to mark where the "
+     "recording stopped)",
+     false},
+    {"cut between frames", "\nE 5\n", "\n",
+     "incomplete report: no normal end marker (possible hang/crash, or a full disk that left no room to mark where "
+     "the recording stopped)",
+     false},
 };
+#undef NOT_OURS
 
 TEST_F(Replay, DamagedLogsAreRefusedWithTheirReason) {
   record(5);
@@ -310,13 +356,13 @@ TEST_F(Replay, UnusableFilesAreToldApartFromADivergence) {
        "not a replay log: it does not begin with \"DURAVURREPLAY 1\"", true},
       {"cut inside an H line", [&] { write_text(path, good.substr(0, h3 + 10)); },
        "truncated log: line " + std::to_string(1 + std::count(good.begin(), good.begin() + h3, '\n')) +
-           " has no line end",
+           " has no line end (a recording cut short: a hang, a crash or a full disk)",
        true},
       {"NUL byte", [&] { write_text(path, good.substr(0, h3) + '\0' + good.substr(h3 + 1)); },
        "damaged log: NUL byte on line " + std::to_string(1 + std::count(good.begin(), good.begin() + h3, '\n')),
        true},
       {"short digest in an H line", [&] { write_text(path, good.substr(0, h3_end - 2) + good.substr(h3_end)); },
-       "damaged log: malformed result line after execution 2", false},
+       "damaged log: line 12 is no result of execution 3; not a replay this program wrote", true},
       {"missing .sav", [&] { std::remove(sav.c_str()); },
        "cannot open the attachment file " + sav + ": No such file or directory", true},
       {".sav is a directory", [&] { std::remove(sav.c_str()), mkdir(sav.c_str(), 0755); },
@@ -549,7 +595,144 @@ TEST_F(Replay, RecordingFailsOnSnapshotsInsideAFrameAndUnrecordedRestores) {
   EXPECT_EQ(duravur_replay_recording(), 0);
   steps(2);
   duravur_replay_shutdown();
-  EXPECT_EQ(lines_of(read_text(path)).back().rfind("H 2 ", 0), 0u) << "no end line after a failure";
+  EXPECT_EQ(lines_of(read_text(path)).back(), "X 2 restored checkpoint was not recorded")
+      << "no end line after a failure: where and why the recording stopped";
+}
+
+// A recording that reaches its history limit ends the log with where and
+// why it stopped, within the limit; playback plays every frame up to there,
+// says so, and has reached the replay's end.
+TEST_F(Replay, ARecordingStoppedByItsHistoryLimitSaysWhereAndPlaysToThere) {
+  constexpr uint64_t kLimit = 4096;
+  duravur_replay_set_history_limit(kLimit);
+  testing::internal::CaptureStderr();
+  record(100);
+  std::string err = testing::internal::GetCapturedStderr();
+  duravur_replay_set_history_limit(kReplayLogLimit);
+  const std::string text = read_text(path);
+  EXPECT_LE(text.size(), kLimit);
+  const auto l = lines_of(text);
+  int frames = 0;
+  for (const std::string& line : l) frames += line.rfind("H ", 0) == 0 ? 1 : 0;
+  ASSERT_GT(frames, 10);
+  ASSERT_LT(frames, 100);
+  const std::string stop = "X " + std::to_string(frames) + " ";
+  ASSERT_EQ(l.back().rfind(stop, 0), 0u) << l.back();
+  const std::string reason = l.back().substr(stop.size());
+  EXPECT_TRUE(reason == "64 MiB input history limit reached; restart the game for another report" ||
+              reason == "input history limit reached")
+      << reason;
+  EXPECT_NE(err.find("[feedback-replay] " + path + ": " + reason + "\n"), std::string::npos) << err;
+
+  EXPECT_EQ(play(&err), frames);
+  EXPECT_NE(err.find("[feedback-replay] the recording stopped at frame " + std::to_string(frames) + " (" + reason +
+                     "); all " + std::to_string(frames) + " recorded executions matched\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(duravur_replay_finished(), 1);
+  EXPECT_EQ(duravur_replay_failed(), 0);
+}
+
+// A recording that stops inside a frame (its input written, its result not)
+// says so after that input; playback runs the frames before it only.
+TEST_F(Replay, ARecordingStoppedInsideAFramePlaysTheFramesBeforeIt) {
+  ASSERT_EQ(start(), 1);
+  steps(3);
+  SimInput in = statefx::idle_input();
+  ASSERT_EQ(duravur_replay_begin(&in), 1);  // I 3
+  testing::internal::CaptureStderr();
+  duravur_replay_fail("stopped for the test");
+  duravur_replay_shutdown();
+  testing::internal::GetCapturedStderr();
+  const auto l = lines_of(read_text(path));
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[l.size() - 2].rfind("I 3 ", 0), 0u) << l[l.size() - 2];
+  EXPECT_EQ(l.back(), "X 3 stopped for the test");
+  std::string err;
+  EXPECT_EQ(play(&err), 3);
+  EXPECT_NE(err.find("[feedback-replay] the recording stopped at frame 3 (stopped for the test); all 3 recorded "
+                     "executions matched\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(duravur_replay_finished(), 1);
+  EXPECT_EQ(duravur_replay_failed(), 0);
+}
+
+// An input script's memory writes are recorded where they happen and
+// repeated there by playback, which then matches; without them the next
+// frame's work RAM differs.
+TEST_F(Replay, AScriptsMemoryWritesAreRecordedAndRepeated) {
+  ASSERT_EQ(start(), 1);
+  steps(10);
+  duravur_replay_script_store(8, 0xFF8000, 0x55);
+  duravur_replay_script_store(16, 0xFF8002, 0x1234);
+  duravur_replay_script_store(32, 0xFF8004, 0xCAFEF00D);
+  steps(10);
+  duravur_replay_shutdown();
+  const std::string text = read_text(path);
+  const std::string writes = "\nM 8 ff8000 55\nM 16 ff8002 1234\nM 32 ff8004 cafef00d\nI 10 ";
+  ASSERT_NE(text.find(writes), std::string::npos) << text;
+  std::string err;
+  EXPECT_EQ(play(&err), 20);
+  EXPECT_NE(err.find("[feedback-replay] all 20 recorded executions matched\n"), std::string::npos) << err;
+
+  std::string without = text;
+  without.replace(without.find(writes), writes.size(), "\nI 10 ");
+  write_text(path, without);
+  EXPECT_EQ(play(&err), 11);
+  EXPECT_NE(err.find("[feedback-replay] FIRST DIVERGENCE execution=10 work RAM actual="), std::string::npos) << err;
+}
+
+// Lines a recorder bounds, beyond what it writes over the log's frames (one
+// per frame and a few besides; a script's directives), are refused before
+// any frame; at the bound the replay plays.
+TEST_F(Replay, EventsBeyondWhatARecorderWritesAreRefused) {
+  record(5);
+  const std::string good = read_text(path);
+  const uint64_t bound = 5 + kReplayExtraEvents;
+  auto times = [](uint64_t n, const std::function<std::string(uint64_t)>& line) {
+    std::string out;
+    for (uint64_t i = 0; i < n; ++i) out += line(i);
+    return out;
+  };
+  auto over = [&](const char* what) {
+    return "damaged log: " + std::to_string(bound + 1) + " " + what + " in 5 frames, more than a recording writes (" +
+           std::to_string(bound) + "); not a replay this program wrote";
+  };
+  struct Case {
+    const char* what;
+    std::string lines;
+    std::string reason;  // "": plays
+  } const cases[] = {
+      {"save requests at the bound", times(bound, [](uint64_t) { return "W\n"; }), ""},
+      {"save requests beyond", times(bound + 1, [](uint64_t) { return "W\n"; }), over("save requests")},
+      {"cartridge-RAM stores at the bound", times(bound, [](uint64_t) { return "P\n"; }), ""},
+      {"cartridge-RAM stores beyond", times(bound + 1, [](uint64_t) { return "P\n"; }), over("cartridge-RAM stores")},
+      {"state loads beyond",
+       times(bound + 1, [](uint64_t i) { return "L\nS " + std::to_string(i) + " 1 00000000\n"; }),
+       over("state loads")},
+      {"script memory writes at the bound", times(kReplayMaxScriptWrites, [](uint64_t) { return "M 8 ff8000 0\n"; }),
+       ""},
+      {"script memory writes beyond", times(kReplayMaxScriptWrites + 1, [](uint64_t) { return "M 8 ff8000 0\n"; }),
+       "damaged log: line " + std::to_string(6 + kReplayMaxScriptWrites + 1) +
+           " is one script memory write more than a script has; not a replay this program wrote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = good;
+    text.insert(text.find("\nK 1\n") + 5, c.lines);
+    write_text(path, text);
+    std::string err;
+    const int ran = play(&err);
+    if (c.reason.empty()) {
+      EXPECT_EQ(ran, 5);
+      EXPECT_NE(err.find("all 5 recorded executions matched\n"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(ran, -1);
+      EXPECT_NE(err.find("[feedback-replay] " + path + ": " + c.reason + "\n"), std::string::npos) << err;
+      EXPECT_EQ(err.find("[SAVE]"), std::string::npos) << "nothing of the log was done";
+    }
+  }
 }
 
 // ---------------------------------------------------------------- writer
