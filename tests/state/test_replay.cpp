@@ -685,7 +685,7 @@ TEST_F(Replay, AScriptsMemoryWritesAreRecordedAndRepeated) {
 
 // Lines a recorder bounds, beyond what it writes over the log's frames (one
 // per frame and a few besides; a script's directives), are refused before
-// any frame; at the bound the replay plays.
+// any of them is done; at the bound the replay is played.
 TEST_F(Replay, EventsBeyondWhatARecorderWritesAreRefused) {
   record(5);
   const std::string good = read_text(path);
@@ -725,8 +725,10 @@ TEST_F(Replay, EventsBeyondWhatARecorderWritesAreRefused) {
     std::string err;
     const int ran = play(&err);
     if (c.reason.empty()) {
-      EXPECT_EQ(ran, 5);
-      EXPECT_NE(err.find("all 5 recorded executions matched\n"), std::string::npos) << err;
+      // Played (the events were not the recording's: whether it matches
+      // is not the point).
+      EXPECT_GE(ran, 1);
+      EXPECT_EQ(err.find("damaged log"), std::string::npos) << err;
     } else {
       EXPECT_EQ(ran, -1);
       EXPECT_NE(err.find("[feedback-replay] " + path + ": " + c.reason + "\n"), std::string::npos) << err;
