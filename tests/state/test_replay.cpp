@@ -683,6 +683,41 @@ TEST_F(Replay, AScriptsMemoryWritesAreRecordedAndRepeated) {
   EXPECT_NE(err.find("[feedback-replay] FIRST DIVERGENCE execution=10 work RAM actual="), std::string::npos) << err;
 }
 
+// A recorder never writes more of the records it bounds than playback
+// takes: the one past the bound stops the recording, which says so.
+TEST_F(Replay, ARecorderStopsBeforeItsEventsPassTheirBound) {
+  struct Case {
+    const char* what;
+    uint64_t bound;
+    std::function<int()> record;
+    std::string reason;
+  } const cases[] = {
+      {"cartridge-RAM stores", kReplayExtraEvents, [] { return duravur_replay_line("P\n"); },
+       "more restores, state loads, saves or cartridge-RAM stores than frames; event history limit reached"},
+      {"script memory writes", kReplayMaxScriptWrites,
+       [] {
+         duravur_replay_script_store(8, 0xFF8000, 0);
+         return duravur_replay_recording();
+       },
+       "script memory write limit reached"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(start(), 1);
+    testing::internal::CaptureStderr();
+    for (uint64_t i = 0; i < c.bound; ++i) ASSERT_EQ(c.record(), 1) << i;
+    EXPECT_EQ(c.record(), 0);
+    duravur_replay_shutdown();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[feedback-replay] " + path + ": " + c.reason + "\n"), std::string::npos) << err;
+    EXPECT_EQ(lines_of(read_text(path)).back(), "X 0 " + c.reason);
+    std::string played;
+    EXPECT_EQ(play(&played), 0);
+    EXPECT_NE(played.find("[feedback-replay] the recording stopped at frame 0 (" + c.reason + ")"), std::string::npos)
+        << played;
+  }
+}
+
 // Lines a recorder bounds, beyond what it writes over the log's frames (one
 // per frame and a few besides; a script's directives), are refused before
 // any of them is done; at the bound the replay is played.
