@@ -202,9 +202,9 @@ TEST_F(ReplayProcess, SigtermEndsPlaybackAmongAFramesEvents) {
   const pid_t pid = start_child({QD2_TEST_EXE, kCart_basic_path, "--replay-diagnostic", log}, headless_child_env(dir), dir,
                                 err_path);
   ASSERT_GT(pid, 0);
-  // The session loop starts after the pacer's line; the first frame's
-  // restores then take seconds.
-  for (int i = 0; i < 3000 && !has(read_file(err_path), "[pacer] target frame rate"); ++i) usleep(10000);
+  // The session loop starts after the rewind ring's line (the replay was
+  // read before it); the first frame's restores then take seconds.
+  for (int i = 0; i < 3000 && !has(read_file(err_path), "[rewind] "); ++i) usleep(10000);
   usleep(300000);
   kill(pid, SIGTERM);
   const auto t0 = std::chrono::steady_clock::now();
