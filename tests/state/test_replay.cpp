@@ -683,6 +683,33 @@ TEST_F(Replay, AScriptsMemoryWritesAreRecordedAndRepeated) {
   EXPECT_NE(err.find("[feedback-replay] FIRST DIVERGENCE execution=10 work RAM actual="), std::string::npos) << err;
 }
 
+// A state load without room left for its attachment stops the recording
+// before its "L": the log never holds a load without its file, and plays.
+TEST_F(Replay, AStateLoadWithoutRoomForItsFileStopsTheRecordingBeforeIt) {
+  const std::string slot = dir + "/native_save_2.bin";
+  std::remove(slot.c_str());
+  ASSERT_EQ(start(), 1);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(runner_save_state_file(slot.c_str()), 1);
+  for (int i = 0; i < 60 && host_state_pending[0]; ++i) step();
+  ASSERT_TRUE(exists(slot));
+  const uint32_t frames = g_replay.executions;
+  // Room for the "L" line but not for its attachment's share.
+  g_replay.text_bytes = kReplayLogLimit - kReplayStopReserve - 65;
+  ASSERT_EQ(runner_load_state_file(slot.c_str()), 1);
+  duravur_replay_shutdown();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[feedback-replay] " + path + ": input history limit reached\n"), std::string::npos) << err;
+  const auto l = lines_of(read_text(path));
+  EXPECT_EQ(l.back(), "X " + std::to_string(frames) + " input history limit reached");
+  EXPECT_NE(l[l.size() - 2], "L");
+  std::string played;
+  EXPECT_EQ(play(&played), int(frames));
+  EXPECT_NE(played.find("[feedback-replay] the recording stopped at frame " + std::to_string(frames)),
+            std::string::npos)
+      << played;
+}
+
 // A recorder never writes more of the records it bounds than playback
 // takes: the one past the bound stops the recording, which says so.
 TEST_F(Replay, ARecorderStopsBeforeItsEventsPassTheirBound) {
