@@ -52,6 +52,15 @@ uint64_t record_bound(int kind) {
   return kCountedRecords[kind] == 'M' ? kReplayMaxScriptWrites : uint64_t(g_replay.executions) + kReplayExtraEvents;
 }
 
+// Why an attachment of `size` bytes cannot be recorded now (its "S" line's
+// share of the history, its size, the attachments' total); null when it can.
+const char* attachment_refused(size_t size) {
+  if (history_room() < kFrameTextBudget) return "input history limit reached";
+  if (size > kReplayAttachMax || g_replay.state_bytes + size > kReplayAttachLimit)
+    return "bounded state attachment limit reached";
+  return nullptr;
+}
+
 // The stop record: where (the frames recorded whole) and why recording
 // stopped, written while the writer still takes records. The reason is
 // printable text on one line.
@@ -269,15 +278,11 @@ int duravur_replay_line(const char* text) {
 
 int duravur_replay_snapshot(const void* data, size_t size) {
   if (!g_replay.active) return 0;
-  if (history_room() < kFrameTextBudget) {
-    duravur_replay_fail("input history limit reached");
+  if (const char* why = attachment_refused(size)) {
+    duravur_replay_fail(why);
     return 0;
   }
   g_replay.text_bytes += kFrameTextBudget;
-  if (size > kReplayAttachMax || g_replay.state_bytes + size > kReplayAttachLimit) {
-    duravur_replay_fail("bounded state attachment limit reached");
-    return 0;
-  }
   g_replay.state_bytes += size;
   if (!duravur_replay_writer_one(g_replay.writer, kReplayKindAttachment, data, size)) {
     duravur_replay_fail(writer_reason());
@@ -418,8 +423,14 @@ void duravur_replay_file_loaded(const char* path) {
       const long size = std::ftell(f);
       if (size >= 1 && uint64_t(size) <= kReplayAttachMax && std::fseek(f, 0, SEEK_SET) == 0) {
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        if (std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size() && !g_replay.pending)
-          ok = duravur_replay_line("L\n") && duravur_replay_snapshot(bytes.data(), bytes.size());
+        if (std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size() && !g_replay.pending) {
+          // "L" is written only with room for its attachment: the record
+          // that follows it is its "S", never the stop record.
+          const char* why = history_room() < 2 + kFrameTextBudget ? "input history limit reached"
+                                                                  : attachment_refused(bytes.size());
+          if (why) duravur_replay_fail(why);
+          ok = !why && duravur_replay_line("L\n") && duravur_replay_snapshot(bytes.data(), bytes.size());
+        }
       }
     }
     std::fclose(f);
