@@ -414,13 +414,13 @@ int duravur_replay_check_files(const char* replay_path, char* reason, size_t rea
   const std::string sav = std::string(replay_path) + ".sav";
   FILE* states = duravur_open_regular_file(sav.c_str(), why, sizeof why);
   if (!states) {
-    std::snprintf(reason, reason_size, "cannot open the attachment file %s: %s", sav.c_str(), why);
+    std::snprintf(reason, reason_size, "cannot open the attachment file %s: %s", duravur_shown_text(sav).c_str(), why);
     return 0;
   }
   const bool bounded = duravur_replay_bounded_file(states, kReplayAttachLimit);
   std::fclose(states);
   if (!bounded) {
-    std::snprintf(reason, reason_size, "attachment file %s larger than %llu bytes", sav.c_str(),
+    std::snprintf(reason, reason_size, "attachment file %s larger than %llu bytes", duravur_shown_text(sav).c_str(),
                   (unsigned long long)kReplayAttachLimit);
     return 0;
   }
@@ -435,7 +435,7 @@ int replay_playback_mods(VantorLauncherCModProvider* p, const char* replay_path)
   char why[160];
   FILE* f = duravur_open_regular_file(name.c_str(), why, sizeof why);  // never waits on a FIFO
   if (!f) {
-    std::fprintf(stderr, "[feedback-replay] %s: %s\n", name.c_str(), why);
+    std::fprintf(stderr, "[feedback-replay] %s: %s\n", duravur_shown_text(name).c_str(), why);
     return 0;
   }
   bool ok = true;
