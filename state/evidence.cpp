@@ -340,19 +340,16 @@ void load_one(EvidenceFile* f) {
       if (f->entry_count > 0) {
         std::string prev = file_path(f, ".prev.toml");
         if (std::rename(p.c_str(), prev.c_str()) == 0) {
-          std::fprintf(
-              stderr, "[evidence] %s.toml: %s (%s); moved %d entries to %s.prev.toml\n", f->name, reason,
-              duravur_shown_text(duravur_shown_text(info.has_build_id ? info.build_id : "unstamped").c_str()).c_str(),
-              f->entry_count, f->name);
+          std::fprintf(stderr, "[evidence] %s.toml: %s (%s); moved %d entries to %s.prev.toml\n", f->name, reason,
+                       duravur_shown_text(info.has_build_id ? info.build_id : "unstamped").c_str(), f->entry_count,
+                       f->name);
         } else {
           // Its entries would be lost under this session's file: it stays.
-          std::fprintf(
-              stderr,
-              "[evidence] %s.toml: %s (%s); cannot move its %d entries to %s.prev.toml (%s); the file is "
-              "kept as it is and gets no evidence this session\n",
-              f->name, reason,
-              duravur_shown_text(duravur_shown_text(info.has_build_id ? info.build_id : "unstamped").c_str()).c_str(),
-              f->entry_count, f->name, std::strerror(errno));
+          std::fprintf(stderr,
+                       "[evidence] %s.toml: %s (%s); cannot move its %d entries to %s.prev.toml (%s); the file is "
+                       "kept as it is and gets no evidence this session\n",
+                       f->name, reason, duravur_shown_text(info.has_build_id ? info.build_id : "unstamped").c_str(),
+                       f->entry_count, f->name, std::strerror(errno));
           clear_entries(f);
           f->sessions = 1;
           f->frames = 0;
