@@ -471,8 +471,8 @@ int replay_playback_mods(VantorLauncherCModProvider* p, const char* replay_path)
       std::string path;
       ok = n == 5 && p->resource_set && confined_path(replay_path, fld[4], &path);
       if (!ok && n == 5)
-        std::fprintf(stderr, "[feedback-replay] %s: resource path outside the replay's directory: %s\n", name.c_str(),
-                     duravur_shown_text(fld[4]).c_str());
+        std::fprintf(stderr, "[feedback-replay] %s: resource path outside the replay's directory: %s\n",
+                     duravur_shown_text(name).c_str(), duravur_shown_text(fld[4]).c_str());
       ok = ok && p->resource_set(ud, fld[1], fld[2], fld[3], path.c_str());
     } else {
       ok = false;

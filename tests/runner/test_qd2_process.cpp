@@ -585,6 +585,7 @@ TEST(Qd2ShownNames, NamesAndTextFromFilesAreShownEscaped) {
   enum How {
     kEndsItself,
     kDeepDataFolder,  // DURAVUR_USER_DIR is "{L}"
+    kDataFolder,      // DURAVUR_USER_DIR is "{W}/data"
     kStoppedByTerm,   // a run with nothing to end it: SIGTERM once it plays
   };
   struct Case {
@@ -625,6 +626,9 @@ TEST(Qd2ShownNames, NamesAndTextFromFilesAreShownEscaped) {
        {"[startup] path too long: {L}/" + long_shown + "\n", "[startup] path too long: {L}/v" + long_shown + "\n",
         "[input_script] line 2: DUMP_RAM " + long_shown + " was not written\n",
         "[input_script] line 3: DUMP_VRAM v" + long_shown + " was not written\n"}, {}},
+      {"a replay to play back that is missing", QD2_TEST_EXE, {{"{R}/g.bin", basic}},
+       {"{R}/g.bin", "--replay-diagnostic", "{W}/" + hostile + ".replay"}, kDataFolder, 1,
+       {"[feedback-replay] {W}/" + shown + ".replay: cannot open the log: No such file or directory\n"}, {}},
       {"an output that cannot be made", QD2_TEST_EXE, {{"{R}/g.bin", basic}},
        {"{R}/g.bin", "--max-frames", "1", "--wav", "{W}/absent/" + hostile + ".wav"}, kEndsItself, 1,
        {"[startup] cannot write the WAV capture {W}/absent/" + shown + ".wav: No such file or directory\n"}, {}},
@@ -655,6 +659,7 @@ TEST(Qd2ShownNames, NamesAndTextFromFilesAreShownEscaped) {
     std::map<std::string, std::string> env{{"PATH", work.file("bin")}, {"HOME", work.path()},
                                            {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
     if (c.how == kDeepDataFolder) env["DURAVUR_USER_DIR"] = deep;
+    if (c.how == kDataFolder) env["DURAVUR_USER_DIR"] = work.file("data");
     ChildResult r{-1, "", ""};
     if (c.how == kStoppedByTerm) {
       const std::string err_path = work.file("stderr.txt");
