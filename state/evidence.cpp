@@ -676,9 +676,10 @@ int runtime_evidence_flush(void (*not_written)(const char* path)) {
     // This is the last write of the session: nothing will try again.
     if (!ok) {
       const std::string path = file_path(&s_files[n], ".toml");
-      std::fprintf(stderr, "[evidence] final write of %s failed: %s; previous file retained, this session's "
+      std::fprintf(stderr,
+                   "[evidence] final write of %s failed: %s; previous file retained, this session's "
                    "changes are not saved\n",
-                   path.c_str(), duravur_atomic_store_reason());
+                   duravur_shown_text(path).c_str(), duravur_atomic_store_reason());
       ++failed;
       if (not_written) not_written(path.c_str());
     }

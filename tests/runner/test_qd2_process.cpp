@@ -677,7 +677,8 @@ TEST(Qd2ShownNames, NamesAndTextFromFilesAreShownEscaped) {
     }
     EXPECT_EQ(r.status, c.status) << r.err;
     const std::string log = read_file(work.file("last_error.log"));
-    for (const std::string& m : c.messages) EXPECT_NE(r.err.find(fill(m)), std::string::npos) << fill(m) << "\n" << r.err;
+    for (const std::string& m : c.messages)
+      EXPECT_NE(r.err.find(fill(m)), std::string::npos) << fill(m) << "\n" << r.err;
     for (const std::string& m : c.logged) EXPECT_NE(log.find(fill(m)), std::string::npos) << fill(m) << "\n" << log;
     EXPECT_EQ(first_raw_control(r.err), std::string::npos) << raw_control_context(r.err);
     EXPECT_EQ(first_raw_control(log), std::string::npos) << raw_control_context(log);
