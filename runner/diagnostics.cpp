@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
+#include <cstring>
 
 #include "runner/app_config.h"
 #include "runner/audio_bridge.h"

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
