@@ -563,9 +563,9 @@ TEST(Qd2Crash, InstructionWatchdogLeavesANamedCrashReport) {
 }
 #endif
 
-// A dump, a cartridge save, an input script, an output or a symbol list may
-// come from elsewhere (an unpacked archive) with control characters and
-// bytes that are not UTF-8 in its name or its text. Every message that names
+// A dump, a cartridge save, an input script, a replay, an output or a symbol
+// list may come from elsewhere (an unpacked archive) with control characters
+// and bytes that are not UTF-8 in its name or its text. Every message that names
 // such a file or shows its text shows it escaped, UTF-8 letters kept, on the
 // terminal and in the crash log alike: a file never retitles the terminal,
 // clears it or recolours what follows. "{W}" is the working folder (which
