@@ -1,6 +1,7 @@
 // Actor scene capture at the race's actor hook sites (see qd2_actors.h).
 #include "game/qd2_actors.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "game/qd2_game.h"
 #include "game/qd2_video.h"
 #include "runtime/cpu.h"
+#include "runtime/host_file.h"
 #include "runtime/vdp.h"
 #include "runtime/vdp_capture.h"
 #include "runtime/vdp_render.h"
@@ -324,7 +326,7 @@ static FILE* evidence_log(bool one_player) {
     if (path && path[0]) {
       s_log = std::fopen(path, "w");
       if (!s_log) {
-        std::perror(path);
+        std::fprintf(stderr, "%s: %s\n", duravur_shown_text(path).c_str(), std::strerror(errno));
         std::exit(1);
       }
     }

@@ -12,6 +12,7 @@
 #include "game/qd2_actors.h"
 #include "game/qd2_highres.h"
 #include "game/qd2_video.h"
+#include "runtime/host_file.h"
 #include "runtime/vdp_render.h"
 #include "state/engine_work.h"
 
@@ -289,7 +290,7 @@ void audit_end(uint64_t frame, int scale, int P, int N) {
   bytes.insert(bytes.end(), s_audit, s_audit + size_t(kAuditRecordBytes) * size_t(s_audit_count));
   char why[320];
   if (!duravur_atomic_file_store_why(path, bytes.data(), bytes.size(), why, sizeof why))
-    std::fprintf(stderr, "[qd2] road audit %s: %s\n", path, why);
+    std::fprintf(stderr, "[qd2] road audit %s: %s\n", duravur_shown_text(path).c_str(), why);
 }
 
 // ---------------------------------------------------------------- actors

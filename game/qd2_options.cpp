@@ -167,8 +167,8 @@ long level_value(const char* text, bool* complete) {
 
 void bad_value(const char* path, int line, const char* section, const char* key, const char* value,
                const char* reading) {
-  std::fprintf(stderr, "[qd2] %s:%d: [%s] %s = %s is not a valid value; read as %s\n", path, line, section, key,
-               duravur_shown_text(value).c_str(), reading);
+  std::fprintf(stderr, "[qd2] %s:%d: [%s] %s = %s is not a valid value; read as %s\n", duravur_shown_text(path).c_str(),
+               line, section, key, duravur_shown_text(value).c_str(), reading);
 }
 
 void read_value(int row, const char* value, const char* path, int line) {
@@ -253,8 +253,8 @@ void qd2_options_load(const char* path) {
         ++line;
         if (too_long) {
           // Refused whole: a cut line would read its tail as another option.
-          std::fprintf(stderr, "[qd2] %s:%d: line longer than %zu characters; ignored\n", path, line,
-                       kOptionsLineMax);
+          std::fprintf(stderr, "[qd2] %s:%d: line longer than %zu characters; ignored\n",
+                       duravur_shown_text(path).c_str(), line, kOptionsLineMax);
           continue;
         }
         char* s = trim_line(text.data());
@@ -278,15 +278,16 @@ void qd2_options_load(const char* path) {
       }
       if (std::ferror(f)) {
         std::snprintf(s_load_error, sizeof s_load_error, "read error: %s", std::strerror(errno));
-        std::fprintf(stderr, "[qd2] cannot read %s: %s; the file is left as it is\n", path, s_load_error);
+        std::fprintf(stderr, "[qd2] cannot read %s: %s; the file is left as it is\n", duravur_shown_text(path).c_str(),
+                     s_load_error);
       }
       std::fclose(f);
     } else if (errno != ENOENT) {
       // The file is there but unreadable: defaults for now, and no save
       // replaces it with them.
       std::snprintf(s_load_error, sizeof s_load_error, "%s", why);
-      std::fprintf(stderr, "[qd2] cannot read %s: %s; using default options, the file is left as it is\n", path,
-                   why);
+      std::fprintf(stderr, "[qd2] cannot read %s: %s; using default options, the file is left as it is\n",
+                   duravur_shown_text(path).c_str(), why);
     }
     if (!read[QD2_RACE60]) read_legacy(path);
   }
@@ -326,8 +327,8 @@ static void value_text(const GameOption& o, char* out, size_t size) {
 int qd2_options_save(const char* path) {
   if (!path || !path[0]) return 0;
   if (s_load_error[0]) {
-    std::fprintf(stderr, "[qd2] not writing %s: it could not be read (%s); previous settings retained\n", path,
-                 s_load_error);
+    std::fprintf(stderr, "[qd2] not writing %s: it could not be read (%s); previous settings retained\n",
+                 duravur_shown_text(path).c_str(), s_load_error);
     return 0;
   }
   // The new file: every other section of the old one kept as it was, the
@@ -339,7 +340,8 @@ int qd2_options_save(const char* path) {
   char why[320];
   FILE* in = duravur_open_regular_file(path, why, sizeof why);
   if (!in && errno != ENOENT) {
-    std::fprintf(stderr, "[qd2] not writing %s: %s; previous settings retained\n", path, why);
+    std::fprintf(stderr, "[qd2] not writing %s: %s; previous settings retained\n", duravur_shown_text(path).c_str(),
+                 why);
     return 0;
   }
   if (in) {
@@ -359,7 +361,8 @@ int qd2_options_save(const char* path) {
     if (!last_newline) text += '\n';
   }
   if (!ok) {
-    std::fprintf(stderr, "[qd2] could not read %s: %s; previous settings retained\n", path, std::strerror(errno));
+    std::fprintf(stderr, "[qd2] could not read %s: %s; previous settings retained\n", duravur_shown_text(path).c_str(),
+                 std::strerror(errno));
     return 0;
   }
   for (const GameOption& o : s_options) {
@@ -369,7 +372,8 @@ int qd2_options_save(const char* path) {
     text += block;
   }
   if (!duravur_atomic_file_store_why(path, text.data(), text.size(), why, sizeof why)) {
-    std::fprintf(stderr, "[qd2] could not write %s: %s; previous settings retained\n", path, why);
+    std::fprintf(stderr, "[qd2] could not write %s: %s; previous settings retained\n", duravur_shown_text(path).c_str(),
+                 why);
     return 0;
   }
   return 1;

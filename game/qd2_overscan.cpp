@@ -10,6 +10,7 @@
 
 #include "game/qd2_game.h"
 #include "game/qd2_video.h"
+#include "runtime/host_file.h"
 #include "runtime/machine.h"
 #include "runtime/vdp_render.h"
 
@@ -130,14 +131,14 @@ static void margin_audit_open() {
   const char* from = std::getenv("QD2_MARGIN_AUDIT_FROM");
   const char* to = std::getenv("QD2_MARGIN_AUDIT_TO");
   if (from && *from && !parse_frame(from, &s_margin_audit_from))
-    std::fprintf(stderr, "[qd2] QD2_MARGIN_AUDIT_FROM: not a frame number: %s\n", from);
+    std::fprintf(stderr, "[qd2] QD2_MARGIN_AUDIT_FROM: not a frame number: %s\n", duravur_shown_text(from).c_str());
   if (to && *to && !parse_frame(to, &s_margin_audit_to))
-    std::fprintf(stderr, "[qd2] QD2_MARGIN_AUDIT_TO: not a frame number: %s\n", to);
+    std::fprintf(stderr, "[qd2] QD2_MARGIN_AUDIT_TO: not a frame number: %s\n", duravur_shown_text(to).c_str());
   const char* path = std::getenv("QD2_MARGIN_AUDIT");
   if (!path || !*path) return;
   s_margin_audit = std::fopen(path, "w");
   if (!s_margin_audit) {
-    std::perror(path);
+    std::fprintf(stderr, "%s: %s\n", duravur_shown_text(path).c_str(), std::strerror(errno));
     std::exit(1);
   }
   std::fputs(

@@ -13,6 +13,7 @@
 
 #include "game/qd2_actors.h"
 #include "game/qd2_video.h"
+#include "runtime/host_file.h"
 #include "runtime/machine.h"
 #include "runtime/vdp_capture.h"
 #include "runtime/vdp_render.h"
@@ -353,7 +354,7 @@ void qd2_race60_invalidate() {
 }
 
 [[noreturn]] static void audit_fail(const char* what) {
-  std::fprintf(stderr, "%s: %s\n", what, std::strerror(errno));
+  std::fprintf(stderr, "%s: %s\n", duravur_shown_text(what).c_str(), std::strerror(errno));
   std::exit(1);
 }
 

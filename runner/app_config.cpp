@@ -195,8 +195,8 @@ static bool number_or_report(const LoadContext& ctx, const std::string& key, con
                              int32_t* out) {
   if (parse_int(value.c_str(), out)) return true;
   s_corrected = 1;
-  std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not a number; value unchanged\n", ctx.path, ctx.line,
-               key.c_str(), duravur_shown_text(value).c_str());
+  std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not a number; value unchanged\n",
+               duravur_shown_text(ctx.path).c_str(), ctx.line, key.c_str(), duravur_shown_text(value).c_str());
   return false;
 }
 
@@ -206,8 +206,8 @@ static int32_t clamp_or_report(const LoadContext& ctx, const std::string& key, i
   const int32_t used = n < lo ? lo : n > hi ? hi : n;
   if (used != n) {
     s_corrected = 1;
-    std::fprintf(stderr, "[config] %s:%d: %s = %d is outside %d..%d; using %d\n", ctx.path, ctx.line, key.c_str(), n,
-                 lo, hi, used);
+    std::fprintf(stderr, "[config] %s:%d: %s = %d is outside %d..%d; using %d\n", duravur_shown_text(ctx.path).c_str(),
+                 ctx.line, key.c_str(), n, lo, hi, used);
   }
   return used;
 }
@@ -218,8 +218,8 @@ static int32_t choice_or_report(const LoadContext& ctx, const std::string& key, 
                                 int32_t n, const char* offered, int32_t fallback) {
   if (ok) return n;
   s_corrected = 1;
-  std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not one of %s; using %d\n", ctx.path, ctx.line, key.c_str(),
-               duravur_shown_text(value).c_str(), offered, fallback);
+  std::fprintf(stderr, "[config] %s:%d: %s = \"%s\" is not one of %s; using %d\n", duravur_shown_text(ctx.path).c_str(),
+               ctx.line, key.c_str(), duravur_shown_text(value).c_str(), offered, fallback);
   return fallback;
 }
 
@@ -307,8 +307,8 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
           b.key[i] = n;
         } else {
           s_corrected = 1;
-          std::fprintf(stderr, "[config] %s:%d: %s = %d is not a key scancode (0..%d); value unchanged\n", ctx.path,
-                       ctx.line, key.c_str(), n, kKeyScancodeLimit - 1);
+          std::fprintf(stderr, "[config] %s:%d: %s = %d is not a key scancode (0..%d); value unchanged\n",
+                       duravur_shown_text(ctx.path).c_str(), ctx.line, key.c_str(), n, kKeyScancodeLimit - 1);
         }
       } else if (!app_config_parse_pad(value.c_str(), &b.pad[i])) {
         // Unbound, as the launcher's binding store reads the same line, so
@@ -318,8 +318,8 @@ static void apply_key(const LoadContext& ctx, int section, const std::string& ke
         std::fprintf(stderr,
                      "[config] %s:%d: %s = \"%s\" is not a valid binding (button:0..%d, axis:0..%d with :+ or :-, "
                      "or none); the button is unbound\n",
-                     ctx.path, ctx.line, key.c_str(), duravur_shown_text(value).c_str(), kPadButtonLimit - 1,
-                     kPadAxisLimit - 1);
+                     duravur_shown_text(ctx.path).c_str(), ctx.line, key.c_str(), duravur_shown_text(value).c_str(),
+                     kPadButtonLimit - 1, kPadAxisLimit - 1);
       }
       break;
     }
@@ -339,7 +339,8 @@ int app_config_load(const char* path) {
     // and that must not be replaced by defaults at the next save.
     if (errno != ENOENT) {
       std::snprintf(s_load_error, sizeof s_load_error, "%s", why);
-      std::fprintf(stderr, "[config] cannot read %s: %s; using defaults, the file is left as it is\n", path, why);
+      std::fprintf(stderr, "[config] cannot read %s: %s; using defaults, the file is left as it is\n",
+                   duravur_shown_text(path).c_str(), why);
     }
     return 0;
   }
@@ -351,8 +352,8 @@ int app_config_load(const char* path) {
     ++ctx.line;
     if (too_long) {
       // Refused whole: a cut line would read its tail as another setting.
-      std::fprintf(stderr, "[config] %s:%d: line longer than %zu characters; ignored\n", path, ctx.line,
-                   kSettingsLineMax);
+      std::fprintf(stderr, "[config] %s:%d: line longer than %zu characters; ignored\n",
+                   duravur_shown_text(path).c_str(), ctx.line, kSettingsLineMax);
       continue;
     }
     trim_left(line, " \t");
@@ -375,7 +376,8 @@ int app_config_load(const char* path) {
   std::fclose(f);
   if (bad) {
     std::snprintf(s_load_error, sizeof s_load_error, "read error: %s", std::strerror(read_errno));
-    std::fprintf(stderr, "[config] cannot read %s: %s; the file is left as it is\n", path, s_load_error);
+    std::fprintf(stderr, "[config] cannot read %s: %s; the file is left as it is\n", duravur_shown_text(path).c_str(),
+                 s_load_error);
   }
   if (s_settings_version < kSettingsVersion) {
     s_migrated = 1;
@@ -526,15 +528,15 @@ int app_config_save(const char* path) {
   s_save_error[0] = 0;
   if (!path || !*path) return 0;
   if (s_load_error[0]) {
-    std::fprintf(stderr, "[config] not writing %s: it could not be read (%s); previous file retained\n", path,
-                 s_load_error);
+    std::fprintf(stderr, "[config] not writing %s: it could not be read (%s); previous file retained\n",
+                 duravur_shown_text(path).c_str(), s_load_error);
     std::snprintf(s_save_error, sizeof s_save_error, "%s: it could not be read (%s)", path, s_load_error);
     return 0;
   }
   std::string old;
   bool exists;
   if (!read_existing(path, &old, &exists, err, sizeof err)) {
-    std::fprintf(stderr, "[config] could not write %s: %s%s\n", path, err,
+    std::fprintf(stderr, "[config] could not write %s: %s%s\n", duravur_shown_text(path).c_str(), err,
                  duravur_store_reason_says_kept(err) ? "" : "; previous file retained");
     std::snprintf(s_save_error, sizeof s_save_error, "%s: %s", path, err);
     return 0;
@@ -548,7 +550,7 @@ int app_config_save(const char* path) {
   int ok = runner_replace_file(path, data, len, err, sizeof err);
   std::free(data);
   if (!ok) {
-    std::fprintf(stderr, "[config] could not write %s: %s%s\n", path, err,
+    std::fprintf(stderr, "[config] could not write %s: %s%s\n", duravur_shown_text(path).c_str(), err,
                  duravur_store_reason_says_kept(err) ? "" : "; previous file retained");
     std::snprintf(s_save_error, sizeof s_save_error, "%s: %s", path, err);
   }
@@ -631,7 +633,7 @@ int rom_cfg_write(const char* path, const char* rom_path) {
   line += '\n';
   char err[320] = "";
   if (!runner_replace_file(path, line.data(), line.size(), err, sizeof err)) {
-    std::fprintf(stderr, "[config] could not write %s: %s%s\n", path, err,
+    std::fprintf(stderr, "[config] could not write %s: %s%s\n", duravur_shown_text(path).c_str(), err,
                  duravur_store_reason_says_kept(err) ? "" : "; previous file retained");
     std::snprintf(s_rom_cfg_error, sizeof s_rom_cfg_error, "%s", err);
     return 0;
@@ -646,7 +648,8 @@ int rom_cfg_read(const char* path, char* buf) {
   char why[160];
   FILE* f = path ? duravur_open_regular_file(path, why, sizeof why) : nullptr;
   if (!f) {
-    if (path && errno != ENOENT) std::fprintf(stderr, "[config] cannot read %s: %s\n", path, why);
+    if (path && errno != ENOENT)
+      std::fprintf(stderr, "[config] cannot read %s: %s\n", duravur_shown_text(path).c_str(), why);
     return 0;
   }
   std::string s;
@@ -655,8 +658,8 @@ int rom_cfg_read(const char* path, char* buf) {
   std::fclose(f);
   if (too_long) {
     // A cut path would name another file.
-    std::fprintf(stderr, "[config] %s: the path is longer than %zu characters; ignored\n", path,
-                 kRomCfgBufSize - 1);
+    std::fprintf(stderr, "[config] %s: the path is longer than %zu characters; ignored\n",
+                 duravur_shown_text(path).c_str(), kRomCfgBufSize - 1);
     return 0;
   }
   trim_left(s, " \t");

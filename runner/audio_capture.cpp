@@ -12,6 +12,7 @@
 #include "runner/outputs.h"
 #include "runtime/fm_shadow.h"
 #include "runtime/frame_audio.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 
 // ---------------------------------------------------------------------------
@@ -95,7 +96,7 @@ int audio_wav_start(const char* path) {
   FILE* f = std::fopen(path, "wb");
   if (!f) {
     const int why = errno;
-    std::fprintf(stderr, "[WAV] failed to open %s\n", path);
+    std::fprintf(stderr, "[WAV] failed to open %s\n", duravur_shown_text(path).c_str());
     runner_output_failed("WAV capture", path);
     errno = why;
     return 0;
@@ -105,7 +106,7 @@ int audio_wav_start(const char* path) {
   s_wav_data_bytes = 0;
   s_wav_header_ok = wav_write_header(f, 0) != 0;
   s_wav_stream = duravur_host_stream_open(f);
-  std::fprintf(stderr, "[audio] WAV capture started: %s\n", path);
+  std::fprintf(stderr, "[audio] WAV capture started: %s\n", duravur_shown_text(path).c_str());
   return 1;
 }
 
@@ -130,7 +131,7 @@ void audio_wav_append(const int16_t* frames, size_t n) {
     std::fprintf(stderr,
                  "[audio] WAV capture reached the largest size a WAV file can describe (%u bytes); stopping: the "
                  "rest of the run is not in %s\n",
-                 s_wav_data_bytes, s_wav_path);
+                 s_wav_data_bytes, duravur_shown_text(s_wav_path).c_str());
     runner_output_failed("WAV capture", s_wav_path);
     audio_wav_stop();
   }
@@ -168,7 +169,8 @@ static char s_chip_path[2][600];
 static void chip_dump_failed(int index) {
   if (s_chip_failed[index]) return;
   s_chip_failed[index] = true;
-  std::fprintf(stderr, "[audio] chip dump %c: write failed: %s\n", index == 0 ? 'A' : 'B', s_chip_path[index]);
+  std::fprintf(stderr, "[audio] chip dump %c: write failed: %s\n", index == 0 ? 'A' : 'B',
+               duravur_shown_text(s_chip_path[index]).c_str());
   runner_output_failed("per-chip dump", s_chip_path[index]);
 }
 static char s_chip_dump_prefix[512];
@@ -194,7 +196,7 @@ void chip_dump_open(int index) {
   std::snprintf(path, sizeof path, "%s%c.wav", s_chip_dump_prefix, index == 0 ? 'A' : 'B');
   FILE* f = std::fopen(path, "wb");
   if (!f) {
-    std::fprintf(stderr, "[audio] chip dump: cannot open %s\n", path);
+    std::fprintf(stderr, "[audio] chip dump: cannot open %s\n", duravur_shown_text(path).c_str());
     runner_output_failed("per-chip dump", path);
     return;
   }
@@ -203,7 +205,7 @@ void chip_dump_open(int index) {
   s_chip_full[index] = false;
   s_chip_failed[index] = false;
   std::snprintf(s_chip_path[index], sizeof s_chip_path[index], "%s", path);
-  std::fprintf(stderr, "[audio] chip dump started: %s\n", path);
+  std::fprintf(stderr, "[audio] chip dump started: %s\n", duravur_shown_text(path).c_str());
   if (!wav_write_header(f, 0)) chip_dump_failed(index);
 }
 
@@ -266,7 +268,7 @@ void dump_predrc(const int32_t* fm, size_t fm_frames, const int16_t* psg, size_t
         std::snprintf(path, sizeof path, "%s%s", prefix, kExt[k]);
         s_predrc_file[k] = std::fopen(path, "wb");
         if (!s_predrc_file[k]) {
-          std::fprintf(stderr, "[PREDRC] cannot open %s\n", path);
+          std::fprintf(stderr, "[PREDRC] cannot open %s\n", duravur_shown_text(path).c_str());
           runner_output_failed("pre-resample dump", path);
           continue;
         }
@@ -274,7 +276,8 @@ void dump_predrc(const int32_t* fm, size_t fm_frames, const int16_t* psg, size_t
         s_predrc_stream[k] = duravur_host_stream_open(s_predrc_file[k]);
       }
       if (s_predrc_file[0] || s_predrc_file[1])
-        std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n", prefix);
+        std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
+                     duravur_shown_text(prefix).c_str());
     }
   }
   // Packed FM frames are stored as they sit in memory: left then right,

@@ -121,7 +121,7 @@ static const FlagOption k_flag_options[] = {
 #undef OPT_FIELD
 
 static int value_error(const char* option, const char* what, const char* value) {
-  std::fprintf(stderr, "%s requires %s, not \"%s\"\n", option, what, value);
+  std::fprintf(stderr, "%s requires %s, not \"%s\"\n", option, what, duravur_shown_text(value).c_str());
   return 2;
 }
 
@@ -325,7 +325,8 @@ void runner_read_debug_ini(const char* path, DebugIni* out) {
   char why[160];
   FILE* f = path ? duravur_open_regular_file(path, why, sizeof why) : nullptr;
   if (!f) {
-    if (path && errno != ENOENT) std::fprintf(stderr, "[debug.ini] cannot read %s: %s; ignored\n", path, why);
+    if (path && errno != ENOENT)
+      std::fprintf(stderr, "[debug.ini] cannot read %s: %s; ignored\n", duravur_shown_text(path).c_str(), why);
     return;
   }
   out->exists = 1;
@@ -335,7 +336,8 @@ void runner_read_debug_ini(const char* path, DebugIni* out) {
   while (duravur_read_whole_line(f, &line, 255, &too_long)) {
     ++line_no;
     if (too_long) {
-      std::fprintf(stderr, "[debug.ini] %s:%d: line longer than 255 characters; ignored\n", path, line_no);
+      std::fprintf(stderr, "[debug.ini] %s:%d: line longer than 255 characters; ignored\n",
+                   duravur_shown_text(path).c_str(), line_no);
       continue;
     }
     const size_t eq = line.find('=');
@@ -349,7 +351,7 @@ void runner_read_debug_ini(const char* path, DebugIni* out) {
         out->target_fps = v;
       } else {
         std::fprintf(stderr, "[debug.ini] %s:%d: target_fps = \"%s\" is refused: it takes %s, as --target-fps does\n",
-                     path, line_no, duravur_shown_text(value).c_str(), kTargetFpsRange);
+                     duravur_shown_text(path).c_str(), line_no, duravur_shown_text(value).c_str(), kTargetFpsRange);
         out->refused += 1;
       }
     } else if (key == "pacing") {

@@ -22,6 +22,7 @@
 #include "runtime/cpu.h"
 #include "runtime/dispatch.h"
 #include "runtime/glue.h"
+#include "runtime/host_file.h"
 #include "runtime/m68k_access.h"
 #include "runtime/m68k_exec.h"
 #include "state/crash_report.h"
@@ -126,7 +127,8 @@ void runner_diag_open(const RunnerOptions* o) {
     std::snprintf(s_frame_log_path, sizeof s_frame_log_path, "%s", o->framelog);
     s_frame_log = std::fopen(o->framelog, "w");
     if (!s_frame_log) {
-      std::fprintf(stderr, "[framelog] cannot open %s: %s\n", o->framelog, std::strerror(errno));
+      std::fprintf(stderr, "[framelog] cannot open %s: %s\n", duravur_shown_text(o->framelog).c_str(),
+                   std::strerror(errno));
       runner_output_failed("frame log", o->framelog);
     }
   }
@@ -137,9 +139,9 @@ void runner_diag_open(const RunnerOptions* o) {
     if (s_yield_log) {
       std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", s_yield_log);
       g_runtime_services.yield_log = s_yield_log;
-      std::fprintf(stderr, "[yield-log] writing %s\n", path);
+      std::fprintf(stderr, "[yield-log] writing %s\n", duravur_shown_text(path).c_str());
     } else {
-      std::fprintf(stderr, "[yield-log] cannot open %s\n", path);
+      std::fprintf(stderr, "[yield-log] cannot open %s\n", duravur_shown_text(path).c_str());
       runner_output_failed("yield log", path);
     }
   }
@@ -150,7 +152,8 @@ void runner_diag_open(const RunnerOptions* o) {
     if (s_present_trace) {
       std::fputs("guest_tick,present,phase,interpolated,counter,hash\n", s_present_trace);
     } else {
-      std::fprintf(stderr, "[present-trace] cannot open %s: %s\n", trace, std::strerror(errno));
+      std::fprintf(stderr, "[present-trace] cannot open %s: %s\n", duravur_shown_text(trace).c_str(),
+                   std::strerror(errno));
       runner_output_failed("present trace", trace);
     }
   }
@@ -168,7 +171,7 @@ static void close_log(FILE** file, const char* tag, const char* what, const char
   if (!*file) return;
   const bool failed = std::ferror(*file) != 0;
   if (std::fclose(*file) != 0 || failed) {
-    std::fprintf(stderr, "[%s] cannot write %s\n", tag, path);
+    std::fprintf(stderr, "[%s] cannot write %s\n", tag, duravur_shown_text(path).c_str());
     runner_output_failed(what, path);
   }
   *file = nullptr;
@@ -184,7 +187,7 @@ void runner_diag_close_frame_log() {
   // holds so far must have reached its file.
   if (s_yield_log && !s_yield_failed && (std::fflush(s_yield_log) != 0 || std::ferror(s_yield_log))) {
     s_yield_failed = true;
-    std::fprintf(stderr, "[yield-log] cannot write %s\n", s_yield_log_path);
+    std::fprintf(stderr, "[yield-log] cannot write %s\n", duravur_shown_text(s_yield_log_path).c_str());
     runner_output_failed("yield log", s_yield_log_path);
   }
 }
@@ -224,7 +227,7 @@ void runner_diag_post_step(uint32_t frame) {
     std::fprintf(stderr,
                  "[framelog] %s holds frames 0 to %u only (the frame log's limit); frames from %u on are not "
                  "logged\n",
-                 s_frame_log_path, kFrameLogFrames - 1, kFrameLogFrames);
+                 duravur_shown_text(s_frame_log_path).c_str(), kFrameLogFrames - 1, kFrameLogFrames);
   }
   if (s_snd_dump_frame >= 0 && frame == (uint32_t)s_snd_dump_frame) {
     chip_trace_dump();
@@ -280,11 +283,11 @@ void runner_diag_window_capture(uint32_t frame, SDL_Renderer* renderer, SDL_Text
                  s_frame_stride, g_app_config.linear_filter, s_frame_texture_filtered, (int)mode);
     bool bad = std::ferror(f) != 0;
     if (std::fclose(f) != 0 || bad) {
-      std::fprintf(stderr, "[capture] cannot write %s\n", path);
+      std::fprintf(stderr, "[capture] cannot write %s\n", duravur_shown_text(path).c_str());
       runner_output_failed("window capture", path);
     }
   } else {
-    std::fprintf(stderr, "[capture] cannot write %s\n", path);
+    std::fprintf(stderr, "[capture] cannot write %s\n", duravur_shown_text(path).c_str());
     runner_output_failed("window capture", path);
   }
   // Read the whole target back without the logical viewport.
@@ -296,11 +299,11 @@ void runner_diag_window_capture(uint32_t frame, SDL_Renderer* renderer, SDL_Text
     std::snprintf(path, sizeof path, "%s-%u.png", s_capture_prefix, frame + 1);
     if (pixels && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, rw * 4) == 0) {
       if (png_write_argb(path, pixels, rw, rh, rw) != 0) {
-        std::fprintf(stderr, "[capture] cannot write %s\n", path);
+        std::fprintf(stderr, "[capture] cannot write %s\n", duravur_shown_text(path).c_str());
         runner_output_failed("window capture", path);
       }
     } else {
-      std::fprintf(stderr, "[capture] cannot read the window back for %s\n", path);
+      std::fprintf(stderr, "[capture] cannot read the window back for %s\n", duravur_shown_text(path).c_str());
     }
     std::free(pixels);
   }
@@ -374,7 +377,7 @@ void benchmark_line_format(const BenchmarkFacts* f, char* out, size_t size) {
 int runner_write_exec_coverage(const char* path) {
   FILE* f = std::fopen(path, "w");
   if (!f) {
-    std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", path);
+    std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", duravur_shown_text(path).c_str());
     runner_output_failed("execution coverage file", path);
     return 0;
   }
@@ -398,17 +401,17 @@ int runner_write_exec_coverage(const char* path) {
   }
   bool bad = std::ferror(f) != 0;
   if (std::fclose(f) != 0 || bad) {
-    std::fprintf(stderr, "[EXECCOV] write to '%s' failed\n", path);
+    std::fprintf(stderr, "[EXECCOV] write to '%s' failed\n", duravur_shown_text(path).c_str());
     runner_output_failed("execution coverage file", path);
     return 0;
   }
   if (bits)
-    std::fprintf(stderr, "[EXECCOV] wrote %ld executed PCs to %s\n", count, path);
+    std::fprintf(stderr, "[EXECCOV] wrote %ld executed PCs to %s\n", count, duravur_shown_text(path).c_str());
   else
     std::fprintf(stderr,
                  "[EXECCOV] nothing was interpreted this run; '%s' has no addresses. Set DURAVUR_FORCE_INTERP=1 to "
                  "interpret the whole program.\n",
-                 path);
+                 duravur_shown_text(path).c_str());
   return 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "runner/hd_renderer.h"
 #include "runner/screenshot.h"
+#include "runtime/host_file.h"
 
 namespace {
 
@@ -190,6 +191,6 @@ void hd_verify_after_render(SDL_Renderer* renderer, SDL_Texture* target, const H
                unsigned(output_h), (unsigned long long)count, (unsigned long long)mismatches, fx, fy, want, got);
   const char* capture = std::getenv("DURAVUR_HD_CAPTURE");
   if (capture && *capture && png_write_argb(capture, pixels, output_w, output_h, output_w) != 0)
-    std::fprintf(stderr, "[HD_VERIFY] cannot write capture %s\n", capture);
+    std::fprintf(stderr, "[HD_VERIFY] cannot write capture %s\n", duravur_shown_text(capture).c_str());
   std::free(pixels);
 }

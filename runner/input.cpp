@@ -7,6 +7,7 @@
 #include "runner/script_exec.h"
 #include "runtime/frame.h"
 #include "runtime/game_record.h"
+#include "runtime/host_file.h"
 
 static_assert(kInputPortCount == 6);
 
@@ -114,7 +115,7 @@ void open_pad_index(int index) {
   }
   s_pad[slot] = pad;
   s_pad_jid[slot] = id;
-  std::fprintf(stderr, "[gamepad] P%d: %s\n", slot + 1, pad_name(pad));
+  std::fprintf(stderr, "[gamepad] P%d: %s\n", slot + 1, duravur_shown_text(pad_name(pad)).c_str());
 }
 
 void input_open_all_pads() {
@@ -150,7 +151,7 @@ void gamepad_handle_event(const SDL_Event* e) {
     case SDL_CONTROLLERDEVICEREMOVED:
       for (int i = 0; i < kInputPortCount; ++i) {
         if (s_pad[i] && s_pad_jid[i] == e->cdevice.which) {
-          std::fprintf(stderr, "[gamepad] P%d removed: %s\n", i + 1, pad_name(s_pad[i]));
+          std::fprintf(stderr, "[gamepad] P%d removed: %s\n", i + 1, duravur_shown_text(pad_name(s_pad[i])).c_str());
           SDL_GameControllerClose(s_pad[i]);
           s_pad[i] = nullptr;
           s_pad_jid[i] = -1;

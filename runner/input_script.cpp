@@ -145,8 +145,8 @@ static int parse_error(int line_number, const char* line) {
 }
 
 static int number_error(int line_number, const char* word, const char* line) {
-  std::fprintf(stderr, "input_script: %s line %d: '%s' is not a number: %s\n", s_source, line_number,
-               duravur_shown_text(word).c_str(), duravur_shown_text(line).c_str());
+  std::fprintf(stderr, "input_script: %s line %d: '%s' is not a number: %s\n", duravur_shown_text(s_source).c_str(),
+               line_number, duravur_shown_text(word).c_str(), duravur_shown_text(line).c_str());
   return 0;
 }
 
@@ -248,8 +248,9 @@ int parse_line(char* line, int line_number) {
         return number_error(line_number, word[1], p);
       // A process status is one byte: -1 or 256 would end the run as 255 or 0.
       if (words >= 2 && op.a > 255) {
-        std::fprintf(stderr, "input_script: %s line %d: exit code '%s' is not 0..255: %s\n", s_source, line_number,
-                     duravur_shown_text(word[1]).c_str(), duravur_shown_text(p).c_str());
+        std::fprintf(stderr, "input_script: %s line %d: exit code '%s' is not 0..255: %s\n",
+                     duravur_shown_text(s_source).c_str(), line_number, duravur_shown_text(word[1]).c_str(),
+                     duravur_shown_text(p).c_str());
         return 0;
       }
       break;

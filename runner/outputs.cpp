@@ -218,9 +218,9 @@ static int replay_folder_writable(const std::string& log) {
 int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& inputs,
                          const std::vector<RunnerFile>& outputs) {
   if (o->mem_write_log) {
-    std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n", o->mem_write_log);
+    std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n", duravur_shown_text(o->mem_write_log).c_str());
     std::fprintf(stderr, "[startup] --mem-write-log %s cannot be written: this program has no memory-write log\n",
-                 o->mem_write_log);
+                 duravur_shown_text(o->mem_write_log).c_str());
     return 0;
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
@@ -228,19 +228,21 @@ int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& 
     for (const RunnerFile& in : inputs) {
       if (!runner_same_file(out.path.c_str(), in.path.c_str())) continue;
       std::fprintf(stderr, "[startup] the %s %s is the same file as the %s %s; refusing to overwrite it\n",
-                   out.what.c_str(), out.path.c_str(), in.what.c_str(), in.path.c_str());
+                   out.what.c_str(), duravur_shown_text(out.path).c_str(), in.what.c_str(),
+                   duravur_shown_text(in.path).c_str());
       return 0;
     }
     for (size_t j = 0; j < i; ++j) {
       if (!runner_same_file(out.path.c_str(), outputs[j].path.c_str())) continue;
       std::fprintf(stderr, "[startup] the %s %s is the same file as the %s %s; each needs a file of its own\n",
-                   out.what.c_str(), out.path.c_str(), outputs[j].what.c_str(), outputs[j].path.c_str());
+                   out.what.c_str(), duravur_shown_text(out.path).c_str(), outputs[j].what.c_str(),
+                   duravur_shown_text(outputs[j].path).c_str());
       return 0;
     }
     if (out.check == kRunnerFileCompared) continue;
     if (const int why = runner_output_writable(out.path.c_str())) {
-      std::fprintf(stderr, "[startup] cannot write the %s %s: %s\n", out.what.c_str(), out.path.c_str(),
-                   std::strerror(why));
+      std::fprintf(stderr, "[startup] cannot write the %s %s: %s\n", out.what.c_str(),
+                   duravur_shown_text(out.path).c_str(), std::strerror(why));
       return 0;
     }
   }
@@ -251,15 +253,16 @@ int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& 
   if (o->debug && runner_replay_records(o)) {
     const std::string log = recorded_replay_path();
     if (const int e = replay_folder_writable(log)) {
-      std::fprintf(stderr, "[startup] cannot write the feedback replay %s: %s\n", log.c_str(), std::strerror(e));
+      std::fprintf(stderr, "[startup] cannot write the feedback replay %s: %s\n", duravur_shown_text(log).c_str(),
+                   std::strerror(e));
       return 0;
     }
     char why[1400];
     if (!duravur_replay_generations_check(log.c_str(), why, sizeof why)) {
       // What stands in the way is never touched: the user moves it.
       const bool foreign = std::strstr(why, " is not a file this recorder wrote") != nullptr;
-      std::fprintf(stderr, "[startup] cannot write the feedback replay %s: %s%s\n", log.c_str(), why,
-                   foreign ? "; it is left as it is: move or rename it to record a replay" : "");
+      std::fprintf(stderr, "[startup] cannot write the feedback replay %s: %s%s\n", duravur_shown_text(log).c_str(),
+                   why, foreign ? "; it is left as it is: move or rename it to record a replay" : "");
       return 0;
     }
   }
@@ -289,8 +292,10 @@ int runner_script_outputs_check(const std::vector<RunnerFile>& inputs, const std
     for (const RunnerFile& f : owned) {
       if (op.kind == kScriptSaveState && f.what == kSlotFileWhat) continue;
       if (!runner_same_file(path.c_str(), f.path.c_str())) continue;
-      std::fprintf(stderr, "[startup] the input script's %s (line %d) %s is the same file as the %s %s; refusing to "
-                   "overwrite it\n", name, op.line, duravur_shown_text(path).c_str(), f.what.c_str(), f.path.c_str());
+      std::fprintf(stderr,
+                   "[startup] the input script's %s (line %d) %s is the same file as the %s %s; refusing to "
+                   "overwrite it\n",
+                   name, op.line, duravur_shown_text(path).c_str(), f.what.c_str(), duravur_shown_text(f.path).c_str());
       return 0;
     }
   }
@@ -324,7 +329,7 @@ void runner_outputs_flush_captures() {
 int runner_outputs_end_status() {
   if (s_failed.empty()) return 0;
   const RunnerFile& first = s_failed.front();
-  std::string name = "the " + first.what + (first.path.empty() ? "" : " " + first.path);
+  std::string name = "the " + first.what + (first.path.empty() ? "" : " " + duravur_shown_text(first.path));
   if (s_failed.size() > 1) name += " and " + std::to_string(s_failed.size() - 1) + " more output(s)";
   std::fprintf(stderr, "[diagnostics] %s %s not written in full; the run ends with status %d\n", name.c_str(),
                s_failed.size() > 1 ? "were" : "was", kOutputFailedStatus);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "runner/outputs.h"
+#include "runtime/host_file.h"
 
 // ---------------------------------------------------------------------------
 // Pacer
@@ -169,7 +170,7 @@ static uint32_t percentile(const uint32_t* sorted, uint32_t n, double p) {
 static void write_csv(const FrameStats* stats, uint32_t n, uint32_t first, const char* path) {
   FILE* f = std::fopen(path, "w");
   if (!f) {
-    std::fprintf(stderr, "[FRAME-STATS] cannot write %s\n", path);
+    std::fprintf(stderr, "[FRAME-STATS] cannot write %s\n", duravur_shown_text(path).c_str());
     runner_output_failed("frame statistics file", path);
     return;
   }
@@ -191,7 +192,7 @@ static void write_csv(const FrameStats* stats, uint32_t n, uint32_t first, const
   }
   bool bad = std::ferror(f) != 0;
   if (std::fclose(f) != 0 || bad) {
-    std::fprintf(stderr, "[FRAME-STATS] write to %s failed\n", path);
+    std::fprintf(stderr, "[FRAME-STATS] write to %s failed\n", duravur_shown_text(path).c_str());
     runner_output_failed("frame statistics file", path);
   }
 }

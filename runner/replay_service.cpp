@@ -19,6 +19,7 @@
 #include "runner/signals.h"
 #include "runner/video.h"
 #include "runtime/glue.h"
+#include "runtime/host_file.h"
 #include "runtime/machine.h"
 #include "state/replay.h"
 #include "state/slot_file.h"
@@ -100,7 +101,7 @@ void end_note() {
   duravur_replay_conclude();
   if (!duravur_replay_playing() || duravur_replay_failed() || duravur_replay_finished()) return;
   std::fprintf(stderr, "[feedback-replay] %s: playback stopped at frame %u of %u, before the end of the replay\n",
-               g_replay.path, g_replay.executions, g_replay.recorded_frames);
+               duravur_shown_text(g_replay.path).c_str(), g_replay.executions, g_replay.recorded_frames);
 }
 
 }  // namespace
@@ -144,7 +145,8 @@ int runner_replay_prepare(const char* replay_path, VantorLauncherCModProvider* p
   // cartridge RAM are used (and never later as a divergence).
   char reason[1400];
   if (!duravur_replay_check_files(replay_path, reason, sizeof reason)) {
-    std::fprintf(stderr, "[feedback-replay] %s: %s\n", replay_path, reason);
+    std::fprintf(stderr, "[feedback-replay] %s: %s\n", duravur_shown_text(replay_path).c_str(),
+                 duravur_shown_text(reason).c_str());
     return 0;
   }
   runner_sram_set_replay_boot_path(replay_path);

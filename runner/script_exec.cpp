@@ -160,7 +160,7 @@ int input_script_load(const char* path) {
   char why[160] = "no path";
   FILE* f = path ? duravur_open_regular_file(path, why, sizeof why) : nullptr;
   if (!f) {
-    std::fprintf(stderr, "input_script: cannot open '%s': %s\n", path ? path : "", why);
+    std::fprintf(stderr, "input_script: cannot open '%s': %s\n", duravur_shown_text(path ? path : "").c_str(), why);
     return 0;
   }
   // One character more than a line may have, to tell a long line apart.
@@ -172,8 +172,8 @@ int input_script_load(const char* path) {
     ++number;
     if (too_long || std::strlen(line) > kScriptLineMax) {
       // A cut line would run its tail as another directive.
-      std::fprintf(stderr, "input_script: %s line %d: line longer than %zu characters\n", path, number,
-                   kScriptLineMax);
+      std::fprintf(stderr, "input_script: %s line %d: line longer than %zu characters\n",
+                   duravur_shown_text(path).c_str(), number, kScriptLineMax);
       ok = false;
       break;
     }
@@ -183,7 +183,7 @@ int input_script_load(const char* path) {
     }
   }
   if (ok && std::ferror(f)) {
-    std::fprintf(stderr, "input_script: read error in %s\n", path);
+    std::fprintf(stderr, "input_script: read error in %s\n", duravur_shown_text(path).c_str());
     ok = false;
   }
   std::fclose(f);
@@ -192,7 +192,8 @@ int input_script_load(const char* path) {
     return 0;
   }
   s_active = 1;
-  std::fprintf(stderr, "input_script: loaded %d directives from %s\n", g_input_script.op_count, path);
+  std::fprintf(stderr, "input_script: loaded %d directives from %s\n", g_input_script.op_count,
+               duravur_shown_text(path).c_str());
   return 1;
 }
 
@@ -439,7 +440,7 @@ static void serve_ram_dump(const char* request, int line) {
   if (write_dump("RAMDUMP", path, g_ram, kRamSize))
     std::fprintf(stderr, "[RAMDUMP] wrote %s\n", duravur_shown_text(path).c_str());
   else
-    directive_failed(line, "DUMP_RAM %s was not written", duravur_shown_text(path).c_str());
+    directive_failed(line, "DUMP_RAM %s was not written", duravur_shown_text(path[0] ? path : request).c_str());
 }
 
 static void serve_vram_dump(const char* request, int line) {
@@ -454,7 +455,7 @@ static void serve_vram_dump(const char* request, int line) {
                  "[VRAMDUMP] wrote %s (planeA=$%04X planeB=$%04X window=$%04X sprites=$%04X hscroll=$%04X)\n",
                  duravur_shown_text(path).c_str(), plane_a, plane_b, window, sprites, hscroll);
   } else {
-    directive_failed(line, "DUMP_VRAM %s was not written", duravur_shown_text(path).c_str());
+    directive_failed(line, "DUMP_VRAM %s was not written", duravur_shown_text(path[0] ? path : request).c_str());
   }
 }
 
@@ -556,7 +557,8 @@ static bool report_not_run(int ends_with) {
   if (left == 0) return false;
   const ScriptOp& next = g_input_script.ops[s_pc];
   std::fprintf(stderr, "[input_script] the run ended with %d directive(s) of %s not run; the next was line %d: %s\n",
-               left, s_path, next.line, next.kind < kScriptKindCount ? k_kind_names[next.kind] : "?");
+               left, duravur_shown_text(s_path).c_str(), next.line,
+               next.kind < kScriptKindCount ? k_kind_names[next.kind] : "?");
   int assertions = 0, first = 0;
   for (int i = s_pc; i < g_input_script.op_count; ++i) {
     const ScriptOp& op = g_input_script.ops[i];

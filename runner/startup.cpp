@@ -129,7 +129,7 @@ int runner_make_data_dir() {
     std::fprintf(stderr,
                  "[startup] cannot write the data folder %s (the program's folder, used while DURAVUR_USER_DIR is "
                  "not set): %s\n[startup] name a folder you can write with DURAVUR_USER_DIR=/absolute/path\n",
-                 s_exe_dir, why.c_str());
+                 duravur_shown_text(s_exe_dir).c_str(), why.c_str());
     return 0;
   }
   // Each folder of the path in turn, as `mkdir -p` does: a user who names a
@@ -140,23 +140,23 @@ int runner_make_data_dir() {
     if (at < dir.size() && dir[at] != '/') continue;
     const std::string part = dir.substr(0, at);
     if (mkdir(part.c_str(), 0777) == 0 || errno == EEXIST) continue;
-    std::fprintf(stderr, "DURAVUR_USER_DIR %s: cannot create %s: %s\n", dir.c_str(), part.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "DURAVUR_USER_DIR %s: cannot create %s: %s\n", duravur_shown_text(dir).c_str(),
+                 duravur_shown_text(part).c_str(), std::strerror(errno));
     return 0;
   }
   struct stat st;
   if (stat(dir.c_str(), &st) != 0) {
-    std::fprintf(stderr, "DURAVUR_USER_DIR %s: %s\n", dir.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "DURAVUR_USER_DIR %s: %s\n", duravur_shown_text(dir).c_str(), std::strerror(errno));
     return 0;
   }
   if (!S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "DURAVUR_USER_DIR %s: not a directory\n", dir.c_str());
+    std::fprintf(stderr, "DURAVUR_USER_DIR %s: not a directory\n", duravur_shown_text(dir).c_str());
     return 0;
   }
   std::string why;
   if (!probe_writable(dir, &why)) {
-    std::fprintf(stderr, "DURAVUR_USER_DIR %s: cannot write there: %s; name a folder you can write\n", dir.c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "DURAVUR_USER_DIR %s: cannot write there: %s; name a folder you can write\n",
+                 duravur_shown_text(dir).c_str(), why.c_str());
     return 0;
   }
   return 1;
@@ -170,7 +170,7 @@ const char* exe_relative(const char* name) {
   int n = std::snprintf(s_exe_relative, sizeof s_exe_relative, "%s%s", dir, name);
   if (n < 0 || (size_t)n >= sizeof s_exe_relative) {
     // A cut path would name another file.
-    std::fprintf(stderr, "[startup] path too long: %s%s\n", dir, name);
+    std::fprintf(stderr, "[startup] path too long: %s\n", duravur_shown_text(std::string(dir) + name).c_str());
     s_exe_relative[0] = 0;
   }
   return s_exe_relative;
@@ -273,32 +273,34 @@ void runner_say_no_identity() {
 static FILE* open_dump(const char* path) {
   struct stat st;
   if (stat(path, &st) != 0) {
-    std::fprintf(stderr, "[ROM] cannot open %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "[ROM] cannot open %s: %s\n", duravur_shown_text(path).c_str(), std::strerror(errno));
     return nullptr;
   }
   if (S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "[ROM] %s is a directory, not a cartridge dump\n", path);
+    std::fprintf(stderr, "[ROM] %s is a directory, not a cartridge dump\n", duravur_shown_text(path).c_str());
     return nullptr;
   }
   if (!S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "[ROM] %s is not a regular file (a FIFO, device or socket), not a cartridge dump\n", path);
+    std::fprintf(stderr, "[ROM] %s is not a regular file (a FIFO, device or socket), not a cartridge dump\n",
+                 duravur_shown_text(path).c_str());
     return nullptr;
   }
   // Non-blocking in case the path was swapped for a FIFO since the check.
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    std::fprintf(stderr, "[ROM] cannot open %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "[ROM] cannot open %s: %s\n", duravur_shown_text(path).c_str(), std::strerror(errno));
     return nullptr;
   }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "[ROM] %s is not a regular file (a FIFO, device or socket), not a cartridge dump\n", path);
+    std::fprintf(stderr, "[ROM] %s is not a regular file (a FIFO, device or socket), not a cartridge dump\n",
+                 duravur_shown_text(path).c_str());
     close(fd);
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   FILE* f = fdopen(fd, "rb");
   if (!f) {
-    std::fprintf(stderr, "[ROM] cannot open %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "[ROM] cannot open %s: %s\n", duravur_shown_text(path).c_str(), std::strerror(errno));
     close(fd);
   }
   return f;
@@ -314,7 +316,7 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (size < 1 || size > (long)kRomMaxFileSize) {
-    std::fprintf(stderr, "ROM size out of range: %ld bytes in %s\n", size, path);
+    std::fprintf(stderr, "ROM size out of range: %ld bytes in %s\n", size, duravur_shown_text(path).c_str());
     std::fclose(f);
     return 1;
   }
@@ -327,7 +329,7 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
   size_t got = std::fread(buf, 1, (size_t)size, f);
   std::fclose(f);
   if (got != (size_t)size) {
-    std::fprintf(stderr, "ROM read error: %s\n", path);
+    std::fprintf(stderr, "ROM read error: %s\n", duravur_shown_text(path).c_str());
     std::free(buf);
     return 1;
   }
@@ -335,7 +337,7 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
     std::fprintf(stderr,
                  "ROM identity mismatch for %s: size=%u, expected=%u. Refusing to execute address-specific "
                  "recompiled code.\n",
-                 path, (unsigned)size, (unsigned)expected_size);
+                 duravur_shown_text(path).c_str(), (unsigned)size, (unsigned)expected_size);
     std::free(buf);
     return 1;
   }
@@ -344,7 +346,7 @@ int runner_read_rom(const char* path, const char* title, uint32_t expected_crc, 
     std::fprintf(stderr,
                  "ROM identity mismatch for %s: CRC32=%08X, expected=%08X. Refusing to execute address-specific "
                  "recompiled code.\n",
-                 path, crc, expected_crc);
+                 duravur_shown_text(path).c_str(), crc, expected_crc);
     if (expected_crc == 0) runner_say_no_identity();
     std::free(buf);
     return 1;
@@ -689,7 +691,7 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     }
     SDL_free(base);
     if (rom_path)
-      std::fprintf(stderr, "[ROM] found matching cartridge: %s\n", rom_path);
+      std::fprintf(stderr, "[ROM] found matching cartridge: %s\n", duravur_shown_text(rom_path).c_str());
     else
       std::fprintf(stderr, "[ROM] No matching %s cartridge found (CRC32 %08X). Place it next to the executable or %s.\n",
                    title, game.rom_crc32,
@@ -735,11 +737,13 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     if (migrated && saved)
       std::fprintf(stderr, "[config] settings.ini migrated to version %d (diagnostics opt-in)\n", kSettingsVersion);
     else if (migrated)
-      std::fprintf(stderr, "[config] could not rewrite %s during migration\n", settings_path);
+      std::fprintf(stderr, "[config] could not rewrite %s during migration\n",
+                   duravur_shown_text(settings_path).c_str());
     else if (saved)
-      std::fprintf(stderr, "[config] %s rewritten with the values in use\n", settings_path);
+      std::fprintf(stderr, "[config] %s rewritten with the values in use\n", duravur_shown_text(settings_path).c_str());
     else
-      std::fprintf(stderr, "[config] could not rewrite %s with the values in use\n", settings_path);
+      std::fprintf(stderr, "[config] could not rewrite %s with the values in use\n",
+                   duravur_shown_text(settings_path).c_str());
   }
 
   // 14. Pickers.
@@ -749,7 +753,7 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   }
   if (!rom_path) {
     std::fprintf(stderr, "Usage: %s <rom.bin>  (or install zenity/kdialog for a file picker)\n",
-                 argc > 0 ? argv[0] : "qd2");
+                 duravur_shown_text(argc > 0 ? argv[0] : "qd2").c_str());
     std::free(dump);
     return 1;
   }
@@ -760,7 +764,8 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     dump = nullptr;
     if (int status = runner_read_rom(rom_path, title, game.rom_crc32, game.rom_size, &dump, &dump_len)) return status;
   }
-  std::fprintf(stderr, "[ROM] %s: identity verified (CRC32 %08X)\n", rom_path, game.rom_crc32);
+  std::fprintf(stderr, "[ROM] %s: identity verified (CRC32 %08X)\n", duravur_shown_text(rom_path).c_str(),
+               game.rom_crc32);
 
   // 16-17. Replay service: the recorded mods of a replay to play back
   // (runner/replay_service.h).

@@ -12,6 +12,7 @@
 #include "runner/present.h"
 #include "runner/runner_game.h"
 #include "runtime/game_record.h"
+#include "runtime/host_file.h"
 
 SDL_Window* s_video_window;
 SDL_Renderer* s_video_renderer;
@@ -165,7 +166,8 @@ void video_read_widescreen_request() {
     } else if (!std::strcmp(bars, "backdrop")) {
       s_ws_bar_black = 0;
     } else {
-      std::fprintf(stderr, "[VIDEO-WIDESCREEN] unknown DURAVUR_WS_BARS=%s (use black|backdrop); using black\n", bars);
+      std::fprintf(stderr, "[VIDEO-WIDESCREEN] unknown DURAVUR_WS_BARS=%s (use black|backdrop); using black\n",
+                   duravur_shown_text(bars).c_str());
       s_ws_bar_black = 1;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "runner/app_config.h"
 #include "runner/runner_game.h"
+#include "runtime/host_file.h"
 
 static constexpr const char* k_runner_author = "DuravurVantor contributors";
 static constexpr const char* k_runner_license = "MIT";
@@ -237,7 +238,7 @@ int video_mod_commit() {
   g_app_config.custom_widescreen = keep.custom_widescreen;
   g_app_config.custom_aspect = keep.custom_aspect;
   if (!app_config_save(s_settings_path)) {
-    std::fprintf(stderr, "[mods] app_config_save failed: %s\n", s_settings_path);
+    std::fprintf(stderr, "[mods] app_config_save failed: %s\n", duravur_shown_text(s_settings_path).c_str());
     // The message names the file and the system's reason for the window.
     const char* why = app_config_save_error();
     std::snprintf(s_error, sizeof s_error, "Unable to save %s", why[0] ? why : "the settings file");

@@ -12,6 +12,7 @@
 #include "runtime/fiber.h"
 #include "runtime/glue.h"
 #include "runtime/glue_helpers.h"
+#include "runtime/host_file.h"
 #include "runtime/m68k_access.h"
 #include "runtime/m68k_decode.h"
 #include "runtime/m68k_exec.h"
@@ -342,7 +343,8 @@ static bool floor_enabled() {
       const char c = v[0];
       const bool off_word = (c == 'o' || c == 'O') && (v[1] == 'f' || v[1] == 'F');
       s_floor_switch = (c == '1' || c == 'o' || c == 'O' || c == 'Y' || c == 'y') && !off_word ? 1 : 0;
-      fprintf(stderr, "[FLOOR] %s via DURAVUR_FLOOR=%s\n", s_floor_switch ? "ENABLED" : "DISABLED", v);
+      fprintf(stderr, "[FLOOR] %s via DURAVUR_FLOOR=%s\n", s_floor_switch ? "ENABLED" : "DISABLED",
+              duravur_shown_text(v).c_str());
     } else {
       s_floor_switch = g_game_spec.interpreter_floor ? 1 : 0;
       fprintf(stderr, "[FLOOR] %s by game spec default\n", s_floor_switch ? "ENABLED" : "DISABLED");

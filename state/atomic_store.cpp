@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 
 namespace {
@@ -240,7 +241,8 @@ static int remove_dead_temps_in(const char* folder, const char* target) {
   }
   closedir(d);
   if (removed)
-    std::fprintf(stderr, "[store] removed %d temporary file(s) left in %s by ended processes\n", removed, folder);
+    std::fprintf(stderr, "[store] removed %d temporary file(s) left in %s by ended processes\n", removed,
+                 duravur_shown_text(folder).c_str());
   return removed;
 }
 

@@ -88,7 +88,8 @@ int crash_report_load_symbols(const char* path) {
   std::fclose(f);
   sort_symbols();
   if (!s_symbols.empty())
-    std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", int(s_symbols.size()), path);
+    std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", int(s_symbols.size()),
+                 duravur_shown_text(path).c_str());
   return int(s_symbols.size());
 }
 
@@ -102,24 +103,43 @@ int crash_report_load_symbols_for(const char* rom_path) {
   return n < 0 ? 0 : n;
 }
 
+// Copies text into out (size bytes), cut if it must be at a whole character
+// and never inside a "\xNN" escape.
+static void copy_whole(char* out, size_t size, const std::string& text) {
+  size_t len = text.size();
+  if (len >= size) {
+    len = size - 1;
+    while (len > 0 && (static_cast<unsigned char>(text[len]) & 0xC0) == 0x80) --len;
+    const size_t escape = len > 0 ? text.rfind("\\x", len - 1) : std::string::npos;
+    if (escape != std::string::npos && escape + 4 > len) len = escape;
+  }
+  std::memcpy(out, text.data(), len);
+  out[len] = 0;
+}
+
 void format_addr(char* text, uint32_t address) {
   const size_t kText = 128;
+  char head[16];
+  std::snprintf(head, sizeof head, "$%06X", address);
   if (!s_symbols.empty()) {
     auto it = std::upper_bound(s_symbols.begin(), s_symbols.end(), address,
                                [](uint32_t a, const Symbol& s) { return a < s.address; });
     if (it != s_symbols.begin()) {
+      // The list is a file from anywhere, and the report goes to the
+      // terminal and the log alike: its names are shown escaped.
       const Symbol& s = *(it - 1);
       if (s.address == address) {
-        std::snprintf(text, kText, "$%06X %s", address, s.name.c_str());
+        copy_whole(text, kText, std::string(head) + " " + duravur_shown_text(s.name));
         return;
       }
       if (address - s.address <= kMaxSymbolDistance) {
-        std::snprintf(text, kText, "$%06X %s+%u", address, s.name.c_str(), address - s.address);
+        copy_whole(text, kText,
+                   std::string(head) + " " + duravur_shown_text(s.name) + "+" + std::to_string(address - s.address));
         return;
       }
     }
   }
-  std::snprintf(text, kText, "$%06X", address);
+  copy_whole(text, kText, head);
 }
 
 void crash_report_dump(FILE* out, const char* reason, uint32_t address, int is_write, uint64_t frame) {

@@ -341,14 +341,15 @@ void load_one(EvidenceFile* f) {
         std::string prev = file_path(f, ".prev.toml");
         if (std::rename(p.c_str(), prev.c_str()) == 0) {
           std::fprintf(stderr, "[evidence] %s.toml: %s (%s); moved %d entries to %s.prev.toml\n", f->name, reason,
-                       info.has_build_id ? info.build_id : "unstamped", f->entry_count, f->name);
+                       duravur_shown_text(info.has_build_id ? info.build_id : "unstamped").c_str(), f->entry_count,
+                       f->name);
         } else {
           // Its entries would be lost under this session's file: it stays.
           std::fprintf(stderr,
                        "[evidence] %s.toml: %s (%s); cannot move its %d entries to %s.prev.toml (%s); the file is "
                        "kept as it is and gets no evidence this session\n",
-                       f->name, reason, info.has_build_id ? info.build_id : "unstamped", f->entry_count, f->name,
-                       std::strerror(errno));
+                       f->name, reason, duravur_shown_text(info.has_build_id ? info.build_id : "unstamped").c_str(),
+                       f->entry_count, f->name, std::strerror(errno));
           clear_entries(f);
           f->sessions = 1;
           f->frames = 0;
@@ -675,9 +676,10 @@ int runtime_evidence_flush(void (*not_written)(const char* path)) {
     // This is the last write of the session: nothing will try again.
     if (!ok) {
       const std::string path = file_path(&s_files[n], ".toml");
-      std::fprintf(stderr, "[evidence] final write of %s failed: %s; previous file retained, this session's "
+      std::fprintf(stderr,
+                   "[evidence] final write of %s failed: %s; previous file retained, this session's "
                    "changes are not saved\n",
-                   path.c_str(), duravur_atomic_store_reason());
+                   duravur_shown_text(path).c_str(), duravur_atomic_store_reason());
       ++failed;
       if (not_written) not_written(path.c_str());
     }

@@ -81,7 +81,8 @@ void write_stop_record(const char* reason) {
 
 void print_failure(const char* reason) {
   if (!g_replay.failed)
-    std::fprintf(stderr, "[feedback-replay] %s: %s\n", g_replay.path, reason ? reason : "recording failed");
+    std::fprintf(stderr, "[feedback-replay] %s: %s\n", duravur_shown_text(g_replay.path).c_str(),
+                 duravur_shown_text(reason ? reason : "recording failed").c_str());
 }
 
 const char* writer_reason() {
@@ -167,7 +168,8 @@ int start_recording(uint32_t rom_crc32, size_t rom_size, const uint8_t* sram, si
   if (!made) {
     const int e = errno == EEXIST ? ENOTDIR : errno;
     std::snprintf(g_replay.path, sizeof g_replay.path, "%s/%s-feedback.replay", logs, kGameAbbreviation);
-    std::fprintf(stderr, "[feedback-replay] cannot create %s: %s\n", logs, std::strerror(e));
+    std::fprintf(stderr, "[feedback-replay] cannot create %s: %s\n", duravur_shown_text(logs).c_str(),
+                 std::strerror(e));
     duravur_replay_fail("cannot create logs directory");
     return 1;
   }
@@ -196,7 +198,8 @@ int start_recording(uint32_t rom_crc32, size_t rom_size, const uint8_t* sram, si
   g_replay.active = 1;
   g_replay.text_bytes = std::strlen(header);
   if (!duravur_replay_snapshot(sram_size ? sram : nullptr, sram ? sram_size : 0)) return 1;
-  std::fprintf(stderr, "[feedback-replay] %s (diagnostics on; attach the replay and all sidecars)\n", g_replay.path);
+  std::fprintf(stderr, "[feedback-replay] %s (diagnostics on; attach the replay and all sidecars)\n",
+               duravur_shown_text(g_replay.path).c_str());
   return 1;
 }
 

@@ -583,13 +583,13 @@ int duravur_replay_check_files(const char* replay_path, char* reason, size_t rea
   const std::string sav = std::string(replay_path) + ".sav";
   FILE* states = duravur_open_regular_file(sav.c_str(), why, sizeof why);
   if (!states) {
-    std::snprintf(reason, reason_size, "cannot open the attachment file %s: %s", sav.c_str(), why);
+    std::snprintf(reason, reason_size, "cannot open the attachment file %s: %s", duravur_shown_text(sav).c_str(), why);
     return 0;
   }
   const bool bounded = duravur_replay_bounded_file(states, kReplayAttachLimit);
   std::fclose(states);
   if (!bounded) {
-    std::snprintf(reason, reason_size, "attachment file %s larger than %llu bytes", sav.c_str(),
+    std::snprintf(reason, reason_size, "attachment file %s larger than %llu bytes", duravur_shown_text(sav).c_str(),
                   (unsigned long long)kReplayAttachLimit);
     return 0;
   }
@@ -604,7 +604,7 @@ int replay_playback_mods(VantorLauncherCModProvider* p, const char* replay_path)
   char why[160];
   FILE* f = duravur_open_regular_file(name.c_str(), why, sizeof why);  // never waits on a FIFO
   if (!f) {
-    std::fprintf(stderr, "[feedback-replay] %s: %s\n", name.c_str(), why);
+    std::fprintf(stderr, "[feedback-replay] %s: %s\n", duravur_shown_text(name).c_str(), why);
     return 0;
   }
   bool ok = true;
@@ -640,8 +640,8 @@ int replay_playback_mods(VantorLauncherCModProvider* p, const char* replay_path)
       std::string path;
       ok = n == 5 && p->resource_set && confined_path(replay_path, fld[4], &path);
       if (!ok && n == 5)
-        std::fprintf(stderr, "[feedback-replay] %s: resource path outside the replay's directory: %s\n", name.c_str(),
-                     duravur_shown_text(fld[4]).c_str());
+        std::fprintf(stderr, "[feedback-replay] %s: resource path outside the replay's directory: %s\n",
+                     duravur_shown_text(name).c_str(), duravur_shown_text(fld[4]).c_str());
       ok = ok && p->resource_set(ud, fld[1], fld[2], fld[3], path.c_str());
     } else {
       ok = false;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 #include "state/evidence.h"
 
@@ -125,7 +126,8 @@ struct Files {
 // always false.
 bool write_failed(const std::string& name) {
   const int e = errno;
-  std::fprintf(stderr, "[feedback-replay] cannot write %s: %s\n", name.c_str(), e ? std::strerror(e) : "write error");
+  std::fprintf(stderr, "[feedback-replay] cannot write %s: %s\n", duravur_shown_text(name).c_str(),
+               e ? std::strerror(e) : "write error");
   return false;
 }
 
@@ -243,11 +245,11 @@ bool attachments_match(FILE* log, FILE* sav) {
 int generation_file_ours(const char* path, int g, const char* suffix, bool log_ours, std::string* why) {
   char name[1100];
   duravur_replay_generation_path(path, g, suffix, name, sizeof name);
-  const std::string foreign = std::string(name) + " is not a file this recorder wrote";
+  const std::string foreign = duravur_shown_text(name) + " is not a file this recorder wrote";
   struct stat st;
   if (lstat(name, &st) != 0) {
     if (errno == ENOENT) return 0;
-    *why = std::string(name) + ": " + std::strerror(errno);  // e.g. the logs folder is a file
+    *why = duravur_shown_text(name) + ": " + std::strerror(errno);  // e.g. the logs folder is a file
     return -1;
   }
   FILE* f = nullptr;
@@ -321,7 +323,8 @@ bool rotate(const char* path) {
         rc = std::rename(from, to);
       }
       if (rc != 0 && errno != ENOENT) {
-        std::fprintf(stderr, "[feedback-replay] cannot move %s on: %s\n", from, std::strerror(errno));
+        std::fprintf(stderr, "[feedback-replay] cannot move %s on: %s\n", duravur_shown_text(from).c_str(),
+                     std::strerror(errno));
         return false;
       }
     }
@@ -333,7 +336,8 @@ bool rotate(const char* path) {
 bool open_stream(FILE*& f, std::vector<char>& buf, const std::string& name) {
   f = std::fopen(name.c_str(), "wbx");
   if (!f) {
-    std::fprintf(stderr, "[feedback-replay] cannot create %s: %s\n", name.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "[feedback-replay] cannot create %s: %s\n", duravur_shown_text(name).c_str(),
+                 std::strerror(errno));
     return false;
   }
   buf.assign(kStreamBuffer, 0);
@@ -365,7 +369,7 @@ bool handle_open(Files& fs, const std::vector<uint8_t>& payload) {
     const std::string side = path + (i == 2 ? ".config.ini" : ".mods.txt");
     char why[320];
     if (!duravur_atomic_file_store_why(side.c_str(), fields[i], std::strlen(fields[i]), why, sizeof why)) {
-      std::fprintf(stderr, "[feedback-replay] cannot write %s: %s\n", side.c_str(), why);
+      std::fprintf(stderr, "[feedback-replay] cannot write %s: %s\n", duravur_shown_text(side).c_str(), why);
       return false;
     }
   }

@@ -318,7 +318,7 @@ int duravur_local_states_accept() {
     duravur_local_states_slot_path(n + 1, false, path, sizeof path);
     if (!L.slot_exists[n]) {
       // Nothing to load: said as a refused load is.
-      std::fprintf(stderr, "[LOAD] nothing to load: slot %d is empty (%s)\n", n + 1, path);
+      std::fprintf(stderr, "[LOAD] nothing to load: slot %d is empty (%s)\n", n + 1, duravur_shown_text(path).c_str());
       set_status("SLOT %d IS EMPTY", n + 1);
       return 0;
     }
@@ -388,13 +388,13 @@ void duravur_local_states_poll_save(const uint32_t* pixels, int stride, int widt
       const int unlink_errno = errno;
       refresh_slots();
       if (!g_local_states.slot_has_thumb[slot - 1])
-        std::fprintf(stderr, "[SAVE] slot %d thumbnail not written: %s (%s); the slot shows no picture\n", slot, path,
-                     why);
+        std::fprintf(stderr, "[SAVE] slot %d thumbnail not written: %s (%s); the slot shows no picture\n", slot,
+                     duravur_shown_text(path).c_str(), why);
       else
         std::fprintf(stderr,
                      "[SAVE] slot %d thumbnail not written: %s (%s); the old picture could not be removed (%s) and "
                      "still shows\n",
-                     slot, path, why, gone ? "unknown" : std::strerror(unlink_errno));
+                     slot, duravur_shown_text(path).c_str(), why, gone ? "unknown" : std::strerror(unlink_errno));
       return;
     }
   }

@@ -12,6 +12,7 @@
 #include "runtime/cpu.h"
 #include "runtime/fiber.h"
 #include "runtime/frame.h"
+#include "runtime/host_file.h"
 #include "state/rewind_capture.h"
 #include "state/slot_file.h"
 #include "state/snapshot.h"
@@ -63,7 +64,8 @@ bool parse_long(const char* name, const char* text, long* out) {
   errno = 0;
   long v = std::strtol(text, &end, 10);
   if (end == text || *end != '\0' || errno) {
-    std::fprintf(stderr, "rb_probe: %s value \"%s\" is not a number; ignored\n", name, text);
+    std::fprintf(stderr, "rb_probe: %s value \"%s\" is not a number; ignored\n", name,
+                 duravur_shown_text(text).c_str());
     return false;
   }
   *out = v;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/host_file.h"
 #include "runtime/machine.h"
 #include "state/engine_work.h"
 #include "state/replay.h"
@@ -165,13 +166,13 @@ static int preserve_foreign_file(const char* path, std::string* kept_line, std::
     bool absent = false;
     std::string unused;
     if (read_regular_file(aside.c_str(), &earlier, data.size(), &absent, &unused) == 1 && earlier == data) {
-      *kept_line = "[SRAM] the mismatched file is already kept as " + aside + "\n";
+      *kept_line = "[SRAM] the mismatched file is already kept as " + duravur_shown_text(aside) + "\n";
       return 1;
     }
     int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;  // an earlier copy: never replaced
-      *why = "it cannot be copied aside to " + aside + ": " + std::strerror(errno);
+      *why = "it cannot be copied aside to " + duravur_shown_text(aside) + ": " + std::strerror(errno);
       return 0;
     }
     size_t put = 0;
@@ -189,10 +190,10 @@ static int preserve_foreign_file(const char* path, std::string* kept_line, std::
     if (close(fd) != 0 && !err) err = errno;
     if (err) {
       unlink(aside.c_str());
-      *why = "it cannot be copied aside to " + aside + ": " + std::strerror(err);
+      *why = "it cannot be copied aside to " + duravur_shown_text(aside) + ": " + std::strerror(err);
       return 0;
     }
-    *kept_line = "[SRAM] kept the mismatched file as " + aside + "\n";
+    *kept_line = "[SRAM] kept the mismatched file as " + duravur_shown_text(aside) + "\n";
     return 1;
   }
   *why = "it cannot be copied aside: 999 earlier copies exist";
@@ -205,7 +206,7 @@ static void refuse_file(const char* reason, const char* verb = "cannot read") {
   std::fprintf(stderr,
                "[SRAM] %s %s: %s; the file is kept and the game does not start "
                "(fix or move the file)\n",
-               verb, s_sram_path, reason);
+               verb, duravur_shown_text(s_sram_path).c_str(), duravur_shown_text(reason).c_str());
   s_sram_start_failed = true;
   s_sram_active = 0;
 }
@@ -228,13 +229,14 @@ void runner_sram_init_and_load(const char* dump_path) {
     return;
   }
   if (got == 0 && missing) {
-    std::fprintf(stderr, "[SRAM] no save file yet (%s) \xE2\x80\x94 starting fresh\n", s_sram_path);
+    std::fprintf(stderr, "[SRAM] no save file yet (%s) \xE2\x80\x94 starting fresh\n",
+                 duravur_shown_text(s_sram_path).c_str());
   } else if (got == 0) {
     refuse_file(why.c_str());
     return;
   } else if (got == 1 && bytes.size() == size) {
     std::memcpy(g_machine.bus.sram, bytes.data(), size);
-    std::fprintf(stderr, "[SRAM] loaded %zu/%zu bytes from %s\n", size, size, s_sram_path);
+    std::fprintf(stderr, "[SRAM] loaded %zu/%zu bytes from %s\n", size, size, duravur_shown_text(s_sram_path).c_str());
     loaded = 1;
   } else {
     // Kept aside first, so that only the true outcome is said: starting
@@ -252,7 +254,7 @@ void runner_sram_init_and_load(const char* dump_path) {
     std::fprintf(stderr,
                  "[SRAM] IGNORING %s \xE2\x80\x94 file %ld B != cart SRAM %zu B (truncated/oversized/foreign); "
                  "starting fresh\n",
-                 s_sram_path, file_size, size);
+                 duravur_shown_text(s_sram_path).c_str(), file_size, size);
     std::fputs(kept_line.c_str(), stderr);
   }
   // 5. Replay playback: the start contents come from the replay instead.
@@ -325,7 +327,7 @@ static void note_store_failure(const char* line, const char* reason) {
     std::fprintf(stderr,
                  "[SRAM] stores to %s keep failing; retrying less often (at most every 32 s) and without "
                  "further messages until one succeeds\n",
-                 s_sram_path);
+                 duravur_shown_text(s_sram_path).c_str());
   const uint32_t shift = s_sram_fail_streak < 6 ? s_sram_fail_streak : 6;
   s_sram_retry_at = s_sram_frame + (30u << shift);
   if (s_sram_fail_streak < 0xFFFFFFFFu) ++s_sram_fail_streak;
@@ -336,7 +338,7 @@ static void drop_failed_writer() {
   std::snprintf(reason, sizeof reason, "%s",
                 s_sram_writer && s_sram_writer->reason[0] ? s_sram_writer->reason : "store failed");
   std::snprintf(line, sizeof line, "[SRAM] atomic flush failed; previous save retained, retry pending: %s (%s)\n",
-                s_sram_path, reason);
+                duravur_shown_text(s_sram_path).c_str(), reason);
   duravur_persist_destroy(s_sram_writer);
   s_sram_writer = nullptr;
   s_sram_io_pending = 0;
@@ -356,7 +358,7 @@ void runner_sram_completed(const char* path, const void* data, size_t len, void*
   size_t n = sram_len();
   s_sram_dirty = (len != n || std::memcmp(data, g_machine.bus.sram, n) != 0) ? 1u : 0u;
   if (g_sram_hooks.replay_note_stored) g_sram_hooks.replay_note_stored();
-  std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", len, path);
+  std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", len, duravur_shown_text(path).c_str());
   note_store_success();
 }
 
@@ -372,7 +374,8 @@ void runner_sram_flush() {
   char why[320];
   if (!duravur_atomic_file_store_why(s_sram_path, g_machine.bus.sram, n, why, sizeof why)) {
     char line[1200];
-    std::snprintf(line, sizeof line, "[SRAM] atomic flush failed: %s (%s)\n", s_sram_path, why);
+    std::snprintf(line, sizeof line, "[SRAM] atomic flush failed: %s (%s)\n", duravur_shown_text(s_sram_path).c_str(),
+                  why);
     note_store_failure(line, why);
     return;
   }
@@ -381,7 +384,7 @@ void runner_sram_flush() {
   s_sram_dirty = 0;
   runner_sram_writer_init();
   if (g_sram_hooks.replay_note_stored) g_sram_hooks.replay_note_stored();
-  std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", n, s_sram_path);
+  std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", n, duravur_shown_text(s_sram_path).c_str());
 }
 
 void runner_sram_note_frame(uint32_t frame) {
@@ -450,7 +453,7 @@ void runner_sram_shutdown(bool measuring_run, int status_if_lost) {
     std::fprintf(stderr,
                  "[SRAM] the cartridge save was not stored in %s (%s); this run's battery save is lost, and the "
                  "run ends with status %d\n",
-                 s_sram_path, s_sram_final_reason, status_if_lost);
+                 duravur_shown_text(s_sram_path).c_str(), s_sram_final_reason, status_if_lost);
   } else {
     s_sram_final_failed = false;
   }

@@ -2,6 +2,7 @@
 // a clean environment, and its exit status and standard error checked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <zlib.h>
@@ -9,9 +10,11 @@
 #include <map>
 
 #include "cart_basic.h"
+#include "cart_basic_sram.h"
 #include "cart_hang.h"
 #include "runner/runner_test_util.h"
 #include "support/child_process.h"
+#include "support/shown_text.h"
 #include "support/unreadable_file.h"
 
 #ifndef QD2_TEST_EXE
@@ -557,5 +560,128 @@ TEST(Qd2Crash, InstructionWatchdogLeavesANamedCrashReport) {
   EXPECT_EQ(log.rfind("\n\n========== crash @ ", 0), 0u) << log;
   for (const std::string& text : {report_head, reason, named, symbols})
     EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+}
+#endif
+
+// A dump, a cartridge save, an input script, a replay, an output or a symbol
+// list may come from elsewhere (an unpacked archive) with control characters
+// and bytes that are not UTF-8 in its name or its text. Every message that names
+// such a file or shows its text shows it escaped, UTF-8 letters kept, on the
+// terminal and in the crash log alike: a file never retitles the terminal,
+// clears it or recolours what follows. "{W}" is the working folder (which
+// holds the program), "{R}" a folder of dumps, "{L}" a data folder so deep
+// that a script's file name no longer fits a path.
+#if defined(QD2_HANG_EXE) && defined(QD2_TEST_SRAM_EXE)
+TEST(Qd2ShownNames, NamesAndTextFromFilesAreShownEscaped) {
+  const std::string hostile = kHostileText, shown = kHostileShown;
+  const std::string skip_launcher = "[meta]\nsettings_version = 2\n[launcher]\nskip_launcher = 1\n";
+  const std::string basic = read_file(kCart_basic_path), sram = read_file(kCart_basic_sram_path);
+  const std::string hang = read_file(kCart_hang_path);
+  const std::string long_name = hostile + std::string(120, 'x') + ".bin";
+  const std::string long_shown = shown + std::string(120, 'x') + ".bin";
+  const std::string symbols =
+      "address,name\n000200,reset\n000300,idle_loop\n000340,vint" + hostile + "\n000360,spin_forever\n";
+  const std::string named = "    [SP+$000] $000342 vint" + shown + "+2\n";
+  enum How {
+    kEndsItself,
+    kDeepDataFolder,  // DURAVUR_USER_DIR is "{L}"
+    kDataFolder,      // DURAVUR_USER_DIR is "{W}/data"
+    kStoppedByTerm,   // a run with nothing to end it: SIGTERM once it plays
+  };
+  struct Case {
+    const char* what;
+    const char* exe;
+    std::vector<std::pair<std::string, std::string>> files;  // path, contents
+    std::vector<std::string> args;
+    How how;
+    int status;
+    std::vector<std::string> messages;
+    std::vector<std::string> logged;  // in last_error.log of the working folder
+  } cases[] = {
+      {"a dump found in the working folder", QD2_TEST_EXE, {{"{W}/" + hostile + ".bin", basic}}, {"--max-frames", "1"},
+       kEndsItself, 0,
+       {"[ROM] found matching cartridge: {W}//" + shown + ".bin\n",
+        "[ROM] {W}//" + shown + ".bin: identity verified (CRC32 "}, {}},
+      {"a dump named by the last-ROM file", QD2_TEST_EXE,
+       {{"{R}/" + hostile + ".bin", basic}, {"{W}/settings.ini", skip_launcher},
+        {"{W}/rom-QD2.cfg", "{R}/" + hostile + ".bin\n"}},
+       {}, kStoppedByTerm, 0, {"[ROM] {R}/" + shown + ".bin: identity verified (CRC32 "}, {}},
+      {"a dump given on the command line", QD2_TEST_EXE, {{"{R}/" + hostile + ".bin", basic}},
+       {"{R}/" + hostile + ".bin", "--max-frames", "1"}, kEndsItself, 0,
+       {"[ROM] {R}/" + shown + ".bin: identity verified (CRC32 "}, {}},
+      {"a dump that is not the game", QD2_TEST_EXE, {{"{R}/" + hostile + ".bin", basic + "x"}},
+       {"{R}/" + hostile + ".bin"}, kEndsItself, 1,
+       {"ROM identity mismatch for {R}/" + shown + ".bin: size=1048577, "}, {}},
+      {"a dump with cartridge RAM and no save file yet", QD2_TEST_SRAM_EXE, {{"{R}/" + hostile + ".bin", sram}},
+       {"{R}/" + hostile + ".bin", "--max-frames", "1"}, kEndsItself, 0,
+       {"[SRAM] no save file yet ({W}/" + shown + ".srm) \u2014 starting fresh\n"}, {}},
+      {"an input script's own path", QD2_TEST_EXE,
+       {{"{R}/g.bin", basic}, {"{W}/" + hostile + ".txt", "WAIT 1\nEXIT 0\n"}},
+       {"{R}/g.bin", "--input-script", "{W}/" + hostile + ".txt"}, kEndsItself, 0,
+       {"input_script: loaded 2 directives from {W}/" + shown + ".txt\n"}, {}},
+      {"a script's dump whose path is too long", QD2_TEST_EXE,
+       {{"{R}/g.bin", basic},
+        {"{W}/s.txt", "WAIT 1\nDUMP_RAM " + long_name + "\nDUMP_VRAM v" + long_name + "\nEXIT 0\n"}},
+       {"{R}/g.bin", "--input-script", "{W}/s.txt"}, kDeepDataFolder, 3,
+       {"[startup] path too long: {L}/" + long_shown + "\n", "[startup] path too long: {L}/v" + long_shown + "\n",
+        "[input_script] line 2: DUMP_RAM " + long_shown + " was not written\n",
+        "[input_script] line 3: DUMP_VRAM v" + long_shown + " was not written\n"}, {}},
+      {"a replay to play back that is missing", QD2_TEST_EXE, {{"{R}/g.bin", basic}},
+       {"{R}/g.bin", "--replay-diagnostic", "{W}/" + hostile + ".replay"}, kDataFolder, 1,
+       {"[feedback-replay] {W}/" + shown + ".replay: cannot open the log: No such file or directory\n"}, {}},
+      {"an output that cannot be made", QD2_TEST_EXE, {{"{R}/g.bin", basic}},
+       {"{R}/g.bin", "--max-frames", "1", "--wav", "{W}/absent/" + hostile + ".wav"}, kEndsItself, 1,
+       {"[startup] cannot write the WAV capture {W}/absent/" + shown + ".wav: No such file or directory\n"}, {}},
+      {"symbol names beside the dump", QD2_HANG_EXE,
+       {{"{R}/" + hostile + ".bin", hang}, {"{R}/annotations_from_disasm.csv", symbols}},
+       {"{R}/" + hostile + ".bin", "--max-frames", "600"}, kEndsItself, 2,
+       {"[crash_report] loaded 4 symbols from {R}/annotations_from_disasm.csv\n", named}, {named}},
+      {"symbol names in the working folder", QD2_HANG_EXE,
+       {{"{R}/hang.bin", hang}, {"{W}/annotations_from_disasm.csv", symbols}},
+       {"{R}/hang.bin", "--max-frames", "600"}, kEndsItself, 2,
+       {"[crash_report] loaded 4 symbols from annotations_from_disasm.csv\n", named}, {named}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir work, roms;
+    const std::string deep = work.file(std::string(200, 'd') + "/" + std::string(200, 'e'));
+    auto fill = [&](std::string text) {
+      for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{W}", work.path()},
+                                        {"{R}", roms.path()}, {"{L}", deep}})
+        for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
+      return text;
+    };
+    const std::string exe = work.file("qd2-test");
+    std::filesystem::copy_file(c.exe, exe);
+    for (const auto& [path, contents] : c.files) write_file(fill(path), fill(contents));
+    std::vector<std::string> args = {exe};
+    for (const std::string& a : c.args) args.push_back(fill(a));
+    std::map<std::string, std::string> env{{"PATH", work.file("bin")}, {"HOME", work.path()},
+                                           {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+    if (c.how == kDeepDataFolder) env["DURAVUR_USER_DIR"] = deep;
+    if (c.how == kDataFolder) env["DURAVUR_USER_DIR"] = work.file("data");
+    ChildResult r{-1, "", ""};
+    if (c.how == kStoppedByTerm) {
+      const std::string err_path = work.file("stderr.txt");
+      const pid_t pid = start_child(args, env, work.path(), err_path);
+      ASSERT_GT(pid, 0);
+      for (int i = 0; i < 3000 && read_file(err_path).find("[VIDEO] output") == std::string::npos; ++i)
+        if (child_ended_within(pid, 10)) break;
+      kill(pid, SIGTERM);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      r.err = read_file(err_path);
+    } else {
+      r = run_child(args, env, work.path());
+    }
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const std::string log = read_file(work.file("last_error.log"));
+    for (const std::string& m : c.messages)
+      EXPECT_NE(r.err.find(fill(m)), std::string::npos) << fill(m) << "\n" << r.err;
+    for (const std::string& m : c.logged) EXPECT_NE(log.find(fill(m)), std::string::npos) << fill(m) << "\n" << log;
+    EXPECT_EQ(first_raw_control(r.err), std::string::npos) << raw_control_context(r.err);
+    EXPECT_EQ(first_raw_control(log), std::string::npos) << raw_control_context(log);
+  }
 }
 #endif

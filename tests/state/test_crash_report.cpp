@@ -13,6 +13,7 @@
 
 #include "runtime/cpu.h"
 #include "state/crash_report.h"
+#include "support/shown_text.h"
 #include "test_snapshot_fixture.h"
 
 namespace {
@@ -119,6 +120,65 @@ TEST_F(CrashReport, SymbolFileSkipsCommentsHeadersAndBadLines) {
   std::ofstream(dir + "/empty.csv") << "# nothing here\n";
   EXPECT_EQ(crash_report_load_symbols((dir + "/empty.csv").c_str()), 0);
   EXPECT_EQ(crash_report_symbol_count(), 0);
+}
+
+// Symbol names come from a file found beside the dump or in the working
+// folder: the stack walk shows them escaped (UTF-8 letters kept), and a name
+// too long for the line is cut at a whole character, never inside an escape.
+TEST_F(CrashReport, SymbolNamesAreShownEscapedAndCutWhole) {
+  const std::string a117(117, 'a'), a118(118, 'a'), a200(200, 'a');
+  struct Case {
+    const char* what;
+    std::string name;
+    uint32_t address;  // the symbol is at $000300
+    std::string shown;
+  } cases[] = {
+      {"control characters and bytes that are not UTF-8", "vint" + kHostileText, 0x000300,
+       "$000300 vint" + kHostileShown},
+      {"the same with an offset", "vint" + kHostileText, 0x000308, "$000308 vint" + kHostileShown + "+8"},
+      {"a long plain name", a200, 0x000300, "$000300 " + a200.substr(0, 119)},
+      {"a long name whose escape would be cut", a117 + "\x1b[2J", 0x000300, "$000300 " + a117},
+      {"a long name whose letter would be cut", a118 + "\xc3\xa9", 0x000300, "$000300 " + a118},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CrashSymbol symbol{0x000300, c.name.c_str()};
+    crash_report_set_symbols(&symbol, 1);
+    char text[128];
+    format_addr(text, c.address);
+    EXPECT_EQ(std::string(text), c.shown);
+  }
+}
+
+// The persistent report and the symbol list's load line, with names from a
+// list whose own file name and lines hold control characters: nothing raw
+// reaches standard error or the log.
+TEST_F(CrashReport, SymbolsFromAHostileListReachNeitherTerminalNorLogRaw) {
+  const std::string dir = statefx::scratch_dir("CrashHostileSymbols");
+  const std::string path = dir + "/" + kHostileText + ".csv";
+  std::ofstream(path) << "address,name\n000300,spin" << kHostileText << "\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(crash_report_load_symbols(path.c_str()), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[crash_report] loaded 1 symbols from " + dir + "/" + kHostileShown + ".csv\n");
+  g_cpu.A[7] = 0xFF8000;
+  put_long(0x8000, 0x00000302);
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  std::remove("last_error.log");
+  testing::internal::CaptureStderr();
+  crash_report_dump_persistent("watchdog", 0x000302, 0, 9);
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::ifstream f("last_error.log");
+  const std::string log((std::istreambuf_iterator<char>(f)), {});
+  std::remove("last_error.log");
+  ASSERT_EQ(chdir(old), 0);
+  const std::string named = "    [SP+$000] $000302 spin" + kHostileShown + "+2\n";
+  EXPECT_NE(err.find(named), std::string::npos) << err;
+  EXPECT_NE(log.find(named), std::string::npos) << log;
+  EXPECT_EQ(first_raw_control(err), std::string::npos) << raw_control_context(err);
+  EXPECT_EQ(first_raw_control(log), std::string::npos) << raw_control_context(log);
 }
 
 TEST_F(CrashReport, PersistentReportsAppendInOrder) {
