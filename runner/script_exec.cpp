@@ -63,13 +63,17 @@ static int s_active;
 static uint64_t s_wait_until_frame;
 static uint8_t s_held_mask[kScriptPorts];
 static uint64_t s_press_until[kScriptPorts][8];
-static char s_pending_screenshot[kScriptTextSize];
-static char s_pending_save_state[kScriptTextSize];
-static char s_pending_load_state[kScriptTextSize];
-static char s_pending_ram_dump[kScriptTextSize];
-static char s_pending_vram_dump[kScriptTextSize];
-// Source lines of the pending requests, for their failure reports.
-static int s_screenshot_line, s_save_line, s_load_line, s_ram_dump_line, s_vram_dump_line;
+// The requests (SCREENSHOT, SAVE_STATE, LOAD_STATE, DUMP_RAM, DUMP_VRAM) of
+// this frame's directives, as indices of their records in the script's
+// order; every one is served after the directives. A directive runs at most
+// once, so a frame never holds more than the script's records.
+static int s_requests[kScriptMaxOps];
+static int s_request_count;
+// SAVE_STATE requests not handed to the save service yet, in the script's
+// order. The service queues one save at a time (a second request would
+// replace the first), so each waits for the script's save before it to end.
+static int s_saves[kScriptMaxOps];
+static int s_saves_next, s_saves_end;
 // A SAVE_STATE of the script that was queued and has not ended yet.
 static char s_save_waiting[kScriptTextSize];
 static int s_save_waiting_line;
@@ -90,9 +94,8 @@ void input_script_reset() {
   s_wait_until_frame = 0;
   std::memset(s_held_mask, 0, sizeof s_held_mask);
   std::memset(s_press_until, 0, sizeof s_press_until);
-  s_pending_screenshot[0] = s_pending_save_state[0] = s_pending_load_state[0] = 0;
-  s_pending_ram_dump[0] = s_pending_vram_dump[0] = 0;
-  s_screenshot_line = s_save_line = s_load_line = s_ram_dump_line = s_vram_dump_line = 0;
+  s_request_count = 0;
+  s_saves_next = s_saves_end = 0;
   s_save_waiting[0] = 0;
   s_save_waiting_line = 0;
   s_exit_wait_said = false;
@@ -252,6 +255,13 @@ static const char* option_apply(const char* key, int value) {
   return "rejected";
 }
 
+// Directive names in the record's numbering, for the request lines and the
+// report of directives not run.
+static constexpr const char* k_kind_names[kScriptKindCount] = {
+    "WAIT",        "HOLD",        "RELEASE",     "PRESS",       "ASSERT_RAM8", "WAIT_RAM8",
+    "ASSERT_RAM16", "WAIT_RAM16", "WRITE_RAM8",  "WRITE_RAM16", "WRITE_RAM32", "SCREENSHOT",
+    "SAVE_STATE",  "LOAD_STATE",  "DUMP_RAM",    "DUMP_VRAM",   "OPTION",      "EXIT"};
+
 // Runs directives from s_pc until one stops; returns when the frame's part is
 // done (or the run failed).
 static void run_directives(uint64_t now) {
@@ -337,37 +347,12 @@ static void run_directives(uint64_t now) {
         ++s_pc;
         break;
       case kScriptScreenshot:
-        copy_text(s_pending_screenshot, op.text);
-        s_screenshot_line = op.line;
-        std::fprintf(stderr, "[input_script] SCREENSHOT requested at frame %llu (path=%s)\n", frame,
-                     duravur_shown_text(op.text).c_str());
-        ++s_pc;
-        break;
       case kScriptSaveState:
-        copy_text(s_pending_save_state, op.text);
-        s_save_line = op.line;
-        std::fprintf(stderr, "[input_script] SAVE_STATE requested at frame %llu (path=%s)\n", frame,
-                     duravur_shown_text(op.text).c_str());
-        ++s_pc;
-        break;
       case kScriptLoadState:
-        copy_text(s_pending_load_state, op.text);
-        s_load_line = op.line;
-        std::fprintf(stderr, "[input_script] LOAD_STATE requested at frame %llu (path=%s)\n", frame,
-                     duravur_shown_text(op.text).c_str());
-        ++s_pc;
-        break;
       case kScriptDumpRam:
-        copy_text(s_pending_ram_dump, op.text);
-        s_ram_dump_line = op.line;
-        std::fprintf(stderr, "[input_script] DUMP_RAM requested at frame %llu (path=%s)\n", frame,
-                     duravur_shown_text(op.text).c_str());
-        ++s_pc;
-        break;
       case kScriptDumpVram:
-        copy_text(s_pending_vram_dump, op.text);
-        s_vram_dump_line = op.line;
-        std::fprintf(stderr, "[input_script] DUMP_VRAM requested at frame %llu (path=%s)\n", frame,
+        s_requests[s_request_count++] = s_pc;
+        std::fprintf(stderr, "[input_script] %s requested at frame %llu (path=%s)\n", k_kind_names[op.kind], frame,
                      duravur_shown_text(op.text).c_str());
         ++s_pc;
         break;
@@ -459,41 +444,69 @@ static void serve_vram_dump(const char* request, int line) {
   }
 }
 
-static void serve_requests() {
-  if (s_pending_save_state[0]) {
-    if (g_script_services.save_state && g_script_services.save_state(s_pending_save_state)) {
+static void serve_screenshot(const ScriptOp& op) {
+  const std::string shown = duravur_shown_text(op.text);
+  if (!g_script_services.screenshot) {
+    std::fprintf(stderr, "[input_script] no screenshot writer in this program; %s not written\n", shown.c_str());
+    directive_failed(op.line, "SCREENSHOT %s was not written", shown.c_str());
+  } else if (!g_script_services.screenshot(op.text)) {
+    directive_failed(op.line, "SCREENSHOT %s was not written", shown.c_str());
+  }
+}
+
+// Hands the script's saves to the save service one at a time: the next only
+// once the one before it has ended (landed or not).
+static void queue_next_save() {
+  while (!s_save_waiting[0] && s_saves_next < s_saves_end) {
+    const ScriptOp& op = g_input_script.ops[s_saves[s_saves_next++]];
+    if (g_script_services.save_state && g_script_services.save_state(op.text)) {
       // Written at the next boundary; its outcome is taken in a later frame.
-      copy_text(s_save_waiting, s_pending_save_state);
-      s_save_waiting_line = s_save_line;
+      copy_text(s_save_waiting, op.text);
+      s_save_waiting_line = op.line;
     } else {
-      directive_failed(s_save_line, "SAVE_STATE %s could not be queued", duravur_shown_text(s_pending_save_state).c_str());
+      directive_failed(op.line, "SAVE_STATE %s could not be queued", duravur_shown_text(op.text).c_str());
     }
-    s_pending_save_state[0] = 0;
   }
-  if (s_pending_load_state[0]) {
-    if (!g_script_services.load_state || !g_script_services.load_state(s_pending_load_state))
-      directive_failed(s_load_line, "LOAD_STATE %s was rejected; the game goes on from its own state",
-                       duravur_shown_text(s_pending_load_state).c_str());
-    s_pending_load_state[0] = 0;
+}
+
+static void serve(const ScriptOp& op) {
+  switch (op.kind) {
+    case kScriptSaveState:
+      s_saves[s_saves_end++] = int(&op - g_input_script.ops);
+      break;
+    case kScriptLoadState:
+      if (!g_script_services.load_state || !g_script_services.load_state(op.text))
+        directive_failed(op.line, "LOAD_STATE %s was rejected; the game goes on from its own state",
+                         duravur_shown_text(op.text).c_str());
+      break;
+    case kScriptDumpRam:
+      serve_ram_dump(op.text, op.line);
+      break;
+    case kScriptDumpVram:
+      serve_vram_dump(op.text, op.line);
+      break;
+    case kScriptScreenshot:
+      serve_screenshot(op);
+      break;
+    default:
+      break;
   }
-  if (s_pending_ram_dump[0]) {
-    serve_ram_dump(s_pending_ram_dump, s_ram_dump_line);
-    s_pending_ram_dump[0] = 0;
-  }
-  if (s_pending_vram_dump[0]) {
-    serve_vram_dump(s_pending_vram_dump, s_vram_dump_line);
-    s_pending_vram_dump[0] = 0;
-  }
-  if (s_pending_screenshot[0]) {
-    const std::string shown = duravur_shown_text(s_pending_screenshot);
-    if (!g_script_services.screenshot) {
-      std::fprintf(stderr, "[input_script] no screenshot writer in this program; %s not written\n", shown.c_str());
-      directive_failed(s_screenshot_line, "SCREENSHOT %s was not written", shown.c_str());
-    } else if (!g_script_services.screenshot(s_pending_screenshot)) {
-      directive_failed(s_screenshot_line, "SCREENSHOT %s was not written", shown.c_str());
+}
+
+// Every request of the frame, each writing or reading its own file: the
+// kinds in this order (state saves queued, state loads, RAM dumps, VRAM
+// dumps, screenshots), the requests of one kind in the script's order.
+static void serve_requests() {
+  static constexpr uint32_t k_order[] = {kScriptSaveState, kScriptLoadState, kScriptDumpRam, kScriptDumpVram,
+                                         kScriptScreenshot};
+  for (uint32_t kind : k_order) {
+    for (int i = 0; i < s_request_count; ++i) {
+      const ScriptOp& op = g_input_script.ops[s_requests[i]];
+      if (op.kind == kind) serve(op);
     }
-    s_pending_screenshot[0] = 0;
+    if (kind == kScriptSaveState) queue_next_save();
   }
+  s_request_count = 0;
 }
 
 // Takes the outcome of the script's queued save once it has one.
@@ -538,13 +551,6 @@ int input_script_frame(uint64_t now) {
   return s_exit_pending;
 }
 
-// Directive names in the record's numbering, for the report of directives
-// not run.
-static constexpr const char* k_kind_names[kScriptKindCount] = {
-    "WAIT",        "HOLD",        "RELEASE",     "PRESS",       "ASSERT_RAM8", "WAIT_RAM8",
-    "ASSERT_RAM16", "WAIT_RAM16", "WRITE_RAM8",  "WRITE_RAM16", "WRITE_RAM32", "SCREENSHOT",
-    "SAVE_STATE",  "LOAD_STATE",  "DUMP_RAM",    "DUMP_VRAM",   "OPTION",      "EXIT"};
-
 int input_script_remaining() {
   if (!s_active || s_pc >= g_input_script.op_count) return 0;
   return g_input_script.op_count - s_pc;
@@ -578,6 +584,12 @@ int input_script_finish(int ends_with) {
     directive_failed(s_save_waiting_line, "SAVE_STATE %s was still queued when the run ended; not written",
                      duravur_shown_text(s_save_waiting).c_str());
     s_save_waiting[0] = 0;
+  }
+  // Saves that waited behind it were never queued.
+  for (; s_saves_next < s_saves_end; ++s_saves_next) {
+    const ScriptOp& op = g_input_script.ops[s_saves[s_saves_next]];
+    directive_failed(op.line, "SAVE_STATE %s was still queued when the run ended; not written",
+                     duravur_shown_text(op.text).c_str());
   }
   // After an EXIT or a failed assertion the rest of the script is not meant
   // to run.

@@ -42,8 +42,12 @@ int input_script_load(const char* path);
 
 // Runs this frame's part of the script (nothing while inactive): expires
 // timed presses, takes the outcome of a queued SAVE_STATE, executes
-// directives until one stops, then serves pending state, dump and screenshot
-// requests. Returns 1 when the script ends the run: an EXIT directive
+// directives until one stops, then serves every state, dump and screenshot
+// request they made: state saves, state loads, RAM dumps, VRAM dumps and
+// screenshots in turn, the requests of one kind in the script's order (two
+// DUMP_RAMs in one frame write both files). The script's SAVE_STATEs reach
+// the save service one at a time, each once the one before it has ended, as
+// the service holds one queued save. Returns 1 when the script ends the run: an EXIT directive
 // (input_script_exit_code() then holds its code; while a SAVE_STATE of the
 // script is still queued the exit waits for it, running no further
 // directive) or a failed assertion (after its report; the code is then

@@ -190,6 +190,104 @@ TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
   }
 }
 
+// Several requests in one frame each write their own file and the run ends
+// with the script's code: the kinds in their order (RAM dumps, VRAM dumps,
+// screenshots), those of one kind in the script's order. All are served
+// after the frame's directives: two screenshots around a WRITE_RAM8 show the
+// same picture, the frame's, and two dumps around it both hold the value.
+TEST_F(ScriptCart, SeveralRequestsOfAFrameEachWriteTheirFile) {
+  struct {
+    const char* what;
+    std::string script;
+    std::vector<std::string> said;  // in this order ("%s": the data folder)
+    std::vector<std::vector<std::string>> same;  // files of equal bytes
+  } cases[] = {
+      {"two DUMP_RAMs", "WAIT 5\nDUMP_RAM first.bin\nDUMP_RAM second.bin\nEXIT 0\n",
+       {"[RAMDUMP] wrote %s/first.bin\n", "[RAMDUMP] wrote %s/second.bin\n"}, {{"first.bin", "second.bin"}}},
+      {"two DUMP_VRAMs", "WAIT 5\nDUMP_VRAM first.bin\nDUMP_VRAM second.bin\nEXIT 0\n",
+       {"[VRAMDUMP] wrote %s/first.bin (", "[VRAMDUMP] wrote %s/second.bin ("}, {{"first.bin", "second.bin"}}},
+      {"two SCREENSHOTs around a WRITE_RAM8", "WAIT 5\nSCREENSHOT first.png\nWRITE_RAM8 FF8000 55\nSCREENSHOT second.png\nEXIT 0\n",
+       {"[SCREENSHOT] wrote %s/first.png\n", "[SCREENSHOT] wrote %s/second.png\n"}, {{"first.png", "second.png"}}},
+      {"two DUMP_RAMs around a WRITE_RAM8", "WAIT 5\nDUMP_RAM first.bin\nWRITE_RAM8 FF8000 55\nDUMP_RAM second.bin\nEXIT 0\n",
+       {"[RAMDUMP] wrote %s/first.bin\n", "[RAMDUMP] wrote %s/second.bin\n"}, {{"first.bin", "second.bin"}}},
+      {"mixed kinds",
+       "WAIT 5\nSCREENSHOT s1.png\nDUMP_VRAM v1.bin\nDUMP_RAM r1.bin\nSCREENSHOT s2.png\nDUMP_RAM r2.bin\n"
+       "DUMP_VRAM v2.bin\nEXIT 0\n",
+       {"[RAMDUMP] wrote %s/r1.bin\n", "[RAMDUMP] wrote %s/r2.bin\n", "[VRAMDUMP] wrote %s/v1.bin (",
+        "[VRAMDUMP] wrote %s/v2.bin (", "[SCREENSHOT] wrote %s/s1.png\n", "[SCREENSHOT] wrote %s/s2.png\n"},
+       {{"r1.bin", "r2.bin"}, {"v1.bin", "v2.bin"}, {"s1.png", "s2.png"}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& group : c.same)
+      for (const std::string& name : group) std::filesystem::remove(dir_.file(name));
+    Result r = run(c.script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t at = 0;
+    for (std::string line : c.said) {
+      line.replace(line.find("%s"), 2, dir_.path());
+      const size_t found = r.err.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.err;
+      if (found != std::string::npos) at = found + line.size();
+    }
+    for (const auto& group : c.same) {
+      const std::string first = read_file(dir_.file(group[0]));
+      EXPECT_FALSE(first.empty()) << group[0];
+      if (group[0].find(".bin") != std::string::npos) {
+        EXPECT_EQ(first.size(), 65536u) << group[0];
+      }
+      for (const std::string& name : group) EXPECT_TRUE(read_file(dir_.file(name)) == first) << name;
+    }
+    if (c.script.find("WRITE_RAM8") != std::string::npos && c.script.find("DUMP_RAM") != std::string::npos) {
+      const std::string ram = read_file(dir_.file("first.bin"));
+      ASSERT_EQ(ram.size(), 65536u);
+      EXPECT_EQ(uint8_t(ram[0x8000]), 0x55) << "served after the frame's directives";
+    }
+  }
+}
+
+// One request that fails among several of a frame fails the run with its
+// own line (status 3 over the script's EXIT 0); the others are written.
+TEST_F(ScriptCart, OneFailingRequestAmongSeveralFailsTheRunWithItsLine) {
+  mkdir(dir_.file("a-directory").c_str(), 0755);
+  struct {
+    const char* what;
+    const char* script;
+    std::vector<std::string> say;  // in this order
+    std::vector<std::string> written;
+  } cases[] = {
+      {"the second of three DUMP_RAMs", "WAIT 5\nDUMP_RAM a.bin\nDUMP_RAM a-directory\nDUMP_RAM c.bin\nEXIT 0\n",
+       {"[RAMDUMP] wrote " + dir_.file("a.bin"),
+        "[input_script] line 3: DUMP_RAM " + dir_.file("a-directory") + " was not written",
+        "[RAMDUMP] wrote " + dir_.file("c.bin"),
+        "1 directive(s) failed (the first on line 3); the run ends with status 3"},
+       {"a.bin", "c.bin"}},
+      {"the first of two DUMP_VRAMs", "WAIT 5\nDUMP_VRAM no-such-dir/a.bin\nDUMP_VRAM b.bin\nEXIT 0\n",
+       {"[input_script] line 2: DUMP_VRAM " + dir_.file("no-such-dir/a.bin") + " was not written",
+        "[VRAMDUMP] wrote " + dir_.file("b.bin"),
+        "1 directive(s) failed (the first on line 2); the run ends with status 3"},
+       {"b.bin"}},
+      {"the second of two SCREENSHOTs", "WAIT 5\nSCREENSHOT a.png\nSCREENSHOT no-such-dir/b.png\nEXIT 0\n",
+       {"[SCREENSHOT] wrote " + dir_.file("a.png"),
+        "[input_script] line 3: SCREENSHOT no-such-dir/b.png was not written",
+        "1 directive(s) failed (the first on line 3); the run ends with status 3"},
+       {"a.png"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : c.written) std::filesystem::remove(dir_.file(name));
+    Result r = run(c.script);
+    EXPECT_EQ(r.status, 3) << r.err;
+    size_t at = 0;
+    for (const std::string& line : c.say) {
+      const size_t found = r.err.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.err;
+      if (found != std::string::npos) at = found + line.size();
+    }
+    for (const std::string& name : c.written) EXPECT_FALSE(read_file(dir_.file(name)).empty()) << name;
+  }
+}
+
 // A run that ends before its script is done (here the frame limit) names
 // the directive that was next; an assertion among those left was never
 // checked and fails the run as a failed one does.

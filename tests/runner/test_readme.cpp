@@ -141,11 +141,18 @@ TEST(Readme, SaysWhatAnInputScriptMayDo) {
   ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
   const size_t at = text.find("- `--input-script FILE`");
   ASSERT_NE(at, std::string::npos);
-  const std::string item = text.substr(at, text.find("\n- ", at + 1) - at);
-  for (const char* fact : {"`WRITE_RAM32`", "`DUMP_RAM`", "`OPTION`", "A file name\n  alone is in the data folder",
-                           "an absolute path, or one with `..`, is used as\n  written",
-                           "writes memory and writes files where it says", "run only scripts\n  you trust",
-                           "as you would a shell script", "stops\n  the program before the window opens"})
+  // The item's words, each run of spaces and line breaks as one space.
+  std::string item;
+  for (char c : text.substr(at, text.find("\n- ", at + 1) - at)) {
+    const bool space = c == ' ' || c == '\n';
+    if (!space || (!item.empty() && item.back() != ' ')) item += space ? ' ' : c;
+  }
+  for (const char* fact : {"`WRITE_RAM32`", "`DUMP_RAM`", "`OPTION`",
+                           "Every relative path, `..` included, is taken from the data folder",
+                           "a file name alone is in it", "`DUMP_RAM ../x.bin` writes `x.bin` in the folder above it",
+                           "an absolute path is used as written", "writes memory and writes files where it says",
+                           "run only scripts you trust", "as you would a shell script",
+                           "stops the program before the window opens"})
     EXPECT_NE(item.find(fact), std::string::npos) << fact;
 }
 

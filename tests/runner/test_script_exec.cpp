@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct Recorder {
   static inline int option_answer = 0;
   static inline int load_answer = 1;       // 0: the state file is rejected
   static inline int screenshot_answer = 1; // 0: not written
+  static inline std::string screenshot_refused;  // a path not written whatever the answer ("" none)
   static inline int settings_answer = 1;   // 0: settings.ini not saved
   static inline int save_outcome = -1;     // the queued save: -1 queued, 1 landed, 0 not written
   static inline int master_volume = -1;
@@ -37,13 +40,17 @@ struct Recorder {
     calls.clear();
     option_answer = 0;
     load_answer = screenshot_answer = settings_answer = 1;
+    screenshot_refused.clear();
     save_outcome = -1;
     master_volume = -1;
     fail_reason.clear();
     ScriptServices s{};
     s.save_state = [](const char* p) { return calls.push_back(std::string("save ") + p), 1; };
     s.load_state = [](const char* p) { return calls.push_back(std::string("load ") + p), load_answer; };
-    s.screenshot = [](const char* p) { return calls.push_back(std::string("shot ") + p), screenshot_answer; };
+    s.screenshot = [](const char* p) {
+      calls.push_back(std::string("shot ") + p);
+      return screenshot_refused == p ? 0 : screenshot_answer;
+    };
     s.save_state_outcome = [](const char*) { return save_outcome; };
     s.option_set = [](const char* k, int v) {
       calls.push_back("option " + std::string(k) + "=" + std::to_string(v));
@@ -276,6 +283,177 @@ TEST_F(ScriptExec, RequestsServedAfterTheDirectivesInOrder) {
   // Served once.
   frame(8);
   EXPECT_EQ(Recorder::calls.size(), 3u);
+}
+
+// Every request of a frame is served, also several of one kind: each
+// writes its own file, the kinds in their order (state saves, state loads,
+// RAM dumps, VRAM dumps, screenshots) and the requests of one kind in the
+// script's order. All are served after the frame's directives, so a dump
+// before a WRITE_RAM8 of the same frame holds the written value too.
+TEST_F(ScriptExec, SeveralRequestsOfAFrameAreEachServed) {
+  struct {
+    const char* what;
+    std::string script;                 // run in frame 3 (after "WAIT 2")
+    std::vector<std::string> calls;     // the services asked, in order
+    std::vector<std::string> said;      // in this order ("%s": the data folder)
+    std::map<std::string, std::string> files;  // name: "ram" or "vram" (the whole memory)
+  } cases[] = {
+      {"two DUMP_RAMs", "DUMP_RAM first.bin\nDUMP_RAM second.bin\nEXIT 0\n", {},
+       {"[RAMDUMP] wrote %s/first.bin\n", "[RAMDUMP] wrote %s/second.bin\n"},
+       {{"first.bin", "ram"}, {"second.bin", "ram"}}},
+      {"two DUMP_VRAMs", "DUMP_VRAM first.bin\nDUMP_VRAM second.bin\nEXIT 0\n", {},
+       {"[VRAMDUMP] wrote %s/first.bin (", "[VRAMDUMP] wrote %s/second.bin ("},
+       {{"first.bin", "vram"}, {"second.bin", "vram"}}},
+      {"two SCREENSHOTs around a WRITE_RAM8", "SCREENSHOT first.png\nWRITE_RAM8 FF8000 55\nSCREENSHOT second.png\nEXIT 0\n",
+       {"shot first.png", "shot second.png"}, {}, {}},
+      {"two DUMP_RAMs around a WRITE_RAM8", "DUMP_RAM first.bin\nWRITE_RAM8 FF8000 55\nDUMP_RAM second.bin\nEXIT 0\n",
+       {}, {"[RAMDUMP] wrote %s/first.bin\n", "[RAMDUMP] wrote %s/second.bin\n"},
+       {{"first.bin", "ram"}, {"second.bin", "ram"}}},
+      {"two LOAD_STATEs", "LOAD_STATE a.bin\nLOAD_STATE b.bin\nEXIT 0\n", {"load a.bin", "load b.bin"}, {}, {}},
+      {"mixed kinds",
+       "SCREENSHOT s1.png\nDUMP_VRAM v1.bin\nDUMP_RAM r1.bin\nLOAD_STATE l1.bin\nSCREENSHOT s2.png\n"
+       "DUMP_RAM r2.bin\nDUMP_VRAM v2.bin\nLOAD_STATE l2.bin\nSCREENSHOT s3.png\nEXIT 0\n",
+       {"load l1.bin", "load l2.bin", "shot s1.png", "shot s2.png", "shot s3.png"},
+       {"[RAMDUMP] wrote %s/r1.bin\n", "[RAMDUMP] wrote %s/r2.bin\n", "[VRAMDUMP] wrote %s/v1.bin (",
+        "[VRAMDUMP] wrote %s/v2.bin ("},
+       {{"r1.bin", "ram"}, {"r2.bin", "ram"}, {"v1.bin", "vram"}, {"v2.bin", "vram"}}},
+  };
+  setenv("DURAVUR_USER_DIR", dir_.path().c_str(), 1);
+  ASSERT_TRUE(runner_init_data_dir());
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : dir_.names())
+      if (name != "script.txt") std::filesystem::remove(dir_.file(name));
+    g_script_services = Recorder::services();
+    std::memset(g_ram, 0, kRamSize);
+    for (size_t i = 0; i < sizeof g_machine.vdp.vram; ++i) g_machine.vdp.vram[i] = uint8_t(i * 7);
+    g_ram[0x1234] = 0xA5;
+    load("WAIT 2\n" + c.script);
+    std::string out;
+    int exit_request = 0;
+    for (uint64_t now = 1; now <= 3; ++now) out += frame(now, &exit_request);
+    EXPECT_EQ(exit_request, 1) << out;
+    EXPECT_EQ(Recorder::calls, c.calls);
+    size_t at = 0;
+    for (std::string line : c.said) {
+      line.replace(line.find("%s"), 2, dir_.path());
+      const size_t found = out.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+      if (found != std::string::npos) at = found + line.size();
+    }
+    std::string ram(reinterpret_cast<const char*>(g_ram), kRamSize);
+    const std::string vram(reinterpret_cast<const char*>(g_machine.vdp.vram), sizeof g_machine.vdp.vram);
+    for (const auto& [name, what] : c.files) {
+      const std::string got = read_file(dir_.file(name));
+      EXPECT_TRUE(got == (what == "ram" ? ram : vram)) << name << " holds the " << what << " (" << got.size() << " bytes)";
+    }
+    EXPECT_EQ(g_ram[0x8000], c.script.find("WRITE_RAM8") != std::string::npos ? 0x55 : 0x00);
+    EXPECT_EQ(input_script_failures(), 0) << out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_script_finish(), 0);
+    testing::internal::GetCapturedStderr();
+  }
+  unsetenv("DURAVUR_USER_DIR");
+  runner_init_data_dir();
+}
+
+// One request that fails among several of a frame is told with its own line
+// and fails the run; the others still write their files.
+TEST_F(ScriptExec, OneFailingRequestAmongSeveralFailsTheRunWithItsLine) {
+  struct {
+    const char* what;
+    std::string script;  // "%s": the temporary folder
+    int line;            // of the failing request
+    std::string failure;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"the second of three DUMP_RAMs", "DUMP_RAM %s/a.bin\nDUMP_RAM %s/no/b.bin\nDUMP_RAM %s/c.bin\nEXIT 0\n", 3,
+       "[input_script] line 3: DUMP_RAM %s/no/b.bin was not written\n", {"a.bin", "c.bin"}},
+      {"the first of two DUMP_VRAMs", "DUMP_VRAM %s/no/a.bin\nDUMP_VRAM %s/b.bin\nEXIT 0\n", 2,
+       "[input_script] line 2: DUMP_VRAM %s/no/a.bin was not written\n", {"b.bin"}},
+      {"the second of two SCREENSHOTs", "SCREENSHOT a.png\nSCREENSHOT bad.png\nEXIT 0\n", 3,
+       "[input_script] line 3: SCREENSHOT bad.png was not written\n", {}},
+      {"a DUMP_RAM among other kinds", "DUMP_VRAM %s/v.bin\nDUMP_RAM %s/no/r.bin\nSCREENSHOT a.png\nEXIT 0\n", 3,
+       "[input_script] line 3: DUMP_RAM %s/no/r.bin was not written\n", {"v.bin"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fill = [&](std::string text) {
+      for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, dir_.path());
+      return text;
+    };
+    for (const std::string& name : dir_.names())
+      if (name != "script.txt") std::filesystem::remove(dir_.file(name));
+    g_script_services = Recorder::services();
+    Recorder::screenshot_refused = "bad.png";
+    load("WAIT 1\n" + fill(c.script));
+    std::string out;
+    int exit_request = 0;
+    for (uint64_t now = 1; now < 4 && !exit_request; ++now) out += frame(now, &exit_request);
+    EXPECT_EQ(exit_request, 1) << out;
+    EXPECT_NE(out.find(fill(c.failure)), std::string::npos) << out;
+    EXPECT_EQ(input_script_failures(), 1) << out;
+    for (const std::string& name : c.written) EXPECT_EQ(read_file(dir_.file(name)).size(), 65536u) << name;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_script_finish(), 3);
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("[input_script] 1 directive(s) failed (the first on line " + std::to_string(c.line) + ")"),
+              std::string::npos)
+        << out;
+  }
+}
+
+// The save service holds one queued save, a second request replacing it: the
+// script's saves reach it one at a time, each once the one before it has
+// ended, so that every one is written (or told not written). An EXIT waits
+// for them all; saves never queued when the run ended are told too.
+TEST_F(ScriptExec, SavesOfOneFrameAreQueuedOneAtATime) {
+  load("SAVE_STATE a.bin\nSAVE_STATE b.bin\nEXIT 4\n");
+  int exit_request = 0;
+  std::string out = frame(1, &exit_request);
+  EXPECT_EQ(exit_request, 0);
+  EXPECT_EQ(Recorder::calls, std::vector<std::string>{"save a.bin"});
+  EXPECT_NE(out.find("[input_script] EXIT waits for the queued SAVE_STATE a.bin\n"), std::string::npos) << out;
+  frame(2, &exit_request);
+  EXPECT_EQ(Recorder::calls, std::vector<std::string>{"save a.bin"}) << "b waits while a is queued";
+  Recorder::save_outcome = 1;  // a landed
+  frame(3, &exit_request);
+  EXPECT_EQ(exit_request, 0) << "the exit waits for b";
+  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"save a.bin", "save b.bin"}));
+  frame(4, &exit_request);  // b landed
+  EXPECT_EQ(exit_request, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_finish(), 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  // The first not written fails the run with its line; the second is still
+  // queued after it.
+  g_script_services = Recorder::services();
+  load("SAVE_STATE a.bin\nSAVE_STATE b.bin\nEXIT 0\n");
+  frame(1, &exit_request);
+  Recorder::save_outcome = 0;
+  out = frame(2, &exit_request);
+  EXPECT_NE(out.find("[input_script] line 1: SAVE_STATE a.bin was not written\n"), std::string::npos) << out;
+  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"save a.bin", "save b.bin"}));
+  Recorder::save_outcome = 1;
+  frame(3, &exit_request);
+  EXPECT_EQ(exit_request, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_finish(), 3);
+  testing::internal::GetCapturedStderr();
+
+  // A run that ends with both still to be written tells both.
+  g_script_services = Recorder::services();
+  load("SAVE_STATE a.bin\nSAVE_STATE b.bin\n");
+  frame(1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_finish(), 3);
+  out = testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("[input_script] line 1: SAVE_STATE a.bin was still queued when the run ended; not written\n"
+                     "[input_script] line 2: SAVE_STATE b.bin was still queued when the run ended; not written\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("2 directive(s) failed (the first on line 1)"), std::string::npos) << out;
 }
 
 TEST_F(ScriptExec, DumpPathRulesAndFailures) {
