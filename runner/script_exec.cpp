@@ -404,8 +404,9 @@ std::string input_script_output_path(uint32_t kind, const char* text) {
 
 // A dump is written whole through the safe store or not at all (a cut-short
 // write leaves no partial file and keeps an earlier one). 1 when written;
-// otherwise the failure line names the path and the reason.
-static int write_dump(const char* tag, const char* path, const void* data, size_t len) {
+// otherwise the failure line names the path (the script's own name for it when
+// no path could be made of it) and the reason.
+static int write_dump(const char* tag, const char* path, const char* request, const void* data, size_t len) {
   char why[320];
   if (path[0] && duravur_atomic_file_store_why(path, data, len, why, sizeof why)) return 1;
   if (!path[0]) std::snprintf(why, sizeof why, "no path");
@@ -415,14 +416,14 @@ static int write_dump(const char* tag, const char* path, const void* data, size_
   for (const char* w : k_while_writing)
     if (!std::strncmp(why, w, std::strlen(w))) writing = true;
   std::fprintf(stderr, "[%s] failed %s %s: %s\n", tag, writing ? "while writing" : "to open",
-               duravur_shown_text(path).c_str(), why);
+               duravur_shown_text(path[0] ? path : request).c_str(), why);
   return 0;
 }
 
 static void serve_ram_dump(const char* request, int line) {
   const std::string resolved = input_script_output_path(kScriptDumpRam, request);
   const char* path = resolved.c_str();
-  if (write_dump("RAMDUMP", path, g_ram, kRamSize))
+  if (write_dump("RAMDUMP", path, request, g_ram, kRamSize))
     std::fprintf(stderr, "[RAMDUMP] wrote %s\n", duravur_shown_text(path).c_str());
   else
     directive_failed(line, "DUMP_RAM %s was not written", duravur_shown_text(path[0] ? path : request).c_str());
@@ -432,7 +433,7 @@ static void serve_vram_dump(const char* request, int line) {
   const std::string resolved = input_script_output_path(kScriptDumpVram, request);
   const char* path = resolved.c_str();
   const DuravurVdp& vdp = g_machine.vdp;
-  if (write_dump("VRAMDUMP", path, vdp.vram, sizeof vdp.vram)) {
+  if (write_dump("VRAMDUMP", path, request, vdp.vram, sizeof vdp.vram)) {
     const unsigned plane_a = (vdp.reg[2] * 1024u) & 0xE000, plane_b = (vdp.reg[4] * 8192u) & 0xE000;
     const unsigned window = (vdp.reg[3] * 1024u) & 0xF800, sprites = (vdp.reg[5] * 512u) & 0xFFFF;
     const unsigned hscroll = (vdp.reg[13] * 1024u) & 0xFFFF;

@@ -624,6 +624,8 @@ TEST(Qd2ShownNames, NamesAndTextFromFilesAreShownEscaped) {
         {"{W}/s.txt", "WAIT 1\nDUMP_RAM " + long_name + "\nDUMP_VRAM v" + long_name + "\nEXIT 0\n"}},
        {"{R}/g.bin", "--input-script", "{W}/s.txt"}, kDeepDataFolder, 3,
        {"[startup] path too long: {L}/" + long_shown + "\n", "[startup] path too long: {L}/v" + long_shown + "\n",
+        "[RAMDUMP] failed to open " + long_shown + ": no path\n",
+        "[VRAMDUMP] failed to open v" + long_shown + ": no path\n",
         "[input_script] line 2: DUMP_RAM " + long_shown + " was not written\n",
         "[input_script] line 3: DUMP_VRAM v" + long_shown + " was not written\n"}, {}},
       {"a replay to play back that is missing", QD2_TEST_EXE, {{"{R}/g.bin", basic}},
