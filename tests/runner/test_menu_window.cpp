@@ -343,6 +343,10 @@ TEST_F(MenuRealWindow, HeldEscapeActsOncePerPress) {
     if (!opened || menu > 1000 || !runs)
       failures.push_back(std::string(c.what) + ": " + (opened ? "" : "did not show; ") + "menu pixels " +
                          std::to_string(menu) + (runs ? "" : ", the game does not run"));
+    if (menu > 1000) {  // a menu the repeats opened: a fresh press closes it for the next case
+      x.tap(display, kXkEscape, 30);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
   }
   kill(pid, SIGTERM);
   waitpid(pid, &status, 0);
