@@ -746,6 +746,13 @@ std::vector<FrameRow> frame_rows(const std::string& csv) {
   return rows;
 }
 
+// Whether rows[i] took its deadline more than four periods (at 59.94 frames
+// per second, with a margin for the rows' rounding) after the row before: a
+// stop of the loop, whatever stopped it, lies between them.
+bool after_a_stop(const std::vector<FrameRow>& rows, size_t i) {
+  return i > 0 && rows[i].took - rows[i - 1].took > 4 * 1001000.0 / 60.0 + 2000.0;
+}
+
 // Unshown frames (neither waited for nor presented) at the start of rows[at..].
 int unshown_run(const std::vector<FrameRow>& rows, size_t at) {
   int n = 0;
@@ -769,10 +776,10 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
   constexpr int kPauses = int(std::size(pauses));
   struct Judgement {
     ChildRun r;
-    int pauses = 0;          // turns that ran no frame before a row, as the rows show them
-    int unshown_first = 0;   // pauses whose first frame was not shown
-    int worst_after = 0;     // longest unshown run starting within three frames of a pause
-    int worst_elsewhere = 0; // and anywhere else: the machine's own hitches
+    int pauses = 0;           // turns that ran no frame before a row, as the rows show them
+    int unshown_first = 0;    // pauses and stops of the loop whose first frame was not shown
+    int worst_after = 0;      // longest unshown run starting within three frames of one
+    int worst_elsewhere = 0;  // and anywhere else: the machine's own hitches
   };
   auto attempt = [&] {
     Judgement j;
@@ -796,10 +803,12 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
       kill(pid, SIGTERM);
     });
     const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
-    std::vector<size_t> after;  // rows that follow a pause
-    for (size_t i = 1; i < rows.size(); ++i)
-      if (rows[i].start - rows[i - 1].end > 15000.0) after.push_back(i);
-    j.pauses = int(after.size());
+    std::vector<size_t> after;  // rows that follow a pause or a stop of the loop
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const bool pause = rows[i].start - rows[i - 1].end > 15000.0;
+      j.pauses += pause;
+      if (pause || after_a_stop(rows, i)) after.push_back(i);
+    }
     for (size_t i : after) j.unshown_first += rows[i].present == 0;
     for (size_t i = 1; i < rows.size(); ++i) {
       if (unshown_run(rows, i - 1) > 0) continue;  // inside a run
@@ -850,10 +859,9 @@ TEST_F(XvfbSession, AStoppedLoopResumesWithPacedShownFrames) {
   ASSERT_NE(r.status, -1) << r.err;
   const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
   ASSERT_GT(rows.size(), 60u) << r.err;
-  const double stop_us = 4 * 1001000.0 / 60.0 + 2000.0;  // four periods, and the rows' rounding
   int stops = 0, unshown = 0;
   for (size_t i = 1; i < rows.size(); ++i) {
-    if (rows[i].took - rows[i - 1].took <= stop_us) continue;
+    if (!after_a_stop(rows, i)) continue;
     stops += 1;
     unshown += rows[i].present == 0;
   }
