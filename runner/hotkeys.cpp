@@ -128,9 +128,9 @@ void hotkeys_handle_key(const SDL_Event* e) {
     input_hotkey_took_modifiers(mod & held_for);
   };
 
-  // The slot, browser and window-mode keys act once per press: a held key's
-  // auto-repeat does nothing (a repeat of a slot key after its Shift was let
-  // go would otherwise load the slot whose save was just queued).
+  // The slot, browser, window-mode and menu keys act once per press: a held
+  // key's auto-repeat does nothing (a repeat of a slot key after its Shift was
+  // let go would otherwise load the slot whose save was just queued).
   if (key >= SDLK_F1 && key <= SDLK_F9) {
     const int slot = int(key - SDLK_F1) + 1;
     if ((key == SDLK_F7 || key == SDLK_F8) && !shift && !ctrl) {
@@ -150,9 +150,12 @@ void hotkeys_handle_key(const SDL_Event* e) {
   }
   switch (key) {
     case SDLK_ESCAPE:
+      // The repeats of an Escape held after it closed a screen, ended a photo
+      // freeze or closed the menu arrive here with the menu closed: only a
+      // fresh press opens it.
       if (g_runner_menu_hooks.is_open && g_runner_menu_hooks.open) {
         take(0);
-        g_runner_menu_hooks.open();
+        if (!repeat) g_runner_menu_hooks.open();
       }
       break;
     case SDLK_p:

@@ -33,8 +33,8 @@ enum HotkeyBrowser : int { kBrowserNone = 0, kBrowserSaveStates = 1, kBrowserRew
 void hotkeys_reset();
 
 // A key press or release of session-loop step 5 (other events are ignored).
-// The slot, browser and fullscreen keys act once per press (their
-// auto-repeat does nothing). A press a hotkey takes, and the modifiers held
+// The slot, browser, fullscreen and menu (Escape) keys act once per press
+// (their auto-repeat does nothing). A press a hotkey takes, and the modifiers held
 // for it (the Shift of a save, the Ctrl of a load, ...), stay out of the
 // game's pad until released (input_hotkey_took). P freezes the picture only
 // while its key is no game button (input_key_reaches_game).

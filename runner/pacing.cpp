@@ -64,14 +64,19 @@ int frame_pacer_take(Pacer* pacer, uint64_t now, uint64_t frequency, double fps,
   return 0;
 }
 
+void frame_pacer_stop(Pacer* pacer) { pacer->started = 0; }
+
 int frame_pacer_turn(Pacer* pacer, int paced, uint64_t now, uint64_t frequency, double fps, uint64_t* deadline,
                      int* overdue) {
   if (!paced) {
-    pacer->started = 0;
+    frame_pacer_stop(pacer);
     *deadline = 0;
     *overdue = 0;
     return 0;
   }
+  if (pacer->started && now > pacer->last_turn && now - pacer->last_turn > kPacerStopPeriods * pacer->period)
+    frame_pacer_stop(pacer);
+  pacer->last_turn = now;
   return frame_pacer_take(pacer, now, frequency, fps, deadline, overdue);
 }
 

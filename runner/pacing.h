@@ -18,8 +18,14 @@ struct Pacer {
   uint32_t remainder;
   uint32_t denominator;  // 0: fractional accumulation
   uint32_t started;
+  uint64_t last_turn;  // counter at the last paced turn (frame_pacer_turn)
 };
-static_assert(sizeof(Pacer) == 56);
+static_assert(sizeof(Pacer) == 64);
+
+// A paced turn that comes more than this many periods after the last one
+// follows a stop of the loop (a window being moved, the process stopped, a
+// long hitch): the sequence starts afresh instead of catching up.
+inline constexpr uint64_t kPacerStopPeriods = 4;
 
 // Pacer for counter frequency f and a frame rate.
 void frame_pacer_init(Pacer* pacer, uint64_t frequency, double fps);
@@ -33,10 +39,16 @@ void frame_pacer_restart(Pacer* pacer, uint64_t now);
 // now (the deadline is then now) and 1 is returned; otherwise *overdue says
 // whether the frame is at least half a period (1,000,000 / fps µs) late.
 int frame_pacer_take(Pacer* pacer, uint64_t now, uint64_t frequency, double fps, uint64_t* deadline, int* overdue);
-// One turn of the session loop: a paced turn takes its deadline as
-// frame_pacer_take does; an unpaced one (fast-forward, uncapped) gets none and
-// stops the sequence, so that the next paced turn starts it afresh at its own
-// time instead of running the frames it would count as missed unshown.
+// Stops the sequence: the next paced turn starts it afresh at its own time
+// (its deadline is then now, and none of its frames counts as late) instead
+// of running the frames it would count as missed, unwaited and unshown. Every
+// pause ends this way: a turn that runs no frame (the photo freeze, a
+// browser), an unpaced turn (fast-forward, uncapped) and a stop of the loop.
+void frame_pacer_stop(Pacer* pacer);
+// One turn of the session loop that runs a frame: a paced turn takes its
+// deadline as frame_pacer_take does, after stopping the sequence when it
+// comes more than kPacerStopPeriods periods after the last paced turn; an
+// unpaced one gets none and stops the sequence.
 int frame_pacer_turn(Pacer* pacer, int paced, uint64_t now, uint64_t frequency, double fps, uint64_t* deadline,
                      int* overdue);
 

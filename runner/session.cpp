@@ -281,7 +281,7 @@ static int photo_freeze_turn() {
   return 1;
 }
 
-int runner_session_turn() {
+static int session_turn() {
   RunnerSession& s = g_runner_session;
   const RunnerTurnHooks& h = g_runner_turn_hooks;
   const RunnerOptions* o = s_cfg.options;
@@ -456,6 +456,15 @@ int runner_session_turn() {
   s.frame += 1;
   s.prev_turbo = s.turbo;
   return 1;
+}
+
+int runner_session_turn() {
+  const uint32_t frame = g_runner_session.frame;
+  const int go_on = session_turn();
+  // A turn that ran no frame (the photo freeze, a browser) is a pause: the
+  // frame after it starts the pacing sequence afresh.
+  if (go_on && g_runner_session.frame == frame) frame_pacer_stop(&s_pacer);
+  return go_on;
 }
 
 // ---------------------------------------------------------------------------

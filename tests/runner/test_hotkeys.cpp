@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/menu.h"
 #include "runtime/frame.h"
 #include "state/slot_file.h"
 #include "test_input_fixture.h"
@@ -158,6 +159,80 @@ TEST_F(Hotkeys, EscapeOpensTheMenuThenOnlyMenuKeysAct) {
   key(SDLK_SPACE, KMOD_NONE, 0, false);
   EXPECT_EQ(Log::calls, (std::vector<std::string>{"menu 1 1 0", "menu 2 1 0", "menu 3 1 1", "menu 4 1 0",
                                                   "menu 5 0 0", "menu 6 1 0", "menu 6 0 0"}));
+}
+
+// The menu engine behind the hotkeys' menu hooks, as the standard menu
+// wires it: two pages of one toggle each.
+struct EngineMenu {
+  static inline RuntimeUiItem items[2] = {
+      {"a", "Video", "A", nullptr, kRuntimeUiToggle, 0, 1, 1, nullptr, 0, nullptr},
+      {"b", "Audio", "B", nullptr, kRuntimeUiToggle, 0, 1, 1, nullptr, 0, nullptr},
+  };
+  static inline RuntimeUi ui;
+  static void install() {
+    runtime_ui_free_pages(&ui);
+    ui = RuntimeUi{};
+    ui.items = items;
+    ui.item_count = 2;
+    ASSERT_EQ(runtime_ui_build_pages(&ui), 1);
+    g_runner_menu_hooks.is_open = [] { return vantor_runtime_ui_is_open(&ui); };
+    g_runner_menu_hooks.open = [] { vantor_runtime_ui_open(&ui); };
+    g_runner_menu_hooks.close = [] { vantor_runtime_ui_close(&ui); };
+    g_runner_menu_hooks.handle_input = [](int code, int pressed, int repeat) {
+      vantor_runtime_ui_handle_input(&ui, code, pressed, repeat);
+    };
+  }
+  static void uninstall() {
+    g_runner_menu_hooks = RunnerMenuHooks{};
+    runtime_ui_free_pages(&ui);
+  }
+};
+
+// Escape held down in every state that reads it: the press acts once, and
+// its auto-repeats, which reach the session's keys once the press has closed
+// a screen, ended the photo freeze or closed the menu, do nothing.
+TEST_F(Hotkeys, HeldEscapeActsOncePerPressInEveryState) {
+  enum Where { kPlaying, kMenuTop, kMenuPage, kFreeze, kScreen };
+  struct Row {
+    const char* what;
+    Where state;
+    int open, in_page;  // the menu after the press and its repeats
+  } rows[] = {
+      {"playing: the press opens the menu", kPlaying, 1, 0},
+      {"menu at its top level: the press closes it", kMenuTop, 0, 0},
+      {"menu in a page: the press goes back to the page list", kMenuPage, 1, 0},
+      {"photo freeze: the press ends it", kFreeze, 0, 0},
+      {"save-state or rewind screen: the press closed it", kScreen, 0, 0},
+  };
+  VirtualPads events;  // the event queue of the freeze
+  ASSERT_TRUE(events.ok());
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    hotkeys_reset();
+    EngineMenu::install();
+    if (r.state == kMenuTop || r.state == kMenuPage) key(SDLK_ESCAPE);
+    if (r.state == kMenuPage) key(SDLK_RETURN);
+    ASSERT_EQ(EngineMenu::ui.in_page, r.state == kMenuPage ? 1 : 0);
+    if (r.state == kFreeze) {
+      key(SDLK_p);
+      ASSERT_EQ(hotkeys_photo_freeze(), 1);
+      SDL_Event press = key_event(SDLK_ESCAPE);
+      SDL_PushEvent(&press);
+      EXPECT_EQ(hotkeys_freeze_turn(0), kFreezeEnded);
+    } else if (r.state != kScreen) {  // a screen takes the press itself
+      key(SDLK_ESCAPE);
+    }
+    for (int k = 0; k < 8; ++k) key(SDLK_ESCAPE, KMOD_NONE, 1);
+    EXPECT_EQ(EngineMenu::ui.open, r.open);
+    EXPECT_EQ(EngineMenu::ui.in_page, r.in_page);
+    EXPECT_EQ(hotkeys_photo_freeze(), 0);
+    EXPECT_EQ(hotkeys_take_browser_request(), kBrowserNone);
+    // Let go: the next press acts again.
+    key(SDLK_ESCAPE, KMOD_NONE, 0, false);
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(EngineMenu::ui.open, 1 - r.open);
+    EngineMenu::uninstall();
+  }
 }
 
 TEST_F(Hotkeys, PhotoFreezeEndsWithPOrEscape) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -46,6 +47,7 @@ struct XImageHead {
 constexpr uint32_t kPanelHighlightRgb = 0xF6C66B;  // the rewind strip's rule
 constexpr uint32_t kAccent = 0xFF16A1E6;
 constexpr uint32_t kMenuFillRgb = 0x101C23;  // the menu panel's fill
+constexpr uint32_t kSlotsBarRgb = 0xB66937;  // the save-state screen's top bar
 
 class MenuRealWindow : public ::testing::Test {
  protected:
@@ -214,25 +216,26 @@ TEST_F(MenuRealWindow, RewindScreenShowsThePictureLastShownInBothFilterModes) {
   }
 }
 
+// Pixels of a 640 x 448 window above the rewind strip in the menu panel's
+// fill colour (flat, so also filtered it keeps its colour).
+int menu_pixels(const std::vector<uint32_t>& px) {
+  int n = 0;
+  for (int i = 0; i < 276 * 640 && i < int(px.size()); ++i) {
+    bool near = true;
+    for (int shift : {0, 8, 16}) {
+      const int a = int(px[i] >> shift & 0xFF), b = int(kMenuFillRgb >> shift & 0xFF);
+      near = near && a - b <= 4 && b - a <= 4;
+    }
+    n += near;
+  }
+  return n;
+}
+
 // The menu closed and F8 pressed in the same turn (Escape and F8 at once):
 // the rewind screen lies over the game's picture, not over the menu that was
 // shown last.
 TEST_F(MenuRealWindow, RewindScreenOpenedAsTheMenuClosesShowsNoMenu) {
   if (const std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) GTEST_FAIL() << m;
-  // Pixels above the strip in the menu panel's fill colour (flat, so also
-  // filtered it keeps its colour).
-  auto menu_pixels = [](const std::vector<uint32_t>& px) {
-    int n = 0;
-    for (int i = 0; i < 276 * 640 && i < int(px.size()); ++i) {
-      bool near = true;
-      for (int shift : {0, 8, 16}) {
-        const int a = int(px[i] >> shift & 0xFF), b = int(kMenuFillRgb >> shift & 0xFF);
-        near = near && a - b <= 4 && b - a <= 4;
-      }
-      n += near;
-    }
-    return n;
-  };
   for (int linear : {0, 1}) {
     SCOPED_TRACE(linear ? "linear filtering" : "nearest");
     write_file(dir.file("settings.ini"),
@@ -275,6 +278,83 @@ TEST_F(MenuRealWindow, RewindScreenOpenedAsTheMenuClosesShowsNoMenu) {
     ASSERT_TRUE(strip) << "no rewind screen in the window\n" << err;
     EXPECT_LT(menu_pixels(shown), 1000) << "the closed menu shows above the rewind strip\n" << err;
   }
+}
+
+// Escape held down, with the X server's own auto-repeat (about a dozen
+// repeats in 1.2 s), acts once per press: it closes the rewind screen (F8)
+// or the save-state screen (F7), ends the photo freeze (P), or closes the
+// menu open at its top level, and its repeats open no menu. The game runs on
+// after each, in its window without the menu.
+TEST_F(MenuRealWindow, HeldEscapeActsOncePerPress) {
+  if (const std::string m = missing_program("/usr/bin/xwininfo", "x11-utils"); !m.empty()) GTEST_FAIL() << m;
+  auto auto_repeat_on = reinterpret_cast<int (*)(void*)>(dlsym(x.x11, "XAutoRepeatOn"));
+  ASSERT_NE(auto_repeat_on, nullptr);
+  write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 2\n");
+  const std::string prefix = dir.file("cap");
+  const pid_t pid = start({"--max-frames", "100000"}, "40", prefix);
+  ASSERT_GT(pid, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  const bool exited = ended_before(pid, prefix + "-40.png", deadline, &status, 5);
+  ASSERT_FALSE(exited) << "the program ended before its first capture\n" << read_file(err_path());
+  void* display = x.open_display(display_.c_str());
+  ASSERT_NE(display, nullptr);
+  auto_repeat_on(display);
+  const unsigned long window = game_window_id(display_);
+  auto shown = [&] { return window_pixels(x, display, window, 640, 448); };
+  // The shown picture changes from frame to frame while the game runs (its
+  // sprite moves every frame).
+  auto running = [&] {
+    const std::vector<uint32_t> a = shown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return !a.empty() && a != shown();
+  };
+  const struct {
+    const char* what;
+    unsigned long key;
+    std::function<bool()> open;  // the state the key opened shows in the window
+  } cases[] = {
+      {"rewind screen (F8)", kXkF8,
+       [&] {
+         const std::vector<uint32_t> px = shown();
+         return px.size() == 640u * 448u && px[277 * 640 + 320] == kPanelHighlightRgb;
+       }},
+      {"save-state screen (F7)", kXkF7,
+       [&] {
+         const std::vector<uint32_t> px = shown();
+         return px.size() == 640u * 448u && px[4 * 640 + 320] == kSlotsBarRgb;
+       }},
+      {"photo freeze (P)", kXkP, [&] { return !running(); }},
+      {"menu at its top level (Escape)", kXkEscape, [&] { return menu_pixels(shown()) > 40000; }},
+  };
+  std::vector<std::string> failures;
+  for (const auto& c : cases) {
+    x.tap(display, c.key, 30);
+    bool opened = false;
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (window && !opened && std::chrono::steady_clock::now() < deadline) {
+      opened = c.open();
+      if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    x.tap(display, kXkEscape, 1200);  // past the auto-repeat delay
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int menu = menu_pixels(shown());
+    const bool runs = running();
+    if (!opened || menu > 1000 || !runs)
+      failures.push_back(std::string(c.what) + ": " + (opened ? "" : "did not show; ") + "menu pixels " +
+                         std::to_string(menu) + (runs ? "" : ", the game does not run"));
+    if (menu > 1000) {  // a menu the repeats opened: a fresh press closes it for the next case
+      x.tap(display, kXkEscape, 30);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
+  x.close_display(display);
+  const std::string err = read_file(err_path());
+  ASSERT_NE(window, 0ul) << err;
+  for (const std::string& f : failures) ADD_FAILURE() << f;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
 }
 
 // --volume is for one run: a change of another setting in the menu, made

@@ -111,6 +111,73 @@ TEST(Pacer, PacedTurnsAfterFastForwardStartAfresh) {
   }
 }
 
+// Paced turns every period, then one after a stop of the loop that ran no
+// turn (the process stopped, a window being moved): a gap of more than four
+// periods since the last paced turn starts the sequence afresh at the turn's
+// own time, on time; a shorter one is caught up as a late frame.
+TEST(Pacer, AStopOfTheLoopStartsTheSequenceAfresh) {
+  const uint64_t ms = kFreq / 1000;
+  struct Case {
+    const char* what;
+    uint64_t gap;  // since the last paced turn
+    bool afresh;
+    int overdue;
+  } cases[] = {
+      {"one period", 0, false, 0},
+      {"three periods: caught up", 0, false, 1},
+      {"four periods: caught up", 0, false, 1},
+      {"four periods and a tick", 1, true, 0},
+      {"100 ms", 100 * ms, true, 0},
+      {"240 ms", 240 * ms, true, 0},
+      {"2 s", 2000 * ms, true, 0},
+  };
+  Pacer probe = make_pacer();
+  cases[0].gap = probe.period;
+  cases[1].gap = 3 * probe.period;
+  cases[2].gap = 4 * probe.period;
+  cases[3].gap += 4 * probe.period;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pacer p = make_pacer();
+    uint64_t now = 1000 * ms, d = 0;
+    int overdue = -1;
+    for (int i = 0; i < 5; ++i, now += p.period) frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue);
+    now -= p.period;  // the last paced turn
+    const uint64_t expected = p.deadline;
+    now += c.gap;
+    EXPECT_EQ(frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue), 0) << "no resynchronisation";
+    EXPECT_EQ(overdue, c.overdue);
+    EXPECT_EQ(d, c.afresh ? now : expected);
+    if (c.afresh) {
+      EXPECT_EQ(p.deadline, now + p.period);  // the next frame a period later
+      EXPECT_EQ(p.fraction_acc, p.fraction);  // accumulators restarted
+    }
+  }
+}
+
+// A pause of any length that runs no frame (the photo freeze, a browser):
+// the session stops the sequence, and the first paced turn after it starts
+// afresh on time, also where the pause was too short to count as a stop.
+TEST(Pacer, TheFirstPacedTurnAfterAStopStartsAfresh) {
+  const uint64_t ms = kFreq / 1000;
+  for (uint64_t pause_ms : {10u, 30u, 45u, 120u}) {
+    SCOPED_TRACE(pause_ms);
+    Pacer p = make_pacer();
+    uint64_t now = 1000 * ms, d = 0;
+    int overdue = -1;
+    for (int i = 0; i < 3; ++i, now += p.period) frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue);
+    frame_pacer_stop(&p);
+    now += pause_ms * ms;
+    EXPECT_EQ(frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue), 0);
+    EXPECT_EQ(d, now);
+    EXPECT_EQ(overdue, 0);
+    now += 4 * ms;  // the frame took 4 ms
+    frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue);
+    EXPECT_EQ(d, now - 4 * ms + p.period);
+    EXPECT_EQ(overdue, 0);
+  }
+}
+
 // Injected clock: the counter advances by what sleeps and spins cost.
 struct FakeClock {
   uint64_t now;

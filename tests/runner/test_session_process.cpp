@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -724,6 +725,148 @@ TEST_F(XvfbSession, CtrlOfASlotLoadStaysOutOfThePad) {
   for (size_t i = 1; i < runs.size(); ++i) later += runs[i];
   // The chord's two keys can reach the program one frame apart.
   EXPECT_LE(later, 1) << later << " frames with A while Ctrl was held for the load";
+}
+
+// A run's frame statistics (DURAVUR_FRAME_STATS), one row per frame: when its
+// turn started, took its pacing deadline (the end of the turn's input phase)
+// and ended, in µs, and how long it waited for its deadline and presented
+// (both 0: a frame neither waited for nor shown).
+struct FrameRow {
+  double start, took, end;
+  long wait, present;
+};
+std::vector<FrameRow> frame_rows(const std::string& csv) {
+  std::vector<FrameRow> rows;
+  for (const std::string& line : lines_with(csv, "")) {
+    long frame = 0, wall = 0, interval = 0, wait = 0, present = 0, input = 0;
+    if (std::sscanf(line.c_str(), "%ld,%ld,%ld,%ld,%ld,%ld", &frame, &wall, &interval, &wait, &present, &input) != 6)
+      continue;
+    rows.push_back({double(wall - interval), double(wall - interval + input), double(wall), wait, present});
+  }
+  return rows;
+}
+
+// Whether rows[i] took its deadline more than four periods (at 59.94 frames
+// per second, with a margin for the rows' rounding) after the row before: a
+// stop of the loop, whatever stopped it, lies between them.
+bool after_a_stop(const std::vector<FrameRow>& rows, size_t i) {
+  return i > 0 && rows[i].took - rows[i - 1].took > 4 * 1001000.0 / 60.0 + 2000.0;
+}
+
+// Unshown frames (neither waited for nor presented) at the start of rows[at..].
+int unshown_run(const std::vector<FrameRow>& rows, size_t at) {
+  int n = 0;
+  while (at + n < rows.size() && rows[at + n].wait == 0 && rows[at + n].present == 0) n += 1;
+  return n;
+}
+
+// Every pause ends with paced, presented frames: P tapped twice (120 and 50
+// ms apart), F7 and then Escape (100 and 35 ms later), F8 and then Escape,
+// and the menu opened and closed. The first frame after a pause is shown at
+// once and the frames after it wait for their deadlines; no run of frames
+// that are neither waited for nor shown follows (the deadline from before
+// the pause would have the game catch up on the pause's time unseen).
+TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
+  env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
+  const struct {
+    unsigned long stop, go;
+    int ms;
+  } pauses[] = {{kXkP, kXkP, 120}, {kXkP, kXkP, 50}, {kXkF7, kXkEscape, 100},
+                {kXkF7, kXkEscape, 35}, {kXkF8, kXkEscape, 100}};
+  constexpr int kPauses = int(std::size(pauses));
+  struct Judgement {
+    ChildRun r;
+    int pauses = 0;           // turns that ran no frame before a row, as the rows show them
+    int unshown_first = 0;    // pauses and stops of the loop whose first frame was not shown
+    int worst_after = 0;      // longest unshown run starting within three frames of one
+    int worst_elsewhere = 0;  // and anywhere else: the machine's own hitches
+  };
+  auto attempt = [&] {
+    Judgement j;
+    std::filesystem::remove(dir.file("stats.csv"));
+    j.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      void* d = keyboard_when_playing(pid);
+      if (d) {
+        pause_ms(1000);  // the rewind screen has pictures to show
+        for (const auto& p : pauses) {
+          x_.taps(d, {p.stop});
+          pause_ms(p.ms);
+          x_.taps(d, {p.go});
+          pause_ms(500);
+        }
+        // The menu: the game runs on below it.
+        x_.taps(d, {kXkEscape});
+        pause_ms(400);
+        x_.taps(d, {kXkEscape});
+        pause_ms(500);
+      }
+      kill(pid, SIGTERM);
+    });
+    const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
+    std::vector<size_t> after;  // rows that follow a pause or a stop of the loop
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const bool pause = rows[i].start - rows[i - 1].end > 15000.0;
+      j.pauses += pause;
+      if (pause || after_a_stop(rows, i)) after.push_back(i);
+    }
+    for (size_t i : after) j.unshown_first += rows[i].present == 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+      if (unshown_run(rows, i - 1) > 0) continue;  // inside a run
+      const int run_length = unshown_run(rows, i);
+      bool near_pause = false;
+      for (size_t a : after) near_pause = near_pause || (i >= a && i < a + 3);
+      int& worst = near_pause ? j.worst_after : j.worst_elsewhere;
+      worst = std::max(worst, run_length);
+    }
+    return j;
+  };
+  // Real time: a run on a machine so busy that its own hitches leave unshown
+  // frames, or that stop the loop as long as a pause, cannot tell what the
+  // pauses did; it is tried again, up to three runs.
+  Judgement j;
+  bool starved = true;
+  for (int k = 0; k < 3 && starved; ++k) {
+    j = attempt();
+    ASSERT_NE(j.r.status, -1) << j.r.err;
+    starved = j.pauses != kPauses || j.worst_elsewhere > 2;
+  }
+  if (starved)
+    GTEST_SKIP() << "the machine was too busy to measure: " << j.pauses << " pauses seen of " << kPauses
+                 << ", unshown runs of up to " << j.worst_elsewhere << " frames away from them";
+  EXPECT_EQ(j.unshown_first, 0) << "pauses whose first frame was not shown\n" << j.r.err;
+  EXPECT_LE(j.worst_after, 2) << "frames neither paced nor shown after a pause\n" << j.r.err;
+}
+
+// A stop of the loop itself (here the process stopped for 150 ms, as a
+// window being moved can hold a loop on some desktops): the first frame
+// after it starts the pacing afresh and is shown. Every frame that takes its
+// deadline more than four periods after the one before is shown, whatever
+// stopped the loop (a busy machine too).
+TEST_F(XvfbSession, AStoppedLoopResumesWithPacedShownFrames) {
+  env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
+  ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+    if (keyboard_when_playing(pid)) {
+      for (int k = 0; k < 3; ++k) {
+        pause_ms(500);
+        kill(pid, SIGSTOP);
+        pause_ms(150);
+        kill(pid, SIGCONT);
+      }
+      pause_ms(500);
+    }
+    kill(pid, SIGTERM);
+  });
+  ASSERT_NE(r.status, -1) << r.err;
+  const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
+  ASSERT_GT(rows.size(), 60u) << r.err;
+  int stops = 0, unshown = 0;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    if (!after_a_stop(rows, i)) continue;
+    stops += 1;
+    unshown += rows[i].present == 0;
+  }
+  EXPECT_GE(stops, 3) << r.err;
+  EXPECT_EQ(unshown, 0) << "frames after a stop that were not shown\n" << r.err;
 }
 
 // A short Tab tap (fast-forward) is followed by paced, presented frames: no
