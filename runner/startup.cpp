@@ -499,6 +499,13 @@ static void print_input_ports() {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// The quit event a stop signal stands for, in the screens' event calls.
+static int quit_event(SDL_Event* e) {
+  *e = SDL_Event{};
+  e->type = SDL_QUIT;
+  return 1;
+}
+
 // Rewind history, save-state screen and rewind probe: their settings and
 // their places in the session loop, hotkeys and end sequence.
 static void runner_install_local_states() {
@@ -518,6 +525,10 @@ static void runner_install_local_states() {
   g_runner_turn_hooks.local_states_shutdown = duravur_local_states_shutdown;
   g_hotkey_services.slot_saved = duravur_local_states_slot_saved;
   StateScreenServices& ss = g_state_screen_services;
+  // SIGTERM, SIGINT or a hang-up closes the screens as the quit event does
+  // (runner/signals.h).
+  ss.wait_event = [](SDL_Event* e, int ms) { return runner_stop_signal() ? quit_event(e) : SDL_WaitEventTimeout(e, ms); };
+  ss.poll_event = [](SDL_Event* e) { return runner_stop_signal() ? quit_event(e) : SDL_PollEvent(e); };
   ss.pad = [] { return input_pad(0); };
   ss.gamepad_event = gamepad_handle_event;
   ss.set_playback = [](int on) { audio_set_playback_enabled(on != 0); };
