@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -667,14 +668,13 @@ TEST_F(RunOutputs, HangupEndsTheRunAsTermDoesWithEveryFileFinished) {
   }
 }
 
-// Whether the process `pid` has a handler on `sig` (its SigCgt in /proc);
-// false too when it cannot be read (the process ended).
-bool catches(pid_t pid, int sig) {
+// A field of the process's /proc status ("SigCgt:", "Threads:"), as a
+// number in `base`; 0 when it cannot be read (the process ended).
+unsigned long long proc_status(pid_t pid, const char* field, int base) {
   const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
-  const size_t at = status.find("\nSigCgt:\t");
-  if (at == std::string::npos) return false;
-  const unsigned long long mask = std::strtoull(status.c_str() + at + 9, nullptr, 16);
-  return (mask >> (sig - 1) & 1) != 0;
+  const size_t at = status.find(std::string("\n") + field);
+  if (at == std::string::npos) return 0;
+  return std::strtoull(status.c_str() + at + 1 + std::strlen(field), nullptr, base);
 }
 
 // Signals while the run ends change nothing: a session that ends sends TERM
@@ -683,9 +683,10 @@ bool catches(pid_t pid, int sig) {
 // into a missing folder), whose line is printed. A flood sends the signal
 // every millisecond from the first to the end of the process; "twice" sends
 // the second as soon as the program would no longer catch SIGINT (the moment
-// a default action would end it), or else once the end of the run has
-// written its reports. Each case runs a few times: where the program loses
-// its handlers during the end, most runs end by the signal.
+// a default action would end it), or else once it is down to its main
+// thread (the end is closing SDL). Each case runs a few times: where the
+// program loses its handlers during the end, most flooded runs end by the
+// signal.
 TEST_F(RunOutputs, SignalsWhileTheRunEndsKeepItsOwnStatus) {
   enum Send { kFlood, kTwice };
   const struct {
@@ -728,7 +729,8 @@ TEST_F(RunOutputs, SignalsWhileTheRunEndsKeepItsOwnStatus) {
         } else {
           sent += kill(pid, c.signal) == 0;
           while (!child_ended_within(pid, 0) && std::chrono::steady_clock::now() < until) {
-            if (!catches(pid, c.signal) || has(read_file(err_path), "[rewind] shutdown:")) {
+            const bool caught = (proc_status(pid, "SigCgt:", 16) >> (c.signal - 1) & 1) != 0;
+            if (!caught || proc_status(pid, "Threads:", 10) == 1) {
               sent += kill(pid, c.signal) == 0;
               break;
             }
