@@ -527,7 +527,9 @@ static void runner_install_local_states() {
   StateScreenServices& ss = g_state_screen_services;
   // SIGTERM, SIGINT or a hang-up closes the screens as the quit event does
   // (runner/signals.h).
-  ss.wait_event = [](SDL_Event* e, int ms) { return runner_stop_signal() ? quit_event(e) : SDL_WaitEventTimeout(e, ms); };
+  ss.wait_event = [](SDL_Event* e, int ms) {
+    return runner_stop_signal() ? quit_event(e) : SDL_WaitEventTimeout(e, ms);
+  };
   ss.poll_event = [](SDL_Event* e) { return runner_stop_signal() ? quit_event(e) : SDL_PollEvent(e); };
   ss.pad = [] { return input_pad(0); };
   ss.gamepad_event = gamepad_handle_event;

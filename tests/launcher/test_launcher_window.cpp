@@ -177,6 +177,31 @@ TEST_F(LauncherWindowPlay, PlayHandsTheRomToTheGameAndWritesEveryFile) {
 
 // A --volume of the run is not the user's: PLAY and Quit in the launcher,
 // with the volume left as shown, keep the file's value.
+// SIGTERM after SIGTERM from the moment PLAY closes the launcher's loop,
+// through the hand-off to the game (the launcher's SDL ended, the game's not
+// yet started): the program ends in order, never by the signal: the game
+// starts with the dump PLAY handed back and its run ends at its first turn,
+// status 0.
+TEST_F(LauncherWindowPlay, SignalsDuringTheHandOffToTheGameEndItInOrder) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  dir.put("bin/rom-QD2.cfg", rom + "\n");
+  env["ZUD_BOOT_TIMING"] = "1";
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    int status = -1, sent = 0;
+    const std::string err =
+        stderr_until({exe}, env, dir.root(), {"vui:action_requested"}, &status, [&](pid_t pid) {
+          for (int i = 0; i < 60000 && !child_ended_within(pid, 0); ++i) {
+            sent += kill(pid, sig) == 0;
+            usleep(1000);
+          }
+        });
+    EXPECT_GT(sent, 0);
+    EXPECT_EQ(status, 0) << "ended in order after " << sent << " signals\n" << err;
+    EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
+  }
+}
+
 TEST_F(LauncherWindowPlay, TheRunsVolumeStaysOutOfTheSettings) {
   const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
   const std::vector<std::string> args = {exe, "--launcher", "--volume", "30", rom};
