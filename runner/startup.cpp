@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -407,9 +409,22 @@ int runner_run_picker(const char* const* argv, char* out) {
     _exit(127);
   }
   close(fds[1]);
-  // First line, at most kPickerPathSize - 1 characters.
+  // First line, at most kPickerPathSize - 1 characters. A signal that asks
+  // the program to end (runner/signals.h) closes the picker: nobody is there
+  // to answer it any more.
   size_t len = 0;
+  bool stopped = false;
   while (len < kPickerPathSize - 1) {
+    pollfd pfd{fds[0], POLLIN, 0};
+    const int ready = poll(&pfd, 1, 100);
+    if (runner_stop_signal()) {
+      stopped = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (ready == 0) continue;
     char c;
     ssize_t n = read(fds[0], &c, 1);
     if (n < 0 && errno == EINTR) continue;
@@ -421,7 +436,7 @@ int runner_run_picker(const char* const* argv, char* out) {
   // Drain the rest so that a picker printing more than one line ends by its
   // own exit status rather than by a broken pipe.
   char sink[4096];
-  for (;;) {
+  while (!stopped) {
     ssize_t n = read(fds[0], sink, sizeof sink);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -431,7 +446,7 @@ int runner_run_picker(const char* const* argv, char* out) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   while (len > 0 && (out[len - 1] == '\n' || out[len - 1] == '\r')) out[--len] = 0;
-  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && len > 0;
+  bool ok = !stopped && WIFEXITED(status) && WEXITSTATUS(status) == 0 && len > 0;
   if (!ok) out[0] = 0;
   return ok ? 1 : 0;
 }
@@ -448,8 +463,10 @@ int runner_pick_rom(char* out) {
   const char* const osascript[] = {"osascript", "-e", "POSIX path of (choose file with prompt \"Select Duravur ROM\")",
                                    nullptr};
   const char* const* const pickers[] = {zenity, kdialog, qarma, osascript};
-  for (const char* const* argv : pickers)
+  for (const char* const* argv : pickers) {
     if (runner_run_picker(argv, out)) return 1;
+    if (runner_stop_signal()) return 0;  // asked to end: no next picker
+  }
   return 0;
 }
 
@@ -759,6 +776,12 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   static char picked[kPickerPathSize];
   if (!rom_path) {
     if (runner_pick_rom(picked)) rom_path = picked;
+  }
+  // A signal that closed the picker ends the program as asked, with nothing
+  // to play.
+  if (!rom_path && runner_stop_signal()) {
+    std::free(dump);
+    return 0;
   }
   if (!rom_path) {
     std::fprintf(stderr, "Usage: %s <rom.bin>  (or install zenity/kdialog for a file picker)\n",
