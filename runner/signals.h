@@ -4,8 +4,9 @@
 // to end. Its own handlers, installed first thing and kept until the process
 // ends, only remember the signal: the session loop ends at its next turn (a
 // wait for a frame's deadline, the photo freeze and the save-state screens
-// look as well), a launcher that is open ends without asking anything, and
-// a signal that arrives before either ends the run at its first turn. The
+// look as well), a launcher that is open ends without asking anything, a
+// file picker that is open is closed and the program ends, and a signal
+// that arrives before any of these ends the run at its first turn. The
 // end sequence then runs whole: a signal that arrives while the run ends (a
 // second Ctrl+C, a session sending TERM after TERM) changes nothing, and the
 // run ends with its own status. SDL is told to install no handlers of its
