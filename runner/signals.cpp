@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cerrno>
 #include <initializer_list>
 
@@ -30,12 +31,16 @@ void runner_reserve_standard_streams() {
 
 int runner_standard_stream_was_closed(int fd) { return fd >= 0 && fd < 3 && s_closed_at_start[fd] ? 1 : 0; }
 
-static volatile sig_atomic_t s_stop_signal;
+// Written by the handler on whichever thread takes the signal, read by the
+// main thread: a lock-free atomic, which a handler may use.
+static std::atomic<int> s_stop_signal;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Only remembers the signal: the session loop, the launcher and the screens
 // look at it from the main thread.
 static void on_stop_signal(int sig) {
-  if (!s_stop_signal) s_stop_signal = sig;
+  int none = 0;
+  s_stop_signal.compare_exchange_strong(none, sig, std::memory_order_relaxed);
 }
 
 static void on_broken_pipe(int) {}
@@ -63,5 +68,5 @@ void runner_install_signal_handlers() {
   sigaction(SIGPIPE, &pipe, nullptr);
 }
 
-int runner_stop_signal() { return s_stop_signal; }
-void runner_stop_signal_reset_for_tests() { s_stop_signal = 0; }
+int runner_stop_signal() { return s_stop_signal.load(std::memory_order_relaxed); }
+void runner_stop_signal_reset_for_tests() { s_stop_signal.store(0, std::memory_order_relaxed); }
