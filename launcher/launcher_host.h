@@ -54,6 +54,12 @@ struct VantorLauncherHost {
   // the file's name); empty after one that succeeded.
   const char* (*write_error)();
   const char* (*exe_dir)();  // the running program's folder
+  // Non-zero once a signal (SIGTERM, SIGINT, a hang-up) asked the program to
+  // end. The window then ends as a quit that asks nothing: the choices are
+  // stored where they can be, and a file that cannot be written is said on
+  // standard error, not in the window. Null: the launcher learns of signals
+  // only from SDL's quit event, as a window close.
+  int (*stop_signal)();
   // The runner's button names and default bindings, copied out.
   void (*input_defaults)(VantorLauncherHostInputDefaults* out);
   // The runner's pad-text rule: "button:%d", "axis:%d:%c", any other text

@@ -11,6 +11,7 @@
 #include "runner/app_config.h"
 #include "runner/input.h"
 #include "runner/runner_game.h"
+#include "runner/signals.h"
 #include "runner/video_mods.h"
 #include "runner/startup.h"
 
@@ -153,6 +154,7 @@ void runner_launcher_host(VantorLauncherHost* out) {
   out->rom_cfg_write = rom_cfg_store;
   out->write_error = write_error;
   out->exe_dir = runner_exe_dir;
+  out->stop_signal = runner_stop_signal;
   out->input_defaults = input_defaults;
   out->parse_pad = parse_pad;
   out->title = g_runner_game ? g_runner_game->title : "";

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "runner/outputs.h"
+#include "runner/signals.h"
 #include "runtime/host_file.h"
 
 // ---------------------------------------------------------------------------
@@ -85,8 +86,10 @@ int frame_pacer_turn(Pacer* pacer, int paced, uint64_t now, uint64_t frequency, 
 
 static uint64_t sdl_counter() { return SDL_GetPerformanceCounter(); }
 static void sdl_sleep(uint32_t ms) { SDL_Delay(ms); }
-// SDL turns SIGTERM and SIGINT into a quit event when events are pumped.
+// A quit event (the window closed, Quit in the menu), or SIGTERM, SIGINT or a
+// hang-up (runner/signals.h).
 static int sdl_stop_pending() {
+  if (runner_stop_signal()) return 1;
   SDL_PumpEvents();
   return SDL_HasEvent(SDL_QUIT) ? 1 : 0;
 }

@@ -89,7 +89,7 @@ int stop_requested() {
   const uint32_t now = SDL_GetTicks();
   if (now - s_last_look < 10) return 0;
   s_last_look = now;
-  if (runner_hangup_pending()) return 1;
+  if (runner_stop_signal()) return 1;
   return g_host_clock.stop_pending && g_host_clock.stop_pending() ? 1 : 0;
 }
 

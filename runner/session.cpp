@@ -273,7 +273,7 @@ static void record_timing_rows(const RunnerSession& s, uint64_t turn_start, cons
 }
 
 static int photo_freeze_turn() {
-  if (hotkeys_freeze_turn(g_runner_session.prev_turbo) == kFreezeQuit) {
+  if (hotkeys_freeze_turn(g_runner_session.prev_turbo) == kFreezeQuit || runner_stop_signal()) {
     end_by_window_close();
     return 0;
   }
@@ -314,8 +314,8 @@ static int session_turn() {
       return 0;
     }
   }
-  // A hang-up before SDL watched SIGTERM ends the run as a quit does.
-  if (runner_hangup_pending()) {
+  // SIGTERM, SIGINT or a hang-up ends the run as a quit does.
+  if (runner_stop_signal()) {
     end_by_window_close();
     return 0;
   }

@@ -1,11 +1,16 @@
-// Hang-up and broken-pipe handling of the runner, and its standard streams.
+// The runner's handlers of the signals that end it and of broken pipes,
+// and its standard streams.
 #include "runner/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
+#include <atomic>
 #include <cerrno>
+#include <initializer_list>
 
 static bool s_closed_at_start[3];
 
@@ -26,30 +31,35 @@ void runner_reserve_standard_streams() {
 
 int runner_standard_stream_was_closed(int fd) { return fd >= 0 && fd < 3 && s_closed_at_start[fd] ? 1 : 0; }
 
-static volatile sig_atomic_t s_hangup;
+// Written by the handler on whichever thread takes the signal, read by the
+// main thread: a lock-free atomic, which a handler may use.
+static std::atomic<int> s_stop_signal;
+static_assert(std::atomic<int>::is_always_lock_free);
 
-static void on_hangup(int) {
-  const int saved = errno;
-  s_hangup = 1;
-  struct sigaction term;
-  if (sigaction(SIGTERM, nullptr, &term) == 0) {
-    const bool handled =
-        (term.sa_flags & SA_SIGINFO) != 0 || (term.sa_handler != SIG_DFL && term.sa_handler != SIG_IGN);
-    if (handled) raise(SIGTERM);
-  }
-  errno = saved;
+// Only remembers the signal: the session loop, the launcher and the screens
+// look at it from the main thread.
+static void on_stop_signal(int sig) {
+  int none = 0;
+  s_stop_signal.compare_exchange_strong(none, sig, std::memory_order_relaxed);
 }
 
 static void on_broken_pipe(int) {}
 
 void runner_install_signal_handlers() {
-  struct sigaction current;
-  if (sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+  // SDL would otherwise put its own handlers on SIGTERM and SIGINT in
+  // SDL_Init and the default back in SDL_Quit. It only ever replaces a
+  // handler at its default, and takes back only its own, so the program's
+  // stay also after SDL_Quit has cleared this hint (the launcher's, before
+  // the game's SDL_Init).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction current;
+    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     struct sigaction sa{};
-    sa.sa_handler = on_hangup;
+    sa.sa_handler = on_stop_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(sig, &sa, nullptr);
   }
   struct sigaction pipe{};
   pipe.sa_handler = on_broken_pipe;
@@ -58,5 +68,5 @@ void runner_install_signal_handlers() {
   sigaction(SIGPIPE, &pipe, nullptr);
 }
 
-int runner_hangup_pending() { return s_hangup ? 1 : 0; }
-void runner_hangup_reset_for_tests() { s_hangup = 0; }
+int runner_stop_signal() { return s_stop_signal.load(std::memory_order_relaxed); }
+void runner_stop_signal_reset_for_tests() { s_stop_signal.store(0, std::memory_order_relaxed); }

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -409,9 +411,22 @@ int runner_run_picker(const char* const* argv, char* out) {
     _exit(127);
   }
   close(fds[1]);
-  // First line, at most kPickerPathSize - 1 characters.
+  // First line, at most kPickerPathSize - 1 characters. A signal that asks
+  // the program to end (runner/signals.h) closes the picker: nobody is there
+  // to answer it any more.
   size_t len = 0;
+  bool stopped = false;
   while (len < kPickerPathSize - 1) {
+    pollfd pfd{fds[0], POLLIN, 0};
+    const int ready = poll(&pfd, 1, 100);
+    if (runner_stop_signal()) {
+      stopped = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (ready == 0) continue;
     char c;
     ssize_t n = read(fds[0], &c, 1);
     if (n < 0 && errno == EINTR) continue;
@@ -423,7 +438,7 @@ int runner_run_picker(const char* const* argv, char* out) {
   // Drain the rest so that a picker printing more than one line ends by its
   // own exit status rather than by a broken pipe.
   char sink[4096];
-  for (;;) {
+  while (!stopped) {
     ssize_t n = read(fds[0], sink, sizeof sink);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -433,7 +448,7 @@ int runner_run_picker(const char* const* argv, char* out) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   while (len > 0 && (out[len - 1] == '\n' || out[len - 1] == '\r')) out[--len] = 0;
-  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && len > 0;
+  bool ok = !stopped && WIFEXITED(status) && WEXITSTATUS(status) == 0 && len > 0;
   if (!ok) out[0] = 0;
   return ok ? 1 : 0;
 }
@@ -450,8 +465,10 @@ int runner_pick_rom(char* out) {
   const char* const osascript[] = {"osascript", "-e", "POSIX path of (choose file with prompt \"Select Duravur ROM\")",
                                    nullptr};
   const char* const* const pickers[] = {zenity, kdialog, qarma, osascript};
-  for (const char* const* argv : pickers)
+  for (const char* const* argv : pickers) {
     if (runner_run_picker(argv, out)) return 1;
+    if (runner_stop_signal()) return 0;  // asked to end: no next picker
+  }
   return 0;
 }
 
@@ -501,6 +518,13 @@ static void print_input_ports() {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// The quit event a stop signal stands for, in the screens' event calls.
+static int quit_event(SDL_Event* e) {
+  *e = SDL_Event{};
+  e->type = SDL_QUIT;
+  return 1;
+}
+
 // Rewind history, save-state screen and rewind probe: their settings and
 // their places in the session loop, hotkeys and end sequence.
 static void runner_install_local_states() {
@@ -520,6 +544,12 @@ static void runner_install_local_states() {
   g_runner_turn_hooks.local_states_shutdown = duravur_local_states_shutdown;
   g_hotkey_services.slot_saved = duravur_local_states_slot_saved;
   StateScreenServices& ss = g_state_screen_services;
+  // SIGTERM, SIGINT or a hang-up closes the screens as the quit event does
+  // (runner/signals.h).
+  ss.wait_event = [](SDL_Event* e, int ms) {
+    return runner_stop_signal() ? quit_event(e) : SDL_WaitEventTimeout(e, ms);
+  };
+  ss.poll_event = [](SDL_Event* e) { return runner_stop_signal() ? quit_event(e) : SDL_PollEvent(e); };
   ss.pad = [] { return input_pad(0); };
   ss.gamepad_event = gamepad_handle_event;
   ss.set_playback = [](int on) { audio_set_playback_enabled(on != 0); };
@@ -750,6 +780,12 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   static char picked[kPickerPathSize];
   if (!rom_path) {
     if (runner_pick_rom(picked)) rom_path = picked;
+  }
+  // A signal that closed the picker ends the program as asked, with nothing
+  // to play.
+  if (!rom_path && runner_stop_signal()) {
+    std::free(dump);
+    return 0;
   }
   if (!rom_path) {
     std::fprintf(stderr, "Usage: %s <rom.bin>  (or install zenity/kdialog for a file picker)\n",

@@ -22,6 +22,7 @@
 #include "launcher/binds/psx_pad_sources.h"
 #include "launcher/binds/snes_pads.h"
 #include "launcher/cards/card_manager.h"
+#include "launcher/launcher_host.h"
 #include "launcher/netplay/emoji_render.h"
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/mod_commit_job.h"
@@ -222,11 +223,17 @@ void refresh_pads(const LauncherModel* m) {
   }
 }
 
+// A signal (SIGTERM, SIGINT, a hang-up) asked the program to end.
+bool stop_signalled() { return g_launcher_host.stop_signal && g_launcher_host.stop_signal(); }
+
 // The save gate decides about the endings that store the user's choices:
 // PLAY (not a disc hand-off) and quit (not a close over a running game, which
 // commits at teardown). When it keeps the window open, a window close that
-// asked for the end is withdrawn too.
-bool save_gate_lets_end(LauncherModel* m, LauncherPlatform* p) {
+// asked for the end is withdrawn too. A signal is no user at the window: it
+// ends the launcher as a quit, whatever was chosen, and the gate stores
+// without asking.
+bool save_gate_lets_end(LauncherModel* m, LauncherPlatform* p, bool signalled) {
+  if (signalled && !m->game_running) m->action = int(LauncherAction::quit);
   int action = m->action;
   if (action == 0) {
     if (m->game_running) return true;
@@ -234,6 +241,10 @@ bool save_gate_lets_end(LauncherModel* m, LauncherPlatform* p) {
   }
   if (!g_launcher_save_gate || m->disc_handoff) return true;
   if (action != int(LauncherAction::launch) && action != int(LauncherAction::quit)) return true;
+  if (signalled) {
+    g_launcher_save_gate->end_unasked(action);
+    return true;
+  }
   if (g_launcher_save_gate->may_end(m, action)) return true;
   p->quit_requested = false;
   return false;
@@ -296,9 +307,16 @@ int launcher_backend_run(LauncherPlatform* p, LauncherModel* model, const Launch
 
   for (;;) {
     // 1. Exit check (a failed store of the user's choices keeps the window
-    // open to say so).
+    // open to say so; after a signal it ends the launcher all the same).
+    const bool signalled = stop_signalled();
+    if (signalled) {
+      if (prep.job.active)
+        defer_quit(&prep);
+      else
+        p->quit_requested = true;
+    }
     if ((model->action != 0 || p->quit_requested) && !prep.job.active && !prep_job_running(model)) {
-      if (save_gate_lets_end(model, p)) break;
+      if (save_gate_lets_end(model, p, signalled)) break;
     }
     // 2. The commit job's end.
     if (launcher_commit_collect(&prep, model, p)) break;

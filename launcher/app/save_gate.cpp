@@ -29,6 +29,15 @@ bool LauncherSaveGate::may_end(LauncherModel* m, int action) {
   return false;
 }
 
+void LauncherSaveGate::end_unasked(int action) {
+  if (!decided_ && !showing_) {
+    ran_ = true;
+    failures_ = store_(action);
+  }
+  showing_ = false;
+  decided_ = true;
+}
+
 void LauncherSaveGate::draw(LauncherModel* m, const LauncherTheme& th) {
   if (!showing_) return;
   if (!ImGui::IsPopupOpen(kSaveGateTitle)) ImGui::OpenPopup(kSaveGateTitle);

@@ -27,6 +27,11 @@ class LauncherSaveGate {
   // action cleared. While the message is up, any ending (a window close, a
   // quit) ends the run unsaved; so does its "Play anyway" or "Quit".
   bool may_end(LauncherModel* model, int action);
+  // The loop ends with `action` without asking (a signal ended the program):
+  // the choices are stored unless the message is up (its store failed), and
+  // the run ends stored or not; the store's own lines on standard error say
+  // what failed.
+  void end_unasked(int action);
   // The message, over the page, while it is up.
   void draw(LauncherModel* model, const LauncherTheme& theme);
 

@@ -299,6 +299,44 @@ TEST(LauncherSaveGateMessage, TellsEachFailureAndTakesTheAnswer) {
   }
 }
 
+// An ending without asking (a signal ended the program): the choices are
+// stored once, never twice after the message's own store, and the gate lets
+// the run end with no message, stored or not.
+TEST(LauncherSaveGateMessage, AnEndingWithoutAskingStoresOnceAndShowsNothing) {
+  const std::vector<std::string> failed = {"Settings not saved to /home/u/settings.ini: disk full"};
+  const struct {
+    const char* name;
+    bool store_fails;
+    int asked_first;  // an ending that asked first (0: none): its message is up
+    int stores;       // stores in all
+  } cases[] = {
+      {"quit, stored", false, 0, 1},
+      {"quit, not stored", true, 0, 1},
+      {"over the message after PLAY", true, 1, 1},
+      {"over the message after quit", true, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto model = std::make_unique<LauncherModel>();
+    int stores = 0;
+    LauncherSaveGate gate([&](int) {
+      ++stores;
+      return c.store_fails ? failed : std::vector<std::string>{};
+    });
+    if (c.asked_first) {
+      ASSERT_FALSE(gate.may_end(model.get(), c.asked_first));
+      ASSERT_TRUE(gate.showing());
+    }
+    gate.end_unasked(2);
+    EXPECT_FALSE(gate.showing()) << "no message";
+    EXPECT_EQ(stores, c.stores);
+    EXPECT_TRUE(gate.ran());
+    EXPECT_EQ(gate.unsaved(), c.store_fails);
+    EXPECT_TRUE(gate.may_end(model.get(), 2)) << "the run ends";
+    EXPECT_EQ(stores, c.stores) << "and stores nothing again";
+  }
+}
+
 TEST_F(LauncherEntry, PortsAndScaleComeBackAsTheRunnerAcceptsThem) {
   s_ending.action = 2;
   s_ending.internal_scale = 7;

@@ -30,6 +30,7 @@
 #include "tests/launcher/fake_card_service.h"
 #include "tests/launcher/launcher_test_util.h"
 #include "tests/support/child_process.h"
+#include "tests/support/x_window_close.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -79,10 +80,10 @@ bool png_size(const std::string& bytes, int* w, int* h) {
 // back the game runs until its window closes. Returns what it wrote. With
 // `status`, what it writes after the SIGTERM is read too, and its exit status
 // given (-1 when it had not ended 30 seconds later and was killed). With
-// several markers, a SIGTERM (SDL's quit event: a window close) follows each
-// in turn.
+// several markers, `act` (by default that SIGTERM) follows each in turn.
 std::string stderr_until(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                         const std::string& dir, const std::vector<std::string>& markers, int* status = nullptr) {
+                         const std::string& dir, const std::vector<std::string>& markers, int* status = nullptr,
+                         const std::function<void(pid_t)>& act = nullptr) {
   std::vector<std::string> a = args, env_text;
   std::vector<char*> argv, envp;
   for (std::string& s : a) argv.push_back(s.data());
@@ -118,7 +119,10 @@ std::string stderr_until(const std::vector<std::string>& args, const std::map<st
   };
   for (const std::string& marker : markers) {
     read_until(60, [&] { return err.find(marker) != std::string::npos; });
-    kill(pid, SIGTERM);
+    if (act)
+      act(pid);
+    else
+      kill(pid, SIGTERM);
   }
   if (status) {
     *status = -1;
@@ -173,6 +177,31 @@ TEST_F(LauncherWindowPlay, PlayHandsTheRomToTheGameAndWritesEveryFile) {
 
 // A --volume of the run is not the user's: PLAY and Quit in the launcher,
 // with the volume left as shown, keep the file's value.
+// SIGTERM after SIGTERM from the moment PLAY closes the launcher's loop,
+// through the hand-off to the game (the launcher's SDL ended, the game's not
+// yet started): the program ends in order, never by the signal: the game
+// starts with the dump PLAY handed back and its run ends at its first turn,
+// status 0.
+TEST_F(LauncherWindowPlay, SignalsDuringTheHandOffToTheGameEndItInOrder) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  dir.put("bin/rom-QD2.cfg", rom + "\n");
+  env["ZUD_BOOT_TIMING"] = "1";
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    int status = -1, sent = 0;
+    const std::string err =
+        stderr_until({exe}, env, dir.root(), {"vui:action_requested"}, &status, [&](pid_t pid) {
+          for (int i = 0; i < 60000 && !child_ended_within(pid, 0); ++i) {
+            sent += kill(pid, sig) == 0;
+            usleep(1000);
+          }
+        });
+    EXPECT_GT(sent, 0);
+    EXPECT_EQ(status, 0) << "ended in order after " << sent << " signals\n" << err;
+    EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
+  }
+}
+
 TEST_F(LauncherWindowPlay, TheRunsVolumeStaysOutOfTheSettings) {
   const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
   const std::vector<std::string> args = {exe, "--launcher", "--volume", "30", rom};
@@ -292,6 +321,11 @@ class LauncherWindowNotSaved : public LauncherWindowPlay {
     if (IsSkipped()) return;
     rom = std::filesystem::canonical(kCart_basic_path).string();
   }
+  // The launcher's window closed as a window manager closes it.
+  void close_window(pid_t pid) {
+    const std::string m = close_windows_of(s_display, pid);
+    EXPECT_EQ(m, "") << "the window could not be closed";
+  }
   // Pixels of the theme's warning colour inside the message's frame.
   int warning_pixels(const std::string& shot) {
     LauncherTheme th{};
@@ -342,7 +376,8 @@ TEST_F(LauncherWindowNotSaved, EachFailureIsToldAndAQuitOverItEndsWithStatusTwo)
       status = r.status;
       err = r.err;
     } else {
-      err = stderr_until({exe, "--launcher", rom}, env, dir.root(), c.closes, &status);
+      err = stderr_until({exe, "--launcher", rom}, env, dir.root(), c.closes, &status,
+                         [this](pid_t pid) { close_window(pid); });
     }
     EXPECT_EQ(status, 2) << err;
     const size_t said = err.find(c.said + dir.at(c.link) + "\n");
@@ -408,14 +443,62 @@ TEST_F(LauncherWindowNotSaved, TheMessageTakesTheInputOverWhatIsOpen) {
     env["ZUD_SCRIPT"] = std::string("wait:5;") + c.opens + "shot:before.png;wait:150;shot:told.png;" +
                         kQuitAfterClose + ";wait:100000";
     int status = -1;
-    const std::string err =
-        stderr_until({exe, "--launcher", rom}, env, dir.root(), {"[dbg] shot -> before.png"}, &status);
+    const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {"[dbg] shot -> before.png"},
+                                         &status, [this](pid_t pid) { close_window(pid); });
     EXPECT_EQ(status, 2) << err;
     EXPECT_NE(err.find("[launcher] could not save the settings to " + dir.at("bin/settings.ini") + "\n"),
               std::string::npos)
         << err;
     const int before = warning_pixels("before.png"), told = warning_pixels("told.png");
     EXPECT_GT(told, before + 200) << "the message's lines are drawn (" << before << " before, " << told << " after)";
+  }
+}
+
+// A signal is no user at the window (a session that ends sends TERM, then
+// KILL): one SIGTERM, SIGINT or hang-up ends the launcher at once, as a quit
+// that asks nothing, also over the message. What can be stored is stored; a
+// settings.ini that cannot be written is named on standard error and the
+// program ends with status 2; the game does not start.
+TEST_F(LauncherWindowNotSaved, OneSignalEndsItAtOnce) {
+  const std::string settings = dir.at("bin/settings.ini");
+  const std::string page = "wait:5;shot:before.png;wait:100000", message =
+      "wait:5;click:971,819;wait:20;shot:told.png;wait:100000";
+  const struct {
+    const char* name;
+    int signal;
+    bool writable;       // settings.ini can be written
+    const std::string& script;
+    const char* marker;  // the signal follows this line
+  } cases[] = {
+      {"SIGTERM over the page", SIGTERM, false, page, "[dbg] shot -> before.png"},
+      {"SIGINT over the page", SIGINT, false, page, "[dbg] shot -> before.png"},
+      {"SIGHUP over the page", SIGHUP, false, page, "[dbg] shot -> before.png"},
+      {"SIGTERM over the message after PLAY", SIGTERM, false, message, "[dbg] shot -> told.png"},
+      {"SIGTERM, settings stored", SIGTERM, true, page, "[dbg] shot -> before.png"},
+      {"SIGINT, settings stored", SIGINT, true, page, "[dbg] shot -> before.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(settings);
+    if (!c.writable) std::filesystem::create_symlink(dir.at("missing/file"), settings);
+    env["ZUD_SCRIPT"] = c.script;
+    int status = -1;
+    const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {c.marker}, &status,
+                                         [&](pid_t pid) { kill(pid, c.signal); });
+    const std::string said = "[launcher] could not save the settings to " + settings + "\n";
+    const bool message_first = c.script == message;
+    EXPECT_EQ(status, c.writable ? 0 : 2) << "ended at once by the program\n" << err;
+    if (c.writable) {
+      EXPECT_EQ(err.find(said), std::string::npos) << err;
+      EXPECT_TRUE(std::filesystem::is_regular_file(settings)) << "stored\n" << err;
+    } else {
+      const size_t first = err.find(said);
+      ASSERT_NE(first, std::string::npos) << err;
+      EXPECT_EQ(err.find(said, first + 1), std::string::npos) << "stored once\n" << err;
+      EXPECT_EQ(first < err.find(c.marker), message_first) << "said after the signal, without the message\n" << err;
+      EXPECT_FALSE(std::filesystem::exists(dir.at("missing"))) << "nothing was written through the link";
+    }
+    EXPECT_EQ(err.find("identity verified"), std::string::npos) << "the game did not start\n" << err;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -259,6 +260,38 @@ TEST_F(Qd2Process, PickersInOrder) {
   r = run({"--max-frames", "1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has(r, "[ROM] cannot open /nowhere/qarma.bin: No such file or directory\n")) << r.err;
+}
+
+// A signal while a picker is open (SIGTERM, SIGINT, a hang-up) closes it and
+// ends the program as asked (status 0), at once: no other picker is tried
+// and nothing is played.
+TEST_F(Qd2Process, ASignalClosesThePickerAndEndsTheProgram) {
+  std::string rom = roms.file("picked.bin");
+  write_file(rom, image);
+  env["DURAVUR_NO_LAUNCHER"] = "1";
+  const std::string opened = dir.file("picker-open");
+  fake_picker("zenity", "echo > '" + opened + "'; exec /bin/sleep 60");
+  fake_picker("kdialog", "echo '" + rom + "'");
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    std::filesystem::remove(opened);
+    const std::string err_path = dir.file("stderr.txt");
+    const pid_t pid = start_child({exe}, env, dir.path(), err_path);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && !std::filesystem::exists(opened); ++i) usleep(10000);
+    ASSERT_TRUE(std::filesystem::exists(opened)) << read_file(err_path);
+    kill(pid, sig);
+    const bool ended = child_ended_within(pid, 10000);
+    if (!ended) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string err = read_file(err_path);
+    EXPECT_TRUE(ended) << "the picker held the program\n" << err;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_EQ(err.find("identity verified"), std::string::npos) << "no other picker\n" << err;
+    EXPECT_EQ(err.find("Usage:"), std::string::npos) << err;
+  }
 }
 
 TEST_F(Qd2Process, VersionOneSettingsAreMigratedAtStartUp) {

@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -651,7 +654,7 @@ TEST_F(RunOutputs, HangupEndsTheRunAsTermDoesWithEveryFileFinished) {
     args.insert(args.end(), {"--wav", wav, "--framelog", log});
     bool signalled = false;
     ChildEnd r = run(args, Streams::kFile, [&](pid_t pid) {
-      // A few frames after the first picture (SDL has the signals then).
+      // A few frames after the first picture.
       const std::string err_path = dir.file("stderr.txt");
       for (int i = 0; i < 2000 && !has(read_file(err_path), "[VIDEO] output"); ++i) {
         if (waitpid(pid, nullptr, WNOHANG) != 0) return;
@@ -671,6 +674,85 @@ TEST_F(RunOutputs, HangupEndsTheRunAsTermDoesWithEveryFileFinished) {
     EXPECT_EQ(text.back(), '\n') << "whole lines";
     EXPECT_TRUE(has(r.err, "[audio] WAV capture stopped: " + std::to_string(read_file(wav).size() - 44) + " bytes\n"))
         << r.err;
+  }
+}
+
+// A field of the process's /proc status ("SigCgt:", "Threads:"), as a
+// number in `base`; 0 when it cannot be read (the process ended).
+unsigned long long proc_status(pid_t pid, const char* field, int base) {
+  const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find(std::string("\n") + field);
+  if (at == std::string::npos) return 0;
+  return std::strtoull(status.c_str() + at + 1 + std::strlen(field), nullptr, base);
+}
+
+// Signals while the run ends change nothing: a session that ends sends TERM
+// after TERM, an impatient user presses Ctrl+C twice. The run ends with its
+// own status: 0, or 2 with an evidence file that cannot be written (a link
+// into a missing folder), whose line is printed. A flood sends the signal
+// every millisecond from the first to the end of the process; "twice" sends
+// the second as soon as the program would no longer catch SIGINT (the moment
+// a default action would end it), or else once it is down to its main
+// thread (the end is closing SDL). Each case runs a few times: where the
+// program loses its handlers during the end, most flooded runs end by the
+// signal.
+TEST_F(RunOutputs, SignalsWhileTheRunEndsKeepItsOwnStatus) {
+  enum Send { kFlood, kTwice };
+  const struct {
+    const char* what;
+    int signal;
+    Send send;
+    bool evidence_fails;
+  } cases[] = {
+      {"SIGTERM flood", SIGTERM, kFlood, false},
+      {"SIGINT flood", SIGINT, kFlood, false},
+      {"SIGTERM flood, evidence not written", SIGTERM, kFlood, true},
+      {"SIGINT flood, evidence not written", SIGINT, kFlood, true},
+      {"SIGINT twice", SIGINT, kTwice, false},
+      {"SIGINT twice, evidence not written", SIGINT, kTwice, true},
+  };
+  const std::string evidence = dir.file("dispatch_misses.toml");
+  const std::string failed_line =
+      "[diagnostics] the evidence file " + evidence + " was not written in full; the run ends with status 2\n";
+  const std::string err_path = dir.file("stderr.txt");
+  for (const auto& c : cases) {
+    std::filesystem::remove(evidence);
+    if (c.evidence_fails) {
+      ASSERT_EQ(symlink(dir.file("nowhere/dispatch_misses.toml").c_str(), evidence.c_str()), 0);
+    }
+    for (int round = 1; round <= 3; ++round) {
+      SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(round));
+      int sent = 0;
+      ChildEnd r = run({"--debug", "--max-frames", "100000"}, Streams::kFile, [&](pid_t pid) {
+        for (int i = 0; i < 2000 && !has(read_file(err_path), "[VIDEO] output"); ++i) {
+          if (child_ended_within(pid, 0)) return;
+          usleep(10000);
+        }
+        usleep(200000);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        if (c.send == kFlood) {
+          while (!child_ended_within(pid, 0) && std::chrono::steady_clock::now() < until) {
+            sent += kill(pid, c.signal) == 0;
+            usleep(1000);
+          }
+        } else {
+          sent += kill(pid, c.signal) == 0;
+          while (!child_ended_within(pid, 0) && std::chrono::steady_clock::now() < until) {
+            const bool caught = (proc_status(pid, "SigCgt:", 16) >> (c.signal - 1) & 1) != 0;
+            if (!caught || proc_status(pid, "Threads:", 10) == 1) {
+              sent += kill(pid, c.signal) == 0;
+              break;
+            }
+            usleep(50);
+          }
+        }
+        if (!child_ended_within(pid, 30000)) kill(pid, SIGKILL);
+      });
+      ASSERT_GE(sent, c.send == kFlood ? 1 : 2) << r.err;
+      ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal << " after " << sent << " signals\n" << r.err;
+      EXPECT_EQ(r.status, c.evidence_fails ? 2 : 0) << r.err;
+      EXPECT_EQ(has(r.err, failed_line), c.evidence_fails) << r.err;
+    }
   }
 }
 

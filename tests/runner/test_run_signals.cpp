@@ -1,14 +1,17 @@
-// The runner's hang-up and broken-pipe handlers, in this process: a hang-up
-// takes SIGTERM's path while a SIGTERM handler is installed (SDL's, in a run)
-// and is only remembered before; a write into a pipe without a reader fails
-// with EPIPE instead of ending the process. Each case restores the handlers.
-// Standard streams closed at start get /dev/null (in a child process).
+// The runner's signal handlers, in this process: SIGTERM, SIGINT and a
+// hang-up are only remembered (the first one), also across SDL_Init and
+// SDL_Quit, the launcher's and then the game's; one ignored from the start
+// stays ignored; a write into a pipe without a reader fails with EPIPE
+// instead of ending the process. Each case restores the handlers. Standard
+// streams closed at start get /dev/null (in a child process).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <SDL.h>
 
 #include <vector>
 
@@ -19,56 +22,87 @@
 
 namespace {
 
-volatile sig_atomic_t g_terms;
-void count_term(int) { g_terms = g_terms + 1; }
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 struct SavedHandlers {
-  struct sigaction hup{}, term{}, pipe{};
+  struct sigaction stop[3]{}, pipe{};
   SavedHandlers() {
-    sigaction(SIGHUP, nullptr, &hup);
-    sigaction(SIGTERM, nullptr, &term);
+    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], nullptr, &stop[i]);
     sigaction(SIGPIPE, nullptr, &pipe);
   }
   ~SavedHandlers() {
-    sigaction(SIGHUP, &hup, nullptr);
-    sigaction(SIGTERM, &term, nullptr);
+    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &stop[i], nullptr);
     sigaction(SIGPIPE, &pipe, nullptr);
-    runner_hangup_reset_for_tests();
+    runner_stop_signal_reset_for_tests();
   }
 };
 
-TEST(RunSignals, AHangupTakesTheTermPathWhenOneIsWatched) {
-  struct {
+// In a child process (the default action would end this one): the handlers
+// are installed, SDL is started and stopped `sdl_rounds` times (the launcher,
+// then the game), and each signal of `raised` is raised in turn. Exits 0 with
+// runner_stop_signal() the first of them, 10 + the round whose SDL_Init
+// failed; ends by a signal where the handlers were lost.
+int status_after(const std::vector<int>& raised, int sdl_rounds) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    runner_install_signal_handlers();
+    for (int round = 0; round < sdl_rounds; ++round) {
+      if (SDL_Init(SDL_INIT_EVENTS) != 0) _exit(10 + round);
+      SDL_Quit();
+    }
+    for (int sig : raised) raise(sig);
+    _exit(runner_stop_signal() == raised.front() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return status;
+}
+
+TEST(RunSignals, StopSignalsAreRememberedAndNeverEndTheProcess) {
+  const struct {
     const char* what;
-    bool term_watched;  // a SIGTERM handler is installed (SDL's during a run)
-    int terms;          // SIGTERMs the hang-up passed on
+    std::vector<int> raised;
+    int sdl_rounds;
   } cases[] = {
-      {"before SDL watches SIGTERM", false, 0},
-      {"while SDL watches SIGTERM", true, 1},
+      {"SIGTERM before SDL", {SIGTERM}, 0},
+      {"SIGINT before SDL", {SIGINT}, 0},
+      {"SIGHUP before SDL", {SIGHUP}, 0},
+      {"SIGTERM after SDL_Quit", {SIGTERM}, 1},
+      {"SIGINT twice after SDL_Quit", {SIGINT, SIGINT}, 1},
+      {"SIGHUP then SIGTERM after SDL_Quit", {SIGHUP, SIGTERM}, 1},
+      {"SIGTERM after the launcher's SDL and the game's", {SIGTERM, SIGINT, SIGTERM}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SavedHandlers saved;
-    runner_hangup_reset_for_tests();
-    g_terms = 0;
-    struct sigaction term{};
-    term.sa_handler = c.term_watched ? count_term : SIG_IGN;  // never the default: it would end the test
-    sigemptyset(&term.sa_mask);
-    sigaction(SIGTERM, &term, nullptr);
-    runner_install_signal_handlers();
-    ASSERT_EQ(raise(SIGHUP), 0);
-    EXPECT_EQ(runner_hangup_pending(), 1);
-    EXPECT_EQ(g_terms, c.terms);
+    const int status = status_after(c.raised, c.sdl_rounds);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another signal was remembered first; 10+: SDL_Init failed";
   }
 }
 
-TEST(RunSignals, AHangupIgnoredFromTheStartStaysIgnored) {
-  SavedHandlers saved;
-  runner_hangup_reset_for_tests();
-  signal(SIGHUP, SIG_IGN);
-  runner_install_signal_handlers();
-  ASSERT_EQ(raise(SIGHUP), 0);
-  EXPECT_EQ(runner_hangup_pending(), 0);
+// In this process: a signal ignored when the program starts (nohup, a
+// background job of a shell without job control) stays ignored and is not
+// remembered; the others are remembered.
+TEST(RunSignals, ASignalIgnoredFromTheStartStaysIgnored) {
+  for (int ignored : kStopSignals) {
+    SCOPED_TRACE(ignored);
+    SavedHandlers saved;
+    runner_stop_signal_reset_for_tests();
+    signal(ignored, SIG_IGN);
+    runner_install_signal_handlers();
+    struct sigaction now{};
+    sigaction(ignored, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ASSERT_EQ(raise(ignored), 0);
+    EXPECT_EQ(runner_stop_signal(), 0);
+    for (int other : kStopSignals) {
+      if (other == ignored) continue;
+      ASSERT_EQ(raise(other), 0);
+      EXPECT_EQ(runner_stop_signal(), other);
+      runner_stop_signal_reset_for_tests();
+    }
+  }
 }
 
 TEST(RunSignals, AWriteWithoutAReaderFailsWithoutEndingTheProcess) {

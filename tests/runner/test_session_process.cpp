@@ -672,6 +672,39 @@ TEST_F(XvfbSession, HeldSlotKeysActOncePerPress) {
   EXPECT_FALSE(has(r.err, "(a state was loaded first)")) << r.err;
 }
 
+// SIGTERM or SIGINT while a save-state screen, the photo freeze or the menu
+// holds the game ends the run as it does in play: at once, status 0.
+TEST_F(XvfbSession, ASignalEndsTheRunFromEveryPause) {
+  const struct {
+    const char* what;
+    unsigned long key;  // opens the pause
+    int signal;
+  } cases[] = {
+      {"slot screen (F8), SIGTERM", kXkF8, SIGTERM},
+      {"rewind screen (F7), SIGINT", kXkF7, SIGINT},
+      {"photo freeze (P), SIGTERM", kXkP, SIGTERM},
+      {"menu (Escape), SIGINT", kXkEscape, SIGINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool ended = false;
+    ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      void* d = keyboard_when_playing(pid);
+      if (d) {
+        x_.key(d, c.key, true);
+        pause_ms(50);
+        x_.key(d, c.key, false);
+        pause_ms(500);
+      }
+      kill(pid, c.signal);
+      ended = child_ended_within(pid, 10000);
+      if (!ended) kill(pid, SIGKILL);
+    });
+    EXPECT_TRUE(ended) << "held by the pause\n" << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+}
+
 // The pad words of the frames a feedback replay recorded (its "I" lines),
 // for port p (0 or 1).
 std::vector<unsigned> replay_pad_words(const std::string& replay, int port) {
