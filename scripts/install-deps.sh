@@ -4,7 +4,8 @@
 # own needs are here too: Xvfb and Mesa for real windows, xwininfo (x11-utils)
 # to find the game window, libX11 and libXtst to send it key presses, and a
 # small window manager (evilwm) for windows with a frame, and openbox, which
-# places new windows itself and draws a title bar, as desktop window managers do.
+# places new windows itself and draws a title bar, as desktop window managers do;
+# xdotool finds a program's windows to close them.
 set -euo pipefail
 
 PKGS=(
@@ -14,7 +15,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils-m68k-linux-gnu binutils-z80
   xvfb xauth mesa-utils libgl1-mesa-dri libgl-dev
-  x11-utils libx11-6 libxtst6 evilwm openbox
+  x11-utils libx11-6 libxtst6 evilwm openbox xdotool
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-ipafont-gothic fonts-symbola fonts-noto-color-emoji
 )

@@ -344,6 +344,7 @@ TEST_F(LauncherWindowPlay, ARomCfgLinkIsNeverWrittenThrough) {
 // Quit and a window close hand back as PLAY does: with a dump the launcher
 // recognises, both rom.cfg files name it; the last-ROM file is PLAY's alone.
 TEST_F(LauncherWindowPlay, QuitAndAWindowCloseWriteBothRomCfg) {
+  if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool to close the window";
   const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
   for (const bool close : {false, true}) {
     SCOPED_TRACE(close ? "window close" : "Quit");
@@ -366,6 +367,7 @@ TEST_F(LauncherWindowPlay, QuitAndAWindowCloseWriteBothRomCfg) {
 // window draws its first frames and a window close ends the program. Nothing
 // replaces the FIFO.
 TEST_F(LauncherWindowPlay, AFifoNeverHoldsTheLauncher) {
+  if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool to close the window";
   const struct {
     const char* name;
     const char* fifo;  // made a FIFO
@@ -395,6 +397,7 @@ TEST_F(LauncherWindowPlay, AFifoNeverHoldsTheLauncher) {
 // 20 GiB file) is judged by its size at once: the window draws its first
 // frames and a window close ends the program, with nothing read.
 TEST_F(LauncherWindowPlay, AHugeContentFileNeverHoldsTheLauncher) {
+  if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool to close the window";
   std::filesystem::create_directory(dir.at("sub"));
   {
     FILE* f = std::fopen(dir.at("sub/big.bin").c_str(), "wb");
