@@ -68,6 +68,7 @@ struct VantorLauncherHost {
   // The game's facts.
   const char* title;
   uint32_t rom_crc32;  // 0: no dump is accepted
+  uint32_t rom_max_size;  // the largest file it reads as a dump (0: no limit)
   // The mod provider as start-up builds it for a settings file (may be null).
   VantorLauncherCModProvider* (*mod_provider)(const char* settings_path);
   // The netplay layer's table; this program has none.

@@ -159,5 +159,6 @@ void runner_launcher_host(VantorLauncherHost* out) {
   out->parse_pad = parse_pad;
   out->title = g_runner_game ? g_runner_game->title : "";
   out->rom_crc32 = g_runner_game ? g_runner_game->rom_crc32 : 0;
+  out->rom_max_size = kRomMaxFileSize;
   out->mod_provider = mod_provider;
 }

@@ -91,6 +91,7 @@ void config_for_game(LauncherConfig* c, const char* title, const char* settings_
   c->title = title;
   c->rom_crc32 = g_launcher_host.rom_crc32;
   c->has_rom_crc32 = g_launcher_host.rom_crc32 != 0;
+  c->content_max_bytes = g_launcher_host.rom_max_size;
   c->players = 2;
   c->platform_label = "DURAVUR";
   c->platform_id = "duravur";
@@ -171,7 +172,7 @@ bool netplay_handoff(const char* record_path, const char* rom_path, const Launch
                 "this build of the game cannot start a match it did not negotiate itself; update the game");
       break;
     }
-    FILE* f = std::fopen(record_path, "rb");
+    FILE* f = lm_open_regular_file(record_path);
     if (!f) {
       std::snprintf(why, sizeof why, "cannot read the launch record %s", record_path);
       break;
@@ -241,7 +242,7 @@ void window_file_path(const LauncherConfig* config, char out[1025]) {
 void read_window_size(const char* file, int* w, int* h) {
   *w = *h = 0;
   if (file[0]) {
-    if (FILE* f = std::fopen(file, "r")) {
+    if (FILE* f = lm_open_regular_file(file)) {
       char line[256];
       while (std::fgets(line, sizeof line, f)) {
         if (std::strncmp(line, "logical_width=", 14) == 0) *w = launcher_window_dimension(line + 14);
@@ -274,10 +275,7 @@ void set_window_icon(SDL_Window* window, const char* path) {
 // The ROM sidecar after the window closed (step 5).
 void write_rom_sidecar(const LauncherModel* m) {
   if (m->setup_present || m->disc_count > 1 || (m->profile && m->profile->disc_platform)) return;
-  if (!m->rom_path[0]) return;
-  FILE* f = std::fopen(m->rom_path, "rb");
-  if (!f) return;
-  std::fclose(f);
+  if (!lm_path_readable(m->rom_path)) return;
   if (launcher_model_rom_has_fingerprint(m) && !(m->rom_selected && m->rom_verdict == 1)) return;
   // The allocating realpath: a resolved path longer than 1,023 characters is
   // not written, since a cut path names another file.

@@ -248,7 +248,7 @@ int launcher_udp_prepare_guest_bind(char* out) {
 }
 
 bool np_load_network_settings(LauncherModel* m) {
-  FILE* f = std::fopen(kSettingsPath, "rb");
+  FILE* f = lm_open_regular_file(kSettingsPath);
   if (!f) return false;
   char line[320];
   while (std::fgets(line, sizeof line, f)) {

@@ -1,5 +1,6 @@
 #include "launcher/shell/content_select.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -226,13 +227,39 @@ void judge_content(LauncherModel* model, const ContentScan& scan) {
   if (!empty(model->rom_help_note)) lm_appendf(text, room, " %s", model->rom_help_note);
 }
 
+// A file larger than the game reads: judged by its size alone, without
+// reading it, so a huge file never holds the window.
+void judge_too_large(LauncherModel* model) {
+  const char* noun = empty(model->media_noun) ? "ROM" : model->media_noun;
+  const char* game = empty(model->title) ? "This game" : model->title;
+  char requirement[640];
+  lm_rom_requirement(model, requirement);
+  char* text = model->rom_verdict_text;
+  const size_t room = sizeof model->rom_verdict_text;
+  model->rom_verdict = kRomVerdictUnknown;
+  std::snprintf(text, room, "This file is too large to be a %s (%s reads at most %.2f MB), so it was not read.", noun,
+                game, double(model->content_max_bytes) / 1048576.0);
+  if (requirement[0]) lm_appendf(text, room, " %s needs %s.", game, requirement);
+  if (!empty(model->rom_help_note)) lm_appendf(text, room, " %s", model->rom_help_note);
+}
+
+// Opens the content without waiting: a FIFO named as the content is opened
+// without a writer and then refused by its type. -1 when it does not open.
+int open_content(const char* path, struct stat* st) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (fstat(fd, st) != 0) st->st_mode = 0;
+  return fd;
+}
+
 // Step 6: open, size text, and (cartridge profiles) the fingerprints.
 void identify_file(LauncherModel* model) {
-  FILE* f = std::fopen(model->rom_path, "rb");
-  if (!f) return;  // step 7 says why
   struct stat st;
-  const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  const int fd = open_content(model->rom_path, &st);
+  if (fd < 0) return;  // step 7 says why
+  const bool regular = S_ISREG(st.st_mode);
   const bool disc = disc_based(model);
+  FILE* f = nullptr;
   if (!regular) {
     // A folder, pipe or device has no size to read to.
     if (!disc) {
@@ -242,10 +269,15 @@ void identify_file(LauncherModel* model) {
   } else if (st.st_size > 0) {
     std::snprintf(model->rom_size_text, sizeof model->rom_size_text, "%.2f MB (%ld Mbit)",
                   double(st.st_size) / 1048576.0, long(st.st_size / 131072));
-    if (!disc) {
+    if (!disc && model->content_max_bytes && uint64_t(st.st_size) > model->content_max_bytes) {
+      judge_too_large(model);
+    } else if (!disc) {
+      const int flags = fcntl(fd, F_GETFL);
+      if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      f = fdopen(fd, "rb");
       ContentScan scan;
       scan.file_size = uint64_t(st.st_size);
-      if (scan_content(f, &scan, model->rom_describe != nullptr)) {
+      if (f && scan_content(f, &scan, model->rom_describe != nullptr)) {
         judge_content(model, scan);
       } else {
         model->rom_verdict = kRomVerdictUnreadable;
@@ -254,7 +286,10 @@ void identify_file(LauncherModel* model) {
       std::free(scan.data);
     }
   }
-  std::fclose(f);
+  if (f)
+    std::fclose(f);
+  else
+    close(fd);
   if (!disc && model->rom_verdict == kRomVerdictNone) {
     model->rom_verdict = kRomVerdictUnreadable;
     copy_str(model->rom_verdict_text, sizeof model->rom_verdict_text, "This file is empty.");
@@ -487,11 +522,24 @@ bool lm_cache_candidate_path(const char* dir, const char* name, char* out, size_
 
 bool lm_read_first_line(const char* path, char out[1024]) {
   out[0] = 0;
-  FILE* f = empty(path) ? nullptr : std::fopen(path, "r");
+  // Only a regular file: a FIFO or device in a sidecar's place (say, from an
+  // unpacked archive) is never waited on or read.
+  FILE* f = lm_open_regular_file(path);
   if (!f) return false;
   if (!std::fgets(out, 1024, f)) out[0] = 0;
-  std::fclose(f);
   size_t n = std::strlen(out);
+  // A line longer than 1,023 characters is no path: cut, it would name
+  // another file. Nothing past it is read.
+  bool whole = (n > 0 && out[n - 1] == '\n') || n < 1023;
+  if (!whole) {
+    const int next = std::fgetc(f);
+    whole = next == EOF || next == '\n';
+  }
+  std::fclose(f);
+  if (!whole) {
+    out[0] = 0;
+    return false;
+  }
   while (n > 0 && (out[n - 1] == '\n' || out[n - 1] == '\r')) out[--n] = 0;
   return n > 0;
 }

@@ -1,6 +1,8 @@
 #include "launcher/shell/launcher_model.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <cstring>
 
 #include "launcher/shell/ini_kv_write.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 
 namespace {
@@ -58,7 +61,7 @@ bool lm_copy_file(const char* from, const char* to) {
 LmRead lm_read_file_bounded(const char* path, uint64_t max, uint8_t** out, size_t* size) {
   *out = nullptr;
   *size = 0;
-  FILE* f = path && path[0] ? std::fopen(path, "rb") : nullptr;
+  FILE* f = lm_open_regular_file(path);
   if (!f) return LmRead::unreadable;
   struct stat st;
   if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -89,10 +92,14 @@ bool lm_same_file(const char* a, const char* b) {
 
 bool lm_path_readable(const char* path) {
   if (!path || !path[0]) return false;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::fclose(f);
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  close(fd);
   return true;
+}
+
+FILE* lm_open_regular_file(const char* path) {
+  return path && path[0] ? duravur_open_regular_file(path, nullptr, 0) : nullptr;
 }
 
 void copy_str(char* dst, size_t size, const char* src) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "launcher/netplay_callbacks.h"
 #include "launcher/shell/launcher_settings.h"
@@ -274,6 +275,9 @@ struct LauncherModel {
   const char* rom_help_note;
   LauncherRomDescribeFn rom_describe;
   void* rom_describe_user_data;
+  // The largest content file the game reads (0: no limit): a larger one is
+  // judged by its size alone, without reading it.
+  uint64_t content_max_bytes;
   bool8 has_pad_type;
   bool8 pad_type_from_profile;
   int32_t default_pad_type;  // 0..2
@@ -498,8 +502,11 @@ bool lm_same_file(const char* a, const char* b);
 // Copies a file through the safe store, so a failed copy leaves `to` as it
 // was. True when the copy is in place.
 bool lm_copy_file(const char* from, const char* to);
-// The file opens for reading.
+// The file opens for reading. A FIFO is opened without waiting for a writer.
 bool lm_path_readable(const char* path);
+// Opens a regular file for reading ("rb"); null for anything else (a FIFO,
+// device or folder is never waited on or read) or when it does not open.
+FILE* lm_open_regular_file(const char* path);
 // Copies a text, cut to size - 1 and always terminated (null copies as empty).
 void copy_str(char* dst, size_t size, const char* src);
 // Appends formatted text when `dst` leaves room (length + 1 < size), cut to

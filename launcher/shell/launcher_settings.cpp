@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "launcher/shell/ini_kv_write.h"
+#include "runtime/host_file.h"
 
 #define LS_FIELD(f) offsetof(LauncherSettings, f), sizeof(LauncherSettings::f)
 #define LS_PLAYER(f, p) \
@@ -219,7 +220,7 @@ const char* launcher_settings_ini_path(const LauncherConfig* config) {
 }
 
 void launcher_settings_read_ini(LauncherSettings* settings, const LauncherConfig* config) {
-  FILE* f = std::fopen(launcher_settings_ini_path(config), "rb");
+  FILE* f = duravur_open_regular_file(launcher_settings_ini_path(config), nullptr, 0);
   if (!f) return;
   char section[64] = "";
   char buffer[2048];

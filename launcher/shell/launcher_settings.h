@@ -360,6 +360,7 @@ struct LauncherConfig {
   const char* rom_help_note;
   LauncherRomDescribeFn rom_describe;
   void* rom_describe_user_data;
+  uint64_t content_max_bytes;  // the largest content file the game reads; 0: no limit
   int32_t fast_forward_scale;  // 1..1000, else 1
   int32_t rom_locked;
   const char* artwork_root;

@@ -274,7 +274,7 @@ void launcher_model_password_reload(LauncherModel* model) {
   if (!record_path || !record_path[0]) {
     const char* text_path = model->password_text_path;
     if (!text_path || !text_path[0]) return;
-    FILE* f = std::fopen(text_path, "r");
+    FILE* f = lm_open_regular_file(text_path);
     if (!f) return;
     char line[128];
     if (std::fgets(line, sizeof line, f)) {
@@ -285,7 +285,7 @@ void launcher_model_password_reload(LauncherModel* model) {
     std::fclose(f);
     return;
   }
-  FILE* f = std::fopen(record_path, "rb");
+  FILE* f = lm_open_regular_file(record_path);
   if (!f) return;
   uint8_t record[kLmPasswordRecordSize] = {};
   bool ok = model->password_record_offset <= 0 || std::fseek(f, model->password_record_offset, SEEK_SET) == 0;

@@ -118,6 +118,7 @@ void copy_tables(LauncherModel* m, const LauncherConfig* c) {
   m->rom_help_note = c->rom_help_note;
   m->rom_describe = c->rom_describe;
   m->rom_describe_user_data = c->rom_describe_user_data;
+  m->content_max_bytes = c->content_max_bytes;
 
   m->default_pad_type = clamp(c->default_pad_type, 0, 2);
   m->aspect_choice_bits = c->aspect_choice_bits;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "launcher/shell/ini_kv_write.h"
+#include "runtime/host_file.h"
 
 LauncherFlagSheet g_flag_sheet;
 LauncherModerationEntry g_moderation[kLauncherModerationMax] = {};
@@ -78,7 +79,7 @@ char* trim(char* s) {
 
 int launcher_moderation_load(const char* path, LauncherModerationEntry* out, int max) {
   if (!path || !out || max <= 0) return 0;
-  FILE* f = std::fopen(path, "r");
+  FILE* f = duravur_open_regular_file(path, nullptr, 0);
   if (!f) return 0;
   int count = 0, kind = 0;
   char buf[512];

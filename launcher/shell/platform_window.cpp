@@ -246,6 +246,7 @@ bool launcher_platform_open(LauncherPlatform* p, const char* title, int w, int h
     SDL_Quit();
     return false;
   }
+  SDL_SetWindowMinimumSize(p->window, kLauncherMinWindowSize, kLauncherMinWindowSize);
   p->gl_context = SDL_GL_CreateContext(p->window);
   if (!p->gl_context) {
     std::fprintf(stderr, "[launcher] SDL_GL_CreateContext failed: %s\n", SDL_GetError());

@@ -25,6 +25,10 @@ struct LauncherBounds {
   int x, y, w, h;
 };
 
+// The smallest launcher window, on each axis: the smallest size the
+// window-size file keeps.
+inline constexpr int kLauncherMinWindowSize = 200;
+
 // Window borders as SDL reports them (top, left, bottom, right).
 struct LauncherBorders {
   int top, left, bottom, right;

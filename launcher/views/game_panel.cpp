@@ -211,7 +211,7 @@ bool save_row_store_password(LauncherModel* m, const char* typed) {
     // The rest of the file is kept byte for byte; the whole file is replaced
     // at once so a failed write leaves the old one.
     std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(m->password_record_path, "rb")) {
+    if (FILE* f = lm_open_regular_file(m->password_record_path)) {
       uint8_t block[4096];
       size_t got;
       while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + got);

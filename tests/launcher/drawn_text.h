@@ -87,6 +87,9 @@ class DrawnText {
     return glyphs.empty() ? ImVec2(-1, -1) : ImVec2(glyphs[0].pos.x + 2, glyphs[0].pos.y + 4);
   }
 
+  // Every run read, as drawn.
+  const std::vector<std::vector<DrawnGlyph>>& runs() const { return runs_; }
+
   static ImU32 u32(const LauncherColor& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
  private:

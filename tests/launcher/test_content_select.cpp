@@ -1,10 +1,14 @@
 // Choosing and identifying the content file: verdicts and their messages,
 // known dumps, the requirement phrase, discs, sidecars and path helpers.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -302,6 +306,59 @@ TEST(ContentSelect, DescribeGetsTheDataUpTo64MiB) {
   EXPECT_STREQ(m->rom_crc32_hex, "F91C9FE6") << "the CRC-32 of 64 MiB + 1 KiB of zero bytes";
 }
 
+// A file far larger than the game reads is judged by its size: nothing of
+// it is read or fingerprinted, so a huge file never holds the window. One of
+// the largest size the game reads is read as before.
+TEST(ContentSelect, AFileLargerThanTheGameReadsIsToldWithoutReadingIt) {
+  ScratchDir dir;
+  const auto sparse = [&](const char* name, uint64_t size) {
+    const std::string path = dir.at(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+      EXPECT_EQ(ftruncate(fileno(f), off_t(size)), 0);
+      std::fclose(f);
+    }
+    return path;
+  };
+  constexpr uint64_t kMax = 8ull << 20;
+  char too_large[512];
+  std::snprintf(too_large, sizeof too_large,
+                "This file is too large to be a ROM (Quasar Drift 2 reads at most 8.00 MB), so it was not read. "
+                "Quasar Drift 2 needs the ROM it was built from (CRC32 %08X).",
+                kCart_basic_crc32);
+  const struct {
+    const char* name;
+    uint64_t size;
+    const char* size_text;
+    bool read;
+  } cases[] = {
+      {"huge.bin", 20ull << 30, "20480.00 MB (163840 Mbit)", false},
+      {"one-over.bin", kMax + 1, "8.00 MB (64 Mbit)", false},
+      {"largest.bin", kMax, "8.00 MB (64 Mbit)", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = duravur_model(kCart_basic_crc32);
+    m->content_max_bytes = kMax;
+    launcher_model_set_rom(m.get(), sparse(c.name, c.size).c_str());
+    EXPECT_EQ(m->rom_verdict, 4);
+    EXPECT_STREQ(m->rom_size_text, c.size_text);
+    EXPECT_EQ(m->rom_crc32_hex[0] != 0, c.read) << "fingerprinted only when read";
+    EXPECT_EQ(m->rom_sha256_hex[0] != 0, c.read);
+    if (c.read)
+      EXPECT_EQ(std::string(m->rom_verdict_text), unknown_message(kCart_basic_crc32));
+    else
+      EXPECT_STREQ(m->rom_verdict_text, too_large);
+  }
+  // The help note follows, as after every refusal.
+  auto m = duravur_model(kCart_basic_crc32);
+  m->content_max_bytes = kMax;
+  m->rom_help_note = "See the manual.";
+  launcher_model_set_rom(m.get(), dir.at("huge.bin").c_str());
+  EXPECT_EQ(std::string(m->rom_verdict_text), std::string(too_large) + " See the manual.");
+}
+
 TEST(ContentSelect, ChoiceRules) {
   ScratchDir dir;
   const std::string a = dir.put("a.bin", "aaaa");
@@ -492,6 +549,95 @@ TEST_F(Sidecars, CachedNameFallsBackToTheProgramFolder) {
   char dir[1024];
   ASSERT_TRUE(lm_running_exe_dir(dir));
   EXPECT_EQ(std::string(dir), exe_dir_);
+}
+
+// What `body` returns, from a child process; "<held>" when it has not
+// returned within 10 seconds (the child is then killed): a call that waits
+// for a FIFO's writer would otherwise hold the test for good.
+std::string unless_held(const std::function<std::string()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "<pipe failed>";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string out = body();
+    const ssize_t n = write(fds[1], out.data(), out.size());
+    _exit(n == ssize_t(out.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string out;
+  bool ended = false;
+  for (int waited = 0; waited < 10000 && !ended; waited += 100) {
+    pollfd pfd{fds[0], POLLIN, 0};
+    if (poll(&pfd, 1, 100) <= 0) continue;
+    char buf[1024];
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0)
+      ended = true;
+    else
+      out.append(buf, size_t(n));
+  }
+  close(fds[0]);
+  if (!ended) kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return ended ? out : "<held>";
+}
+
+// A sidecar in the working folder that is no regular file (a FIFO, say from
+// an unpacked archive, or a folder), or whose line is too long to be a path,
+// is passed over without waiting: the program's folder is asked next. A FIFO
+// named as the content is opened without waiting and told as unreadable.
+TEST_F(Sidecars, OnlyARegularSidecarIsRead) {
+  const std::string game = work_.put("game.bin", "g");
+  lm_write_sidecar_in_dir(exe_dir_.c_str(), "rom.cfg", game.c_str());
+  const std::string pipe_path = work_.at("pipe.bin");
+  ASSERT_EQ(mkfifo(pipe_path.c_str(), 0644), 0);
+  // A file whose path is 1,023 characters long.
+  const auto cut_names_a_file = [&] {
+    std::string path = work_.at("deep");
+    mkdir(path.c_str(), 0755);
+    while (path.size() + 201 < 1000) {
+      path += "/" + std::string(200, 'd');
+      mkdir(path.c_str(), 0755);
+    }
+    path += "/" + std::string(1023 - path.size() - 1, 'f');
+    std::ofstream(path) << "other";
+    return path;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> make;  // the working folder's rom.cfg
+  } cases[] = {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("rom.cfg", 0644), 0); }},
+      {"a folder", [] { ASSERT_EQ(mkdir("rom.cfg", 0755), 0); }},
+      // Cut to 1,023 characters, the line would name this other file.
+      {"a line of 1,024 characters", [&] { work_.put("cwd/rom.cfg", cut_names_a_file() + "x\n"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    EXPECT_EQ(unless_held([] {
+                char out[1024];
+                return lm_try_cached_rom_name("rom.cfg", out) ? std::string(out) : std::string("<none>");
+              }),
+              game);
+    std::filesystem::remove_all("rom.cfg");
+  }
+  // A line of 1,023 characters is a whole path.
+  const std::string long_line = "/" + std::string(1022, 'r');
+  work_.put("cwd/rom.cfg", long_line + "\n");
+  char line[1024];
+  ASSERT_TRUE(lm_read_first_line("rom.cfg", line));
+  EXPECT_EQ(std::string(line), long_line);
+
+  EXPECT_EQ(unless_held([&] { return std::string(lm_path_readable(pipe_path.c_str()) ? "readable" : "not"); }),
+            "readable");
+  EXPECT_EQ(unless_held([&] {
+              auto m = duravur_model(kCart_basic_crc32);
+              launcher_model_set_rom(m.get(), pipe_path.c_str());
+              return std::to_string(m->rom_verdict) + " " + m->rom_verdict_text + " " + m->rom_size_text;
+            }),
+            "6 This file could not be read. --");
 }
 
 TEST_F(Sidecars, WriterKeepsNoTemporary) {

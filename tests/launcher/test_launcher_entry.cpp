@@ -337,6 +337,109 @@ TEST(LauncherSaveGateMessage, AnEndingWithoutAskingStoresOnceAndShowsNothing) {
   }
 }
 
+// The message fits the launcher window at every size down to the smallest
+// it can take: the frame and every glyph lie inside the window, the lines
+// wrap inside their region and scroll from their first word to their last,
+// and every answer is drawn inside the window and takes a click there.
+TEST(LauncherSaveGateMessage, FitsTheWindowAtEverySize) {
+  const std::vector<std::string> failures = {
+      "Settings not saved to /home/player/games/quasar-drift-2/build/bin/settings.ini: No such file or directory",
+      "Last ROM not saved to /home/player/games/quasar-drift-2/build/bin/rom-QD2.cfg: No such file or directory"};
+  const float smallest = float(kLauncherMinWindowSize);
+  const ImVec2 sizes[] = {{1100, 880}, {560, 420}, {420, 200}, {smallest, smallest}};
+  const struct {
+    const char* label;
+    int action;  // the model's action after the click
+  } answers[] = {{"Play anyway", 1}, {"Back", 0}, {"Quit", 2}};
+  for (const ImVec2 size : sizes) {
+    for (const auto& answer : answers) {
+      SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) + ", " + answer.label);
+      HeadlessImGui ui(size);
+      launcher_style_from_theme(ui.theme, &ImGui::GetStyle());
+      auto model = std::make_unique<LauncherModel>();
+      LauncherSaveGate gate([&](int) { return failures; });
+      model->action = 1;
+      ASSERT_FALSE(gate.may_end(model.get(), 1));
+      const auto frame = [&] { ui.frame([&] { gate.draw(model.get(), ui.theme); }); };
+      for (int i = 0; i < 3; ++i) frame();
+      ImGuiWindow* popup = ImGui::FindWindowByName(kSaveGateTitle);
+      ImGuiWindow* lines = nullptr;
+      for (ImGuiWindow* w : GImGui->Windows)
+        if (w->Active && std::strstr(w->Name, "##not_saved_lines")) lines = w;
+      ASSERT_NE(popup, nullptr);
+      ASSERT_NE(lines, nullptr);
+      EXPECT_GE(popup->Pos.x, 0.0f);
+      EXPECT_GE(popup->Pos.y, 0.0f);
+      EXPECT_LE(popup->Pos.x + popup->Size.x, size.x);
+      EXPECT_LE(popup->Pos.y + popup->Size.y, size.y);
+      // Glyph quads past a region's edge may be in the draw list (the clip
+      // rectangle hides them): what counts is each text line's box, from the
+      // pen's line top (the quad's top less the glyph's offset) for the
+      // font's height, and across the quad.
+      const ImFont* font = ImGui::GetFont();
+      const auto left_of = [&](const DrawnGlyph& g) { return g.pos.x; };
+      const auto right_of = [&](const DrawnGlyph& g) {
+        const ImFontGlyph* fg = font->FindGlyph(ImWchar(g.c));
+        return fg ? g.pos.x - fg->X0 + fg->X1 : g.pos.x;
+      };
+      const auto top_of = [&](const DrawnGlyph& g) {
+        const ImFontGlyph* fg = font->FindGlyph(ImWchar(g.c));
+        return fg ? g.pos.y - fg->Y0 : g.pos.y;
+      };
+      const ImRect clip = lines->InnerClipRect;
+      const ImRect window(ImVec2(0, 0), size);
+      EXPECT_TRUE(window.Contains(clip)) << "the lines' region lies inside the window";
+      EXPECT_TRUE(popup->InnerClipRect.Contains(clip));
+      // The lines' glyphs in sight lie inside their region from side to side;
+      // every other glyph (the title, the answers) inside the window.
+      DrawnText d;
+      d.read();
+      int glyphs = 0;
+      for (const auto& run : d.runs())
+        for (const DrawnGlyph& g : run) {
+          const float top = top_of(g), bottom = top + font->FontSize;
+          if (g.col == DrawnText::u32(ui.theme.warning)) {
+            if (bottom <= clip.Min.y || top >= clip.Max.y) continue;  // scrolled out of sight
+            ++glyphs;
+            EXPECT_GE(left_of(g), clip.Min.x - 1.0f) << char(g.c);
+            EXPECT_LE(right_of(g), clip.Max.x + 0.5f) << char(g.c);
+          } else {
+            EXPECT_GE(left_of(g), 0.0f) << char(g.c);
+            EXPECT_LE(right_of(g), size.x) << char(g.c);
+            EXPECT_GE(top, 0.0f) << char(g.c);
+            EXPECT_LE(bottom, size.y) << char(g.c);
+          }
+        }
+      EXPECT_GT(glyphs, 20) << "lines in sight";
+      // The first word whole at the top of the lines, the last at their end
+      // (the last place the word is drawn: rows far out of sight are not).
+      const auto shown = [&](const std::string& text, bool last) {
+        d.read();
+        const auto found = d.find(text, last ? d.count(text) - 1 : 0);
+        if (found.empty()) return false;
+        for (const DrawnGlyph& g : found)
+          if (top_of(g) < clip.Min.y - 0.5f || top_of(g) + font->FontSize > clip.Max.y + 0.5f) return false;
+        return true;
+      };
+      EXPECT_TRUE(shown("Settings", false));
+      ImGui::SetScrollY(lines, lines->ScrollMax.y);
+      frame();
+      frame();
+      EXPECT_TRUE(shown("directory", true)) << "the last line scrolls to its end";
+      // The answer, inside the window, takes the click.
+      d.read();
+      const ImVec2 at = d.at(answer.label);
+      ASSERT_GE(at.x, 0.0f) << "drawn";
+      EXPECT_LE(at.x, size.x);
+      EXPECT_LE(at.y, size.y);
+      EXPECT_TRUE(popup->InnerClipRect.Contains(at));
+      headless_click(frame, at.x, at.y);
+      EXPECT_EQ(model->action, answer.action);
+      EXPECT_FALSE(gate.showing());
+    }
+  }
+}
+
 TEST_F(LauncherEntry, PortsAndScaleComeBackAsTheRunnerAcceptsThem) {
   s_ending.action = 2;
   s_ending.internal_scale = 7;

@@ -2,9 +2,11 @@
 // the runner's test program with a ZUD_SCRIPT run, and the loop in a child
 // process with ZUD_SMOKE_FRAMES, plus the picker self-test's standard output;
 // and the launcher test program with each of its named configurations.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -144,6 +147,58 @@ std::string stderr_until(const std::vector<std::string>& args, const std::map<st
   return err;
 }
 
+// The program running in the background, standard error into a file: for a
+// run the test ends itself (a window close), watching how long it takes.
+class RunningProgram {
+ public:
+  RunningProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                 const std::string& dir)
+      : err_path_(dir + "/stderr.txt") {
+    std::ofstream(err_path_, std::ios::trunc).flush();  // nothing of an earlier run is read as this one's
+    pid_ = start_child(args, env, dir, err_path_);
+  }
+  ~RunningProgram() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  std::string err() const {
+    std::ifstream in(err_path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // True once standard error holds `marker`; false when it ended first or
+  // `seconds` passed.
+  bool said_within(const std::string& marker, int seconds) const {
+    for (int waited = 0; waited < seconds * 1000; waited += 50) {
+      if (err().find(marker) != std::string::npos) return true;
+      if (child_ended_within(pid_, 0)) return err().find(marker) != std::string::npos;
+      usleep(50000);
+    }
+    return false;
+  }
+  // Its exit status when it ends within `seconds` (-1 for an end by a
+  // signal); -2 when it is still running then (it is killed).
+  int ended_within(int seconds) {
+    if (!child_ended_within(pid_, seconds * 1000)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      reaped_ = true;
+      return -2;
+    }
+    int ws = 0;
+    waitpid(pid_, &ws, 0);
+    reaped_ = true;
+    return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  }
+
+ private:
+  std::string err_path_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
 // PLAY at the footer's metrics in the program's 1100 x 880 window (window
 // padding 24, item spacing 8): the button is 210 x 46 with its right edge on
 // the content edge (1076) and its row 23.75 below the footer's top
@@ -255,6 +310,77 @@ TEST_F(LauncherWindowPlay, ARomCfgLinkIsNeverWrittenThrough) {
               std::string::npos)
         << err;
   }
+}
+
+// Quit and a window close hand back as PLAY does: with a dump the launcher
+// recognises, both rom.cfg files name it; the last-ROM file is PLAY's alone.
+TEST_F(LauncherWindowPlay, QuitAndAWindowCloseWriteBothRomCfg) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "window close" : "Quit");
+    for (const char* f : {"rom.cfg", "bin/rom.cfg", "bin/rom-QD2.cfg"}) std::filesystem::remove(dir.at(f));
+    env["ZUD_SCRIPT"] = close ? "wait:5;shot:first.png;wait:100000" : "wait:5;quit";
+    RunningProgram run({exe, "--launcher", rom}, env, dir.root());
+    if (close) {
+      ASSERT_TRUE(run.said_within("[dbg] shot -> first.png", 60)) << run.err();
+      EXPECT_EQ(close_windows_of(s_display, run.pid()), "");
+    }
+    EXPECT_EQ(run.ended_within(30), 0) << run.err();
+    EXPECT_EQ(dir.get("rom.cfg"), rom + "\n");
+    EXPECT_EQ(dir.get("bin/rom.cfg"), rom + "\n");
+    EXPECT_FALSE(file_exists(dir.at("bin/rom-QD2.cfg")));
+  }
+}
+
+// A FIFO where the launcher reads a remembered path (a rom.cfg from an
+// unpacked archive), or named as the content there, never holds it: the
+// window draws its first frames and a window close ends the program. Nothing
+// replaces the FIFO.
+TEST_F(LauncherWindowPlay, AFifoNeverHoldsTheLauncher) {
+  const struct {
+    const char* name;
+    const char* fifo;  // made a FIFO
+    const char* names;  // a file that names it (from the working folder), or null
+  } cases[] = {
+      {"rom.cfg in the working folder", "rom.cfg", nullptr},
+      {"rom.cfg in the program's folder", "bin/rom.cfg", nullptr},
+      {"rom.cfg names a FIFO", "pipe.bin", "rom.cfg"},
+      {"the last-ROM file names a FIFO", "pipe.bin", "bin/rom-QD2.cfg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : {"rom.cfg", "bin/rom.cfg", "bin/rom-QD2.cfg", "pipe.bin", "first.png"})
+      std::filesystem::remove(dir.at(f));
+    ASSERT_EQ(mkfifo(dir.at(c.fifo).c_str(), 0644), 0);
+    if (c.names) dir.put(c.names, std::string(c.fifo) + "\n");
+    env["ZUD_SCRIPT"] = "wait:5;shot:first.png;wait:100000";
+    RunningProgram run({exe}, env, dir.root());
+    ASSERT_TRUE(run.said_within("[dbg] shot -> first.png", 30)) << "the window drew\n" << run.err();
+    EXPECT_EQ(close_windows_of(s_display, run.pid()), "");
+    EXPECT_EQ(run.ended_within(30), 0) << run.err();
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.at(c.fifo)));
+  }
+}
+
+// A remembered content file far larger than any the game reads (a sparse
+// 20 GiB file) is judged by its size at once: the window draws its first
+// frames and a window close ends the program, with nothing read.
+TEST_F(LauncherWindowPlay, AHugeContentFileNeverHoldsTheLauncher) {
+  std::filesystem::create_directory(dir.at("sub"));
+  {
+    FILE* f = std::fopen(dir.at("sub/big.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), off_t(20) << 30), 0);
+    std::fclose(f);
+  }
+  dir.put("rom.cfg", "sub/big.bin\n");
+  env["ZUD_SCRIPT"] = "wait:5;shot:first.png;wait:100000";
+  RunningProgram run({exe}, env, dir.root());
+  ASSERT_TRUE(run.said_within("[dbg] shot -> first.png", 30)) << "the window drew\n" << run.err();
+  EXPECT_EQ(close_windows_of(s_display, run.pid()), "");
+  // The close is acted on at the next frame; the bound allows for a loaded machine.
+  EXPECT_EQ(run.ended_within(10), 0) << run.err();
+  EXPECT_EQ(dir.get("rom.cfg"), "sub/big.bin\n") << "not a dump it recognises: left as it was";
 }
 
 TEST_F(LauncherWindowPlay, AChangedByteLeavesPlayDisabled) {
@@ -499,6 +625,57 @@ TEST_F(LauncherWindowNotSaved, OneSignalEndsItAtOnce) {
       EXPECT_FALSE(std::filesystem::exists(dir.at("missing"))) << "nothing was written through the link";
     }
     EXPECT_EQ(err.find("identity verified"), std::string::npos) << "the game did not start\n" << err;
+  }
+}
+
+// The message in a small launcher window, opened by PLAY in the full one and
+// the window then made smaller: at 560 x 420 and at the smallest size the
+// window takes (a request for 100 x 100 gives 200 x 200), its lines stay
+// clear of the window's edges and "Play anyway" starts the game. The frame
+// keeps 8 units from each edge with an 8-unit padding inside; the title bar
+// and each button are 34 high (18-unit text, 8 above and below). At
+// 560 x 420 the frame is 544 x 240 from (8, 90): the answers' row is the
+// bottom one, 288 to 322. At 200 x 200 the frame is 184 x 184 from (8, 8):
+// "Play anyway" has a row of its own, 108 to 142, over "Back" and "Quit".
+TEST_F(LauncherWindowNotSaved, TheMessageFitsASmallWindow) {
+  std::filesystem::create_symlink(dir.at("missing/file"), dir.at("bin/settings.ini"));
+  const struct {
+    const char* size;     // asked for
+    const char* shot;     // the size the window took
+    int width;
+    const char* play_anyway;
+  } cases[] = {
+      {"560x420", "(560x420)", 560, "click:60,305"},
+      {"100x100", "(200x200)", 200, "click:60,125"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::filesystem::remove(dir.at("told.png"));
+    env["ZUD_SCRIPT"] = std::string("wait:5;click:971,819;wait:20;size:") + c.size + ";wait:10;shot:told.png;" +
+                        c.play_anyway + ";wait:5";
+    const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {"identity verified"});
+    EXPECT_NE(err.find(std::string("[dbg] shot -> told.png ") + c.shot), std::string::npos) << err;
+    EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << "Play anyway started it\n"
+                                                                                     << err;
+    // The lines' warning colour: drawn, and nowhere in the margins.
+    LauncherTheme th{};
+    launcher_theme_fill(LauncherPalette::Duravur, &th);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(dir.at("told.png").c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, c.width);
+    const int want[3] = {int(th.warning.r * 255 + 0.5f), int(th.warning.g * 255 + 0.5f),
+                         int(th.warning.b * 255 + 0.5f)};
+    int inside = 0, margins = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 3;
+        if (std::abs(p[0] - want[0]) + std::abs(p[1] - want[1]) + std::abs(p[2] - want[2]) >= 24) continue;
+        ++(x < 8 || x >= w - 8 ? margins : inside);
+      }
+    stbi_image_free(px);
+    EXPECT_GT(inside, 20) << "the lines are drawn";
+    EXPECT_EQ(margins, 0) << "no line runs past the frame";
   }
 }
 

@@ -72,7 +72,7 @@ TEST(Readme, SaysWhereFilesLiveAndWhatRunsTheCartridge) {
   ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
   for (const char* fact : {"`build/bin`", "`DURAVUR_USER_DIR`", "`.srm`", "`native_save_1.bin`", "`debug.ini`",
                            "`logs/`", "`last_error.log` in the working folder", "DURAVUR_USER_DIR=$HOME/",
-                           "`rom.cfg` twice: in the working folder and in the program's own\n  folder"})
+                           "`rom.cfg`\n  twice: in the working folder and in the program's own folder"})
     EXPECT_NE(text.find(fact), std::string::npos) << fact;
   EXPECT_EQ(text.find("whole cartridge runs on the"), std::string::npos) << "translated routines run where they exist";
 }
@@ -132,6 +132,18 @@ TEST(Readme, SaysWhereLongSessionsMeetTheirLimits) {
       "a run that is killed writes nothing",
   };
   for (const std::string& fact : facts) EXPECT_NE(text.find(fact), std::string::npos) << fact;
+}
+
+// The launcher's hand-back writes both rom.cfg files on every orderly end,
+// not on Play alone: the README says so.
+TEST(Readme, SaysEveryLauncherEndingWritesRomCfg) {
+  const std::string text = readme_flowing();
+  ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
+  EXPECT_NE(text.find("When the launcher closes, by Play, Quit or closing its window, with a dump it recognises "
+                      "chosen, it writes that dump's full path into `rom.cfg` twice"),
+            std::string::npos);
+  EXPECT_EQ(text.find("Play in the launcher, with a dump it recognises, writes"), std::string::npos)
+      << "Play is not the only ending that writes rom.cfg";
 }
 
 // Where input scripts are described, the README says what a script may do
