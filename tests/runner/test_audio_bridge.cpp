@@ -359,13 +359,15 @@ void play_to_a_peak(Bridge& br, std::vector<int16_t>* played) {
 // sample tells the input position it was taken at (about 6 frames per unit).
 constexpr double kBase = 0.30, kSlope = 0.55 / 400000.0;
 struct Rise {
-  uint64_t next = 0;  // input position of the next frame published
+  uint64_t next = 0;       // input position of the next frame published
+  double slope = kSlope;   // a slower one lasts longer before it clips
   void publish(rab_bridge* b, size_t n) {
     std::vector<float> buf(2 * n);
-    for (size_t k = 0; k < n; ++k) buf[2 * k] = buf[2 * k + 1] = float(kBase + double(next + k) * kSlope);
+    for (size_t k = 0; k < n; ++k) buf[2 * k] = buf[2 * k + 1] = float(kBase + double(next + k) * slope);
     rab_publish(b, buf.data(), nullptr, n);
     next += n;
   }
+  double position(int16_t sample) const { return (double(sample) / 32768.0 - kBase) / slope; }
 };
 double position_of(int16_t sample) { return (double(sample) / 32768.0 - kBase) / kSlope; }
 
@@ -821,4 +823,59 @@ TEST(AudioBridge, LatencyReturnsToTheTargetAfterALoad) {
       EXPECT_NEAR(p.mean_fill(t, t + 1.0), 100.0, 12.0) << t - end << " s after the load";
     }
   }
+}
+
+// After a stall the stream comes back short of the target (the concealment
+// ends once 50 ms are buffered again). Once it has played calmly, the missing
+// time is waited for in silence between two fades of the trim's length, and
+// nothing is skipped: the sound goes on after the gap from where it faded.
+// The rate control held meanwhile.
+TEST(AudioBridge, ShortfallAfterAStallIsWaitedForInSilenceBetweenFades) {
+  Bridge br;
+  Rise rise;
+  rise.slope = kSlope / 8;  // about 48 frames per unit: five seconds before it clips
+  const std::vector<int16_t> before = play_steadily(&br, &rise);
+  const int rise_step = max_step(before);
+  for (int cb = 0; cb < 10; ++cb) br.pull(1024);  // the game stalls
+  ASSERT_EQ(br.b.conceals, 1u);
+  const double held = br.b.correction;
+  const size_t per_pull = size_t(1024 * kIn / 48000.0);
+  std::vector<int16_t> out;
+  std::vector<double> fills;
+  size_t gap_pull = 0;
+  double correction_at_settle = 0.0;
+  for (int cb = 0; cb < 48000 / 1024 * 4; ++cb) {  // four seconds at pace
+    rise.publish(&br.b, per_pull);
+    const uint64_t settles = br.b.settles;
+    auto more = br.pull(1024);
+    if (br.b.settles != settles) {
+      gap_pull = out.size() / 2;
+      correction_at_settle = br.b.correction;
+    }
+    if (!gap_pull) fills.push_back(br.b.fill_ms);
+    out.insert(out.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(br.b.settles, 1u);
+  EXPECT_EQ(correction_at_settle, held) << "the rate control held";
+  EXPECT_EQ(br.b.drains, 0u);
+  EXPECT_NEAR(br.b.fill_ms, 100.0, 3.0);
+  // One silent stretch, as long as the last second's fill was short.
+  double mean = 0.0;
+  for (size_t i = fills.size() - 47; i < fills.size(); ++i) mean += fills[i] / 47.0;
+  ASSERT_LT(mean, 90.0);
+  size_t start = gap_pull;
+  while (start < out.size() / 2 && out[2 * start] != 0) ++start;
+  size_t end = start;
+  while (end < out.size() / 2 && out[2 * end] == 0) ++end;
+  EXPECT_NEAR(double(end - start) / 48.0, 100.0 - mean, 2.0);
+  // Faded out and in: no step larger than the rise's own and a fade's.
+  std::vector<int16_t> around(out.begin() + 2 * (start - 300), out.begin() + 2 * (end + 300));
+  EXPECT_LE(max_step(around), rise_step + int(std::ceil(32768.0 / 192.0)) + 2);
+  // Nothing skipped: before the fade out and after the fade in lie only the
+  // two fades' input apart.
+  const size_t L = 192;  // 4 ms at 48 kHz
+  const double step = kIn / 48000.0;
+  const double last = rise.position(out[2 * (start - L - 1)]);
+  const double first = rise.position(out[2 * (end + L)]);
+  EXPECT_NEAR(first - last, double(2 * L + 1) * step, 4.0 * step + 400.0);
 }
