@@ -845,10 +845,15 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
   // between 75 and 95 ms: each fill is taken before the frame's sound is
   // added).
   constexpr double kLateInAStretchMs = 35.0, kLateAfterResumeMs = 20.0;
+  // Turns this far apart let the fill, between 68 and 117 ms, fall by most
+  // of the ring's lowest point.
+  constexpr double kTurnGapMs = 50.0;
+  // A fill handed over below this leaves every pull below the 160 ms bound.
+  constexpr double kTrimlessFillMs = 140.0;
   unsigned long stop_key = kXkP, go_key = kXkP;
   // One frame's row of the frame statistics.
   struct Row {
-    double wall_ms, fill_ms, pulled;
+    double wall_ms, interval_ms, fill_ms, pulled;
   };
   struct Attempt {
     ChildRun r;
@@ -856,7 +861,11 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     std::map<std::string, long long> bridge;  // the bridge's closing counts
     std::vector<std::vector<Row>> stretches;  // the frames between freezes
     // Why the run cannot measure the pauses (empty: it can). The game
-    // starved shows as a ring run dry. The device starved shows as its lag
+    // starved shows as turns far apart: one that comes more than
+    // kTurnGapMs after the one before lets the ring run low or dry (a
+    // concealment then keeps the time it filled as latency). With the game
+    // and the device on time, a trim or a climbing fill is the sound path's
+    // own doing, and the run is judged. The device starved shows as its lag
     // behind the wall clock: within a stretch that rises by a period between
     // two reads and a little for the overhead of each (SDL's disk device
     // sleeps a whole period after writing one, so it never catches up); what
@@ -868,9 +877,6 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     // starts slowly may not even have reached by the first pause.
     std::string starved() const {
       std::ostringstream why;
-      if (bridge.count("conceals") && (bridge.at("conceals") || bridge.at("underruns")))
-        why << "the game did not keep the ring fed (" << bridge.at("conceals") << " concealments, "
-            << bridge.at("underruns") << " underruns); ";
       // A game held up for more than 200 ms looks like one more pause, and
       // a stretch of a few frames between two pauses like a pause cut short.
       if (stretches.size() != size_t(kFreezes + 1)) {
@@ -885,7 +891,8 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
         why << "the game had not made the preroll's sound by the first pause; ";
         return why.str();
       }
-      double late = 0.0, late_after_resume = 0.0;
+      double late = 0.0, late_after_resume = 0.0, turn_gap = 0.0, top_fill = 0.0;
+      bool played = false;
       for (size_t k = 0; k < stretches.size(); ++k) {
         const std::vector<Row>& f = stretches[k];
         const size_t first = k == 0 ? primed : 0;
@@ -896,8 +903,21 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
           lowest = std::min(lowest, lag);
           late = std::max(late, lag - lowest - kDevicePeriodMs);
           if (k > 0 && i < 8) late_after_resume = std::max(late_after_resume, lag - lowest - kDevicePeriodMs);
+          // (The first turn after a pause follows it; the last takes the
+          // next pause and waits for its fade.)
+          if (i > first && i + 1 < f.size()) turn_gap = std::max(turn_gap, f[i].interval_ms);
+          if (k > 0 || f[i].fill_ms < f[primed].fill_ms - 100.0) played = true;  // past the preroll's top
+          if (played) top_fill = std::max(top_fill, f[i].fill_ms);
         }
       }
+      if (turn_gap > kTurnGapMs) why << "the game went " << turn_gap << " ms without a turn; ";
+      // A trim with every fill far below the bound (a pull sees at most a
+      // frame or two more than the frame before it handed over) is a resume
+      // that came before the device had played the pause's fade: the device
+      // did not read for the three periods the pause waits for it.
+      if (bridge.count("drains") && bridge.at("drains") && top_fill <= kTrimlessFillMs)
+        why << "a pause's fade was not played in time (" << bridge.at("drains") << " trims, fills up to " << top_fill
+            << " ms); ";
       if (late > kLateInAStretchMs) why << "the device read " << late << " ms late in a stretch; ";
       if (late_after_resume > kLateAfterResumeMs)
         why << "the device read " << late_after_resume << " ms late right after a resume; ";
@@ -951,7 +971,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
       if (cells.size() < 20) break;
       if (last_wall >= 0.0 && cells[1] - last_wall > 200000.0) a.stretches.emplace_back();
       last_wall = cells[1];
-      a.stretches.back().push_back({cells[1] / 1000.0, cells[15] / 1000.0, cells[19]});
+      a.stretches.back().push_back({cells[1] / 1000.0, cells[2] / 1000.0, cells[15] / 1000.0, cells[19]});
     }
     return a;
   };
