@@ -423,12 +423,15 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
 // goes back to the target as a resume puts it: the last window's mean fill,
 // off by more than the dead band, is trimmed with the trim's fades (too much;
 // an output already silent drops it at once) or waited for in silence
-// between the same fades (too little). A stream that never comes to rest is
-// settled after kMaxCalmWindows windows all the same, so that the rate
-// control is never held for good. The rate control goes on from its held
-// correction, its error average cleared, after one more window of calm play:
-// a load that goes on upsets the stream again before the rate control has
-// taken the load's turns for a clock's drift.
+// between the same fades (too little). A stream that plays calmly but never
+// comes to rest is settled after kMaxCalmWindows windows all the same. One
+// that keeps reaching the bound (a device that goes on reading late, or one
+// whose clock is off by more than the rate control's range) stays upset: it
+// is trimmed back to the target each time, and the rate control holds. The
+// rate control goes on from its held correction, its error average cleared,
+// after one more window of calm play: a load that goes on upsets the stream
+// again before the rate control has taken the load's turns for a clock's
+// drift.
 static constexpr double kCalmWindowMs = 1000.0;
 static constexpr double kSteadyMs = 5.0;
 static constexpr double kSpreadMs = 30.0;

@@ -4,11 +4,12 @@
 // 32-tap x 512-phase windowed-sinc resampler whose ratio a rate controller
 // trims, so that the buffered latency settles at 100 ms. A main thread that
 // falls behind is concealed by looping the last pitch period; a buffer that
-// grows past 160 ms is faded out, trimmed and faded back in. After such a
-// stretch (the device or the game starved by a busy machine, a stall) the
-// latency is put back at the target once the stream has played calmly for a
-// second, and the rate control holds meanwhile, so that it does not mistake
-// the stretch for a clock that runs fast or slow.
+// grows past 160 ms is faded out, trimmed and faded back in (to the target
+// when it jumped far past the bound or the stream is already upset). After
+// such a stretch (the device or the game starved by a busy machine, a stall)
+// the latency is put back at the target once the stream has come to rest
+// again, two calm seconds or so, and the rate control holds meanwhile, so
+// that it does not mistake the stretch for a clock that runs fast or slow.
 //
 // The rab_ functions are pure (no device, no locking): tests drive a bridge
 // with synthetic publishes and pulls. The audio_ functions own the one
