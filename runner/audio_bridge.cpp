@@ -36,6 +36,19 @@ static void build_sinc(float* table, double out_rate, double in_rate) {
   }
 }
 
+// Calm play is measured afresh.
+static void calm_window_restart(rab_bridge* b) {
+  b->calm_pulls = 0;
+  b->calm_ms = b->calm_fill_ms = 0.0;
+  b->calm_min_ms = 1e300;
+  b->calm_max_ms = 0.0;
+}
+static void calm_restart(rab_bridge* b) {
+  calm_window_restart(b);
+  b->calm_windows = 0;
+  b->calm_prev_ms = 0.0;
+}
+
 void rab_reset(rab_bridge* b) {
   if (b->ring) std::memset(b->ring, 0, size_t(b->capacity) * 2 * sizeof(float));
   b->write_index = 0;
@@ -59,6 +72,9 @@ void rab_reset(rab_bridge* b) {
   b->prime_keep = 0;
   b->resuming = 0;
   b->resume_skipped = 0;
+  b->upset = 0;
+  calm_restart(b);
+  b->settles = 0;
 }
 
 void rab_discard(rab_bridge* b) {
@@ -322,6 +338,13 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
     b->primed = 1;
     b->classic_integrator = 0.0;
   }
+  b->fill_ms = fill_ms;
+  b->correction_report = b->correction;
+  // A starved or trimmed stream says nothing about the clocks: the fill
+  // there follows the machine's load, and chasing it would leave a
+  // correction that, at the slow slew, takes minutes to unwind once the
+  // load is gone. The correction holds until the latency is restored.
+  if (b->upset) return;
   double err_ms = fill_ms - b->target_ms;
   double err = err_ms / b->target_ms;
   double desired, slew;
@@ -365,6 +388,10 @@ static inline int16_t to_s16(double v) {
 // Returns the output frames to keep silent at the start of this pull.
 static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   b->resuming = 0;
+  // The play before the pause is no measure of the play after it; a wait
+  // for a settle's restore is overtaken by this one.
+  calm_restart(b);
+  if (b->trim_state == 3) b->trim_state = 2, b->trim_counter = trim_len;
   if (!b->primed || b->concealing) return 0;
   const double per_ms = b->in_rate / 1000.0;
   const double excess = rab_pending_frames(b) - b->target_ms * per_ms;
@@ -387,6 +414,80 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
   return frames;
 }
 
+// Settling after an upset. The fill a pull starts with lies on a sawtooth
+// (a device period down, a game frame up) whose phase drifts, so calm play is
+// judged over windows of a second. A window whose fills keep within kSpreadMs
+// (a frame and some jitter) and whose mean is within kSteadyMs of the window
+// before shows a stream that has come to rest: the game is not catching up on
+// frames it owes and the device not reading late any more. The latency then
+// goes back to the target as a resume puts it: the last window's mean fill,
+// off by more than the dead band, is trimmed with the trim's fades (too much;
+// an output already silent drops it at once) or waited for in silence
+// between the same fades (too little). A stream that plays calmly but never
+// comes to rest is settled after kMaxCalmWindows windows all the same. One
+// that keeps reaching the bound (a device that goes on reading late, or one
+// whose clock is off by more than the rate control's range) stays upset: it
+// is trimmed back to the target each time, and the rate control holds. The
+// rate control goes on from its held correction, its error average cleared,
+// after one more window of calm play: a load that goes on upsets the stream
+// again before the rate control has taken the load's turns for a clock's
+// drift.
+static constexpr double kCalmWindowMs = 1000.0;
+static constexpr double kSteadyMs = 5.0;
+static constexpr double kSpreadMs = 30.0;
+static constexpr uint32_t kMaxCalmWindows = 5;
+// More over the latency bound than a frame or two of creep.
+static constexpr double kJumpMs = 40.0;
+
+static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
+  if (!b->upset || !b->primed || b->concealing || b->hold || b->trim_state != 0) return;
+  if (b->upset == 2) {  // restored: the rate control waits for one more window
+    b->calm_ms += double(frames) * 1000.0 / b->out_rate;
+    if (b->calm_ms >= kCalmWindowMs) {
+      b->upset = 0;
+      calm_restart(b);
+    }
+    return;
+  }
+  if (b->calm_ms < kCalmWindowMs) {
+    const double fill_ms = rab_pending_frames(b) * 1000.0 / b->in_rate;
+    b->calm_fill_ms += fill_ms;
+    b->calm_min_ms = std::fmin(b->calm_min_ms, fill_ms);
+    b->calm_max_ms = std::fmax(b->calm_max_ms, fill_ms);
+    b->calm_pulls++;
+    b->calm_ms += double(frames) * 1000.0 / b->out_rate;
+    return;
+  }
+  const double mean_ms = b->calm_fill_ms / b->calm_pulls;
+  const bool steady = b->calm_windows > 0 && std::fabs(mean_ms - b->calm_prev_ms) <= kSteadyMs &&
+                      b->calm_max_ms - b->calm_min_ms <= kSpreadMs;
+  b->calm_windows++;
+  if (!steady && b->calm_windows < kMaxCalmWindows) {
+    b->calm_prev_ms = mean_ms;
+    calm_window_restart(b);
+    return;
+  }
+  b->upset = 2;
+  calm_restart(b);
+  b->error_ema = b->classic_integrator = 0.0;
+  const double per_ms = b->in_rate / 1000.0;
+  const double excess = (mean_ms - b->target_ms) * per_ms;
+  const double band = b->deadband_ms * per_ms;
+  if (excess > band && b->ramp <= 0.0) {
+    const double jump = std::fmin(excess, std::fmax(0.0, double(b->write_index) - 18.0 - b->read_pos));
+    b->read_pos += jump;
+    b->drains++;
+    b->drained_frames += uint64_t(jump);
+  } else if (excess > band || excess < -band) {
+    b->trim_state = 1;
+    b->trim_frames = excess;
+    b->trim_counter = trim_len;
+  } else {
+    return;
+  }
+  b->settles++;
+}
+
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   if (rab_held(b)) {  // faded out: silence, nothing moves
     std::memset(out, 0, size_t(frames) * 4);
@@ -404,11 +505,13 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     out += 2 * size_t(quiet);
     frames -= quiet;
   }
+  settle_latency(b, frames, trim_len);
   rate_control(b, frames);
   const double ramp_step = 1.0 / (b->out_rate * 0.003);
   const double bound_ms = b->target_ms + b->latency_margin_ms;
   const bool resume_ok = rab_pending_frames(b) >= 0.05 * in_rate;
   const int64_t w = int64_t(b->write_index);
+  bool upset = false;  // starved or trimmed in this pull
   for (uint32_t f = 0; f < frames; ++f) {
     int64_t i = int64_t(std::floor(b->read_pos));
     bool usable = b->primed && i + 16 < w && i - 16 >= -1 && (!b->concealing || resume_ok);
@@ -416,14 +519,27 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
       double fill = (double(w) - b->read_pos) * 1000.0 / in_rate;
       if (fill > bound_ms) {
+        // A fill that crept over the bound is trimmed to it. One that jumped
+        // far over it (a device that stalled) goes back to the target at
+        // once, as does one of a stream already upset (a device that keeps
+        // reading late), so that it is cut once rather than at nearly every
+        // pull.
+        const bool jumped = fill - bound_ms > kJumpMs;
         b->trim_state = 1;
-        b->trim_frames = (fill - bound_ms) * in_rate / 1000.0;
+        b->trim_frames = (fill - (b->upset || jumped ? b->target_ms : bound_ms)) * in_rate / 1000.0;
         b->trim_counter = trim_len;
+        upset = true;
       }
     }
     if (b->trim_state == 1) {
       trim_gain = double(b->trim_counter) / trim_len;
-      if (--b->trim_counter == 0) {
+      if (--b->trim_counter == 0 && b->trim_frames < 0.0) {
+        // Faded out for a wait: the read position stays while the game
+        // publishes what is missing.
+        b->trim_state = 3;
+        b->trim_counter = uint32_t(std::ceil(-b->trim_frames / b->step));
+        if (b->trim_counter == 0) b->trim_state = 2, b->trim_counter = trim_len;
+      } else if (b->trim_counter == 0) {
         double jump = std::fmin(b->trim_frames, double(w - 18) - b->read_pos);
         if (jump < 0.0) jump = 0.0;
         b->read_pos += jump;
@@ -433,6 +549,18 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         b->trim_counter = trim_len;
         i = int64_t(std::floor(b->read_pos));
       }
+    } else if (b->trim_state == 3) {
+      if (--b->trim_counter == 0) {
+        b->trim_state = 2;
+        b->trim_counter = trim_len;
+      }
+      out[2 * f] = out[2 * f + 1] = 0;
+      if (b->hold) b->ramp = std::fmax(0.0, b->ramp - ramp_step);
+      if (rab_held(b)) {
+        std::memset(out + 2 * (f + 1), 0, size_t(frames - f - 1) * 4);
+        break;
+      }
+      continue;
     } else if (b->trim_state == 2) {
       trim_gain = 1.0 - double(b->trim_counter) / trim_len;
       if (--b->trim_counter == 0) b->trim_state = 0;
@@ -450,11 +578,15 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       if (!b->concealing) conceal_start(b);
       conceal_frame(b, value);
       target = 1.0;
+      upset = true;
     } else {
       value[0] = b->last_frame[0];
       value[1] = b->last_frame[1];
       target = 0.0;
-      if (b->primed && i + 16 >= w) b->underruns++;
+      if (b->primed && i + 16 >= w) {
+        b->underruns++;
+        upset = true;
+      }
     }
     if (b->hold) target = 0.0;
     if (b->ramp < target)
@@ -468,6 +600,10 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       std::memset(out + 2 * (f + 1), 0, size_t(frames - f - 1) * 4);
       break;
     }
+  }
+  if (upset) {
+    b->upset = 1;
+    calm_restart(b);
   }
   b->pulled_frames += frames;
 }

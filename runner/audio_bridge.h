@@ -4,7 +4,12 @@
 // 32-tap x 512-phase windowed-sinc resampler whose ratio a rate controller
 // trims, so that the buffered latency settles at 100 ms. A main thread that
 // falls behind is concealed by looping the last pitch period; a buffer that
-// grows past 160 ms is faded out, trimmed and faded back in.
+// grows past 160 ms is faded out, trimmed and faded back in (to the target
+// when it jumped far past the bound or the stream is already upset). After
+// such a stretch (the device or the game starved by a busy machine, a stall)
+// the latency is put back at the target once the stream has come to rest
+// again, two calm seconds or so, and the rate control holds meanwhile, so
+// that it does not mistake the stretch for a clock that runs fast or slow.
 //
 // The rab_ functions are pure (no device, no locking): tests drive a bridge
 // with synthetic publishes and pulls. The audio_ functions own the one
@@ -60,9 +65,9 @@ struct rab_bridge {
   float last_frame[2];  // last output frame before gain
   uint32_t concealing;
   double loop_start, loop_period, loop_pos;
-  int32_t trim_state;  // 0 none, 1 fading out, 2 fading in
-  uint32_t trim_counter;
-  double trim_frames;
+  int32_t trim_state;  // 0 none, 1 fading out, 2 fading in, 3 waiting in silence
+  uint32_t trim_counter;  // output frames left in the fade or the wait
+  double trim_frames;     // input frames to drop (negative: to wait for)
   uint64_t pushed_frames, pulled_frames, underruns, overflows, repeated, conceals, prime_skipped, drains,
       drained_frames;
   double fill_ms;            // buffered latency at the last callback
@@ -71,10 +76,26 @@ struct rab_bridge {
   uint32_t prime_keep;  // after a discard: play from the first new frame, no skip
   uint32_t resuming;    // released from a hold: the next pull restores the target latency
   uint64_t resume_skipped;  // input frames dropped by resumes (above the target latency)
+  // Upset: the stream concealed, ran dry or was trimmed at the latency bound
+  // since the latency was last restored. The rate control holds while it is
+  // set. Calm play (no concealment, underrun or trim) is measured in windows
+  // of a second; once a window's fills keep within a frame or so of each
+  // other and its mean within a few ms of the window before (the game no
+  // longer catching up, the device no longer late), the latency is put back
+  // at the target from that mean, by the means a resume uses, and the upset
+  // ends (2: restored, the rate control holding for one more window).
+  uint32_t upset;
+  uint32_t calm_pulls;    // pulls in the current window
+  uint32_t calm_windows;  // windows of calm play so far
+  double calm_ms;         // play in the current window (device time)
+  double calm_fill_ms;    // sum of the fills its pulls started with
+  double calm_min_ms, calm_max_ms;  // their range
+  double calm_prev_ms;    // mean fill of the previous window
+  uint64_t settles;       // latencies restored after an upset (a trim or a wait each)
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
-static_assert(sizeof(rab_bridge) == 424);
+static_assert(sizeof(rab_bridge) == 488);
 
 // Fills the record for a device rate and allocates the sinc table and the
 // ring. 0, or -1 for a rate of 0 or less or a failed allocation (nothing is

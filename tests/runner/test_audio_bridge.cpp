@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 #include "runner/audio_bridge.h"
@@ -357,13 +359,15 @@ void play_to_a_peak(Bridge& br, std::vector<int16_t>* played) {
 // sample tells the input position it was taken at (about 6 frames per unit).
 constexpr double kBase = 0.30, kSlope = 0.55 / 400000.0;
 struct Rise {
-  uint64_t next = 0;  // input position of the next frame published
+  uint64_t next = 0;       // input position of the next frame published
+  double slope = kSlope;   // a slower one lasts longer before it clips
   void publish(rab_bridge* b, size_t n) {
     std::vector<float> buf(2 * n);
-    for (size_t k = 0; k < n; ++k) buf[2 * k] = buf[2 * k + 1] = float(kBase + double(next + k) * kSlope);
+    for (size_t k = 0; k < n; ++k) buf[2 * k] = buf[2 * k + 1] = float(kBase + double(next + k) * slope);
     rab_publish(b, buf.data(), nullptr, n);
     next += n;
   }
+  double position(int16_t sample) const { return (double(sample) / 32768.0 - kBase) / slope; }
 };
 double position_of(int16_t sample) { return (double(sample) / 32768.0 - kBase) / kSlope; }
 
@@ -663,4 +667,215 @@ TEST(AudioBridge, ReleaseBeforeTheFadeEndedTrimsTheBacklogWithFades) {
   EXPECT_EQ(br.b.drains, 1u);
   EXPECT_NEAR(double(br.b.drained_frames), double(frames_of_ms(60.0)), 30.0);
   EXPECT_EQ(br.b.resume_skipped, 0u);
+}
+
+namespace {
+
+// Exponential draws from a seeded generator (mt19937 gives the same numbers
+// everywhere, so every run plays the same load).
+struct Draws {
+  std::mt19937 rng;
+  explicit Draws(uint32_t seed) : rng(seed) {}
+  double uniform() { return (double(rng()) + 0.5) / 4294967296.0; }
+  double exponential(double mean) { return mean > 0.0 ? -mean * std::log(uniform()) : 0.0; }
+};
+
+// How a busy machine shows to the bridge while it is loaded.
+struct Load {
+  double device_late_ms;  // mean lateness of each device callback
+  double turn_late_ms;    // mean extra length of each turn of the game
+  double stall_chance;    // of a turn stalling on top of that
+  double stall_ms;
+};
+
+// The game and the device on one exact clock, as in PausedPlay, with a
+// stretch of load from `from` to `to` seconds. The device's callbacks come
+// late and it never catches up (SDL's disk device sleeps a period after each
+// callback). The game's turns take longer: a turn hands its frame's sound
+// over when its work is done and the next starts at the frame's deadline, at
+// once when late; a turn more than 250 ms late starts the pacing afresh, and
+// the frames it missed are never made.
+struct LoadedPlay {
+  Bridge br;
+  Load load;
+  double from, to;
+  Draws draws;
+  const double cb_period, frame_period = 896040.0 / 53693175.0;
+  double next_cb = 0.0, deadline = 0.0, publish_at = -1.0;
+  uint64_t frames_made = 0;
+  struct Pull {
+    double at, fill_ms;
+    uint64_t drains, settles, conceals;
+  };
+  std::vector<Pull> pulls;
+
+  LoadedPlay(double rate, const Load& l, double load_from, double load_to, uint32_t seed)
+      : br(rate), load(l), from(load_from), to(load_to), draws(seed), cb_period(1024.0 / rate) {}
+  bool loaded(double t) const { return t >= from && t < to; }
+  // The turn starting at `start`: when its frame's sound is handed over.
+  double turn(double start) {
+    double due = deadline;
+    deadline += frame_period;
+    if (start - due > 0.25) {  // the pacing starts afresh
+      due = start;
+      deadline = start + frame_period;
+    }
+    double work = 0.002;
+    if (loaded(start)) {
+      work += draws.exponential(load.turn_late_ms / 1000.0);
+      if (draws.uniform() < load.stall_chance) work += load.stall_ms / 1000.0;
+    }
+    return start + work;
+  }
+  void publish_frame() {
+    const double per = kIn * frame_period;
+    const size_t n = size_t(std::floor(double(frames_made + 1) * per) - std::floor(double(frames_made) * per));
+    br.sine(n, 507.0);
+    frames_made++;
+  }
+  void play(double until) {
+    if (publish_at < 0.0) publish_at = turn(0.0);
+    while (std::min(next_cb, publish_at) < until) {
+      if (next_cb <= publish_at) {
+        br.pull(1024);
+        pulls.push_back({next_cb, br.b.fill_ms, br.b.drains, br.b.settles, br.b.conceals});
+        next_cb += cb_period + (loaded(next_cb) ? draws.exponential(load.device_late_ms / 1000.0) : 0.0);
+      } else {
+        publish_frame();
+        // The turn waits for its frame's deadline, then the next one starts.
+        publish_at = turn(std::max(publish_at, deadline - frame_period));
+      }
+    }
+  }
+  // The mean fill of the pulls between two times.
+  double mean_fill(double a, double b) const {
+    double sum = 0.0;
+    int n = 0;
+    for (const Pull& p : pulls)
+      if (p.at >= a && p.at < b) sum += p.fill_ms, n++;
+    return n ? sum / n : 0.0;
+  }
+  // The first pull at or after a time.
+  const Pull& at(double t) const {
+    for (const Pull& p : pulls)
+      if (p.at >= t) return p;
+    return pulls.back();
+  }
+  // Trims and waits after a time: each settle, and each trim no settle made.
+  int restores_after(double t) const {
+    int n = 0;
+    for (size_t i = 1; i < pulls.size(); ++i) {
+      if (pulls[i].at < t) continue;
+      if (pulls[i].settles != pulls[i - 1].settles)
+        n += 1;
+      else
+        n += int(pulls[i].drains - pulls[i - 1].drains);
+    }
+    return n;
+  }
+};
+
+}  // namespace
+
+// Half a minute of load beside a paced run, then quiet (the device on an
+// exact clock). However the load showed (a device reading late, a game
+// producing late and now and then missing frames, both), within a few seconds
+// of its end the latency is back at the 100 ms target, with at most one trim
+// or wait to get it there, and there it stays: the rate control did not take
+// the load for a clock running slow or fast. A stall of the game or of the
+// device alone is followed the same way.
+TEST(AudioBridge, LatencyReturnsToTheTargetAfterALoad) {
+  struct Case {
+    const char* name;
+    double rate;
+    Load load;
+    double seconds;
+  } cases[] = {
+      {"the device reading late", 32000.0, {4.0, 0.0, 0.0, 0.0}, 30.0},
+      {"the device reading a little late", 32000.0, {2.0, 0.0, 0.0, 0.0}, 30.0},
+      {"the game producing late", 32000.0, {0.0, 12.0, 0.01, 300.0}, 30.0},
+      {"the game producing late, stalls of 0.4 s", 32000.0, {0.0, 6.0, 0.003, 400.0}, 30.0},
+      {"the device and the game late", 32000.0, {3.0, 10.0, 0.005, 300.0}, 30.0},
+      {"the device and the game late, 48 kHz", 48000.0, {1.0, 4.0, 0.002, 200.0}, 30.0},
+      {"the game stalled for 0.6 s", 32000.0, {0.0, 0.0, 1.0, 600.0}, 0.01},
+      {"the device stalled for 0.3 s", 48000.0, {300.0, 0.0, 0.0, 0.0}, 0.02},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double end = 5.0 + c.seconds;
+    LoadedPlay p(c.rate, c.load, 5.0, end, 7);
+    p.play(end + 30.0);
+    ASSERT_EQ(p.br.b.primed, 1u);
+    ASSERT_GT(p.br.b.conceals + p.br.b.drains, 0u) << "the load upset nothing";
+    // Once the machine is quiet: one trim or wait at most (a settle and the
+    // trim it makes fall in one pull), and nothing runs dry.
+    EXPECT_LE(p.restores_after(end + 0.5), 1);
+    EXPECT_EQ(p.pulls.back().conceals, p.at(end + 0.5).conceals);
+    // Back at the target within a few seconds (the mean over a second of
+    // the sawtooth), and near it to the end: the correction the rate control
+    // made as the fill ran low before a stall showed itself is left to the
+    // rate control to take back at its slow slew, which moves the fill by a
+    // few ms meanwhile.
+    for (double t = end + 3.0; t < end + 6.0; t += 1.0) {
+      EXPECT_NEAR(p.mean_fill(t, t + 1.0), 100.0, 5.0) << t - end << " s after the load";
+    }
+    for (double t = end + 6.0; t < end + 30.0; t += 1.0) {
+      EXPECT_NEAR(p.mean_fill(t, t + 1.0), 100.0, 12.0) << t - end << " s after the load";
+    }
+  }
+}
+
+// After a stall the stream comes back short of the target (the concealment
+// ends once 50 ms are buffered again). Once it has played calmly, the missing
+// time is waited for in silence between two fades of the trim's length, and
+// nothing is skipped: the sound goes on after the gap from where it faded.
+// The rate control held meanwhile.
+TEST(AudioBridge, ShortfallAfterAStallIsWaitedForInSilenceBetweenFades) {
+  Bridge br;
+  Rise rise;
+  rise.slope = kSlope / 8;  // about 48 frames per unit: five seconds before it clips
+  const std::vector<int16_t> before = play_steadily(&br, &rise);
+  const int rise_step = max_step(before);
+  for (int cb = 0; cb < 10; ++cb) br.pull(1024);  // the game stalls
+  ASSERT_EQ(br.b.conceals, 1u);
+  const double held = br.b.correction;
+  const size_t per_pull = size_t(1024 * kIn / 48000.0);
+  std::vector<int16_t> out;
+  std::vector<double> fills;
+  size_t gap_pull = 0;
+  double correction_at_settle = 0.0;
+  for (int cb = 0; cb < 48000 / 1024 * 4; ++cb) {  // four seconds at pace
+    rise.publish(&br.b, per_pull);
+    const uint64_t settles = br.b.settles;
+    auto more = br.pull(1024);
+    if (br.b.settles != settles) {
+      gap_pull = out.size() / 2;
+      correction_at_settle = br.b.correction;
+    }
+    if (!gap_pull) fills.push_back(br.b.fill_ms);
+    out.insert(out.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(br.b.settles, 1u);
+  EXPECT_EQ(correction_at_settle, held) << "the rate control held";
+  EXPECT_EQ(br.b.drains, 0u);
+  EXPECT_NEAR(br.b.fill_ms, 100.0, 3.0);
+  // One silent stretch, as long as the last second's fill was short.
+  double mean = 0.0;
+  for (size_t i = fills.size() - 47; i < fills.size(); ++i) mean += fills[i] / 47.0;
+  ASSERT_LT(mean, 90.0);
+  size_t start = gap_pull;
+  while (start < out.size() / 2 && out[2 * start] != 0) ++start;
+  size_t end = start;
+  while (end < out.size() / 2 && out[2 * end] == 0) ++end;
+  EXPECT_NEAR(double(end - start) / 48.0, 100.0 - mean, 2.0);
+  // Faded out and in: no step larger than the rise's own and a fade's.
+  std::vector<int16_t> around(out.begin() + 2 * (start - 300), out.begin() + 2 * (end + 300));
+  EXPECT_LE(max_step(around), rise_step + int(std::ceil(32768.0 / 192.0)) + 2);
+  // Nothing skipped: before the fade out and after the fade in lie only the
+  // two fades' input apart.
+  const size_t L = 192;  // 4 ms at 48 kHz
+  const double step = kIn / 48000.0;
+  const double last = rise.position(out[2 * (start - L - 1)]);
+  const double first = rise.position(out[2 * (end + L)]);
+  EXPECT_NEAR(first - last, double(2 * L + 1) * step, 4.0 * step + 400.0);
 }

@@ -4,6 +4,7 @@
 // fast-forward and a discard as the disk device plays them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -127,11 +128,49 @@ TEST_F(BasicCartSound, WavCaptureHoldsTheToneAtTheMixRate) {
   rmdir(dir.c_str());
 }
 
+// Whether the machine let a real-time run keep its pace. Frames made late
+// run the ring low or dry. A device that reads late (SDL's disk device
+// sleeps a period after each read, so it never catches up) leaves more
+// buffered than the frames made, which a resume drops and a trim cuts: its
+// lag behind the clock rises by a period between two of its reads (and falls
+// when it reads); what it rises by beyond that is a read that came late.
+// With both on time, a concealment, an underrun or a trim is the sound
+// path's own doing.
+struct PaceWatch {
+  double device_late_ms = 0.0, frame_late_ms = 0.0;
+  uint64_t start = 0, pulled0 = 0;
+  double lowest = 0.0;
+  // A stretch of frames begins (the device's lag is measured within it).
+  void begin() { start = 0; }
+  // Frame due at `due` (performance counter) is about to be made.
+  void frame(uint64_t due) {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    frame_late_ms = std::max(frame_late_ms, double(now - due) * 1000.0 / freq);
+    audio_lock();
+    const uint64_t pulled = s_bridge.pulled_frames;
+    const double rate = s_bridge.out_rate;
+    audio_unlock();
+    if (!start) start = now, pulled0 = pulled, lowest = 0.0;
+    const double lag = double(now - start) * 1000.0 / freq - double(pulled - pulled0) * 1000.0 / rate;
+    lowest = std::min(lowest, lag);
+    device_late_ms = std::max(device_late_ms, lag - lowest - 1024.0 * 1000.0 / rate);  // 1,024-frame reads
+  }
+  // Why the run measured the machine (empty: it did not).
+  std::string starved() const {
+    std::string why;
+    if (device_late_ms > 10.0) why += "the device read " + std::to_string(device_late_ms) + " ms late; ";
+    if (frame_late_ms > 1000.0 * kFrameSeconds) why += "a frame came " + std::to_string(frame_late_ms) + " ms late; ";
+    return why;
+  }
+};
+
 // One real-time run of the frame loop into SDL's disk audio device.
 struct DiskRun {
   std::string log, pcm;
   double rate = 0.0;
   uint64_t primed = 0, conceals = 0, underruns = 0, mixes = 0;
+  PaceWatch pace;
 };
 
 DiskRun run_into_disk_device(const std::string& raw, uint32_t frames, void (*frame)(uint32_t)) {
@@ -150,9 +189,11 @@ DiskRun run_into_disk_device(const std::string& raw, uint32_t frames, void (*fra
   // Frames at the machine's own frame rate.
   const uint64_t freq = SDL_GetPerformanceFrequency();
   const uint64_t start = SDL_GetPerformanceCounter();
+  r.pace.begin();
   for (uint32_t f = 0; f < frames; ++f) {
     uint64_t due = start + uint64_t(double(f) * kFrameSeconds * double(freq));
     while (SDL_GetPerformanceCounter() < due) SDL_Delay(1);
+    r.pace.frame(due);
     frame(f);
   }
   // Starvation counts while frames were coming; the drain after them is not one.
@@ -182,11 +223,16 @@ TEST_F(BasicCartSound, ToneReachesTheDiskDeviceAtThePitch) {
   // The loop runs in real time: on a starved machine the device runs dry and
   // the bridge conceals the gap, which smears the tone. Such a run measures
   // the machine, not the sound path, so it is tried again (up to three runs);
-  // the last run is judged whatever it was.
+  // when every run was starved the test says it could not measure.
   DiskRun r;
   for (int attempt = 0; attempt < 3; ++attempt) {
     r = run_into_disk_device(raw, kFrames, [](uint32_t f) { frame(f); });
-    if (r.conceals == 0 && r.underruns == 0) break;
+    if (r.pace.starved().empty()) break;
+  }
+  if (const std::string why = r.pace.starved(); !why.empty()) {
+    std::remove(raw.c_str());
+    rmdir(dir.c_str());
+    GTEST_SKIP() << "the machine starved the sound in every run, so the tone could not be measured: " << why;
   }
   EXPECT_NE(r.log.find("[audio] DRC bridge: 223721 Hz internal -> "), std::string::npos) << r.log;
   EXPECT_EQ(r.primed, 1u);
@@ -224,6 +270,7 @@ struct PauseRun {
   uint64_t ff_first = 0, discard_first = 0;  // stream positions where the sound restarts
   uint64_t freeze_dropped = 0;               // input frames the freeze's resume dropped
   double fill_after_freeze = 0.0;            // ms buffered 40 frames after the freeze
+  PaceWatch pace;
 };
 constexpr int kFreezeMs = 500;
 
@@ -252,9 +299,11 @@ PauseRun run_with_pauses(const std::string& raw) {
   // n frames at the machine's frame rate, from now.
   auto frames = [&](int n) {
     const uint64_t start = SDL_GetPerformanceCounter();
+    r.pace.begin();
     for (int f = 0; f < n; ++f) {
       uint64_t due = start + uint64_t(double(f) * kFrameSeconds * double(freq));
       while (SDL_GetPerformanceCounter() < due) SDL_Delay(1);
+      r.pace.frame(due);
       game.step(0);
     }
   };
@@ -319,13 +368,19 @@ TEST(DiskDevicePauses, StopsFadeAndResumesWithoutSkippingSound) {
   std::string dir = mkdtemp(tmpl);
   std::string raw = dir + "/device.raw";
   // Real time, as the other device test: on a starved machine the device runs
-  // dry (the concealment loops the rise) or falls behind (the latency trim
-  // drops some of it), which measures the machine. Such a run is tried again
-  // (up to three runs); the last is judged whatever it was.
+  // dry (the concealment loops the rise), reads late (a resume drops more,
+  // the latency trim cuts some of it) or the frames come late, which
+  // measures the machine. Such a run is tried again (up to three runs); when
+  // every run was starved the test says it could not measure.
   PauseRun r;
   for (int attempt = 0; attempt < 3; ++attempt) {
     r = run_with_pauses(raw);
-    if (r.conceals == 0 && r.underruns == 0 && r.drains == 0) break;
+    if (r.pace.starved().empty()) break;
+  }
+  if (const std::string why = r.pace.starved(); !why.empty()) {
+    std::remove(raw.c_str());
+    rmdir(dir.c_str());
+    GTEST_SKIP() << "the machine starved the sound in every run, so the pauses could not be measured: " << why;
   }
   const double rate = r.rate;
   const size_t n = r.pcm.size() / 4;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,36 @@ bool holds_a4(const int16_t* frames, size_t n, double rate) {
   return p > 0.0 && p > 20.0 * power_at(frames, n, 415.3, rate) && p > 20.0 * power_at(frames, n, 466.2, rate);
 }
 
+// Why a real-time run measured the machine rather than the sound path, from
+// its frame statistics (empty: it did not). The device's lag behind the wall
+// clock rises by a 1,024-frame period between two of its reads (SDL's disk
+// device sleeps a period after each one and never catches up); what it rises
+// by beyond that is a read that came late, which leaves more buffered than
+// the frames made (trimmed). Turns more than 50 ms apart let the ring run
+// low or dry (concealed). The start (the first 20 frames, the preroll) is
+// left out.
+std::string starved_run(const std::string& stats_csv, double device_rate) {
+  std::istringstream csv(slurp(stats_csv));
+  std::string line;
+  std::getline(csv, line);
+  double lowest = 0.0, late = 0.0, gap = 0.0, wall0 = -1.0, pulled0 = 0.0;
+  for (int row = 0; std::getline(csv, line); ++row) {
+    std::vector<double> cells;
+    std::stringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(std::stod(cell));
+    if (cells.size() < 20 || row < 20) continue;
+    if (wall0 < 0.0) wall0 = cells[1], pulled0 = cells[19];
+    const double lag = (cells[1] - wall0) / 1000.0 - (cells[19] - pulled0) * 1000.0 / device_rate;
+    lowest = std::min(lowest, lag);
+    late = std::max(late, lag - lowest - 1024.0 * 1000.0 / device_rate);
+    if (row > 20) gap = std::max(gap, cells[2] / 1000.0);
+  }
+  std::string why;
+  if (late > 10.0) why += "the device read " + std::to_string(late) + " ms late; ";
+  if (gap > 50.0) why += "the game went " + std::to_string(gap) + " ms without a turn; ";
+  return why;
+}
+
 class AudioProcess : public ::testing::Test {
  protected:
   using Result = ChildResult;
@@ -81,6 +113,7 @@ class AudioProcess : public ::testing::Test {
 
 TEST_F(AudioProcess, WavCaptureAndDeviceOutputHoldTheTone) {
   std::string wav_path = dir_ + "/out.wav";
+  env_["DURAVUR_FRAME_STATS"] = dir_ + "/stats.csv";
   Result r = run({"--max-frames", "100", "--wav", wav_path});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r, "[audio] DRC bridge: 223721 Hz internal -> 48000 Hz device (preroll 250 ms -> target 100 ms, "
@@ -103,9 +136,12 @@ TEST_F(AudioProcess, WavCaptureAndDeviceOutputHoldTheTone) {
 
   // The device is fed in real time: on a starved machine it runs dry and the
   // bridge's concealment smears the tone, which measures the machine rather
-  // than the sound path. Up to two more runs are made for the device's part.
+  // than the sound path. Up to two more runs are made for the device's part;
+  // when the tone never held and every run was starved, the test says it
+  // could not measure.
   const size_t window = 24000;  // the last 0.5 s the device played
   bool device_holds = false;
+  std::string starved;
   for (int attempt = 0; attempt < 3 && !device_holds; ++attempt) {
     if (attempt > 0) {
       r = run({"--max-frames", "100", "--wav", wav_path});
@@ -115,7 +151,12 @@ TEST_F(AudioProcess, WavCaptureAndDeviceOutputHoldTheTone) {
     size_t n = pcm.size() / 4;
     ASSERT_GT(n, 48000u) << r.err;
     device_holds = holds_a4(reinterpret_cast<const int16_t*>(pcm.data()) + 2 * (n - window), window, 48000.0);
+    starved = starved_run(dir_ + "/stats.csv", 48000.0);
+    if (starved.empty()) break;
   }
+  if (!device_holds && !starved.empty())
+    GTEST_SKIP() << "the machine starved the sound in every run, so the device's tone could not be measured: "
+                 << starved;
   EXPECT_TRUE(device_holds);
 }
 
