@@ -800,15 +800,17 @@ class FramedXvfbSession : public XvfbSession, public testing::WithParamInterface
   // The game window's place once the window manager has framed it and it has
   // stayed put for 300 ms (at most about 10 seconds); `framed` false when it
   // never was.
+  // (The window is looked up each time: the renderer may have SDL create it
+  // again.)
   XWindowPlace settled_framed_place(pid_t pid) {
-    const std::string line = find_window(pid);
     XWindowPlace place, last;
-    if (line.empty()) return place;
-    const std::string id = line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
     int same = 0;
     for (int i = 0; i < 200 && same < 6; ++i) {
       pause_ms(50);
-      if (!x_window_place(display_, id, &place)) continue;
+      const std::string line = find_window(pid);
+      if (line.empty()) break;
+      const size_t at = line.find("0x");
+      if (!x_window_place(display_, line.substr(at, line.find(' ', at) - at), &place)) continue;
       const bool framed = place.left > 0 || place.right > 0 || place.top > 0 || place.bottom > 0;
       const bool unchanged = framed && place.x == last.x && place.y == last.y && place.w == last.w &&
                              place.h == last.h && place.top == last.top && place.left == last.left;

@@ -119,6 +119,17 @@ class SavedVideoDriver {
   std::string old_;
 };
 
+// What a command prints on its standard output.
+inline std::string x_command_output(const std::string& cmd) {
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string text;
+  char buf[4096];
+  size_t got;
+  while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
+  if (p) pclose(p);
+  return text;
+}
+
 // The window managers the window tests run: evilwm frames every window with
 // a border of the same width on each side and honours every position a
 // program asks for; openbox, as desktop window managers do, places new
@@ -160,14 +171,20 @@ inline std::string start_window_manager(const std::string& display, int border, 
   }
   if (pid < 0) return std::string(name) + " did not start";
   *pid_out = pid;
-  // A managing window manager names itself on the root window.
+  // A managing window manager names its check window on the root window,
+  // and that window bears its name (one that ended may have left the root's
+  // entry behind).
   const std::string probe = "DISPLAY=" + display + " /usr/bin/xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+  const std::string own_name = wm == WindowManager::kOpenbox ? "\"Openbox\"" : "\"evilwm\"";
   for (int i = 0; i < 200; ++i) {
-    FILE* p = popen(probe.c_str(), "r");
-    char buf[256] = {};
-    const size_t got = p ? fread(buf, 1, sizeof buf - 1, p) : 0;
-    if (p) pclose(p);
-    if (got && std::strstr(buf, "window id")) return "";
+    const std::string root = x_command_output(probe);
+    const size_t id = root.find("window id # ");
+    if (id != std::string::npos) {
+      const std::string check = root.substr(id + 12, root.find_first_of(" \n", id + 12) - (id + 12));
+      if (x_command_output("DISPLAY=" + display + " /usr/bin/xprop -id " + check + " _NET_WM_NAME 2>/dev/null")
+              .find(own_name) != std::string::npos)
+        return "";
+    }
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
       *pid_out = -1;
       return std::string(name) + " ended at start";
@@ -190,16 +207,6 @@ struct XWindowPlace {
   int outer_right() const { return x + w + right; }
   int outer_bottom() const { return y + h + bottom; }
 };
-
-inline std::string x_command_output(const std::string& cmd) {
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string text;
-  char buf[4096];
-  size_t got;
-  while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
-  if (p) pclose(p);
-  return text;
-}
 
 // The place of the window with the given id ("0x..."); false when it cannot
 // be read.
