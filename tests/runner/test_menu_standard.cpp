@@ -1092,6 +1092,8 @@ const MenuWm kMenuWms[] = {
     {"openbox", true, WindowManager::kOpenbox},
 };
 
+void PrintTo(const MenuWm& m, std::ostream* os) { *os << m.name; }
+
 class MenuOnXvfbUnderWm : public MenuOnXvfb, public testing::WithParamInterface<MenuWm> {
  protected:
   void SetUp() override {

@@ -789,6 +789,8 @@ const FramedWm kFramedWms[] = {
     {WindowManager::kOpenbox, 1, 1, 20, 5, 1392, 975},
 };
 
+void PrintTo(const FramedWm& f, std::ostream* os) { *os << window_manager_name(f.wm); }
+
 class FramedXvfbSession : public XvfbSession, public testing::WithParamInterface<FramedWm> {
  protected:
   FramedXvfbSession() {
