@@ -211,8 +211,18 @@ void apply_window_scale(SDL_Window* window) {
     std::fprintf(stderr, "[VIDEO] window %dx%d is larger than the display's usable %dx%d; resizing to %dx%d\n",
                  want_w, want_h, usable.w, usable.h, w, h);
   }
-  SDL_SetWindowSize(window, w, h);
   s_scale_pending = 0;
+}
+
+// A window back from fullscreen: once the window manager has framed it again
+// (its frame is 0 while fullscreen), the scale chosen meanwhile is applied,
+// or the size it had is kept with its frame on the usable desktop.
+void window_left_fullscreen(SDL_Window* window) {
+  video_wait_for_window_frame(window);
+  if (s_scale_pending)
+    apply_window_scale(window);
+  else
+    video_keep_window_on_desktop(window);
 }
 
 // The notice text of a failed write, broken into lines of at most
@@ -481,10 +491,11 @@ int runtime_ui_set(void* host_ptr, const RuntimeUiItem* item, int value) {
     c.fullscreen = value;
     hotkeys_note_fullscreen_setting(value);
     if (host && host->window) {
+      const int was = window_mode(host->window);
       SDL_SetWindowFullscreen(host->window, value == 2   ? SDL_WINDOW_FULLSCREEN
                                             : value == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP
                                                          : 0);
-      if (s_scale_pending && !window_mode(host->window)) apply_window_scale(host->window);
+      if (was && !window_mode(host->window)) window_left_fullscreen(host->window);
     }
   } else if (key_is(item, "display.window_scale")) {
     c.window_scale = value;
@@ -589,7 +600,7 @@ int runtime_ui_save(void* host_ptr, const RuntimeUiItem* item) {
 }
 
 void runtime_ui_fullscreen_changed(int mode) {
-  if (mode == 0 && s_scale_pending && s_runtime_ui.window) apply_window_scale(s_runtime_ui.window);
+  if (mode == 0 && s_runtime_ui.window) window_left_fullscreen(s_runtime_ui.window);
   if (g_app_config.fullscreen == mode) return;
   g_app_config.fullscreen = mode;
   runtime_ui_save_settings();

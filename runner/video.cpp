@@ -96,25 +96,101 @@ static void window_frame(SDL_Window* window, int* top, int* left, int* bottom, i
   if (!window || SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) *top = *left = *bottom = *right = 0;
 }
 
-int video_fit_window_to_desktop(SDL_Window* window, int want_w, int want_h, int* width, int* height) {
+void video_place_window_framed(int* x, int* y, int w, int h, const SDL_Rect& usable, int top, int left, int bottom,
+                               int right, int centre) {
+  top = top > 0 ? top : 0, left = left > 0 ? left : 0, bottom = bottom > 0 ? bottom : 0, right = right > 0 ? right : 0;
+  const int min_x = usable.x + left, max_x = usable.x + usable.w - right - w;
+  const int min_y = usable.y + top, max_y = usable.y + usable.h - bottom - h;
+  if (centre) {
+    *x = min_x + (max_x - min_x) / 2;
+    *y = min_y + (max_y - min_y) / 2;
+  } else {
+    if (*x > max_x) *x = max_x;
+    if (*y > max_y) *y = max_y;
+  }
+  if (*x < min_x) *x = min_x;
+  if (*y < min_y) *y = min_y;
+}
+
+// Sizes a window and places it, with its frame, on the usable bounds.
+static void size_and_place(SDL_Window* window, int w, int h, const SDL_Rect& usable, int top, int left, int bottom,
+                           int right, int centre) {
+  int now_w = 0, now_h = 0;
+  SDL_GetWindowSize(window, &now_w, &now_h);
+  if (now_w != w || now_h != h) SDL_SetWindowSize(window, w, h);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  const int old_x = x, old_y = y;
+  video_place_window_framed(&x, &y, w, h, usable, top, left, bottom, right, centre);
+  if (x == old_x && y == old_y) return;
+  SDL_SetWindowPosition(window, x, y);
+  // Some window managers take the place asked for as the picture's rather
+  // than the frame's and leave the window off by its frame; asked once more,
+  // off by as much the other way, they put it where it belongs. (SDL reads
+  // back where the window went.)
+  int got_x = x, got_y = y;
+  SDL_GetWindowPosition(window, &got_x, &got_y);
+  if ((got_x != x || got_y != y) && (got_x != old_x || got_y != old_y))
+    SDL_SetWindowPosition(window, 2 * x - got_x, 2 * y - got_y);
+}
+
+// The last size the window was given for a wanted size: a window that still
+// has it is fitted again from the wanted size, so that it keeps the
+// proportions of the window scale.
+static int s_fit_want_w, s_fit_want_h, s_fit_w, s_fit_h;
+
+static int usable_bounds(SDL_Window* window, SDL_Rect* usable) {
   int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
   if (display < 0) display = 0;
+  *usable = SDL_Rect{};
+  return SDL_GetDisplayUsableBounds(display, usable) == 0 && usable->w > 0 && usable->h > 0;
+}
+
+int video_fit_window_to_desktop(SDL_Window* window, int want_w, int want_h, int* width, int* height) {
   SDL_Rect usable{};
   *width = want_w;
   *height = want_h;
-  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 0;
+  if (!usable_bounds(window, &usable)) {
+    if (window) SDL_SetWindowSize(window, want_w, want_h);
+    return 0;
+  }
   int top = 0, left = 0, bottom = 0, right = 0;
   window_frame(window, &top, &left, &bottom, &right);
   const int fitted = video_fit_window_framed(width, height, usable.w, usable.h, top, left, bottom, right);
-  // A frame that would pass the usable area's edge comes back inside it
-  // (window positions are those of the picture, inside the frame).
-  if (window && fitted) {
-    const int outer_w = *width + left + right, outer_h = *height + top + bottom;
-    SDL_SetWindowSize(window, *width, *height);
-    SDL_SetWindowPosition(window, usable.x + left + (usable.w - outer_w) / 2,
-                          usable.y + top + (usable.h - outer_h) / 2);
-  }
+  s_fit_want_w = want_w, s_fit_want_h = want_h, s_fit_w = *width, s_fit_h = *height;
+  if (window) size_and_place(window, *width, *height, usable, top, left, bottom, right, fitted);
   return fitted;
+}
+
+int video_keep_window_on_desktop(SDL_Window* window) {
+  if (!window) return 0;
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return 0;
+  SDL_Rect usable{};
+  if (!usable_bounds(window, &usable)) return 0;
+  int now_w = 0, now_h = 0;
+  SDL_GetWindowSize(window, &now_w, &now_h);
+  int w = now_w, h = now_h;
+  if (w == s_fit_w && h == s_fit_h) w = s_fit_want_w, h = s_fit_want_h;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  window_frame(window, &top, &left, &bottom, &right);
+  video_fit_window_framed(&w, &h, usable.w, usable.h, top, left, bottom, right);
+  const int changed = w != now_w || h != now_h;
+  if (changed) s_fit_w = w, s_fit_h = h;
+  size_and_place(window, w, h, usable, top, left, bottom, right, changed);
+  return changed;
+}
+
+int video_wait_for_window_frame(SDL_Window* window) {
+  if (!window || !video_window_manager_reports_frames(window)) return 0;
+  const Uint64 until = SDL_GetTicks64() + kVideoFrameWaitMs;
+  for (;;) {
+    SDL_PumpEvents();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    window_frame(window, &top, &left, &bottom, &right);
+    if (top > 0 || left > 0 || bottom > 0 || right > 0) return 1;
+    if (SDL_GetTicks64() >= until) return 0;
+    SDL_Delay(2);
+  }
 }
 
 int video_internal_scale(int config_scale, const char* env, int* hd_requested) {
@@ -257,17 +333,6 @@ int runner_video_init(const VideoInit* init) {
     std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
     return 1;
   }
-  if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN))) {
-    // The window manager's frame reaches SDL as an event of the new window.
-    SDL_PumpEvents();
-    video_fit_window_to_desktop(s_video_window, want_w, want_h, &width, &height);
-  }
-  if (width != want_w || height != want_h) {
-    SDL_Rect usable{};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    std::fprintf(stderr, "[VIDEO] window %dx%d is larger than the display's usable %dx%d; opening %dx%d\n", want_w,
-                 want_h, usable.w, usable.h, width, height);
-  }
   if (g_game_spec.icon_rgba && g_game_spec.icon_width == 32 && g_game_spec.icon_height == 32) {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(g_game_spec.icon_rgba), 32, 32, 32,
                                                            128, SDL_PIXELFORMAT_RGBA32);
@@ -276,10 +341,6 @@ int runner_video_init(const VideoInit* init) {
       SDL_FreeSurface(icon);
     }
   }
-  std::fprintf(stderr, "[VIDEO] window %dx%d (aspect %.3f, %s, %s)\n", width, height, (double)width / height,
-               kVideoSizeLabels[label],
-               fullscreen == 2 ? "exclusive fullscreen" : fullscreen == 1 ? "borderless fullscreen" : "windowed");
-
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, g_app_config.linear_filter ? "1" : "0");
 
   s_hd_scale = video_internal_scale(g_app_config.internal_scale, std::getenv("DURAVUR_INTERNAL_SCALE"),
@@ -298,6 +359,23 @@ int runner_video_init(const VideoInit* init) {
     std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
     return 1;
   }
+  // The window is final now: an OpenGL renderer has SDL create it again when
+  // it was not made for OpenGL, and the window manager places the new one
+  // itself. Once the manager has framed it, it is fitted with its frame.
+  if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN))) {
+    video_wait_for_window_frame(s_video_window);
+    video_fit_window_to_desktop(s_video_window, want_w, want_h, &width, &height);
+  }
+  if (width != want_w || height != want_h) {
+    SDL_Rect usable{};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    std::fprintf(stderr, "[VIDEO] window %dx%d is larger than the display's usable %dx%d; opening %dx%d\n", want_w,
+                 want_h, usable.w, usable.h, width, height);
+  }
+  std::fprintf(stderr, "[VIDEO] window %dx%d (aspect %.3f, %s, %s)\n", width, height, (double)width / height,
+               kVideoSizeLabels[label],
+               fullscreen == 2 ? "exclusive fullscreen" : fullscreen == 1 ? "borderless fullscreen" : "windowed");
+
   SDL_RendererInfo info{};
   const char* name = "(unknown)";
   if (SDL_GetRendererInfo(s_video_renderer, &info) == 0 && info.name) name = info.name;

@@ -50,11 +50,33 @@ int video_fit_window(int* width, int* height, int max_w, int max_h);
 // it: window and frame together fit the usable bounds.
 int video_fit_window_framed(int* width, int* height, int usable_w, int usable_h, int top, int left, int bottom,
                             int right);
+// Where a window of w x h with the given frame goes on the usable bounds
+// (positions are those of the picture, inside the frame): centred when
+// `centre`, otherwise moved from *x, *y by the least distance that puts window
+// and frame inside the bounds (top left first where they cannot fit).
+void video_place_window_framed(int* x, int* y, int w, int h, const SDL_Rect& usable, int top, int left, int bottom,
+                               int right, int centre);
 // A window of want_w x want_h fitted, with its frame, to the usable bounds of
 // its display (window null: display 0, frame not known yet) into *width x
-// *height. A given window that had to shrink is resized and moved so that its
-// frame lies inside the usable bounds. Returns 1 when it shrank.
+// *height. A given window gets that size and is placed so that it and its
+// frame lie inside the usable bounds: centred when it had to shrink, moved no
+// further than needed otherwise. Returns 1 when it shrank.
 int video_fit_window_to_desktop(SDL_Window* window, int want_w, int want_h, int* width, int* height);
+// The same for a window at its present size (or at the size wanted when it
+// last got its size here), when it is in its framed state (neither
+// fullscreen, maximised nor minimised; otherwise nothing changes): centred
+// when its size changed. Returns 1 when it did.
+int video_keep_window_on_desktop(SDL_Window* window);
+// Whether a window manager that reports the frames it draws
+// (_NET_FRAME_EXTENTS) runs on the window's X display; 0 elsewhere.
+int video_window_manager_reports_frames(SDL_Window* window);
+// Waits, handling the window system's events into the queue, until such a
+// window manager has reported the window's frame (at most
+// kVideoFrameWaitMs); returns at once where there is none. Returns 1 when the
+// window has a frame. Window managers frame a window asynchronously: after
+// it is shown and after it leaves fullscreen.
+inline constexpr int kVideoFrameWaitMs = 1000;
+int video_wait_for_window_frame(SDL_Window* window);
 // (The adaptive size and the renderer's logical size are the menu bridge's:
 // adaptive_window_size_for and update_render_logical_size, menu_standard.h.)
 

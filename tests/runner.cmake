@@ -33,6 +33,8 @@ add_dependencies(qd2-test-sram cart_basic_sram)
 if(TARGET test_runner)
   # The build-setting checks run cmake's script mode.
   target_compile_definitions(test_runner PRIVATE QD2_CMAKE_COMMAND="${CMAKE_COMMAND}")
+  # The window tests' openbox configuration.
+  target_compile_definitions(test_runner PRIVATE QD2_OPENBOX_RC="${CMAKE_CURRENT_SOURCE_DIR}/support/openbox-rc.xml")
   add_dependencies(test_runner qd2-test qd2-hang qd2-test-nocrc qd2-test-sram)
   target_compile_definitions(test_runner PRIVATE QD2_TEST_EXE="$<TARGET_FILE:qd2-test>"
                                                  QD2_HANG_EXE="$<TARGET_FILE:qd2-hang>"

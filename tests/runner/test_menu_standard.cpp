@@ -1075,4 +1075,188 @@ TEST_F(MenuOnXvfb, LargeWindowScalesFitTheDesktopWithTheFrame) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// The same window without a window manager, under evilwm (10 pixels of frame
+// on each side; it honours what a program asks) and under openbox (a 20-pixel
+// title bar over thin borders): whatever changes the window's size, window
+// and frame stay on the 1600 x 1000 screen.
+
+struct MenuWm {
+  const char* name;
+  bool managed;
+  WindowManager wm;
+};
+const MenuWm kMenuWms[] = {
+    {"none", false, WindowManager::kEvilwm},
+    {"evilwm", true, WindowManager::kEvilwm},
+    {"openbox", true, WindowManager::kOpenbox},
+};
+
+void PrintTo(const MenuWm& m, std::ostream* os) { *os << m.name; }
+
+class MenuOnXvfbUnderWm : public MenuOnXvfb, public testing::WithParamInterface<MenuWm> {
+ protected:
+  void SetUp() override {
+    if (!s_missing.empty()) GTEST_FAIL() << s_missing;
+    if (GetParam().managed) {
+      ASSERT_EQ(start_window_manager(s_display, 10, &wm_, GetParam().wm), "");
+    }
+    restart_video();  // SDL looks for a window manager when its video starts
+    MenuOnXvfb::SetUp();
+    if (HasFatalFailure()) return;
+    // The manager takes the window in its frame.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    for (int i = 0; i < 100 && GetParam().managed && top == 0; ++i) {
+      settle();
+      SDL_GetWindowBordersSize(s_window, &top, &left, &bottom, &right);
+    }
+    if (GetParam().managed) {
+      ASSERT_GT(top, 0) << "the window manager did not frame the window";
+    }
+  }
+  void TearDown() override {
+    MenuOnXvfb::TearDown();
+    if (wm_ > 0) {
+      stop_xvfb(&wm_);
+      restart_video();
+    }
+  }
+  static void restart_video() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+
+  // The window's place on the server once it has stayed put (and, under a
+  // window manager, framed) for 300 ms, at most about 5 seconds; `framed`
+  // false when it never settled.
+  XWindowPlace settled_place() {
+    XWindowPlace place, last;
+    int same = 0;
+    for (int i = 0; i < 100 && same < 6; ++i) {
+      settle();
+      const std::string id = x_window_named(s_display, "Menu window test");
+      if (id.empty() || !x_window_place(s_display, id, &place)) continue;
+      const bool framed = place.left > 0 || place.right > 0 || place.top > 0 || place.bottom > 0;
+      const bool unchanged = framed == GetParam().managed && place.x == last.x && place.y == last.y &&
+                             place.w == last.w && place.h == last.h && place.top == last.top &&
+                             place.left == last.left;
+      same = unchanged ? same + 1 : 0;
+      last = place;
+    }
+    place.framed = same >= 6;
+    return place;
+  }
+  static std::string text(const XWindowPlace& p) {
+    return std::to_string(p.w) + "x" + std::to_string(p.h) + "+" + std::to_string(p.x) + "+" + std::to_string(p.y) +
+           " frame " + std::to_string(p.left) + "," + std::to_string(p.right) + "," + std::to_string(p.top) + "," +
+           std::to_string(p.bottom);
+  }
+  static void expect_on_screen(const XWindowPlace& p) {
+    EXPECT_TRUE(p.framed) << "the window never settled: " << text(p);
+    EXPECT_GE(p.outer_left(), 0) << text(p);
+    EXPECT_GE(p.outer_top(), 0) << text(p);
+    EXPECT_LE(p.outer_right(), 1600) << text(p);
+    EXPECT_LE(p.outer_bottom(), 1000) << text(p);
+  }
+  // At window scale `scale`, or, where that does not fit with the frame, the
+  // largest window of the game's proportions that does.
+  static void expect_scale(const XWindowPlace& p, int scale) {
+    const int frame_w = p.left + p.right, frame_h = p.top + p.bottom;
+    if (320 * scale + frame_w <= 1600 && 224 * scale + frame_h <= 1000) {
+      EXPECT_EQ(p.w, 320 * scale) << text(p);
+      EXPECT_EQ(p.h, 224 * scale) << text(p);
+      return;
+    }
+    EXPECT_TRUE(p.w + frame_w == 1600 || p.h + frame_h == 1000) << "not as large as fits: " << text(p);
+    EXPECT_NEAR(p.w * 224.0 / 320.0, p.h, 1.0) << "not of the game's proportions: " << text(p);
+  }
+  void set_scale(int scale) {
+    EXPECT_EQ(runtime_ui_set(runtime_ui_host(), find(ui_, "display.window_scale"), scale), 1);
+    settle();
+  }
+
+  pid_t wm_ = -1;
+};
+
+// A window that grows from the menu's Window scale row stays, frame
+// included, on the screen: it moves no further than it must.
+TEST_P(MenuOnXvfbUnderWm, GrowingWindowKeepsItsFrameOnTheDesktop) {
+  const struct {
+    int from, x, y, to;
+  } cases[] = {{3, 600, 300, 4}, {2, 900, 500, 3}, {1, 1200, 700, 2}, {4, 300, 90, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " at +" + std::to_string(c.x) + "+" + std::to_string(c.y) + " to " +
+                 std::to_string(c.to));
+    testing::internal::CaptureStderr();
+    set_scale(c.from);
+    SDL_SetWindowPosition(s_window, c.x, c.y);
+    XWindowPlace before = settled_place();
+    ASSERT_LE(before.outer_right(), 1600) << "the case starts off the screen: " << text(before);
+    ASSERT_LE(before.outer_bottom(), 1000) << "the case starts off the screen: " << text(before);
+    set_scale(c.to);
+    testing::internal::GetCapturedStderr();
+    const XWindowPlace after = settled_place();
+    expect_on_screen(after);
+    expect_scale(after, c.to);
+    if (320 * c.to + after.left + after.right <= 1600 && 224 * c.to + after.top + after.bottom <= 1000) {
+      // Moved by the least distance: an edge of the frame on the screen's edge.
+      EXPECT_TRUE(after.outer_right() == 1600 || after.outer_bottom() == 1000) << text(after);
+    }
+  }
+}
+
+// Leaving fullscreen, by F11, Alt+Return or the menu's Fullscreen row, with a
+// large window scale chosen while fullscreen or a window as large as the
+// screen before it: once the window is back in its frame it is fitted with
+// it on the screen.
+TEST_P(MenuOnXvfbUnderWm, LeavingFullscreenKeepsTheFrameOnTheDesktop) {
+  enum Leave { kF11, kAltReturn, kRow };
+  const struct {
+    const char* what;
+    bool screen_sized;  // the window as large as the screen before fullscreen (else scale 2, then 5 chosen)
+    Leave leave;
+  } cases[] = {
+      {"scale 2, F11, scale 5, F11", false, kF11},
+      {"scale 2, Alt+Return, scale 5, Alt+Return", false, kAltReturn},
+      {"scale 2, F11, scale 5, Fullscreen row to Windowed", false, kRow},
+      {"a screen-sized window, F11, F11", true, kF11},
+      {"a screen-sized window, F11, Fullscreen row to Windowed", true, kRow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    set_scale(2);
+    if (c.screen_sized) {
+      SDL_SetWindowSize(s_window, 1428, 1000);
+      SDL_SetWindowPosition(s_window, 86, 0);
+      settle();
+    }
+    if (c.leave == kAltReturn)
+      key(SDLK_RETURN, KMOD_LALT);
+    else
+      key(SDLK_F11);
+    ASSERT_NE(mode(), 0);
+    if (!c.screen_sized) set_scale(5);
+    if (c.leave == kRow)
+      menu_step("Fullscreen", kRuntimeUiLeft);
+    else if (c.leave == kAltReturn)
+      key(SDLK_RETURN, KMOD_LALT);
+    else
+      key(SDLK_F11);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(mode(), 0);
+    const XWindowPlace p = settled_place();
+    expect_on_screen(p);
+    if (!c.screen_sized) {
+      EXPECT_EQ(g_app_config.window_scale, 5);
+      expect_scale(p, 5);
+    } else if (GetParam().managed) {
+      EXPECT_NEAR(p.w * 1000.0 / 1428.0, p.h, 1.0) << "not of the window's proportions: " << text(p);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, MenuOnXvfbUnderWm, testing::ValuesIn(kMenuWms),
+                         [](const testing::TestParamInfo<MenuWm>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -486,7 +486,8 @@ class XvfbSession : public SessionProcess {
     SessionProcess::SetUp();
     if (const std::string m = start_xvfb_for_children(&xvfb_, &display_, &env, screen_); !m.empty()) GTEST_FAIL() << m;
     if (frame_border_ > 0)
-      if (const std::string m = start_window_manager(display_, frame_border_, &wm_); !m.empty()) GTEST_FAIL() << m;
+      if (const std::string m = start_window_manager(display_, frame_border_, &wm_, wm_kind_); !m.empty())
+        GTEST_FAIL() << m;
   }
   void TearDown() override {
     if (keyboard_) x_.close_display(keyboard_);
@@ -529,7 +530,8 @@ class XvfbSession : public SessionProcess {
   pid_t xvfb_ = -1;
   std::string display_;
   const char* screen_ = "1280x1024x24";
-  int frame_border_ = 0;  // > 0: a window manager frames windows with this border
+  int frame_border_ = 0;  // > 0: a window manager frames windows (evilwm: with this border)
+  WindowManager wm_kind_ = WindowManager::kEvilwm;
   pid_t wm_ = -1;
   XLib x_;
   void* keyboard_ = nullptr;
@@ -949,45 +951,132 @@ TEST_F(XvfbSession, PacedPlayAfterAFastForwardTapPresentsEveryFrame) {
   EXPECT_LE(worst, 2) << "frames neither paced nor shown after a fast-forward tap\n" << r.err;
 }
 
-// Under a window manager that frames windows (10 pixels on each side) on a
-// 1600 x 1000 screen: window scale 8 (2,560 x 1,792) opens, frame included,
-// within the screen, with the game's proportions.
-class FramedXvfbSession : public XvfbSession {
+// Under a window manager that frames windows, on a 1600 x 1000 screen:
+// evilwm (10 pixels on each side; it honours the place a program asks for)
+// and openbox (a 20-pixel title bar over thin borders; it places new windows
+// itself, and the window the OpenGL renderer has SDL create again is a new
+// one to it).
+struct FramedWm {
+  WindowManager wm;
+  int left, right, top, bottom;  // the frame it draws (_NET_FRAME_EXTENTS)
+  int fit_w, fit_h;              // the largest 320:224 window that fits with that frame
+};
+const FramedWm kFramedWms[] = {
+    {WindowManager::kEvilwm, 10, 10, 10, 10, 1400, 980},
+    {WindowManager::kOpenbox, 1, 1, 20, 5, 1392, 975},
+};
+
+void PrintTo(const FramedWm& f, std::ostream* os) { *os << window_manager_name(f.wm); }
+
+class FramedXvfbSession : public XvfbSession, public testing::WithParamInterface<FramedWm> {
  protected:
   FramedXvfbSession() {
     screen_ = "1600x1000x24";
     frame_border_ = 10;
+    wm_kind_ = GetParam().wm;
+  }
+
+  // The game window's place once the window manager has framed it and it has
+  // stayed put for 300 ms (at most about 10 seconds); `framed` false when it
+  // never was.
+  // (The window is looked up each time: the renderer may have SDL create it
+  // again.)
+  XWindowPlace settled_framed_place(pid_t pid) {
+    XWindowPlace place, last;
+    int same = 0;
+    for (int i = 0; i < 200 && same < 6; ++i) {
+      pause_ms(50);
+      const std::string line = find_window(pid);
+      if (line.empty()) break;
+      const size_t at = line.find("0x");
+      if (!x_window_place(display_, line.substr(at, line.find(' ', at) - at), &place)) continue;
+      const bool framed = place.left > 0 || place.right > 0 || place.top > 0 || place.bottom > 0;
+      const bool unchanged = framed && place.x == last.x && place.y == last.y && place.w == last.w &&
+                             place.h == last.h && place.top == last.top && place.left == last.left;
+      same = unchanged ? same + 1 : 0;
+      last = place;
+    }
+    place.framed = same >= 6;
+    return place;
+  }
+
+  // Window and frame lie on the screen, the frame is the one the window
+  // manager draws, and the window is the largest of the game's proportions
+  // that fits with it.
+  static void expect_fitted_with_frame(const XWindowPlace& p) {
+    const FramedWm& f = GetParam();
+    ASSERT_TRUE(p.framed) << "the window was never framed and settled";
+    EXPECT_EQ(p.left, f.left);
+    EXPECT_EQ(p.right, f.right);
+    EXPECT_EQ(p.top, f.top);
+    EXPECT_EQ(p.bottom, f.bottom);
+    EXPECT_EQ(p.w, f.fit_w);
+    EXPECT_EQ(p.h, f.fit_h);
+    EXPECT_GE(p.outer_left(), 0) << p.x << "," << p.y << " " << p.w << "x" << p.h;
+    EXPECT_GE(p.outer_top(), 0) << p.x << "," << p.y << " " << p.w << "x" << p.h;
+    EXPECT_LE(p.outer_right(), 1600) << p.x << "," << p.y << " " << p.w << "x" << p.h;
+    EXPECT_LE(p.outer_bottom(), 1000) << p.x << "," << p.y << " " << p.w << "x" << p.h;
   }
 };
 
-TEST_F(FramedXvfbSession, LargeWindowOpensWithItsFrameInsideTheDesktop) {
+// Window scale 8 (2,560 x 1,792) opens, frame included, within the screen,
+// with the game's proportions, and says at what size.
+TEST_P(FramedXvfbSession, LargeWindowOpensWithItsFrameInsideTheDesktop) {
   write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 8\n");
-  std::string window;
+  XWindowPlace place;
   ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
-    window = find_window(pid);
-    // The size the window manager settled on.
-    for (int i = 0; i < 25 && !window.empty(); ++i) {
-      pause_ms(40);
-      std::string again = find_window(pid);
-      if (again == window) break;
-      window = again;
-    }
+    place = settled_framed_place(pid);
     kill(pid, SIGTERM);
   });
   ASSERT_NE(r.status, -1) << r.err;
-  EXPECT_TRUE(has(r.err, "[VIDEO] window 2560x1792 is larger than the display's usable 1600x1000; opening 1400x980\n"))
+  const FramedWm& f = GetParam();
+  EXPECT_TRUE(has(r.err, "[VIDEO] window 2560x1792 is larger than the display's usable 1600x1000; opening " +
+                             std::to_string(f.fit_w) + "x" + std::to_string(f.fit_h) + "\n"))
       << r.err;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(window, m, std::regex("  ([0-9]+)x([0-9]+)\\+-?[0-9]+\\+-?[0-9]+  \\+(-?[0-9]+)\\+(-?[0-9]+)")))
-      << window;
-  const int w = std::stoi(m[1]), h = std::stoi(m[2]), x = std::stoi(m[3]), y = std::stoi(m[4]);
-  EXPECT_EQ(w, 1400) << window;
-  EXPECT_EQ(h, 980) << window;
-  EXPECT_GE(x - 10, 0) << window;
-  EXPECT_GE(y - 10, 0) << window;
-  EXPECT_LE(x + w + 10, 1600) << window;
-  EXPECT_LE(y + h + 10, 1000) << window;
+  expect_fitted_with_frame(place);
 }
+
+// Started fullscreen at window scale 8, the window leaves fullscreen (F11 or
+// Alt+Return) at the largest size that fits with the frame the window
+// manager draws again once it is back in a window, frame included on the
+// screen.
+TEST_P(FramedXvfbSession, LargeWindowLeavesFullscreenWithItsFrameInsideTheDesktop) {
+  XLib x;
+  if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
+  write_file(dir.file("settings.ini"),
+             "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 8\nfullscreen = 1\n");
+  const struct {
+    const char* what;
+    bool alt;  // Alt+Return, else F11
+  } cases[] = {{"F11", false}, {"Alt+Return", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    XWindowPlace place;
+    ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      void* keys = keyboard_when_playing(pid);
+      if (!keys) return;
+      for (bool down : {true, false}) {
+        if (c.alt)
+          x.chord(keys, {kXkAlt, kXkReturn}, down);
+        else
+          x.chord(keys, {kXkF11}, down);
+        pause_ms(40);
+      }
+      place = settled_framed_place(pid);
+      kill(pid, SIGTERM);
+    });
+    ASSERT_NE(r.status, -1) << r.err;
+    EXPECT_TRUE(has(r.err, "borderless fullscreen)")) << r.err;
+    expect_fitted_with_frame(place);
+    write_file(dir.file("settings.ini"),
+               "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 8\nfullscreen = 1\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, FramedXvfbSession, testing::ValuesIn(kFramedWms),
+                         [](const testing::TestParamInfo<FramedWm>& info) {
+                           return std::string(window_manager_name(info.param.wm));
+                         });
 
 // Pauses in a real window, heard through SDL's disk device at 32 kHz
 // (1,024-frame periods of 32 ms): P freezes the picture for about 0.3 s and P

@@ -79,6 +79,34 @@ TEST(WindowSize, FitsTheUsableBoundsWithItsFrame) {
   EXPECT_EQ(w, 2560);
 }
 
+// Where a window goes on the usable bounds (1600 x 1000 at 0,0, or 1600 x 960
+// below a 40-pixel panel) with its frame: moved no further than needed, or
+// centred; top left first where it cannot fit.
+TEST(WindowSize, PlacesTheWindowWithItsFrameOnTheUsableBounds) {
+  const struct {
+    const char* what;
+    int usable_y, usable_h;
+    int x, y, w, h, top, left, bottom, right, centre;
+    int to_x, to_y;
+  } cases[] = {
+      {"inside: stays", 0, 1000, 100, 100, 640, 448, 0, 0, 0, 0, 0, 100, 100},
+      {"grown past the right and bottom", 0, 1000, 480, 276, 1280, 896, 0, 0, 0, 0, 0, 320, 104},
+      {"with a frame", 0, 1000, 480, 276, 1280, 896, 20, 1, 5, 1, 0, 319, 99},
+      {"past the top left", 0, 1000, -50, -10, 640, 448, 20, 1, 5, 1, 0, 1, 20},
+      {"below a panel", 40, 960, 100, 10, 640, 448, 20, 1, 5, 1, 0, 100, 60},
+      {"centred", 0, 1000, 0, 0, 1392, 975, 20, 1, 5, 1, 1, 104, 20},
+      {"centred, no frame", 0, 1000, 900, 900, 1428, 1000, 0, 0, 0, 0, 1, 86, 0},
+      {"larger than the bounds: top left", 0, 1000, 300, 300, 1700, 1100, 20, 1, 5, 1, 0, 1, 20},
+  };
+  for (const auto& c : cases) {
+    int x = c.x, y = c.y;
+    video_place_window_framed(&x, &y, c.w, c.h, SDL_Rect{0, c.usable_y, 1600, c.usable_h}, c.top, c.left, c.bottom,
+                              c.right, c.centre);
+    EXPECT_EQ(x, c.to_x) << c.what;
+    EXPECT_EQ(y, c.to_y) << c.what;
+  }
+}
+
 TEST(WindowSize, InternalScaleFromSettingAndEnvironment) {
   struct Case {
     int config;

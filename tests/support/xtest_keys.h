@@ -14,7 +14,7 @@
 
 constexpr unsigned long kXkShift = 0xFFE1, kXkControl = 0xFFE3, kXkF1 = 0xFFBE, kXkF2 = 0xFFBF, kXkF3 = 0xFFC0,
                         kXkF5 = 0xFFC2, kXkF7 = 0xFFC4, kXkF8 = 0xFFC5, kXkReturn = 0xFF0D, kXkEscape = 0xFF1B,
-                        kXkTab = 0xFF09, kXkP = 0x70;
+                        kXkTab = 0xFF09, kXkP = 0x70, kXkF11 = 0xFFC8, kXkAlt = 0xFFE9;
 
 struct XLib {
   void* x11 = nullptr;

@@ -119,37 +119,126 @@ class SavedVideoDriver {
   std::string old_;
 };
 
-// Starts a small window manager (evilwm, which frames every window with a
-// border of `border` pixels on each side and reports it as the window's
-// frame extents) on a server start_xvfb started, and waits (at most about 5
-// seconds) until it manages the screen. "" when it does; otherwise what is
-// missing or went wrong. stop_xvfb ends it too (pass its pid).
-inline std::string start_window_manager(const std::string& display, int border, pid_t* pid_out) {
-  if (std::string m = missing_program("/usr/bin/evilwm", "evilwm"); !m.empty()) return m;
+// What a command prints on its standard output.
+inline std::string x_command_output(const std::string& cmd) {
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string text;
+  char buf[4096];
+  size_t got;
+  while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
+  if (p) pclose(p);
+  return text;
+}
+
+// The window managers the window tests run: evilwm frames every window with
+// a border of the same width on each side and honours every position a
+// program asks for; openbox, as desktop window managers do, places new
+// windows itself and draws a title bar (its stock theme: 20 pixels) over
+// thin borders. Both report each window's frame as _NET_FRAME_EXTENTS.
+enum class WindowManager { kEvilwm, kOpenbox };
+
+inline const char* window_manager_name(WindowManager wm) { return wm == WindowManager::kOpenbox ? "openbox" : "evilwm"; }
+
+// Starts a window manager on a server start_xvfb started (evilwm with a
+// border of `border` pixels; openbox with the tests' own configuration,
+// tests/support/openbox-rc.xml) and waits (at most about 5 seconds) until it
+// manages the screen. "" when it does; otherwise what is missing or went
+// wrong. stop_xvfb ends it too (pass its pid).
+inline std::string start_window_manager(const std::string& display, int border, pid_t* pid_out,
+                                        WindowManager wm = WindowManager::kEvilwm) {
+  const char* name = window_manager_name(wm);
+  const std::string path = std::string("/usr/bin/") + name;
+  if (std::string m = missing_program(path.c_str(), name); !m.empty()) return m;
+#ifdef QD2_OPENBOX_RC
+  const char* openbox_rc = QD2_OPENBOX_RC;
+#else
+  const char* openbox_rc = "";
+#endif
+  if (wm == WindowManager::kOpenbox && access(openbox_rc, R_OK) != 0)
+    return std::string("the tests' openbox configuration is missing: ") + openbox_rc;
   const pid_t pid = fork();
   if (pid == 0) {
     const int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, 1), dup2(devnull, 2);
     const std::string bw = std::to_string(border);
-    execl("/usr/bin/evilwm", "evilwm", "--display", display.c_str(), "--bw", bw.c_str(), "--snap", "0", "--fn", "fixed",
-          static_cast<char*>(nullptr));
+    setenv("DISPLAY", display.c_str(), 1);
+    if (wm == WindowManager::kOpenbox)
+      execl(path.c_str(), name, "--sm-disable", "--config-file", openbox_rc, static_cast<char*>(nullptr));
+    else
+      execl(path.c_str(), name, "--display", display.c_str(), "--bw", bw.c_str(), "--snap", "0", "--fn", "fixed",
+            static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (pid < 0) return "evilwm did not start";
+  if (pid < 0) return std::string(name) + " did not start";
   *pid_out = pid;
-  // A managing window manager names itself on the root window.
+  // A managing window manager names its check window on the root window,
+  // and that window bears its name (one that ended may have left the root's
+  // entry behind).
   const std::string probe = "DISPLAY=" + display + " /usr/bin/xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+  const std::string own_name = wm == WindowManager::kOpenbox ? "\"Openbox\"" : "\"evilwm\"";
   for (int i = 0; i < 200; ++i) {
-    FILE* p = popen(probe.c_str(), "r");
-    char buf[256] = {};
-    const size_t got = p ? fread(buf, 1, sizeof buf - 1, p) : 0;
-    if (p) pclose(p);
-    if (got && std::strstr(buf, "window id")) return "";
+    const std::string root = x_command_output(probe);
+    const size_t id = root.find("window id # ");
+    if (id != std::string::npos) {
+      const std::string check = root.substr(id + 12, root.find_first_of(" \n", id + 12) - (id + 12));
+      if (x_command_output("DISPLAY=" + display + " /usr/bin/xprop -id " + check + " _NET_WM_NAME 2>/dev/null")
+              .find(own_name) != std::string::npos)
+        return "";
+    }
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
       *pid_out = -1;
-      return "evilwm ended at start";
+      return std::string(name) + " ended at start";
     }
     usleep(25000);
   }
-  return "evilwm does not manage " + display;
+  return std::string(name) + " does not manage " + display;
+}
+
+// A window as the X server has it: the picture's place on the screen and
+// size (xwininfo), and the frame its window manager reports around it
+// (_NET_FRAME_EXTENTS; all 0 without one).
+struct XWindowPlace {
+  int x = 0, y = 0, w = 0, h = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  bool framed = false;  // the window manager reports a frame
+  // The outer edges, frame included.
+  int outer_left() const { return x - left; }
+  int outer_top() const { return y - top; }
+  int outer_right() const { return x + w + right; }
+  int outer_bottom() const { return y + h + bottom; }
+};
+
+// The place of the window with the given id ("0x..."); false when it cannot
+// be read.
+inline bool x_window_place(const std::string& display, const std::string& id, XWindowPlace* out) {
+  const std::string info = x_command_output("DISPLAY=" + display + " /usr/bin/xwininfo -id " + id + " 2>/dev/null");
+  auto field = [&](const char* label, int* v) {
+    const size_t at = info.find(label);
+    if (at == std::string::npos) return false;
+    *v = std::atoi(info.c_str() + at + std::strlen(label));
+    return true;
+  };
+  XWindowPlace p;
+  if (!field("Absolute upper-left X:", &p.x) || !field("Absolute upper-left Y:", &p.y) || !field("Width:", &p.w) ||
+      !field("Height:", &p.h))
+    return false;
+  const std::string extents =
+      x_command_output("DISPLAY=" + display + " /usr/bin/xprop -id " + id + " _NET_FRAME_EXTENTS 2>/dev/null");
+  if (sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &p.left, &p.right, &p.top,
+             &p.bottom) == 4)
+    p.framed = true;
+  *out = p;
+  return true;
+}
+
+// The id of the first top-level window named `title` ("" when there is none;
+// under a window manager it lies one level deeper, in its frame).
+inline std::string x_window_named(const std::string& display, const std::string& title) {
+  const std::string tree = xwininfo_tree(display);
+  const size_t at = tree.find(" \"" + title + "\"");
+  if (at == std::string::npos) return "";
+  const size_t line = tree.rfind('\n', at) + 1;
+  const size_t id = tree.find("0x", line);
+  if (id == std::string::npos || id > at) return "";
+  return tree.substr(id, tree.find(' ', id) - id);
 }
