@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "runner/app_config.h"
 
 class TempDir {
@@ -64,6 +66,20 @@ inline std::string read_file(const std::string& path) {
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+// Expects each of `lines` in `text`, in the order given; "%s" in a line
+// stands for `folder` when one is given.
+inline void expect_lines_in_order(const std::string& text, const std::vector<std::string>& lines,
+                                  const std::string& folder = "") {
+  size_t at = 0;
+  for (std::string line : lines) {
+    if (const size_t mark = line.find("%s"); mark != std::string::npos && !folder.empty())
+      line.replace(mark, 2, folder);
+    const size_t found = text.find(line, at);
+    EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << text;
+    if (found != std::string::npos) at = found + line.size();
+  }
 }
 
 inline void reset_settings() {

@@ -181,12 +181,7 @@ TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
     watchdog.join();
     EXPECT_FALSE(released) << "the run waited on the FIFO";
     EXPECT_EQ(r.status, 3) << r.err;
-    size_t at = 0;
-    for (const std::string& line : c.say) {
-      const size_t found = r.err.find(line, at);
-      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.err;
-      if (found != std::string::npos) at = found + line.size();
-    }
+    expect_lines_in_order(r.err, c.say);
   }
 }
 
@@ -223,13 +218,7 @@ TEST_F(ScriptCart, SeveralRequestsOfAFrameEachWriteTheirFile) {
       for (const std::string& name : group) std::filesystem::remove(dir_.file(name));
     Result r = run(c.script);
     EXPECT_EQ(r.status, 0) << r.err;
-    size_t at = 0;
-    for (std::string line : c.said) {
-      line.replace(line.find("%s"), 2, dir_.path());
-      const size_t found = r.err.find(line, at);
-      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.err;
-      if (found != std::string::npos) at = found + line.size();
-    }
+    expect_lines_in_order(r.err, c.said, dir_.path());
     for (const auto& group : c.same) {
       const std::string first = read_file(dir_.file(group[0]));
       EXPECT_FALSE(first.empty()) << group[0];
@@ -278,12 +267,7 @@ TEST_F(ScriptCart, OneFailingRequestAmongSeveralFailsTheRunWithItsLine) {
     for (const std::string& name : c.written) std::filesystem::remove(dir_.file(name));
     Result r = run(c.script);
     EXPECT_EQ(r.status, 3) << r.err;
-    size_t at = 0;
-    for (const std::string& line : c.say) {
-      const size_t found = r.err.find(line, at);
-      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.err;
-      if (found != std::string::npos) at = found + line.size();
-    }
+    expect_lines_in_order(r.err, c.say);
     for (const std::string& name : c.written) EXPECT_FALSE(read_file(dir_.file(name)).empty()) << name;
   }
 }
@@ -310,12 +294,7 @@ TEST_F(ScriptCart, RunEndingBeforeTheScriptIsDoneSaysWhatWasLeft) {
     SCOPED_TRACE(c.what);
     Result r = run(c.script);
     EXPECT_EQ(r.status, c.status) << r.err;
-    size_t at = 0;
-    for (const std::string& line : c.say) {
-      const size_t found = r.err.find(line, at);
-      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.err;
-      if (found != std::string::npos) at = found + line.size();
-    }
+    expect_lines_in_order(r.err, c.say);
     EXPECT_EQ(has(r, "assertion(s) among them"), c.status == 3) << r.err;
   }
 }

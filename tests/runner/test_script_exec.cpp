@@ -334,13 +334,7 @@ TEST_F(ScriptExec, SeveralRequestsOfAFrameAreEachServed) {
     for (uint64_t now = 1; now <= 3; ++now) out += frame(now, &exit_request);
     EXPECT_EQ(exit_request, 1) << out;
     EXPECT_EQ(Recorder::calls, c.calls);
-    size_t at = 0;
-    for (std::string line : c.said) {
-      line.replace(line.find("%s"), 2, dir_.path());
-      const size_t found = out.find(line, at);
-      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
-      if (found != std::string::npos) at = found + line.size();
-    }
+    expect_lines_in_order(out, c.said, dir_.path());
     std::string ram(reinterpret_cast<const char*>(g_ram), kRamSize);
     const std::string vram(reinterpret_cast<const char*>(g_machine.vdp.vram), sizeof g_machine.vdp.vram);
     for (const auto& [name, what] : c.files) {

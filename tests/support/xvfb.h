@@ -62,9 +62,8 @@ inline void stop_xvfb(pid_t* pid) {
   *pid = -1;
 }
 
-// xwininfo's window tree of the display ("" when it cannot be read).
-inline std::string xwininfo_tree(const std::string& display) {
-  const std::string cmd = "DISPLAY=" + display + " /usr/bin/xwininfo -root -tree 2>/dev/null";
+// What a command prints on its standard output.
+inline std::string x_command_output(const std::string& cmd) {
   FILE* p = popen(cmd.c_str(), "r");
   std::string text;
   char buf[4096];
@@ -72,6 +71,11 @@ inline std::string xwininfo_tree(const std::string& display) {
   while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
   if (p) pclose(p);
   return text;
+}
+
+// xwininfo's window tree of the display ("" when it cannot be read).
+inline std::string xwininfo_tree(const std::string& display) {
+  return x_command_output("DISPLAY=" + display + " /usr/bin/xwininfo -root -tree 2>/dev/null");
 }
 
 // For tests whose child programs open windows: starts a private Xvfb, waits
@@ -118,17 +122,6 @@ class SavedVideoDriver {
   bool had_ = false;
   std::string old_;
 };
-
-// What a command prints on its standard output.
-inline std::string x_command_output(const std::string& cmd) {
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string text;
-  char buf[4096];
-  size_t got;
-  while (p && (got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
-  if (p) pclose(p);
-  return text;
-}
 
 // The window managers the window tests run: evilwm frames every window with
 // a border of the same width on each side and honours every position a
