@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runner/app_config.h"
@@ -33,6 +36,7 @@
 #include "state/paths.h"
 #include "state/slot_file.h"
 #include "support/tools.h"
+#include "support/x_window_close.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -888,7 +892,7 @@ class MenuOnXvfb : public MenuStandard {
     saved_hotkeys_ = g_hotkey_services;
     g_hotkey_services = HotkeyServices{};
     g_hotkey_services.window = [] { return s_window; };
-    s_window = SDL_CreateWindow("Menu window test", 0, 0, 640, 448, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    s_window = create_shown_window();
     ASSERT_NE(s_window, nullptr) << SDL_GetError();
     settle();
     ui_ = runner_menu_init(s_window, nullptr, nullptr);
@@ -900,6 +904,26 @@ class MenuOnXvfb : public MenuStandard {
     s_window = nullptr;
     g_hotkey_services = saved_hotkeys_;
     MenuStandard::TearDown();
+  }
+
+  // The test's window, shown. SDL waits for its map without end; while it
+  // still waits, the map is asked for again each second (a window manager
+  // that has just started has been seen to leave the first request
+  // unanswered).
+  static SDL_Window* create_shown_window() {
+    std::atomic<bool> created{false};
+    std::thread ask_again([&] {
+      for (int i = 1; i <= 3000 && !created; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (i % 100 == 0 && !created && map_again_windows_of(s_display, getpid()) > 0)
+          std::fprintf(stderr, "[test] the window was not mapped after %d s; its map was asked for again\n", i / 100);
+      }
+    });
+    SDL_Window* window =
+        SDL_CreateWindow("Menu window test", 0, 0, 640, 448, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    created = true;
+    ask_again.join();
+    return window;
   }
 
   // Lets the server and SDL catch up with a change.

@@ -1,45 +1,112 @@
 // A window closed as a user closes it, for window tests: the window manager's
 // message (WM_PROTOCOLS / WM_DELETE_WINDOW) to each top-level window of a
-// program, found by its _NET_WM_PID. The few Xlib calls are loaded at run
-// time (no development headers), as in xtest_keys.h.
+// program, found by its _NET_WM_PID; and a window's map asked for again. The
+// few Xlib calls are loaded at run time (no development headers), as in
+// xtest_keys.h.
 #pragma once
 
 #include <dlfcn.h>
 #include <sys/types.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "support/tools.h"
+
+// The Xlib calls the helpers below use, and a connection to a display.
+struct XProgramWindows {
+  using Window = unsigned long;
+  using Atom = unsigned long;
+  void* (*open_display)(const char*) = nullptr;
+  int (*close_display)(void*) = nullptr;
+  Window (*default_root)(void*) = nullptr;
+  int (*query_tree)(void*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
+  Atom (*intern_atom)(void*, const char*, int) = nullptr;
+  int (*get_property)(void*, Window, Atom, long, long, int, Atom, Atom*, int*, unsigned long*, unsigned long*,
+                      unsigned char**) = nullptr;
+  int (*send_event)(void*, Window, int, long, void*) = nullptr;
+  int (*get_attributes)(void*, Window, void*) = nullptr;
+  int (*map_window)(void*, Window) = nullptr;
+  int (*x_free)(void*) = nullptr;
+  int (*flush)(void*) = nullptr;
+  void* display = nullptr;
+
+  // "" when Xlib is loaded and the display open; otherwise what is missing.
+  std::string open(const std::string& display_name) {
+    void* x11 = nullptr;
+    if (std::string missing = missing_library("libX11.so.6", "libx11-6", &x11); !missing.empty()) return missing;
+    open_display = reinterpret_cast<decltype(open_display)>(dlsym(x11, "XOpenDisplay"));
+    close_display = reinterpret_cast<decltype(close_display)>(dlsym(x11, "XCloseDisplay"));
+    default_root = reinterpret_cast<decltype(default_root)>(dlsym(x11, "XDefaultRootWindow"));
+    query_tree = reinterpret_cast<decltype(query_tree)>(dlsym(x11, "XQueryTree"));
+    intern_atom = reinterpret_cast<decltype(intern_atom)>(dlsym(x11, "XInternAtom"));
+    get_property = reinterpret_cast<decltype(get_property)>(dlsym(x11, "XGetWindowProperty"));
+    send_event = reinterpret_cast<decltype(send_event)>(dlsym(x11, "XSendEvent"));
+    get_attributes = reinterpret_cast<decltype(get_attributes)>(dlsym(x11, "XGetWindowAttributes"));
+    map_window = reinterpret_cast<decltype(map_window)>(dlsym(x11, "XMapWindow"));
+    x_free = reinterpret_cast<decltype(x_free)>(dlsym(x11, "XFree"));
+    flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
+    if (!open_display || !close_display || !default_root || !query_tree || !intern_atom || !get_property ||
+        !send_event || !get_attributes || !map_window || !x_free || !flush)
+      return "libX11 lacks a call the window tests need";
+    display = open_display(display_name.c_str());
+    return display ? "" : "cannot open display " + display_name;
+  }
+  ~XProgramWindows() {
+    if (display) {
+      flush(display);
+      close_display(display);
+    }
+  }
+
+  // Calls `each` for every window of the root (and, under a window manager,
+  // of its frames) whose _NET_WM_PID is `pid`; how many there were.
+  int visit(pid_t pid, const std::function<void(Window)>& each) {
+    const Atom net_wm_pid = intern_atom(display, "_NET_WM_PID", 0);
+    constexpr Atom kCardinal = 6;  // XA_CARDINAL
+    auto pid_of = [&](Window w) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      long found = -1;
+      if (get_property(display, w, net_wm_pid, 0, 1, 0, kCardinal, &type, &format, &count, &after, &data) == 0 &&
+          data && format == 32 && count == 1)
+        found = *reinterpret_cast<long*>(data);
+      if (data) x_free(data);
+      return found;
+    };
+    int found = 0;
+    auto walk = [&](Window parent, int depth, auto&& self) -> void {
+      Window root = 0, up = 0, *children = nullptr;
+      unsigned n = 0;
+      if (!query_tree(display, parent, &root, &up, &children, &n)) return;
+      for (unsigned i = 0; i < n; ++i) {
+        if (pid_of(children[i]) == long(pid)) {
+          ++found;
+          each(children[i]);
+        } else if (depth < 1) {
+          self(children[i], depth + 1, self);
+        }
+      }
+      if (children) x_free(children);
+    };
+    walk(default_root(display), 0, walk);
+    return found;
+  }
+};
 
 // Sends the close message to every window of the display's root (and, under
 // a window manager, of its frames) whose _NET_WM_PID is `pid`. "" when at
 // least one window got it; otherwise what is missing or went wrong.
 inline std::string close_windows_of(const std::string& display_name, pid_t pid) {
-  void* x11 = nullptr;
-  if (std::string missing = missing_library("libX11.so.6", "libx11-6", &x11); !missing.empty()) return missing;
-  using Window = unsigned long;
-  using Atom = unsigned long;
-  auto open_display = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-  auto close_display = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
-  auto default_root = reinterpret_cast<Window (*)(void*)>(dlsym(x11, "XDefaultRootWindow"));
-  auto query_tree =
-      reinterpret_cast<int (*)(void*, Window, Window*, Window*, Window**, unsigned*)>(dlsym(x11, "XQueryTree"));
-  auto intern_atom = reinterpret_cast<Atom (*)(void*, const char*, int)>(dlsym(x11, "XInternAtom"));
-  auto get_property = reinterpret_cast<int (*)(void*, Window, Atom, long, long, int, Atom, Atom*, int*,
-                                               unsigned long*, unsigned long*, unsigned char**)>(
-      dlsym(x11, "XGetWindowProperty"));
-  auto send_event = reinterpret_cast<int (*)(void*, Window, int, long, void*)>(dlsym(x11, "XSendEvent"));
-  auto x_free = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
-  auto flush = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFlush"));
-  if (!open_display || !close_display || !default_root || !query_tree || !intern_atom || !get_property ||
-      !send_event || !x_free || !flush)
-    return "libX11 lacks a call the window close needs";
-  void* display = open_display(display_name.c_str());
-  if (!display) return "cannot open display " + display_name;
-  const Atom net_wm_pid = intern_atom(display, "_NET_WM_PID", 0);
-  const Atom protocols = intern_atom(display, "WM_PROTOCOLS", 0);
-  const Atom delete_window = intern_atom(display, "WM_DELETE_WINDOW", 0);
-  constexpr Atom kCardinal = 6;  // XA_CARDINAL
+  XProgramWindows x;
+  if (std::string m = x.open(display_name); !m.empty()) return m;
+  using Window = XProgramWindows::Window;
+  using Atom = XProgramWindows::Atom;
+  const Atom protocols = x.intern_atom(x.display, "WM_PROTOCOLS", 0);
+  const Atom delete_window = x.intern_atom(x.display, "WM_DELETE_WINDOW", 0);
   constexpr int kClientMessage = 33;
   // XClientMessageEvent in an XEvent (24 longs).
   union Event {
@@ -55,43 +122,39 @@ inline std::string close_windows_of(const std::string& display_name, pid_t pid) 
     } client;
     long pad[24];
   };
-  auto pid_of = [&](Window w) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long found = -1;
-    if (get_property(display, w, net_wm_pid, 0, 1, 0, kCardinal, &type, &format, &count, &after, &data) == 0 &&
-        data && format == 32 && count == 1)
-      found = *reinterpret_cast<long*>(data);
-    if (data) x_free(data);
-    return found;
-  };
   int sent = 0;
-  // The root's children, and theirs (a window manager's frames hold the
-  // program's windows).
-  auto visit = [&](Window parent, int depth, auto&& self) -> void {
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned n = 0;
-    if (!query_tree(display, parent, &root, &up, &children, &n)) return;
-    for (unsigned i = 0; i < n; ++i) {
-      if (pid_of(children[i]) == long(pid)) {
-        Event e{};
-        e.client.type = kClientMessage;
-        e.client.window = children[i];
-        e.client.message_type = protocols;
-        e.client.format = 32;
-        e.client.l[0] = long(delete_window);
-        e.client.l[1] = 0;  // CurrentTime
-        if (send_event(display, children[i], 0, 0, &e)) ++sent;
-      } else if (depth < 1) {
-        self(children[i], depth + 1, self);
-      }
-    }
-    if (children) x_free(children);
-  };
-  visit(default_root(display), 0, visit);
-  flush(display);
-  close_display(display);
+  x.visit(pid, [&](Window w) {
+    Event e{};
+    e.client.type = kClientMessage;
+    e.client.window = w;
+    e.client.message_type = protocols;
+    e.client.format = 32;
+    e.client.l[0] = long(delete_window);
+    e.client.l[1] = 0;  // CurrentTime
+    if (x.send_event(x.display, w, 0, 0, &e)) ++sent;
+  });
   return sent ? "" : "no window of process " + std::to_string(pid) + " on " + display_name;
+}
+
+// Asks again, from a connection of its own, for every unmapped window of
+// process `pid` to be mapped; how many it asked for. SDL waits for its
+// window's map without end, and a window manager that has just started has
+// been seen to leave a first request unanswered: asked again, it takes the
+// window.
+inline int map_again_windows_of(const std::string& display_name, pid_t pid) {
+  XProgramWindows x;
+  if (!x.open(display_name).empty()) return 0;
+  int asked = 0;
+  x.visit(pid, [&](XProgramWindows::Window w) {
+    // XWindowAttributes as laid out on x86-64 (136 bytes): map_state is the
+    // int at offset 92.
+    alignas(8) unsigned char attributes[256] = {};
+    if (!x.get_attributes(x.display, w, attributes)) return;
+    int map_state = 0;
+    std::memcpy(&map_state, attributes + 92, sizeof map_state);
+    if (map_state != 0) return;  // IsUnmapped is 0
+    x.map_window(x.display, w);
+    ++asked;
+  });
+  return asked;
 }
