@@ -171,8 +171,11 @@ int runner_replay_start(const char* directory, const char* replay_path, VantorLa
   const uint8_t* sram = replay_path ? (sram_size ? bus.sram : nullptr) : (sram_size ? boot : nullptr);
   if (!duravur_replay_init(directory, replay_path, rom_crc32, 1048576, sram, sram_size,
                            runner_sram_loaded_at_boot() ? 1 : 0)) {
+    // A replay refused ends the run with status 1; a quit or signal while
+    // its log was read stops playback before the replay's end: status 2.
+    const int status = duravur_replay_interrupted() ? 2 : 1;
     duravur_replay_shutdown();
-    return 1;
+    return status;
   }
   // While a played-back frame runs, the recorded output size is the one asked for.
   PresentTarget target{s_video_renderer, &s_video_texture, view_size};

@@ -118,3 +118,14 @@ std::string duravur_shown_text(const char* text) {
   }
   return out;
 }
+
+std::string duravur_shown_prefix(const std::string& shown, size_t max) {
+  size_t len = shown.size();
+  if (len > max) {
+    len = max;
+    while (len > 0 && (static_cast<unsigned char>(shown[len]) & 0xC0) == 0x80) --len;
+    const size_t escape = len > 0 ? shown.rfind("\\x", len - 1) : std::string::npos;
+    if (escape != std::string::npos && escape + 4 > len) len = escape;
+  }
+  return shown.substr(0, len);
+}

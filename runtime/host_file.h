@@ -31,3 +31,8 @@ int duravur_read_whole_line(FILE* f, std::string* line, size_t max, bool* too_lo
 // follows. Everything else, UTF-8 letters included, stays as it is.
 std::string duravur_shown_text(const char* text);
 inline std::string duravur_shown_text(const std::string& text) { return duravur_shown_text(text.c_str()); }
+
+// The longest start of shown text (duravur_shown_text's output) that has at
+// most max bytes and ends at a whole character: never inside a UTF-8
+// sequence nor inside a "\xNN" escape.
+std::string duravur_shown_prefix(const std::string& shown, size_t max);

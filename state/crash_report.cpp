@@ -103,18 +103,12 @@ int crash_report_load_symbols_for(const char* rom_path) {
   return n < 0 ? 0 : n;
 }
 
-// Copies text into out (size bytes), cut if it must be at a whole character
-// and never inside a "\xNN" escape.
+// Copies shown text into out (size bytes), cut if it must be at a whole
+// character and never inside a "\xNN" escape.
 static void copy_whole(char* out, size_t size, const std::string& text) {
-  size_t len = text.size();
-  if (len >= size) {
-    len = size - 1;
-    while (len > 0 && (static_cast<unsigned char>(text[len]) & 0xC0) == 0x80) --len;
-    const size_t escape = len > 0 ? text.rfind("\\x", len - 1) : std::string::npos;
-    if (escape != std::string::npos && escape + 4 > len) len = escape;
-  }
-  std::memcpy(out, text.data(), len);
-  out[len] = 0;
+  const std::string cut = duravur_shown_prefix(text, size - 1);
+  std::memcpy(out, cut.data(), cut.size());
+  out[cut.size()] = 0;
 }
 
 void format_addr(char* text, uint32_t address) {

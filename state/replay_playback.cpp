@@ -270,10 +270,10 @@ bool parse_stop_line(const char* line, uint64_t* frames, const char** reason) {
 // The log after its start attachment, read once before any frame: every
 // line must be a record as a recorder writes it, in a recorder's order
 // (a frame's "I" and "H" together, "S" only after "L" and at the next
-// attachment offset, keys consecutive, nothing after the end or stop
-// record), and the records a recorder bounds within those bounds, counted
-// over the frames before the end. Anything else is no replay of this
-// program: refused with the line and the reason.
+// attachment offset, keys consecutive, restores of keys stamped before them,
+// nothing after the end or stop record), and the records a recorder bounds
+// within those bounds, counted over the frames before the end. Anything else
+// is no replay of this program: refused with the line and the reason.
 struct HistoryScan {
   uint64_t frames = 0;   // "I" records
   uint64_t results = 0;  // "H" records
@@ -282,9 +282,23 @@ struct HistoryScan {
   bool stop = false;
   uint32_t stop_frames = 0;
   std::string stop_reason;
+  bool interrupted = false;  // a request to end the run came first
 };
 
-bool scan_history(FILE* f, uint64_t sav_start, HistoryScan* scan, std::string* why) {
+// The counted records, and how many a recording of `frames` frames writes
+// at most: one per frame and a few besides, or a script's directives.
+constexpr const char* kCountedNames[5] = {"restore", "state load", "save request", "cartridge-RAM store",
+                                          "script memory write"};
+uint64_t counted_bound(int kind, uint64_t frames) {
+  if (kind == 4) return kReplayMaxScriptWrites;
+  return frames + (kind == 0 ? kReplayExtraRestores : kReplayExtraEvents);
+}
+constexpr uint32_t kScanStopCheckLines = 4096;  // lines between two looks for a request to end
+
+// One pass over the log. The bounds that hang on the log's frame count are
+// known only at its end: a log past one is read a second time, with `whole`
+// the first pass's counts, to name the line that passes it.
+bool scan_history(FILE* f, uint64_t sav_start, const HistoryScan* whole, HistoryScan* scan, std::string* why) {
   char line[1024], what[320];
   uint64_t number = 5;  // the header's four lines and the start attachment
   uint64_t sav_end = sav_start;
@@ -296,12 +310,28 @@ bool scan_history(FILE* f, uint64_t sav_start, HistoryScan* scan, std::string* w
     *why = out;
     return false;
   };
-  auto history = [&] {
-    *why = kBadHistory;
-    return false;
+  // One more counted record: refused when it passes its bound.
+  auto count = [&](int kind) {
+    const uint64_t n = ++scan->counts[kind];
+    if (kind == 4) return n <= kReplayMaxScriptWrites || refuse("is one script memory write more than a script has");
+    if (!whole) return true;
+    const uint64_t bound = counted_bound(kind, whole->frames);
+    if (n <= bound) return true;
+    std::snprintf(what, sizeof what, "is %s %llu of %llu in %llu frames, more than a recording writes (%llu)",
+                  kCountedNames[kind], (unsigned long long)n, (unsigned long long)whole->counts[kind],
+                  (unsigned long long)whole->frames, (unsigned long long)bound);
+    return refuse(what);
   };
   scan->restores.assign(1, 0);
-  for (;;) {
+  for (uint32_t look = 1;; ++look) {
+    // A long log takes a while: a request to end the run is seen meanwhile.
+    if (look % kScanStopCheckLines == 0 && g_replay_services.stop_requested && g_replay_services.stop_requested()) {
+      scan->interrupted = true;
+      std::snprintf(what, sizeof what, "playback stopped while the replay was read, after its line %llu, before its first frame",
+                    (unsigned long long)number);
+      *why = what;
+      return false;
+    }
     const LineResult r = read_line(f, line, sizeof line);
     if (r == kLineEof) break;
     ++number;
@@ -333,17 +363,31 @@ bool scan_history(FILE* f, uint64_t sav_start, HistoryScan* scan, std::string* w
       ++scan->results;
       in_frame = false;
     } else if (line[0] == 'K') {
-      if (!parse_key_line(line, 'K', &n) || n != scan->restores.size() || n > kReplayMaxKeys) return history();
+      const uint64_t next = scan->restores.size();
+      if (!parse_key_line(line, 'K', &n) || n != next) {
+        std::snprintf(what, sizeof what, "is no stamp of checkpoint %llu, the next one", (unsigned long long)next);
+        return refuse(what);
+      }
+      if (n > kReplayMaxKeys) {
+        std::snprintf(what, sizeof what, "is one checkpoint more than a recording stamps (%llu)",
+                      (unsigned long long)kReplayMaxKeys);
+        return refuse(what);
+      }
       scan->restores.push_back(0);
     } else if (line[0] == 'R') {
-      if (!parse_key_line(line, 'R', &n) || n < 1 || n >= scan->restores.size() ||
-          scan->restores[n] == INT32_MAX)
-        return history();
+      if (!parse_key_line(line, 'R', &n)) return refuse("is no restore of a checkpoint");
+      if (n < 1 || n >= scan->restores.size()) {
+        std::snprintf(what, sizeof what, "restores checkpoint %llu, which no line before it stamps",
+                      (unsigned long long)n);
+        return refuse(what);
+      }
+      if (scan->restores[n] == INT32_MAX) return refuse("restores its checkpoint more often than playback counts");
       scan->restores[n] += 1;
-      ++scan->counts[0];
+      if (!count(0)) return false;
     } else if (std::strcmp(line, "L") == 0) {
       // The loaded file's attachment follows, next in the attachment file.
       char* fld[5];
+      if (!count(1)) return false;
       ++number;
       if (read_line(f, line, sizeof line) != kLineOk) return refuse("is no attachment of the state load before it");
       chomp(line);
@@ -353,15 +397,13 @@ bool scan_history(FILE* f, uint64_t sav_start, HistoryScan* scan, std::string* w
           std::strlen(fld[3]) != 8 || !replay_parse_hex(fld[3], 0xFFFFFFFFu, &v))
         return refuse("is no attachment of the state load before it");
       sav_end = n + m;
-      ++scan->counts[1];
     } else if (std::strcmp(line, "W") == 0) {
-      ++scan->counts[2];
+      if (!count(2)) return false;
     } else if (std::strcmp(line, "P") == 0) {
-      ++scan->counts[3];
+      if (!count(3)) return false;
     } else if (line[0] == 'M' && line[1] == ' ') {
       if (!parse_store_line(line, &n, &m, &v)) return refuse("is no valid memory write of a script");
-      if (++scan->counts[4] > kReplayMaxScriptWrites)
-        return refuse("is one script memory write more than a script has");
+      if (!count(4)) return false;
     } else if (line[0] == 'E' && line[1] == ' ') {
       char* fld[3];
       if (replay_split(line, fld, 3) != 2 || !replay_parse_u64(fld[1], UINT32_MAX, &n) || n != scan->frames) {
@@ -381,25 +423,29 @@ bool scan_history(FILE* f, uint64_t sav_start, HistoryScan* scan, std::string* w
       scan->stop_frames = uint32_t(n);
       scan->stop_reason = reason;
     } else {
-      std::string shown = duravur_shown_text(std::string(line, std::min<size_t>(std::strlen(line), 40)));
+      const std::string shown = duravur_shown_prefix(duravur_shown_text(line), 40);
       std::snprintf(what, sizeof what, "is no record this program writes (\"%s\")", shown.c_str());
       return refuse(what);
     }
   }
-  // The bounds a recorder keeps, over the frames the log holds.
-  const uint64_t bound = scan->frames + kReplayExtraEvents;
-  if (scan->counts[0] > scan->frames + kReplayExtraRestores) return history();
-  const char* kNames[3] = {"state loads", "save requests", "cartridge-RAM stores"};
-  for (int i = 1; i <= 3; ++i)
-    if (scan->counts[i] > bound) {
-      std::snprintf(what, sizeof what,
-                    "damaged log: %llu %s in %llu frames, more than a recording writes (%llu); not a replay this "
-                    "program wrote",
-                    (unsigned long long)scan->counts[i], kNames[i - 1], (unsigned long long)scan->frames,
-                    (unsigned long long)bound);
-      *why = what;
+  return true;
+}
+
+// The whole log's history: one pass, and a second that names the line when
+// a count passes the bound the log's frames set.
+bool read_history(FILE* f, uint64_t sav_start, HistoryScan* scan, std::string* why) {
+  const long start = std::ftell(f);
+  if (!scan_history(f, sav_start, nullptr, scan, why)) return false;
+  for (int kind = 0; kind < 4; ++kind) {
+    if (scan->counts[kind] <= counted_bound(kind, scan->frames)) continue;
+    HistoryScan again;
+    if (start < 0 || std::fseek(f, start, SEEK_SET) != 0 || scan_history(f, sav_start, scan, &again, why)) {
+      *why = kBadHistory;
       return false;
     }
+    scan->interrupted = again.interrupted;
+    return false;
+  }
   return true;
 }
 }  // namespace
@@ -685,7 +731,12 @@ int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, 
   HistoryScan scan;
   {
     std::string why;
-    if (!scan_history(g_replay.stream, sram_size, &scan, &why)) return refuse(why.c_str());
+    if (!read_history(g_replay.stream, sram_size, &scan, &why)) {
+      // A request to end the run while the log was read ends it as a quit
+      // during playback does: playback stopped before the end of the replay.
+      if (scan.interrupted) g_replay.interrupted = 1;
+      return refuse(why.c_str());
+    }
   }
   g_replay.key_count = scan.restores.size() - 1;
   // The frames the log holds whole; a frame whose recording stopped before

@@ -1,7 +1,8 @@
-# libFuzzer target for the snapshot and slot-file loaders, built with clang
-# (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) straight from the
-# runtime and state sources, one object per source. Built only when clang is
-# found; CTest runs it briefly over seeds it writes itself.
+# libFuzzer targets for the snapshot and slot-file loaders and for replay
+# playback, built with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) straight from the runtime and state sources, one
+# object per source. Built only when clang is found; CTest runs each briefly
+# over seeds it writes itself.
 find_program(QD2_CLANGXX NAMES clang++-14 clang++)
 if(NOT QD2_CLANGXX)
   message(STATUS "clang++ not found: fuzz target not built")
@@ -9,7 +10,7 @@ if(NOT QD2_CLANGXX)
 endif()
 
 set(_fz_flags -std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
-    -fno-sanitize-recover=undefined -I${CMAKE_SOURCE_DIR} -I/usr/include/SDL2 -D_REENTRANT)
+    -fno-sanitize-recover=undefined -I${CMAKE_SOURCE_DIR} -I${QD2_CART_INCLUDE_DIR} -I/usr/include/SDL2 -D_REENTRANT)
 file(GLOB _fz_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/runtime/*.cpp ${CMAKE_SOURCE_DIR}/runtime/*.S
      ${CMAKE_SOURCE_DIR}/state/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
 # The replay reader's target has its own harness (fuzz_replay*.cpp), linked below.
@@ -64,16 +65,19 @@ foreach(src ${_fz_srcs})
 endforeach()
 qd2_fuzz_target(fuzz_state_load 20 400000 OBJS ${_fz_objs} ARGS -timeout=10)
 
-# The feedback replay reader: the same runtime and state objects with the
-# replay harness instead of the loaders' one.
+# Replay playback: the same runtime and state objects with the replay harness
+# instead of the loaders' one, playing on the basic test cartridge with its
+# game record (tests/state/basic_cart_record.cpp). Its seeds are sessions the
+# recorder records at start-up, a state file among their attachments.
 set(_fzr_objs)
 foreach(obj ${_fz_objs})
   if(NOT obj MATCHES "tests_fuzz_")
     list(APPEND _fzr_objs ${obj})
   endif()
 endforeach()
-foreach(src ${_fzr_harness})
+foreach(src ${_fzr_harness} ${CMAKE_CURRENT_SOURCE_DIR}/state/basic_cart_record.cpp)
   qd2_fuzz_object(${src} obj)
   list(APPEND _fzr_objs ${obj})
 endforeach()
-qd2_fuzz_target(fuzz_replay 15 70000 OBJS ${_fzr_objs} ARGS -close_fd_mask=2)
+qd2_fuzz_target(fuzz_replay 15 1000000 OBJS ${_fzr_objs} ARGS -close_fd_mask=2)
+add_dependencies(fuzz_replay cart_basic)

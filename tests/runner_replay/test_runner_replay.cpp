@@ -219,10 +219,76 @@ TEST_F(ReplayProcess, SigtermEndsPlaybackAmongAFramesEvents) {
       << err;
 }
 
+// The read position of the file `suffix` names (the end of its path) while
+// process `pid` has it open beside the file `beside` names; -1 otherwise.
+long long open_position(pid_t pid, const std::string& suffix, const std::string& beside) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  long long position = -1;
+  bool other = false;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (ec) continue;
+    auto ends_with = [&](const std::string& end) {
+      return target.size() >= end.size() && target.compare(target.size() - end.size(), end.size(), end) == 0;
+    };
+    if (ends_with(beside)) other = true;
+    if (!ends_with(suffix)) continue;
+    const std::string info = read_file(proc + "/fdinfo/" + fd.path().filename().string());
+    if (info.rfind("pos:", 0) == 0) position = std::atoll(info.c_str() + 4);
+  }
+  return other ? position : -1;
+}
+
+// SIGTERM while the log of a long replay is read before its first frame
+// ends the run there, as a quit during playback does: where it stopped,
+// status 2, without reading the rest of the log.
+TEST_F(ReplayProcess, SigtermStopsTheReadingOfALargeLog) {
+  std::string text = read_file(log);
+  ASSERT_EQ(text.substr(text.size() - 5), "E 40\n");
+  text.erase(text.size() - 5);
+  int frames = 40;
+  for (; text.size() < 62u << 20; ++frames)
+    text += "I " + std::to_string(frames) + " 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\nH " + std::to_string(frames + 1) +
+            " 00000000 00000000 00000000 00000000\n";
+  text += "E " + std::to_string(frames) + "\n";
+  const long long lines = std::count(text.begin(), text.end(), '\n');
+  write_file(log, text);
+  text.clear();
+  const std::string dir = fresh_dir(test_ + "-play");
+  const std::string err_path = dir + "/stderr.txt";
+  const pid_t pid = start_child({QD2_TEST_EXE, kCart_basic_path, "--replay-diagnostic", log}, headless_child_env(dir), dir,
+                                err_path);
+  ASSERT_GT(pid, 0);
+  // The log is read before the first frame with its attachment file open
+  // beside it (the check of the files before reads it alone): once 4 MiB of
+  // it are read there, the signal comes in the middle of the reading.
+  bool reading = false;
+  for (int i = 0; i < 60000 && !reading && !child_ended_within(pid, 0); ++i) {
+    reading = open_position(pid, "/logs/QD2-feedback.replay", "/logs/QD2-feedback.replay.sav") > (4 << 20);
+    if (!reading) usleep(500);
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string err = read_file(err_path);
+  ASSERT_TRUE(reading) << "the reading of the log was not seen\n" << err;
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << err;
+  const std::string told = "[feedback-replay] " + log + ": playback stopped while the replay was read, after its line ";
+  const size_t at = err.find(told);
+  ASSERT_NE(at, std::string::npos) << err;
+  const long long stopped = std::atoll(err.c_str() + at + told.size());
+  EXPECT_GT(stopped, 5) << err;
+  EXPECT_LT(stopped, lines) << "the rest of the log was not read";
+  EXPECT_TRUE(has(err.substr(at + told.size()), ", before its first frame\n")) << err;
+  EXPECT_FALSE(has(err, "playback stopped at frame")) << err;
+}
+
 // Lines that are no frames never lift the bounds: a replay with lines after
-// its end marker, more events than its frames allow, or a line that is no
-// record of this program is refused before any of it is done, status 1,
-// with the line or the count.
+// its end marker, more events than its frames allow, damaged checkpoint
+// stamps and restores, or a line that is no record of this program is
+// refused before any of it is done, status 1, naming the line (shown to a
+// whole character).
 TEST_F(ReplayProcess, CraftedLinesAreRefusedAtStart) {
   const std::string good = read_file(log);
   const size_t after_key = good.find("\nK 1\n") + 5;
@@ -245,7 +311,15 @@ TEST_F(ReplayProcess, CraftedLinesAreRefusedAtStart) {
       {"frames-after-end", restored + times(1000000, "I 0\n"),
        "damaged log: line " + line_after(restored) + " follows the end of the replay"},
       {"saves", good.substr(0, after_key) + times(100000, "W\n") + good.substr(after_key),
-       "damaged log: 100000 save requests in 40 frames, more than a recording writes (104)"},
+       "damaged log: line 111 is save request 105 of 100000 in 40 frames, more than a recording writes (104)"},
+      {"restores", good.substr(0, after_key) + times(105, "R 1\n") + good.substr(after_key),
+       "damaged log: line 111 is restore 105 of 105 in 40 frames, more than a recording writes (104)"},
+      {"key-gap", good.substr(0, after_key) + "K 3\n" + good.substr(after_key),
+       "damaged log: line 7 is no stamp of checkpoint 2, the next one"},
+      {"unstamped-restore", good.substr(0, after_key) + "R 2\n" + good.substr(after_key),
+       "damaged log: line 7 restores checkpoint 2, which no line before it stamps"},
+      {"cut-letter", good.substr(0, after_key) + "Q " + std::string(37, 'a') + "\xc3\xa9\n" + good.substr(after_key),
+       "damaged log: line 7 is no record this program writes (\"Q " + std::string(37, 'a') + "\")"},
       {"malformed-input", good.substr(0, after_key) + "I 0 zz\n" + good.substr(after_key),
        "damaged log: line 7 has invalid frame inputs or display policy"},
       {"unknown", good.substr(0, after_key) + "Q 1\n" + good.substr(after_key),
@@ -346,7 +420,10 @@ TEST_F(ReplayProcess, MalformedCheckpointKeysAreRefusedWithStatus1) {
   write_file(log, text);
   const ChildRun r = play("keys");
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_TRUE(has(r.err, ": invalid checkpoint history\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "[feedback-replay] " + log +
+                             ": damaged log: line 6 is no stamp of checkpoint 1, the next one; not a replay this "
+                             "program wrote\n"))
+      << r.err;
 }
 
 // A log or attachment file that cannot be used ends the run with status 1

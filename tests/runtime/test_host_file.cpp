@@ -1,5 +1,6 @@
 // Text from the user's files as messages show it: whatever could steer a
-// terminal is written as "\xNN", everything printable stays as it is.
+// terminal is written as "\xNN", everything printable stays as it is; a
+// message that shows only the start of it cuts at a whole character.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +34,31 @@ TEST(ShownText, ControlCharactersAreEscapedAndPrintableTextKept) {
     EXPECT_EQ(duravur_shown_text(c.text.c_str()), c.shown);
   }
   EXPECT_EQ(duravur_shown_text(static_cast<const char*>(nullptr)), "");
+}
+
+// The start of shown text within a byte budget ends at a whole character:
+// a UTF-8 letter or an escape that does not fit is left out whole.
+TEST(ShownText, APrefixEndsAtAWholeCharacter) {
+  struct Case {
+    const char* what;
+    std::string text;  // raw file text
+    size_t max;
+    std::string prefix;
+  } cases[] = {
+      {"fits", "abc", 3, "abc"},
+      {"ASCII cut", "abcdef", 4, "abcd"},
+      {"two-byte letter across the cut", "aaa\xC3\xA9" "b", 4, "aaa"},
+      {"two-byte letter before the cut", "aaa\xC3\xA9" "b", 5, "aaa\xC3\xA9"},
+      {"four-byte sign across the cut", "a\xF0\x9F\x8F\x81", 4, "a"},
+      {"escape across the cut", "ab\x1b", 5, "ab"},
+      {"escape before the cut", "ab\x1b" "c", 6, "ab\\x1b"},
+      {"nothing fits", "\xC3\xA9", 1, ""},
+      {"empty", "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(duravur_shown_prefix(duravur_shown_text(c.text), c.max), c.prefix);
+  }
 }
 
 }  // namespace

@@ -91,8 +91,9 @@ class Replay : public ::testing::Test {
 
   // A fresh machine, the service started (recording, or playing `replay`),
   // then the cold machine stamped as start-up does.
-  int start(const char* replay = nullptr) {
+  int start(const char* replay = nullptr, int (*stop_requested)() = nullptr) {
     reset_services();
+    g_replay_services.stop_requested = stop_requested;
     statefx::boot();
     statefx::settle();
     SimInput zero{};
@@ -230,10 +231,21 @@ struct DamageCase {
 // then "I k" on line 7 + 2k and its "H" after it, "E 5" on line 17.
 #define NOT_OURS "; not a replay this program wrote"
 const DamageCase kDamage[] = {
-    {"key gap", "\nK 1\n", "\nK 2\n", "invalid checkpoint history", true},
-    {"key not a number", "\nK 1\n", "\nK 1x\n", "invalid checkpoint history", true},
-    {"restore of an unknown key", "\nE ", "\nR 5\nE ", "invalid checkpoint history", true},
-    {"restore before its key", "\nK 1\n", "\nR 1\nK 1\n", "invalid checkpoint history", true},
+    {"key gap", "\nK 1\n", "\nK 2\n", "damaged log: line 6 is no stamp of checkpoint 1, the next one" NOT_OURS, true},
+    {"key not a number", "\nK 1\n", "\nK 1x\n", "damaged log: line 6 is no stamp of checkpoint 1, the next one" NOT_OURS,
+     true},
+    {"restore of an unknown key", "\nE ", "\nR 5\nE ",
+     "damaged log: line 17 restores checkpoint 5, which no line before it stamps" NOT_OURS, true},
+    {"restore before its key", "\nK 1\n", "\nR 1\nK 1\n",
+     "damaged log: line 6 restores checkpoint 1, which no line before it stamps" NOT_OURS, true},
+    {"restore not a number", "\nE ", "\nR 1 1\nE ", "damaged log: line 17 is no restore of a checkpoint" NOT_OURS,
+     true},
+    {"unknown record cut inside a letter", "\nI 4 ", "\nZ 3456789012345678901234567890123456789\xC3\xA9\xC3\xA9\nI 4 ",
+     "damaged log: line 15 is no record this program writes (\"Z 3456789012345678901234567890123456789\")" NOT_OURS,
+     true},
+    {"unknown record cut after a letter", "\nI 4 ", "\nZ 345678901234567890123456789012345678\xC3\xA9\xC3\xA9\nI 4 ",
+     "damaged log: line 15 is no record this program writes (\"Z 345678901234567890123456789012345678\xC3\xA9\")" NOT_OURS,
+     true},
     {"other version", "DURAVURREPLAY 1\n", "DURAVURREPLAY 2\n", "missing, damaged, wrong-ROM or different-build report",
      true},
     {"other build", "BUILD ", "BUILD 1", "missing, damaged, wrong-ROM or different-build report", true},
@@ -533,7 +545,14 @@ TEST_F(Replay, RestoresBeyondWhatARecorderWritesAreRefused) {
     const int ran = play(&err);
     if (c.refused) {
       EXPECT_EQ(ran, -1);
-      EXPECT_NE(err.find("[feedback-replay] " + path + ": invalid checkpoint history\n"), std::string::npos) << err;
+      // Lines 7 on are the restores; the one past the bound is named.
+      const uint64_t past = 5 + kReplayExtraRestores + 1;
+      EXPECT_NE(err.find("[feedback-replay] " + path + ": damaged log: line " + std::to_string(6 + past) +
+                         " is restore " + std::to_string(past) + " of " + std::to_string(c.restores) +
+                         " in 5 frames, more than a recording writes (" + std::to_string(past - 1) +
+                         "); not a replay this program wrote\n"),
+                std::string::npos)
+          << err;
     } else {
       EXPECT_EQ(ran, 5);
       EXPECT_NE(err.find("all 5 recorded executions matched\n"), std::string::npos) << err;
@@ -563,6 +582,34 @@ TEST_F(Replay, ARequestToEndStopsPlaybackAmongAFramesEvents) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(s_looks, 1);
   EXPECT_LT(statefx::post_reset_calls() - resets, 64) << "stopped within the first look's lines";
+}
+
+// A request to end the run is seen while a long log is read before the
+// first frame: reading stops there, told as a playback stopped before the
+// replay's end, not as a refusal of the log.
+TEST_F(Replay, ARequestToEndStopsTheReadingOfALongLog) {
+  record(5);
+  std::string text = read_text(path);
+  ASSERT_EQ(text.substr(text.size() - 4), "E 5\n");
+  text.erase(text.size() - 4);
+  constexpr int kFrames = 5000;
+  for (int i = 5; i < kFrames; ++i)
+    text += "I " + std::to_string(i) + " 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\nH " + std::to_string(i + 1) +
+            " 00000000 00000000 00000000 00000000\n";
+  write_text(path, text + "E " + std::to_string(kFrames) + "\n");
+  static int s_looks;
+  s_looks = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(start(path.c_str(), [] { return ++s_looks >= 2 ? 1 : 0; }), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(duravur_replay_interrupted(), 1);
+  EXPECT_EQ(s_looks, 2);
+  // The second look comes before line 5 + 2 * 4096 is read.
+  EXPECT_NE(err.find("[feedback-replay] " + path +
+                     ": playback stopped while the replay was read, after its line 8196, before its first frame\n"),
+            std::string::npos)
+      << err;
+  duravur_replay_shutdown();
 }
 
 // After the last recorded frame only the end marker is left: a playback that
@@ -757,9 +804,13 @@ TEST_F(Replay, EventsBeyondWhatARecorderWritesAreRefused) {
     for (uint64_t i = 0; i < n; ++i) out += line(i);
     return out;
   };
-  auto over = [&](const char* what) {
-    return "damaged log: " + std::to_string(bound + 1) + " " + what + " in 5 frames, more than a recording writes (" +
-           std::to_string(bound) + "); not a replay this program wrote";
+  // The line of the record past the bound (after "K 1" on line 6, each
+  // record taking `lines` lines) is named.
+  auto over = [&](const char* what, uint64_t lines) {
+    return "damaged log: line " + std::to_string(6 + bound * lines + 1) + " is " + what + " " +
+           std::to_string(bound + 1) + " of " + std::to_string(bound + 1) +
+           " in 5 frames, more than a recording writes (" + std::to_string(bound) +
+           "); not a replay this program wrote";
   };
   struct Case {
     const char* what;
@@ -767,12 +818,12 @@ TEST_F(Replay, EventsBeyondWhatARecorderWritesAreRefused) {
     std::string reason;  // "": plays
   } const cases[] = {
       {"save requests at the bound", times(bound, [](uint64_t) { return "W\n"; }), ""},
-      {"save requests beyond", times(bound + 1, [](uint64_t) { return "W\n"; }), over("save requests")},
+      {"save requests beyond", times(bound + 1, [](uint64_t) { return "W\n"; }), over("save request", 1)},
       {"cartridge-RAM stores at the bound", times(bound, [](uint64_t) { return "P\n"; }), ""},
-      {"cartridge-RAM stores beyond", times(bound + 1, [](uint64_t) { return "P\n"; }), over("cartridge-RAM stores")},
+      {"cartridge-RAM stores beyond", times(bound + 1, [](uint64_t) { return "P\n"; }), over("cartridge-RAM store", 1)},
       {"state loads beyond",
        times(bound + 1, [](uint64_t i) { return "L\nS " + std::to_string(i) + " 1 00000000\n"; }),
-       over("state loads")},
+       over("state load", 2)},
       {"script memory writes at the bound", times(kReplayMaxScriptWrites, [](uint64_t) { return "M 8 ff8000 0\n"; }),
        ""},
       {"script memory writes beyond", times(kReplayMaxScriptWrites + 1, [](uint64_t) { return "M 8 ff8000 0\n"; }),

@@ -1,6 +1,7 @@
 // The basic test cartridge run end to end on the interpreter, with a test game
-// record whose state boundary is the cartridge's main-loop head. Shared by the
-// snapshot, slot-file and state-hash tests (one program: test_state).
+// record whose state boundary is the cartridge's main-loop head
+// (basic_cart_record.cpp). Shared by the snapshot, slot-file, state-hash and
+// replay tests (one program: test_state) and the replay fuzz target.
 #pragma once
 
 #include <cstdint>
