@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -140,7 +141,8 @@ std::vector<uint8_t> recorded_input() {
 }
 
 // Sessions recorded by the recorder, as inputs:
-//  - "events": script memory writes (8, 16 and 32 bits), a checkpoint
+//  - "events": script memory writes (8, 16 and 32 bits; work RAM, an I/O
+//    port, Z80 RAM), a checkpoint
 //    stamped and restored (a rewind), a save, a cartridge-RAM store and a
 //    state load between frames, ended normally ("E");
 //  - "stopped": a recording that its history limit stops ("X" after the
@@ -154,6 +156,8 @@ std::vector<std::vector<uint8_t>> record_seeds() {
   duravur_replay_script_store(8, 0xFF8000, 0x55);
   duravur_replay_script_store(16, 0xFF8002, 0x1234);
   duravur_replay_script_store(32, 0xFF8004, 0xCAFEF00D);
+  duravur_replay_script_store(8, 0xA1000B, 0x40);     // a pad port's control
+  duravur_replay_script_store(16, 0xA01000, 0x1234);  // Z80 RAM
   steps(4);
   std::vector<uint8_t> blob(duravur_rb_bound());
   blob.resize(duravur_rb_save_untracked(blob.data(), blob.size()));
@@ -240,6 +244,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(tmpl)) std::abort();
   s_dir = tmpl;
   s_path = s_dir + "/r.replay";
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(s_dir, ec);
+  });
   char header[256];
   std::snprintf(header, sizeof header, "DURAVURREPLAY 1\nBUILD %08x fuzz\nROM %08x 1048576\nSRAM 0\n",
                 duravur_build_exe_fingerprint(), duravur_state_rom_crc32());
