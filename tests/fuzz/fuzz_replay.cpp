@@ -25,9 +25,7 @@
 #include <vector>
 
 #include "launcher/mod_provider.h"
-#include "runtime/frame.h"
 #include "runtime/game_record.h"
-#include "runtime/glue.h"
 #include "state/evidence.h"
 #include "state/replay.h"
 #include "state/slot_file.h"
@@ -39,7 +37,6 @@ namespace {
 
 constexpr int kMaxFrames = 64;  // frames one input plays at most
 std::string s_dir, s_path, s_header;
-std::vector<uint8_t> s_power_on;
 
 int p_count(void*) { return 2; }
 int p_feature_get(void*, int i, VantorLauncherCModFeature* out) {
@@ -84,44 +81,11 @@ std::vector<uint8_t> pack(const std::string& log, const std::string& mods, const
   return v;
 }
 
-// A session of the basic cartridge from its power-on machine: the replay
-// service started (recording without a replay, else playing it) and the
-// cold machine stamped, as start-up does. 0 when the service refused.
-int begin_session(const char* replay) {
-  duravur_replay_reset_for_tests();
-  duravur_rb_reset_for_tests();
-  g_rb_recorder = {};
-  g_sim_services.replay_begin = nullptr;
-  g_sim_services.replay_end_frame = nullptr;
-  g_sram_hooks = {};
-  g_state_file_services = {};
-  g_replay_services = {};
-  g_replay_services.recording_wanted = [] { return 1; };
-  if (!statefx::boot()) std::abort();
-  statefx::settle();
-  host_state_pending[0] = 0;
-  SimInput zero{};
-  duravur_set_current_input(&zero);
-  if (!duravur_rb_load(s_power_on.data(), s_power_on.size())) std::abort();
-  duravur_replay_install();
-  if (!duravur_replay_init(s_dir.c_str(), replay, duravur_state_rom_crc32(), 1048576, nullptr, 0, 0)) return 0;
-  std::vector<uint8_t> cold(duravur_rb_bound());
-  cold.resize(duravur_rb_save_untracked(cold.data(), cold.size()));
-  duravur_rb_save(cold.data());
-  return 1;
-}
-
-// One session turn: a varying input (playback puts the recorded one in its
-// place), the frame, the boundary writer.
+// A session of the basic cartridge from its power-on machine (recording
+// without a replay, else playing it), and its turns.
+int begin_session(const char* replay) { return statefx::replay_session_start(s_dir, replay); }
 uint32_t s_frame;
-int step() {
-  SimInput in = statefx::idle_input();
-  in.buttons[0] = (s_frame % 7 < 3) ? BTN_RIGHT | BTN_A : 0;
-  s_frame += 1;
-  const int ok = duravur_sim_step(&in, nullptr, nullptr);
-  runner_state_pending_step();
-  return ok;
-}
+int step() { return statefx::replay_session_step(&s_frame); }
 void steps(int n) {
   for (int i = 0; i < n; ++i) step();
 }
@@ -236,9 +200,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::abort();
   }
   statefx::settle();
-  s_power_on.resize(duravur_rb_bound());
-  s_power_on.resize(duravur_rb_save_untracked(s_power_on.data(), s_power_on.size()));
-  if (s_power_on.empty()) std::abort();
 
   char tmpl[] = "/tmp/qd2-fuzz-replay-XXXXXX";
   if (!mkdtemp(tmpl)) std::abort();

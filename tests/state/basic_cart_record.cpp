@@ -25,7 +25,10 @@
 #include "runtime/machine.h"
 #include "runtime/psg.h"
 #include "runtime/ym2612.h"
+#include "state/replay.h"
+#include "state/slot_file.h"
 #include "state/snapshot.h"
+#include "state/sram.h"
 #include "state/state_hash.h"
 #include "tests/state/test_snapshot_fixture.h"
 
@@ -178,6 +181,52 @@ std::string scratch_dir(const char* name) {
   dir += name;
   mkdir(dir.c_str(), 0755);
   return dir;
+}
+
+void replay_reset_services() {
+  duravur_replay_reset_for_tests();
+  duravur_rb_reset_for_tests();
+  g_rb_recorder = {};
+  g_sim_services.replay_begin = nullptr;
+  g_sim_services.replay_end_frame = nullptr;
+  g_sram_hooks = {};
+  g_state_file_services = {};
+  g_replay_services = {};
+  g_replay_services.recording_wanted = [] { return 1; };
+}
+
+int replay_session_start(const std::string& dir, const char* replay, int (*stop_requested)()) {
+  replay_reset_services();
+  g_replay_services.stop_requested = stop_requested;
+  if (!boot()) return 0;
+  settle();
+  host_state_pending[0] = 0;
+  SimInput zero{};
+  duravur_set_current_input(&zero);
+  // Every session of the process starts from one power-on machine (sound
+  // buffers and the like carry over from earlier sessions otherwise).
+  static std::vector<uint8_t> s_power_on;
+  if (s_power_on.empty()) {
+    s_power_on.assign(duravur_rb_bound(), 0);
+    s_power_on.resize(duravur_rb_save_untracked(s_power_on.data(), s_power_on.size()));
+  } else if (!duravur_rb_load(s_power_on.data(), s_power_on.size())) {
+    return 0;
+  }
+  duravur_replay_install();
+  if (!duravur_replay_init(dir.c_str(), replay, duravur_state_rom_crc32(), 1048576, nullptr, 0, 0)) return 0;
+  std::vector<uint8_t> cold(duravur_rb_bound());
+  cold.resize(duravur_rb_save_untracked(cold.data(), cold.size()));
+  duravur_rb_save(cold.data());
+  return 1;
+}
+
+int replay_session_step(uint32_t* frame) {
+  SimInput in = idle_input();
+  in.buttons[0] = (*frame % 7 < 3) ? BTN_RIGHT | BTN_A : 0;
+  *frame += 1;
+  const int ok = duravur_sim_step(&in, nullptr, nullptr);
+  runner_state_pending_step();
+  return ok;
 }
 
 }  // namespace statefx

@@ -55,7 +55,6 @@ constexpr const char* kSuffixes[] = {"", ".sav", ".config.ini", ".mods.txt", ".m
 class Replay : public ::testing::Test {
  protected:
   std::string dir, path;
-  std::vector<uint8_t> cold;
   uint32_t frame = 0;
 
   void SetUp() override {
@@ -77,54 +76,15 @@ class Replay : public ::testing::Test {
     unsetenv("DURAVUR_REPLAY_RECORD");
     statefx::settle();
   }
-  static void reset_services() {
-    duravur_replay_reset_for_tests();
-    duravur_rb_reset_for_tests();
-    g_rb_recorder = {};
-    g_sim_services.replay_begin = nullptr;
-    g_sim_services.replay_end_frame = nullptr;
-    g_sram_hooks = {};
-    g_state_file_services = {};
-    g_replay_services = {};
-    g_replay_services.recording_wanted = [] { return 1; };
-  }
+  static void reset_services() { statefx::replay_reset_services(); }
 
   // A fresh machine, the service started (recording, or playing `replay`),
   // then the cold machine stamped as start-up does.
   int start(const char* replay = nullptr, int (*stop_requested)() = nullptr) {
-    reset_services();
-    g_replay_services.stop_requested = stop_requested;
-    statefx::boot();
-    statefx::settle();
-    SimInput zero{};
-    duravur_set_current_input(&zero);
-    // Every session of this program starts from one power-on machine (sound
-    // buffers and the like carry over from earlier tests otherwise).
-    static std::vector<uint8_t> s_power_on;
-    if (s_power_on.empty()) {
-      s_power_on.assign(duravur_rb_bound(), 0);
-      s_power_on.resize(duravur_rb_save_untracked(s_power_on.data(), s_power_on.size()));
-    } else if (!duravur_rb_load(s_power_on.data(), s_power_on.size())) {
-      return 0;
-    }
     frame = 0;
-    duravur_replay_install();
-    const int ok = duravur_replay_init(dir.c_str(), replay, duravur_state_rom_crc32(), 1048576, nullptr, 0, 0);
-    if (!ok) return 0;
-    cold.assign(duravur_rb_bound(), 0);
-    cold.resize(duravur_rb_save_untracked(cold.data(), cold.size()));
-    duravur_rb_save(cold.data());
-    return 1;
+    return statefx::replay_session_start(dir, replay, stop_requested);
   }
-  // One session turn: a varying input, the frame, the boundary writer.
-  int step() {
-    SimInput in = statefx::idle_input();
-    in.buttons[0] = (frame % 7 < 3) ? BTN_RIGHT | BTN_A : 0;
-    frame += 1;
-    const int ok = duravur_sim_step(&in, nullptr, nullptr);
-    runner_state_pending_step();
-    return ok;
-  }
+  int step() { return statefx::replay_session_step(&frame); }
   void steps(int n) {
     for (int i = 0; i < n; ++i) step();
   }

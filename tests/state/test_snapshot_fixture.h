@@ -34,4 +34,18 @@ void settle();
 // A fresh empty directory under the build tree for files of one test.
 std::string scratch_dir(const char* name);
 
+// Replay sessions of the cartridge (the replay tests and fuzz target).
+// Every hook of the replay service put back to nothing; recording wanted.
+void replay_reset_services();
+// A fresh session: the machine booted and put back to the power-on machine
+// every session of the process starts from (taken at the first call), the
+// replay service started in `dir` (recording when replay is null, else
+// playing it; `stop_requested` its request to end the run, may be null),
+// then the cold machine stamped as start-up does. 0 when the service refused.
+int replay_session_start(const std::string& dir, const char* replay, int (*stop_requested)() = nullptr);
+// One session turn: an input that varies with *frame (counted up; playback
+// puts the recorded input in its place), the frame, the boundary writer.
+// 0 when the frame did not run.
+int replay_session_step(uint32_t* frame);
+
 }  // namespace statefx
