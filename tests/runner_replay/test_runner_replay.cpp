@@ -302,6 +302,8 @@ TEST_F(ReplayProcess, CraftedLinesAreRefusedAtStart) {
     return std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
   };
   const std::string restores = times(1000000, "R 1\n");
+  std::string loads;  // each with its attachment, one byte each
+  for (int i = 0; i < 105; ++i) loads += "L\nS " + std::to_string(i) + " 1 00000000\n";
   const std::string restored = good.substr(0, after_key) + restores + good.substr(after_key);
   struct Case {
     const char* name;
@@ -314,6 +316,12 @@ TEST_F(ReplayProcess, CraftedLinesAreRefusedAtStart) {
        "damaged log: line 111 is save request 105 of 100000 in 40 frames, more than a recording writes (104)"},
       {"restores", good.substr(0, after_key) + times(105, "R 1\n") + good.substr(after_key),
        "damaged log: line 111 is restore 105 of 105 in 40 frames, more than a recording writes (104)"},
+      {"stores", good.substr(0, after_key) + times(105, "P\n") + good.substr(after_key),
+       "damaged log: line 111 is cartridge-RAM store 105 of 105 in 40 frames, more than a recording writes (104)"},
+      {"loads", good.substr(0, after_key) + loads + good.substr(after_key),
+       "damaged log: line 215 is state load 105 of 105 in 40 frames, more than a recording writes (104)"},
+      {"script-writes", good.substr(0, after_key) + times(4097, "M 8 ff8000 0\n") + good.substr(after_key),
+       "damaged log: line 4103 is one script memory write more than a script has"},
       {"key-gap", good.substr(0, after_key) + "K 3\n" + good.substr(after_key),
        "damaged log: line 7 is no stamp of checkpoint 2, the next one"},
       {"unstamped-restore", good.substr(0, after_key) + "R 2\n" + good.substr(after_key),
