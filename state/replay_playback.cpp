@@ -327,7 +327,8 @@ bool scan_history(FILE* f, uint64_t sav_start, const HistoryScan* whole, History
     // A long log takes a while: a request to end the run is seen meanwhile.
     if (look % kScanStopCheckLines == 0 && g_replay_services.stop_requested && g_replay_services.stop_requested()) {
       scan->interrupted = true;
-      std::snprintf(what, sizeof what, "playback stopped while the replay was read, after its line %llu, before its first frame",
+      std::snprintf(what, sizeof what,
+                    "playback stopped while the replay was read, after its line %llu, before its first frame",
                     (unsigned long long)number);
       *why = what;
       return false;

@@ -257,8 +257,8 @@ TEST_F(ReplayProcess, SigtermStopsTheReadingOfALargeLog) {
   text.clear();
   const std::string dir = fresh_dir(test_ + "-play");
   const std::string err_path = dir + "/stderr.txt";
-  const pid_t pid = start_child({QD2_TEST_EXE, kCart_basic_path, "--replay-diagnostic", log}, headless_child_env(dir), dir,
-                                err_path);
+  const pid_t pid =
+      start_child({QD2_TEST_EXE, kCart_basic_path, "--replay-diagnostic", log}, headless_child_env(dir), dir, err_path);
   ASSERT_GT(pid, 0);
   // The log is read before the first frame with its attachment file open
   // beside it (the check of the files before reads it alone): once 4 MiB of
@@ -274,7 +274,8 @@ TEST_F(ReplayProcess, SigtermStopsTheReadingOfALargeLog) {
   const std::string err = read_file(err_path);
   ASSERT_TRUE(reading) << "the reading of the log was not seen\n" << err;
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << err;
-  const std::string told = "[feedback-replay] " + log + ": playback stopped while the replay was read, after its line ";
+  const std::string told =
+      "[feedback-replay] " + log + ": playback stopped while the replay was read, after its line ";
   const size_t at = err.find(told);
   ASSERT_NE(at, std::string::npos) << err;
   const long long stopped = std::atoll(err.c_str() + at + told.size());
