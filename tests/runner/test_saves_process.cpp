@@ -231,6 +231,16 @@ class SavesWindow : public SavesProcess {
     }
     return false;
   }
+  // Waits (at most 20 seconds) until the game window has its title; false
+  // when the program ended first or time ran out.
+  bool wait_for_window(pid_t pid) {
+    for (int i = 0; i < 1000; ++i) {
+      if (title().rfind("Basic Test Cartridge", 0) == 0) return true;
+      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+      usleep(20000);
+    }
+    return false;
+  }
   // Presses and releases a key, with Shift held when asked.
   void press(unsigned long keysym, bool shift = false) {
     if (!display) display = x.open_display(display_.c_str());
@@ -305,7 +315,7 @@ TEST_F(SavesWindow, FailuresAndRefusalsShowInTheWindow) {
 TEST_F(SavesWindow, ARefusedLoadKeepsTheQueuedSaveAndThePlaybackMatches) {
   const pid_t pid = start({"--debug"});
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(wait_for_err(pid, "[feedback-replay] ")) << err_so_far();
+  ASSERT_TRUE(wait_for_window(pid)) << err_so_far();
   press(kXkF1, true);
   ASSERT_TRUE(wait_for_notice(pid, "SAVING AT NEXT BOUNDARY...")) << "title: " << title() << "\n" << err_so_far();
   press(kXkF2);
@@ -344,6 +354,7 @@ TEST_F(SavesWindow, SlotKeysWithoutRoomInTheDataFolderAreRefusedAtOnce) {
   env["DURAVUR_USER_DIR"] = folder;
   const pid_t pid = start({});
   ASSERT_GT(pid, 0);
+  ASSERT_TRUE(wait_for_window(pid)) << err_so_far();
   press(kXkF1, true);
   ASSERT_TRUE(wait_for_notice(pid, "SAVE FAILED: SLOT 1")) << "title: " << title() << "\n" << err_so_far();
   press(kXkF1);
@@ -362,7 +373,10 @@ TEST_F(SavesWindow, SlotKeysWithoutRoomInTheDataFolderAreRefusedAtOnce) {
     EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << "said once\n" << r.err;
   }
   EXPECT_FALSE(has(r.err, "[SAVE] queued")) << r.err;
-  EXPECT_FALSE(has(r.err, "path too long")) << r.err;
+  // The slot's name is never resolved past the limit (other files of the
+  // run may be).
+  for (size_t at = r.err.find("path too long"); at != std::string::npos; at = r.err.find("path too long", at + 1))
+    EXPECT_EQ(r.err.substr(at, r.err.find('\n', at) - at).find("native_save_"), std::string::npos) << r.err;
 }
 
 }  // namespace

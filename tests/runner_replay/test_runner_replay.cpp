@@ -362,7 +362,7 @@ TEST(ReplayScriptStates, ARefusedLoadLeavesTheQueuedSaveAndPlaysBackMatched) {
     EXPECT_FALSE(has(r.err, "cancelled")) << r.err;
     expect_lines_in_order(r.err, c.said, dir);
     const ChildRun p = run(fresh_dir(std::string("script-states-play-") + c.name),
-                           {"--replay-diagnostic", dir + "/logs/QD2-feedback.replay"});
+                           {"--turbo", "--replay-diagnostic", dir + "/logs/QD2-feedback.replay"});
     EXPECT_EQ(p.status, 0) << p.err;
     EXPECT_TRUE(has(p.err, " recorded executions matched\n")) << p.err;
     EXPECT_FALSE(has(p.err, "FIRST DIVERGENCE")) << p.err;
