@@ -319,7 +319,7 @@ TEST_F(SavesWindow, ARefusedLoadKeepsTheQueuedSaveAndThePlaybackMatches) {
   press(kXkF1, true);
   ASSERT_TRUE(wait_for_notice(pid, "SAVING AT NEXT BOUNDARY...")) << "title: " << title() << "\n" << err_so_far();
   press(kXkF2);
-  ASSERT_TRUE(wait_for_notice(pid, "LOAD REJECTED: SLOT 2")) << "title: " << title() << "\n" << err_so_far();
+  EXPECT_TRUE(wait_for_notice(pid, "LOAD REJECTED: SLOT 2")) << "title: " << title() << "\n" << err_so_far();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames with the save still queued
   kill(pid, SIGTERM);
   const ChildResult r = finish(pid);
