@@ -241,6 +241,14 @@ class SavesWindow : public SavesProcess {
     }
     return false;
   }
+  // Presses a key (with Shift held when asked) and waits for the notice it
+  // should show; false when it did not show.
+  bool key_shows(pid_t pid, unsigned long keysym, bool shift, const std::string& notice) {
+    press(keysym, shift);
+    return wait_for_notice(pid, notice);
+  }
+  // What the window and the program showed so far, for a failure.
+  std::string shown() { return "title: " + title() + "\n" + err_so_far(); }
   // Presses and releases a key, with Shift held when asked.
   void press(unsigned long keysym, bool shift = false) {
     if (!display) display = x.open_display(display_.c_str());
@@ -316,10 +324,8 @@ TEST_F(SavesWindow, ARefusedLoadKeepsTheQueuedSaveAndThePlaybackMatches) {
   const pid_t pid = start({"--debug"});
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(wait_for_window(pid)) << err_so_far();
-  press(kXkF1, true);
-  ASSERT_TRUE(wait_for_notice(pid, "SAVING AT NEXT BOUNDARY...")) << "title: " << title() << "\n" << err_so_far();
-  press(kXkF2);
-  EXPECT_TRUE(wait_for_notice(pid, "LOAD REJECTED: SLOT 2")) << "title: " << title() << "\n" << err_so_far();
+  ASSERT_TRUE(key_shows(pid, kXkF1, true, "SAVING AT NEXT BOUNDARY...")) << shown();
+  EXPECT_TRUE(key_shows(pid, kXkF2, false, "LOAD REJECTED: SLOT 2")) << shown();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames with the save still queued
   kill(pid, SIGTERM);
   const ChildResult r = finish(pid);
@@ -355,10 +361,8 @@ TEST_F(SavesWindow, SlotKeysWithoutRoomInTheDataFolderAreRefusedAtOnce) {
   const pid_t pid = start({});
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(wait_for_window(pid)) << err_so_far();
-  press(kXkF1, true);
-  ASSERT_TRUE(wait_for_notice(pid, "SAVE FAILED: SLOT 1")) << "title: " << title() << "\n" << err_so_far();
-  press(kXkF1);
-  ASSERT_TRUE(wait_for_notice(pid, "LOAD REJECTED: SLOT 1")) << "title: " << title() << "\n" << err_so_far();
+  ASSERT_TRUE(key_shows(pid, kXkF1, true, "SAVE FAILED: SLOT 1")) << shown();
+  ASSERT_TRUE(key_shows(pid, kXkF1, false, "LOAD REJECTED: SLOT 1")) << shown();
   kill(pid, SIGTERM);
   const ChildResult r = finish(pid);
   EXPECT_EQ(r.status, 0) << r.err;
