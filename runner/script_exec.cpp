@@ -38,7 +38,7 @@ static void fail_default(const char* reason, uint32_t address, uint64_t frame) {
 
 static int save_state_outcome_default(const char* path) {
   char resolved[kStatePathMax + 16];
-  duravur_state_resolve_path(path, resolved, sizeof resolved);
+  if (!duravur_state_resolve_path(path, resolved, sizeof resolved)) return 0;  // never queued
   if (!std::strcmp(host_state_pending, resolved)) return -1;
   if (!std::strcmp(host_state_last_finished, resolved)) return host_state_last_finished_ok ? 1 : 0;
   return 0;
@@ -69,11 +69,12 @@ static uint64_t s_press_until[kScriptPorts][8];
 // once, so a frame never holds more than the script's records.
 static int s_requests[kScriptMaxOps];
 static int s_request_count;
-// SAVE_STATE requests not handed to the save service yet, in the script's
-// order. The service queues one save at a time (a second request would
-// replace the first), so each waits for the script's save before it to end.
-static int s_saves[kScriptMaxOps];
-static int s_saves_next, s_saves_end;
+// SAVE_STATE and LOAD_STATE requests not served yet, in the script's order.
+// The service queues one save at a time (a second request would replace the
+// first), so each waits for the script's save before it to end; a load waits
+// too, so that the save before it holds the state from before the load.
+static int s_states[kScriptMaxOps];
+static int s_states_next, s_states_end;
 // A SAVE_STATE of the script that was queued and has not ended yet.
 static char s_save_waiting[kScriptTextSize];
 static int s_save_waiting_line;
@@ -95,7 +96,7 @@ void input_script_reset() {
   std::memset(s_held_mask, 0, sizeof s_held_mask);
   std::memset(s_press_until, 0, sizeof s_press_until);
   s_request_count = 0;
-  s_saves_next = s_saves_end = 0;
+  s_states_next = s_states_end = 0;
   s_save_waiting[0] = 0;
   s_save_waiting_line = 0;
   s_exit_wait_said = false;
@@ -455,11 +456,30 @@ static void serve_screenshot(const ScriptOp& op) {
   }
 }
 
-// Hands the script's saves to the save service one at a time: the next only
-// once the one before it has ended (landed or not).
-static void queue_next_save() {
-  while (!s_save_waiting[0] && s_saves_next < s_saves_end) {
-    const ScriptOp& op = g_input_script.ops[s_saves[s_saves_next++]];
+// A state request whose file has no path (the data folder's path leaves no
+// room for its name): refused at once with its line, never handed on.
+static bool state_path_refused(const ScriptOp& op) {
+  char resolved[kStatePathMax + 16];
+  if (duravur_state_resolve_path(op.text, resolved, sizeof resolved)) return false;
+  directive_failed(op.line, "%s %s refused: its path would be longer than the %zu characters a state file's path may "
+                   "have",
+                   k_kind_names[op.kind], duravur_shown_text(op.text).c_str(), kStatePathMax - 1);
+  return true;
+}
+
+// Serves the script's state saves and loads in its order: a save is handed to
+// the save service, and what follows it only once it has ended (landed or
+// not).
+static void serve_state_requests() {
+  while (!s_save_waiting[0] && s_states_next < s_states_end) {
+    const ScriptOp& op = g_input_script.ops[s_states[s_states_next++]];
+    if (state_path_refused(op)) continue;
+    if (op.kind == kScriptLoadState) {
+      if (!g_script_services.load_state || !g_script_services.load_state(op.text))
+        directive_failed(op.line, "LOAD_STATE %s was rejected; the game goes on from its own state",
+                         duravur_shown_text(op.text).c_str());
+      continue;
+    }
     if (g_script_services.save_state && g_script_services.save_state(op.text)) {
       // Written at the next boundary; its outcome is taken in a later frame.
       copy_text(s_save_waiting, op.text);
@@ -473,12 +493,8 @@ static void queue_next_save() {
 static void serve(const ScriptOp& op) {
   switch (op.kind) {
     case kScriptSaveState:
-      s_saves[s_saves_end++] = int(&op - g_input_script.ops);
-      break;
     case kScriptLoadState:
-      if (!g_script_services.load_state || !g_script_services.load_state(op.text))
-        directive_failed(op.line, "LOAD_STATE %s was rejected; the game goes on from its own state",
-                         duravur_shown_text(op.text).c_str());
+      s_states[s_states_end++] = int(&op - g_input_script.ops);
       break;
     case kScriptDumpRam:
       serve_ram_dump(op.text, op.line);
@@ -495,17 +511,17 @@ static void serve(const ScriptOp& op) {
 }
 
 // Every request of the frame, each writing or reading its own file: the
-// kinds in this order (state saves queued, state loads, RAM dumps, VRAM
-// dumps, screenshots), the requests of one kind in the script's order.
+// kinds in this order (state saves and loads, RAM dumps, VRAM dumps,
+// screenshots), the requests of one kind in the script's order (saves and
+// loads together, as one kind).
 static void serve_requests() {
-  static constexpr uint32_t k_order[] = {kScriptSaveState, kScriptLoadState, kScriptDumpRam, kScriptDumpVram,
-                                         kScriptScreenshot};
+  static constexpr uint32_t k_order[] = {kScriptSaveState, kScriptDumpRam, kScriptDumpVram, kScriptScreenshot};
   for (uint32_t kind : k_order) {
     for (int i = 0; i < s_request_count; ++i) {
       const ScriptOp& op = g_input_script.ops[s_requests[i]];
-      if (op.kind == kind) serve(op);
+      if (op.kind == kind || (kind == kScriptSaveState && op.kind == kScriptLoadState)) serve(op);
     }
-    if (kind == kScriptSaveState) queue_next_save();
+    if (kind == kScriptSaveState) serve_state_requests();
   }
   s_request_count = 0;
 }
@@ -586,11 +602,16 @@ int input_script_finish(int ends_with) {
                      duravur_shown_text(s_save_waiting).c_str());
     s_save_waiting[0] = 0;
   }
-  // Saves that waited behind it were never queued.
-  for (; s_saves_next < s_saves_end; ++s_saves_next) {
-    const ScriptOp& op = g_input_script.ops[s_saves[s_saves_next]];
-    directive_failed(op.line, "SAVE_STATE %s was still queued when the run ended; not written",
-                     duravur_shown_text(op.text).c_str());
+  // Saves and loads that waited behind it were never served.
+  for (; s_states_next < s_states_end; ++s_states_next) {
+    const ScriptOp& op = g_input_script.ops[s_states[s_states_next]];
+    if (op.kind == kScriptLoadState)
+      directive_failed(op.line, "LOAD_STATE %s still waited for the SAVE_STATE before it when the run ended; not "
+                       "loaded",
+                       duravur_shown_text(op.text).c_str());
+    else
+      directive_failed(op.line, "SAVE_STATE %s was still queued when the run ended; not written",
+                       duravur_shown_text(op.text).c_str());
   }
   // After an EXIT or a failed assertion the rest of the script is not meant
   // to run.

@@ -43,14 +43,18 @@ int input_script_load(const char* path);
 // Runs this frame's part of the script (nothing while inactive): expires
 // timed presses, takes the outcome of a queued SAVE_STATE, executes
 // directives until one stops, then serves every state, dump and screenshot
-// request they made: state saves, state loads, RAM dumps, VRAM dumps and
+// request they made: state saves and loads, RAM dumps, VRAM dumps and
 // screenshots in turn, the requests of one kind in the script's order (two
-// DUMP_RAMs in one frame write both files). The script's SAVE_STATEs reach
-// the save service one at a time, each once the one before it has ended, as
-// the service holds one queued save. Returns 1 when the script ends the run: an EXIT directive
+// DUMP_RAMs in one frame write both files; saves and loads in the order the
+// script gives them). The script's SAVE_STATEs reach the save service one at
+// a time, each once the one before it has ended, as the service holds one
+// queued save; a LOAD_STATE after a SAVE_STATE waits for it in the same way,
+// so that the save holds the state from before the load. A state file whose
+// path cannot be made (the data folder's path leaves no room for its name) is
+// refused at once with its line. Returns 1 when the script ends the run: an EXIT directive
 // (input_script_exit_code() then holds its code; while a SAVE_STATE of the
-// script is still queued the exit waits for it, running no further
-// directive) or a failed assertion (after its report; the code is then
+// script is still queued the exit waits for it and the requests after it,
+// running no further directive) or a failed assertion (after its report; the code is then
 // kScriptFailedStatus and nothing more of the script runs). The session's
 // end sequence follows, as for every other end of a run.
 int input_script_frame(uint64_t now);
@@ -63,7 +67,8 @@ inline constexpr int kScriptFailedStatus = 3;
 int input_script_failures();
 
 // The script's part of the end of a run, however the run ended: a SAVE_STATE
-// still queued counts as not written. When the run ended before the script
+// still queued counts as not written, a LOAD_STATE still waiting behind one
+// as not loaded. When the run ended before the script
 // did (not by its EXIT or a failed assertion), the directives not run are
 // told: how many, and the next one's file, line and name; an assertion among
 // them was never checked, which fails the run as a failed assertion does.

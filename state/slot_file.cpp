@@ -107,6 +107,25 @@ void cancelled_text(const char* path, char* out, size_t size) {
     std::snprintf(out, size, "SAVE CANCELLED");
 }
 
+bool path_absolute(const char* path) {
+  return path[0] == '/' || path[0] == '\\' || (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
+}
+
+// The length of the path a state operation makes of `path`: a name goes
+// after the data folder's path (the resolver's path of the empty name).
+size_t path_length(const char* path) {
+  return (path_absolute(path) ? 0 : std::strlen(duravur_state_resolve(""))) + std::strlen(path);
+}
+
+// A state file whose path cannot be made (the data folder's path leaves no
+// room for its name, or it is too long itself): said once, on one line.
+void path_refused(const char* tag, const char* path, const char* outcome) {
+  if (!path) path = "";
+  std::fprintf(stderr, "[%s] refused %s: its path would have %zu characters, more than the %zu a state file's path "
+               "may have; %s\n",
+               tag, duravur_shown_text(path).c_str(), path_length(path), kStatePathMax - 1, outcome);
+}
+
 void notice_slot(const char* with_slot, const char* without, int slot) {
   char text[kStateNoticeMax + 1];
   if (slot > 0)
@@ -219,11 +238,20 @@ int load_image(const HostStateHeader& h, const uint8_t* payload) {
 
 // ---------------------------------------------------------------- paths and names
 
-void duravur_state_resolve_path(const char* path, char* out, size_t out_size) {
+int duravur_state_resolve_path(const char* path, char* out, size_t out_size) {
   if (!path) path = "";
-  const bool absolute = path[0] == '/' || path[0] == '\\' ||
-                        (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
-  std::snprintf(out, out_size, "%s", absolute ? path : duravur_state_resolve(path));
+  // Measured first, so that a name with no room left is refused here rather
+  // than resolved to nothing.
+  if (path_length(path) >= kStatePathMax) {
+    if (out_size) out[0] = '\0';
+    return 0;
+  }
+  const int n = std::snprintf(out, out_size, "%s", path_absolute(path) ? path : duravur_state_resolve(path));
+  if (n <= 0 || size_t(n) >= out_size || size_t(n) >= kStatePathMax) {
+    if (out_size) out[0] = '\0';
+    return 0;
+  }
+  return 1;
 }
 
 int duravur_state_slot_number(const char* path) {
@@ -274,8 +302,12 @@ int runner_state_notice_expire(uint32_t now) {
 
 int runner_save_state_file(const char* path) {
   char resolved[kStatePathMax + 16];
-  duravur_state_resolve_path(path, resolved, sizeof resolved);
-  if (std::strlen(resolved) >= kStatePathMax) return 0;
+  if (!duravur_state_resolve_path(path, resolved, sizeof resolved)) {
+    // Refused at once: queued, it could never be written nor end.
+    path_refused("SAVE", path, "nothing queued");
+    notice_slot("SAVE FAILED: SLOT %d", "SAVE FAILED", duravur_state_slot_number(path));
+    return 0;
+  }
   // A request for another file replaces the queued one, which never lands:
   // said on standard error and in the notice of the new request.
   char cancelled[48] = "";
@@ -287,7 +319,7 @@ int runner_save_state_file(const char* path) {
     cancelled_text(replaced, cancelled, sizeof cancelled);
     note_finished(replaced, 0);
   }
-  std::snprintf(host_state_pending, sizeof host_state_pending, "%s", resolved);
+  std::memcpy(host_state_pending, resolved, std::strlen(resolved) + 1);  // fewer than kStatePathMax characters
   host_state_pending_frames = 0;
   s_state_requested = 1;
   std::fprintf(stderr, "[SAVE] queued for the next resumable gameplay boundary: %s\n",
@@ -405,22 +437,17 @@ int duravur_state_load_bytes(const uint8_t* data, size_t size) {
 
 int runner_load_state_file(const char* path) {
   char resolved[kStatePathMax + 16];
-  duravur_state_resolve_path(path, resolved, sizeof resolved);
-  // A load drops a queued save: said on standard error and after the load's
-  // own notice.
-  char cancelled[48] = "";
-  if (host_state_pending[0] != '\0') {
-    std::fprintf(stderr, "[SAVE] cancelled before a resumable boundary: %s (a state was loaded first); not written\n",
-                 duravur_shown_text(host_state_pending).c_str());
-    cancelled_text(host_state_pending, cancelled, sizeof cancelled);
+  if (!duravur_state_resolve_path(path, resolved, sizeof resolved)) {
+    path_refused("LOAD", path, "nothing loaded");
+    notice_slot("LOAD REJECTED: SLOT %d", "LOAD REJECTED", duravur_state_slot_number(path));
+    return 0;
   }
-  finish_request(0);
   const int slot = duravur_state_slot_number(resolved);
   int ok = 0;
   // Only a regular file is read: opening a FIFO would wait for a writer, and
   // a device would never end.
   char why[160] = "";
-  FILE* f = std::strlen(resolved) < kStatePathMax ? duravur_open_regular_file(resolved, why, sizeof why) : nullptr;
+  FILE* f = duravur_open_regular_file(resolved, why, sizeof why);
   if (!f && errno != ENOENT && why[0]) std::fprintf(stderr, "[LOAD] %s: %s\n", duravur_shown_text(resolved).c_str(), why);
   if (f) {
     std::vector<uint8_t> image(kHostStateHeaderSize);
@@ -437,6 +464,16 @@ int runner_load_state_file(const char* path) {
       }
     }
     std::fclose(f);
+  }
+  // A load that succeeded drops a queued save, which would otherwise write
+  // the loaded state: said on standard error and after the load's own
+  // notice. A refused load leaves the queue as it was.
+  char cancelled[48] = "";
+  if (ok && host_state_pending[0] != '\0') {
+    std::fprintf(stderr, "[SAVE] cancelled before a resumable boundary: %s (a state was loaded first); not written\n",
+                 duravur_shown_text(host_state_pending).c_str());
+    cancelled_text(host_state_pending, cancelled, sizeof cancelled);
+    finish_request(0);
   }
   if (ok) {
     if (g_state_file_services.audio_discard) g_state_file_services.audio_discard();

@@ -81,16 +81,22 @@ extern int host_state_last_finished_ok;
 extern char s_state_notice[kStateNoticeMax + 1];
 extern uint32_t s_state_notice_until;
 
-// Queues a save; 0 when the resolved path has 512 characters or more. A save
-// of another file still queued is cancelled, on standard error and in the
-// notice ("SLOT 1 SAVE CANCELLED, SLOT 2 QUEUED").
+// Queues a save; 0 when no path can be made of it (512 characters or more
+// once in the data folder): refused at once, on standard error and in the
+// notice, and a save already queued stays queued. A save of another file
+// still queued is cancelled, on standard error and in the notice ("SLOT 1
+// SAVE CANCELLED, SLOT 2 QUEUED").
 int runner_save_state_file(const char* path);
 // The boundary writer: the session loop calls it after every frame while a
 // save is pending. Writes the file once the game is parked, or gives up after
 // 900 frames without a boundary.
 void runner_state_pending_step();
-// Loads a slot file now; 1 when loaded, 0 when refused (nothing changed).
-// A save still queued is cancelled, on standard error and in the notice.
+// Loads a slot file now; 1 when loaded, 0 when refused. A refused load
+// changes nothing: a save still queued stays queued and is written at its
+// boundary. A load that succeeds cancels a save still queued (it would
+// otherwise write the loaded state under the name asked for before), on
+// standard error and in the notice; a replay being recorded holds the load
+// ("L"), and playing it back cancels the same way.
 int runner_load_state_file(const char* path);
 // The end of the run: a save still waiting for its boundary is cancelled and
 // said on standard error (the window is going, so no notice).
@@ -107,8 +113,10 @@ int duravur_state_build_bytes(const void* game_record, size_t game_size, std::ve
 // The slot number of a path's file name ("native_save_%d.bin", 1 to 9), else 0.
 int duravur_state_slot_number(const char* path);
 // A path as the state operations use it: absolute paths unchanged, others in
-// the runner's file directory.
-void duravur_state_resolve_path(const char* path, char* out, size_t out_size);
+// the runner's file directory. 0 (out "") when no path of fewer than 512
+// characters can be made of it (a name the data folder's path leaves no room
+// for); the resolver is then not asked, so nothing is printed.
+int duravur_state_resolve_path(const char* path, char* out, size_t out_size);
 
 // Notices.
 void runner_state_notice(const char* text);

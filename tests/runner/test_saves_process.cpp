@@ -231,6 +231,24 @@ class SavesWindow : public SavesProcess {
     }
     return false;
   }
+  // Waits (at most 20 seconds) until the game window has its title; false
+  // when the program ended first or time ran out.
+  bool wait_for_window(pid_t pid) {
+    for (int i = 0; i < 1000; ++i) {
+      if (title().rfind("Basic Test Cartridge", 0) == 0) return true;
+      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+      usleep(20000);
+    }
+    return false;
+  }
+  // Presses a key (with Shift held when asked) and waits for the notice it
+  // should show; false when it did not show.
+  bool key_shows(pid_t pid, unsigned long keysym, bool shift, const std::string& notice) {
+    press(keysym, shift);
+    return wait_for_notice(pid, notice);
+  }
+  // What the window and the program showed so far, for a failure.
+  std::string shown() { return "title: " + title() + "\n" + err_so_far(); }
   // Presses and releases a key, with Shift held when asked.
   void press(unsigned long keysym, bool shift = false) {
     if (!display) display = x.open_display(display_.c_str());
@@ -245,7 +263,8 @@ class SavesWindow : public SavesProcess {
 };
 
 // In the window: the failed cartridge RAM store; a queued slot save replaced
-// by another, then dropped by a load; F8 with rewind off; Enter on an empty
+// by another, kept through a refused load, then replaced again; F8 with
+// rewind off; Enter on an empty
 // slot of the save-state screen (said on standard error, its status line in
 // the screen). Ended by SIGTERM while a third save still waits: the end of
 // the run says it was not written, and the unstored cartridge RAM makes the
@@ -265,9 +284,9 @@ TEST_F(SavesWindow, FailuresAndRefusalsShowInTheWindow) {
       {"failed store", [] {}, "CARTRIDGE SAVE FAILED: File too large"},
       {"Shift+F1", [&] { press(kXkF1, true); }, "SAVING AT NEXT BOUNDARY..."},
       {"Shift+F2", [&] { press(kXkF2, true); }, "SLOT 1 SAVE CANCELLED, SLOT 2 QUEUED"},
-      {"F5", [&] { press(kXkF5); }, "LOAD REJECTED: SLOT 5 (SLOT 2 SAVE CANCELLED)"},
+      {"F5", [&] { press(kXkF5); }, "LOAD REJECTED: SLOT 5"},
       {"F8", [&] { press(kXkF8); }, "REWIND IS OFF"},
-      {"Shift+F3", [&] { press(kXkF3, true); }, "SAVING AT NEXT BOUNDARY..."},
+      {"Shift+F3", [&] { press(kXkF3, true); }, "SLOT 2 SAVE CANCELLED, SLOT 3 QUEUED"},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
@@ -286,15 +305,82 @@ TEST_F(SavesWindow, FailuresAndRefusalsShowInTheWindow) {
   EXPECT_TRUE(has(r.err, "[SAVE] cancelled before a resumable boundary: " + slot + "1.bin (replaced by a save to " +
                              slot + "2.bin); not written\n"))
       << r.err;
-  EXPECT_TRUE(has(r.err, "[SAVE] cancelled before a resumable boundary: " + slot +
-                             "2.bin (a state was loaded first); not written\n"))
+  EXPECT_TRUE(has(r.err, "[SAVE] cancelled before a resumable boundary: " + slot + "2.bin (replaced by a save to " +
+                             slot + "3.bin); not written\n"))
       << r.err;
+  EXPECT_FALSE(has(r.err, "(a state was loaded first)")) << r.err;
   EXPECT_TRUE(has(r.err, "[rewind] nothing to rewind: rewind is off\n")) << r.err;
   EXPECT_TRUE(has(r.err, "[SAVE] cancelled: the run ended before " + slot +
                              "3.bin reached a resumable boundary; not written (previous state retained)\n"))
       << r.err;
   EXPECT_TRUE(has(r.err, "[SRAM] the cartridge save was not stored in " + srm())) << r.err;
   EXPECT_FALSE(std::filesystem::exists(srm()));
+}
+
+// The queued save waits for its boundary (the test cartridge has none) when
+// F2 asks for an empty slot: the refused load leaves it queued, the run ends
+// with status 0, and the replay --debug recorded plays back frame for frame.
+TEST_F(SavesWindow, ARefusedLoadKeepsTheQueuedSaveAndThePlaybackMatches) {
+  const pid_t pid = start({"--debug"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(wait_for_window(pid)) << err_so_far();
+  ASSERT_TRUE(key_shows(pid, kXkF1, true, "SAVING AT NEXT BOUNDARY...")) << shown();
+  EXPECT_TRUE(key_shows(pid, kXkF2, false, "LOAD REJECTED: SLOT 2")) << shown();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames with the save still queued
+  kill(pid, SIGTERM);
+  const ChildResult r = finish(pid);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string slot = dir.path() + "/native_save_";
+  expect_lines_in_order(r.err, {"[SAVE] queued for the next resumable gameplay boundary: " + slot + "1.bin\n",
+                                "[LOAD] rejected: missing, damaged, incompatible build or configuration " + slot +
+                                    "2.bin\n",
+                                "[SAVE] cancelled: the run ended before " + slot +
+                                    "1.bin reached a resumable boundary; not written (previous state retained)\n"});
+  EXPECT_FALSE(has(r.err, "(a state was loaded first)")) << r.err;
+
+  TempDir play;
+  const std::string log = dir.path() + "/logs/QD2-feedback.replay";
+  const pid_t player = start_child({QD2_TEST_SRAM_EXE, kCart_basic_sram_path, "--replay-diagnostic", log},
+                                   headless_child_env(play.path()), play.path(), play.file("stderr.txt"));
+  ASSERT_GT(player, 0);
+  int status = 0;
+  waitpid(player, &status, 0);
+  const std::string err = read_file(play.file("stderr.txt"));
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << err;
+  EXPECT_TRUE(has(err, " recorded executions matched\n")) << err;
+  EXPECT_FALSE(has(err, "FIRST DIVERGENCE")) << err;
+}
+
+// A data folder whose path leaves no room for a slot's name: Shift+F1 and F1
+// are refused at once, each said once on standard error and in the notice;
+// nothing is queued.
+TEST_F(SavesWindow, SlotKeysWithoutRoomInTheDataFolderAreRefusedAtOnce) {
+  std::string folder = dir.path();
+  while (folder.size() < 496) folder += "/" + std::string(std::min<size_t>(200, 496 - folder.size() - 1), 'f');
+  env["DURAVUR_USER_DIR"] = folder;
+  const pid_t pid = start({});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(wait_for_window(pid)) << err_so_far();
+  ASSERT_TRUE(key_shows(pid, kXkF1, true, "SAVE FAILED: SLOT 1")) << shown();
+  ASSERT_TRUE(key_shows(pid, kXkF1, false, "LOAD REJECTED: SLOT 1")) << shown();
+  kill(pid, SIGTERM);
+  const ChildResult r = finish(pid);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string length = std::to_string(folder.size() + 1 + 17);
+  for (const std::string& line :
+       {"[SAVE] refused native_save_1.bin: its path would have " + length +
+            " characters, more than the 511 a state file's path may have; nothing queued\n",
+        "[LOAD] refused native_save_1.bin: its path would have " + length +
+            " characters, more than the 511 a state file's path may have; nothing loaded\n"}) {
+    const size_t at = r.err.find(line);
+    EXPECT_NE(at, std::string::npos) << line << r.err;
+    EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << "said once\n" << r.err;
+  }
+  EXPECT_FALSE(has(r.err, "[SAVE] queued")) << r.err;
+  // The slot's name is never resolved past the limit (other files of the
+  // run may be).
+  for (size_t at = r.err.find("path too long"); at != std::string::npos; at = r.err.find("path too long", at + 1))
+    EXPECT_EQ(r.err.substr(at, r.err.find('\n', at) - at).find("native_save_"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,7 @@
 #include "runner/startup.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
+#include "state/paths.h"
 
 namespace {
 
@@ -269,7 +271,7 @@ TEST_F(ScriptExec, RequestsServedAfterTheDirectivesInOrder) {
   std::string out = frame(7);
   unsetenv("DURAVUR_USER_DIR");
   runner_init_data_dir();
-  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"save out.bin", "load in.bin", "shot screenshot.png"}));
+  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"load in.bin", "save out.bin", "shot screenshot.png"}));
   const std::string ram = read_file(dir_.file("r.bin")), vram = read_file(dir_.file("v.bin"));
   ASSERT_EQ(ram.size(), 65536u);
   EXPECT_EQ(ram[0], 0x42);
@@ -448,6 +450,108 @@ TEST_F(ScriptExec, SavesOfOneFrameAreQueuedOneAtATime) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("2 directive(s) failed (the first on line 1)"), std::string::npos) << out;
+}
+
+// State saves and loads act in the script's order, within a frame and
+// across frames: a load before a save is done first, and a load after a save
+// waits until that save has ended (landed or not), so that the save holds
+// the state from before the load. A rejected load does not stop the requests
+// after it. An EXIT waits for them all; a load still waiting when the run
+// ends is told with its line.
+TEST_F(ScriptExec, SavesAndLoadsActInTheScriptsOrder) {
+  using Calls = std::vector<std::string>;
+  struct {
+    const char* what;
+    std::string script;
+    int load_answer;
+    std::vector<Calls> calls;  // the services asked after frames 1 to 3; saves land from frame 3
+    uint64_t exit_frame;
+    int status;
+    std::string said;  // by the end of the run
+  } cases[] = {
+      {"a load before a save", "LOAD_STATE a.bin\nSAVE_STATE b.bin\nEXIT 0\n", 1,
+       {Calls{"load a.bin", "save b.bin"}, Calls{"load a.bin", "save b.bin"}, Calls{"load a.bin", "save b.bin"}}, 3,
+       0, ""},
+      {"a refused load before a save", "LOAD_STATE junk.bin\nSAVE_STATE s1.bin\nEXIT 0\n", 0,
+       {Calls{"load junk.bin", "save s1.bin"}, Calls{"load junk.bin", "save s1.bin"},
+        Calls{"load junk.bin", "save s1.bin"}},
+       3, 3, "[input_script] line 1: LOAD_STATE junk.bin was rejected; the game goes on from its own state\n"},
+      {"a save before a load", "SAVE_STATE a.bin\nLOAD_STATE b.bin\nEXIT 0\n", 1,
+       {Calls{"save a.bin"}, Calls{"save a.bin"}, Calls{"save a.bin", "load b.bin"}}, 3, 0, ""},
+      {"a save, a load and a save", "SAVE_STATE a.bin\nLOAD_STATE b.bin\nSAVE_STATE c.bin\nEXIT 0\n", 1,
+       {Calls{"save a.bin"}, Calls{"save a.bin"}, Calls{"save a.bin", "load b.bin", "save c.bin"}}, 4, 0, ""},
+      {"a save, then a load in a later frame", "SAVE_STATE a.bin\nWAIT 1\nLOAD_STATE b.bin\nEXIT 0\n", 1,
+       {Calls{"save a.bin"}, Calls{"save a.bin"}, Calls{"save a.bin", "load b.bin"}}, 3, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_script_services = Recorder::services();
+    Recorder::load_answer = c.load_answer;
+    load(c.script);
+    std::string out;
+    int exit_request = 0;
+    for (uint64_t now = 1; now <= c.exit_frame; ++now) {
+      if (now == 3) Recorder::save_outcome = 1;  // the queued saves land
+      out += frame(now, &exit_request);
+      EXPECT_EQ(Recorder::calls, c.calls[std::min<size_t>(now, 3) - 1]) << "frame " << now;
+      EXPECT_EQ(exit_request, now == c.exit_frame ? 1 : 0) << "frame " << now << "\n" << out;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_script_finish(), c.status);
+    out += testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+  }
+  // The run ends while the save before the load is still queued.
+  g_script_services = Recorder::services();
+  load("SAVE_STATE a.bin\nLOAD_STATE b.bin\n");
+  frame(1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_finish(), 3);
+  const std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("[input_script] line 1: SAVE_STATE a.bin was still queued when the run ended; not written\n"
+                     "[input_script] line 2: LOAD_STATE b.bin still waited for the SAVE_STATE before it when the run "
+                     "ended; not loaded\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Recorder::calls, std::vector<std::string>{"save a.bin"});
+}
+
+// A SAVE_STATE or LOAD_STATE whose file has no path (the data folder's path
+// leaves no room for its name) is refused at once, with its line, on one
+// line; the services are never asked and the requests after it go on.
+TEST_F(ScriptExec, AStateFileWithoutRoomForItsPathIsRefusedAtOnce) {
+  std::string folder = dir_.path();
+  while (folder.size() < 454) folder += "/" + std::string(std::min<size_t>(100, 454 - folder.size() - 1), 'f');
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  setenv("DURAVUR_USER_DIR", folder.c_str(), 1);
+  ASSERT_TRUE(runner_init_data_dir());
+  duravur_state_set_path_resolver(exe_relative);
+  const std::string name = std::string(200, 'x') + ".bin";
+  load("WAIT 2\nSAVE_STATE " + name + "\nLOAD_STATE " + name + "\nSAVE_STATE ok.bin\nWAIT 2\nEXIT 0\n");
+  std::string out;
+  int exit_request = 0;
+  uint64_t now = 1;
+  for (; now < 10 && !exit_request; ++now) {
+    if (now == 4) Recorder::save_outcome = 1;
+    out += frame(now, &exit_request);
+  }
+  EXPECT_EQ(now - 1, 5u) << "the EXIT came when the script asked for it\n" << out;
+  const std::string refused = " " + name + " refused: its path would be longer than the 511 characters a state file's "
+                              "path may have\n";
+  EXPECT_EQ(out,
+            "[input_script] SAVE_STATE requested at frame 3 (path=" + name + ")\n"
+            "[input_script] LOAD_STATE requested at frame 3 (path=" + name + ")\n"
+            "[input_script] SAVE_STATE requested at frame 3 (path=ok.bin)\n"
+            "[input_script] line 2: SAVE_STATE" + refused +
+            "[input_script] line 3: LOAD_STATE" + refused +
+            "[input_script] EXIT 0 at frame 5\n");
+  EXPECT_EQ(Recorder::calls, std::vector<std::string>{"save ok.bin"});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_finish(), 3);
+  testing::internal::GetCapturedStderr();
+  duravur_state_set_path_resolver(nullptr);
+  unsetenv("DURAVUR_USER_DIR");
+  runner_init_data_dir();
 }
 
 TEST_F(ScriptExec, DumpPathRulesAndFailures) {

@@ -408,6 +408,78 @@ TEST_F(ReplayProcess, AScriptsMemoryWriteIsRecordedAndPlaysBackMatched) {
   EXPECT_FALSE(has(p.err, "FIRST DIVERGENCE")) << p.err;
 }
 
+// A script's state saves and loads while --debug records: a refused load
+// leaves the save queued before it as it was (the test cartridge has no
+// boundary, so the save waits its 900 frames and is given up), saves and
+// loads act in the script's order (a load after a save waits for it), and
+// playback repeats the run frame for frame.
+TEST(ReplayScriptStates, ARefusedLoadLeavesTheQueuedSaveAndPlaysBackMatched) {
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<std::string> said;  // in this order; "%s": the data folder
+  } cases[] = {
+      {"save-then-load", "WAIT 30\nSAVE_STATE s1.state\nWAIT 3\nLOAD_STATE s1.state\nWAIT 30\nEXIT 0\n",
+       {"[SAVE] queued for the next resumable gameplay boundary: %s/s1.state\n",
+        "[input_script] LOAD_STATE requested at frame 34 (path=s1.state)\n",
+        "[input_script] EXIT 0 at frame 64\n", "[input_script] EXIT waits for the queued SAVE_STATE s1.state\n",
+        "[SAVE] no resumable game boundary in 900 frames; previous state retained.\n",
+        "[input_script] line 2: SAVE_STATE s1.state was not written\n",
+        "[LOAD] rejected: missing, damaged, incompatible build or configuration %s/s1.state\n",
+        "[input_script] line 4: LOAD_STATE s1.state was rejected; the game goes on from its own state\n"}},
+      {"refused-load-and-save", "WAIT 30\nLOAD_STATE junk.bin\nSAVE_STATE s1.bin\nWAIT 3\nEXIT 0\n",
+       {"[LOAD] rejected: missing, damaged, incompatible build or configuration %s/junk.bin\n",
+        "[input_script] line 2: LOAD_STATE junk.bin was rejected; the game goes on from its own state\n",
+        "[SAVE] queued for the next resumable gameplay boundary: %s/s1.bin\n",
+        "[input_script] EXIT waits for the queued SAVE_STATE s1.bin\n",
+        "[SAVE] no resumable game boundary in 900 frames; previous state retained.\n",
+        "[input_script] line 3: SAVE_STATE s1.bin was not written\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = fresh_dir(std::string("script-states-") + c.name);
+    write_file(dir + "/script.txt", c.script);
+    write_file(dir + "/junk.bin", "not a state file\n");
+    const ChildRun r = run(dir, {"--debug", "--turbo", "--input-script", "script.txt", "--max-frames", "3000"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_FALSE(has(r.err, "cancelled")) << r.err;
+    expect_lines_in_order(r.err, c.said, dir);
+    const ChildRun p = run(fresh_dir(std::string("script-states-play-") + c.name),
+                           {"--turbo", "--replay-diagnostic", dir + "/logs/QD2-feedback.replay"});
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_TRUE(has(p.err, " recorded executions matched\n")) << p.err;
+    EXPECT_FALSE(has(p.err, "FIRST DIVERGENCE")) << p.err;
+  }
+}
+
+// A data folder whose path leaves no room for a state file's name: the
+// script's SAVE_STATE and LOAD_STATE are refused at once, each on one line
+// with its own line number, and the run goes on to its EXIT with status 3.
+TEST(ReplayScriptStates, AStateFileWithoutRoomInTheDataFolderIsRefusedAtOnce) {
+  const std::string dir = fresh_dir("long-data-folder");
+  std::string folder = dir;
+  while (folder.size() < 454) folder += "/" + std::string(std::min<size_t>(200, 454 - folder.size() - 1), 'f');
+  const std::string name = std::string(200, 'x') + ".bin";
+  write_file(dir + "/script.txt", "WAIT 2\nSAVE_STATE " + name + "\nWAIT 2\nLOAD_STATE " + name + "\nWAIT 2\nEXIT 0\n");
+  const ChildRun r = run(dir, {"--input-script", dir + "/script.txt", "--max-frames", "600"},
+                         {{"DURAVUR_USER_DIR", folder}});
+  EXPECT_EQ(r.status, 3) << r.err;
+  const std::string refused = " " + name + " refused: its path would be longer than the 511 characters a state file's "
+                              "path may have\n";
+  expect_lines_in_order(r.err, {"[input_script] line 2: SAVE_STATE" + refused,
+                                "[input_script] line 4: LOAD_STATE" + refused, "[input_script] EXIT 0 at frame 7\n",
+                                "[input_script] 2 directive(s) failed (the first on line 2); the run ends with status 3\n"});
+  for (const char* once : {"[input_script] line 2: ", "[input_script] line 4: "}) {
+    const size_t first = r.err.find(once);
+    EXPECT_EQ(r.err.find(once, first + 1), std::string::npos) << "said once: " << once << "\n" << r.err;
+  }
+  EXPECT_FALSE(has(r.err, "path too long")) << r.err;
+  EXPECT_FALSE(has(r.err, "[SAVE]")) << r.err;
+  EXPECT_FALSE(has(r.err, "[LOAD]")) << r.err;
+  EXPECT_FALSE(has(r.err, "EXIT waits")) << r.err;
+  EXPECT_LT(r.err.size(), 20000u);
+}
+
 TEST_F(ReplayProcess, EditedWorkRamDigestIsADivergenceWithStatus2) {
   std::string text = read_file(log);
   const size_t at = text.find("\nH 21 ");

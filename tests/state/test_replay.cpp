@@ -487,6 +487,42 @@ TEST_F(Replay, ASessionWithARewindAndASlotLoadReplaysWithMatchingDigests) {
   EXPECT_TRUE(exists(dir + "/replay-saved-state.bin"));
 }
 
+// A refused load leaves the queued save as it was (nothing of it is
+// recorded, and playback's save lands where the recorded one landed); a load
+// that succeeds drops it, which its "L" repeats in playback.
+TEST_F(Replay, ASaveQueuedBeforeARefusedOrAcceptedLoadReplaysWithMatchingDigests) {
+  const std::string slot = dir + "/native_save_1.bin", other = dir + "/native_save_2.bin";
+  std::remove(slot.c_str());
+  std::remove(other.c_str());
+  ASSERT_EQ(start(), 1);
+  steps(10);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(runner_save_state_file(slot.c_str()), 1);  // W
+  ASSERT_EQ(runner_load_state_file((dir + "/missing.bin").c_str()), 0);
+  ASSERT_STREQ(host_state_pending, slot.c_str());
+  for (int i = 0; i < 60 && host_state_pending[0]; ++i) step();
+  ASSERT_TRUE(exists(slot)) << "the save queued before the refused load landed";
+  steps(5);
+  ASSERT_EQ(runner_save_state_file(other.c_str()), 1);  // W
+  ASSERT_EQ(runner_load_state_file(slot.c_str()), 1);   // L, S: drops the queued save
+  ASSERT_EQ(host_state_pending[0], '\0');
+  steps(10);
+  duravur_replay_shutdown();
+  const std::string recorded = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(exists(other));
+  EXPECT_NE(recorded.find("[SAVE] cancelled before a resumable boundary: " + other + " (a state was loaded first)"),
+            std::string::npos)
+      << recorded;
+  const std::string text = read_text(path);
+  EXPECT_EQ(text.find("\nL\n"), text.rfind("\nL\n")) << "one load recorded, the one that succeeded";
+  EXPECT_EQ(duravur_replay_failed(), 0);
+
+  std::string err;
+  EXPECT_GT(play(&err), 25);
+  EXPECT_NE(err.find("recorded executions matched\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("FIRST DIVERGENCE"), std::string::npos) << err;
+}
+
 // A recorder restores a snapshot at most once per frame it ran, besides the
 // start-up self-test's few: a log with more restores than that is refused
 // before any frame (it would hold the program restoring); one at the bound

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "runtime/fiber.h"
 #include "runtime/glue.h"
 #include "runtime/machine.h"
+#include "state/paths.h"
 #include "state/slot_file.h"
 #include "state/snapshot.h"
 #include "state/state_hash.h"
@@ -57,6 +59,7 @@ class SlotFile : public ::testing::Test {
   }
   void TearDown() override {
     g_state_file_services = {};
+    duravur_state_set_path_resolver(nullptr);
     statefx::settle();
   }
 
@@ -227,15 +230,155 @@ TEST_F(SlotFile, FailedWritesAndRefusalsKeepThePreviousFile) {
   EXPECT_STREQ(s_state_notice, "SAVE FAILED: SLOT 5");
   EXPECT_EQ(s_state_parked, 0u);
   // A path of 512 characters or more is refused.
+  testing::internal::CaptureStderr();
   EXPECT_EQ(runner_save_state_file(("/" + std::string(511, 'a')).c_str()), 0);
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(runner_save_state_file(("/" + std::string(510, 'a')).c_str()), 1);
-  // Loading cancels a queued save; a second request replaces the first.
+  // A second request replaces the first; a refused load keeps it queued.
   EXPECT_EQ(runner_save_state_file((dir_ + "/first.bin").c_str()), 1);
   EXPECT_EQ(runner_save_state_file((dir_ + "/second.bin").c_str()), 1);
   EXPECT_EQ(std::string(host_state_pending), dir_ + "/second.bin");
   runner_load_state_file((dir_ + "/missing.bin").c_str());
+  EXPECT_EQ(std::string(host_state_pending), dir_ + "/second.bin");
+  EXPECT_EQ(s_state_requested, 1u);
+}
+
+// A load that is refused changes nothing, the save queue included: the save
+// queued before it stays queued and is written at its boundary, holding the
+// machine as it was. A load that succeeds drops it (it would write the loaded
+// state under the name asked for before).
+TEST_F(SlotFile, ARefusedLoadKeepsTheQueuedSaveWhichIsThenWritten) {
+  statefx::run_frames(30);
+  const std::string good = dir_ + "/good.bin", junk = dir_ + "/junk.bin", target = dir_ + "/native_save_1.bin";
+  ASSERT_TRUE(save(good));
+  write_file(junk, {'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'a', 't', 'e'});
+  std::remove(target.c_str());
+  const struct {
+    const char* what;
+    std::string load;
+  } refused[] = {
+      {"missing file", dir_ + "/missing.bin"},
+      {"no state file", junk},
+      {"a folder", dir_},
+      {"path too long", "/" + std::string(600, 'a')},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    std::remove(target.c_str());
+    s_finished.clear();
+    statefx::allow_parking(false);  // the save waits for its boundary
+    ASSERT_EQ(runner_save_state_file(target.c_str()), 1);
+    statefx::run_frames(2);
+    runner_state_pending_step();
+    ASSERT_EQ(std::string(host_state_pending), target);
+    const uint64_t before = cosim_state_hash(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runner_load_state_file(c.load.c_str()), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("cancelled"), std::string::npos) << err;
+    EXPECT_EQ(std::string(host_state_pending), target);
+    EXPECT_EQ(s_state_requested, 1u);
+    EXPECT_EQ(cosim_state_hash(nullptr), before);
+    EXPECT_TRUE(s_finished.empty());
+    // The boundary comes: the save lands, with the machine of that frame.
+    statefx::allow_parking(true);
+    for (int i = 0; i < 50 && host_state_pending[0]; ++i) {
+      statefx::run_frames(1);
+      runner_state_pending_step();
+    }
+    EXPECT_EQ(host_state_pending[0], '\0');
+    EXPECT_EQ(s_finished, std::vector<std::string>{target + " 1 1"});
+    EXPECT_STREQ(s_state_notice, "STATE SAVED TO SLOT 1");
+    EXPECT_EQ(read_file(target).size(), read_file(good).size());
+  }
+  // A load that succeeds cancels the queued save.
+  s_finished.clear();
+  std::remove(target.c_str());
+  statefx::allow_parking(false);
+  ASSERT_EQ(runner_save_state_file(target.c_str()), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runner_load_state_file(good.c_str()), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const size_t cancelled =
+      err.find("[SAVE] cancelled before a resumable boundary: " + target + " (a state was loaded first); not written\n");
+  EXPECT_NE(cancelled, std::string::npos) << err;
+  EXPECT_LT(cancelled, err.find("[LOAD] loaded " + good + "\n")) << err;
   EXPECT_EQ(host_state_pending[0], '\0');
   EXPECT_EQ(s_state_requested, 0u);
+  EXPECT_EQ(s_finished, std::vector<std::string>{target + " 1 0"});
+  EXPECT_STREQ(s_state_notice, "STATE LOADED (SLOT 1 SAVE CANCELLED)");
+  statefx::allow_parking(true);
+}
+
+// A state file whose path cannot be made (the data folder's path leaves no
+// room for its name, or the path itself is too long) is refused at once, on
+// one line and in the notice, and changes nothing: a save queued before
+// stays queued; the data folder's resolver is not asked for the name.
+TEST_F(SlotFile, AStateFileWhosePathCannotBeMadeIsRefusedAtOnce) {
+  static std::string s_folder, s_resolved;
+  static int s_asked;
+  // Room for "a.bin" (5 characters) but not for a slot's name (17).
+  s_folder = dir_ + "/";
+  s_folder += std::string(500 - s_folder.size() - 1, 'd') + "/";
+  s_asked = 0;
+  duravur_state_set_path_resolver([](const char* name) {
+    if (name[0]) ++s_asked;
+    s_resolved = s_folder + name;
+    return s_resolved.c_str();
+  });
+  const std::string queued = std::filesystem::absolute(dir_).string() + "/native_save_4.bin";
+  const std::string refusal = " characters, more than the 511 a state file's path may have; ";
+  const struct {
+    const char* what;
+    bool save;
+    std::string path;
+    std::string line;
+    const char* notice;
+  } cases[] = {
+      {"slot save", true, "native_save_1.bin",
+       "[SAVE] refused native_save_1.bin: its path would have " + std::to_string(s_folder.size() + 17) + refusal +
+           "nothing queued\n",
+       "SAVE FAILED: SLOT 1"},
+      {"slot load", false, "native_save_2.bin",
+       "[LOAD] refused native_save_2.bin: its path would have " + std::to_string(s_folder.size() + 17) + refusal +
+           "nothing loaded\n",
+       "LOAD REJECTED: SLOT 2"},
+      {"other save", true, "other_state_file.bin",
+       "[SAVE] refused other_state_file.bin: its path would have " + std::to_string(s_folder.size() + 20) + refusal +
+           "nothing queued\n",
+       "SAVE FAILED"},
+      {"absolute save", true, "/" + std::string(520, 'a'),
+       "[SAVE] refused /" + std::string(520, 'a') + ": its path would have 521" + refusal + "nothing queued\n",
+       "SAVE FAILED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    statefx::allow_parking(false);
+    ASSERT_EQ(runner_save_state_file(queued.c_str()), 1);
+    s_finished.clear();
+    const uint64_t before = cosim_state_hash(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.save ? runner_save_state_file(c.path.c_str()) : runner_load_state_file(c.path.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_STREQ(s_state_notice, c.notice);
+    EXPECT_EQ(std::string(host_state_pending), queued) << "the save queued before stays";
+    EXPECT_EQ(s_state_requested, 1u);
+    EXPECT_TRUE(s_finished.empty());
+    EXPECT_EQ(cosim_state_hash(nullptr), before);
+    char out[kStatePathMax + 16] = "x";
+    EXPECT_EQ(duravur_state_resolve_path(c.path.c_str(), out, sizeof out), 0);
+    EXPECT_STREQ(out, "");
+  }
+  EXPECT_EQ(s_asked, 0) << "no name was resolved past the limit";
+  // A name that still fits is resolved in the folder.
+  char out[kStatePathMax + 16];
+  EXPECT_EQ(duravur_state_resolve_path("a.bin", out, sizeof out), 1);
+  EXPECT_EQ(out, s_folder + "a.bin");
+  duravur_state_set_path_resolver(nullptr);
+  testing::internal::CaptureStderr();
+  runner_state_end_of_run();
+  testing::internal::GetCapturedStderr();
+  statefx::allow_parking(true);
 }
 
 // Every queued save reports its end once: landed, failed, replaced or dropped by a load.
@@ -250,7 +393,8 @@ TEST_F(SlotFile, EveryQueuedSaveReportsHowItEnded) {
   ASSERT_EQ(runner_save_state_file(landed.c_str()), 1);
   ASSERT_EQ(runner_save_state_file(landed.c_str()), 1);  // the same file again: still one request
   ASSERT_EQ(runner_save_state_file((dir_ + "/second.bin").c_str()), 1);
-  runner_load_state_file((dir_ + "/missing.bin").c_str());
+  runner_load_state_file((dir_ + "/missing.bin").c_str());  // refused: second.bin stays queued
+  ASSERT_EQ(runner_load_state_file(landed.c_str()), 1);      // drops it
   runner_load_state_file((dir_ + "/missing.bin").c_str());  // nothing queued: no report
   testing::internal::GetCapturedStderr();
   const std::vector<std::string> want = {landed + " 3 1", blocked + " 5 0", landed + " 3 0",
@@ -259,10 +403,12 @@ TEST_F(SlotFile, EveryQueuedSaveReportsHowItEnded) {
 }
 
 // A queued save that is dropped before its boundary (replaced by another,
-// cancelled by a load, or left at the end of the run) is said: in the
-// notice and on standard error.
+// cancelled by a load that succeeds, or left at the end of the run) is said:
+// in the notice and on standard error. A refused load drops nothing.
 TEST_F(SlotFile, DroppedQueuedSavesAreSaid) {
   const std::string d = dir_ + "/";
+  statefx::run_frames(30);
+  ASSERT_TRUE(save(d + "native_save_6.bin"));
   auto slot = [&](int n) { return d + "native_save_" + std::to_string(n) + ".bin"; };
   auto replaced = [&](const std::string& a, const std::string& b) {
     return "[SAVE] cancelled before a resumable boundary: " + a + " (replaced by a save to " + b + "); not written\n";
@@ -272,6 +418,8 @@ TEST_F(SlotFile, DroppedQueuedSavesAreSaid) {
     return "[SAVE] cancelled before a resumable boundary: " + a + " (a state was loaded first); not written\n";
   };
   const std::string rejected = "[LOAD] rejected: missing, damaged, incompatible build or configuration ";
+  char restarted[64];
+  std::snprintf(restarted, sizeof restarted, "[fiber] restarted game fiber at $%06X\n", statefx::boundary_pc());
   struct {
     const char* what;
     std::function<void()> act;
@@ -306,9 +454,16 @@ TEST_F(SlotFile, DroppedQueuedSavesAreSaid) {
       {"a load first",
        [&] {
          runner_save_state_file(slot(1).c_str());
+         runner_load_state_file(slot(6).c_str());
+       },
+       "STATE LOADED FROM SLOT 6 (SLOT 1 SAVE CANCELLED)",
+       queued(slot(1)) + loaded_first(slot(1)) + restarted + "[LOAD] loaded " + slot(6) + "\n"},
+      {"a refused load first",
+       [&] {
+         runner_save_state_file(slot(1).c_str());
          runner_load_state_file(slot(5).c_str());
        },
-       "LOAD REJECTED: SLOT 5 (SLOT 1 SAVE CANCELLED)", queued(slot(1)) + loaded_first(slot(1)) + rejected + slot(5) + "\n"},
+       "LOAD REJECTED: SLOT 5", queued(slot(1)) + rejected + slot(5) + "\n"},
       {"a load with nothing queued", [&] { runner_load_state_file(slot(5).c_str()); }, "LOAD REJECTED: SLOT 5",
        rejected + slot(5) + "\n"},
       {"the end of the run",
