@@ -383,6 +383,35 @@ TEST_F(LauncherWindowPlay, AHugeContentFileNeverHoldsTheLauncher) {
   EXPECT_EQ(dir.get("rom.cfg"), "sub/big.bin\n") << "not a dump it recognises: left as it was";
 }
 
+// A config.ini in the working folder far larger than any the launcher
+// writes (a sparse 512 MiB file, say from an unpacked archive) is refused
+// unread: standard error names it and its size once, the window draws its
+// first frames with the default hotkeys, a window close ends the program,
+// and the file is left as it was.
+TEST_F(LauncherWindowPlay, AHugeConfigIniIsRefusedUnread) {
+  const std::string config = dir.put("config.ini", "");
+  ASSERT_EQ(truncate(config.c_str(), off_t(512) << 20), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(config.c_str(), &before), 0);
+  env["ZUD_SCRIPT"] = "wait:5;shot:first.png;wait:100000";
+  RunningProgram run({exe}, env, dir.root());
+  ASSERT_TRUE(run.said_within("[dbg] shot -> first.png", 30)) << "the window drew\n" << run.err();
+  EXPECT_EQ(close_windows_of(s_display, run.pid()), "");
+  EXPECT_EQ(run.ended_within(30), 0) << run.err();
+  const std::string told =
+      "[file] config.ini: it is 536870912 bytes, more than this program reads there (1048576); it was not read\n";
+  const std::string err = run.err();
+  const size_t at = err.find(told);
+  EXPECT_NE(at, std::string::npos) << err;
+  if (at != std::string::npos) EXPECT_EQ(err.find(told, at + 1), std::string::npos) << "told once\n" << err;
+  struct stat after {};
+  ASSERT_EQ(stat(config.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "never replaced";
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
 TEST_F(LauncherWindowPlay, AChangedByteLeavesPlayDisabled) {
   std::string bytes = file_bytes(kCart_basic_path);
   bytes[0x200] ^= 1;

@@ -14,6 +14,7 @@
 #include "cart_basic_sram.h"
 #include "cart_hang.h"
 #include "runner/runner_test_util.h"
+#include "runtime/host_file.h"
 #include "support/child_process.h"
 #include "support/shown_text.h"
 #include "support/unreadable_file.h"
@@ -454,6 +455,77 @@ TEST_F(Qd2Process, UnreadableSettingsAreReportedAndStartUpGoesOn) {
     EXPECT_FALSE(has(r, "migrat")) << r.err;
     EXPECT_TRUE(has(r, "[DONE] 1 frames completed")) << r.err;
     EXPECT_TRUE(unreadable_unchanged(k, settings));
+  }
+}
+
+// A file as it is on disk: kind, size, inode and modification time.
+bool same_file_state(const struct stat& a, const std::string& path) {
+  struct stat b {};
+  return lstat(path.c_str(), &b) == 0 && a.st_mode == b.st_mode && a.st_size == b.st_size && a.st_ino == b.st_ino &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+std::string told_too_large(const std::string& path, off_t size, uint64_t bound) {
+  return "[file] " + path + ": it is " + std::to_string(size) + " bytes, more than this program reads there (" +
+         std::to_string(bound) + "); it was not read\n";
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Files the program reads that are far larger than anything it writes there
+// (sparse files, as an unpacked archive may hold) are refused unread: the
+// run goes on as without them, standard error names each with its size
+// once, and the file is left exactly as it was (settings.ini is neither
+// migrated nor rewritten).
+TEST_F(Qd2Process, FilesOverTheirBoundAreRefusedUnreadAndLeftAlone) {
+  const std::string data = dir.file("data");
+  mkdir(data.c_str(), 0755);
+  env["DURAVUR_USER_DIR"] = data;
+  const std::string dump = roms.file("g.bin"), script = dir.file("script.txt");
+  write_file(dump, image);
+  struct Case {
+    const char* what;
+    std::string path;  // made a sparse file of `size` bytes
+    off_t size;
+    uint64_t bound;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> said;
+    std::vector<std::string> unsaid;
+  } cases[] = {
+      {"settings.ini", data + "/settings.ini", off_t(200) << 20, kReadMaxSettings, {dump, "--max-frames", "1"}, 0,
+       {"[config] using defaults; " + data + "/settings.ini is left as it is\n", "[DONE] 1 frames completed"},
+       {"migrat", "rewritten", "[qd2] cannot read"}},
+      {"settings.ini of 4 GiB", data + "/settings.ini", off_t(4) << 30, kReadMaxSettings,
+       {dump, "--max-frames", "1"}, 0, {"[DONE] 1 frames completed"}, {"migrat", "rewritten"}},
+      {"debug.ini", data + "/debug.ini", off_t(1) << 30, kReadMaxSettings, {dump, "--max-frames", "1"}, 0,
+       {"[DONE] 1 frames completed"}, {"[debug.ini]"}},
+      {"the older game options", data + "/qd2.ini", off_t(1) << 30, kReadMaxSettings, {dump, "--max-frames", "1"},
+       0, {"[DONE] 1 frames completed"}, {}},
+      {"the symbol list beside the dump", roms.file("annotations_from_disasm.csv"), off_t(50) << 20,
+       kReadMaxSymbols, {dump, "--max-frames", "1"}, 0, {"[DONE] 1 frames completed"}, {"[crash_report] loaded"}},
+      {"the symbol list in the working folder", dir.file("annotations_from_disasm.csv"), off_t(50) << 20,
+       kReadMaxSymbols, {dump, "--max-frames", "1"}, 0, {"[DONE] 1 frames completed"}, {"[crash_report] loaded"}},
+      {"an input script", script, off_t(64) << 20, kReadMaxScript, {dump, "--max-frames", "30", "--input-script", script},
+       2, {}, {"frames completed", "input_script: cannot open"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(c.path, "");
+    ASSERT_EQ(truncate(c.path.c_str(), c.size), 0);
+    struct stat before {};
+    ASSERT_EQ(lstat(c.path.c_str(), &before), 0);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(count_of(r.err, told_too_large(c.path, c.size, c.bound)), 1u) << r.err;
+    for (const std::string& line : c.said) EXPECT_TRUE(has(r, line)) << line << "\n" << r.err;
+    for (const std::string& line : c.unsaid) EXPECT_FALSE(has(r, line)) << line << "\n" << r.err;
+    EXPECT_TRUE(same_file_state(before, c.path)) << "left as it was";
+    unlink(c.path.c_str());
   }
 }
 
