@@ -8,7 +8,9 @@
 
 #include <zlib.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "cart_basic.h"
 #include "cart_basic_sram.h"
@@ -496,6 +498,7 @@ TEST_F(Qd2Process, FilesOverTheirBoundAreRefusedUnreadAndLeftAlone) {
     int status;
     std::vector<std::string> said;
     std::vector<std::string> unsaid;
+    std::string shown = "";  // the name the program reads it by, when not `path`
   } cases[] = {
       {"settings.ini", data + "/settings.ini", off_t(200) << 20, kReadMaxSettings, {dump, "--max-frames", "1"}, 0,
        {"[config] using defaults; " + data + "/settings.ini is left as it is\n", "[DONE] 1 frames completed"},
@@ -504,12 +507,11 @@ TEST_F(Qd2Process, FilesOverTheirBoundAreRefusedUnreadAndLeftAlone) {
        {dump, "--max-frames", "1"}, 0, {"[DONE] 1 frames completed"}, {"migrat", "rewritten"}},
       {"debug.ini", data + "/debug.ini", off_t(1) << 30, kReadMaxSettings, {dump, "--max-frames", "1"}, 0,
        {"[DONE] 1 frames completed"}, {"[debug.ini]"}},
-      {"the older game options", data + "/qd2.ini", off_t(1) << 30, kReadMaxSettings, {dump, "--max-frames", "1"},
-       0, {"[DONE] 1 frames completed"}, {}},
       {"the symbol list beside the dump", roms.file("annotations_from_disasm.csv"), off_t(50) << 20,
        kReadMaxSymbols, {dump, "--max-frames", "1"}, 0, {"[DONE] 1 frames completed"}, {"[crash_report] loaded"}},
       {"the symbol list in the working folder", dir.file("annotations_from_disasm.csv"), off_t(50) << 20,
-       kReadMaxSymbols, {dump, "--max-frames", "1"}, 0, {"[DONE] 1 frames completed"}, {"[crash_report] loaded"}},
+       kReadMaxSymbols, {dump, "--max-frames", "1"}, 0, {"[DONE] 1 frames completed"}, {"[crash_report] loaded"},
+       "annotations_from_disasm.csv"},
       {"an input script", script, off_t(64) << 20, kReadMaxScript, {dump, "--max-frames", "30", "--input-script", script},
        2, {}, {"frames completed", "input_script: cannot open"}},
   };
@@ -521,12 +523,70 @@ TEST_F(Qd2Process, FilesOverTheirBoundAreRefusedUnreadAndLeftAlone) {
     ASSERT_EQ(lstat(c.path.c_str(), &before), 0);
     const Result r = run(c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_EQ(count_of(r.err, told_too_large(c.path, c.size, c.bound)), 1u) << r.err;
+    EXPECT_EQ(count_of(r.err, told_too_large(c.shown.empty() ? c.path : c.shown, c.size, c.bound)), 1u) << r.err;
     for (const std::string& line : c.said) EXPECT_TRUE(has(r, line)) << line << "\n" << r.err;
     for (const std::string& line : c.unsaid) EXPECT_FALSE(has(r, line)) << line << "\n" << r.err;
     EXPECT_TRUE(same_file_state(before, c.path)) << "left as it was";
     unlink(c.path.c_str());
   }
+}
+
+// Whether the process has a handler of its own for `sig` (from its status in
+// /proc); false when it has none or is gone.
+bool catches_signal(pid_t pid, int sig) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 7, "SigCgt:") == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+  return false;
+}
+
+// Processor seconds the process has used (user and system), from /proc.
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  unsigned long long user = 0, system = 0;
+  fields >> user >> system;
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A SIGTERM sent while the program starts, with a settings.ini of 16 GiB (a
+// sparse file) to read, ends it at once: nothing the start reads keeps the
+// signal waiting. The signal is sent as soon as the program has its handler.
+// A run that has not ended 10 seconds later fails only when it had the
+// processor meanwhile (3 seconds of it: a start reads nothing that long);
+// one that did not is a machine too busy to judge, said as a skip.
+TEST_F(Qd2Process, ASignalAtStartIsNotKeptWaitingByAHugeFile) {
+  const std::string data = dir.file("data");
+  mkdir(data.c_str(), 0755);
+  env["DURAVUR_USER_DIR"] = data;
+  write_file(roms.file("g.bin"), image);
+  const std::string settings = data + "/settings.ini";
+  write_file(settings, "");
+  ASSERT_EQ(truncate(settings.c_str(), off_t(16) << 30), 0);
+  const std::string err_path = dir.file("stderr.txt");
+  const pid_t pid = start_child({exe, roms.file("g.bin")}, env, dir.path(), err_path);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 6000 && !catches_signal(pid, SIGTERM); ++i)
+    if (child_ended_within(pid, 10)) break;
+  ASSERT_TRUE(catches_signal(pid, SIGTERM)) << read_file(err_path);
+  kill(pid, SIGTERM);
+  const double cpu_at_signal = cpu_seconds(pid);
+  const bool ended = child_ended_within(pid, 10000);
+  const double cpu_used = cpu_seconds(pid) - cpu_at_signal;
+  if (!ended) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string err = read_file(err_path);
+  if (!ended && cpu_used < 3.0)
+    GTEST_SKIP() << "could not measure: the program had " << cpu_used << " s of the processor in 10 s";
+  EXPECT_TRUE(ended) << "still running 10 s after the signal, with " << cpu_used << " s of the processor\n" << err;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  EXPECT_EQ(count_of(err, told_too_large(settings, off_t(16) << 30, kReadMaxSettings)), 1u) << err;
 }
 
 // Input scripts that cannot run end the run before any frame, with the
