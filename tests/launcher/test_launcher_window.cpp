@@ -389,7 +389,8 @@ TEST_F(LauncherWindowPlay, AHugeContentFileNeverHoldsTheLauncher) {
 // unread: standard error names each and its size once, the window draws its
 // first frames, a window close ends the program, and the file is left as it
 // was. config.ini in the working folder holds the launcher's hotkeys; the
-// last-ROM file is read (twice) when the settings skip the launcher.
+// last-ROM file is read (twice) when the settings skip the launcher; the
+// launcher reads rom.cfg for the dump chosen last.
 TEST_F(LauncherWindowPlay, HugeFilesAreRefusedUnread) {
   const struct {
     const char* name;   // made a sparse file of `size` bytes
@@ -401,10 +402,11 @@ TEST_F(LauncherWindowPlay, HugeFilesAreRefusedUnread) {
       {"config.ini", off_t(512) << 20, kReadMaxSettings, "config.ini", nullptr},
       {"bin/rom-QD2.cfg", off_t(2) << 30, kReadMaxPathFile, "bin/rom-QD2.cfg",
        "[meta]\nsettings_version = 2\n[launcher]\nskip_launcher = 1\n"},
+      {"rom.cfg", off_t(2) << 30, kReadMaxPathFile, "rom.cfg", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* f : {"config.ini", "bin/rom-QD2.cfg", "bin/settings.ini", "first.png"})
+    for (const char* f : {"config.ini", "bin/rom-QD2.cfg", "bin/settings.ini", "rom.cfg", "first.png"})
       std::filesystem::remove(dir.at(f));
     if (c.settings) dir.put("bin/settings.ini", c.settings);
     const std::string path = dir.put(c.name, "");
