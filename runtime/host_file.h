@@ -21,11 +21,14 @@
 // milliseconds, so no start-up, window or signal waits on a huge file.
 //
 //   file                                        bound
-//   settings.ini, config.ini, launcher-window.ini,
-//   moderation.ini, debug.ini, qd2.ini and the
-//   launcher's binding files                    kReadMaxSettings   1 MiB
-//   rom.cfg, rom-QD2.cfg (one path)             kReadMaxPathFile   4 KiB
-//   annotations_from_disasm.csv                 kReadMaxSymbols    4 MiB
+//   settings.ini, debug.ini, the game's older
+//   options file, config.ini,
+//   launcher-window.ini, moderation.ini, the
+//   netplay settings and the launcher's
+//   binding files                               kReadMaxSettings   1 MiB
+//   rom.cfg and the game's last-dump file
+//   (one path each)                             kReadMaxPathFile   4 KiB
+//   annotations_from_disasm.csv (symbols)       kReadMaxSymbols    4 MiB
 //   input scripts                               kReadMaxScript     4 MiB
 //
 // Files whose size the program sets or grows itself keep their own bounds
