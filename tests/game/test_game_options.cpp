@@ -254,9 +254,10 @@ TEST_F(GameOptions, FilesOverTheirBoundAreNotReadNorReplaced) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(qd2_options_save(path_.c_str()), c.saves ? 1 : 0);
     const std::string said = testing::internal::GetCapturedStderr();
-    if (!c.saves)
+    if (!c.saves) {
       EXPECT_EQ(said, "[qd2] not writing " + path_ + ": it could not be read (it is 1073741824 bytes, more than this "
                       "program reads there (1048576); it was not read); previous settings retained\n");
+    }
     struct stat after {};
     ASSERT_EQ(stat(c.huge.c_str(), &after), 0);
     EXPECT_EQ(after.st_size, before.st_size);

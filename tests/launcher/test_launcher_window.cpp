@@ -425,7 +425,9 @@ TEST_F(LauncherWindowPlay, HugeFilesAreRefusedUnread) {
     const std::string err = run.err();
     const size_t at = err.find(told);
     EXPECT_NE(at, std::string::npos) << told << err;
-    if (at != std::string::npos) EXPECT_EQ(err.find(told, at + 1), std::string::npos) << "told once\n" << err;
+    if (at != std::string::npos) {
+      EXPECT_EQ(err.find(told, at + 1), std::string::npos) << "told once\n" << err;
+    }
     EXPECT_EQ(err.find("longer than"), std::string::npos) << err;
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
