@@ -214,7 +214,7 @@ void read_legacy(const char* settings_path) {
   char path[4096];
   const int dir = cut ? int(cut - settings_path + 1) : 0;
   if (std::snprintf(path, sizeof path, "%.*sqd2.ini", dir, settings_path) >= int(sizeof path)) return;
-  FILE* f = duravur_open_regular_file(path, nullptr, 0);
+  FILE* f = duravur_open_bounded_file(path, kReadMaxSettings, nullptr, 0);
   if (!f) return;
   std::string text;
   bool too_long;
@@ -244,7 +244,7 @@ void qd2_options_load(const char* path) {
   s_load_error[0] = 0;
   if (path && path[0]) {
     char why[160];
-    if (FILE* f = duravur_open_regular_file(path, why, sizeof why)) {
+    if (FILE* f = duravur_open_bounded_file(path, kReadMaxSettings, why, sizeof why)) {
       std::string text;
       bool too_long;
       char section[128] = "";
@@ -282,12 +282,13 @@ void qd2_options_load(const char* path) {
                      s_load_error);
       }
       std::fclose(f);
-    } else if (errno != ENOENT) {
+    } else if (const int e = errno; e != ENOENT) {
       // The file is there but unreadable: defaults for now, and no save
-      // replaces it with them.
+      // replaces it with them. One over its bound has been told by the reader.
       std::snprintf(s_load_error, sizeof s_load_error, "%s", why);
-      std::fprintf(stderr, "[qd2] cannot read %s: %s; using default options, the file is left as it is\n",
-                   duravur_shown_text(path).c_str(), why);
+      if (e != EFBIG)
+        std::fprintf(stderr, "[qd2] cannot read %s: %s; using default options, the file is left as it is\n",
+                     duravur_shown_text(path).c_str(), why);
     }
     if (!read[QD2_RACE60]) read_legacy(path);
   }
@@ -338,7 +339,7 @@ int qd2_options_save(const char* path) {
   std::string text;
   bool ok = true;
   char why[320];
-  FILE* in = duravur_open_regular_file(path, why, sizeof why);
+  FILE* in = duravur_open_bounded_file(path, kReadMaxSettings, why, sizeof why);
   if (!in && errno != ENOENT) {
     std::fprintf(stderr, "[qd2] not writing %s: %s; previous settings retained\n", duravur_shown_text(path).c_str(),
                  why);

@@ -333,11 +333,17 @@ int app_config_load(const char* path) {
   s_load_error[0] = 0;
   if (!path) return 0;
   char why[160];
-  FILE* f = duravur_open_regular_file(path, why, sizeof why);
+  FILE* f = duravur_open_bounded_file(path, kReadMaxSettings, why, sizeof why);
   if (!f) {
     // A missing file is the first run. Anything else is a file the user has
-    // and that must not be replaced by defaults at the next save.
-    if (errno != ENOENT) {
+    // and that must not be replaced by defaults at the next save (nor by the
+    // start-up migration).
+    const int e = errno;
+    if (e == EFBIG) {
+      // The reader has told the file's name and size.
+      std::snprintf(s_load_error, sizeof s_load_error, "%s", why);
+      std::fprintf(stderr, "[config] using defaults; %s is left as it is\n", duravur_shown_text(path).c_str());
+    } else if (e != ENOENT) {
       std::snprintf(s_load_error, sizeof s_load_error, "%s", why);
       std::fprintf(stderr, "[config] cannot read %s: %s; using defaults, the file is left as it is\n",
                    duravur_shown_text(path).c_str(), why);
@@ -496,25 +502,15 @@ char* app_config_render(const char* old_content, size_t old_len, size_t* out_len
   return mem;
 }
 
-// Reads a whole regular file. 1 with the content, 1 with none when the file
-// does not exist, 0 (reason in err) when it exists but cannot be read.
+// Reads a whole regular file within the settings' bound. 1 with the content,
+// 1 with none when the file does not exist, 0 (reason in err) when it exists
+// but cannot be read.
 static int read_existing(const char* path, std::string* content, bool* exists, char* err, size_t err_size) {
   *exists = false;
-  content->clear();
   char why[160];
-  FILE* f = duravur_open_regular_file(path, why, sizeof why);
-  if (!f) {
+  if (!duravur_read_file_bounded(path, kReadMaxSettings, content, why, sizeof why)) {
     if (errno == ENOENT) return 1;
     std::snprintf(err, err_size, "%s", why);
-    return 0;
-  }
-  char buf[16384];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content->append(buf, n);
-  bool bad = std::ferror(f);
-  std::fclose(f);
-  if (bad) {
-    std::snprintf(err, err_size, "read error");
     return 0;
   }
   *exists = true;
@@ -646,9 +642,11 @@ const char* rom_cfg_write_error() { return s_rom_cfg_error; }
 int rom_cfg_read(const char* path, char* buf) {
   buf[0] = 0;
   char why[160];
-  FILE* f = path ? duravur_open_regular_file(path, why, sizeof why) : nullptr;
+  // One path: a file larger than a path could be is refused unread (the
+  // reader tells its name and size).
+  FILE* f = path ? duravur_open_bounded_file(path, kReadMaxPathFile, why, sizeof why) : nullptr;
   if (!f) {
-    if (path && errno != ENOENT)
+    if (path && errno != ENOENT && errno != EFBIG)
       std::fprintf(stderr, "[config] cannot read %s: %s\n", duravur_shown_text(path).c_str(), why);
     return 0;
   }

@@ -323,9 +323,10 @@ static void trim(std::string& s, const char* left, const char* right) {
 void runner_read_debug_ini(const char* path, DebugIni* out) {
   *out = DebugIni{};
   char why[160];
-  FILE* f = path ? duravur_open_regular_file(path, why, sizeof why) : nullptr;
+  FILE* f = path ? duravur_open_bounded_file(path, kReadMaxSettings, why, sizeof why) : nullptr;
   if (!f) {
-    if (path && errno != ENOENT)
+    // A file over its bound has been told by the reader, with its size.
+    if (path && errno != ENOENT && errno != EFBIG)
       std::fprintf(stderr, "[debug.ini] cannot read %s: %s; ignored\n", duravur_shown_text(path).c_str(), why);
     return;
   }

@@ -2,6 +2,7 @@
 // requests it leaves for the end of the frame.
 #include "runner/script_exec.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -162,8 +163,9 @@ int input_script_load(const char* path) {
   std::snprintf(s_path, sizeof s_path, "%s", path ? path : "");
   // Only a regular file: a FIFO or a device would block start-up or never end.
   char why[160] = "no path";
-  FILE* f = path ? duravur_open_regular_file(path, why, sizeof why) : nullptr;
+  FILE* f = path ? duravur_open_bounded_file(path, kReadMaxScript, why, sizeof why) : nullptr;
   if (!f) {
+    if (errno == EFBIG) return 0;  // the reader has told its name and size
     std::fprintf(stderr, "input_script: cannot open '%s': %s\n", duravur_shown_text(path ? path : "").c_str(), why);
     return 0;
   }

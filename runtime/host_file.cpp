@@ -1,13 +1,18 @@
-// Regular-file opening and whole-line reading for the user's text files.
+// Regular-file opening, bounded reading and whole-line reading for the
+// user's files.
 #include "runtime/host_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
 
 static const char* kind_of(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
@@ -56,6 +61,140 @@ FILE* duravur_open_regular_file(const char* path, char* err, size_t err_size) {
     if (err && err_size) std::snprintf(err, err_size, "%s", std::strerror(e));
     close(fd);
     errno = e;
+  }
+  return f;
+}
+
+// Tells on stderr that a file is over its bound, once for each file and size:
+// the settings are read by the runner and the game layer alike, and the user
+// needs to hear it once.
+static void tell_too_large(const char* path, const struct stat& st, const char* reason) {
+  struct Told {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+  };
+  static std::mutex s_lock;
+  static std::vector<Told> s_told;
+  {
+    std::lock_guard<std::mutex> hold(s_lock);
+    for (const Told& t : s_told)
+      if (t.dev == st.st_dev && t.ino == st.st_ino && t.size == st.st_size) return;
+    s_told.push_back({st.st_dev, st.st_ino, st.st_size});
+  }
+  std::fprintf(stderr, "[file] %s: %s\n", duravur_shown_text(path).c_str(), reason);
+}
+
+int duravur_read_file_bounded(const char* path, uint64_t max_bytes, std::string* content, char* err,
+                              size_t err_size) {
+  content->clear();
+  FILE* f = duravur_open_regular_file(path, err, err_size);
+  if (!f) return 0;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) {
+    const int e = errno;
+    if (err && err_size) std::snprintf(err, err_size, "%s", std::strerror(e));
+    std::fclose(f);
+    errno = e;
+    return 0;
+  }
+  // The size is judged before anything is read (a sparse file of gigabytes
+  // costs nothing to refuse), and again while reading, for a file that grows
+  // meanwhile: never more than one byte past the bound is read.
+  uint64_t size = uint64_t(st.st_size);
+  bool too_large = size > max_bytes;
+  if (!too_large) {
+    try {
+      content->resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+      std::fclose(f);
+      if (err && err_size) std::snprintf(err, err_size, "out of memory");
+      errno = ENOMEM;
+      return 0;
+    }
+    size_t got = std::fread(content->data(), 1, content->size(), f);
+    if (got == content->size() && !std::ferror(f)) {
+      char more[4096];
+      size_t extra;
+      while (got <= max_bytes && (extra = std::fread(more, 1, sizeof more, f)) > 0) {
+        content->append(more, extra);
+        got += extra;
+      }
+    }
+    content->resize(got);
+    if (got > max_bytes) {
+      too_large = true;
+      size = got;
+      if (fstat(fileno(f), &st) == 0 && uint64_t(st.st_size) > size) size = uint64_t(st.st_size);
+    }
+  }
+  if (too_large) {
+    char reason[160];
+    std::snprintf(reason, sizeof reason, "it is %llu bytes, more than this program reads there (%llu); it was not read",
+                  (unsigned long long)size, (unsigned long long)max_bytes);
+    if (err && err_size) std::snprintf(err, err_size, "%s", reason);
+    tell_too_large(path, st, reason);
+    std::fclose(f);
+    content->clear();
+    content->shrink_to_fit();
+    errno = EFBIG;
+    return 0;
+  }
+  const bool bad = std::ferror(f);
+  const int e = errno;
+  std::fclose(f);
+  if (bad) {
+    if (err && err_size) std::snprintf(err, err_size, "read error: %s", std::strerror(e));
+    content->clear();
+    errno = e ? e : EIO;
+    return 0;
+  }
+  return 1;
+}
+
+// A stream over bytes already read: the reading happened, bounded, when it
+// was opened.
+namespace {
+struct ReadBytes {
+  std::string data;
+  size_t pos = 0;
+};
+
+ssize_t read_bytes_read(void* cookie, char* buf, size_t size) {
+  ReadBytes* r = static_cast<ReadBytes*>(cookie);
+  const size_t n = std::min(size, r->data.size() - r->pos);
+  std::memcpy(buf, r->data.data() + r->pos, n);
+  r->pos += n;
+  return ssize_t(n);
+}
+
+int read_bytes_close(void* cookie) {
+  delete static_cast<ReadBytes*>(cookie);
+  return 0;
+}
+}  // namespace
+
+FILE* duravur_open_bounded_file(const char* path, uint64_t max_bytes, char* err, size_t err_size) {
+  ReadBytes* r = new (std::nothrow) ReadBytes;
+  if (!r) {
+    if (err && err_size) std::snprintf(err, err_size, "out of memory");
+    errno = ENOMEM;
+    return nullptr;
+  }
+  if (!duravur_read_file_bounded(path, max_bytes, &r->data, err, err_size)) {
+    const int e = errno;
+    delete r;
+    errno = e;
+    return nullptr;
+  }
+  cookie_io_functions_t io{};
+  io.read = read_bytes_read;
+  io.close = read_bytes_close;
+  FILE* f = fopencookie(r, "rb", io);
+  if (!f) {
+    delete r;
+    if (err && err_size) std::snprintf(err, err_size, "out of memory");
+    errno = ENOMEM;
   }
   return f;
 }

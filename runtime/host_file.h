@@ -1,6 +1,7 @@
-// Reading the user's text files (settings, the game's options, input
-// scripts, replay logs): opening only regular files, reading lines whole, and
-// showing their text in messages.
+// Reading the user's files (settings, the game's options, input scripts,
+// replay logs, the symbol list, the launcher's files): opening only regular
+// files, reading each within a size bound, reading lines whole, and showing
+// their text in messages.
 //
 // A FIFO, a device or a directory given where a file is expected is refused
 // before anything reads from it, so start-up never blocks on a pipe nobody
@@ -10,13 +11,52 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+
+// The most this program reads from each file it reads, sized to what it
+// writes there itself with ample room for the user's own comments and
+// sections. A file over its bound is not read at all: reading stays within
+// milliseconds, so no start-up, window or signal waits on a huge file.
+//
+//   file                                        bound
+//   settings.ini, debug.ini, the game's older
+//   options file, config.ini,
+//   launcher-window.ini, moderation.ini, the
+//   netplay settings and the launcher's
+//   binding files                               kReadMaxSettings   1 MiB
+//   rom.cfg and the game's last-dump file
+//   (one path each)                             kReadMaxPathFile   4 KiB
+//   annotations_from_disasm.csv (symbols)       kReadMaxSymbols    4 MiB
+//   input scripts                               kReadMaxScript     4 MiB
+//
+// Files whose size the program sets or grows itself keep their own bounds
+// beside their readers: the dump (kRomMaxFileSize), replays (64 MiB), save
+// states, cartridge RAM, the launcher's content and patches.
+inline constexpr uint64_t kReadMaxSettings = uint64_t(1) << 20;
+inline constexpr uint64_t kReadMaxPathFile = uint64_t(4) << 10;
+inline constexpr uint64_t kReadMaxSymbols = uint64_t(4) << 20;
+inline constexpr uint64_t kReadMaxScript = uint64_t(4) << 20;
 
 // Opens path for reading ("rb" semantics) when it is a regular file. Null
 // when it is not or cannot be opened, with errno set and the reason ("No such
 // file or directory", "not a regular file (a FIFO)", ...) in err.
 FILE* duravur_open_regular_file(const char* path, char* err, size_t err_size);
+
+// Reads a whole regular file of at most max_bytes into *content (opened
+// without blocking, as above). 1 when read. 0 otherwise, with errno set and
+// the reason in err; a larger file is not read at all (errno EFBIG, the
+// reason "it is N bytes, more than this program reads there (M); it was not
+// read"), and that refusal is told once on stderr with the file's name and
+// size however many readers ask for the same file.
+int duravur_read_file_bounded(const char* path, uint64_t max_bytes, std::string* content, char* err,
+                              size_t err_size);
+
+// The same read, handed over as a stream over the bytes read (no descriptor
+// behind it: fileno gives -1), for readers that go line by line. Null, as
+// duravur_open_regular_file, when the file cannot be read or is too large.
+FILE* duravur_open_bounded_file(const char* path, uint64_t max_bytes, char* err, size_t err_size);
 
 // Reads one line (the line feed consumed, not stored; one carriage return
 // before it removed) into *line. Keeps at most max characters; *too_long

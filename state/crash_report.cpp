@@ -58,8 +58,9 @@ void crash_report_set_symbols(const CrashSymbol* symbols, size_t count) {
 int crash_report_symbol_count() { return int(s_symbols.size()); }
 
 int crash_report_load_symbols(const char* path) {
-  // A regular file only: a FIFO of that name must not hold up start-up.
-  FILE* f = path ? duravur_open_regular_file(path, nullptr, 0) : nullptr;
+  // A regular file within its bound only: a FIFO of that name or a huge
+  // file must not hold up start-up (the reader tells a file over its bound).
+  FILE* f = path ? duravur_open_bounded_file(path, kReadMaxSymbols, nullptr, 0) : nullptr;
   if (!f) return -1;
   // The file opened: it replaces whatever table there was.
   s_symbols.clear();

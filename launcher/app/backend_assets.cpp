@@ -27,7 +27,7 @@ LauncherTexture* const kShared[] = {&g_boxart,         &g_tex_pad,        &g_tex
 }  // namespace
 
 bool launcher_pad_art_has_alpha(const char* path) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  FILE* f = path ? lm_open_regular_file(path) : nullptr;  // a FIFO is never waited on
   if (!f) return false;
   unsigned char header[18];
   const bool read = std::fread(header, 1, sizeof header, f) == sizeof header;

@@ -29,6 +29,7 @@
 #include "launcher/shell/model_init.h"
 #include "launcher/shell/platform_theme.h"
 #include "launcher/shell/platform_window.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 
 VantorLauncherHost g_launcher_host;
@@ -242,7 +243,7 @@ void window_file_path(const LauncherConfig* config, char out[1025]) {
 void read_window_size(const char* file, int* w, int* h) {
   *w = *h = 0;
   if (file[0]) {
-    if (FILE* f = lm_open_regular_file(file)) {
+    if (FILE* f = duravur_open_bounded_file(file, kReadMaxSettings, nullptr, 0)) {
       char line[256];
       while (std::fgets(line, sizeof line, f)) {
         if (std::strncmp(line, "logical_width=", 14) == 0) *w = launcher_window_dimension(line + 14);

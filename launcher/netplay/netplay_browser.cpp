@@ -24,6 +24,7 @@
 #include "launcher/netplay/np_page_kit.h"
 #include "launcher/shell/model_actions.h"
 #include "launcher/shell/platform_assets.h"
+#include "runtime/host_file.h"
 #include "launcher/views/imgui_compat.h"
 #include "state/engine_work.h"
 
@@ -248,7 +249,7 @@ int launcher_udp_prepare_guest_bind(char* out) {
 }
 
 bool np_load_network_settings(LauncherModel* m) {
-  FILE* f = lm_open_regular_file(kSettingsPath);
+  FILE* f = duravur_open_bounded_file(kSettingsPath, kReadMaxSettings, nullptr, 0);
   if (!f) return false;
   char line[320];
   while (std::fgets(line, sizeof line, f)) {

@@ -10,6 +10,7 @@
 
 #include "launcher/shell/lm_hash.h"
 #include "launcher/shell/setup_model.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 
 namespace {
@@ -522,9 +523,10 @@ bool lm_cache_candidate_path(const char* dir, const char* name, char* out, size_
 
 bool lm_read_first_line(const char* path, char out[1024]) {
   out[0] = 0;
-  // Only a regular file: a FIFO or device in a sidecar's place (say, from an
-  // unpacked archive) is never waited on or read.
-  FILE* f = lm_open_regular_file(path);
+  // Only a regular file of at most a path's size: a FIFO or device in a
+  // sidecar's place (say, from an unpacked archive) is never waited on or
+  // read, and a huge file is told and not read.
+  FILE* f = path && path[0] ? duravur_open_bounded_file(path, kReadMaxPathFile, nullptr, 0) : nullptr;
   if (!f) return false;
   if (!std::fgets(out, 1024, f)) out[0] = 0;
   size_t n = std::strlen(out);

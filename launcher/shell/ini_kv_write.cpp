@@ -23,32 +23,18 @@ IniRead ini_read_file(const char* path, char** out, size_t* size, char* why, siz
     std::snprintf(reason, sizeof reason, "no file name");
     return fail(IniRead::kMissing);
   }
-  FILE* f = duravur_open_regular_file(path, reason, sizeof reason);
-  if (!f) return fail(errno == ENOENT ? IniRead::kMissing : IniRead::kUnreadable);
-  long length = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-  if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::snprintf(reason, sizeof reason, "%s", std::strerror(errno));
-    std::fclose(f);
-    return fail(IniRead::kUnreadable);
-  }
-  char* buffer = static_cast<char*>(std::malloc(size_t(length) + 1));
+  std::string text;
+  if (!duravur_read_file_bounded(path, kReadMaxSettings, &text, reason, sizeof reason))
+    return fail(errno == ENOENT ? IniRead::kMissing : IniRead::kUnreadable);
+  char* buffer = static_cast<char*>(std::malloc(text.size() + 1));
   if (!buffer) {
     std::snprintf(reason, sizeof reason, "out of memory");
-    std::fclose(f);
     return fail(IniRead::kUnreadable);
   }
-  const size_t got = length > 0 ? std::fread(buffer, 1, size_t(length), f) : 0;
-  const bool error = std::ferror(f) != 0;
-  std::fclose(f);
-  if (got != size_t(length) || error) {
-    std::snprintf(reason, sizeof reason, "read error");
-    std::free(buffer);
-    return fail(IniRead::kUnreadable);
-  }
-  buffer[got] = 0;
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = 0;
   *out = buffer;
-  *size = got;
+  *size = text.size();
   if (why && why_size) why[0] = 0;
   return IniRead::kRead;
 }

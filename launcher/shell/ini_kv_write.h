@@ -16,7 +16,9 @@ enum class IniRead {
 
 // Reads a regular file whole into a heap buffer with a terminating NUL (the
 // caller frees it). A FIFO, device or folder is refused without reading from
-// it. On failure *out is null, *size 0, and `why` (when given) holds the reason.
+// it, and so is a file over the settings' bound (kReadMaxSettings: unreadable,
+// told once with its name and size). On failure *out is null, *size 0, and
+// `why` (when given) holds the reason.
 IniRead ini_read_file(const char* path, char** out, size_t* size, char* why = nullptr, size_t why_size = 0);
 
 // The whole file and its length, or null and 0 when it cannot be read.

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "launcher/shell/ini_kv_write.h"
 #include "runtime/host_file.h"
@@ -61,25 +63,14 @@ bool lm_copy_file(const char* from, const char* to) {
 LmRead lm_read_file_bounded(const char* path, uint64_t max, uint8_t** out, size_t* size) {
   *out = nullptr;
   *size = 0;
-  FILE* f = lm_open_regular_file(path);
-  if (!f) return LmRead::unreadable;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    return LmRead::unreadable;
-  }
-  if (uint64_t(st.st_size) > max) {
-    std::fclose(f);
-    return LmRead::too_large;
-  }
-  const size_t n = size_t(st.st_size);
+  if (!path || !path[0]) return LmRead::unreadable;
+  std::string bytes;
+  if (!duravur_read_file_bounded(path, max, &bytes, nullptr, 0))
+    return errno == EFBIG ? LmRead::too_large : LmRead::unreadable;
+  const size_t n = bytes.size();
   uint8_t* data = static_cast<uint8_t*>(std::malloc(n ? n : 1));
-  const bool ok = data && std::fread(data, 1, n, f) == n;
-  std::fclose(f);
-  if (!ok) {
-    std::free(data);
-    return LmRead::unreadable;
-  }
+  if (!data) return LmRead::unreadable;
+  std::memcpy(data, bytes.data(), n);
   *out = data;
   *size = n;
   return LmRead::ok;

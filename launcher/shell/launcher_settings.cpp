@@ -220,7 +220,7 @@ const char* launcher_settings_ini_path(const LauncherConfig* config) {
 }
 
 void launcher_settings_read_ini(LauncherSettings* settings, const LauncherConfig* config) {
-  FILE* f = duravur_open_regular_file(launcher_settings_ini_path(config), nullptr, 0);
+  FILE* f = duravur_open_bounded_file(launcher_settings_ini_path(config), kReadMaxSettings, nullptr, 0);
   if (!f) return;
   char section[64] = "";
   char buffer[2048];

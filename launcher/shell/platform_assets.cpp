@@ -79,7 +79,7 @@ char* trim(char* s) {
 
 int launcher_moderation_load(const char* path, LauncherModerationEntry* out, int max) {
   if (!path || !out || max <= 0) return 0;
-  FILE* f = duravur_open_regular_file(path, nullptr, 0);
+  FILE* f = duravur_open_bounded_file(path, kReadMaxSettings, nullptr, 0);
   if (!f) return 0;
   int count = 0, kind = 0;
   char buf[512];

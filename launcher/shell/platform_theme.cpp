@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/host_file.h"
+
 const LauncherTheme* g_th = nullptr;
 LauncherPad g_pads[8] = {};
 int32_t g_pad_count = 0;
@@ -143,7 +145,8 @@ void launcher_image_color_key(LauncherImage* img, int tol) {
 bool launcher_image_decode(const char* path, int key_tolerance, int max_size, LauncherImage* out) {
   *out = LauncherImage{};
   if (!path) return false;
-  FILE* f = std::fopen(path, "rb");
+  // Only a regular file: a FIFO in a picture's place is never waited on.
+  FILE* f = duravur_open_regular_file(path, nullptr, 0);
   if (!f) return false;
   int w = 0, h = 0, comp = 0;
   const int known = stbi_info_from_file(f, &w, &h, &comp);

@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,14 +210,14 @@ bool save_row_store_password(LauncherModel* m, const char* typed) {
     const size_t offset = m->password_record_offset < 0 ? 0 : size_t(m->password_record_offset);
     const size_t min_size = m->password_file_min_size < 1 ? 2048 : size_t(m->password_file_min_size);
     // The rest of the file is kept byte for byte; the whole file is replaced
-    // at once so a failed write leaves the old one.
-    std::vector<uint8_t> bytes;
-    if (FILE* f = lm_open_regular_file(m->password_record_path)) {
-      uint8_t block[4096];
-      size_t got;
-      while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + got);
-      std::fclose(f);
-    }
+    // at once so a failed write leaves the old one. A file that is there but
+    // cannot be read (or is larger than a save) is left as it is.
+    uint8_t* old = nullptr;
+    size_t old_size = 0;
+    const LmRead read = lm_read_file_bounded(m->password_record_path, kLmSaveImportMaxBytes, &old, &old_size);
+    if (read != LmRead::ok && !(read == LmRead::unreadable && errno == ENOENT)) return false;
+    std::vector<uint8_t> bytes(old, old + old_size);
+    std::free(old);
     bytes.resize(std::max({bytes.size(), min_size, offset + kLmPasswordRecordSize}), 0);
     uint8_t* r = bytes.data() + offset;
     std::memcpy(r, kLmKvzPassMagic, 8);
@@ -262,15 +263,14 @@ std::string msu1_copy_path(const char* rom_path) {
 
 bool msu1_patch_copy(LauncherModel* m) {
   if (!m->rom_selected || !m->rom_path[0] || !m->msu1_patch_path || !m->msu1_patch_path[0]) return false;
-  char* rom = nullptr;
-  char* patch = nullptr;
+  uint8_t* rom = nullptr;
+  uint8_t* patch = nullptr;
   size_t rom_size = 0, patch_size = 0;
   uint8_t* out = nullptr;
   size_t out_size = 0;
-  bool ok = lm_read_whole_file(m->rom_path, &rom, &rom_size) &&
-            lm_read_whole_file(m->msu1_patch_path, &patch, &patch_size) &&
-            ips_apply(reinterpret_cast<const uint8_t*>(rom), rom_size, reinterpret_cast<const uint8_t*>(patch),
-                      patch_size, &out, &out_size);
+  bool ok = lm_read_file_bounded(m->rom_path, kLmPatchMaxBytes, &rom, &rom_size) == LmRead::ok &&
+            lm_read_file_bounded(m->msu1_patch_path, kLmPatchMaxBytes, &patch, &patch_size) == LmRead::ok &&
+            ips_apply(rom, rom_size, patch, patch_size, &out, &out_size);
   std::free(rom);
   std::free(patch);
   if (!ok) {

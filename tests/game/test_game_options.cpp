@@ -9,6 +9,7 @@
 #include "game_test_util.h"
 #include "launcher/mod_provider.h"
 #include "runner/menu.h"
+#include "runtime/host_file.h"
 #include "support/unreadable_file.h"
 
 using namespace game_test;
@@ -217,6 +218,53 @@ TEST_F(GameOptions, BadFilesAreReportedAndNeverReplacedByDefaults) {
   load("[mods.musicvol]\nlevel = 40\n");
   EXPECT_EQ(qd2_options_save(path_.c_str()), 1);
   EXPECT_NE(read_text(path_).find("[mods.musicvol]\nlevel = 40\n"), std::string::npos);
+}
+
+// A settings file or older options file far larger than any this program
+// writes (a sparse file) is not read: the reader tells its name and size,
+// the options keep their defaults, and no save replaces the settings file.
+TEST_F(GameOptions, FilesOverTheirBoundAreNotReadNorReplaced) {
+  const std::string legacy = dir_ + "/qd2.ini";
+  struct {
+    const char* what;
+    std::string huge;  // made a sparse file of 1 GiB
+    std::string settings;  // the settings file's text, when `huge` is another file
+    bool saves;
+  } cases[] = {
+      {"settings.ini", path_, "", false},
+      {"qd2.ini", legacy, "[video]\nscale = 2\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_game_layer();
+    if (c.huge != path_) write_file(path_, c.settings);
+    write_file(c.huge, "");
+    ASSERT_EQ(truncate(c.huge.c_str(), off_t(1) << 30), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(c.huge.c_str(), &before), 0);
+    s_musicvol = 5;
+    s_race60 = 0;
+    const std::string told =
+        "[file] " + c.huge + ": it is 1073741824 bytes, more than this program reads there (1048576); it was not read\n";
+    testing::internal::CaptureStderr();
+    qd2_options_load(path_.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), told);
+    EXPECT_EQ(s_musicvol, 100);
+    EXPECT_EQ(s_race60, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(qd2_options_save(path_.c_str()), c.saves ? 1 : 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!c.saves) {
+      EXPECT_EQ(said, "[qd2] not writing " + path_ + ": it could not be read (it is 1073741824 bytes, more than this "
+                      "program reads there (1048576); it was not read); previous settings retained\n");
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(c.huge.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "never replaced";
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    std::filesystem::remove(c.huge);
+  }
 }
 
 TEST_F(GameOptions, MenuRowsAndSetters) {

@@ -29,6 +29,7 @@
 #include "launcher/launcher_host.h"
 #include "launcher/cards/card_manager.h"
 #include "launcher/shell/platform_theme.h"
+#include "runtime/host_file.h"
 #include "tests/launcher/child_process.h"
 #include "tests/launcher/fake_card_service.h"
 #include "tests/launcher/launcher_test_util.h"
@@ -381,6 +382,60 @@ TEST_F(LauncherWindowPlay, AHugeContentFileNeverHoldsTheLauncher) {
   // The close is acted on at the next frame; the bound allows for a loaded machine.
   EXPECT_EQ(run.ended_within(10), 0) << run.err();
   EXPECT_EQ(dir.get("rom.cfg"), "sub/big.bin\n") << "not a dump it recognises: left as it was";
+}
+
+// Files the launcher's start reads that are far larger than any this program
+// writes there (sparse files, say from an unpacked archive) are refused
+// unread: standard error names each and its size once, the window draws its
+// first frames, a window close ends the program, and the file is left as it
+// was. config.ini in the working folder holds the launcher's hotkeys; the
+// last-ROM file is read (twice) when the settings skip the launcher; the
+// launcher reads rom.cfg for the dump chosen last.
+TEST_F(LauncherWindowPlay, HugeFilesAreRefusedUnread) {
+  const struct {
+    const char* name;   // made a sparse file of `size` bytes
+    off_t size;
+    uint64_t bound;
+    const char* shown;  // the name standard error gives it
+    const char* settings;
+  } cases[] = {
+      {"config.ini", off_t(512) << 20, kReadMaxSettings, "config.ini", nullptr},
+      {"bin/rom-QD2.cfg", off_t(2) << 30, kReadMaxPathFile, "bin/rom-QD2.cfg",
+       "[meta]\nsettings_version = 2\n[launcher]\nskip_launcher = 1\n"},
+      {"rom.cfg", off_t(2) << 30, kReadMaxPathFile, "rom.cfg", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : {"config.ini", "bin/rom-QD2.cfg", "bin/settings.ini", "rom.cfg", "first.png"})
+      std::filesystem::remove(dir.at(f));
+    if (c.settings) dir.put("bin/settings.ini", c.settings);
+    const std::string path = dir.put(c.name, "");
+    ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    env["ZUD_SCRIPT"] = "wait:5;shot:first.png;wait:100000";
+    RunningProgram run({exe}, env, dir.root());
+    ASSERT_TRUE(run.said_within("[dbg] shot -> first.png", 30)) << "the window drew\n" << run.err();
+    EXPECT_EQ(close_windows_of(s_display, run.pid()), "");
+    EXPECT_EQ(run.ended_within(30), 0) << run.err();
+    const std::string shown = c.shown[0] == 'b' ? dir.at(c.shown) : c.shown;
+    const std::string told = "[file] " + shown + ": it is " + std::to_string(c.size) +
+                             " bytes, more than this program reads there (" + std::to_string(c.bound) +
+                             "); it was not read\n";
+    const std::string err = run.err();
+    const size_t at = err.find(told);
+    EXPECT_NE(at, std::string::npos) << told << err;
+    if (at != std::string::npos) {
+      EXPECT_EQ(err.find(told, at + 1), std::string::npos) << "told once\n" << err;
+    }
+    EXPECT_EQ(err.find("longer than"), std::string::npos) << err;
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "never replaced";
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  }
 }
 
 TEST_F(LauncherWindowPlay, AChangedByteLeavesPlayDisabled) {

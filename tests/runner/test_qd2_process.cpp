@@ -8,12 +8,15 @@
 
 #include <zlib.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "cart_basic.h"
 #include "cart_basic_sram.h"
 #include "cart_hang.h"
 #include "runner/runner_test_util.h"
+#include "runtime/host_file.h"
 #include "support/child_process.h"
 #include "support/shown_text.h"
 #include "support/unreadable_file.h"
@@ -455,6 +458,135 @@ TEST_F(Qd2Process, UnreadableSettingsAreReportedAndStartUpGoesOn) {
     EXPECT_TRUE(has(r, "[DONE] 1 frames completed")) << r.err;
     EXPECT_TRUE(unreadable_unchanged(k, settings));
   }
+}
+
+// A file as it is on disk: kind, size, inode and modification time.
+bool same_file_state(const struct stat& a, const std::string& path) {
+  struct stat b {};
+  return lstat(path.c_str(), &b) == 0 && a.st_mode == b.st_mode && a.st_size == b.st_size && a.st_ino == b.st_ino &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+std::string told_too_large(const std::string& path, off_t size, uint64_t bound) {
+  return "[file] " + path + ": it is " + std::to_string(size) + " bytes, more than this program reads there (" +
+         std::to_string(bound) + "); it was not read\n";
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Files the program reads that are far larger than anything it writes there
+// (sparse files, as an unpacked archive may hold) are refused unread: the
+// run goes on as without them, standard error names each with its size
+// once, and the file is left exactly as it was (settings.ini is neither
+// migrated nor rewritten).
+TEST_F(Qd2Process, FilesOverTheirBoundAreRefusedUnreadAndLeftAlone) {
+  const std::string data = dir.file("data");
+  mkdir(data.c_str(), 0755);
+  env["DURAVUR_USER_DIR"] = data;
+  const std::string dump = roms.file("g.bin"), script = dir.file("script.txt");
+  write_file(dump, image);
+  struct Case {
+    const char* what;
+    std::string path;  // made a sparse file of `size` bytes
+    off_t size;
+    uint64_t bound;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> said;
+    std::vector<std::string> unsaid;
+    std::string shown = "";  // the name the program reads it by, when not `path`
+  } cases[] = {
+      {"settings.ini", data + "/settings.ini", off_t(200) << 20, kReadMaxSettings, {dump, "--max-frames", "1"}, 0,
+       {"[config] using defaults; " + data + "/settings.ini is left as it is\n", "[DONE] 1 frames completed"},
+       {"migrat", "rewritten", "[qd2] cannot read"}},
+      {"settings.ini of 4 GiB", data + "/settings.ini", off_t(4) << 30, kReadMaxSettings,
+       {dump, "--max-frames", "1"}, 0, {"[DONE] 1 frames completed"}, {"migrat", "rewritten"}},
+      {"debug.ini", data + "/debug.ini", off_t(1) << 30, kReadMaxSettings, {dump, "--max-frames", "1"}, 0,
+       {"[DONE] 1 frames completed"}, {"[debug.ini]"}},
+      {"the symbol list beside the dump", roms.file("annotations_from_disasm.csv"), off_t(50) << 20,
+       kReadMaxSymbols, {dump, "--max-frames", "1"}, 0, {"[DONE] 1 frames completed"}, {"[crash_report] loaded"}},
+      {"the symbol list in the working folder", dir.file("annotations_from_disasm.csv"), off_t(50) << 20,
+       kReadMaxSymbols, {dump, "--max-frames", "1"}, 0, {"[DONE] 1 frames completed"}, {"[crash_report] loaded"},
+       "annotations_from_disasm.csv"},
+      {"an input script", script, off_t(64) << 20, kReadMaxScript, {dump, "--max-frames", "30", "--input-script", script},
+       2, {}, {"frames completed", "input_script: cannot open"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(c.path, "");
+    ASSERT_EQ(truncate(c.path.c_str(), c.size), 0);
+    struct stat before {};
+    ASSERT_EQ(lstat(c.path.c_str(), &before), 0);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(count_of(r.err, told_too_large(c.shown.empty() ? c.path : c.shown, c.size, c.bound)), 1u) << r.err;
+    for (const std::string& line : c.said) EXPECT_TRUE(has(r, line)) << line << "\n" << r.err;
+    for (const std::string& line : c.unsaid) EXPECT_FALSE(has(r, line)) << line << "\n" << r.err;
+    EXPECT_TRUE(same_file_state(before, c.path)) << "left as it was";
+    unlink(c.path.c_str());
+  }
+}
+
+// Whether the process has a handler of its own for `sig` (from its status in
+// /proc); false when it has none or is gone.
+bool catches_signal(pid_t pid, int sig) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 7, "SigCgt:") == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+  return false;
+}
+
+// Processor seconds the process has used (user and system), from /proc.
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  unsigned long long user = 0, system = 0;
+  fields >> user >> system;
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A SIGTERM sent while the program starts, with a settings.ini of 16 GiB (a
+// sparse file) to read, ends it at once: nothing the start reads keeps the
+// signal waiting. The signal is sent as soon as the program has its handler.
+// A run that has not ended 10 seconds later fails only when it had the
+// processor meanwhile (3 seconds of it: a start reads nothing that long);
+// one that did not is a machine too busy to judge, said as a skip.
+TEST_F(Qd2Process, ASignalAtStartIsNotKeptWaitingByAHugeFile) {
+  const std::string data = dir.file("data");
+  mkdir(data.c_str(), 0755);
+  env["DURAVUR_USER_DIR"] = data;
+  write_file(roms.file("g.bin"), image);
+  const std::string settings = data + "/settings.ini";
+  write_file(settings, "");
+  ASSERT_EQ(truncate(settings.c_str(), off_t(16) << 30), 0);
+  const std::string err_path = dir.file("stderr.txt");
+  const pid_t pid = start_child({exe, roms.file("g.bin")}, env, dir.path(), err_path);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 6000 && !catches_signal(pid, SIGTERM); ++i)
+    if (child_ended_within(pid, 10)) break;
+  ASSERT_TRUE(catches_signal(pid, SIGTERM)) << read_file(err_path);
+  kill(pid, SIGTERM);
+  const double cpu_at_signal = cpu_seconds(pid);
+  const bool ended = child_ended_within(pid, 10000);
+  const double cpu_used = cpu_seconds(pid) - cpu_at_signal;
+  if (!ended) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string err = read_file(err_path);
+  if (!ended && cpu_used < 3.0)
+    GTEST_SKIP() << "could not measure: the program had " << cpu_used << " s of the processor in 10 s";
+  EXPECT_TRUE(ended) << "still running 10 s after the signal, with " << cpu_used << " s of the processor\n" << err;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  EXPECT_EQ(count_of(err, told_too_large(settings, off_t(16) << 30, kReadMaxSettings)), 1u) << err;
 }
 
 // Input scripts that cannot run end the run before any frame, with the

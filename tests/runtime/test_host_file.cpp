@@ -1,13 +1,141 @@
-// Text from the user's files as messages show it: whatever could steer a
-// terminal is written as "\xNN", everything printable stays as it is; a
-// message that shows only the start of it cuts at a whole character.
+// Reading the user's files within a bound, and their text as messages show
+// it: whatever could steer a terminal is written as "\xNN", everything
+// printable stays as it is; a message that shows only the start of it cuts at
+// a whole character.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "runtime/host_file.h"
+#include "tests/support/unreadable_file.h"
 
 namespace {
+
+// A private folder with files of given contents or (sparse) sizes.
+class ReadFolder {
+ public:
+  ReadFolder() {
+    char tmpl[] = "/tmp/qd2-read-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~ReadFolder() { std::filesystem::remove_all(path_); }
+  std::string put(const char* name, const std::string& text) const {
+    const std::string p = path_ + "/" + name;
+    FILE* f = std::fopen(p.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return p;
+  }
+  std::string sparse(const char* name, off_t size) const {
+    const std::string p = put(name, "");
+    EXPECT_EQ(truncate(p.c_str(), size), 0);
+    return p;
+  }
+  std::string at(const char* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string too_large(const std::string& path, unsigned long long size, unsigned long long bound) {
+  return "[file] " + path + ": it is " + std::to_string(size) + " bytes, more than this program reads there (" +
+         std::to_string(bound) + "); it was not read\n";
+}
+
+// Whole reads and the stream over them: a file up to its bound is read
+// whole; one past it (a sparse file of gigabytes costs nothing to refuse) is
+// not read, with the reason in err and errno EFBIG; anything but a regular
+// file is refused as the open does.
+TEST(BoundedRead, FilesUpToTheBoundAreReadLargerOnesRefusedUnread) {
+  ReadFolder dir;
+  const std::string lines = "[meta]\nsettings_version = 2\n";
+  struct Case {
+    const char* what;
+    std::string path;
+    uint64_t bound;
+    bool read;
+    int error;
+    std::string reason;
+  } cases[] = {
+      {"a small file", dir.put("small.ini", lines), 1024, true, 0, ""},
+      {"a file of exactly the bound", dir.put("exact.ini", lines), lines.size(), true, 0, ""},
+      {"an empty file", dir.put("empty.ini", ""), 16, true, 0, ""},
+      {"one byte over", dir.put("over.ini", lines), lines.size() - 1, false, EFBIG,
+       "it is " + std::to_string(lines.size()) + " bytes, more than this program reads there (" +
+           std::to_string(lines.size() - 1) + "); it was not read"},
+      {"a sparse 4 GiB file", dir.sparse("huge.ini", off_t(4) << 30), kReadMaxSettings, false, EFBIG,
+       "it is 4294967296 bytes, more than this program reads there (1048576); it was not read"},
+      {"a missing file", dir.at("absent.ini"), 16, false, ENOENT, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string content = "left over";
+    char err[200] = "x";
+    errno = 0;
+    testing::internal::CaptureStderr();
+    const int ok = duravur_read_file_bounded(c.path.c_str(), c.bound, &content, err, sizeof err);
+    const int e = errno;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, c.read ? 1 : 0);
+    if (c.read) {
+      EXPECT_EQ(content, c.what == std::string("an empty file") ? "" : lines);
+      FILE* f = duravur_open_bounded_file(c.path.c_str(), c.bound, nullptr, 0);
+      ASSERT_NE(f, nullptr);
+      std::string line, all;
+      bool too_long;
+      while (duravur_read_whole_line(f, &line, 64, &too_long)) all += line + "\n";
+      std::fclose(f);
+      EXPECT_EQ(all, content);
+    } else {
+      EXPECT_EQ(e, c.error);
+      EXPECT_EQ(std::string(err), c.reason);
+      EXPECT_EQ(content, "");
+      errno = 0;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(duravur_open_bounded_file(c.path.c_str(), c.bound, err, sizeof err), nullptr);
+      EXPECT_EQ(errno, c.error);
+      testing::internal::GetCapturedStderr();
+    }
+  }
+  for (Unreadable k : kUnreadableKinds) {
+    SCOPED_TRACE(unreadable_name(k));
+    const std::string p = dir.at("odd.ini");
+    ASSERT_TRUE(make_unreadable(k, p));
+    std::string content;
+    char err[200];
+    EXPECT_EQ(duravur_read_file_bounded(p.c_str(), kReadMaxSettings, &content, err, sizeof err), 0);
+    EXPECT_EQ(std::string(err), unreadable_reason(k));
+    EXPECT_TRUE(unreadable_unchanged(k, p));
+    std::filesystem::remove_all(p);
+  }
+}
+
+// A file over its bound is told on standard error with its name and size,
+// once however many readers ask for it; the same file at another size is
+// told again, and a file within its bound is not told at all.
+TEST(BoundedRead, ARefusalIsToldOnceForEachFileAndSize) {
+  ReadFolder dir;
+  const std::string big = dir.sparse("settings.ini", off_t(200) << 20);
+  const std::string small = dir.put("debug.ini", "pacing = fiber\n");
+  std::string content;
+  testing::internal::CaptureStderr();
+  for (int reader = 0; reader < 3; ++reader) {
+    duravur_read_file_bounded(big.c_str(), kReadMaxSettings, &content, nullptr, 0);
+    if (FILE* f = duravur_open_bounded_file(big.c_str(), kReadMaxSettings, nullptr, 0)) std::fclose(f);
+    duravur_read_file_bounded(small.c_str(), kReadMaxSettings, &content, nullptr, 0);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), too_large(big, 200ull << 20, kReadMaxSettings));
+  ASSERT_EQ(truncate(big.c_str(), off_t(300) << 20), 0);
+  testing::internal::CaptureStderr();
+  duravur_read_file_bounded(big.c_str(), kReadMaxSettings, &content, nullptr, 0);
+  duravur_read_file_bounded(big.c_str(), kReadMaxSettings, &content, nullptr, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), too_large(big, 300ull << 20, kReadMaxSettings));
+}
 
 TEST(ShownText, ControlCharactersAreEscapedAndPrintableTextKept) {
   struct Case {
