@@ -1,6 +1,7 @@
-// Whether an X window manager reports the frames it draws, asked through the
-// X library SDL has already loaded for its x11 driver (nothing is loaded
-// here; other video drivers answer no).
+// Whether an X window manager reports the frames it draws, and SDL told the
+// window's size as the X server has it, through the X library SDL has
+// already loaded for its x11 driver (nothing is loaded here; other video
+// drivers answer no and leave SDL as it is).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -89,4 +90,141 @@ int video_window_manager_reports_frames(SDL_Window* window) {
   (void)window;
   return 0;
 #endif
+}
+
+int video_follow_window_size(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+    return 0;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return 0;
+  using GetAttributes = int (*)(Display*, Window, XWindowAttributes*);
+  using Translate = int (*)(Display*, Window, Window, int, int, int*, int*, Window*);
+  using SendEvent = int (*)(Display*, Window, Bool, long, XEvent*);
+  using Sync = int (*)(Display*, Bool);
+  const auto get_attributes = reinterpret_cast<GetAttributes>(dlsym(xlib, "XGetWindowAttributes"));
+  const auto translate = reinterpret_cast<Translate>(dlsym(xlib, "XTranslateCoordinates"));
+  const auto send = reinterpret_cast<SendEvent>(dlsym(xlib, "XSendEvent"));
+  const auto sync = reinterpret_cast<Sync>(dlsym(xlib, "XSync"));
+  int told = 0;
+  if (get_attributes && translate && send && sync) {
+    Display* display = info.info.x11.display;
+    const Window xwindow = info.info.x11.window;
+    // SDL learns a window's size and place from the configure events it
+    // reads, and only from one that differs from the event before. A resize
+    // or fullscreen the window manager refuses (a maximised window), or that
+    // no window manager answers, leaves SDL with the size it asked for and
+    // no event; its renderer then draws for a window of that size. So SDL is
+    // sent two events of its own, which reach only this connection: the
+    // size SDL believes (no change to it) and then the server's. A real
+    // event the server sent meanwhile (the window manager granting the size
+    // late) was read before them; the size is read again after them.
+    for (int pass = 0; pass < 3; ++pass) {
+      XWindowAttributes attributes{};
+      Window child = 0;
+      int x = 0, y = 0;
+      if (!get_attributes(display, xwindow, &attributes) ||
+          !translate(display, xwindow, attributes.root, 0, 0, &x, &y, &child))
+        break;
+      int sdl_w = 0, sdl_h = 0, sdl_x = 0, sdl_y = 0;
+      SDL_GetWindowSize(window, &sdl_w, &sdl_h);
+      if (sdl_w == attributes.width && sdl_h == attributes.height) break;
+      SDL_GetWindowPosition(window, &sdl_x, &sdl_y);
+      const struct {
+        int x, y, w, h;
+      } steps[2] = {{sdl_x, sdl_y, sdl_w, sdl_h}, {x, y, attributes.width, attributes.height}};
+      for (const auto& step : steps) {
+        XEvent event{};
+        event.xconfigure.type = ConfigureNotify;
+        event.xconfigure.display = display;
+        event.xconfigure.event = xwindow;
+        event.xconfigure.window = xwindow;
+        event.xconfigure.x = step.x;
+        event.xconfigure.y = step.y;
+        event.xconfigure.width = step.w;
+        event.xconfigure.height = step.h;
+        event.xconfigure.border_width = attributes.border_width;
+        // No event mask: the event goes to the client that created the
+        // window (SDL's connection), to no one else.
+        send(display, xwindow, False, 0, &event);
+      }
+      sync(display, False);
+      SDL_PumpEvents();
+      told = 1;
+    }
+  }
+  dlclose(xlib);
+  return told;
+#else
+  (void)window;
+  return 0;
+#endif
+}
+
+void video_move_window(SDL_Window* window, int x, int y, int* got_x, int* got_y) {
+  *got_x = x, *got_y = y;
+  if (!window) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  void* xlib = nullptr;
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+    xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  using NextRequest = unsigned long (*)(Display*);
+  using Predicate = Bool (*)(Display*, XEvent*, XPointer);
+  using CheckIfEvent = Bool (*)(Display*, XEvent*, Predicate, XPointer);
+  using GetAttributes = int (*)(Display*, Window, XWindowAttributes*);
+  using Translate = int (*)(Display*, Window, Window, int, int, int*, int*, Window*);
+  NextRequest next_request = nullptr;
+  CheckIfEvent check_if_event = nullptr;
+  GetAttributes get_attributes = nullptr;
+  Translate translate = nullptr;
+  if (xlib) {
+    next_request = reinterpret_cast<NextRequest>(dlsym(xlib, "XNextRequest"));
+    check_if_event = reinterpret_cast<CheckIfEvent>(dlsym(xlib, "XCheckIfEvent"));
+    get_attributes = reinterpret_cast<GetAttributes>(dlsym(xlib, "XGetWindowAttributes"));
+    translate = reinterpret_cast<Translate>(dlsym(xlib, "XTranslateCoordinates"));
+  }
+  if (next_request && check_if_event && get_attributes && translate) {
+    Display* display = info.info.x11.display;
+    struct Answer {
+      Window window;
+      unsigned long serial;  // of the move request
+      bool seen;
+    } answer{info.info.x11.window, next_request(display), false};
+    SDL_SetWindowPosition(window, x, y);
+    // A window manager answers a move with a configure event, a real one or
+    // (where the window did not move within its frame) one of its own. The
+    // first that follows the request is looked for among those read, and
+    // left for SDL: the predicate takes none. SDL's own read-back gives up
+    // after a tenth of a second and then reports the place it asked for.
+    const Predicate answered = [](Display*, XEvent* e, XPointer arg) -> Bool {
+      auto* a = reinterpret_cast<Answer*>(arg);
+      if (e->type == ConfigureNotify && e->xconfigure.window == a->window && e->xany.serial >= a->serial)
+        a->seen = true;
+      return False;
+    };
+    const Uint64 until = SDL_GetTicks64() + kVideoFrameWaitMs;
+    XEvent unused;
+    while (check_if_event(display, &unused, answered, reinterpret_cast<XPointer>(&answer)), !answer.seen) {
+      if (SDL_GetTicks64() >= until) break;
+      SDL_Delay(2);
+    }
+    XWindowAttributes attributes{};
+    Window child = 0;
+    if (get_attributes(display, answer.window, &attributes) &&
+        translate(display, answer.window, attributes.root, 0, 0, got_x, got_y, &child)) {
+      dlclose(xlib);
+      return;
+    }
+  } else {
+    SDL_SetWindowPosition(window, x, y);
+  }
+  if (xlib) dlclose(xlib);
+#else
+  SDL_SetWindowPosition(window, x, y);
+#endif
+  SDL_GetWindowPosition(window, got_x, got_y);
 }
