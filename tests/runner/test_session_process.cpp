@@ -1137,15 +1137,23 @@ class WindowXvfbSession : public XvfbSession, public testing::WithParamInterface
     std::snprintf(id, sizeof id, "0x%lx", window);
     return id;
   }
-  // The window's place once it is shown (at most about 5 seconds); false
+  // Asks `met` every 50 ms until it answers true, for at most 10 seconds (a
+  // busy machine can be slow to show a change); its last answer.
+  static bool within_10_s(const std::function<bool()>& met) {
+    for (int i = 0; i < 200; ++i) {
+      if (met()) return true;
+      pause_ms(50);
+    }
+    return met();
+  }
+  bool viewable(unsigned long window) {
+    return has(x_command_output("DISPLAY=" + display_ + " /usr/bin/xwininfo -id " + hex(window)),
+               "Map State: IsViewable");
+  }
+  // The window's place once it is shown (at most about 10 seconds); false
   // when it never is.
   bool viewable_place(unsigned long window, XWindowPlace* place) {
-    for (int i = 0; i < 250; ++i) {
-      const std::string info = x_command_output("DISPLAY=" + display_ + " /usr/bin/xwininfo -id " + hex(window));
-      if (has(info, "Map State: IsViewable") && x_window_place(display_, hex(window), place)) return true;
-      pause_ms(20);
-    }
-    return false;
+    return within_10_s([&] { return viewable(window) && x_window_place(display_, hex(window), place); });
   }
   // The game's 320 x 224 picture as the window shows it: the colour at the
   // centre of each picture pixel in the largest 320:224 rectangle centred in
@@ -1187,47 +1195,54 @@ TEST_P(WindowXvfbSession, EveryPauseShowsItsPictureAgainWhenTheWindowComesBack) 
   const struct {
     const char* what;
     unsigned long key;  // opens the pause
+    bool covers;        // it draws over the game's picture (else the picture stops)
   } pauses[] = {
-      {"photo freeze (P)", kXkP},
-      {"save-state screen (F7)", kXkF7},
-      {"rewind screen (F8)", kXkF8},
-      {"menu (Escape)", kXkEscape},
+      {"photo freeze (P)", kXkP, false},
+      {"save-state screen (F7)", kXkF7, true},
+      {"rewind screen (F8)", kXkF8, true},
+      {"menu (Escape)", kXkEscape, true},
   };
   const bool managed = GetParam().managed;
   for (const auto& c : pauses) {
     SCOPED_TRACE(c.what);
-    std::vector<uint32_t> paused, back, resized;
+    std::vector<uint32_t> playing, paused, back, resized;
+    bool opened = false, hidden = false;
     XWindowPlace size;
     std::string asked;
     ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
       void* keys = keyboard_when_playing(pid);
       const unsigned long window = keys ? game_window(pid) : 0;
-      if (window) {
-        pause_ms(1000);  // the rewind screen has pictures to show
-        x_.taps(keys, {c.key});
-        pause_ms(500);
+      if (!window) return kill(pid, SIGTERM), void();
+      pause_ms(1000);  // the rewind screen has pictures to show
+      playing = shown_picture(window);
+      x_.taps(keys, {c.key});
+      // The pause shows: two reads 150 ms apart alike (the game runs on below
+      // the menu: nearly alike), and, for a screen, other than the game's.
+      opened = within_10_s([&] {
         paused = shown_picture(window);
-        asked += ask_windows_of(display_, pid, managed ? WindowAsk::kMinimise : WindowAsk::kUnmap);
-        pause_ms(500);
-        asked += ask_windows_of(display_, pid, managed ? WindowAsk::kActivate : WindowAsk::kMap);
-        pause_ms(700);
-        back = shown_picture(window);
-        asked += ask_windows_of(display_, pid, WindowAsk::kResize, 960, 672);
-        pause_ms(700);
-        resized = shown_picture(window);
-        viewable_place(window, &size);
-      }
+        pause_ms(150);
+        return same_share(paused, shown_picture(window)) > 0.95 && (!c.covers || same_share(paused, playing) < 0.8);
+      });
+      asked += ask_windows_of(display_, pid, managed ? WindowAsk::kMinimise : WindowAsk::kUnmap);
+      hidden = within_10_s([&] { return !viewable(window); });
+      asked += ask_windows_of(display_, pid, managed ? WindowAsk::kActivate : WindowAsk::kMap);
+      within_10_s([&] { return same_share(paused, back = shown_picture(window)) > 0.95; });
+      asked += ask_windows_of(display_, pid, WindowAsk::kResize, 960, 672);
+      // (The screens' fine text, drawn at twice the picture's resolution, is
+      // sampled at other points at 1.5 times the size.)
+      within_10_s([&] {
+        return viewable_place(window, &size) && size.w == 960 && same_share(paused, resized = shown_picture(window)) > 0.9;
+      });
       kill(pid, SIGTERM);
     });
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(asked, "");
-    ASSERT_EQ(paused.size(), 320u * 224u) << "the paused window could not be read\n" << r.err;
+    ASSERT_TRUE(opened) << "the pause did not show\n" << r.err;
+    ASSERT_TRUE(hidden) << "the window was not hidden";
     EXPECT_GT(lit_share(paused), 0.5) << "the paused picture is dark";
     EXPECT_GT(same_share(paused, back), 0.95) << "the picture did not come back with the window";
     EXPECT_EQ(size.w, 960);
     EXPECT_EQ(size.h, 672);
-    // (The screens' fine text, drawn at twice the picture's resolution, is
-    // sampled at other points at 1.5 times the size.)
     EXPECT_GT(same_share(paused, resized), 0.9) << "the picture was not drawn again at the new size";
   }
 }
@@ -1243,31 +1258,33 @@ TEST_P(WindowXvfbSession, TheOutputFollowsTheWindowsRealSize) {
   const bool managed = GetParam().managed;
   struct Case {
     const char* what;
-    const char* video;                              // the [video] settings
-    std::function<void(pid_t, void*)> change;       // once the game runs
+    const char* video;                         // the [video] settings
+    std::function<void(pid_t, void*)> change;  // once the game runs
+    const char* saved;                         // the settings line the change writes
   };
-  auto tap = [&](void* keys, std::initializer_list<unsigned long> syms) {
-    for (unsigned long sym : syms) {
-      x_.tap(keys, sym, 40);
-      pause_ms(150);
-    }
+  auto settings_say = [&](const char* line) {
+    return within_10_s([&] { return has(read_file(dir.file("settings.ini")), line); });
   };
   std::vector<Case> cases;
   if (managed) {
-    cases.push_back({"scale 3, maximised, Window scale 2 from the menu", "window_scale = 3\n", [&](pid_t pid, void* keys) {
+    cases.push_back({"scale 3, maximised, Window scale 2 from the menu", "window_scale = 3\n",
+                     [&](pid_t pid, void* keys) {
                        ASSERT_EQ(ask_windows_of(display_, pid, WindowAsk::kMaximise), "");
                        XWindowPlace p;
-                       for (int i = 0; i < 250 && (!viewable_place(game_window(pid), &p) || p.w < 1500); ++i)
-                         pause_ms(20);
-                       ASSERT_GE(p.w, 1500) << "openbox did not maximise the window";
+                       ASSERT_TRUE(within_10_s([&] { return viewable_place(game_window(pid), &p) && p.w > 1500; }))
+                           << "openbox did not maximise the window";
                        // Escape opens the page list, Return enters VIDEO,
                        // Down goes to Window scale, Left steps it to 2; two
                        // Escapes close the menu.
-                       tap(keys, {kXkEscape, kXkReturn, kXkDown, kXkLeft, kXkEscape, kXkEscape});
-                     }});
+                       for (unsigned long sym : {kXkEscape, kXkReturn, kXkDown, kXkLeft, kXkEscape, kXkEscape}) {
+                         x_.tap(keys, sym, 40);
+                         pause_ms(100);
+                       }
+                     },
+                     "\nwindow_scale = 2\n"});
   } else {
-    cases.push_back({"F11", "", [&](pid_t, void* keys) { tap(keys, {kXkF11}); }});
-    cases.push_back({"fullscreen = 1 at start", "fullscreen = 1\n", nullptr});
+    cases.push_back({"F11", "", [&](pid_t, void* keys) { x_.taps(keys, {kXkF11}); }, "\nfullscreen = 1\n"});
+    cases.push_back({"fullscreen = 1 at start", "fullscreen = 1\n", nullptr, nullptr});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1276,20 +1293,29 @@ TEST_P(WindowXvfbSession, TheOutputFollowsTheWindowsRealSize) {
     std::filesystem::remove(dir.file("exit.png"));
     std::vector<uint32_t> shown;
     XWindowPlace place;
+    bool changed = true, frozen = false;
     ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
       void* keys = keyboard_when_playing(pid);
       const unsigned long window = keys ? game_window(pid) : 0;
       if (window) {
         if (c.change) c.change(pid, keys);
-        pause_ms(800);
+        if (c.saved) changed = settings_say(c.saved);
         x_.taps(keys, {kXkP});
-        pause_ms(400);
-        shown = shown_picture(window);
+        // Frozen: two reads 150 ms apart alike (the game's sprite moves every
+        // frame).
+        frozen = within_10_s([&] {
+          shown = shown_picture(window);
+          pause_ms(150);
+          return !shown.empty() && shown == shown_picture(window);
+        });
         viewable_place(window, &place);
       }
       kill(pid, SIGTERM);
     });
     ASSERT_EQ(r.status, 0) << r.err;
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(changed) << "the change was not made\n" << r.err;
+    ASSERT_TRUE(frozen) << "the picture did not freeze\n" << r.err;
     const std::vector<std::string> outputs = lines_with(r.err, "[VIDEO] output ");
     ASSERT_FALSE(outputs.empty()) << r.err;
     EXPECT_EQ(outputs.back().substr(0, outputs.back().find(" (")),
