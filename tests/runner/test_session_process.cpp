@@ -1107,9 +1107,18 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, FramedXvfbSession, testing::ValuesIn(kF
 
 struct WindowWm {
   const char* name;
-  bool managed;  // openbox runs
+  bool managed;
+  WindowManager wm;
+  int border;                 // evilwm's
+  WindowAsk hide, show;       // how the window is hidden and shown again
 };
-const WindowWm kWindowWms[] = {{"none", false}, {"openbox", true}};
+const WindowWm kWindowWms[] = {
+    {"none", false, WindowManager::kOpenbox, 0, WindowAsk::kUnmap, WindowAsk::kMap},
+    {"openbox", true, WindowManager::kOpenbox, 10, WindowAsk::kMinimise, WindowAsk::kActivate},
+    // (evilwm minimises nothing a program asks: the program unmaps and maps
+    // its window, and evilwm frames it again.)
+    {"evilwm_border_1", true, WindowManager::kEvilwm, 1, WindowAsk::kUnmap, WindowAsk::kMap},
+};
 
 void PrintTo(const WindowWm& w, std::ostream* os) { *os << w.name; }
 
@@ -1117,8 +1126,8 @@ class WindowXvfbSession : public XvfbSession, public testing::WithParamInterface
  protected:
   WindowXvfbSession() {
     screen_ = "1600x1000x24";
-    frame_border_ = GetParam().managed ? 10 : 0;
-    wm_kind_ = WindowManager::kOpenbox;
+    frame_border_ = GetParam().managed ? GetParam().border : 0;
+    wm_kind_ = GetParam().wm;
   }
   void SetUp() override {
     XvfbSession::SetUp();
@@ -1188,9 +1197,10 @@ class WindowXvfbSession : public XvfbSession, public testing::WithParamInterface
 
 // Every paused state (the photo freeze, the save-state and rewind screens,
 // the menu) shows its picture again when the window comes back: minimised
-// and activated under openbox, unmapped and mapped again without a window
-// manager (the window system keeps nothing of a hidden window's contents),
-// and when the window is resized from 640 x 448 to 960 x 672.
+// and activated under openbox, unmapped and mapped again under evilwm and
+// without a window manager (the window system keeps nothing of a hidden
+// window's contents), and when the window is resized from 640 x 448 to
+// 960 x 672.
 TEST_P(WindowXvfbSession, EveryPauseShowsItsPictureAgainWhenTheWindowComesBack) {
   const struct {
     const char* what;
@@ -1202,7 +1212,6 @@ TEST_P(WindowXvfbSession, EveryPauseShowsItsPictureAgainWhenTheWindowComesBack) 
       {"rewind screen (F8)", kXkF8, true},
       {"menu (Escape)", kXkEscape, true},
   };
-  const bool managed = GetParam().managed;
   for (const auto& c : pauses) {
     SCOPED_TRACE(c.what);
     std::vector<uint32_t> playing, paused, back, resized;
@@ -1223,9 +1232,9 @@ TEST_P(WindowXvfbSession, EveryPauseShowsItsPictureAgainWhenTheWindowComesBack) 
         pause_ms(150);
         return same_share(paused, shown_picture(window)) > 0.95 && (!c.covers || same_share(paused, playing) < 0.8);
       });
-      asked += ask_windows_of(display_, pid, managed ? WindowAsk::kMinimise : WindowAsk::kUnmap);
+      asked += ask_windows_of(display_, pid, GetParam().hide);
       hidden = within_10_s([&] { return !viewable(window); });
-      asked += ask_windows_of(display_, pid, managed ? WindowAsk::kActivate : WindowAsk::kMap);
+      asked += ask_windows_of(display_, pid, GetParam().show);
       within_10_s([&] { return same_share(paused, back = shown_picture(window)) > 0.95; });
       asked += ask_windows_of(display_, pid, WindowAsk::kResize, 960, 672);
       // (The screens' fine text, drawn at twice the picture's resolution, is
@@ -1248,9 +1257,9 @@ TEST_P(WindowXvfbSession, EveryPauseShowsItsPictureAgainWhenTheWindowComesBack) 
 }
 
 // The renderer's output follows the window's real size, whatever the window
-// manager grants: a window scale chosen in the menu while openbox keeps the
-// window maximised; F11, or fullscreen = 1 at start, where no window manager
-// makes the window fullscreen. The program says the output's size, and the
+// manager grants: a window scale chosen in the menu while the window manager
+// keeps the window maximised; F11, or fullscreen = 1 at start, where no
+// window manager makes the window fullscreen. The program says the output's size, and the
 // window shows the whole picture in the largest 320:224 rectangle it holds
 // (read during a photo freeze and compared with the picture the run writes
 // when it ends).
@@ -1272,7 +1281,7 @@ TEST_P(WindowXvfbSession, TheOutputFollowsTheWindowsRealSize) {
                        ASSERT_EQ(ask_windows_of(display_, pid, WindowAsk::kMaximise), "");
                        XWindowPlace p;
                        ASSERT_TRUE(within_10_s([&] { return viewable_place(game_window(pid), &p) && p.w > 1500; }))
-                           << "openbox did not maximise the window";
+                           << "the window manager did not maximise the window";
                        // Escape opens the page list, Return enters VIDEO,
                        // Down goes to Window scale, Left steps it to 2; two
                        // Escapes close the menu.
