@@ -2,7 +2,7 @@
 // message (WM_PROTOCOLS / WM_DELETE_WINDOW) to each top-level window of a
 // program, found by its _NET_WM_PID; a window's map asked for again; and a
 // window minimised, activated or maximised as a task bar asks the window
-// manager, or unmapped, mapped and resized as a program does it without one.
+// manager, or unmapped, mapped and resized as a program does it itself.
 // The few Xlib calls are loaded at run time (no development headers), as in
 // xtest_keys.h.
 #pragma once
@@ -155,8 +155,9 @@ inline std::string close_windows_of(const std::string& display_name, pid_t pid) 
 }
 
 // What is done to a program's windows: asked of the window manager as a task
-// bar asks it (minimise, activate, maximise), or done by a program without
-// one (unmap, map, resize to w x h).
+// bar asks it (minimise, activate, maximise), or done as the program itself
+// does it (unmap, map, resize to w x h; a window manager then frames the
+// mapped window afresh and may answer the resize as it likes).
 enum class WindowAsk { kMinimise, kActivate, kMaximise, kUnmap, kMap, kResize };
 
 // Does `ask` to every window of process `pid` (as close_windows_of finds
