@@ -195,12 +195,15 @@ void hotkeys_handle_key(const SDL_Event* e) {
 int hotkeys_freeze_turn(int previous_turbo) {
   SDL_Event e;
   int result = kFreezeGoesOn;
+  bool redraw = false;
   while (SDL_PollEvent(&e)) {
     gamepad_handle_event(&e);
     if (e.type == SDL_QUIT) {
       result = kFreezeQuit;
       continue;
     }
+    if (e.type == SDL_WINDOWEVENT && g_hotkey_services.window_event && g_hotkey_services.window_event(&e))
+      redraw = true;
     if (e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.sym == SDLK_p || e.key.keysym.sym == SDLK_ESCAPE))
       s_photo_freeze = 0;
   }
@@ -209,6 +212,9 @@ int hotkeys_freeze_turn(int previous_turbo) {
     if (!previous_turbo) set_playback(1);
     return kFreezeEnded;
   }
+  // The window system keeps no picture of a window that was hidden,
+  // covered or resized: the frozen one is shown again.
+  if (redraw && g_hotkey_services.show_picture_again) g_hotkey_services.show_picture_again();
   return kFreezeGoesOn;
 }
 

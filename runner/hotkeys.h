@@ -23,6 +23,11 @@ struct HotkeyServices {
   // After a fullscreen toggle: the window's mode now (0 windowed, 1 desktop
   // fullscreen, 2 exclusive), so that the Fullscreen setting follows it.
   void (*fullscreen_changed)(int mode);
+  // A window event during the photo freeze: non-zero when the window's
+  // picture must be drawn again (null: none is).
+  int (*window_event)(const SDL_Event* e);
+  // Draws the frozen picture again and presents it.
+  void (*show_picture_again)();
 };
 extern HotkeyServices g_hotkey_services;
 

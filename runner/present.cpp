@@ -443,3 +443,22 @@ void linear_picture_destroy() {
   s_linear_texture = nullptr;
   s_linear_w = s_linear_h = 0;
 }
+
+// ---------------------------------------------------------------------------
+// The picture shown last, shown again
+
+void present_picture_again(int (*draw_hd)(SDL_Renderer* renderer)) {
+  SDL_Renderer* renderer = s_target.renderer;
+  if (!renderer) return;
+  const int w = s_screen_width, h = s_screen_height;
+  SDL_RenderClear(renderer);
+  if (!draw_hd || !draw_hd(renderer)) {
+    // While filtering, the picture was shown from its linear copy (the
+    // frame texture is then not updated).
+    SDL_Texture* shown = s_frame_texture_filtered ? linear_picture_shown(w, h) : nullptr;
+    if (!shown && s_target.texture) shown = *s_target.texture;
+    const SDL_Rect rect{0, 0, w, h};
+    if (shown && w > 0 && h > 0) SDL_RenderCopy(renderer, shown, &rect, nullptr);
+  }
+  SDL_RenderPresent(renderer);
+}

@@ -159,3 +159,10 @@ SDL_Texture* linear_picture(SDL_Renderer* renderer, SDL_Texture* texture, const 
 // otherwise (the save-state and rewind screens show it while filtering).
 SDL_Texture* linear_picture_shown(int width, int height);
 void linear_picture_destroy();
+
+// Draws the picture shown last again, from the texture it was shown from
+// (the frame texture, or its linear copy while filtering; draw_hd, when
+// given, draws it instead where it returns non-zero), and presents it: a
+// paused picture shows again in a window that was exposed, restored or
+// resized, whose old contents the window system does not keep.
+void present_picture_again(int (*draw_hd)(SDL_Renderer* renderer));

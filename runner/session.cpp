@@ -308,6 +308,7 @@ static int session_turn() {
       if (h.hd_reset) h.hd_reset();
     }
     gamepad_handle_event(&ev);
+    video_window_event(s_video_window, &ev);  // the turn's present draws the window again
     if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) hotkeys_handle_key(&ev);
     if (ev.type == SDL_QUIT) {
       end_by_window_close();
@@ -482,6 +483,11 @@ static void set_title(const char* title) {
 }
 
 static SDL_Window* hotkey_window() { return s_video_window; }
+static int freeze_window_event(const SDL_Event* e) { return video_window_event(s_video_window, e); }
+static void show_frozen_picture() {
+  const bool hd = s_hd_requested && !s_video_frame.custom;
+  present_picture_again(hd ? g_runner_turn_hooks.hd_present : nullptr);
+}
 static void refresh_logical_size() { update_render_logical_size(s_video_renderer); }
 static void playback(int on) { audio_set_playback_enabled(on != 0); }
 static void ui_screen(int* width, int* height, int* interlaced, int* tv_mode) {
@@ -526,6 +532,8 @@ void runner_install_services(const uint8_t* dump, size_t len) {
   if (!hk.window) hk.window = hotkey_window;
   if (!hk.refresh_logical_size) hk.refresh_logical_size = refresh_logical_size;
   if (!hk.set_playback) hk.set_playback = playback;
+  if (!hk.window_event) hk.window_event = freeze_window_event;
+  if (!hk.show_picture_again) hk.show_picture_again = show_frozen_picture;
   RuntimeUiServices& ui = g_runtime_ui_services;
   if (!ui.screen) ui.screen = ui_screen;
   if (!ui.texture_filtered) ui.texture_filtered = ui_texture_filtered;

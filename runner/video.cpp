@@ -123,15 +123,14 @@ static void size_and_place(SDL_Window* window, int w, int h, const SDL_Rect& usa
   const int old_x = x, old_y = y;
   video_place_window_framed(&x, &y, w, h, usable, top, left, bottom, right, centre);
   if (x == old_x && y == old_y) return;
-  SDL_SetWindowPosition(window, x, y);
   // Some window managers take the place asked for as the picture's rather
   // than the frame's and leave the window off by its frame; asked once more,
-  // off by as much the other way, they put it where it belongs. (SDL reads
-  // back where the window went.)
+  // off by as much the other way, they put it where it belongs. The place
+  // the window went is judged against the place asked for alone: off by its
+  // frame, the window can land exactly where it was before the move.
   int got_x = x, got_y = y;
-  SDL_GetWindowPosition(window, &got_x, &got_y);
-  if ((got_x != x || got_y != y) && (got_x != old_x || got_y != old_y))
-    SDL_SetWindowPosition(window, 2 * x - got_x, 2 * y - got_y);
+  video_move_window(window, x, y, &got_x, &got_y);
+  if (got_x != x || got_y != y) SDL_SetWindowPosition(window, 2 * x - got_x, 2 * y - got_y);
 }
 
 // The last size the window was given for a wanted size: a window that still
@@ -190,6 +189,22 @@ int video_wait_for_window_frame(SDL_Window* window) {
     if (top > 0 || left > 0 || bottom > 0 || right > 0) return 1;
     if (SDL_GetTicks64() >= until) return 0;
     SDL_Delay(2);
+  }
+}
+
+int video_window_event(SDL_Window* window, const SDL_Event* e) {
+  if (!window || !e || e->type != SDL_WINDOWEVENT || e->window.windowID != SDL_GetWindowID(window)) return 0;
+  switch (e->window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      video_follow_window_size(window);
+      return 1;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -366,6 +381,9 @@ int runner_video_init(const VideoInit* init) {
     video_wait_for_window_frame(s_video_window);
     video_fit_window_to_desktop(s_video_window, want_w, want_h, &width, &height);
   }
+  // Fullscreen that no window manager granted leaves an ordinary window: the
+  // renderer draws for the size it has.
+  video_follow_window_size(s_video_window);
   if (width != want_w || height != want_h) {
     SDL_Rect usable{};
     SDL_GetDisplayUsableBounds(0, &usable);

@@ -77,6 +77,22 @@ int video_window_manager_reports_frames(SDL_Window* window);
 // it is shown and after it leaves fullscreen.
 inline constexpr int kVideoFrameWaitMs = 1000;
 int video_wait_for_window_frame(SDL_Window* window);
+// Where SDL's idea of the window's size differs from the size the window
+// system gives it (a resize or fullscreen the window manager refused, as for
+// a maximised window, or that no window manager answered), SDL takes the
+// window system's, so that the renderer's output is the window's real size.
+// Returns 1 when SDL was told; 0 where they agree or the window system does
+// not say (other video drivers).
+int video_follow_window_size(SDL_Window* window);
+// Moves the window's picture to x, y on the screen and reads back where it
+// went once the window manager answered (at most kVideoFrameWaitMs; SDL's
+// read-back elsewhere).
+void video_move_window(SDL_Window* window, int x, int y, int* got_x, int* got_y);
+// A window event of the session loop or of a pause (anything else: 0): on a
+// change of size SDL's idea of it follows the window system's
+// (video_follow_window_size). Returns 1 when the window's picture must be
+// drawn again: it was shown, exposed, restored, maximised or resized.
+int video_window_event(SDL_Window* window, const SDL_Event* e);
 // (The adaptive size and the renderer's logical size are the menu bridge's:
 // adaptive_window_size_for and update_render_logical_size, menu_standard.h.)
 

@@ -1101,19 +1101,21 @@ TEST_F(MenuOnXvfb, LargeWindowScalesFitTheDesktopWithTheFrame) {
 
 // ---------------------------------------------------------------------------
 // The same window without a window manager, under evilwm (10 pixels of frame
-// on each side; it honours what a program asks) and under openbox (a 20-pixel
-// title bar over thin borders): whatever changes the window's size, window
-// and frame stay on the 1600 x 1000 screen.
+// on each side, and 1 pixel, its default; it honours what a program asks) and
+// under openbox (a 20-pixel title bar over thin borders): whatever changes
+// the window's size, window and frame stay on the 1600 x 1000 screen.
 
 struct MenuWm {
   const char* name;
   bool managed;
   WindowManager wm;
+  int border;  // evilwm's
 };
 const MenuWm kMenuWms[] = {
-    {"none", false, WindowManager::kEvilwm},
-    {"evilwm", true, WindowManager::kEvilwm},
-    {"openbox", true, WindowManager::kOpenbox},
+    {"none", false, WindowManager::kEvilwm, 0},
+    {"evilwm", true, WindowManager::kEvilwm, 10},
+    {"evilwm_border_1", true, WindowManager::kEvilwm, 1},
+    {"openbox", true, WindowManager::kOpenbox, 10},
 };
 
 void PrintTo(const MenuWm& m, std::ostream* os) { *os << m.name; }
@@ -1123,7 +1125,7 @@ class MenuOnXvfbUnderWm : public MenuOnXvfb, public testing::WithParamInterface<
   void SetUp() override {
     if (!s_missing.empty()) GTEST_FAIL() << s_missing;
     if (GetParam().managed) {
-      ASSERT_EQ(start_window_manager(s_display, 10, &wm_, GetParam().wm), "");
+      ASSERT_EQ(start_window_manager(s_display, GetParam().border, &wm_, GetParam().wm), "");
     }
     restart_video();  // SDL looks for a window manager when its video starts
     MenuOnXvfb::SetUp();

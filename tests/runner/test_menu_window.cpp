@@ -33,17 +33,6 @@
 
 namespace {
 
-// The leading members of Xlib's XImage, as far as the test reads them.
-struct XImageHead {
-  int width, height, xoffset, format;
-  char* data;
-  int byte_order, bitmap_unit, bitmap_bit_order, bitmap_pad, depth, bytes_per_line, bits_per_pixel;
-  unsigned long red_mask, green_mask, blue_mask;
-  char* obdata;
-  void* create_image;
-  int (*destroy_image)(XImageHead*);
-};
-
 constexpr uint32_t kPanelHighlightRgb = 0xF6C66B;  // the rewind strip's rule
 constexpr uint32_t kAccent = 0xFF16A1E6;
 constexpr uint32_t kMenuFillRgb = 0x101C23;  // the menu panel's fill
@@ -132,26 +121,6 @@ TEST_F(MenuRealWindow, EscapeOpensThePanelInTheWindow) {
   if (const char* keep = std::getenv("QD2_KEEP_MENU_CAPTURE")) menu_png_write(keep, after.data(), w, h, w);
 }
 
-// The window's pixels as 0xRRGGBB (the server's 24-bit depth, 32 bits per
-// pixel); empty when the image could not be read.
-std::vector<uint32_t> window_pixels(XLib& x, void* display, unsigned long window, int w, int h) {
-  constexpr int kZPixmap = 2;
-  auto* image = static_cast<XImageHead*>(x.get_image(display, window, 0, 0, w, h, ~0ul, kZPixmap));
-  std::vector<uint32_t> px;
-  if (!image) return px;
-  if (image->bits_per_pixel == 32 && image->width == w && image->height == h) {
-    px.resize((size_t)w * h);
-    for (int y = 0; y < h; ++y)
-      for (int xx = 0; xx < w; ++xx) {
-        uint32_t v;
-        std::memcpy(&v, image->data + (size_t)y * image->bytes_per_line + (size_t)xx * 4, 4);
-        px[(size_t)y * w + xx] = v & 0xFFFFFF;
-      }
-  }
-  image->destroy_image(image);
-  return px;
-}
-
 // The game window's id, from the server's window tree.
 unsigned long game_window_id(const std::string& display) {
   const std::string text = xwininfo_tree(display);
@@ -188,7 +157,7 @@ TEST_F(MenuRealWindow, RewindScreenShowsThePictureLastShownInBothFilterModes) {
     std::vector<uint32_t> shown;
     bool strip = false;
     while (window && !strip && std::chrono::steady_clock::now() < deadline) {
-      shown = window_pixels(x, display, window, 640, 448);
+      shown = x.window_pixels(display, window, 640, 448);
       strip = shown.size() == 640u * 448u && shown[277 * 640 + 320] == kPanelHighlightRgb &&
               shown[277 * 640 + 600] == kPanelHighlightRgb;
       if (!strip) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -256,14 +225,14 @@ TEST_F(MenuRealWindow, RewindScreenOpenedAsTheMenuClosesShowsNoMenu) {
     std::vector<uint32_t> shown;
     bool menu = false;
     while (window && !menu && std::chrono::steady_clock::now() < deadline) {
-      shown = window_pixels(x, display, window, 640, 448);
+      shown = x.window_pixels(display, window, 640, 448);
       menu = shown.size() == 640u * 448u && menu_pixels(shown) > 40000;
       if (!menu) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     x.taps(display, {kXkEscape, kXkF8});
     bool strip = false;
     while (window && menu && !strip && std::chrono::steady_clock::now() < deadline) {
-      shown = window_pixels(x, display, window, 640, 448);
+      shown = x.window_pixels(display, window, 640, 448);
       strip = shown.size() == 640u * 448u && shown[277 * 640 + 320] == kPanelHighlightRgb &&
               shown[277 * 640 + 600] == kPanelHighlightRgb;
       if (!strip) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -301,7 +270,7 @@ TEST_F(MenuRealWindow, HeldEscapeActsOncePerPress) {
   ASSERT_NE(display, nullptr);
   auto_repeat_on(display);
   const unsigned long window = game_window_id(display_);
-  auto shown = [&] { return window_pixels(x, display, window, 640, 448); };
+  auto shown = [&] { return x.window_pixels(display, window, 640, 448); };
   // The shown picture changes from frame to frame while the game runs (its
   // sprite moves every frame).
   auto running = [&] {

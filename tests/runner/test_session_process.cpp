@@ -30,8 +30,10 @@
 #include "cart_basic.h"
 #include "runner/diagnostics.h"
 #include "runner/runner_test_util.h"
+#include "runner/test_menu_png.h"
 #include "support/child_process.h"
 #include "support/tools.h"
+#include "support/x_window_close.h"
 #include "support/xtest_keys.h"
 #include "support/xvfb.h"
 
@@ -514,6 +516,23 @@ class XvfbSession : public SessionProcess {
   }
   static void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+  // Waits (at most about 20 seconds) until the program's standard error has
+  // a line starting with `prefix`; false when it ended first or never did.
+  bool wait_for_line(pid_t pid, const std::string& prefix) {
+    for (int i = 0; i < 2000; ++i) {
+      if (!lines_with(read_file(dir.file("stderr.txt")), prefix).empty()) return true;
+      if (child_ended_within(pid, 0)) return false;
+      pause_ms(10);
+    }
+    return false;
+  }
+  // The game window's id (0 when there is none).
+  unsigned long game_window(pid_t pid) {
+    const std::string line = find_window(pid);
+    const size_t at = line.find("0x");
+    return at == std::string::npos ? 0 : std::strtoul(line.c_str() + at, nullptr, 16);
+  }
+
   // The tree line of the game window, polled while the program runs.
   std::string find_window(pid_t pid) {
     for (int i = 0; i < 400; ++i) {
@@ -952,27 +971,31 @@ TEST_F(XvfbSession, PacedPlayAfterAFastForwardTapPresentsEveryFrame) {
 }
 
 // Under a window manager that frames windows, on a 1600 x 1000 screen:
-// evilwm (10 pixels on each side; it honours the place a program asks for)
+// evilwm (with a border of 10 pixels, and of 1 pixel, its default, on each
+// side; it honours the place a program asks for, taking it for its frame's)
 // and openbox (a 20-pixel title bar over thin borders; it places new windows
 // itself, and the window the OpenGL renderer has SDL create again is a new
 // one to it).
 struct FramedWm {
+  const char* name;
   WindowManager wm;
+  int border;                    // evilwm's border
   int left, right, top, bottom;  // the frame it draws (_NET_FRAME_EXTENTS)
   int fit_w, fit_h;              // the largest 320:224 window that fits with that frame
 };
 const FramedWm kFramedWms[] = {
-    {WindowManager::kEvilwm, 10, 10, 10, 10, 1400, 980},
-    {WindowManager::kOpenbox, 1, 1, 20, 5, 1392, 975},
+    {"evilwm", WindowManager::kEvilwm, 10, 10, 10, 10, 10, 1400, 980},
+    {"evilwm_border_1", WindowManager::kEvilwm, 1, 1, 1, 1, 1, 1425, 998},
+    {"openbox", WindowManager::kOpenbox, 10, 1, 1, 20, 5, 1392, 975},
 };
 
-void PrintTo(const FramedWm& f, std::ostream* os) { *os << window_manager_name(f.wm); }
+void PrintTo(const FramedWm& f, std::ostream* os) { *os << f.name; }
 
 class FramedXvfbSession : public XvfbSession, public testing::WithParamInterface<FramedWm> {
  protected:
   FramedXvfbSession() {
     screen_ = "1600x1000x24";
-    frame_border_ = 10;
+    frame_border_ = GetParam().border;
     wm_kind_ = GetParam().wm;
   }
 
@@ -1025,7 +1048,9 @@ TEST_P(FramedXvfbSession, LargeWindowOpensWithItsFrameInsideTheDesktop) {
   write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 8\n");
   XWindowPlace place;
   ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
-    place = settled_framed_place(pid);
+    // The window is fitted before the program says at what size it opened
+    // (which can take a second on a slow machine); its place is read after.
+    if (wait_for_line(pid, "[VIDEO] window ")) place = settled_framed_place(pid);
     kill(pid, SIGTERM);
   });
   ASSERT_NE(r.status, -1) << r.err;
@@ -1074,9 +1099,248 @@ TEST_P(FramedXvfbSession, LargeWindowLeavesFullscreenWithItsFrameInsideTheDeskto
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, FramedXvfbSession, testing::ValuesIn(kFramedWms),
-                         [](const testing::TestParamInfo<FramedWm>& info) {
-                           return std::string(window_manager_name(info.param.wm));
-                         });
+                         [](const testing::TestParamInfo<FramedWm>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A window on a 1600 x 1000 screen without a window manager and under
+// openbox, read back as the X server shows it.
+
+struct WindowWm {
+  const char* name;
+  bool managed;
+  WindowManager wm;
+  int border;                 // evilwm's
+  WindowAsk hide, show;       // how the window is hidden and shown again
+};
+const WindowWm kWindowWms[] = {
+    {"none", false, WindowManager::kOpenbox, 0, WindowAsk::kUnmap, WindowAsk::kMap},
+    {"openbox", true, WindowManager::kOpenbox, 10, WindowAsk::kMinimise, WindowAsk::kActivate},
+    // (evilwm minimises nothing a program asks: the program unmaps and maps
+    // its window, and evilwm frames it again.)
+    {"evilwm_border_1", true, WindowManager::kEvilwm, 1, WindowAsk::kUnmap, WindowAsk::kMap},
+};
+
+void PrintTo(const WindowWm& w, std::ostream* os) { *os << w.name; }
+
+class WindowXvfbSession : public XvfbSession, public testing::WithParamInterface<WindowWm> {
+ protected:
+  WindowXvfbSession() {
+    screen_ = "1600x1000x24";
+    frame_border_ = GetParam().managed ? GetParam().border : 0;
+    wm_kind_ = GetParam().wm;
+  }
+  void SetUp() override {
+    XvfbSession::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(keyboard(), nullptr) << "no connection to " << display_;
+    // A window read while the window system hides it is an error to Xlib,
+    // whose default handler would end the test program.
+    using Handler = int (*)(void*, void*);
+    auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x_.x11, "XSetErrorHandler"));
+    ASSERT_NE(set_handler, nullptr);
+    set_handler([](void*, void*) { return 0; });
+  }
+
+  static std::string hex(unsigned long window) {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    return id;
+  }
+  // Asks `met` every 50 ms until it answers true, for at most 10 seconds (a
+  // busy machine can be slow to show a change); its last answer.
+  static bool within_10_s(const std::function<bool()>& met) {
+    for (int i = 0; i < 200; ++i) {
+      if (met()) return true;
+      pause_ms(50);
+    }
+    return met();
+  }
+  bool viewable(unsigned long window) {
+    return has(x_command_output("DISPLAY=" + display_ + " /usr/bin/xwininfo -id " + hex(window)),
+               "Map State: IsViewable");
+  }
+  // The window's place once it is shown (at most about 10 seconds); false
+  // when it never is.
+  bool viewable_place(unsigned long window, XWindowPlace* place) {
+    return within_10_s([&] { return viewable(window) && x_window_place(display_, hex(window), place); });
+  }
+  // The game's 320 x 224 picture as the window shows it: the colour at the
+  // centre of each picture pixel in the largest 320:224 rectangle centred in
+  // the window (where the renderer's logical size puts it); empty when the
+  // window is not shown or cannot be read.
+  std::vector<uint32_t> shown_picture(unsigned long window) {
+    XWindowPlace p;
+    if (!viewable_place(window, &p) || p.w <= 0 || p.h <= 0) return {};
+    const std::vector<uint32_t> px = x_.window_pixels(keyboard(), window, p.w, p.h);
+    if (px.size() != size_t(p.w) * p.h) return {};
+    const double scale = std::min(p.w / 320.0, p.h / 224.0);
+    const double left = (p.w - 320 * scale) / 2, top = (p.h - 224 * scale) / 2;
+    std::vector<uint32_t> picture(320 * 224);
+    for (int y = 0; y < 224; ++y)
+      for (int x = 0; x < 320; ++x)
+        picture[size_t(y) * 320 + x] = px[size_t(top + (y + 0.5) * scale) * p.w + size_t(left + (x + 0.5) * scale)];
+    return picture;
+  }
+  // The share of the pixels two pictures have in common (0 when either is
+  // empty or their sizes differ), colours as 0xRRGGBB.
+  static double same_share(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.empty() || a.size() != b.size()) return 0;
+    size_t same = 0;
+    for (size_t i = 0; i < a.size(); ++i) same += (a[i] & 0xFFFFFF) == (b[i] & 0xFFFFFF);
+    return double(same) / a.size();
+  }
+  // The share of pixels that are not black (0 for an empty picture).
+  static double lit_share(const std::vector<uint32_t>& a) {
+    return a.empty() ? 0 : 1 - same_share(a, std::vector<uint32_t>(a.size(), 0));
+  }
+};
+
+// Every paused state (the photo freeze, the save-state and rewind screens,
+// the menu) shows its picture again when the window comes back: minimised
+// and activated under openbox, unmapped and mapped again under evilwm and
+// without a window manager (the window system keeps nothing of a hidden
+// window's contents), and when the window is resized from 640 x 448 to
+// 960 x 672.
+TEST_P(WindowXvfbSession, EveryPauseShowsItsPictureAgainWhenTheWindowComesBack) {
+  const struct {
+    const char* what;
+    unsigned long key;  // opens the pause
+    bool covers;        // it draws over the game's picture (else the picture stops)
+  } pauses[] = {
+      {"photo freeze (P)", kXkP, false},
+      {"save-state screen (F7)", kXkF7, true},
+      {"rewind screen (F8)", kXkF8, true},
+      {"menu (Escape)", kXkEscape, true},
+  };
+  for (const auto& c : pauses) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> playing, paused, back, resized;
+    bool opened = false, hidden = false;
+    XWindowPlace size;
+    std::string asked;
+    ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      void* keys = keyboard_when_playing(pid);
+      const unsigned long window = keys ? game_window(pid) : 0;
+      if (!window) return kill(pid, SIGTERM), void();
+      pause_ms(1000);  // the rewind screen has pictures to show
+      playing = shown_picture(window);
+      x_.taps(keys, {c.key});
+      // The pause shows: two reads 150 ms apart alike (the game runs on below
+      // the menu: nearly alike), and, for a screen, other than the game's.
+      opened = within_10_s([&] {
+        paused = shown_picture(window);
+        pause_ms(150);
+        return same_share(paused, shown_picture(window)) > 0.95 && (!c.covers || same_share(paused, playing) < 0.8);
+      });
+      asked += ask_windows_of(display_, pid, GetParam().hide);
+      hidden = within_10_s([&] { return !viewable(window); });
+      asked += ask_windows_of(display_, pid, GetParam().show);
+      within_10_s([&] { return same_share(paused, back = shown_picture(window)) > 0.95; });
+      asked += ask_windows_of(display_, pid, WindowAsk::kResize, 960, 672);
+      // (The screens' fine text, drawn at twice the picture's resolution, is
+      // sampled at other points at 1.5 times the size.)
+      within_10_s([&] {
+        return viewable_place(window, &size) && size.w == 960 && same_share(paused, resized = shown_picture(window)) > 0.9;
+      });
+      kill(pid, SIGTERM);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(asked, "");
+    ASSERT_TRUE(opened) << "the pause did not show\n" << r.err;
+    ASSERT_TRUE(hidden) << "the window was not hidden";
+    EXPECT_GT(lit_share(paused), 0.5) << "the paused picture is dark";
+    EXPECT_GT(same_share(paused, back), 0.95) << "the picture did not come back with the window";
+    EXPECT_EQ(size.w, 960);
+    EXPECT_EQ(size.h, 672);
+    EXPECT_GT(same_share(paused, resized), 0.9) << "the picture was not drawn again at the new size";
+  }
+}
+
+// The renderer's output follows the window's real size, whatever the window
+// manager grants: a window scale chosen in the menu while the window manager
+// keeps the window maximised; F11, or fullscreen = 1 at start, where no
+// window manager makes the window fullscreen. The program says the output's size, and the
+// window shows the whole picture in the largest 320:224 rectangle it holds
+// (read during a photo freeze and compared with the picture the run writes
+// when it ends).
+TEST_P(WindowXvfbSession, TheOutputFollowsTheWindowsRealSize) {
+  const bool managed = GetParam().managed;
+  struct Case {
+    const char* what;
+    const char* video;                         // the [video] settings
+    std::function<void(pid_t, void*)> change;  // once the game runs
+    const char* saved;                         // the settings line the change writes
+  };
+  auto settings_say = [&](const char* line) {
+    return within_10_s([&] { return has(read_file(dir.file("settings.ini")), line); });
+  };
+  std::vector<Case> cases;
+  if (managed) {
+    cases.push_back({"scale 3, maximised, Window scale 2 from the menu", "window_scale = 3\n",
+                     [&](pid_t pid, void* keys) {
+                       ASSERT_EQ(ask_windows_of(display_, pid, WindowAsk::kMaximise), "");
+                       XWindowPlace p;
+                       ASSERT_TRUE(within_10_s([&] { return viewable_place(game_window(pid), &p) && p.w > 1500; }))
+                           << "the window manager did not maximise the window";
+                       // Escape opens the page list, Return enters VIDEO,
+                       // Down goes to Window scale, Left steps it to 2; two
+                       // Escapes close the menu.
+                       for (unsigned long sym : {kXkEscape, kXkReturn, kXkDown, kXkLeft, kXkEscape, kXkEscape}) {
+                         x_.tap(keys, sym, 40);
+                         pause_ms(100);
+                       }
+                     },
+                     "\nwindow_scale = 2\n"});
+  } else {
+    cases.push_back({"F11", "", [&](pid_t, void* keys) { x_.taps(keys, {kXkF11}); }, "\nfullscreen = 1\n"});
+    cases.push_back({"fullscreen = 1 at start", "fullscreen = 1\n", nullptr, nullptr});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dir.file("settings.ini"), std::string("[meta]\nsettings_version = 2\n\n[video]\n") + c.video);
+    env["DURAVUR_SCREENSHOT_AT_EXIT"] = dir.file("exit.png");
+    std::filesystem::remove(dir.file("exit.png"));
+    std::vector<uint32_t> shown;
+    XWindowPlace place;
+    bool changed = true, frozen = false;
+    ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      void* keys = keyboard_when_playing(pid);
+      const unsigned long window = keys ? game_window(pid) : 0;
+      if (window) {
+        if (c.change) c.change(pid, keys);
+        if (c.saved) changed = settings_say(c.saved);
+        x_.taps(keys, {kXkP});
+        // Frozen: two reads 150 ms apart alike (the game's sprite moves every
+        // frame).
+        frozen = within_10_s([&] {
+          shown = shown_picture(window);
+          pause_ms(150);
+          return !shown.empty() && shown == shown_picture(window);
+        });
+        viewable_place(window, &place);
+      }
+      kill(pid, SIGTERM);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(changed) << "the change was not made\n" << r.err;
+    ASSERT_TRUE(frozen) << "the picture did not freeze\n" << r.err;
+    const std::vector<std::string> outputs = lines_with(r.err, "[VIDEO] output ");
+    ASSERT_FALSE(outputs.empty()) << r.err;
+    EXPECT_EQ(outputs.back().substr(0, outputs.back().find(" (")),
+              "[VIDEO] output " + std::to_string(place.w) + "x" + std::to_string(place.h))
+        << r.err;
+    int w = 0, h = 0;
+    std::vector<uint32_t> ended;
+    ASSERT_TRUE(menu_png_read(dir.file("exit.png"), &w, &h, &ended)) << r.err;
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 224);
+    EXPECT_GT(same_share(shown, ended), 0.98) << "the window does not show the whole picture\n" << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowXvfbSession, testing::ValuesIn(kWindowWms),
+                         [](const testing::TestParamInfo<WindowWm>& info) { return std::string(info.param.name); });
 
 // Pauses in a real window, heard through SDL's disk device at 32 kHz
 // (1,024-frame periods of 32 ms): P freezes the picture for about 0.3 s and P

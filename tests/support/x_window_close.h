@@ -1,7 +1,9 @@
 // A window closed as a user closes it, for window tests: the window manager's
 // message (WM_PROTOCOLS / WM_DELETE_WINDOW) to each top-level window of a
-// program, found by its _NET_WM_PID; and a window's map asked for again. The
-// few Xlib calls are loaded at run time (no development headers), as in
+// program, found by its _NET_WM_PID; a window's map asked for again; and a
+// window minimised, activated or maximised as a task bar asks the window
+// manager, or unmapped, mapped and resized as a program does it itself.
+// The few Xlib calls are loaded at run time (no development headers), as in
 // xtest_keys.h.
 #pragma once
 
@@ -10,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "support/tools.h"
@@ -28,6 +31,8 @@ struct XProgramWindows {
   int (*send_event)(void*, Window, int, long, void*) = nullptr;
   int (*get_attributes)(void*, Window, void*) = nullptr;
   int (*map_window)(void*, Window) = nullptr;
+  int (*unmap_window)(void*, Window) = nullptr;
+  int (*resize_window)(void*, Window, unsigned, unsigned) = nullptr;
   int (*x_free)(void*) = nullptr;
   int (*flush)(void*) = nullptr;
   void* display = nullptr;
@@ -45,10 +50,12 @@ struct XProgramWindows {
     send_event = reinterpret_cast<decltype(send_event)>(dlsym(x11, "XSendEvent"));
     get_attributes = reinterpret_cast<decltype(get_attributes)>(dlsym(x11, "XGetWindowAttributes"));
     map_window = reinterpret_cast<decltype(map_window)>(dlsym(x11, "XMapWindow"));
+    unmap_window = reinterpret_cast<decltype(unmap_window)>(dlsym(x11, "XUnmapWindow"));
+    resize_window = reinterpret_cast<decltype(resize_window)>(dlsym(x11, "XResizeWindow"));
     x_free = reinterpret_cast<decltype(x_free)>(dlsym(x11, "XFree"));
     flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
     if (!open_display || !close_display || !default_root || !query_tree || !intern_atom || !get_property ||
-        !send_event || !get_attributes || !map_window || !x_free || !flush)
+        !send_event || !get_attributes || !map_window || !unmap_window || !resize_window || !x_free || !flush)
       return "libX11 lacks a call the window tests need";
     display = open_display(display_name.c_str());
     return display ? "" : "cannot open display " + display_name;
@@ -95,6 +102,41 @@ struct XProgramWindows {
     walk(default_root(display), 0, walk);
     return found;
   }
+
+  // Sends a client message of `type` about window `about` (format 32, the
+  // given data) to window `to`: with `to` the root, as window managers are
+  // asked (SubstructureRedirect and SubstructureNotify); otherwise to the
+  // window's own client only. Non-zero when it was sent.
+  int client_message(Window to, Window about, Atom type, std::initializer_list<long> data) {
+    constexpr int kClientMessage = 33;
+    constexpr long kSubstructureNotify = 1l << 19, kSubstructureRedirect = 1l << 20;
+    // XClientMessageEvent in an XEvent (24 longs).
+    union Event {
+      struct {
+        int type;
+        unsigned long serial;
+        int send_event;
+        void* display;
+        Window window;
+        Atom message_type;
+        int format;
+        long l[5];
+      } client;
+      long pad[24];
+    };
+    Event e{};
+    e.client.type = kClientMessage;
+    e.client.window = about;
+    e.client.message_type = type;
+    e.client.format = 32;
+    int i = 0;
+    for (long v : data)
+      if (i < 5) e.client.l[i++] = v;
+    const bool root = to == default_root(display);
+    const int sent = send_event(display, to, 0, root ? kSubstructureNotify | kSubstructureRedirect : 0, &e);
+    flush(display);
+    return sent;
+  }
 };
 
 // Sends the close message to every window of the display's root (and, under
@@ -103,37 +145,57 @@ struct XProgramWindows {
 inline std::string close_windows_of(const std::string& display_name, pid_t pid) {
   XProgramWindows x;
   if (std::string m = x.open(display_name); !m.empty()) return m;
-  using Window = XProgramWindows::Window;
-  using Atom = XProgramWindows::Atom;
-  const Atom protocols = x.intern_atom(x.display, "WM_PROTOCOLS", 0);
-  const Atom delete_window = x.intern_atom(x.display, "WM_DELETE_WINDOW", 0);
-  constexpr int kClientMessage = 33;
-  // XClientMessageEvent in an XEvent (24 longs).
-  union Event {
-    struct {
-      int type;
-      unsigned long serial;
-      int send_event;
-      void* display;
-      Window window;
-      Atom message_type;
-      int format;
-      long l[5];
-    } client;
-    long pad[24];
-  };
+  const auto protocols = x.intern_atom(x.display, "WM_PROTOCOLS", 0);
+  const long delete_window = long(x.intern_atom(x.display, "WM_DELETE_WINDOW", 0));
   int sent = 0;
-  x.visit(pid, [&](Window w) {
-    Event e{};
-    e.client.type = kClientMessage;
-    e.client.window = w;
-    e.client.message_type = protocols;
-    e.client.format = 32;
-    e.client.l[0] = long(delete_window);
-    e.client.l[1] = 0;  // CurrentTime
-    if (x.send_event(x.display, w, 0, 0, &e)) ++sent;
+  x.visit(pid, [&](XProgramWindows::Window w) {
+    if (x.client_message(w, w, protocols, {delete_window, 0 /* CurrentTime */})) ++sent;
   });
   return sent ? "" : "no window of process " + std::to_string(pid) + " on " + display_name;
+}
+
+// What is done to a program's windows: asked of the window manager as a task
+// bar asks it (minimise, activate, maximise), or done as the program itself
+// does it (unmap, map, resize to w x h; a window manager then frames the
+// mapped window afresh and may answer the resize as it likes).
+enum class WindowAsk { kMinimise, kActivate, kMaximise, kUnmap, kMap, kResize };
+
+// Does `ask` to every window of process `pid` (as close_windows_of finds
+// them). "" when at least one window was asked; otherwise what is missing or
+// went wrong.
+inline std::string ask_windows_of(const std::string& display_name, pid_t pid, WindowAsk ask, int w = 0, int h = 0) {
+  XProgramWindows x;
+  if (std::string m = x.open(display_name); !m.empty()) return m;
+  using Window = XProgramWindows::Window;
+  const Window root = x.default_root(x.display);
+  auto atom = [&](const char* name) { return x.intern_atom(x.display, name, 0); };
+  int asked = 0;
+  x.visit(pid, [&](Window win) {
+    switch (ask) {
+      case WindowAsk::kMinimise:  // WM_CHANGE_STATE to IconicState
+        asked += x.client_message(root, win, atom("WM_CHANGE_STATE"), {3}) != 0;
+        break;
+      case WindowAsk::kActivate:  // from a pager (source 2)
+        asked += x.client_message(root, win, atom("_NET_ACTIVE_WINDOW"), {2, 0, 0}) != 0;
+        break;
+      case WindowAsk::kMaximise:  // add both maximised states
+        asked += x.client_message(root, win, atom("_NET_WM_STATE"),
+                                  {1, long(atom("_NET_WM_STATE_MAXIMIZED_VERT")),
+                                   long(atom("_NET_WM_STATE_MAXIMIZED_HORZ")), 2}) != 0;
+        break;
+      case WindowAsk::kUnmap:
+        asked += x.unmap_window(x.display, win) != 0;
+        break;
+      case WindowAsk::kMap:
+        asked += x.map_window(x.display, win) != 0;
+        break;
+      case WindowAsk::kResize:
+        asked += x.resize_window(x.display, win, unsigned(w), unsigned(h)) != 0;
+        break;
+    }
+  });
+  x.flush(x.display);
+  return asked ? "" : "no window of process " + std::to_string(pid) + " on " + display_name;
 }
 
 // Asks again, from a connection of its own, for every unmapped window of

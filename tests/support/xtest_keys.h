@@ -6,15 +6,19 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/tools.h"
 
 constexpr unsigned long kXkShift = 0xFFE1, kXkControl = 0xFFE3, kXkF1 = 0xFFBE, kXkF2 = 0xFFBF, kXkF3 = 0xFFC0,
                         kXkF5 = 0xFFC2, kXkF7 = 0xFFC4, kXkF8 = 0xFFC5, kXkReturn = 0xFF0D, kXkEscape = 0xFF1B,
-                        kXkTab = 0xFF09, kXkP = 0x70, kXkF11 = 0xFFC8, kXkAlt = 0xFFE9;
+                        kXkTab = 0xFF09, kXkP = 0x70, kXkF11 = 0xFFC8, kXkAlt = 0xFFE9,
+                        kXkLeft = 0xFF51, kXkDown = 0xFF54;
 
 struct XLib {
   void* x11 = nullptr;
@@ -82,5 +86,35 @@ struct XLib {
     fake_key(display, code, 0, 0);
     if (shift) fake_key(display, shift_code, 0, 0);
     flush(display);
+  }
+
+  // The leading members of Xlib's XImage, as far as window_pixels reads them.
+  struct ImageHead {
+    int width, height, xoffset, format;
+    char* data;
+    int byte_order, bitmap_unit, bitmap_bit_order, bitmap_pad, depth, bytes_per_line, bits_per_pixel;
+    unsigned long red_mask, green_mask, blue_mask;
+    char* obdata;
+    void* create_image;
+    int (*destroy_image)(ImageHead*);
+  };
+  // The w x h pixels of a window as 0xRRGGBB (the server's 24-bit depth, 32
+  // bits per pixel); empty when the image could not be read.
+  std::vector<uint32_t> window_pixels(void* display, unsigned long window, int w, int h) {
+    constexpr int kZPixmap = 2;
+    auto* image = static_cast<ImageHead*>(get_image(display, window, 0, 0, w, h, ~0ul, kZPixmap));
+    std::vector<uint32_t> px;
+    if (!image) return px;
+    if (image->bits_per_pixel == 32 && image->width == w && image->height == h) {
+      px.resize((size_t)w * h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          uint32_t v;
+          std::memcpy(&v, image->data + (size_t)y * image->bytes_per_line + (size_t)x * 4, 4);
+          px[(size_t)y * w + x] = v & 0xFFFFFF;
+        }
+    }
+    image->destroy_image(image);
+    return px;
   }
 };
