@@ -50,7 +50,7 @@ FILE* trace_file() {
     if (s_trace) std::fclose(s_trace), s_trace = nullptr;
     s_trace_state = 0;
     const char* p = std::getenv("QD2_ACTOR_TRACE");
-    if (p && *p && (s_trace = std::fopen(p, "w"))) {
+    if (p && *p && (s_trace = duravur_open_output_file(p, "w", nullptr, 0))) {
       s_trace_state = 1;
       std::fputs("frame,index,record,kind,car,level,model,path,x,y,lateral,depth,guest_scale,scale4,projection,size,"
                  "promoted,fallback,pixels,identity,object\n",

@@ -176,7 +176,7 @@ static uint32_t percentile(const uint32_t* sorted, uint32_t n, double p) {
 }
 
 static void write_csv(const FrameStats* stats, uint32_t n, uint32_t first, const char* path) {
-  FILE* f = std::fopen(path, "w");
+  FILE* f = duravur_open_output_file(path, "w", nullptr, 0);
   if (!f) {
     std::fprintf(stderr, "[FRAME-STATS] cannot write %s\n", duravur_shown_text(path).c_str());
     runner_output_failed("frame statistics file", path);

@@ -1,6 +1,7 @@
 // Reading the user's text files (settings, the game's options, input
 // scripts, replay logs): opening only regular files, reading lines whole, and
-// showing their text in messages.
+// showing their text in messages. Writing the program's outputs (captures,
+// logs, pictures, reports): opening only regular files, never waiting.
 //
 // A FIFO, a device or a directory given where a file is expected is refused
 // before anything reads from it, so start-up never blocks on a pipe nobody
@@ -17,6 +18,18 @@
 // when it is not or cannot be opened, with errno set and the reason ("No such
 // file or directory", "not a regular file (a FIFO)", ...) in err.
 FILE* duravur_open_regular_file(const char* path, char* err, size_t err_size);
+
+// 1 when path names something there already that is not a regular file (a
+// FIFO, a device, a directory, a socket; a symbolic link is followed), with
+// the reason ("not a regular file (a FIFO)") in err; 0 otherwise.
+int duravur_output_refused(const char* path, char* err, size_t err_size);
+
+// Opens path for writing when it is a regular file or not there yet (then
+// made, 0666 less the umask): mode "w" or "wb" empties it, "a" appends.
+// Anything else is refused as duravur_output_refused says and left as it is;
+// a FIFO is never opened in a way that waits for a reader, so no output ever
+// holds the run. Null with errno set and the reason in err.
+FILE* duravur_open_output_file(const char* path, const char* mode, char* err, size_t err_size);
 
 // Reads one line (the line feed consumed, not stored; one carriage return
 // before it removed) into *line. Keeps at most max characters; *too_long
