@@ -794,7 +794,7 @@ TEST_F(RunOutputs, AnOutputThatFailsDuringTheRunFailsTheRun) {
     std::string message;
   } cases[] = {
       {"--wav past the file-size limit", {"--wav", wav}, {}, 32768, 2, "[audio] WAV capture write failed\n"},
-      {"--framelog past the file-size limit", {"--framelog", log}, {}, 8192, 2,
+      {"--framelog past the file-size limit", {"--framelog", log}, {}, 4096, 2,
        "[framelog] cannot write " + log + "\n"},
       {"--wav with room enough", {"--wav", wav}, {}, 0, 0, "[audio] WAV capture stopped: "},
   };
