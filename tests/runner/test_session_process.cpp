@@ -220,11 +220,13 @@ unsigned long long own_wait_for_processor() {
 }
 
 // SIGTERM and SIGINT end a run within a second under every pacing mode, also
-// at the slowest target rate, where one frame's wait lasts a second. The
-// second is the program's own: time in which the machine had no processor
-// for it (the child's threads or this test waiting to run, as on a machine
-// loaded past its cores) is not counted, while a run that sleeps on through
-// its frame's wait is never excused.
+// at the slowest target rate, where one frame's wait lasts a second. What is
+// judged is the program's own time: time in which the machine had no
+// processor for it (the child's threads or this test waiting to run, as on a
+// machine loaded past its cores) is not counted. A run that answers at once
+// takes a few milliseconds of its own; one that sleeps on through its
+// frame's wait (the signal comes early in it) takes most of a second, which
+// no load excuses: the bound is half of one.
 TEST_F(SessionProcess, TermAndIntEndTheRunWithinASecond) {
   struct {
     const char* what;
@@ -275,7 +277,7 @@ TEST_F(SessionProcess, TermAndIntEndTheRunWithinASecond) {
     ASSERT_TRUE(signalled) << r.err;
     ASSERT_NE(r.status, -1) << "ended by the signal itself, not by the program\n" << r.err;
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_LT(seconds - starved, 1.0) << seconds << " s after the signal, of which " << starved
+    EXPECT_LT(seconds - starved, 0.5) << seconds << " s after the signal, of which " << starved
                                       << " s without a processor\n"
                                       << r.err;
   }
