@@ -306,7 +306,7 @@ static FILE* open_filter_mask(uint64_t frame, int W, int rows) {
     want = want * 10 + uint64_t(*p - '0');
   }
   if (want != frame + 1) return nullptr;
-  FILE* fp = duravur_open_output_file(path, "wb", nullptr, 0);
+  FILE* fp = duravur_open_trace_file(path, "wb");
   if (fp) std::fprintf(fp, "P5\n%d %d\n255\n", W, rows);
   return fp;
 }

@@ -82,7 +82,7 @@ void read_switches() {
             (int)s_no_pairguard, (int)s_reset_leftover, (int)s_no_clamp);
   }
   const char* dump = getenv("DURAVUR_AUDIO_APPLIEDDUMP");
-  if (dump && dump[0] && !s_applied_dump) s_applied_dump = duravur_open_output_file(dump, "w", nullptr, 0);
+  if (dump && dump[0] && !s_applied_dump) s_applied_dump = duravur_open_trace_file(dump, "w");
 }
 
 inline int16_t sat16(int64_t v) {

@@ -31,6 +31,12 @@ int duravur_output_refused(const char* path, char* err, size_t err_size);
 // holds the run. Null with errno set and the reason in err.
 FILE* duravur_open_output_file(const char* path, const char* mode, char* err, size_t err_size);
 
+// A developer's trace named by an environment variable (a chip-write dump,
+// an actor log ...), which may be a terminal or a stream already open
+// ("/dev/stderr"): opened as above but also when it is not a regular file,
+// only never waiting: a FIFO that nobody reads is not opened (null).
+FILE* duravur_open_trace_file(const char* path, const char* mode);
+
 // Reads one line (the line feed consumed, not stored; one carriage return
 // before it removed) into *line. Keeps at most max characters; *too_long
 // tells that the line had more (the rest of it is consumed and dropped).

@@ -44,7 +44,8 @@ TEST(ShownText, ControlCharactersAreEscapedAndPrintableTextKept) {
 
 // A regular file (new, emptied, appended to) is opened; a FIFO (with or
 // without a reader), a device and a directory are refused at once with the
-// reason, and left as they are.
+// reason, and left as they are. A developer's trace also takes a FIFO that
+// is being read, and is never held by one that is not.
 TEST(OutputFile, OnlyARegularFileIsOpenedAndNothingWaits) {
   char dir_template[] = "/tmp/qd2-output-file-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -77,6 +78,24 @@ TEST(OutputFile, OnlyARegularFileIsOpenedAndNothingWaits) {
   struct stat st;
   ASSERT_EQ(stat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  // A developer's trace may go to a stream someone reads, never to one
+  // nobody does.
+  EXPECT_EQ(duravur_open_trace_file(fifo.c_str(), "w"), nullptr);
+  const int trace_reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(trace_reader, 0);
+  FILE* trace = duravur_open_trace_file(fifo.c_str(), "w");
+  ASSERT_NE(trace, nullptr);
+  std::fputs("t\n", trace);
+  std::fclose(trace);
+  char got[4] = {};
+  EXPECT_EQ(read(trace_reader, got, sizeof got), 2);
+  EXPECT_STREQ(got, "t\n");
+  close(trace_reader);
+  if (FILE* f = duravur_open_trace_file(file.c_str(), "w")) {
+    std::fputs("4\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(write_with(file, "a", ""), "4\n") << "a trace empties its file as well";
   EXPECT_EQ(duravur_output_refused(file.c_str(), nullptr, 0), 0);
   EXPECT_EQ(duravur_output_refused((dir + "/new.txt").c_str(), nullptr, 0), 0);
   unlink(fifo.c_str());
