@@ -423,8 +423,6 @@ void runner_diag_end_of_run(const RunnerOptions* o, uint32_t frames, int running
     std::fprintf(stdout, "RUN_DONE frames=%u state=%016llx\n", frames, (unsigned long long)cosim_state_hash(nullptr));
     std::fflush(stdout);
   }
-  const char* shot = std::getenv("DURAVUR_SCREENSHOT_AT_EXIT");
-  if (shot && *shot && !runner_write_screenshot_file(shot)) runner_output_failed("screenshot at exit", shot);
   if (frame_limit > 0) std::fprintf(stderr, "[DONE] %u frames completed\n", frames);
   if (benchmark > 0 || measuring > 0) {
     BenchmarkFacts f{};
@@ -469,5 +467,10 @@ void runner_diag_end_of_run(const RunnerOptions* o, uint32_t frames, int running
                  0, (int)g_miss_unique_count, (unsigned long long)g_miss_count_any);
     std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n", 0ull, 0, 0, 0);
   }
+}
+
+void runner_diag_end_of_run_files(const RunnerOptions* o) {
+  const char* shot = std::getenv("DURAVUR_SCREENSHOT_AT_EXIT");
+  if (shot && *shot && !runner_write_screenshot_file(shot)) runner_output_failed("screenshot at exit", shot);
   if (o->exec_coverage_out) runner_write_exec_coverage(o->exec_coverage_out);
 }

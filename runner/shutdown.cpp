@@ -1,8 +1,8 @@
-// The end sequence after the session loop: what must survive first (the
-// cartridge RAM stored, the feedback replay closed), then the reports and
-// the optional outputs (statistics, screenshot, captures, evidence), then
-// everything start-up created, released in reverse order. An optional output
-// that fails or is refused can cost nothing of the first.
+// The end sequence after the session loop: the end-of-run lines, then what
+// must survive (the cartridge RAM stored, the feedback replay closed), then
+// the optional outputs (statistics file, screenshot, coverage, captures,
+// evidence), then everything start-up created, released in reverse order.
+// An optional output that fails or is refused can cost nothing of the first.
 #include <cstdio>
 
 #include "runner/app_config.h"
@@ -43,7 +43,7 @@ static int files_status() { return runner_sram_final_store_failed() ? 2 : runner
 
 // The end-of-run lines and what ends with the loop, before anything is
 // stored; only for a run whose loop was entered.
-static void end_of_loop(const RunnerSession& s) {
+static void end_of_loop(const RunnerSession& s, const SessionConfig* cfg) {
   const RunnerTurnHooks& h = g_runner_turn_hooks;
   const bool script_exit = s.script_exit >= 0;
   // 1-2.
@@ -64,23 +64,23 @@ static void end_of_loop(const RunnerSession& s) {
                  (unsigned long long)s.skipped_presents);
   // 3.
   runner_sram_complete();
-  // (A failed assertion said why with its crash report.)
-  if (script_exit && !input_script_failed_assertion_line())
-    std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", s.script_exit);
-  // A played replay concludes here: the run's status depends on it.
-  if (h.replay_end_note) h.replay_end_note();
-}
-
-// The end-of-run reports and optional outputs, in their order, once the
-// cartridge RAM is stored and the replay closed.
-static void end_of_run_reports(const RunnerSession& s, const SessionConfig* cfg) {
-  // 4.
+  // 4. (The statistics file is written with the other files, below.)
   host_frame_stats_dump(runner_diag_frame_stats());
   if (host_timing_dump_requested()) host_timing_dump(runner_diag_hitches(), stderr);
-  // 5.
+  // 5. (A failed assertion said why with its crash report.)
+  if (script_exit && !input_script_failed_assertion_line())
+    std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", s.script_exit);
+  if (h.replay_end_note) h.replay_end_note();
   runner_diag_end_of_run(cfg->options, s.frame, s.running, s.window_closed, cfg->frame_limit, cfg->measuring,
                          cfg->benchmark);
   rb_probe_report();  // rewind probe costs and summary (with a probe period)
+}
+
+// The end-of-run files, once the cartridge RAM is stored and the replay
+// closed: an output that fails or is refused costs neither.
+static void end_of_run_files(const SessionConfig* cfg) {
+  host_frame_stats_write_file(runner_diag_frame_stats());
+  runner_diag_end_of_run_files(cfg->options);
 }
 
 int runner_shutdown() {
@@ -88,8 +88,8 @@ int runner_shutdown() {
   const RunnerTurnHooks& h = g_runner_turn_hooks;
   const SessionConfig* cfg = runner_session_config();
 
-  // 1-3. What ends with the loop.
-  if (s.loop_entered && cfg->options) end_of_loop(s);
+  // 1-5. The end-of-run lines.
+  if (s.loop_entered && cfg->options) end_of_loop(s, cfg);
   // The run's status as far as it is decided before anything is stored: the
   // input script's (EXIT, failed directives), the run's own (replay,
   // measuring run). Every message below that names a status names the one
@@ -110,8 +110,8 @@ int runner_shutdown() {
   // the RAM is noted in the replay).
   runner_sram_shutdown(cfg->benchmark > 0, decided ? decided : kOutputFailedStatus);
   if (h.replay_shutdown) h.replay_shutdown();
-  // 4-5. Reports and the end-of-run outputs.
-  if (s.loop_entered && cfg->options) end_of_run_reports(s, cfg);
+  // The end-of-run files of steps 4-5.
+  if (s.loop_entered && cfg->options) end_of_run_files(cfg);
   // 7-9.
   runner_diag_close_frame_log();
   if (audio_wav_active()) {
