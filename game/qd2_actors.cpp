@@ -324,7 +324,7 @@ static FILE* evidence_log(bool one_player) {
     s_log_checked = 1;
     const char* path = std::getenv("QD2_ACTOR_LOG");
     if (path && path[0]) {
-      s_log = std::fopen(path, "w");
+      s_log = duravur_open_trace_file(path, "w");
       if (!s_log) {
         std::fprintf(stderr, "%s: %s\n", duravur_shown_text(path).c_str(), std::strerror(errno));
         std::exit(1);

@@ -50,7 +50,7 @@ FILE* trace_file() {
     if (s_trace) std::fclose(s_trace), s_trace = nullptr;
     s_trace_state = 0;
     const char* p = std::getenv("QD2_ACTOR_TRACE");
-    if (p && *p && (s_trace = std::fopen(p, "w"))) {
+    if (p && *p && (s_trace = duravur_open_trace_file(p, "w"))) {
       s_trace_state = 1;
       std::fputs("frame,index,record,kind,car,level,model,path,x,y,lateral,depth,guest_scale,scale4,projection,size,"
                  "promoted,fallback,pixels,identity,object\n",
@@ -92,7 +92,7 @@ uint32_t road_colour_at(const SubRow& row, int x) {
 
 void build_dump_native(const uint32_t* picture, int stride, int scale, int P) {
   if (!s_dump_path[0] || !picture || P < 1 || scale < 1) return;
-  FILE* f = std::fopen(s_dump_path, "wb");
+  FILE* f = duravur_open_trace_file(s_dump_path, "wb");
   if (!f) {
     s_dump_path[0] = 0;
     return;

@@ -13,6 +13,7 @@
 #include "game/qd2_actors.h"
 #include "game/qd2_highres.h"
 #include "game/qd2_video.h"
+#include "runtime/host_file.h"
 #include "runtime/vdp_render.h"
 #include "runtime/video_hooks.h"
 
@@ -305,7 +306,7 @@ static FILE* open_filter_mask(uint64_t frame, int W, int rows) {
     want = want * 10 + uint64_t(*p - '0');
   }
   if (want != frame + 1) return nullptr;
-  FILE* fp = std::fopen(path, "wb");
+  FILE* fp = duravur_open_trace_file(path, "wb");
   if (fp) std::fprintf(fp, "P5\n%d %d\n255\n", W, rows);
   return fp;
 }

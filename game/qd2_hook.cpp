@@ -19,6 +19,7 @@
 #include "runtime/fiber.h"
 #include "runtime/glue.h"
 #include "runtime/frame_audio.h"
+#include "runtime/host_file.h"
 #include "runtime/machine.h"
 
 const uint32_t s_game_hook_sites[kQd2HookSiteCount + 1] = {
@@ -153,7 +154,7 @@ static void sfx_command_trace() {
   if (!s_pcm_log) {
     const char* path = std::getenv("DURAVUR_AUDIO_SFXPCM_TRACE");
     if (!path || !path[0]) return;
-    s_pcm_log = std::fopen(path, "w");
+    s_pcm_log = duravur_open_trace_file(path, "w");
     if (!s_pcm_log) return;  // looked for again at the next pass
     std::fputs("# frame cmd d1 d2 d3\n", s_pcm_log);
   }

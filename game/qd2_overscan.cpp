@@ -136,7 +136,7 @@ static void margin_audit_open() {
     std::fprintf(stderr, "[qd2] QD2_MARGIN_AUDIT_TO: not a frame number: %s\n", duravur_shown_text(to).c_str());
   const char* path = std::getenv("QD2_MARGIN_AUDIT");
   if (!path || !*path) return;
-  s_margin_audit = std::fopen(path, "w");
+  s_margin_audit = duravur_open_trace_file(path, "w");
   if (!s_margin_audit) {
     std::fprintf(stderr, "%s: %s\n", duravur_shown_text(path).c_str(), std::strerror(errno));
     std::exit(1);
@@ -257,7 +257,7 @@ void control_capture_row(DuravurMachine* machine, int line, int native_w, int ds
     s_control_checked = 1;
     const char* path = std::getenv("QD2_CONTROL_CAPTURE");
     if (path && *path) {
-      s_control_capture = std::fopen(path, "w");
+      s_control_capture = duravur_open_trace_file(path, "w");
       if (s_control_capture) std::fputs("# frame rowlist twop pieces r1 r2 r3\n", s_control_capture);
     }
   }

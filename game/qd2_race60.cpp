@@ -368,7 +368,7 @@ static void open_road_audit() {
   const Qd2Race60& r = g_qd2_race60;
   char path[4096];
   std::snprintf(path, sizeof path, "%s/frame-%06llu.road", dir, (unsigned long long)g_qd2_video.present_frame);
-  s_road_audit = std::fopen(path, "wb");
+  s_road_audit = duravur_open_trace_file(path, "wb");
   if (!s_road_audit) audit_fail(path);
   const int32_t head[9] = {int32_t(uint32_t(g_qd2_video.present_frame)),
                            int32_t(s_pictures[r.from_picture].stamp),

@@ -93,7 +93,7 @@ void audio_wav_set_size_limit(uint64_t bytes) {
 int audio_wav_start(const char* path) {
   audio_wav_stop();
   chip_dump_stop();
-  FILE* f = std::fopen(path, "wb");
+  FILE* f = duravur_open_output_file(path, "wb", nullptr, 0);
   if (!f) {
     const int why = errno;
     std::fprintf(stderr, "[WAV] failed to open %s\n", duravur_shown_text(path).c_str());
@@ -194,7 +194,7 @@ void chip_dump_open(int index) {
   if (!s_chip_dump_prefix[0] || s_chip_wav[index]) return;
   char path[600];
   std::snprintf(path, sizeof path, "%s%c.wav", s_chip_dump_prefix, index == 0 ? 'A' : 'B');
-  FILE* f = std::fopen(path, "wb");
+  FILE* f = duravur_open_output_file(path, "wb", nullptr, 0);
   if (!f) {
     std::fprintf(stderr, "[audio] chip dump: cannot open %s\n", duravur_shown_text(path).c_str());
     runner_output_failed("per-chip dump", path);
@@ -266,7 +266,7 @@ void dump_predrc(const int32_t* fm, size_t fm_frames, const int16_t* psg, size_t
       for (int k = 0; k < 2; ++k) {
         char path[600];
         std::snprintf(path, sizeof path, "%s%s", prefix, kExt[k]);
-        s_predrc_file[k] = std::fopen(path, "wb");
+        s_predrc_file[k] = duravur_open_output_file(path, "wb", nullptr, 0);
         if (!s_predrc_file[k]) {
           std::fprintf(stderr, "[PREDRC] cannot open %s\n", duravur_shown_text(path).c_str());
           runner_output_failed("pre-resample dump", path);

@@ -125,17 +125,17 @@ void runner_diag_open(const RunnerOptions* o) {
   s_frame_log_ended = false;
   if (o->framelog) {
     std::snprintf(s_frame_log_path, sizeof s_frame_log_path, "%s", o->framelog);
-    s_frame_log = std::fopen(o->framelog, "w");
+    char why[160];
+    s_frame_log = duravur_open_output_file(o->framelog, "w", why, sizeof why);
     if (!s_frame_log) {
-      std::fprintf(stderr, "[framelog] cannot open %s: %s\n", duravur_shown_text(o->framelog).c_str(),
-                   std::strerror(errno));
+      std::fprintf(stderr, "[framelog] cannot open %s: %s\n", duravur_shown_text(o->framelog).c_str(), why);
       runner_output_failed("frame log", o->framelog);
     }
   }
   char path[kRunnerPathSize];
   if (runner_diag_yield_log_path(o, path, sizeof path)) {
     std::snprintf(s_yield_log_path, sizeof s_yield_log_path, "%s", path);
-    s_yield_log = std::fopen(path, "w");
+    s_yield_log = duravur_open_output_file(path, "w", nullptr, 0);
     if (s_yield_log) {
       std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", s_yield_log);
       g_runtime_services.yield_log = s_yield_log;
@@ -148,12 +148,12 @@ void runner_diag_open(const RunnerOptions* o) {
   const char* trace = std::getenv("DURAVUR_PRESENT_TRACE");
   if (trace && *trace) {
     std::snprintf(s_present_trace_path, sizeof s_present_trace_path, "%s", trace);
-    s_present_trace = std::fopen(trace, "w");
+    char why[160];
+    s_present_trace = duravur_open_output_file(trace, "w", why, sizeof why);
     if (s_present_trace) {
       std::fputs("guest_tick,present,phase,interpolated,counter,hash\n", s_present_trace);
     } else {
-      std::fprintf(stderr, "[present-trace] cannot open %s: %s\n", duravur_shown_text(trace).c_str(),
-                   std::strerror(errno));
+      std::fprintf(stderr, "[present-trace] cannot open %s: %s\n", duravur_shown_text(trace).c_str(), why);
       runner_output_failed("present trace", trace);
     }
   }
@@ -273,7 +273,7 @@ void runner_diag_window_capture(uint32_t frame, SDL_Renderer* renderer, SDL_Text
   }
   char path[1024];
   std::snprintf(path, sizeof path, "%s-%u.json", s_capture_prefix, frame + 1);
-  if (FILE* f = std::fopen(path, "w")) {
+  if (FILE* f = duravur_open_output_file(path, "w", nullptr, 0)) {
     std::fprintf(f,
                  "{\"frame\":%u,\"renderer\":\"%s\",\"output\":[%d,%d],\"logical\":[%d,%d],\"viewport\":[%d,%d,%d,%d],"
                  "\"scale\":[%.9g,%.9g],\"texture\":[%d,%d],\"source\":[%d,%d,%d,%d],\"pitch_pixels\":%d,"
@@ -375,7 +375,7 @@ void benchmark_line_format(const BenchmarkFacts* f, char* out, size_t size) {
 }
 
 int runner_write_exec_coverage(const char* path) {
-  FILE* f = std::fopen(path, "w");
+  FILE* f = duravur_open_output_file(path, "w", nullptr, 0);
   if (!f) {
     std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", duravur_shown_text(path).c_str());
     runner_output_failed("execution coverage file", path);
@@ -423,8 +423,6 @@ void runner_diag_end_of_run(const RunnerOptions* o, uint32_t frames, int running
     std::fprintf(stdout, "RUN_DONE frames=%u state=%016llx\n", frames, (unsigned long long)cosim_state_hash(nullptr));
     std::fflush(stdout);
   }
-  const char* shot = std::getenv("DURAVUR_SCREENSHOT_AT_EXIT");
-  if (shot && *shot && !runner_write_screenshot_file(shot)) runner_output_failed("screenshot at exit", shot);
   if (frame_limit > 0) std::fprintf(stderr, "[DONE] %u frames completed\n", frames);
   if (benchmark > 0 || measuring > 0) {
     BenchmarkFacts f{};
@@ -469,5 +467,10 @@ void runner_diag_end_of_run(const RunnerOptions* o, uint32_t frames, int running
                  0, (int)g_miss_unique_count, (unsigned long long)g_miss_count_any);
     std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n", 0ull, 0, 0, 0);
   }
+}
+
+void runner_diag_end_of_run_files(const RunnerOptions* o) {
+  const char* shot = std::getenv("DURAVUR_SCREENSHOT_AT_EXIT");
+  if (shot && *shot && !runner_write_screenshot_file(shot)) runner_output_failed("screenshot at exit", shot);
   if (o->exec_coverage_out) runner_write_exec_coverage(o->exec_coverage_out);
 }

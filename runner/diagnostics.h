@@ -104,10 +104,12 @@ struct BenchmarkFacts {
 // The "DURAVURVANTOR_BENCHMARK" line.
 void benchmark_line_format(const BenchmarkFacts* facts, char* out, size_t size);
 
-// The end-of-run lines in order (loop-ended, RUN_DONE, screenshot at exit,
-// "[DONE]", benchmark line, interpreter and vertical-blank lines, execution
-// coverage).
+// The end-of-run lines in order (loop-ended, RUN_DONE, "[DONE]", benchmark
+// line, interpreter and vertical-blank lines).
 void runner_diag_end_of_run(const RunnerOptions* options, uint32_t frames, int running, int window_closed,
                             int frame_limit, int measuring, int benchmark);
+// The end-of-run files, once the battery save is stored and the replay
+// closed: the screenshot at exit and the execution coverage.
+void runner_diag_end_of_run_files(const RunnerOptions* options);
 // Execution coverage file; 1 when written.
 int runner_write_exec_coverage(const char* path);

@@ -14,6 +14,7 @@
 #include "runner/present.h"
 #include "runner/session.h"
 #include "runner/video.h"
+#include "runtime/host_file.h"
 #include "runtime/vdp_render.h"
 
 namespace {
@@ -691,7 +692,7 @@ void duravur_hd_gpu_destroy(HdGpu* g) {
   }
   const char* timing_path = std::getenv("DURAVUR_HD_TIMINGS");
   if (timing_path && *timing_path && g->timings) {
-    if (FILE* f = std::fopen(timing_path, "wb")) {
+    if (FILE* f = duravur_open_trace_file(timing_path, "wb")) {
       std::fputs("frame,scale,width,height,gpu_upload_ns,gpu_draw_ns,upload_bytes,cpu_prepare_ticks\n", f);
       for (uint32_t i = 0; i < g->timing_count; ++i) {
         const HdTiming& t = g->timings[i];

@@ -162,17 +162,36 @@ static std::string folder_of(const std::string& path) {
   return cut == 0 ? "/" : path.substr(0, cut);
 }
 
-// A name not there yet: its folder's real path and its own name.
-static std::string future_name(const char* path) {
-  const std::string p = path;
+// Where a name that is not there yet would be made: the real path of the
+// deepest folder on the way that is there, and the rest of the path as
+// written ("." and ".." taken by their meaning, repeated slashes as one); a
+// symbolic link to nothing yet stands for what it names. "" when no such
+// path can be told (a loop of links).
+static std::string future_name(const std::string& path, int links = 0) {
+  if (path.empty() || links > 40) return "";
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    std::string out = real;
+    std::free(real);
+    return out;
+  }
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  struct stat st;
+  if (lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(p.c_str(), target, sizeof target - 1);
+    if (n <= 0) return "";
+    target[n] = 0;
+    const std::string next = target[0] == '/' ? std::string(target) : folder_of(p) + "/" + target;
+    return future_name(next, links + 1);
+  }
   const size_t cut = p.find_last_of('/');
   const std::string name = cut == std::string::npos ? p : p.substr(cut + 1);
-  if (name.empty() || name == "." || name == "..") return "";
-  char* real = realpath(folder_of(p).c_str(), nullptr);
-  if (!real) return "";
-  std::string out = std::string(real) + "/" + name;
-  std::free(real);
-  return out;
+  if (name.empty()) return "/";
+  std::string folder = future_name(folder_of(p), links);
+  if (folder.empty() || name == ".") return folder;
+  if (name == "..") return folder_of(folder);
+  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 int runner_same_file(const char* a, const char* b) {
@@ -245,6 +264,14 @@ int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& 
                    duravur_shown_text(out.path).c_str(), std::strerror(why));
       return 0;
     }
+    // A FIFO would hold the run until something reads it; a device or a
+    // socket is no file to keep.
+    char refused[160];
+    if (duravur_output_refused(out.path.c_str(), refused, sizeof refused)) {
+      std::fprintf(stderr, "[startup] cannot write the %s %s: %s\n", out.what.c_str(),
+                   duravur_shown_text(out.path).c_str(), refused);
+      return 0;
+    }
   }
   // A replay that --debug asks for must be recordable: its folder writable,
   // and every earlier file one the recorder wrote (anything else there stays,
@@ -269,13 +296,27 @@ int runner_outputs_check(const RunnerOptions* o, const std::vector<RunnerFile>& 
   return 1;
 }
 
+// Every file the run reads or owns, as runner_script_outputs_check took them;
+// what the script writes is compared with them again when it writes.
+static std::vector<RunnerFile> s_script_owned;
+
+const RunnerFile* runner_script_output_owner(const char* path, int slot_allowed) {
+  for (const RunnerFile& f : s_script_owned) {
+    if (slot_allowed && f.what == kSlotFileWhat) continue;
+    if (runner_same_file(path, f.path.c_str())) return &f;
+  }
+  return nullptr;
+}
+
 int runner_script_outputs_check(const std::vector<RunnerFile>& inputs, const std::vector<RunnerFile>& outputs) {
+  s_script_owned.clear();
   if (!g_input_script.op_count) return 1;
   // Every file the run reads or owns: its inputs, its outputs, and the
   // feedback replays and evidence files in the data folder even when this
   // run neither records nor rewrites them (an earlier run's, kept for a
   // report).
-  std::vector<RunnerFile> owned = inputs;
+  std::vector<RunnerFile>& owned = s_script_owned;
+  owned = inputs;
   owned.insert(owned.end(), outputs.begin(), outputs.end());
   add_replay_files(&owned);
   add_evidence_files(&owned);
@@ -289,9 +330,8 @@ int runner_script_outputs_check(const std::vector<RunnerFile>& inputs, const std
     if (!name) continue;
     // The very path the directive's writer will write.
     const std::string path = input_script_output_path(op.kind, op.text);
-    for (const RunnerFile& f : owned) {
-      if (op.kind == kScriptSaveState && f.what == kSlotFileWhat) continue;
-      if (!runner_same_file(path.c_str(), f.path.c_str())) continue;
+    if (const RunnerFile* owner = runner_script_output_owner(path.c_str(), op.kind == kScriptSaveState)) {
+      const RunnerFile& f = *owner;
       std::fprintf(stderr,
                    "[startup] the input script's %s (line %d) %s is the same file as the %s %s; refusing to "
                    "overwrite it\n",
@@ -336,4 +376,7 @@ int runner_outputs_end_status() {
   return kOutputFailedStatus;
 }
 
-void runner_outputs_reset_for_tests() { s_failed.clear(); }
+void runner_outputs_reset_for_tests() {
+  s_failed.clear();
+  s_script_owned.clear();
+}

@@ -42,8 +42,10 @@ std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* options, const ch
 // replay played back, and the files the options name.
 std::vector<RunnerFile> runner_run_outputs(const RunnerOptions* options);
 
-// 1 when two paths name the same file: the same device and inode when both
-// exist, the same real folder and name when neither does yet.
+// 1 when two paths name the same file as things stand when it is asked: the
+// same device and inode when both exist; when neither does yet, the same
+// place where each would be made (its real folder and name, also in folders
+// not made yet, through "..", repeated slashes and links to nothing yet).
 int runner_same_file(const char* a, const char* b);
 // 0 when the path can be written (an existing file that is not a folder and
 // may be written, or a new name in a folder that may be written), else the
@@ -51,7 +53,8 @@ int runner_same_file(const char* a, const char* b);
 int runner_output_writable(const char* path);
 
 // Start-up check of the outputs against the inputs and one another, and of
-// whether each can be written. 1 when the run may go on; 0 after a message
+// whether each can be written: a name that is there already must be a
+// regular file (a FIFO would hold the run until something reads it). 1 when the run may go on; 0 after a message
 // naming the output, and the input or the reason (the run then stops with
 // status 1). A --mem-write-log is refused: this program has no memory-write
 // log. A feedback replay that --debug asks for must also find its earlier
@@ -69,6 +72,12 @@ int runner_outputs_check(const RunnerOptions* options, const std::vector<RunnerF
 // message naming the directive's line, its file and the file it would
 // overwrite.
 int runner_script_outputs_check(const std::vector<RunnerFile>& inputs, const std::vector<RunnerFile>& outputs);
+// The file of the run that a script's write to path would overwrite, judged
+// by what both are at the moment of the call (runner_same_file): null when
+// none. The check above keeps the list; a SAVE_STATE (slot_allowed) may name
+// a save-state slot file. Each writing directive asks just before it writes,
+// as folders, links and the run's own files may have come since start.
+const RunnerFile* runner_script_output_owner(const char* path, int slot_allowed);
 
 // A diagnostic output that failed after start-up (a write, a close, an open
 // of a file made on first use). The first one is named at the end.

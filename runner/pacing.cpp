@@ -176,7 +176,7 @@ static uint32_t percentile(const uint32_t* sorted, uint32_t n, double p) {
 }
 
 static void write_csv(const FrameStats* stats, uint32_t n, uint32_t first, const char* path) {
-  FILE* f = std::fopen(path, "w");
+  FILE* f = duravur_open_output_file(path, "w", nullptr, 0);
   if (!f) {
     std::fprintf(stderr, "[FRAME-STATS] cannot write %s\n", duravur_shown_text(path).c_str());
     runner_output_failed("frame statistics file", path);
@@ -259,10 +259,13 @@ void host_frame_stats_dump_to(const FrameStats* stats, const char* csv_path, FIL
                n, a[0], a[1], a[2], a[3], a[4], corr_min, corr_max, corr_abs / n, fill_min, fill_max);
 }
 
-void host_frame_stats_dump(const FrameStats* stats) {
+void host_frame_stats_dump(const FrameStats* stats) { host_frame_stats_dump_to(stats, nullptr, stderr); }
+
+void host_frame_stats_write_file(const FrameStats* stats) {
   const char* v = std::getenv("DURAVUR_FRAME_STATS");
-  const char* csv = (v && *v && *v != '0') ? v : nullptr;
-  host_frame_stats_dump_to(stats, csv, stderr);
+  if (!v || !*v || *v == '0' || !stats || !stats->entries || stats->count == 0) return;
+  const uint32_t n = stats->count < kFrameStatsCapacity ? stats->count : kFrameStatsCapacity;
+  write_csv(stats, n, stats->count - n, v);
 }
 
 int host_timing_dump_requested() {

@@ -149,9 +149,13 @@ void host_hitch_record(HitchRecord* hitches, const HitchEntry* entry);
 
 int cmp_u32(const void* a, const void* b);
 
-// End-of-run report: the CSV named by DURAVUR_FRAME_STATS (when set) and the
+// End-of-run report: the CSV at csv_path (when given) and the
 // "[FRAME-STATS]" summary line on err. Nothing without entries.
-void host_frame_stats_dump(const FrameStats* stats);
 void host_frame_stats_dump_to(const FrameStats* stats, const char* csv_path, FILE* err);
+// The summary line on standard error.
+void host_frame_stats_dump(const FrameStats* stats);
+// The CSV named by DURAVUR_FRAME_STATS (when set), written with the run's
+// other optional files at its end.
+void host_frame_stats_write_file(const FrameStats* stats);
 int host_timing_dump_requested();
 void host_timing_dump(const HitchRecord* hitches, FILE* file);

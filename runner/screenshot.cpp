@@ -96,10 +96,12 @@ static void discard(FILE* f, const char* path) {
   if (regular) unlink(path);
 }
 
-int png_write_argb(const char* path, const uint32_t* pixels, int width, int height, int stride) {
+int png_write_argb(const char* path, const uint32_t* pixels, int width, int height, int stride, char* why,
+                   size_t why_size) {
+  if (why && why_size) why[0] = 0;
   if (!path || !*path || !pixels || width < 1 || height < 1 || stride < width) return -1;
   if ((uint64_t)width * 3 + 1 > 0x7FFFFFFFu / (uint64_t)height) return -1;  // IDAT length must fit a chunk
-  FILE* f = std::fopen(path, "wb");
+  FILE* f = duravur_open_output_file(path, "wb", why, why_size);
   if (!f) return -1;
   size_t row_len = 1 + (size_t)width * 3;
   size_t raw_len = row_len * (size_t)height;
@@ -151,8 +153,14 @@ int runner_write_screenshot_file(const char* path) {
     return 0;
   }
   const uint32_t* pixels = runner_menu_open() ? s_present_buf : s_framebuf;
-  int ok = png_write_argb(full.c_str(), pixels, s_screen_width, s_screen_height, s_frame_stride) == 0;
-  std::fprintf(stderr, ok ? "[SCREENSHOT] wrote %s\n" : "[SCREENSHOT] failed to write %s\n",
-               duravur_shown_text(full).c_str());
+  char why[160];
+  const int ok = png_write_argb(full.c_str(), pixels, s_screen_width, s_screen_height, s_frame_stride, why,
+                                sizeof why) == 0;
+  if (ok)
+    std::fprintf(stderr, "[SCREENSHOT] wrote %s\n", duravur_shown_text(full).c_str());
+  else if (why[0])
+    std::fprintf(stderr, "[SCREENSHOT] failed to write %s: %s\n", duravur_shown_text(full).c_str(), why);
+  else
+    std::fprintf(stderr, "[SCREENSHOT] failed to write %s\n", duravur_shown_text(full).c_str());
   return ok;
 }

@@ -11,6 +11,7 @@
 #include "runner/frame_sound.h"
 #include "runner/input_script.h"
 #include "runner/menu_standard.h"
+#include "runner/outputs.h"
 #include "runner/startup.h"
 #include "runtime/bus.h"
 #include "runtime/cpu.h"
@@ -423,9 +424,22 @@ static int write_dump(const char* tag, const char* path, const char* request, co
   return 0;
 }
 
+// 1 when the directive's file is, as things are now, one of the run's own
+// files (its battery save, feedback replay, settings ...): the directive
+// fails, naming both, and nothing is written.
+static int refuse_runs_own(const char* directive, const std::string& path, int line) {
+  const RunnerFile* owner = runner_script_output_owner(path.c_str(), 0);
+  if (!owner) return 0;
+  directive_failed(line, "%s %s was not written: it is the same file as the %s %s; refusing to overwrite it",
+                   directive, duravur_shown_text(path).c_str(), owner->what.c_str(),
+                   duravur_shown_text(owner->path).c_str());
+  return 1;
+}
+
 static void serve_ram_dump(const char* request, int line) {
   const std::string resolved = input_script_output_path(kScriptDumpRam, request);
   const char* path = resolved.c_str();
+  if (refuse_runs_own("DUMP_RAM", resolved, line)) return;
   if (write_dump("RAMDUMP", path, request, g_ram, kRamSize))
     std::fprintf(stderr, "[RAMDUMP] wrote %s\n", duravur_shown_text(path).c_str());
   else
@@ -435,6 +449,7 @@ static void serve_ram_dump(const char* request, int line) {
 static void serve_vram_dump(const char* request, int line) {
   const std::string resolved = input_script_output_path(kScriptDumpVram, request);
   const char* path = resolved.c_str();
+  if (refuse_runs_own("DUMP_VRAM", resolved, line)) return;
   const DuravurVdp& vdp = g_machine.vdp;
   if (write_dump("VRAMDUMP", path, request, vdp.vram, sizeof vdp.vram)) {
     const unsigned plane_a = (vdp.reg[2] * 1024u) & 0xE000, plane_b = (vdp.reg[4] * 8192u) & 0xE000;
@@ -450,6 +465,7 @@ static void serve_vram_dump(const char* request, int line) {
 
 static void serve_screenshot(const ScriptOp& op) {
   const std::string shown = duravur_shown_text(op.text);
+  if (refuse_runs_own("SCREENSHOT", input_script_output_path(kScriptScreenshot, op.text), op.line)) return;
   if (!g_script_services.screenshot) {
     std::fprintf(stderr, "[input_script] no screenshot writer in this program; %s not written\n", shown.c_str());
     directive_failed(op.line, "SCREENSHOT %s was not written", shown.c_str());

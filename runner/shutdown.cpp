@@ -1,6 +1,8 @@
-// The end sequence after the session loop: reports first, then what must
-// survive (cartridge RAM, captures, evidence), then everything start-up
-// created, released in reverse order.
+// The end sequence after the session loop: the end-of-run lines, then what
+// must survive (the cartridge RAM stored, the feedback replay closed), then
+// the optional outputs (statistics file, screenshot, coverage, captures,
+// evidence), then everything start-up created, released in reverse order.
+// An optional output that fails or is refused can cost nothing of the first.
 #include <cstdio>
 
 #include "runner/app_config.h"
@@ -39,9 +41,9 @@ int runner_end_status(int script_exited, int script_status, int run_status, int 
 // diagnostic output that was not written in full.
 static int files_status() { return runner_sram_final_store_failed() ? 2 : runner_outputs_end_status(); }
 
-// The end-of-run reports, in their order; only for a run whose loop was
-// entered.
-static void end_of_run_reports(const RunnerSession& s, const SessionConfig* cfg) {
+// The end-of-run lines and what ends with the loop, before anything is
+// stored; only for a run whose loop was entered.
+static void end_of_loop(const RunnerSession& s, const SessionConfig* cfg) {
   const RunnerTurnHooks& h = g_runner_turn_hooks;
   const bool script_exit = s.script_exit >= 0;
   // 1-2.
@@ -62,7 +64,7 @@ static void end_of_run_reports(const RunnerSession& s, const SessionConfig* cfg)
                  (unsigned long long)s.skipped_presents);
   // 3.
   runner_sram_complete();
-  // 4.
+  // 4. (The statistics file is written with the other files, below.)
   host_frame_stats_dump(runner_diag_frame_stats());
   if (host_timing_dump_requested()) host_timing_dump(runner_diag_hitches(), stderr);
   // 5. (A failed assertion said why with its crash report.)
@@ -74,13 +76,20 @@ static void end_of_run_reports(const RunnerSession& s, const SessionConfig* cfg)
   rb_probe_report();  // rewind probe costs and summary (with a probe period)
 }
 
+// The end-of-run files, once the cartridge RAM is stored and the replay
+// closed: an output that fails or is refused costs neither.
+static void end_of_run_files(const SessionConfig* cfg) {
+  host_frame_stats_write_file(runner_diag_frame_stats());
+  runner_diag_end_of_run_files(cfg->options);
+}
+
 int runner_shutdown() {
   const RunnerSession& s = g_runner_session;
   const RunnerTurnHooks& h = g_runner_turn_hooks;
   const SessionConfig* cfg = runner_session_config();
 
-  // 1-5. Reports and the end-of-run outputs.
-  if (s.loop_entered && cfg->options) end_of_run_reports(s, cfg);
+  // 1-5. The end-of-run lines.
+  if (s.loop_entered && cfg->options) end_of_loop(s, cfg);
   // The run's status as far as it is decided before anything is stored: the
   // input script's (EXIT, failed directives), the run's own (replay,
   // measuring run). Every message below that names a status names the one
@@ -96,8 +105,13 @@ int runner_shutdown() {
   if (s.loop_entered && cfg->measuring > 0 && s.frame != (uint32_t)cfg->measuring)
     std::fprintf(stderr, "[session] the measuring run completed %u of its %d frames; the run ends with status %d\n",
                  s.frame, cfg->measuring, decided);
-  // 6. Cartridge RAM before anything is released (a benchmark persists nothing).
+  // 6. Cartridge RAM before anything is written or released (a benchmark
+  // persists nothing), and the feedback replay closed with it (a store of
+  // the RAM is noted in the replay).
   runner_sram_shutdown(cfg->benchmark > 0, decided ? decided : kOutputFailedStatus);
+  if (h.replay_shutdown) h.replay_shutdown();
+  // The end-of-run files of steps 4-5.
+  if (s.loop_entered && cfg->options) end_of_run_files(cfg);
   // 7-9.
   runner_diag_close_frame_log();
   if (audio_wav_active()) {
@@ -129,8 +143,7 @@ int runner_shutdown() {
   input_set_player_limit(2);
   // 17. Renderer and window.
   runner_video_destroy_window();
-  // 18-19.
-  if (h.replay_shutdown) h.replay_shutdown();
+  // 19. (The replay service was shut down with the cartridge RAM.)
   SDL_Quit();
   crash_report_set_symbols(nullptr, 0);
   // 20. The status: the input script's, the run's (replay, measuring run),

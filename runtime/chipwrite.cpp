@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/cpu.h"
+#include "runtime/host_file.h"
 
 ChipWriteRing g_chipw_ring;
 
@@ -30,7 +31,7 @@ void writedump_line(uint32_t stamp, uint8_t port, uint8_t value) {
   if (!s_writedump_looked) {
     s_writedump_looked = true;
     const char* path = getenv("DURAVUR_AUDIO_WRITEDUMP");
-    if (path && path[0]) s_writedump = fopen(path, "w");
+    if (path && path[0]) s_writedump = duravur_open_trace_file(path, "w");
     g_chipw_ring.plain = s_writedump == nullptr;
   }
   if (!s_writedump) return;

@@ -9,6 +9,7 @@
 #include "runtime/chipwrite.h"
 #include "runtime/cpu.h"
 #include "runtime/fm_shadow.h"
+#include "runtime/host_file.h"
 #include "runtime/mixer.h"
 #include "runtime/psg.h"
 #include "runtime/ym2612.h"
@@ -81,7 +82,7 @@ void read_switches() {
             (int)s_no_pairguard, (int)s_reset_leftover, (int)s_no_clamp);
   }
   const char* dump = getenv("DURAVUR_AUDIO_APPLIEDDUMP");
-  if (dump && dump[0] && !s_applied_dump) s_applied_dump = fopen(dump, "w");
+  if (dump && dump[0] && !s_applied_dump) s_applied_dump = duravur_open_trace_file(dump, "w");
 }
 
 inline int16_t sat16(int64_t v) {

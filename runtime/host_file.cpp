@@ -199,6 +199,62 @@ FILE* duravur_open_bounded_file(const char* path, uint64_t max_bytes, char* err,
   return f;
 }
 
+int duravur_output_refused(const char* path, char* err, size_t err_size) {
+  struct stat st;
+  if (!path || !*path || stat(path, &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  if (err && err_size) std::snprintf(err, err_size, "not a regular file (%s)", kind_of(st.st_mode));
+  errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  return 1;
+}
+
+// Opens path for writing without ever waiting for a reader; with
+// regular_only, only a regular file (or a new one).
+static FILE* open_for_writing(const char* path, const char* mode, bool regular_only, char* err, size_t err_size) {
+  if (err && err_size) err[0] = 0;
+  auto failed = [&](int e, int fd) -> FILE* {
+    if (err && err_size && !err[0]) std::snprintf(err, err_size, "%s", std::strerror(e));
+    if (fd >= 0) close(fd);
+    errno = e;
+    return nullptr;
+  };
+  if (!path || !*path) {
+    if (err && err_size) std::snprintf(err, err_size, "no path");
+    return failed(ENOENT, -1);
+  }
+  // What is there already is looked at first: a device is never opened.
+  if (regular_only && duravur_output_refused(path, err, err_size)) return failed(errno, -1);
+  const bool append = mode && mode[0] == 'a';
+  // O_NONBLOCK: a FIFO put in its place since is refused at once (ENXIO
+  // without a reader, by its type below with one), never waited on.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0), 0666);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENXIO && regular_only) duravur_output_refused(path, err, err_size);
+    return failed(e, -1);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) return failed(errno, fd);
+  if (regular_only && !S_ISREG(st.st_mode)) {
+    if (err && err_size) std::snprintf(err, err_size, "not a regular file (%s)", kind_of(st.st_mode));
+    return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, fd);
+  }
+  // Emptied only now that it is known to be a regular file.
+  if (!append && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) return failed(errno, fd);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, append ? "a" : "w");
+  if (!f) return failed(errno, fd);
+  return f;
+}
+
+FILE* duravur_open_output_file(const char* path, const char* mode, char* err, size_t err_size) {
+  return open_for_writing(path, mode, true, err, err_size);
+}
+
+FILE* duravur_open_trace_file(const char* path, const char* mode) {
+  return open_for_writing(path, mode, false, nullptr, 0);
+}
+
 int duravur_read_whole_line(FILE* f, std::string* line, size_t max, bool* too_long) {
   line->clear();
   *too_long = false;

@@ -1,7 +1,8 @@
 // Reading the user's files (settings, the game's options, input scripts,
 // replay logs, the symbol list, the launcher's files): opening only regular
 // files, reading each within a size bound, reading lines whole, and showing
-// their text in messages.
+// their text in messages. Writing the program's outputs (captures, logs,
+// pictures, reports): opening only regular files, never waiting.
 //
 // A FIFO, a device or a directory given where a file is expected is refused
 // before anything reads from it, so start-up never blocks on a pipe nobody
@@ -57,6 +58,23 @@ int duravur_read_file_bounded(const char* path, uint64_t max_bytes, std::string*
 // behind it: fileno gives -1), for readers that go line by line. Null, as
 // duravur_open_regular_file, when the file cannot be read or is too large.
 FILE* duravur_open_bounded_file(const char* path, uint64_t max_bytes, char* err, size_t err_size);
+// 1 when path names something there already that is not a regular file (a
+// FIFO, a device, a directory, a socket; a symbolic link is followed), with
+// the reason ("not a regular file (a FIFO)") in err; 0 otherwise.
+int duravur_output_refused(const char* path, char* err, size_t err_size);
+
+// Opens path for writing when it is a regular file or not there yet (then
+// made, 0666 less the umask): mode "w" or "wb" empties it, "a" appends.
+// Anything else is refused as duravur_output_refused says and left as it is;
+// a FIFO is never opened in a way that waits for a reader, so no output ever
+// holds the run. Null with errno set and the reason in err.
+FILE* duravur_open_output_file(const char* path, const char* mode, char* err, size_t err_size);
+
+// A developer's trace named by an environment variable (a chip-write dump,
+// an actor log ...), which may be a terminal or a stream already open
+// ("/dev/stderr"): opened as above but also when it is not a regular file,
+// only never waiting: a FIFO that nobody reads is not opened (null).
+FILE* duravur_open_trace_file(const char* path, const char* mode);
 
 // Reads one line (the line feed consumed, not stored; one carriage return
 // before it removed) into *line. Keeps at most max characters; *too_long

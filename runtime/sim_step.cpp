@@ -8,6 +8,7 @@
 #include "runtime/frame_audio.h"
 #include "runtime/game_record.h"
 #include "runtime/glue.h"
+#include "runtime/host_file.h"
 #include "runtime/m68k_access.h"
 #include "runtime/machine.h"
 #include "runtime/vdp_render.h"
@@ -29,7 +30,7 @@ void frame_log_line() {
   if (!s_frame_log_opened) {
     s_frame_log_opened = true;
     const char* path = std::getenv("DURAVUR_FRAME_LOG");
-    if (path && *path) s_frame_log = std::fopen(path, "w");
+    if (path && *path) s_frame_log = duravur_open_trace_file(path, "w");
   }
   if (!s_frame_log || g_frame_count >= 10000) return;
   std::fprintf(s_frame_log, "F%03llu mode=%02X vbl=%02X cnt=%04X scrl=%04X plc=%04X fcnt=%08X obj0=%02X/%02X\n",

@@ -150,7 +150,7 @@ int split_tabs(char* line, char* fields[], int max) {
 // ---- attachments and events
 
 bool write_scratch(const char* path, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(path, "wb");
+  FILE* f = duravur_open_output_file(path, "wb", nullptr, 0);
   if (!f) return false;
   bool ok = std::fwrite(data, 1, size, f) == size;
   ok = std::fclose(f) == 0 && ok;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,38 @@ std::vector<int16_t> frame_pattern(uint32_t k, size_t n) {
     v[2 * i + 1] = int16_t(-int(k) - int(i));
   }
   return v;
+}
+
+// Runs `body` in a child process whose files may not grow past `limit` bytes
+// (a disk that fills up; SIGXFSZ ignored, as the program does). Its standard
+// error goes through a pipe (a file would be cut by the limit too) and is
+// returned; *status is the child's exit status (-1: it did not exit). Only
+// regular files are written, so a disk that takes no more is this limit,
+// never a device.
+std::string stderr_with_file_size_limit(rlim_t limit, const std::function<void()>& body, int* status) {
+  *status = -1;
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 2);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    body();
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string log;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) log.append(buf, size_t(n));
+  close(fds[0]);
+  int raw = 0;
+  if (waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) *status = WEXITSTATUS(raw);
+  return log;
 }
 
 }  // namespace
@@ -90,30 +123,28 @@ TEST(WavCapture, UnopenablePathSaysSo) {
   audio_wav_stop();  // nothing to stop
 }
 
+// On a full disk, a capture larger than the stream's buffer and one that
+// stays in it until the stop alike: the failure is said before the stopped
+// line, which counts the sound the file holds (none).
 TEST(WavCapture, FullDiskPrintsTheFailureBeforeTheStoppedLine) {
-  ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(audio_wav_start("/dev/full"));
-  for (uint32_t k = 0; k < 100; ++k) {  // more than one stream half
-    auto f = frame_pattern(k, 3733);
-    audio_wav_append(f.data(), 3733);
+  for (const uint32_t frames : {100u, 1u}) {  // more than one stream half; a few bytes
+    SCOPED_TRACE(std::to_string(frames) + " frame(s)");
+    TempDir dir;
+    const std::string path = dir.file("cap.wav");
+    int status = 0;
+    const std::string log = stderr_with_file_size_limit(0, [&] {
+      if (!audio_wav_start(path.c_str())) _exit(9);
+      for (uint32_t k = 0; k < frames; ++k) {
+        auto f = frame_pattern(k, 3733);
+        audio_wav_append(f.data(), 3733);
+      }
+      audio_wav_stop();
+    }, &status);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("[audio] WAV capture write failed\n[audio] WAV capture stopped: 0 bytes\n"),
+              std::string::npos)
+        << log;
   }
-  audio_wav_stop();
-  std::string log = ::testing::internal::GetCapturedStderr();
-  size_t failed = log.find("[audio] WAV capture write failed\n");
-  size_t stopped = log.find("[audio] WAV capture stopped: 1493200 bytes\n");
-  ASSERT_NE(failed, std::string::npos) << log;
-  ASSERT_NE(stopped, std::string::npos) << log;
-  EXPECT_LT(failed, stopped);
-}
-
-TEST(WavCapture, SmallCaptureOnAFullDiskFailsToo) {
-  ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(audio_wav_start("/dev/full"));
-  auto f = frame_pattern(0, 100);
-  audio_wav_append(f.data(), 100);
-  audio_wav_stop();
-  std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("write failed\n[audio] WAV capture stopped: 400 bytes\n"), std::string::npos) << log;
 }
 
 // A capture whose writes are cut short by the file-size limit: the header
@@ -141,18 +172,8 @@ TEST(WavCapture, WritesCutShortLeaveAHeaderThatMatchesTheFile) {
         auto f = frame_pattern(k, 3733);
         expect.insert(expect.end(), f.begin(), f.end());
       }
-      // Standard error through a pipe: a file would be cut by the limit too.
-      int fds[2];
-      ASSERT_EQ(pipe(fds), 0);
-      std::fflush(nullptr);
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], 2);
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim = {c.limit, c.limit};
-        setrlimit(RLIMIT_FSIZE, &lim);
+      int status = 0;
+      const std::string log = stderr_with_file_size_limit(c.limit, [&] {
         if (chip) {
           setenv("DURAVUR_AUDIO_CHIPDUMP", dir.file("chip_").c_str(), 1);
           chip_dump_forget_prefix();
@@ -164,16 +185,8 @@ TEST(WavCapture, WritesCutShortLeaveAHeaderThatMatchesTheFile) {
           for (size_t at = 0; at < expect.size(); at += 2 * 3733) audio_wav_append(expect.data() + at, 3733);
           audio_wav_stop();
         }
-        _exit(0);
-      }
-      close(fds[1]);
-      std::string log;
-      char buf[4096];
-      for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) log.append(buf, size_t(n));
-      close(fds[0]);
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+      }, &status);
+      ASSERT_EQ(status, 0) << log;
       const std::string wav = read_file(path);
       ASSERT_EQ(wav.size(), 44u + c.data) << log;
       EXPECT_EQ(le32(wav, 40), c.data);
@@ -303,25 +316,25 @@ TEST(ChipDump, OpensOncePerPairAndPatchesAtStop) {
 TEST(ChipDump, FailedWritesAreReportedOncePerDump) {
   TempDir dir;
   const std::string a = dir.file("chip_A.wav"), b = dir.file("chip_B.wav");
-  ASSERT_EQ(symlink("/dev/full", a.c_str()), 0);
-  ASSERT_EQ(symlink("/dev/full", b.c_str()), 0);
   EnvVar env("DURAVUR_AUDIO_CHIPDUMP", dir.file("chip_"));
   chip_dump_forget_prefix();
-  ::testing::internal::CaptureStderr();
-  chip_dump_open(0);
-  chip_dump_open(1);
-  auto small = frame_pattern(1, 10);    // stays in the stream's buffer until closed
-  auto large = frame_pattern(2, 8000);  // more than the buffer: a short write
-  chip_dump_append(0, small.data(), 10);
-  chip_dump_append(1, large.data(), 8000);
-  chip_dump_append(1, large.data(), 8000);
-  const std::string during = ::testing::internal::GetCapturedStderr();
-  ::testing::internal::CaptureStderr();
-  chip_dump_stop();
-  const std::string at_stop = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(during, "[audio] chip dump started: " + a + "\n[audio] chip dump started: " + b +
-                        "\n[audio] chip dump B: write failed: " + b + "\n");
-  EXPECT_EQ(at_stop, "[audio] chip dump A: write failed: " + a + "\n");
+  int status = 0;
+  // The disk takes the headers and nothing more.
+  const std::string log = stderr_with_file_size_limit(44, [] {
+    chip_dump_open(0);
+    chip_dump_open(1);
+    auto small = frame_pattern(1, 10);    // stays in the stream's buffer until closed
+    auto large = frame_pattern(2, 8000);  // more than the buffer: a short write
+    chip_dump_append(0, small.data(), 10);
+    chip_dump_append(1, large.data(), 8000);
+    chip_dump_append(1, large.data(), 8000);
+    std::fputs("-- stop --\n", stderr);
+    chip_dump_stop();
+  }, &status);
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_EQ(log, "[audio] chip dump started: " + a + "\n[audio] chip dump started: " + b +
+                     "\n[audio] chip dump B: write failed: " + b + "\n-- stop --\n[audio] chip dump A: write failed: " +
+                     a + "\n");
   chip_dump_forget_prefix();
 }
 

@@ -140,7 +140,7 @@ TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
         "[input_script] line 2: DUMP_RAM " + dir_.file("a-directory") + " was not written",
         "the run ends with status 3"}},
       {"SCREENSHOT that cannot be written", "WAIT 3\nSCREENSHOT no-such-dir/s.png\nEXIT 0\n",
-       {"[SCREENSHOT] failed to write " + dir_.file("no-such-dir/s.png"),
+       {"[SCREENSHOT] failed to write " + dir_.file("no-such-dir/s.png") + ": No such file or directory\n",
         "[input_script] line 2: SCREENSHOT no-such-dir/s.png was not written", "the run ends with status 3"}},
       {"SAVE_STATE queued at EXIT 0", "WAIT 3\nSAVE_STATE s.bin\nEXIT 0\n",
        {"[SAVE] queued for the next resumable gameplay boundary: " + dir_.file("s.bin"),

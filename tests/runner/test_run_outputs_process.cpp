@@ -6,12 +6,15 @@
 //   before the window opens, whatever the path's text;
 // - an output that cannot be written stops the run at start; one that fails
 //   later fails the run;
+// - no output waits for a reader: what is not a regular file is refused, and
+//   the battery save and the replay are stored before any optional output;
 // - SIGHUP ends the run as SIGTERM does, with every file finished;
 // - standard streams whose reader went away never kill the run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +131,26 @@ class RunOutputs : public ::testing::Test {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(has(r.err, message)) << r.err;
     EXPECT_FALSE(has(r.err, "[VIDEO]")) << "stopped before the window opens\n" << r.err;
+  }
+
+  // A run that must end by itself: one still running after a minute (a
+  // wait without end) is killed, and so fails with the signal.
+  ChildEnd run_bounded(std::vector<std::string> args, const std::function<void(pid_t)>& during = nullptr) {
+    return run(std::move(args), Streams::kFile, [&](pid_t pid) {
+      if (during) during(pid);
+      if (!child_ended_within(pid, 60000)) kill(pid, SIGKILL);
+    });
+  }
+
+  // Waits until the child has presented its first picture; false when it
+  // ended before.
+  bool wait_for_picture(pid_t pid) {
+    for (int i = 0; i < 6000; ++i) {
+      if (has(read_file(dir.file("stderr.txt")), "[VIDEO] output")) return true;
+      if (child_ended_within(pid, 0)) return false;
+      usleep(10000);
+    }
+    return false;
   }
 
   // Every file in the data folder (but the captured standard error), with
@@ -350,6 +373,199 @@ TEST_F(RunOutputs, AnOutputThatCannotBeWrittenStopsTheRunAtStart) {
   }
 }
 
+// No output waits for a reader. An output that is there already and is not a
+// regular file (a FIFO, with or without a reader, reached by its name or a
+// link; a device) stops the run with status 1 before the window opens; a
+// script's SCREENSHOT, DUMP_RAM or DUMP_VRAM at a FIFO fails with the
+// directive's line, and the run ends by itself with the script's failure
+// status. The FIFO stays a FIFO.
+TEST_F(RunOutputs, AnOutputThatIsNotARegularFileIsRefusedAndNothingWaitsForAReader) {
+  const std::string fifo = dir.file("w.fifo"), link = dir.file("link.out");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(dir.file("p.fm.s16").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(dir.file("cA.wav").c_str(), 0644), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+  const std::string refused = ": not a regular file (a FIFO)\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string message;
+    bool reader = false;  // something holds the FIFO open for reading
+  } cases[] = {
+      {"--wav", {"--wav", fifo}, {}, "[startup] cannot write the WAV capture " + fifo + refused},
+      {"--wav with a reader", {"--wav", fifo}, {}, "[startup] cannot write the WAV capture " + fifo + refused, true},
+      {"--wav through a link", {"--wav", link}, {}, "[startup] cannot write the WAV capture " + link + refused},
+      {"--wav at a device", {"--wav", "/dev/full"}, {},
+       "[startup] cannot write the WAV capture /dev/full: not a regular file (a character device)\n"},
+      {"--framelog", {"--framelog", fifo}, {}, "[startup] cannot write the frame log " + fifo + refused},
+      {"--exec-coverage-out", {"--exec-coverage-out", fifo}, {},
+       "[startup] cannot write the execution coverage file " + fifo + refused},
+      {"the frame statistics", {}, {{"DURAVUR_FRAME_STATS", fifo}},
+       "[startup] cannot write the frame statistics file " + fifo + refused},
+      {"the screenshot at exit", {}, {{"DURAVUR_SCREENSHOT_AT_EXIT", "w.fifo"}},
+       "[startup] cannot write the screenshot at exit " + fifo + refused},
+      {"the yield log", {}, {{"DURAVUR_YIELD_LOG", fifo}}, "[startup] cannot write the yield log " + fifo + refused},
+      {"the present trace", {}, {{"DURAVUR_PRESENT_TRACE", fifo}},
+       "[startup] cannot write the present trace " + fifo + refused},
+      {"the pre-resample dump", {}, {{"DURAVUR_AUDIO_PREDRC", dir.file("p")}},
+       "[startup] cannot write the pre-resample dump " + dir.file("p.fm.s16") + refused},
+      {"the per-chip dump", {}, {{"DURAVUR_AUDIO_CHIPDUMP", dir.file("c")}},
+       "[startup] cannot write the per-chip dump " + dir.file("cA.wav") + refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int reader = c.reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const auto saved = env;
+    for (const auto& [k, v] : c.env) env[k] = v;
+    std::vector<std::string> args = {"--max-frames", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChildEnd r = run_bounded(args);
+    env = saved;
+    if (reader >= 0) close(reader);
+    ASSERT_EQ(r.signal, 0) << "still waiting after a minute\n" << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_FALSE(has(r.err, "[VIDEO]")) << "stopped before the window opens\n" << r.err;
+  }
+  // A script's files are judged when it writes them.
+  struct Directive {
+    const char* what;
+    std::string script;
+    std::string said;
+  } directives[] = {
+      {"SCREENSHOT", "WAIT 2\nSCREENSHOT w.fifo\nEXIT 0\n",
+       "[SCREENSHOT] failed to write " + fifo + refused + "[input_script] line 2: SCREENSHOT w.fifo was not written\n"},
+      {"SCREENSHOT through a link", "WAIT 2\nSCREENSHOT link.out\nEXIT 0\n",
+       "[SCREENSHOT] failed to write " + link + refused},
+      {"DUMP_RAM", "WAIT 2\nDUMP_RAM w.fifo\nEXIT 0\n",
+       "[RAMDUMP] failed to open " + fifo + ": it is a FIFO, not a regular file; left untouched\n"
+       "[input_script] line 2: DUMP_RAM " + fifo + " was not written\n"},
+      {"DUMP_VRAM", "WAIT 2\nDUMP_VRAM w.fifo\nEXIT 0\n",
+       "[VRAMDUMP] failed to open " + fifo + ": it is a FIFO, not a regular file; left untouched\n"
+       "[input_script] line 2: DUMP_VRAM " + fifo + " was not written\n"},
+  };
+  for (const Directive& d : directives) {
+    SCOPED_TRACE(d.what);
+    write_file(dir.file("s.txt"), d.script);
+    const ChildEnd r = run_bounded({"--max-frames", "600", "--input-script", dir.file("s.txt")});
+    ASSERT_EQ(r.signal, 0) << "still waiting after a minute\n" << r.err;
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(has(r.err, d.said)) << r.err;
+    EXPECT_TRUE(has(r.err, "[input_script] 1 directive(s) failed (the first on line 2); the run ends with status 3\n"))
+        << r.err;
+  }
+  struct stat st;
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The end of a run stores the battery save and closes the feedback replay
+// before it writes any optional output, and no output waits: a FIFO put at
+// the frame statistics file's name during the run is refused at the end
+// (status 2, naming it), after the battery save was stored, and the replay
+// is whole. Whether the run ends by its script or by SIGTERM.
+TEST_F(RunOutputs, TheBatterySaveAndTheReplayAreStoredBeforeTheOptionalOutputs) {
+  exe = QD2_TEST_SRAM_EXE;
+  dump_name = "basic_sram.bin";
+  std::filesystem::copy_file(kCart_basic_sram_path, dump());
+  const std::string stats = dir.file("stats.csv"), srm = dir.file("basic_sram.srm");
+  const std::string replay = dir.file("logs/QD2-feedback.replay");
+  env["DURAVUR_FRAME_STATS"] = stats;
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "SIGTERM" : "script EXIT");
+    std::filesystem::remove(stats);
+    std::filesystem::remove(srm);
+    write_file(dir.file("s.txt"),
+               // Written once, just before the end: stored by the end alone.
+               std::string("WAIT 240\nWRITE_RAM8 A130F1 01\nWRITE_RAM8 200003 A5\n") +
+                   (by_signal ? "WAIT 100000\n" : "EXIT 0\n"));
+    bool made = false, signalled = false;
+    const ChildEnd r = run_bounded({"--debug", "--input-script", dir.file("s.txt")}, [&](pid_t pid) {
+      if (!wait_for_picture(pid)) return;
+      made = mkfifo(stats.c_str(), 0644) == 0;
+      if (!by_signal) return;
+      for (int i = 0; i < 6000 && !has(read_file(dir.file("stderr.txt")), "($200003=$A5)"); ++i) usleep(10000);
+      signalled = kill(pid, SIGTERM) == 0;
+    });
+    ASSERT_TRUE(made) << r.err;
+    ASSERT_EQ(r.signal, 0) << "still waiting after a minute\n" << r.err;
+    EXPECT_EQ(by_signal, signalled) << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
+    expect_lines_in_order(r.err, {"[SRAM] flushed 16384 bytes to " + srm + "\n",
+                                  "[FRAME-STATS] cannot write " + stats + "\n",
+                                  "[diagnostics] the frame statistics file " + stats +
+                                      " was not written in full; the run ends with status 2\n"});
+    const std::string saved = read_file(srm);
+    ASSERT_EQ(saved.size(), 16384u) << r.err;
+    EXPECT_EQ(saved[3], char(0xA5)) << "the last write is stored";
+    EXPECT_TRUE(has(read_file(replay), "\nE ")) << "the replay is whole";
+  }
+}
+
+// A script never replaces the run's own files, whatever the folders hold
+// when it starts: in a fresh data folder (no logs/ yet) and with logs/ there,
+// a DUMP_RAM or SCREENSHOT at the feedback replay or its attachment, by any
+// form of the path, stops the run before the window opens, and the next
+// --debug run records as ever. A name that only becomes the replay's during
+// the run (a link made meanwhile) is judged when the directive writes: the
+// directive fails with its line and the replay stays whole.
+TEST_F(RunOutputs, AScriptNeverWritesTheRunsOwnFilesInAnyFolderState) {
+  const std::string logs = dir.file("logs"), replay = logs + "/QD2-feedback.replay";
+  const std::string refusing = "; refusing to overwrite it\n";
+  struct Case {
+    const char* what;
+    std::string directive;
+    std::string owner;  // what the refusal names
+  } cases[] = {
+      {"DUMP_RAM at the replay", "DUMP_RAM logs/QD2-feedback.replay", "the feedback replay " + replay},
+      {"SCREENSHOT at its attachment", "SCREENSHOT logs/QD2-feedback.replay.sav",
+       "the feedback replay attachment file " + replay + ".sav"},
+      {"DUMP_VRAM with a doubled slash", "DUMP_VRAM logs//QD2-feedback.replay", "the feedback replay " + replay},
+      {"DUMP_RAM through ..", "DUMP_RAM " + dir.file("logs/../logs/QD2-feedback.replay"),
+       "the feedback replay " + replay},
+  };
+  for (const bool logs_there : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (logs_there ? ", logs/ there" : ", no logs/ yet"));
+      std::filesystem::remove_all(logs);
+      if (logs_there) std::filesystem::create_directories(logs);
+      write_file(dir.file("s.txt"), "WAIT 5\n" + c.directive + "\nEXIT 0\n");
+      const ChildEnd r = run_bounded({"--debug", "--input-script", dir.file("s.txt")});
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_TRUE(has(r.err, " (line 2) ")) << r.err;
+      EXPECT_TRUE(has(r.err, " is the same file as " + c.owner + refusing)) << r.err;
+      EXPECT_FALSE(has(r.err, "[VIDEO]")) << r.err;
+      const ChildEnd next = run_bounded({"--debug", "--max-frames", "3"});
+      EXPECT_EQ(next.status, 0) << next.err;
+      EXPECT_TRUE(has(read_file(replay), "\nE 3\n")) << next.err;
+    }
+  }
+  // A link made during the run turns a new name into the replay's folder.
+  std::filesystem::remove_all(logs);
+  write_file(dir.file("s.txt"),
+             "WAIT 240\nDUMP_RAM later/QD2-feedback.replay\nSCREENSHOT later/QD2-feedback.replay.sav\nEXIT 0\n");
+  bool linked = false;
+  const ChildEnd r = run_bounded({"--debug", "--input-script", dir.file("s.txt")}, [&](pid_t pid) {
+    linked = wait_for_picture(pid) && symlink("logs", dir.file("later").c_str()) == 0;
+  });
+  ASSERT_TRUE(linked) << r.err;
+  EXPECT_EQ(r.status, 3) << r.err;
+  expect_lines_in_order(r.err, {"[input_script] line 2: DUMP_RAM " + dir.file("later/QD2-feedback.replay") +
+                                    " was not written: it is the same file as the feedback replay " + replay +
+                                    refusing,
+                                "[input_script] line 3: SCREENSHOT " + dir.file("later/QD2-feedback.replay.sav") +
+                                    " was not written: it is the same file as the feedback replay attachment file " +
+                                    replay + ".sav" + refusing});
+  EXPECT_FALSE(has(r.err, "[RAMDUMP] wrote")) << r.err;
+  EXPECT_FALSE(has(r.err, "[SCREENSHOT] wrote")) << r.err;
+  EXPECT_TRUE(has(read_file(replay), "\nE ")) << "the replay is whole";
+  EXPECT_NE(read_file(replay + ".sav").rfind("\x89PNG", 0), 0u) << "the attachment is the recorder's";
+  const ChildEnd next = run_bounded({"--debug", "--max-frames", "3"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_FALSE(has(next.err, "not a file this recorder wrote")) << next.err;
+}
+
 // The files --debug and --replay-diagnostic own are outputs and inputs like
 // the options' files: the feedback replay with its side files and earlier
 // generations, the evidence files, a played replay's side files and its
@@ -563,11 +779,12 @@ TEST_F(RunOutputs, AnotherBuildsEvidenceThatCannotBeMovedAsideIsKept) {
   EXPECT_EQ(r.err.find(final_write, first + 1), std::string::npos) << "said once\n" << r.err;
 }
 
-// An output that fails during the run (a full disk, the file-size limit,
-// which also raises SIGXFSZ) fails the run: status 2 after the output's own
-// message, never an end by the signal.
+// An output that fails during the run (a disk that fills up: the file-size
+// limit, which also raises SIGXFSZ; the captured standard error stays
+// within it) fails the run: status 2 after the output's own message, never
+// an end by the signal.
 TEST_F(RunOutputs, AnOutputThatFailsDuringTheRunFailsTheRun) {
-  const std::string wav = dir.file("cap.wav");
+  const std::string wav = dir.file("cap.wav"), log = dir.file("frames.log");
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -576,12 +793,9 @@ TEST_F(RunOutputs, AnOutputThatFailsDuringTheRunFailsTheRun) {
     int status;
     std::string message;
   } cases[] = {
-      {"--wav on a full disk", {"--wav", "/dev/full"}, {}, 0, 2,
-       "[audio] WAV capture write failed\n"},
       {"--wav past the file-size limit", {"--wav", wav}, {}, 32768, 2, "[audio] WAV capture write failed\n"},
-      {"--framelog on a full disk", {"--framelog", "/dev/full"}, {}, 0, 2, "[framelog] cannot write /dev/full\n"},
-      {"the present trace on a full disk", {}, {{"DURAVUR_PRESENT_TRACE", "/dev/full"}}, 0, 2,
-       "[present-trace] cannot write /dev/full\n"},
+      {"--framelog past the file-size limit", {"--framelog", log}, {}, 4096, 2,
+       "[framelog] cannot write " + log + "\n"},
       {"--wav with room enough", {"--wav", wav}, {}, 0, 0, "[audio] WAV capture stopped: "},
   };
   for (const Case& c : cases) {
@@ -695,7 +909,8 @@ unsigned long long proc_status(pid_t pid, const char* field, int base) {
 // a default action would end it), or else once it is down to its main
 // thread (the end is closing SDL). Each case runs a few times: where the
 // program loses its handlers during the end, most flooded runs end by the
-// signal.
+// signal. A process that ended before the second signal could be sent is a
+// run not made (the test's own timing), tried again, never a fault.
 TEST_F(RunOutputs, SignalsWhileTheRunEndsKeepItsOwnStatus) {
   enum Send { kFlood, kTwice };
   const struct {
@@ -715,13 +930,15 @@ TEST_F(RunOutputs, SignalsWhileTheRunEndsKeepItsOwnStatus) {
   const std::string failed_line =
       "[diagnostics] the evidence file " + evidence + " was not written in full; the run ends with status 2\n";
   const std::string err_path = dir.file("stderr.txt");
+  std::string not_made;  // cases of which no run could be made
   for (const auto& c : cases) {
     std::filesystem::remove(evidence);
     if (c.evidence_fails) {
       ASSERT_EQ(symlink(dir.file("nowhere/dispatch_misses.toml").c_str(), evidence.c_str()), 0);
     }
-    for (int round = 1; round <= 3; ++round) {
-      SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(round));
+    int made = 0;
+    for (int attempt = 1; attempt <= 12 && made < 3; ++attempt) {
+      SCOPED_TRACE(std::string(c.what) + ", attempt " + std::to_string(attempt));
       int sent = 0;
       ChildEnd r = run({"--debug", "--max-frames", "100000"}, Streams::kFile, [&](pid_t pid) {
         for (int i = 0; i < 2000 && !has(read_file(err_path), "[VIDEO] output"); ++i) {
@@ -740,7 +957,8 @@ TEST_F(RunOutputs, SignalsWhileTheRunEndsKeepItsOwnStatus) {
           while (!child_ended_within(pid, 0) && std::chrono::steady_clock::now() < until) {
             const bool caught = (proc_status(pid, "SigCgt:", 16) >> (c.signal - 1) & 1) != 0;
             if (!caught || proc_status(pid, "Threads:", 10) == 1) {
-              sent += kill(pid, c.signal) == 0;
+              // Sent to a process still running (a zombie takes a signal too).
+              if (!child_ended_within(pid, 0)) sent += kill(pid, c.signal) == 0;
               break;
             }
             usleep(50);
@@ -748,12 +966,16 @@ TEST_F(RunOutputs, SignalsWhileTheRunEndsKeepItsOwnStatus) {
         }
         if (!child_ended_within(pid, 30000)) kill(pid, SIGKILL);
       });
-      ASSERT_GE(sent, c.send == kFlood ? 1 : 2) << r.err;
+      ASSERT_GE(sent, 1) << r.err;
+      if (sent < (c.send == kFlood ? 1 : 2)) continue;  // ended before its second signal: not made
+      ++made;
       ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal << " after " << sent << " signals\n" << r.err;
       EXPECT_EQ(r.status, c.evidence_fails ? 2 : 0) << r.err;
       EXPECT_EQ(has(r.err, failed_line), c.evidence_fails) << r.err;
     }
+    if (made == 0) not_made += std::string(" ") + c.what + ";";
   }
+  if (!not_made.empty()) GTEST_SKIP() << "every process ended before its second signal could be sent:" << not_made;
 }
 
 // Standard output and error into a pipe whose reader went away: the writes

@@ -170,7 +170,8 @@ TEST(Screenshot, WritesTheVisibleFrameBufferAndReportsFailures) {
   EXPECT_EQ(runner_write_screenshot_file(dir.file("missing/shot.png").c_str()), 0);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[SCREENSHOT] wrote " + path + "\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("[SCREENSHOT] failed to write " + dir.file("missing/shot.png") + "\n"), std::string::npos)
+  EXPECT_NE(err.find("[SCREENSHOT] failed to write " + dir.file("missing/shot.png") + ": No such file or directory\n"),
+            std::string::npos)
       << err;
   int w, h;
   EXPECT_EQ(decode(read_file(path), &w, &h),

@@ -201,8 +201,34 @@ TEST_F(SessionProcess, WritesCutShortLeaveConsistentFiles) {
   }
 }
 
+// Nanoseconds each thread of process pid has waited for a processor while
+// it could run, by thread id, from the scheduler's statistics (a process not
+// reaped yet still has its main thread's); empty when they cannot be read.
+std::map<std::string, unsigned long long> waits_for_processor(pid_t pid) {
+  std::map<std::string, unsigned long long> out;
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream f(t.path() / "schedstat");
+    unsigned long long on_cpu = 0, waited = 0;
+    if (f >> on_cpu >> waited) out[t.path().filename().string()] = waited;
+  }
+  return out;
+}
+
+unsigned long long own_wait_for_processor() {
+  std::ifstream f("/proc/thread-self/schedstat");
+  unsigned long long on_cpu = 0, waited = 0;
+  return f >> on_cpu >> waited ? waited : 0;
+}
+
 // SIGTERM and SIGINT end a run within a second under every pacing mode, also
-// at the slowest target rate, where one frame's wait lasts a second.
+// at the slowest target rate, where one frame's wait lasts a second. What is
+// judged is the program's own time: time in which the machine had no
+// processor for it (the child's threads or this test waiting to run, as on a
+// machine loaded past its cores) is not counted. A run that answers at once
+// takes a few milliseconds of its own; one that sleeps on through its
+// frame's wait (the signal comes early in it) takes most of a second, which
+// no load excuses: the bound is half of one.
 TEST_F(SessionProcess, TermAndIntEndTheRunWithinASecond) {
   struct {
     const char* what;
@@ -220,8 +246,9 @@ TEST_F(SessionProcess, TermAndIntEndTheRunWithinASecond) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string err_path = dir.file("stderr.txt");
-    std::chrono::steady_clock::time_point sent{};
+    std::chrono::steady_clock::time_point sent{}, ended{};
     bool signalled = false;
+    double starved = 0;  // seconds in which the child or this test waited for a processor
     std::filesystem::remove(err_path);  // the previous run's text is not this one's
     ChildRun r = run(c.args, [&](pid_t pid) {
       // Once the first picture is presented SDL has taken the signals over and
@@ -231,14 +258,30 @@ TEST_F(SessionProcess, TermAndIntEndTheRunWithinASecond) {
         usleep(10000);
       }
       usleep(50000);
+      const auto before = waits_for_processor(pid);
+      const unsigned long long own_before = own_wait_for_processor();
+      auto latest = before;
       sent = std::chrono::steady_clock::now();
       signalled = kill(pid, c.signal) == 0;
+      // Watched to its end (a thread's figures go with it), for a minute at most.
+      for (int i = 0; i < 60000 && !child_ended_within(pid, 0); ++i) {
+        for (const auto& [tid, waited] : waits_for_processor(pid)) latest[tid] = std::max(latest[tid], waited);
+        usleep(1000);
+      }
+      ended = std::chrono::steady_clock::now();
+      for (const auto& [tid, waited] : waits_for_processor(pid)) latest[tid] = std::max(latest[tid], waited);
+      unsigned long long ns = own_wait_for_processor() - own_before;
+      for (const auto& [tid, waited] : latest) ns += waited - (before.count(tid) ? before.at(tid) : 0);
+      starved = double(ns) / 1e9;
+      if (!child_ended_within(pid, 0)) kill(pid, SIGKILL);
     });
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    const double seconds = std::chrono::duration<double>(ended - sent).count();
     ASSERT_TRUE(signalled) << r.err;
     ASSERT_NE(r.status, -1) << "ended by the signal itself, not by the program\n" << r.err;
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_LT(seconds, 1.0) << r.err;
+    EXPECT_LT(seconds - starved, 0.5) << seconds << " s after the signal, of which " << starved
+                                      << " s without a processor\n"
+                                      << r.err;
   }
 }
 
@@ -436,10 +479,14 @@ TEST_F(SessionProcess, FrameLogRunDoneAndAMeasuringRun) {
   EXPECT_TRUE(std::regex_search(r.out, std::regex("^RUN_DONE frames=3 state=[0-9a-f]{16}\n$"))) << r.out;
   EXPECT_FALSE(has(r.err, "[framelog] cannot write")) << r.err;
   EXPECT_FALSE(has(r.err, "[framelog]")) << r.err;
-  // A frame log whose writes fail says so when it is closed, and fails the run.
-  r = run({"--max-frames", "3", "--framelog", "/dev/full"});
+  // A frame log whose writes fail (the disk fills up at 4 KiB, which the
+  // captured standard error stays within) says so when it is closed, and
+  // fails the run.
+  fsize_limit = 4096;
+  r = run({"--max-frames", "20", "--framelog", log});
+  fsize_limit = 0;
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_TRUE(has(r.err, "[framelog] cannot write /dev/full\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "[framelog] cannot write " + log + "\n")) << r.err;
   // A run longer than the frame log: the log holds its first 10,000 frames,
   // and standard error says once, as the log stops, that later frames are
   // not in it. The log is complete as far as it goes: the run ends with 0.

@@ -100,9 +100,11 @@ class AudioProcess : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  Result run(std::vector<std::string> args) {
+  // `fsize_limit`: the size the child's files may not grow past (a disk that
+  // fills up; 0: none).
+  Result run(std::vector<std::string> args, rlim_t fsize_limit = 0) {
     args.insert(args.begin(), {QD2_AUDIO_TEST_EXE, dir_ + "/basic.bin"});
-    return run_child(args, env_, dir_);
+    return run_child(args, env_, dir_, "", false, fsize_limit);
   }
 
   static bool has(const Result& r, const std::string& text) { return r.err.find(text) != std::string::npos; }
@@ -161,7 +163,8 @@ TEST_F(AudioProcess, WavCaptureAndDeviceOutputHoldTheTone) {
 }
 
 TEST_F(AudioProcess, FullDiskPrintsTheWriteFailureBeforeTheStoppedLine) {
-  Result r = run({"--max-frames", "30", "--wav", "/dev/full"});
+  // The disk takes the capture's header and nothing more.
+  Result r = run({"--max-frames", "30", "--wav", dir_ + "/out.wav"}, 44);
   size_t failed = r.err.find("[audio] WAV capture write failed\n");
   size_t stopped = r.err.find("[audio] WAV capture stopped: ");
   ASSERT_NE(failed, std::string::npos) << r.err;

@@ -98,8 +98,11 @@ struct ChildResult {
 
 // args[0] is the program's path. With `out_path`, standard output goes to that
 // file; with `capture_out`, it is read back into `out` once the child ended.
+// `fsize_limit` as for ChildExec::exec_in (standard error, a pipe, is not cut
+// by it).
 inline ChildResult run_child(std::vector<std::string> args, const std::map<std::string, std::string>& env,
-                             const std::string& dir, const std::string& out_path = "", bool capture_out = false) {
+                             const std::string& dir, const std::string& out_path = "", bool capture_out = false,
+                             rlim_t fsize_limit = 0) {
   char out_template[] = "/tmp/qd2-child-out-XXXXXX";
   int capture_fd = -1;
   if (capture_out && out_path.empty()) capture_fd = mkstemp(out_template);
@@ -121,7 +124,7 @@ inline ChildResult run_child(std::vector<std::string> args, const std::map<std::
     }
     if (capture_fd >= 0) dup2(capture_fd, 1);
     close(fds[0]);
-    exec.exec_in(dir);
+    exec.exec_in(dir, fsize_limit);
   }
   close(fds[1]);
   char buf[4096];
