@@ -10,8 +10,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -192,6 +192,8 @@ TEST(ShownText, APrefixEndsAtAWholeCharacter) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(duravur_shown_prefix(duravur_shown_text(c.text), c.max), c.prefix);
   }
+}
+
 // A regular file (new, emptied, appended to) is opened; a FIFO (with or
 // without a reader), a device and a directory are refused at once with the
 // reason, and left as they are. A developer's trace also takes a FIFO that
