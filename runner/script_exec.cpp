@@ -426,9 +426,10 @@ static int write_dump(const char* tag, const char* path, const char* request, co
 
 // 1 when the directive's file is, as things are now, one of the run's own
 // files (its battery save, feedback replay, settings ...): the directive
-// fails, naming both, and nothing is written.
-static int refuse_runs_own(const char* directive, const std::string& path, int line) {
-  const RunnerFile* owner = runner_script_output_owner(path.c_str(), 0);
+// fails, naming both, and nothing is written. A SAVE_STATE (slot_allowed)
+// may name a save-state slot file.
+static int refuse_runs_own(const char* directive, const std::string& path, int line, int slot_allowed = 0) {
+  const RunnerFile* owner = runner_script_output_owner(path.c_str(), slot_allowed);
   if (!owner) return 0;
   directive_failed(line, "%s %s was not written: it is the same file as the %s %s; refusing to overwrite it",
                    directive, duravur_shown_text(path).c_str(), owner->what.c_str(),
@@ -498,6 +499,9 @@ static void serve_state_requests() {
                          duravur_shown_text(op.text).c_str());
       continue;
     }
+    // Judged when the save is handed on, as the other writing directives
+    // are just before they write: a folder or link made since start counts.
+    if (refuse_runs_own("SAVE_STATE", input_script_output_path(kScriptSaveState, op.text), op.line, 1)) continue;
     if (g_script_services.save_state && g_script_services.save_state(op.text)) {
       // Written at the next boundary; its outcome is taken in a later frame.
       copy_text(s_save_waiting, op.text);

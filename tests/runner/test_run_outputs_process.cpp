@@ -508,8 +508,9 @@ TEST_F(RunOutputs, TheBatterySaveAndTheReplayAreStoredBeforeTheOptionalOutputs) 
 // a DUMP_RAM or SCREENSHOT at the feedback replay or its attachment, by any
 // form of the path, stops the run before the window opens, and the next
 // --debug run records as ever. A name that only becomes the replay's during
-// the run (a link made meanwhile) is judged when the directive writes: the
-// directive fails with its line and the replay stays whole.
+// the run (a link made meanwhile) is judged when the directive writes (a
+// SAVE_STATE when it is handed on): the directive fails with its line and the
+// replay stays whole.
 TEST_F(RunOutputs, AScriptNeverWritesTheRunsOwnFilesInAnyFolderState) {
   const std::string logs = dir.file("logs"), replay = logs + "/QD2-feedback.replay";
   const std::string refusing = "; refusing to overwrite it\n";
@@ -544,7 +545,8 @@ TEST_F(RunOutputs, AScriptNeverWritesTheRunsOwnFilesInAnyFolderState) {
   // A link made during the run turns a new name into the replay's folder.
   std::filesystem::remove_all(logs);
   write_file(dir.file("s.txt"),
-             "WAIT 240\nDUMP_RAM later/QD2-feedback.replay\nSCREENSHOT later/QD2-feedback.replay.sav\nEXIT 0\n");
+             "WAIT 240\nDUMP_RAM later/QD2-feedback.replay\nSCREENSHOT later/QD2-feedback.replay.sav\nWAIT 1\n"
+             "SAVE_STATE " + dir.file("later/QD2-feedback.replay") + "\nEXIT 0\n");
   bool linked = false;
   const ChildEnd r = run_bounded({"--debug", "--input-script", dir.file("s.txt")}, [&](pid_t pid) {
     linked = wait_for_picture(pid) && symlink("logs", dir.file("later").c_str()) == 0;
@@ -556,9 +558,13 @@ TEST_F(RunOutputs, AScriptNeverWritesTheRunsOwnFilesInAnyFolderState) {
                                     refusing,
                                 "[input_script] line 3: SCREENSHOT " + dir.file("later/QD2-feedback.replay.sav") +
                                     " was not written: it is the same file as the feedback replay attachment file " +
-                                    replay + ".sav" + refusing});
+                                    replay + ".sav" + refusing,
+                                "[input_script] line 5: SAVE_STATE " + dir.file("later/QD2-feedback.replay") +
+                                    " was not written: it is the same file as the feedback replay " + replay +
+                                    refusing});
   EXPECT_FALSE(has(r.err, "[RAMDUMP] wrote")) << r.err;
   EXPECT_FALSE(has(r.err, "[SCREENSHOT] wrote")) << r.err;
+  EXPECT_FALSE(has(r.err, "[SAVE] queued")) << r.err;
   EXPECT_TRUE(has(read_file(replay), "\nE ")) << "the replay is whole";
   EXPECT_NE(read_file(replay + ".sav").rfind("\x89PNG", 0), 0u) << "the attachment is the recorder's";
   const ChildEnd next = run_bounded({"--debug", "--max-frames", "3"});
