@@ -33,6 +33,7 @@
 #include "tests/launcher/fake_card_service.h"
 #include "tests/launcher/launcher_test_util.h"
 #include "tests/support/child_process.h"
+#include "tests/support/shown_text.h"
 #include "tests/support/x_window_close.h"
 #include "tests/support/xvfb.h"
 
@@ -427,6 +428,65 @@ TEST_F(LauncherWindowPlay, ADisabledPlayLooksDisabled) {
   const long enabled = band(rom);
   const long disabled = band(changed);
   EXPECT_GT(enabled, disabled);
+}
+
+// Text from a file or a path in the launcher's messages is shown escaped: a
+// key binding whose value holds terminal controls, in the settings.ini of a
+// data folder whose name holds them too, gives one note naming both, and
+// nothing the program writes holds a byte a terminal would act on.
+TEST_F(LauncherWindowPlay, FileTextInItsMessagesIsShownEscaped) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  const std::string data = dir.at(kHostileText);
+  std::filesystem::create_directory(data);
+  std::ofstream(data + "/settings.ini") << "[input.p1]\nkey.Up = \x1b]0;PWNED\x07\x1b[2J\n";
+  env["DURAVUR_USER_DIR"] = data;
+  env["ZUD_SCRIPT"] = "wait:5;quit";
+  const ChildResult r = run_child({exe, "--launcher", rom}, env, dir.root());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("[launcher] " + dir.root() + "/" + kHostileShown +
+                       "/settings.ini:2: key.Up = \"\\x1b]0;PWNED\\x07\\x1b[2J\" is not a key code; the binding "
+                       "stays\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(first_raw_control(r.err), std::string::npos) << raw_control_context(r.err);
+}
+
+// The launcher takes every path the runner takes: a dump whose path is 600
+// or 1,000 characters long is verified, PLAY hands it to the game whole, and
+// the last-ROM file keeps it.
+TEST_F(LauncherWindowPlay, ADumpAtALongPathIsPlayed) {
+  for (const size_t length : {size_t(600), size_t(1000)}) {
+    SCOPED_TRACE(length);
+    std::string folder = dir.at("long");
+    while (folder.size() + 101 + 40 < length) folder += "/" + std::string(100, 'd');
+    std::filesystem::create_directories(folder);
+    const std::string rom = folder + "/" + std::string(length - folder.size() - 5, 'n') + ".bin";
+    ASSERT_EQ(rom.size(), length);
+    std::filesystem::copy_file(kCart_basic_path, rom);
+    const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {"identity verified"});
+    EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
+    EXPECT_EQ(dir.get("bin/rom-QD2.cfg"), rom + "\n");
+    std::filesystem::remove_all(dir.at("long"));
+  }
+}
+
+// PLAY stores the dump's full path in the last-ROM file, whatever form it was
+// named in: with "Skip launcher on boot" ticked, the next start from another
+// folder plays that dump without opening the launcher.
+TEST_F(LauncherWindowPlay, TheLastRomFileKeepsTheFullPath) {
+  std::filesystem::create_directories(dir.at("sub"));
+  std::filesystem::create_directories(dir.at("elsewhere"));
+  std::filesystem::copy_file(kCart_basic_path, dir.at("sub/basic.bin"));
+  const std::string full = std::filesystem::canonical(dir.at("sub/basic.bin")).string();
+  dir.put("bin/settings.ini", "[launcher]\nskip_launcher = 1\n");
+  std::string err = stderr_until({exe, "--launcher", "sub/basic.bin"}, env, dir.root(), {"identity verified"});
+  EXPECT_NE(err.find("identity verified"), std::string::npos) << err;
+  EXPECT_EQ(dir.get("bin/rom-QD2.cfg"), full + "\n");
+  // A launcher that opened would quit at once: the dump is played only when
+  // it is started directly.
+  env["ZUD_SCRIPT"] = "wait:5;quit";
+  err = stderr_until({exe}, env, dir.at("elsewhere"), {"identity verified"});
+  EXPECT_NE(err.find("[ROM] " + full + ": identity verified"), std::string::npos) << err;
 }
 
 // Choices the launcher cannot store: settings.ini or the last-ROM file is a
