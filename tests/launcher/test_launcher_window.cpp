@@ -489,6 +489,65 @@ TEST_F(LauncherWindowPlay, TheLastRomFileKeepsTheFullPath) {
   EXPECT_NE(err.find("[ROM] " + full + ": identity verified"), std::string::npos) << err;
 }
 
+// The built-in browser opened at a relative folder (the content named as
+// roms/other.bin, a file the launcher does not recognise) picks from its own
+// list: "Browse For ROM (built-in)" (223, 651), the row "basic.bin" (281,
+// 377) in the browser's 720-unit frame, "Use selected file" (312, 725), then
+// PLAY hands that dump to the game by its full path.
+TEST_F(LauncherWindowPlay, TheBuiltInBrowserPicksFromARelativeFolder) {
+  std::filesystem::create_directories(dir.at("roms"));
+  std::filesystem::copy_file(kCart_basic_path, dir.at("roms/basic.bin"));
+  dir.put("roms/other.bin", std::string(4096, 'x'));
+  const std::string full = std::filesystem::canonical(dir.at("roms/basic.bin")).string();
+  env["ZUD_SCRIPT"] = "wait:5;click:223,651;wait:10;click:281,377;wait:5;click:312,725;wait:10;click:971,819;wait:5;quit";
+  const std::string err = stderr_until({exe, "--launcher", "roms/other.bin"}, env, dir.root(), {"identity verified"});
+  EXPECT_NE(err.find("[ROM] " + full + ": identity verified"), std::string::npos) << err;
+  EXPECT_EQ(dir.get("bin/rom-QD2.cfg"), full + "\n");
+}
+
+// In a narrow window the footer's controls lie on rows of their own: a click
+// on PLAY, at its centre or at its left end, plays and never asks the skip
+// question. PLAY is 210 wide at the content's right edge (24 from the
+// window's), from 336 to 382 (below the skip box's row).
+TEST_F(LauncherWindowPlay, PlayTakesItsOwnClickInANarrowWindow) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  const struct {
+    const char* size;
+    const char* click;
+  } cases[] = {{"420x420", "click:291,359"}, {"420x420", "click:190,359"}, {"320x420", "click:191,359"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.size) + " " + c.click);
+    env["ZUD_SCRIPT"] = std::string("wait:5;size:") + c.size + ";wait:10;" + c.click + ";wait:5;quit";
+    const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {"identity verified"});
+    EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
+    EXPECT_EQ(dir.get("bin/settings.ini").find("skip_launcher = 1"), std::string::npos);
+  }
+}
+
+// SIGTERM while the desktop picker of "Browse For ROM" (223, 614) is open
+// closes the picker and ends the launcher in order: status 0, the settings
+// stored, nothing said about the picker.
+TEST_F(LauncherWindowPlay, ASignalClosesAnOpenDesktopPicker) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  std::filesystem::create_directories(dir.at("fakebin"));
+  const std::string zenity =
+      dir.put("fakebin/zenity", "#!/bin/sh\n: > '" + dir.at("picker-open") + "'\nexec /bin/sleep 600\n");
+  std::filesystem::permissions(zenity, std::filesystem::perms::owner_all);
+  env["PATH"] = dir.at("fakebin");
+  env["ZUD_SCRIPT"] = "wait:5;click:223,614;wait:100000";
+  RunningProgram run({exe, "--launcher", rom}, env, dir.root());
+  bool open = false;
+  for (int i = 0; i < 600 && !open; ++i) {
+    open = file_exists(dir.at("picker-open"));
+    if (!open) usleep(50000);
+  }
+  ASSERT_TRUE(open) << "the picker did not open\n" << run.err();
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.ended_within(15), 0) << run.err();
+  EXPECT_TRUE(file_exists(dir.at("bin/settings.ini"))) << run.err();
+  EXPECT_EQ(run.err().find("file picker"), std::string::npos) << run.err();
+}
+
 // Choices the launcher cannot store: settings.ini or the last-ROM file is a
 // link into a missing folder (or settings.ini a folder). The launcher stays
 // open with the message (its lines in the theme's warning colour, in a
