@@ -438,16 +438,19 @@ class LayoutFit : public LabelFit {
     }
     ImGui::GetIO().MousePos = ImVec2(-1, -1);
   }
-  // This game's model with a verified dump chosen, on `view`.
+  // This game's model, with its title and its mods' page, on `view`.
   void model_on(int view) {
     LauncherConfig config{};
     configure_duravur(&config);
+    config.title = "Quasar Drift 2";
+    config.mod_provider = &provider_;
     LauncherSettings settings{};
     m_ = std::make_unique<LauncherModel>();
     launcher_model_init(m_.get(), &settings, &config, "");
     m_->view = view;
     m_->has_default_settings = 1;
   }
+  VantorLauncherCModProvider provider_{};
   ScratchDir scratch_;
 };
 
