@@ -499,7 +499,8 @@ TEST_F(LauncherWindowPlay, TheBuiltInBrowserPicksFromARelativeFolder) {
   std::filesystem::copy_file(kCart_basic_path, dir.at("roms/basic.bin"));
   dir.put("roms/other.bin", std::string(4096, 'x'));
   const std::string full = std::filesystem::canonical(dir.at("roms/basic.bin")).string();
-  env["ZUD_SCRIPT"] = "wait:5;click:223,651;wait:10;click:281,377;wait:5;click:312,725;wait:10;click:971,819;wait:5;quit";
+  env["ZUD_SCRIPT"] =
+      "wait:5;click:223,651;wait:10;click:281,377;wait:5;click:312,725;wait:10;click:971,819;wait:5;quit";
   const std::string err = stderr_until({exe, "--launcher", "roms/other.bin"}, env, dir.root(), {"identity verified"});
   EXPECT_NE(err.find("[ROM] " + full + ": identity verified"), std::string::npos) << err;
   EXPECT_EQ(dir.get("bin/rom-QD2.cfg"), full + "\n");
