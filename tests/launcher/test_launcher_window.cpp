@@ -35,6 +35,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/x_window_close.h"
+#include "tests/support/xtest_keys.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -523,6 +524,30 @@ TEST_F(LauncherWindowPlay, PlayTakesItsOwnClickInANarrowWindow) {
     EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
     EXPECT_EQ(dir.get("bin/settings.ini").find("skip_launcher = 1"), std::string::npos);
   }
+}
+
+// The same with a click of the X server's own pointer on the window at 320 x
+// 420 (PLAY's centre 191, 359 inside it): the game starts.
+TEST_F(LauncherWindowPlay, PlayTakesARealClickInANarrowWindow) {
+  XLib x;
+  const std::string missing = x.load();
+  ASSERT_EQ(missing, "");
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  env["ZUD_SCRIPT"] = "wait:5;size:320x420;wait:10;shot:narrow.png;wait:100000";
+  RunningProgram run({exe, "--launcher", rom}, env, dir.root());
+  ASSERT_TRUE(run.said_within("[dbg] shot -> narrow.png (320x420)", 60)) << run.err();
+  const std::string id = x_window_named(s_display, "Basic Test Cartridge");
+  XWindowPlace place;
+  ASSERT_TRUE(!id.empty() && x_window_place(s_display, id, &place)) << x_command_output("DISPLAY=" + s_display +
+                                                                                         " xwininfo -root -tree");
+  ASSERT_EQ(place.w, 320);
+  void* display = x.open_display(s_display.c_str());
+  ASSERT_NE(display, nullptr);
+  x.click(display, place.x + 191, place.y + 359);
+  x.close_display(display);
+  EXPECT_TRUE(run.said_within("[ROM] " + rom + ": identity verified", 30)) << run.err();
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.ended_within(30), 0) << run.err();
 }
 
 // SIGTERM while the desktop picker of "Browse For ROM" (223, 614) is open
