@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -735,12 +736,15 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   if (choice == kLauncherUseLastRom) {
     rom_path = last_rom_buf;
   } else if (choice == kLauncherRun) {
-    static char rom_buffer[kRunnerPathSize];
+    // The launcher starts from any path the command line names (a path too
+    // long to open is not handed on cut: a cut path names another file).
+    static char rom_buffer[PATH_MAX];
     std::memset(rom_buffer, 0, sizeof rom_buffer);
-    if (rom_path)
-      std::snprintf(rom_buffer, sizeof rom_buffer, "%s", rom_path);
-    else
+    if (rom_path) {
+      if (std::strlen(rom_path) < sizeof rom_buffer) std::memcpy(rom_buffer, rom_path, std::strlen(rom_path) + 1);
+    } else {
       rom_cfg_read(last_rom_path, rom_buffer);
+    }
     const int ended = launcher(title, rom_buffer, &rom_path, settings_path, last_rom_path);
     if (ended == 1 || ended == kRunnerLauncherQuitUnsaved) {
       std::free(dump);

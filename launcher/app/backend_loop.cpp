@@ -39,6 +39,7 @@
 #include "launcher/views/mod_pages.h"
 #include "launcher/views/setup_views.h"
 #include "launcher/views/toolkit.h"
+#include "runtime/host_file.h"
 
 int64_t g_backend_frames_drawn = 0;
 
@@ -194,7 +195,8 @@ void refresh_pads(const LauncherModel* m) {
       slot->gyro_on = 0;
       char* mapping = SDL_GameControllerMapping(gc);
       std::fprintf(stderr, "[launcher] gamepad opened: id=%u name=\"%s\" guid=%s mapping=\"%s\"\n", unsigned(id),
-                   pad.name, pad.guid[0] ? pad.guid : "unknown", mapping ? mapping : "");
+                   duravur_shown_text(pad.name).c_str(), pad.guid[0] ? pad.guid : "unknown",
+                   duravur_shown_text(mapping ? mapping : "").c_str());
       SDL_free(mapping);
     }
     if (m->has_gyro) {

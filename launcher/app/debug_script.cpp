@@ -17,6 +17,7 @@ extern "C" unsigned char* stbi_write_png_to_mem(const unsigned char* pixels, int
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/platform_window.h"
 #include "launcher/shell/prep_job.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 
 namespace {
@@ -242,7 +243,7 @@ bool launcher_debug_step_impl(LauncherPlatform* p, LauncherModel* m) {
     } else {
       const SDL_Keycode k = SDL_GetKeyFromName(rest);
       if (k == SDLK_UNKNOWN)
-        std::fprintf(stderr, "[dbg] unknown key: %s\n", rest);
+        std::fprintf(stderr, "[dbg] unknown key: %s\n", duravur_shown_text(rest).c_str());
       else
         synth_key(p, k);
     }
@@ -258,13 +259,14 @@ bool launcher_debug_step_impl(LauncherPlatform* p, LauncherModel* m) {
     g_wait_frames = n > 0 ? n : 0;
   } else if (starts(cmd, "shot:", &rest)) {
     if (launcher_write_shot(rest, p->drawable_width, p->drawable_height))
-      std::fprintf(stderr, "[dbg] shot -> %s (%dx%d)\n", rest, p->drawable_width, p->drawable_height);
+      std::fprintf(stderr, "[dbg] shot -> %s (%dx%d)\n", duravur_shown_text(rest).c_str(), p->drawable_width,
+                   p->drawable_height);
     else
-      std::fprintf(stderr, "[dbg] shot FAILED -> %s\n", rest);
+      std::fprintf(stderr, "[dbg] shot FAILED -> %s\n", duravur_shown_text(rest).c_str());
   } else if (std::strcmp(cmd, "quit") == 0) {
     return true;
   } else {
-    std::fprintf(stderr, "[dbg] unknown command: %s\n", cmd);
+    std::fprintf(stderr, "[dbg] unknown command: %s\n", duravur_shown_text(cmd).c_str());
   }
   return false;
 }

@@ -41,7 +41,7 @@ char g_last_relaunch_exe[512];
 
 namespace {
 
-char picked[600];
+char picked[kLmPathSize];
 LauncherEntrySeams s_seams;
 
 constexpr int kDefaultWidth = 1100, kDefaultHeight = 880;
@@ -122,7 +122,7 @@ const char* binds_path_for(const LauncherModel* m, const char* binds_path, const
                     std::filesystem::equivalent(binds_path, settings_path, ec);
   if (!same) return binds_path;
   std::fprintf(stderr, "[launcher] %s holds the game's settings; the %s profile's bindings keep their own file\n",
-               binds_path, m->profile && m->profile->id ? m->profile->id : "generic");
+               duravur_shown_text(binds_path).c_str(), m->profile && m->profile->id ? m->profile->id : "generic");
   return nullptr;
 }
 
@@ -152,7 +152,7 @@ int picker_selftest() {
   int result = -1;
   if (available) result = pk.open("Select game file", path, sizeof path);
   if (result == -1) path[0] = 0;
-  std::printf("[picker-selftest] result=%d path=[%s]\n", result, path);
+  std::printf("[picker-selftest] result=%d path=[%s]\n", result, duravur_shown_text(path).c_str());
   std::printf("[picker-selftest] builtin_fallback=%s\n", result == -1 ? "yes" : "no");
   std::fflush(stdout);
   return 2;
@@ -215,12 +215,13 @@ bool netplay_handoff(const char* record_path, const char* rom_path, const Launch
     settings->netplay_launch = d;
     copy_text(picked, sizeof picked, rom_path);
     std::free(text);
-    std::fprintf(stderr, "netplay handoff: %s -> session %u, slot %d\n", record_path, d.session, d.local_slot);
+    std::fprintf(stderr, "netplay handoff: %s -> session %u, slot %d\n", duravur_shown_text(record_path).c_str(),
+                 d.session, d.local_slot);
     handoff_status(record_path, true, nullptr);
     return true;
   } while (false);
   std::free(text);
-  std::fprintf(stderr, "netplay handoff: %s\n", why);
+  std::fprintf(stderr, "netplay handoff: %s\n", duravur_shown_text(why).c_str());
   handoff_status(record_path, false, why);
   return false;
 }
@@ -297,6 +298,20 @@ std::string not_saved(const char* what, const char* path) {
   return std::string(what) + " not saved to " + (path ? path : "") + ": " + (why && *why ? why : "the write failed");
 }
 
+// The path the last-ROM file keeps: the full path, as the sidecar keeps it,
+// so that the next start finds the file from any working folder (a file that
+// no longer resolves keeps its absolute form).
+std::string last_rom_text(const char* path) {
+  if (char* real = realpath(path, nullptr)) {
+    std::string full = real;
+    std::free(real);
+    return full;
+  }
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? std::string(path) : absolute.lexically_normal().string();
+}
+
 // Write-back into the runner's settings (results 0 and 1), and the last-ROM
 // file for a path handed back. Returns one line per write that failed.
 std::vector<std::string> write_back(const LauncherSettings* s, VantorLauncherHostSettings host, int players,
@@ -331,12 +346,12 @@ std::vector<std::string> write_back(const LauncherSettings* s, VantorLauncherHos
   }
   if (g_launcher_host.settings_put) g_launcher_host.settings_put(&host);
   if (g_launcher_host.save_settings && !g_launcher_host.save_settings(settings_path)) {
-    std::fprintf(stderr, "[launcher] could not save the settings to %s\n", settings_path ? settings_path : "");
+    std::fprintf(stderr, "[launcher] could not save the settings to %s\n", duravur_shown_text(settings_path).c_str());
     failures.push_back(not_saved("Settings", settings_path));
   }
   if (handed_back && *handed_back && g_launcher_host.rom_cfg_write &&
-      !g_launcher_host.rom_cfg_write(last_rom_path, handed_back)) {
-    std::fprintf(stderr, "[launcher] could not save the last ROM to %s\n", last_rom_path ? last_rom_path : "");
+      !g_launcher_host.rom_cfg_write(last_rom_path, last_rom_text(handed_back).c_str())) {
+    std::fprintf(stderr, "[launcher] could not save the last ROM to %s\n", duravur_shown_text(last_rom_path).c_str());
     failures.push_back(not_saved("Last ROM", last_rom_path));
   }
   return failures;
@@ -399,6 +414,8 @@ int run_vantor_launcher(const char* title, char* rom_path, const char** out_rom_
   g_last_relaunch_exe[0] = 0;
   picked[0] = 0;
   if (g_launcher_host.exe_dir) lm_set_running_exe_dir_override(g_launcher_host.exe_dir());
+  // A signal closes a desktop picker that is open, so the loop can end in order.
+  g_picker_stop_check = g_launcher_host.stop_signal;
   const int players = config.players > 0 ? config.players : 2;
 
   if (env_on("VANTOR_UI_PICKER_SELFTEST")) return picker_selftest();

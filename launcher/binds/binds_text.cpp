@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/host_file.h"
+
 const char* const kMouseNames[5] = {"Mouse1", "Mouse2", "Mouse3", "Mouse4", "Mouse5"};
 
 IniRead binds_read_lines(const char* path, std::vector<std::string>* lines, std::string* why) {
@@ -82,7 +84,9 @@ void binds_note(const char* path, int line, const char* fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  std::fprintf(stderr, "[launcher] %s:%d: %s\n", path ? path : "", line, text);
+  // The path and the line's text come from files: shown escaped.
+  std::fprintf(stderr, "[launcher] %s:%d: %s\n", duravur_shown_text(path).c_str(), line,
+               duravur_shown_text(text).c_str());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launcher/binds/binds_text.h"
+#include "runtime/host_file.h"
 
 const char* g_launcher_keybinds_path = nullptr;
 
@@ -172,8 +173,8 @@ int gen_write_player(const char* path, int player, std::string* why_out) {
     }
   std::vector<std::string> lines;
   if (binds_read_lines(path, &lines, &why) == IniRead::kUnreadable) {
-    std::fprintf(stderr, "[launcher] %s cannot be read (%s); left as it is, player %d's bindings not written\n", path,
-                 why.c_str(), player + 1);
+    std::fprintf(stderr, "[launcher] %s cannot be read (%s); left as it is, player %d's bindings not written\n",
+                 duravur_shown_text(path).c_str(), why.c_str(), player + 1);
     why = "it cannot be read: " + why + "; left as it is";
     return 0;
   }

@@ -8,6 +8,7 @@
 
 #include "launcher/binds/binds_text.h"
 #include "launcher/shell/launcher_settings.h"
+#include "runtime/host_file.h"
 
 // ---------------------------------------------------------------------------
 // Shared line rules: leading and trailing white space cut, comments skipped,
@@ -81,7 +82,8 @@ void vui_psx_binds_init(const char* path) {
   const IniRead read = binds_read_lines(path, &lines, &why);
   if (read == IniRead::kUnreadable) {
     // An existing file that cannot be read is never replaced.
-    std::fprintf(stderr, "[launcher] %s cannot be read (%s); the PSX keys keep their defaults\n", path, why.c_str());
+    std::fprintf(stderr, "[launcher] %s cannot be read (%s); the PSX keys keep their defaults\n",
+                 duravur_shown_text(path).c_str(), why.c_str());
     s_psx_binds_init = 1;
     return;
   }
@@ -227,7 +229,8 @@ void vui_nes_binds_init(const char* path) {
       if (!s_nes_camera_seen[k])
         launcher_ini_kv_write(path, "camera", kNesCameraKeyName[k], kb_code_name(s_nes_camera_binds[k], false).c_str());
   } else if (read == IniRead::kUnreadable) {
-    std::fprintf(stderr, "[launcher] %s cannot be read (%s); the NES keys keep their defaults\n", path, why.c_str());
+    std::fprintf(stderr, "[launcher] %s cannot be read (%s); the NES keys keep their defaults\n",
+                 duravur_shown_text(path).c_str(), why.c_str());
   } else {
     static constexpr int kRunnerOrder[8] = {4, 5, 7, 6, 0, 1, 2, 3};  // a, b, select, start, up, down, left, right
     std::string out =
@@ -297,7 +300,8 @@ void vantorui_keybinds_init() {
     return;
   }
   if (read == IniRead::kUnreadable) {
-    std::fprintf(stderr, "[launcher] %s cannot be read (%s); the keys keep their values\n", s_ini_path, why.c_str());
+    std::fprintf(stderr, "[launcher] %s cannot be read (%s); the keys keep their values\n",
+                 duravur_shown_text(s_ini_path).c_str(), why.c_str());
     return;
   }
   int player = -1;
@@ -314,7 +318,7 @@ void vantorui_keybinds_init() {
     for (const GenericButton& b : s_buttons)
       if (l.key == b.name) s_binds[player][b.position] = kb_name_to_scancode(l.value.c_str(), KbAliases::kGeneric);
   }
-  std::printf("[Keybinds] Loaded %s\n", s_ini_path);
+  std::printf("[Keybinds] Loaded %s\n", duravur_shown_text(s_ini_path).c_str());
 }
 
 int vantorui_keybinds_save() {
@@ -343,6 +347,6 @@ int vantorui_keybinds_save() {
     out += "\n";
   }
   if (!ini_store_whole(s_ini_path, out.data(), out.size())) return 0;
-  std::printf("[Keybinds] Wrote %s\n", s_ini_path);
+  std::printf("[Keybinds] Wrote %s\n", duravur_shown_text(s_ini_path).c_str());
   return 1;
 }

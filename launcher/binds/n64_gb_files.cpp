@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "launcher/binds/binds_text.h"
+#include "runtime/host_file.h"
 
 namespace n64_binds {
 
@@ -202,8 +203,8 @@ int gb_write_prefs(const char* path) {
   std::vector<std::string> lines;
   std::string why;
   if (binds_read_lines(path, &lines, &why) == IniRead::kUnreadable) {
-    std::fprintf(stderr, "[launcher] %s cannot be read (%s); left as it is, the keyboard keys not written\n", path,
-                 why.c_str());
+    std::fprintf(stderr, "[launcher] %s cannot be read (%s); left as it is, the keyboard keys not written\n",
+                 duravur_shown_text(path).c_str(), why.c_str());
     return 0;
   }
   for (std::string& l : lines)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/binds/binds_text.h"
+#include "runtime/host_file.h"
 
 const char* const kPsxPadKeyName[24] = {"up",     "down",    "left",    "right",    "triangle", "circle",
                                         "cross",  "square",  "l1",      "l2",       "r1",       "r2",
@@ -210,8 +211,8 @@ int write_ini(PadBindStore* store, const char* path) {
   std::string why;
   const IniRead read = binds_read_lines(path, &lines, &why);
   if (read == IniRead::kUnreadable) {
-    std::fprintf(stderr, "[launcher] %s cannot be read (%s); left as it is, the pad bindings not written\n", path,
-                 why.c_str());
+    std::fprintf(stderr, "[launcher] %s cannot be read (%s); left as it is, the pad bindings not written\n",
+                 duravur_shown_text(path).c_str(), why.c_str());
     return 0;
   }
   std::string out;

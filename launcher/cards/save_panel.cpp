@@ -24,6 +24,7 @@
 #include "launcher/views/imgui_compat.h"
 #include "launcher/views/mod_pages.h"
 #include "launcher/views/toolkit.h"
+#include "runtime/host_file.h"
 
 namespace cm = card_manager_ui;
 
@@ -275,7 +276,7 @@ void memcard_new_done(LauncherModel* m, int slot, const char* path) {
   char why[160];
   if (!memcard_create_file(path, why, sizeof why)) {
     const int err = errno;
-    std::fprintf(stderr, "[launcher] could not create memory card %s: %s\n", path, why);
+    std::fprintf(stderr, "[launcher] could not create memory card %s: %s\n", duravur_shown_text(path).c_str(), why);
     // The tile names the file by its name; the log line has the whole path.
     const char* name = path;
     for (const char* c = path; *c; ++c)

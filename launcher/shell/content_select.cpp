@@ -603,7 +603,8 @@ void lm_write_sidecar_in_dir(const char* dir, const char* name, const char* valu
   std::memcpy(line, value, length);
   line[length] = '\n';
   if (!duravur_atomic_file_store_no_link(path, line, length + 1))
-    std::fprintf(stderr, "[launcher] could not write %s: %s\n", path, duravur_atomic_store_reason());
+    std::fprintf(stderr, "[launcher] could not write %s: %s\n", duravur_shown_text(path).c_str(),
+                 duravur_atomic_store_reason());
   std::free(line);
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +14,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "runtime/host_file.h"
+
 extern char** environ;
 
 char g_pick_buf[kPickBufSize];
+int (*g_picker_stop_check)() = nullptr;
 
 const char* const kLinuxSpawnDropPrefixes[kLinuxSpawnDropPrefixCount] = {
     "LD_LIBRARY_PATH=",
@@ -76,8 +80,10 @@ bool contains_nocase(std::string_view hay, std::string_view needle) {
 // The one failure line; an empty detail prints no separator.
 int report_failure(const char* program, const char* reason, const char* detail) {
   const bool has_detail = detail && *detail;
-  std::fprintf(stderr, "[launcher] file picker: %s %s; falling back to the built-in browser%s%s\n", program, reason,
-               has_detail ? " \xE2\x80\x94 " : "", has_detail ? detail : "");
+  // The program's own error output is shown escaped, as any outside text.
+  std::fprintf(stderr, "[launcher] file picker: %s %s; falling back to the built-in browser%s%s\n",
+               duravur_shown_text(program).c_str(), reason, has_detail ? " \xE2\x80\x94 " : "",
+               duravur_shown_text(has_detail ? detail : "").c_str());
   std::fflush(stderr);
   return -1;
 }
@@ -275,10 +281,17 @@ int linux_spawn_capture(const char* const* argv, char* out, size_t out_size) {
   char out_text[kStdoutMax + 1] = {};
   char err_text[kStderrMax + 1] = {};
   size_t out_len = 0, err_len = 0;
-  bool out_overflow = false;
+  bool out_overflow = false, stopped = false;
   while (out_pipe[0] >= 0 || err_pipe[0] >= 0) {
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    const int ready = poll(fds, 2, 100);
+    // Asked to end: the picker is closed, and the pick ends as a cancel.
+    if (g_picker_stop_check && g_picker_stop_check()) {
+      stopped = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -308,6 +321,7 @@ int linux_spawn_capture(const char* const* argv, char* out, size_t out_size) {
   do waited = waitpid(pid, &status, 0);
   while (waited < 0 && errno == EINTR);
   if (waited < 0) return report_failure(program, "could not be waited on", std::strerror(errno));
+  if (stopped) return 0;
 
   while (err_len > 0 && std::strchr(" \t\r\n", err_text[err_len - 1])) err_text[--err_len] = 0;
 

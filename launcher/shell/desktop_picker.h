@@ -16,9 +16,9 @@
 
 #include <cstddef>
 
-// The chosen path of every desktop pick made through ui_pick; at most 511
-// characters. Each pick clears it first.
-inline constexpr size_t kPickBufSize = 512;
+// The chosen path of every desktop pick made through ui_pick; any path the
+// system can open (at most 4,095 characters). Each pick clears it first.
+inline constexpr size_t kPickBufSize = 4096;
 extern char g_pick_buf[kPickBufSize];
 
 // Environment entries (each with its "=") never passed to a picker.
@@ -45,8 +45,15 @@ void linux_append_patterns(char out[256], const char* const* patterns, int count
 char** linux_build_spawn_env(char* const* source);
 void linux_free_spawn_env(char** env);
 
+// Asked about ten times a second while a picker is open: non-zero once the
+// program was asked to end (a signal), which closes the picker, since nobody
+// is there to answer it any more. The launcher's entry sets it to the host's
+// stop flag; null: a picker is waited for until it closes.
+extern int (*g_picker_stop_check)();
+
 // Runs argv (argv[0] = program name, looked up on PATH) and returns 1 with
-// the first line of its output in `out`, 0 when it exited 1 (cancel), -1 on
+// the first line of its output in `out`, 0 when it exited 1 (cancel) or was
+// closed because the program was asked to end (g_picker_stop_check), -1 on
 // any failure, which is reported as one line on standard error.
 int linux_spawn_capture(const char* const* argv, char* out, size_t out_size);
 

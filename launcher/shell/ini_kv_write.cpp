@@ -56,7 +56,7 @@ int ieq(const char* text, size_t length, const char* word) {
 int ini_store_whole(const char* path, const char* data, size_t len, char* why_out, size_t why_size) {
   char why[256] = "";
   if (duravur_atomic_file_store_why(path, data, len, why, sizeof why)) return 1;
-  std::fprintf(stderr, "[launcher] could not write %s: %s%s\n", path, why,
+  std::fprintf(stderr, "[launcher] could not write %s: %s%s\n", duravur_shown_text(path).c_str(), why,
                duravur_store_reason_says_kept(why) ? "" : "; the old file is kept");
   if (why_out && why_size) std::snprintf(why_out, why_size, "%s", why);
   return 0;
@@ -122,7 +122,8 @@ int launcher_ini_kv_write(const char* path, const char* section, const char* key
   char why[256] = "";
   const IniRead read = ini_read_file(path, &text, &size, why, sizeof why);
   if (read == IniRead::kUnreadable) {
-    std::fprintf(stderr, "[launcher] %s cannot be read (%s); left as it is, %s not written\n", path, why, key);
+    std::fprintf(stderr, "[launcher] %s cannot be read (%s); left as it is, %s not written\n",
+                 duravur_shown_text(path).c_str(), why, key);
     return 0;
   }
   std::vector<std::string> lines = text ? split_lines(text, size) : std::vector<std::string>{};

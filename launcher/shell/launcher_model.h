@@ -93,6 +93,11 @@ extern const int32_t kSnesGamepadBindOrder[12];
 extern const int32_t kN64GamepadBindOrder[18];
 
 // The eleven rows in layout order.
+// Room for any path the system can open (PATH_MAX, its NUL included): the
+// content's path, the patched copy's and the built-in browser's fields hold
+// every path the runner takes on its command line.
+inline constexpr size_t kLmPathSize = 4096;
+
 inline constexpr int kSystemProfileCount = 11;
 extern const SystemProfile* const kSystemProfiles[kSystemProfileCount];
 
@@ -236,7 +241,7 @@ struct LauncherModel {
   const char* patch_cache_dir;
   const char* expected_patched_sha1;
   char patch_status[256];
-  char patched_rom_path[512];
+  char patched_rom_path[kLmPathSize];
   char patched_rom_sha1[41];
 
   // 4. Display, assist and input tables from the configuration.
@@ -318,7 +323,7 @@ struct LauncherModel {
 
   // 6. Content selection.
   bool8 rom_selected;
-  char rom_path[512];
+  char rom_path[kLmPathSize];
   char rom_sha1_hex[41];
   char rom_file_name[128];
   char rom_size_text[48];

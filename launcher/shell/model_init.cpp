@@ -445,11 +445,11 @@ void choose_renderer(LauncherModel* m) {
 
 // Step 23: the content to start with.
 void choose_content(LauncherModel* m, const LauncherConfig* c, const char* rom_path) {
-  char chosen[1024];
+  char chosen[kLmPathSize];
   copy_str(chosen, sizeof chosen, rom_path);
   if (!c->rom_locked && !(chosen[0] && lm_path_readable(chosen))) {
     const char* name = empty(m->rom_sidecar_name) ? "rom.cfg" : m->rom_sidecar_name;
-    char found[1024];
+    char found[kLmPathSize];
     bool hit = lm_try_cached_rom_name(name, found);
     if (!hit && !lm_same_cache_name(name, "rom.cfg")) hit = lm_try_cached_rom_name("rom.cfg", found);
     if (!hit && !lm_same_cache_name(name, "disc.cfg")) hit = lm_try_cached_rom_name("disc.cfg", found);

@@ -244,12 +244,15 @@ void open_builtin_picker(LauncherModel* model, PickRequest&& request) {
   // 5. A file preselects itself (not when choosing a folder, nor as the target
   // of a request that never replaces a file) and opens its folder.
   if (is_regular_file(candidate)) {
+    candidate = builtin_picker_full_path(candidate);
     if (g_picker.mode != 2 && !g_picker.never_replace) copy_str(g_picker.name, sizeof g_picker.name, candidate.c_str());
     candidate = fs::path(candidate).parent_path().string();
   }
   // 6. Anything that is not a folder: the current folder.
   if (!is_folder(candidate)) candidate = current_folder();
-  // 7.
+  // 7. Kept as a full path: a relative one would be joined again to the
+  // names picked from it, and has no parent to go up to.
+  candidate = builtin_picker_full_path(candidate);
   copy_str(g_picker.folder, sizeof g_picker.folder, candidate.c_str());
   g_picker.focus_name = true;
 }
@@ -282,6 +285,21 @@ std::string lm_lower_ascii(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return text;
+}
+
+std::string builtin_picker_full_path(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  fs::path full = fs::absolute(path, ec);
+  if (ec) return path;
+  full = full.lexically_normal();
+  if (!full.has_filename() && full != full.root_path()) full = full.parent_path();
+  return full.string();
+}
+
+std::string builtin_picker_parent(const char* folder) {
+  const fs::path full = builtin_picker_full_path(folder ? folder : "");
+  return full.has_relative_path() ? full.parent_path().string() : full.string();
 }
 
 void builtin_picker_set_message(const char* text) { copy_str(g_picker.message, sizeof g_picker.message, text); }

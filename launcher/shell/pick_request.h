@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-struct LauncherModel;
+#include "launcher/shell/launcher_model.h"
 
 // The chosen path, or null on cancel. A desktop answer points into
 // g_pick_buf and is valid only during the call.
@@ -67,8 +67,8 @@ struct BuiltinPickerState {
   bool focus_name = false;
   int32_t mode = 0;
   char title[96] = "Select file";
-  char folder[1024] = {};
-  char name[1024] = {};
+  char folder[kLmPathSize] = {};
+  char name[kLmPathSize] = {};
   char message[256] = {};
   bool overwrite_armed = false;
   bool never_replace = false;  // from the request
@@ -89,5 +89,12 @@ bool builtin_picker_matches(const std::string& path);
 // The text with ASCII letters lower-cased byte by byte (the browser's and the
 // gallery's name comparisons).
 std::string lm_lower_ascii(std::string text);
+// The path made absolute against the working folder and normal ("." and
+// ".." resolved by name, no separator at the end but the root's): what the
+// browser keeps as its folder and as a file chosen from its list, so that a
+// browse opened at a relative folder joins nothing twice and goes up from it.
+std::string builtin_picker_full_path(const std::string& path);
+// The folder above the browser's folder ("/" for "/").
+std::string builtin_picker_parent(const char* folder);
 // Sets the message line (cut to its size).
 void builtin_picker_set_message(const char* text);

@@ -119,17 +119,20 @@ bool builtin_picker_list(const char* folder, int mode, std::vector<PickerEntry>*
 void draw_builtin_rom_picker_contents(LauncherModel* model, const LauncherTheme& theme, bool in_popup) {
   (void)model;
   // 1. Title and hints.
+  // The texts wrap at the browser's width, which follows the window's.
+  ImGui::PushTextWrapPos(0.0f);
   ImGui::TextColored(to_imvec4(theme.highlight), "%s", g_picker.title);
   ImGui::TextColored(to_imvec4(theme.text_muted), "Built-in browser (no desktop file-picker service required)");
   if (!g_picker.filter_label.empty())
     ImGui::TextColored(to_imvec4(theme.text_muted), "Showing: %s", g_picker.filter_label.c_str());
+  ImGui::PopTextWrapPos();
   // 2.
   ImGui::Dummy(ImVec2(0, 6));
   // 3. The folder field; the listing follows the typed text.
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Folder");
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(500);
+  ImGui::SetNextItemWidth(std::min(500.0f, ImGui::GetContentRegionAvail().x));
   if (ImGui::InputText("##builtin_picker_directory", g_picker.folder, sizeof g_picker.folder,
                        ImGuiInputTextFlags_EnterReturnsTrue)) {
     if (is_folder(g_picker.folder))
@@ -137,14 +140,10 @@ void draw_builtin_rom_picker_contents(LauncherModel* model, const LauncherTheme&
     else
       builtin_picker_set_message("That folder does not exist or cannot be opened.");
   }
-  // 4. Up: the parent ("/" stays "/"; a lone relative name has none).
-  if (text_button("Up", ImVec2(82, 30))) {
-    const std::string parent = fs::path(g_picker.folder).parent_path().string();
-    if (!parent.empty()) set_folder(parent);
-  }
-  // 5.
-  ImGui::SameLine();
-  if (text_button("Home", ImVec2(82, 30))) {
+  // 4. Up: the parent of the folder's full path ("/" stays "/"). 5. Home.
+  const int moved = flow_buttons({{"Up", 82}, {"Home", 82}}, 30);
+  if (moved == 0) set_folder(builtin_picker_parent(g_picker.folder));
+  if (moved == 1) {
     if (const char* home = std::getenv("HOME")) set_folder(home);
   }
   // 6-7. The listing, read again every frame.
@@ -152,17 +151,22 @@ void draw_builtin_rom_picker_contents(LauncherModel* model, const LauncherTheme&
   if (!builtin_picker_list(g_picker.folder, g_picker.mode, &entries) && !g_picker.message[0])
     builtin_picker_set_message("Unable to open this folder.");
   // 8. One row per entry.
-  ImGui::BeginChild("##builtin_picker_entries", ImVec2(0, 300), true);
+  // The listing is 300 units tall, less in a low window (three rows at
+  // least); what the browser's frame cannot show scrolls inside it.
+  const float least = 3 * ImGui::GetTextLineHeightWithSpacing() + 2 * ImGui::GetStyle().WindowPadding.y;
+  const float list_h = std::clamp(ImGui::GetMainViewport()->Size.y - 420.0f, least, 300.0f);
+  ImGui::BeginChild("##builtin_picker_entries", ImVec2(0, list_h), true);
   std::string clicked_folder;
   for (const PickerEntry& e : entries) {
     const std::string full = e.path.string();
     const std::string label = (e.is_dir ? "[Folder] " : "") + e.path.filename().string() + "##" + full;
-    const bool selected = !e.is_dir && full == g_picker.name;
+    const bool selected = !e.is_dir && builtin_picker_full_path(full) == g_picker.name;
     if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) {
       if (e.is_dir) {
         clicked_folder = full;
       } else {
-        copy_str(g_picker.name, sizeof g_picker.name, full.c_str());
+        // The full path: the name field joins a relative name to the folder.
+        copy_str(g_picker.name, sizeof g_picker.name, builtin_picker_full_path(full).c_str());
         g_picker.message[0] = 0;
       }
     }
@@ -191,7 +195,8 @@ void draw_builtin_rom_picker_contents(LauncherModel* model, const LauncherTheme&
                         : g_picker.mode == 1                             ? "Save here"
                                                                          : "Use selected file";
   const int mode = g_picker.mode;
-  if (text_button(confirm, ImVec2(180, 34))) {
+  const int pressed = flow_buttons({{confirm, 180}, {"Cancel", 110}}, 34);
+  if (pressed == 0) {
     if (mode == 2)
       confirm_folder(in_popup);
     else if (mode == 1)
@@ -199,6 +204,5 @@ void draw_builtin_rom_picker_contents(LauncherModel* model, const LauncherTheme&
     else
       confirm_open(in_popup);
   }
-  ImGui::SameLine();
-  if (text_button("Cancel", ImVec2(110, 34))) finish(in_popup, nullptr);
+  if (pressed == 1) finish(in_popup, nullptr);
 }

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "launcher/mod_provider.h"
 #include "launcher/netplay/emoji_text.h"
@@ -41,13 +44,50 @@ bool texture_present(const LauncherTexture& t) { return t.name != 0 && t.width >
 // A page button is kPageButtonW wide, or wider when its label needs it.
 float page_button_w(const char* label) { return button_fit_w(label, kPageButtonW); }
 
-bool page_button(const char* label, float x, float y, bool enabled = true) {
-  ImGui::SetCursorPos(ImVec2(x, y));
+bool page_button(const char* label, ImVec2 at, float w, bool enabled = true) {
+  ImGui::SetCursorPos(at);
   if (!enabled) ImGui::BeginDisabled();
-  bool pressed = ImGui::Button(label, ImVec2(page_button_w(label), kPageButtonH));
+  bool pressed = ImGui::Button(label, ImVec2(w, kPageButtonH));
   if (!enabled) ImGui::EndDisabled();
   return pressed && enabled;
 }
+
+}  // namespace
+
+HeaderPlaces header_places(const std::vector<float>& widths, float title_right, float left, float right, float top,
+                           float below) {
+  HeaderPlaces out;
+  out.bottom = below;
+  if (widths.empty()) return out;
+  float total = kPageButtonGap * float(widths.size() - 1);
+  for (float w : widths) total += w;
+  if (right - total >= title_right + kPageButtonGap) {
+    // Beside the title, right-aligned.
+    float x = right - total;
+    for (float w : widths) {
+      out.rects.push_back(ImRect(x, top, x + w, top + kPageButtonH));
+      x += w + kPageButtonGap;
+    }
+    return out;
+  }
+  // On rows of their own below the title, left to right.
+  const float gap = ImGui::GetStyle().ItemSpacing.y;
+  float x = left, y = below;
+  flow_rows(widths, right - left, [&](size_t, float w, bool same_row) {
+    if (same_row) {
+      x += kPageButtonGap;
+    } else {
+      x = left;
+      if (!out.rects.empty()) y += kPageButtonH + gap;
+    }
+    out.rects.push_back(ImRect(x, y, x + w, y + kPageButtonH));
+    x += w;
+  });
+  out.bottom = y + kPageButtonH + gap;
+  return out;
+}
+
+namespace {
 
 void draw_header(LauncherModel* m, const LauncherTheme& th) {
   const float y0 = ImGui::GetCursorPosY();
@@ -80,35 +120,53 @@ void draw_header(LauncherModel* m, const LauncherTheme& th) {
   }
   ImGui::EndGroup();
   const ImVec2 after = ImGui::GetCursorPos();
+  const float title_right = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetScrollX();
 
+  const float left = ImGui::GetWindowContentRegionMin().x;
   const float right = ImGui::GetWindowContentRegionMax().x;
   const float top = y0 + 6;
   const int view = m->view;
+  // The buttons in drawing order, then their places: beside the title, or
+  // below it when the window is too narrow for both.
+  const bool mods = view == 0 && m->mod_provider != nullptr;
+  const bool assist = view == 0 && m->has_assist_controls != 0;
+  const bool credits = view == 0 && m->credits_text && m->credits_text[0];
+  const bool name_button = (view == 3 || view == 8) && m->netplay_enabled;
+  std::vector<float> widths;
+  if (view == 0) {
+    widths.push_back(page_button_w("Settings"));
+    if (mods) widths.push_back(page_button_w("Mods"));
+    if (assist) widths.push_back(page_button_w("Assist Tools"));
+    if (credits) widths.push_back(page_button_w("Credits"));
+  } else if (view != 7) {
+    if (name_button) widths.push_back(170);
+    widths.push_back(kPageButtonW);
+  }
+  const HeaderPlaces places = header_places(widths, title_right, left, right, top, after.y);
+  size_t next = 0;
+  const auto place = [&] {
+    const ImRect r = places.rects[next++];
+    return std::make_pair(r.Min, r.GetWidth());
+  };
   bool back = false;
   if (view == 0) {
-    const bool mods = m->mod_provider != nullptr;
-    const bool assist = m->has_assist_controls != 0;
-    const bool credits = m->credits_text && m->credits_text[0];
-    const int n = 1 + mods + assist + credits;
-    float total = (n - 1) * kPageButtonGap + page_button_w("Settings");
-    if (mods) total += page_button_w("Mods");
-    if (assist) total += page_button_w("Assist Tools");
-    if (credits) total += page_button_w("Credits");
-    float x = right - total;
-    if (page_button("Settings", x, top)) launcher_model_set_view(m, LauncherView::settings);
-    x += page_button_w("Settings") + kPageButtonGap;
+    auto [at, w] = place();
+    if (page_button("Settings", at, w)) launcher_model_set_view(m, LauncherView::settings);
     if (mods) {
       const bool can = launcher_model_can_open_mods(m);
-      if (page_button("Mods", x, top, can)) launcher_model_set_view(m, LauncherView::mods);
+      std::tie(at, w) = place();
+      if (page_button("Mods", at, w, can)) launcher_model_set_view(m, LauncherView::mods);
       if (!can && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         ImGui::SetTooltip("Please select a valid game disc first.");
-      x += page_button_w("Mods") + kPageButtonGap;
     }
     if (assist) {
-      if (page_button("Assist Tools", x, top)) launcher_model_set_view(m, LauncherView::assist_tools);
-      x += page_button_w("Assist Tools") + kPageButtonGap;
+      std::tie(at, w) = place();
+      if (page_button("Assist Tools", at, w)) launcher_model_set_view(m, LauncherView::assist_tools);
     }
-    if (credits && page_button("Credits", x, top)) launcher_model_set_view(m, LauncherView::credits);
+    if (credits) {
+      std::tie(at, w) = place();
+      if (page_button("Credits", at, w)) launcher_model_set_view(m, LauncherView::credits);
+    }
   } else if (view == 7) {
     // The lobby label: the provider's enabled mods, or "LOBBY" without one.
     char label[192];
@@ -116,13 +174,14 @@ void draw_header(LauncherModel* m, const LauncherTheme& th) {
     ImGui::SetCursorPos(ImVec2(right - text_width_px(label), top + (kPageButtonH - ImGui::GetFontSize()) / 2));
     ImGui::TextColored(to_imvec4(th.accent), "%s", label);
   } else {
-    if ((view == 3 || view == 8) && m->netplay_enabled) {
+    if (name_button) {
       // The name is drawn over a label-less button: a name is never a label
       // or an id.
-      ImGui::SetCursorPos(ImVec2(right - kPageButtonW - 6 - 170, top));
+      const auto [at, w] = place();
+      ImGui::SetCursorPos(at);
       char name[96];
       emoji_display(np_effective_name(m), name, sizeof name);
-      if (ImGui::Button("##np_name", ImVec2(170, kPageButtonH))) np_open_name_modal(m);
+      if (ImGui::Button("##np_name", ImVec2(w, kPageButtonH))) np_open_name_modal(m);
       const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
       const ImGuiStyle& st = ImGui::GetStyle();
       // A name wider than the button ends in "…" at a character boundary.
@@ -132,10 +191,11 @@ void draw_header(LauncherModel* m, const LauncherTheme& th) {
                                ImVec2(b.x - st.FramePadding.x, b.y - st.FramePadding.y), shown, nullptr, nullptr,
                                st.ButtonTextAlign);
     }
-    back = page_button("< Back", right - kPageButtonW, top);
+    const auto [at, w] = place();
+    back = page_button("< Back", at, w);
   }
   if (back) launcher_model_set_view(m, view == 3 || view == 9 ? LauncherView::netplay_mode : LauncherView::dashboard);
-  ImGui::SetCursorPos(after);
+  ImGui::SetCursorPos(ImVec2(after.x, std::max(after.y, places.bottom)));
 }
 
 void draw_divider(const LauncherTheme& th) {
@@ -433,28 +493,95 @@ bool neon_cta(const char* id, const char* label, ImVec2 size, bool enabled, bool
   return pressed && enabled;
 }
 
+namespace {
+
+// The label of the dashboard's skip box.
+constexpr const char* kSkipLabel = "Skip launcher on boot";
+
+// The control at the footer's left for the model's page, and its size: the
+// skip box on the dashboard, "Restore Defaults" on the settings page.
+enum class FooterLeft { none, skip, restore };
+FooterLeft footer_left(const LauncherModel* m) {
+  if (m->view == 0) return FooterLeft::skip;
+  if (m->view == 1 && m->has_default_settings) return FooterLeft::restore;
+  return FooterLeft::none;
+}
+// Its size in a footer `width` wide (the skip box's label wraps to fit).
+ImVec2 footer_left_size(FooterLeft left, float width) {
+  if (left == FooterLeft::skip) return wrapped_checkbox_size(kSkipLabel, width);
+  if (left == FooterLeft::restore) return ImVec2(std::min(width, button_fit_w("Restore Defaults", 150)), 34);
+  return ImVec2(0, 0);
+}
+bool footer_has_side(const LauncherModel* m) { return m->game_running || (m->netplay_enabled && m->view <= 2); }
+
+// The line at the footer's top, the footer's first row below it, the gap
+// between the side button and PLAY, and the room below the last row.
+constexpr float kFooterLine = 1.5f, kFooterRow = kFooterLine + 22.25f, kSideGap = 12, kFooterBelow = 14;
+
+}  // namespace
+
+FooterLayout footer_layout(const LauncherModel* m, float width) {
+  FooterLayout f;
+  const FooterLeft left = footer_left(m);
+  const ImVec2 left_size = footer_left_size(left, width);
+  const bool side = footer_has_side(m);
+  const bool play = m->view != 8;
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  float need = (play ? kPlayW : 0) + (side ? kSideW + kSideGap : 0);
+  if (left != FooterLeft::none) need += left_size.x + kSideGap;
+  float bottom;
+  if (need <= width) {
+    // One row: the left control, then the side button and PLAY at the right.
+    const float row = kFooterRow;
+    if (left != FooterLeft::none)
+      f.left = ImRect(ImVec2(0, row + (kRowH - left_size.y) / 2), ImVec2(left_size.x, row + (kRowH + left_size.y) / 2));
+    if (side) f.side = ImRect(width - kPlayW - kSideW - kSideGap, row, width - kPlayW - kSideGap, row + kRowH);
+    if (play) f.play = ImRect(width - kPlayW, row, width, row + kRowH);
+    bottom = row + kRowH;
+  } else {
+    // A row each, from just below the line, PLAY last.
+    float y = kFooterLine + spacing;
+    if (left != FooterLeft::none) {
+      f.left = ImRect(0, y, left_size.x, y + left_size.y);
+      y = f.left.Max.y + spacing;
+    }
+    if (side) {
+      f.side = ImRect(width - std::min(kSideW, width), y, width, y + kRowH);
+      y = f.side.Max.y + spacing;
+    }
+    if (play) f.play = ImRect(width - std::min(kPlayW, width), y, width, y + kRowH);
+    bottom = play ? f.play.Max.y : y - spacing;
+  }
+  // The spacing above the footer, its rows and the room below them; never
+  // less than the one-row bar takes.
+  f.height = std::max(spacing + kFooterRow + kRowH, spacing + bottom) + kFooterBelow;
+  return f;
+}
+
 void draw_footer(LauncherModel* m, const LauncherTheme& th) {
   const ImVec2 p = ImGui::GetCursorScreenPos();
   const float w = ImGui::GetWindowContentRegionMax().x + ImGui::GetWindowPos().x - p.x;
-  const float row = p.y + 1.5f + 22.25f;
+  const float row = p.y + kFooterRow;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImU32 left = col(th.border, 0.2f), right = col(th.accent, 0.7f);
-  dl->AddRectFilledMultiColor(p, ImVec2(p.x + w, p.y + 1.5f), left, right, right, left);
+  dl->AddRectFilledMultiColor(p, ImVec2(p.x + w, p.y + kFooterLine), left, right, right, left);
+  const FooterLayout f = footer_layout(m, w);
+  const auto at = [&](const ImRect& r) { ImGui::SetCursorScreenPos(ImVec2(p.x + r.Min.x, p.y + r.Min.y)); };
 
-  if (m->view == 0) {
-    const float frame_h = ImGui::GetFontSize() + 2 * ImGui::GetStyle().FramePadding.y;
-    ImGui::SetCursorScreenPos(ImVec2(p.x, row + (kRowH - frame_h) / 2));
+  const FooterLeft left_control = m->view == 7 || m->view == 3 ? FooterLeft::none : footer_left(m);
+  if (left_control == FooterLeft::skip) {
+    at(f.left);
     bool skip = m->settings.skip_launcher != 0;
-    if (ImGui::Checkbox("Skip launcher on boot", &skip)) {
+    if (wrapped_checkbox(kSkipLabel, &skip, w)) {
       // Turning it off is immediate; turning it on asks first.
       if (m->settings.skip_launcher)
         m->settings.skip_launcher = 0;
       else
         m->skip_question_open = 1;
     }
-  } else if (m->view == 1 && m->has_default_settings) {
-    ImGui::SetCursorScreenPos(ImVec2(p.x, row + 6));
-    if (text_button("Restore Defaults", ImVec2(150, 34))) m->restore_question_open = 1;
+  } else if (left_control == FooterLeft::restore) {
+    at(f.left);
+    if (ImGui::Button("Restore Defaults", f.left.GetSize())) m->restore_question_open = 1;
   }
   if (m->view == 7) {
     draw_lobby_footer(m, th, ImVec2(p.x, row), w, 0, 0);
@@ -465,18 +592,19 @@ void draw_footer(LauncherModel* m, const LauncherTheme& th) {
     return;
   }
 
-  ImGui::SetCursorScreenPos(ImVec2(p.x + w - kPlayW - kSideW - 12, row));
   if (m->game_running) {
-    if (ImGui::Button("QUIT GAME", ImVec2(kSideW, kRowH))) m->action = 2;
+    at(f.side);
+    if (ImGui::Button("QUIT GAME", f.side.GetSize())) m->action = 2;
   } else if (m->netplay_enabled && m->view <= 2) {
-    if (ImGui::Button("NETPLAY", ImVec2(kSideW, kRowH))) {
+    at(f.side);
+    if (ImGui::Button("NETPLAY", f.side.GetSize())) {
       launcher_model_set_view(m, LauncherView::netplay_mode);
       return;
     }
   }
   if (m->view == 8) return;
 
-  ImGui::SetCursorScreenPos(ImVec2(p.x + w - kPlayW, row));
+  at(f.play);
   const bool can = launcher_model_can_launch(m);
   bool gate = false;
   const bool disc = m->profile && m->profile->disc_platform == 1;
@@ -484,7 +612,7 @@ void draw_footer(LauncherModel* m, const LauncherTheme& th) {
       m->settings.bios_path[0] && !(disc && (m->disc_verdict == 0 || m->disc_verdict == 3)))
     gate = m->bios_needs_build || (!m->bios_name && !m->bios_ok);
   const bool enabled = can || gate;
-  if (neon_cta("##play", m->game_running ? "RESUME" : "PLAY", ImVec2(kPlayW, kRowH), enabled, true)) {
+  if (neon_cta("##play", m->game_running ? "RESUME" : "PLAY", f.play.GetSize(), enabled, true)) {
     if (gate)
       m->bios_not_ready_popup = 1;
     else
@@ -534,7 +662,10 @@ void draw_ui(LauncherModel* m, const LauncherTheme* theme, float window_width) {
 
   draw_header(m, th);
   draw_divider(th);
-  const float body_h = std::max(80.0f, ImGui::GetContentRegionAvail().y - 92);
+  // The page takes what the footer leaves (a window too low for both
+  // scrolls the frame as a whole).
+  const FooterLayout footer = footer_layout(m, ImGui::GetContentRegionAvail().x);
+  const float body_h = std::max(80.0f, ImGui::GetContentRegionAvail().y - footer.height);
   begin_container("body", ImVec2(0, body_h), 0, 0);
   draw_page(m, th, window_width);
   imcompat::EndChild();

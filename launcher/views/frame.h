@@ -6,9 +6,11 @@
 #pragma once
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "launcher/shell/launcher_model.h"
 #include "launcher/shell/platform_theme.h"
@@ -17,6 +19,28 @@
 // frame; `window_width` is the launcher window's width in pixels.
 void draw_ui(LauncherModel* model, const LauncherTheme* theme, float window_width);
 
+// The header's page buttons (window-local rectangles in drawing order) and
+// the y below them: right-aligned beside the title, which ends at
+// `title_right`, when they all fit between it and `right`; else on rows of
+// their own from `below`, left to right from `left`, none wider than the row.
+struct HeaderPlaces {
+  std::vector<ImRect> rects;
+  float bottom = 0;
+};
+HeaderPlaces header_places(const std::vector<float>& widths, float title_right, float left, float right, float top,
+                           float below);
+
+// The bottom bar's controls, relative to the bar's top left corner in a bar
+// `width` wide: the control at the left (the skip box or "Restore Defaults"),
+// the side button (QUIT GAME or NETPLAY) and PLAY. One row as wide as the
+// bar when they fit side by side; else each on a row of its own (PLAY last,
+// at the right), none wider than the bar. `height` is what the bar takes
+// below the page, the space above it included.
+struct FooterLayout {
+  ImRect left, side, play;
+  float height = 0;
+};
+FooterLayout footer_layout(const LauncherModel* model, float width);
 // The bottom bar: skip box or "Restore Defaults", QUIT GAME or NETPLAY, PLAY.
 void draw_footer(LauncherModel* model, const LauncherTheme& theme);
 // The glowing call-to-action button; true on the frame an enabled one is pressed.

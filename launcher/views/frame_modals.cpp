@@ -3,6 +3,7 @@
 // of its buttons lowers it.
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,17 +21,20 @@
 
 namespace {
 
-// Opens the popup while the flag is set, centred (and `width` wide when set)
-// on the frame it opens; true while the modal is open.
+// The width of the dialogs' wrapped texts in a window large enough for it.
+constexpr float kTextWidth = 460;
+
+// Opens the popup while the flag is set, centred in the launcher window and
+// fitted to it at any size (`width` wide, by default the text's width and the
+// padding, or narrower when the window is); true while the modal is open.
 bool begin_dialog(const char* title, bool8 flag, float width = 0) {
-  if (flag && !ImGui::IsPopupOpen(title)) {
-    ImGui::OpenPopup(title);
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    if (width > 0) ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Always);
-  }
-  return ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+  if (flag && !ImGui::IsPopupOpen(title)) ImGui::OpenPopup(title);
+  const float most = width > 0 ? width : kTextWidth + 2 * ImGui::GetStyle().WindowPadding.x;
+  return begin_fitted_modal(title, ImVec2(most, 0));
 }
+
+// A text field at most `width` wide, narrower in a narrow dialog.
+void field_width(float width) { ImGui::SetNextItemWidth(std::min(width, ImGui::GetContentRegionAvail().x)); }
 
 // Ends a dialog, closing it first when its flag was lowered.
 void end_dialog(bool8 flag) {
@@ -62,13 +66,12 @@ void bios_not_ready(LauncherModel* m, const LauncherTheme& th) {
 void skip_question(LauncherModel* m) {
   if (!begin_dialog("Skip the launcher on boot?", m->skip_question_open)) return;
   // The question names the file this profile keeps its settings in.
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
-  ImGui::TextUnformatted(skip_question_text(m));
-  ImGui::PopTextWrapPos();
+  const std::vector<FlowButton> answers = {{"Cancel", 120}, {"Skip on Boot", 140}};
+  modal_text(skip_question_text(m), answers);
   ImGui::Spacing();
-  if (text_button("Cancel", ImVec2(120, 0))) m->skip_question_open = 0;
-  ImGui::SameLine();
-  if (text_button("Skip on Boot", ImVec2(140, 0))) {
+  const int pressed = flow_buttons(answers);
+  if (pressed == 0) m->skip_question_open = 0;
+  if (pressed == 1) {
     m->settings.skip_launcher = 1;
     m->skip_question_open = 0;
   }
@@ -78,20 +81,18 @@ void skip_question(LauncherModel* m) {
 void network_settings(LauncherModel* m, const LauncherTheme& th) {
   if (!begin_dialog("Network Settings", m->network_settings_open, 520)) return;
   ImGui::TextColored(to_imvec4(th.text_muted), "Lobby server URL");
-  ImGui::SetNextItemWidth(440);
+  field_width(440);
   const bool enter = ImGui::InputText("##lobby_server_url", m->lobby_url, sizeof m->lobby_url,
                                      ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::Spacing();
   const VantorLauncherCNetplayCallbacks* t = m->netplay_enabled ? m->netplay_callbacks : nullptr;
-  if (text_button("Cancel", ImVec2(120, 0))) {
+  const bool empty = !m->lobby_url[0];
+  const int pressed = flow_buttons({{"Cancel", 120}, {"Save", 120, !empty}});
+  if (pressed == 0) {
     copy_str(m->lobby_url, sizeof m->lobby_url, t && t->get_lobby_url ? t->get_lobby_url(t->user_data) : "");
     m->network_settings_open = 0;
   }
-  ImGui::SameLine();
-  const bool empty = !m->lobby_url[0];
-  if (empty) ImGui::BeginDisabled();
-  const bool save = text_button("Save", ImVec2(120, 0));
-  if (empty) ImGui::EndDisabled();
+  const bool save = pressed == 1;
   if ((save || enter) && !empty) {
     if (t && t->set_lobby_url) t->set_lobby_url(t->user_data, m->lobby_url);
     np_save_network_settings(m);
@@ -123,7 +124,7 @@ bool join_room(LauncherModel* m, const char* room_id, int room_size, const char*
 
 void status_line(const LauncherModel* m, const LauncherTheme& th) {
   if (!m->lobby_status[0]) return;
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+  ImGui::PushTextWrapPos(0.0f);
   ImGui::TextColored(to_imvec4(th.warning), "%s", m->lobby_status);
   ImGui::PopTextWrapPos();
 }
@@ -131,14 +132,14 @@ void status_line(const LauncherModel* m, const LauncherTheme& th) {
 void join_lobby(LauncherModel* m, const LauncherTheme& th) {
   if (!begin_dialog("Join Lobby", m->join_password_open)) return;
   ImGui::TextColored(to_imvec4(th.text_muted), "Password");
-  ImGui::SetNextItemWidth(280);
+  field_width(280);
   const bool enter = ImGui::InputText("##join_password", m->join_password, sizeof m->join_password,
                                       ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::Spacing();
   status_line(m, th);
-  if (text_button("Cancel", ImVec2(120, 0))) m->join_password_open = 0;
-  ImGui::SameLine();
-  if (text_button("Join", ImVec2(120, 0)) || enter) {
+  const int pressed = flow_buttons({{"Cancel", 120}, {"Join", 120}});
+  if (pressed == 0) m->join_password_open = 0;
+  if (pressed == 1 || enter) {
     const VantorLauncherCNetplayCallbacks* t = m->netplay_enabled ? m->netplay_callbacks : nullptr;
     NetplayLobbyInfo row{};
     if (t && t->get_lobby && m->selected_lobby >= 0 && t->get_lobby(t->user_data, m->selected_lobby, &row)) {
@@ -154,29 +155,25 @@ void join_lobby(LauncherModel* m, const LauncherTheme& th) {
 
 void join_direct(LauncherModel* m, const LauncherTheme& th) {
   if (!begin_dialog("Join Direct", m->join_direct_open)) return;
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
-  ImGui::TextUnformatted(
+  modal_text(
       "Join a LAN/Direct IP lobby by IP (or pick a LAN row from the lobby list after Refresh \xE2\x80\x94 hosts "
       "announce via UDP broadcast). The host must create with LAN/Direct IP Only checked and keep the waiting room "
       "open. Use their LAN IP on the same network, or their Public IP with UDP port-forwarded to the host PC. "
-      "Online (Pelq) lobbies: join from the server list instead.");
-  ImGui::PopTextWrapPos();
+      "Online (Pelq) lobbies: join from the server list instead.",
+      {});
   ImGui::Spacing();
-  ImGui::SetNextItemWidth(280);
+  field_width(280);
   ImGui::InputText("Host IP", m->direct_host, sizeof m->direct_host);
-  ImGui::SetNextItemWidth(160);
+  field_width(160);
   ImGui::InputText("Port", m->direct_port, sizeof m->direct_port, ImGuiInputTextFlags_CharsDecimal);
-  ImGui::SetNextItemWidth(280);
+  field_width(280);
   ImGui::InputText("Password (optional)", m->join_password, sizeof m->join_password, ImGuiInputTextFlags_Password);
   ImGui::Spacing();
   status_line(m, th);
-  if (text_button("Cancel", ImVec2(120, 0))) m->join_direct_open = 0;
-  ImGui::SameLine();
   const bool ok = m->direct_host[0] && join_direct_port_ok(m->direct_port);
-  if (!ok) ImGui::BeginDisabled();
-  const bool pressed = text_button("Join Direct", ImVec2(140, 0));
-  if (!ok) ImGui::EndDisabled();
-  if (pressed && ok) {
+  const int pressed = flow_buttons({{"Cancel", 120}, {"Join Direct", 140, ok}});
+  if (pressed == 0) m->join_direct_open = 0;
+  if (pressed == 1) {
     char room[96];
     std::snprintf(room, sizeof room, "lan:%s:%s", m->direct_host, m->direct_port);
     if (join_room(m, room, 0,
@@ -190,15 +187,15 @@ void join_direct(LauncherModel* m, const LauncherTheme& th) {
 
 void restore_question(LauncherModel* m) {
   if (!begin_dialog("Restore default settings?", m->restore_question_open)) return;
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
-  ImGui::TextUnformatted(
+  const std::vector<FlowButton> answers = {{"Cancel", 120}, {"Restore Defaults", 150}};
+  modal_text(
       "This resets display, audio, controller, and launcher choices. Your selected ROM, SRAM, and save states are "
-      "not changed.");
-  ImGui::PopTextWrapPos();
+      "not changed.",
+      answers);
   ImGui::Spacing();
-  if (text_button("Cancel", ImVec2(120, 0))) m->restore_question_open = 0;
-  ImGui::SameLine();
-  if (text_button("Restore Defaults", ImVec2(150, 0))) {
+  const int pressed = flow_buttons(answers);
+  if (pressed == 0) m->restore_question_open = 0;
+  if (pressed == 1) {
     restore_default_settings(m);
     m->restore_question_open = 0;
   }
@@ -246,14 +243,9 @@ void draw_frame_modals(LauncherModel* m, const LauncherTheme& th) {
   // "Optimize FMV Playback?" needs a training hook no cartridge build has:
   // a request is dropped.
   m->fmv_optimize_requested = 0;
-  if (g_picker.open && !g_picker.embedded) {
+  if (g_picker.open && !g_picker.embedded && !ImGui::IsPopupOpen("##builtin_picker_modal"))
     ImGui::OpenPopup("##builtin_picker_modal");
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(720, 0), ImGuiCond_Always);
-  }
-  if (ImGui::BeginPopupModal("##builtin_picker_modal", nullptr,
-                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (begin_fitted_modal("##builtin_picker_modal", ImVec2(720, 0))) {
     draw_builtin_rom_picker_contents(m, th, true);
     ImGui::EndPopup();
   }

@@ -25,6 +25,7 @@
 #include "launcher/views/settings_panels.h"
 #include "launcher/views/system_panels.h"
 #include "launcher/views/toolkit.h"
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 
 LauncherInputViews g_input_views{};
@@ -274,7 +275,7 @@ bool msu1_patch_copy(LauncherModel* m) {
   std::free(rom);
   std::free(patch);
   if (!ok) {
-    std::fprintf(stderr, "launcher: IPS patch failed (%s)\n", m->msu1_patch_path);
+    std::fprintf(stderr, "launcher: IPS patch failed (%s)\n", duravur_shown_text(m->msu1_patch_path).c_str());
     return false;
   }
   const std::string target = msu1_copy_path(m->rom_path);
@@ -283,10 +284,10 @@ bool msu1_patch_copy(LauncherModel* m) {
   ok = duravur_atomic_file_store_why(target.c_str(), out, out_size, why, sizeof why) != 0;
   std::free(out);
   if (!ok) {
-    std::fprintf(stderr, "launcher: cannot write %s (%s)\n", target.c_str(), why);
+    std::fprintf(stderr, "launcher: cannot write %s (%s)\n", duravur_shown_text(target).c_str(), why);
     return false;
   }
-  std::fprintf(stderr, "launcher: wrote MSU-1 patched ROM: %s\n", target.c_str());
+  std::fprintf(stderr, "launcher: wrote MSU-1 patched ROM: %s\n", duravur_shown_text(target).c_str());
   m->msu1_offer_dismissed = 1;
   launcher_model_set_rom(m, target.c_str());
   return true;

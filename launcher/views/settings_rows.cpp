@@ -58,6 +58,13 @@ void row_label_right(const char* label, const LauncherTheme& theme, float contro
   ImGui::SameLine(0.0f, 0.0f);
   const float right = ImGui::GetWindowContentRegionMax().x;
   const float x = ImGui::GetCursorPosX();
+  // A panel too narrow for the label and the control side by side puts the
+  // control on a line of its own below the label, at the right.
+  if (right - x < control_w + theme.space_md) {
+    ImGui::NewLine();
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - control_w));
+    return;
+  }
   ImGui::SetCursorPosX(x + std::max(theme.space_md, right - x - control_w));
 }
 
@@ -66,9 +73,13 @@ float settings_fit_w(const char* label, const LauncherTheme& theme, float conten
   float want = 2.0f * style.FramePadding.x + content_w;
   if (arrow) want += ImGui::GetFrameHeight();
   want = std::max(kSettingsMinControlW, want);
-  const float room =
-      ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorPosX() - float(text_width_px(label)) - theme.space_md;
-  return want <= room ? want : std::max(kSettingsMinControlW, room);
+  const float line = ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorPosX();
+  const float room = line - float(text_width_px(label)) - theme.space_md;
+  if (want <= room) return want;
+  if (room >= kSettingsMinControlW) return room;
+  // Not beside the label: on a line of its own (row_label_right), at most as
+  // wide as the line.
+  return std::max(1.0f, std::min(want, line));
 }
 
 float settings_cycle_content_w(const LauncherModel* model, void (*cycle)(LauncherModel*),

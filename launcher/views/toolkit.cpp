@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include <imgui_internal.h>
+
 #include "launcher/views/imgui_compat.h"
 
 namespace {
@@ -41,6 +43,148 @@ float button_fit_w(const char* label, float min_w) {
 bool text_button(const char* label, ImVec2 size) {
   if (size.x > 0) size.x = button_fit_w(label, size.x);
   return ImGui::Button(label, size);
+}
+
+bool begin_fitted_modal(const char* title, ImVec2 most) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float room_x = std::max(1.0f, vp->Size.x - 2.0f * kModalMargin);
+  const float room_y = std::max(1.0f, vp->Size.y - 2.0f * kModalMargin);
+  const float w = std::min(most.x, room_x);
+  const bool fixed_h = most.y > 0;
+  const float h = fixed_h ? std::min(most.y, room_y) : 0.0f;
+  const bool tight = w < most.x || (fixed_h && h < most.y);
+  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+  if (fixed_h) {
+    ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_Always);
+  } else {
+    // As tall as the content, up to the window's room; taller content scrolls.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0.0f), ImVec2(w, room_y));
+    flags |= ImGuiWindowFlags_AlwaysAutoResize;
+  }
+  const ImGuiStyle& style = ImGui::GetStyle();
+  if (tight) ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.ItemSpacing.y, style.ItemSpacing.y));
+  const bool open = ImGui::BeginPopupModal(title, nullptr, flags);
+  if (tight) ImGui::PopStyleVar();
+  return open;
+}
+
+int flow_rows(const std::vector<float>& widths, float width, const std::function<void(size_t, float, bool)>& place) {
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  int rows = 0;
+  float used = 0.0f;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    const float w = std::min(widths[i], std::max(1.0f, width));
+    const bool same_row = rows > 0 && used + gap + w <= width;
+    if (same_row) {
+      used += gap + w;
+    } else {
+      ++rows;
+      used = w;
+    }
+    if (place) place(i, w, same_row);
+  }
+  return rows;
+}
+
+namespace {
+
+std::vector<float> flow_widths(const std::vector<FlowButton>& buttons) {
+  std::vector<float> widths;
+  for (const FlowButton& b : buttons) widths.push_back(button_fit_w(b.label, b.min_w));
+  return widths;
+}
+
+}  // namespace
+
+float flow_buttons_height(const std::vector<FlowButton>& buttons, float height) {
+  const int rows = flow_rows(flow_widths(buttons), ImGui::GetContentRegionAvail().x);
+  const float row_h = height > 0 ? height : ImGui::GetFrameHeight();
+  return float(rows) * row_h + float(std::max(0, rows - 1)) * ImGui::GetStyle().ItemSpacing.y;
+}
+
+void modal_text(const char* text, const std::vector<FlowButton>& answers) {
+  const ImGuiStyle& st = ImGui::GetStyle();
+  const float width = ImGui::GetContentRegionAvail().x;
+  const float text_h = ImGui::CalcTextSize(text, nullptr, false, width).y;
+  // The room a modal has inside the window: the window less the margins,
+  // the modal's padding and title bar, the answers and the spacing above them.
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float room = vp->Size.y - 2 * kModalMargin - 2 * st.WindowPadding.y - ImGui::GetFrameHeight() -
+                     flow_buttons_height(answers) - 2 * st.ItemSpacing.y;
+  if (text_h <= room) {
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
+    return;
+  }
+  ImGui::BeginChild("##modal_text", ImVec2(0, std::max(ImGui::GetTextLineHeightWithSpacing(), room)));
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text);
+  ImGui::PopTextWrapPos();
+  ImGui::EndChild();
+}
+
+int flow_buttons(const std::vector<FlowButton>& buttons, float height) {
+  const std::vector<float> widths = flow_widths(buttons);
+  int pressed = -1;
+  flow_rows(widths, ImGui::GetContentRegionAvail().x, [&](size_t i, float w, bool same_row) {
+    if (same_row) ImGui::SameLine();
+    if (!buttons[i].enabled) ImGui::BeginDisabled();
+    if (ImGui::Button(buttons[i].label, ImVec2(w, height)) && buttons[i].enabled) pressed = int(i);
+    if (!buttons[i].enabled) ImGui::EndDisabled();
+  });
+  return pressed;
+}
+
+namespace {
+
+// The room the label of a wrapped checkbox has in `width`.
+float checkbox_text_room(float width) {
+  return std::max(1.0f, width - ImGui::GetFrameHeight() - ImGui::GetStyle().ItemInnerSpacing.x);
+}
+
+}  // namespace
+
+ImVec2 wrapped_checkbox_size(const char* label, float width) {
+  const ImGuiStyle& st = ImGui::GetStyle();
+  const float box = ImGui::GetFrameHeight();
+  const ImVec2 text = ImGui::CalcTextSize(label, nullptr, true, checkbox_text_room(width));
+  return ImVec2(std::min(width, box + st.ItemInnerSpacing.x + text.x), std::max(box, text.y + 2 * st.FramePadding.y));
+}
+
+bool wrapped_checkbox(const char* label, bool* value, float width) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  const ImGuiStyle& st = ImGui::GetStyle();
+  const ImGuiID id = window->GetID(label);
+  const ImVec2 size = wrapped_checkbox_size(label, width);
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+  ImGui::ItemSize(size, st.FramePadding.y);
+  if (!ImGui::ItemAdd(bb, id)) return false;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  if (pressed) {
+    *value = !*value;
+    ImGui::MarkItemEdited(id);
+  }
+  const float box = ImGui::GetFrameHeight();
+  const ImRect check(pos, ImVec2(pos.x + box, pos.y + box));
+  ImGui::RenderNavHighlight(bb, id);
+  ImGui::RenderFrame(check.Min, check.Max,
+                     ImGui::GetColorU32(held && hovered ? ImGuiCol_FrameBgActive
+                                        : hovered       ? ImGuiCol_FrameBgHovered
+                                                        : ImGuiCol_FrameBg),
+                     true, st.FrameRounding);
+  if (*value) {
+    const float pad = std::max(1.0f, IM_FLOOR(box / 6.0f));
+    ImGui::RenderCheckMark(window->DrawList, ImVec2(check.Min.x + pad, check.Min.y + pad),
+                           ImGui::GetColorU32(ImGuiCol_CheckMark), box - pad * 2.0f);
+  }
+  ImGui::RenderTextWrapped(ImVec2(check.Max.x + st.ItemInnerSpacing.x, check.Min.y + st.FramePadding.y), label,
+                           ImGui::FindRenderedTextEnd(label), checkbox_text_room(width));
+  return pressed;
 }
 
 void begin_container(const char* id, ImVec2 size, int child_flags, int window_flags) {

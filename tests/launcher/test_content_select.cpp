@@ -398,10 +398,10 @@ TEST(ContentSelect, ChoiceRules) {
   EXPECT_EQ(m->rom_selected, 0);
   EXPECT_STREQ(m->status_text, "Select a supported disc first, then select its matching SBI file.");
 
-  // A 600-character path is cut to 511.
-  const std::string long_path = "/" + std::string(599, 'p');
+  // A path as long as the system takes is kept whole.
+  const std::string long_path = "/" + std::string(4094, 'p');
   launcher_model_set_rom(m.get(), long_path.c_str());
-  EXPECT_EQ(std::strlen(m->rom_path), 511u);
+  EXPECT_EQ(std::string(m->rom_path), long_path);
   EXPECT_EQ(m->rom_verdict, 6);
   EXPECT_STREQ(launcher_model_effective_rom_path(m.get()), m->rom_path);
   copy_str(m->patched_rom_path, sizeof m->patched_rom_path, "/cache/p.bin");

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,43 @@ TEST_F(FakePickers, ChildWithEmptyPathElementNeverRunsTheWorkingFoldersProgram) 
   EXPECT_EQ(err,
             "[launcher] file picker: zenity could not be started; falling back to the built-in browser \xE2\x80\x94 No "
             "such file or directory\n");
+}
+
+// A picker left open when the program is asked to end is closed: the pick
+// ends as a cancel, at the next look at the stop flag, with nothing said (a
+// picker that ran its minute out would end as a failure: exit 0, no path).
+std::atomic<bool> s_stop{false};
+int stop_raised() { return s_stop.load() ? 1 : 0; }
+
+TEST_F(FakePickers, AStopClosesAnOpenPicker) {
+  fake("zenity", "exec /bin/sleep 60");
+  const char* argv[] = {"zenity", "--file-selection", nullptr};
+  char out[512] = "x";
+  s_stop = false;
+  g_picker_stop_check = stop_raised;
+  std::thread raise([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s_stop = true;
+  });
+  int r = -2;
+  const std::string err = stderr_of([&] { r = linux_spawn_capture(argv, out, sizeof out); });
+  raise.join();
+  g_picker_stop_check = nullptr;
+  EXPECT_EQ(r, 0);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(ran("zenity"));
+}
+
+// The failure line shows the picker's own error output escaped.
+TEST_F(FakePickers, TheFailureLineShowsThePickersOutputEscaped) {
+  fake("zenity", "printf 'bad \\033]0;owned\\007\\033[2J' >&2; exit 5");
+  const char* argv[] = {"zenity", "--file-selection", nullptr};
+  char out[512];
+  const std::string err = stderr_of([&] { linux_spawn_capture(argv, out, sizeof out); });
+  EXPECT_EQ(err,
+            "[launcher] file picker: zenity exited 5; falling back to the built-in browser \xE2\x80\x94 bad "
+            "\\x1b]0;owned\\x07\\x1b[2J\n");
 }
 
 TEST(PickerPatterns, JoinedWithSpacesOrStar) {

@@ -130,7 +130,7 @@ TEST_F(BrowserFrames, UpAndHome) {
   struct Case {
     const char* folder;
     const char* after_up;
-  } cases[] = {{"/", "/"}, {"/usr/lib/", "/usr/lib"}, {"/usr/lib", "/usr"}, {"relative", "relative"}};
+  } cases[] = {{"/", "/"}, {"/usr/lib/", "/usr"}, {"/usr/lib", "/usr"}, {"/usr/./lib/../share", "/usr"}};
   for (const Case& c : cases) {
     open(0, dir_.root());
     std::snprintf(g_picker.folder, sizeof g_picker.folder, "%s", c.folder);
@@ -138,15 +138,44 @@ TEST_F(BrowserFrames, UpAndHome) {
     std::snprintf(g_picker.name, sizeof g_picker.name, "/x.bin");
     click("Up");
     EXPECT_STREQ(g_picker.folder, c.after_up) << c.folder;
-    if (std::string(c.folder) != "relative") {
-      EXPECT_STREQ(g_picker.name, "") << c.folder;
-    }
+    EXPECT_STREQ(g_picker.name, "") << c.folder;
   }
   setenv("HOME", dir_.root().c_str(), 1);
   std::snprintf(g_picker.folder, sizeof g_picker.folder, "/");
   click("Home");
   EXPECT_EQ(std::string(g_picker.folder), dir_.root());
   EXPECT_STREQ(g_picker.message, "");
+}
+
+// A browse that starts at a relative path (the content named relative to the
+// working folder) keeps the folder's full path: a file picked from its list
+// is confirmed as itself, not joined to the folder a second time, and Up
+// goes to the folder above. A relative folder typed in goes up the same way.
+TEST_F(BrowserFrames, ARelativeStartPicksFromItsOwnList) {
+  fs::create_directories(dir_.at("work/roms"));
+  dir_.put("work/roms/basic.bin", "b");
+  dir_.put("work/roms/other.bin", "o");
+  const fs::path saved = fs::current_path();
+  ASSERT_EQ(chdir(dir_.at("work").c_str()), 0);
+  open(0, "roms/other.bin", {"*.bin"}, "Duravur ROMs");
+  EXPECT_EQ(std::string(g_picker.folder), dir_.at("work/roms"));
+  EXPECT_EQ(std::string(g_picker.name), dir_.at("work/roms/other.bin")) << "the start file is preselected";
+  std::vector<PickerEntry> entries;
+  ASSERT_TRUE(builtin_picker_list(g_picker.folder, 0, &entries));
+  ASSERT_EQ(entries.size(), 2u);
+  click("basic.bin##" + entries[0].path.string(), true);
+  EXPECT_EQ(std::string(g_picker.name), dir_.at("work/roms/basic.bin"));
+  click("Use selected file");
+  EXPECT_STREQ(g_picker.message, "");
+  EXPECT_EQ(answers_, std::vector<std::string>{dir_.at("work/roms/basic.bin")});
+  // Up from the folder it opened at, and from a relative folder typed in.
+  for (const char* folder : {"", "roms"}) {
+    open(0, "roms/other.bin", {"*.bin"});
+    if (*folder) std::snprintf(g_picker.folder, sizeof g_picker.folder, "%s", folder);
+    click("Up");
+    EXPECT_EQ(std::string(g_picker.folder), dir_.at("work")) << folder;
+  }
+  ASSERT_EQ(chdir(saved.c_str()), 0);
 }
 
 TEST_F(BrowserFrames, SaveAsksBeforeOverwriting) {

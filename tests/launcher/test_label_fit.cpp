@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +26,10 @@
 #include "launcher/cards/card_manager.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/model_init.h"
+#include "launcher/shell/pick_request.h"
+#include "launcher/views/frame.h"
 #include "binds_test_util.h"
+#include "cart_basic.h"
 #include "launcher_frames.h"
 #include "launcher_test_util.h"
 #include "tests/launcher_program/launcher_test_configs.h"
@@ -50,6 +54,14 @@ struct OutOfReach {
 };
 std::vector<OutOfReach> s_out_of_reach;
 int s_items = 0;
+
+// Every interactive item a recorded frame adds, with the window it lies in.
+struct Drawn {
+  ImGuiID id;
+  ImRect bb, clip;  // the clip rectangle in force when it was added
+  ImGuiWindow* window;
+};
+std::vector<Drawn> s_drawn;
 std::vector<std::pair<ImGuiID, std::string>> s_button_ids;  // for the messages
 
 bool scrolls_x(const ImGuiWindow* w) {
@@ -72,6 +84,7 @@ void check_reach(const ImRect& bb, ImGuiID id) {
   // The window's own scrollbars are not its content.
   if (id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_X) || id == ImGui::GetWindowScrollbarID(w, ImGuiAxis_Y)) return;
   ++s_items;
+  s_drawn.push_back({id, bb, w->ClipRect, w});
   bool x_scroll = false, y_scroll = false;
   for (const ImGuiWindow* c = w; c; c = (c->Flags & ImGuiWindowFlags_ChildWindow) ? c->ParentWindow : nullptr) {
     x_scroll = x_scroll || scrolls_x(c);
@@ -339,6 +352,218 @@ TEST_F(LabelFit, InputNetplayAndCardViews) {
     walk(w);
   }
   duravur_binds_unload();
+}
+
+// The launcher's frame at every size its window can take: every control
+// that is in sight lies inside the window, none lies over another, and the
+// mouse at a control's centre and at the middle of each of its edges is
+// over that control and no other (so a click there acts on it); what is out
+// of sight lies in a region that scrolls to it. The dashboard, the settings
+// page, the skip and restore questions and the built-in browser.
+class LayoutFit : public LabelFit {
+ protected:
+  void resize(ImVec2 size) {
+    display_ = size;
+    ImGui::GetIO().DisplaySize = size;
+  }
+  // The items of one recorded frame after the view settled.
+  void record() {
+    for (int i = 0; i < 4; ++i) frame();
+    s_drawn.clear();
+    s_out_of_reach.clear();
+    s_recording = true;
+    frame();
+    s_recording = false;
+  }
+  // Whether a window is a child window's own item (its frame in its parent).
+  static bool child_frame(ImGuiID id) {
+    for (ImGuiWindow* w : GImGui->Windows)
+      if ((w->Flags & ImGuiWindowFlags_ChildWindow) && w->ChildId == id) return true;
+    return false;
+  }
+  // The item the mouse at `at` is over after a frame.
+  ImGuiID hovered_at(ImVec2 at) {
+    ImGui::GetIO().MousePos = at;
+    frame();
+    frame();
+    return GImGui->HoveredId;
+  }
+  // Checks the recorded items; `where` names the case.
+  void check(const std::string& where, ImVec2 size) {
+    SCOPED_TRACE(where);
+    for (const OutOfReach& o : s_out_of_reach)
+      ADD_FAILURE() << "an item in " << o.window << " at x " << o.bb.Min.x << ".." << o.bb.Max.x << ", y "
+                    << o.bb.Min.y << ".." << o.bb.Max.y << " lies outside x " << o.clip.Min.x << ".." << o.clip.Max.x
+                    << ", y " << o.clip.Min.y << ".." << o.clip.Max.y << " and nothing scrolls there";
+    // Over an open modal only its own items count: the rest is behind it.
+    ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    std::vector<Drawn> shown;
+    for (const Drawn& d : s_drawn) {
+      // The frame's own implicit window (its title bar's collapse button),
+      // which holds nothing of the launcher's and is never shown.
+      if (std::strcmp(d.window->Name, "Debug##Default") == 0) continue;
+      if (child_frame(d.id)) continue;
+      if (modal && d.window->RootWindow != modal) continue;
+      const ImRect& clip = d.clip;
+      const bool in_sight = d.bb.Min.x >= clip.Min.x - 1 && d.bb.Max.x <= clip.Max.x + 1 &&
+                            d.bb.Min.y >= clip.Min.y - 1 && d.bb.Max.y <= clip.Max.y + 1;
+      if (in_sight) shown.push_back(d);
+    }
+    EXPECT_GT(shown.size(), 0u) << "no control in sight";
+    const ImRect window(ImVec2(0, 0), size);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const ImRect& a = shown[i].bb;
+      EXPECT_TRUE(window.Contains(ImRect(a.Min.x + 1, a.Min.y + 1, a.Max.x - 1, a.Max.y - 1)))
+          << "control " << i << " in " << shown[i].window->Name << " at " << a.Min.x << "," << a.Min.y << " - "
+          << a.Max.x << "," << a.Max.y << " lies outside the window";
+      for (size_t k = i + 1; k < shown.size(); ++k) {
+        ImRect both = a;
+        both.ClipWithFull(shown[k].bb);
+        EXPECT_FALSE(both.GetWidth() > 1 && both.GetHeight() > 1)
+            << "controls " << i << " (" << a.Min.x << "," << a.Min.y << " - " << a.Max.x << "," << a.Max.y << ") and "
+            << k << " (" << shown[k].bb.Min.x << "," << shown[k].bb.Min.y << " - " << shown[k].bb.Max.x << ","
+            << shown[k].bb.Max.y << ") in " << shown[k].window->Name << " overlap";
+      }
+    }
+    // The mouse over each control's centre and edges.
+    for (const Drawn& d : shown) {
+      const ImVec2 c = d.bb.GetCenter();
+      const float in = 2.0f;
+      const ImVec2 points[] = {c, ImVec2(d.bb.Min.x + in, c.y), ImVec2(d.bb.Max.x - in, c.y),
+                               ImVec2(c.x, d.bb.Min.y + in), ImVec2(c.x, d.bb.Max.y - in)};
+      for (const ImVec2& at : points)
+        EXPECT_EQ(hovered_at(at), d.id) << "the mouse at " << at.x << "," << at.y << " is not over the control at "
+                                        << d.bb.Min.x << "," << d.bb.Min.y << " - " << d.bb.Max.x << ","
+                                        << d.bb.Max.y << " in " << d.window->Name;
+    }
+    ImGui::GetIO().MousePos = ImVec2(-1, -1);
+  }
+  // This game's model, with its title and its mods' page, on `view`.
+  void model_on(int view) {
+    LauncherConfig config{};
+    configure_duravur(&config);
+    config.title = "Quasar Drift 2";
+    config.mod_provider = &provider_;
+    LauncherSettings settings{};
+    m_ = std::make_unique<LauncherModel>();
+    launcher_model_init(m_.get(), &settings, &config, "");
+    m_->view = view;
+    m_->has_default_settings = 1;
+  }
+  VantorLauncherCModProvider provider_{};
+  ScratchDir scratch_;
+};
+
+// The sizes: the default, narrower and lower ones, down to the smallest the
+// window takes, and each side at its least with the other at its default.
+const ImVec2 kLayoutSizes[] = {{1100, 880}, {820, 600}, {560, 420}, {420, 420}, {320, 420},
+                               {200, 200},  {1100, 200}, {200, 880}};
+
+std::string size_name(ImVec2 s) { return std::to_string(int(s.x)) + "x" + std::to_string(int(s.y)); }
+
+TEST_F(LayoutFit, EveryControlTakesItsClickWhereItIsDrawn) {
+  std::filesystem::create_directories(scratch_.at("roms"));
+  scratch_.put("roms/basic.bin", "b");
+  scratch_.put("roms/other.bin", "o");
+  const struct {
+    const char* name;
+    int view;
+    std::function<void(LauncherModel&)> open;
+  } states[] = {
+      {"dashboard", 0, nullptr},
+      {"settings page", 1, nullptr},
+      {"skip question", 0, [](LauncherModel& m) { m.skip_question_open = 1; }},
+      {"restore question", 1, [](LauncherModel& m) { m.restore_question_open = 1; }},
+      {"built-in browser", 0,
+       [this](LauncherModel& m) {
+         PickRequest r;
+         r.start_path = scratch_.at("roms/other.bin");
+         r.filters = {"*.bin"};
+         r.filter_label = "Duravur ROMs (*.bin)";
+         open_builtin_picker(&m, std::move(r));
+       }},
+  };
+  for (const ImVec2 size : kLayoutSizes) {
+    for (const auto& st : states) {
+      resize(size);
+      model_on(st.view);
+      if (st.open) st.open(*m_);
+      record();
+      check(size_name(size) + ", " + st.name, size);
+      g_picker = BuiltinPickerState{};
+    }
+  }
+}
+
+// The footer's own controls at every size: a click at PLAY's centre and at
+// the middle of each of its edges plays; one on the skip box asks the skip
+// question, whose "Skip on Boot" is in sight and sets the setting. A control
+// the frame scrolled out of sight is scrolled to first, as a user would.
+TEST_F(LayoutFit, PlayAndTheSkipBoxTakeTheirOwnClicks) {
+  const auto points = [](const ImRect& r) {
+    const ImVec2 c = r.GetCenter();
+    return std::vector<ImVec2>{c, ImVec2(r.Min.x + 2, c.y), ImVec2(r.Max.x - 2, c.y), ImVec2(c.x, r.Min.y + 2),
+                               ImVec2(c.x, r.Max.y - 2)};
+  };
+  // The recorded item `id`, scrolled into sight in its window.
+  const auto item = [&](ImGuiID id) -> ImRect {
+    for (int pass = 0; pass < 4; ++pass) {
+      record();
+      for (const Drawn& d : s_drawn) {
+        if (d.id != id) continue;
+        if (d.clip.Contains(d.bb) || pass == 3) return d.bb;
+        const float below = d.bb.Max.y - d.clip.Max.y, above = d.clip.Min.y - d.bb.Min.y;
+        ImGui::SetScrollY(d.window, d.window->Scroll.y + (below > 0 ? below : -above));
+      }
+    }
+    return ImRect();
+  };
+  for (const ImVec2 size : kLayoutSizes) {
+    SCOPED_TRACE(size_name(size));
+    resize(size);
+    model_on(0);
+    m_->rom_crc32 = kCart_basic_crc32;
+    m_->has_rom_crc32 = 1;
+    launcher_model_set_rom(m_.get(), kCart_basic_path);
+    ASSERT_EQ(m_->rom_verdict, 1);
+    frame();
+    ImGuiWindow* w = window_named("##launcher");
+    ASSERT_NE(w, nullptr);
+    const ImRect play = item(ImHashStr("##play", 0, w->ID));
+    ASSERT_GT(play.GetWidth(), 0) << "PLAY is drawn";
+    EXPECT_TRUE(ImRect(ImVec2(0, 0), size).Contains(play))
+        << play.Min.x << "," << play.Min.y << " - " << play.Max.x << "," << play.Max.y << " scroll " << w->Scroll.y
+        << " of " << w->ScrollMax.y;
+    for (const ImVec2& at : points(play)) {
+      m_->action = 0;
+      click_at(at.x, at.y);
+      EXPECT_EQ(m_->action, 1) << "a click at " << at.x << "," << at.y << " plays";
+      EXPECT_EQ(m_->skip_question_open, 0) << "a click at " << at.x << "," << at.y << " asks the skip question";
+    }
+    m_->action = 0;
+    const ImRect box = item(ImHashStr("Skip launcher on boot", 0, w->ID));
+    ASSERT_GT(box.GetWidth(), 0) << "the skip box is drawn";
+    EXPECT_TRUE(ImRect(ImVec2(0, 0), size).Contains(box));
+    for (const ImVec2& at : points(box)) {
+      // The question of the click before closes first.
+      m_->skip_question_open = 0;
+      frame();
+      frame();
+      click_at(at.x, at.y);
+      EXPECT_EQ(m_->skip_question_open, 1) << "a click at " << at.x << "," << at.y << " asks";
+      EXPECT_EQ(m_->action, 0);
+    }
+    // The question's answer, in sight in the window.
+    record();
+    ImGuiWindow* question = ImGui::FindWindowByName("Skip the launcher on boot?");
+    ASSERT_TRUE(question && question->Active);
+    const ImRect answer = item(ImHashStr("Skip on Boot", 0, question->ID));
+    ASSERT_GT(answer.GetWidth(), 0);
+    EXPECT_TRUE(ImRect(ImVec2(0, 0), size).Contains(answer));
+    click_at(answer.GetCenter().x, answer.GetCenter().y);
+    EXPECT_EQ(m_->settings.skip_launcher, 1);
+    EXPECT_EQ(m_->skip_question_open, 0);
+  }
 }
 
 }  // namespace

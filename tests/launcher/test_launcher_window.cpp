@@ -34,7 +34,9 @@
 #include "tests/launcher/fake_card_service.h"
 #include "tests/launcher/launcher_test_util.h"
 #include "tests/support/child_process.h"
+#include "tests/support/shown_text.h"
 #include "tests/support/x_window_close.h"
+#include "tests/support/xtest_keys.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -482,6 +484,149 @@ TEST_F(LauncherWindowPlay, ADisabledPlayLooksDisabled) {
   const long enabled = band(rom);
   const long disabled = band(changed);
   EXPECT_GT(enabled, disabled);
+}
+
+// Text from a file or a path in the launcher's messages is shown escaped: a
+// key binding whose value holds terminal controls, in the settings.ini of a
+// data folder whose name holds them too, gives one note naming both, and
+// nothing the program writes holds a byte a terminal would act on.
+TEST_F(LauncherWindowPlay, FileTextInItsMessagesIsShownEscaped) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  const std::string data = dir.at(kHostileText);
+  std::filesystem::create_directory(data);
+  std::ofstream(data + "/settings.ini") << "[input.p1]\nkey.Up = \x1b]0;PWNED\x07\x1b[2J\n";
+  env["DURAVUR_USER_DIR"] = data;
+  env["ZUD_SCRIPT"] = "wait:5;quit";
+  const ChildResult r = run_child({exe, "--launcher", rom}, env, dir.root());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("[launcher] " + dir.root() + "/" + kHostileShown +
+                       "/settings.ini:2: key.Up = \"\\x1b]0;PWNED\\x07\\x1b[2J\" is not a key code; the binding "
+                       "stays\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(first_raw_control(r.err), std::string::npos) << raw_control_context(r.err);
+}
+
+// The launcher takes every path the runner takes: a dump whose path is 600
+// or 1,000 characters long is verified, PLAY hands it to the game whole, and
+// the last-ROM file keeps it.
+TEST_F(LauncherWindowPlay, ADumpAtALongPathIsPlayed) {
+  for (const size_t length : {size_t(600), size_t(1000)}) {
+    SCOPED_TRACE(length);
+    std::string folder = dir.at("long");
+    while (folder.size() + 101 + 40 < length) folder += "/" + std::string(100, 'd');
+    std::filesystem::create_directories(folder);
+    const std::string rom = folder + "/" + std::string(length - folder.size() - 5, 'n') + ".bin";
+    ASSERT_EQ(rom.size(), length);
+    std::filesystem::copy_file(kCart_basic_path, rom);
+    const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {"identity verified"});
+    EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
+    EXPECT_EQ(dir.get("bin/rom-QD2.cfg"), rom + "\n");
+    std::filesystem::remove_all(dir.at("long"));
+  }
+}
+
+// PLAY stores the dump's full path in the last-ROM file, whatever form it was
+// named in: with "Skip launcher on boot" ticked, the next start from another
+// folder plays that dump without opening the launcher.
+TEST_F(LauncherWindowPlay, TheLastRomFileKeepsTheFullPath) {
+  std::filesystem::create_directories(dir.at("sub"));
+  std::filesystem::create_directories(dir.at("elsewhere"));
+  std::filesystem::copy_file(kCart_basic_path, dir.at("sub/basic.bin"));
+  const std::string full = std::filesystem::canonical(dir.at("sub/basic.bin")).string();
+  dir.put("bin/settings.ini", "[launcher]\nskip_launcher = 1\n");
+  std::string err = stderr_until({exe, "--launcher", "sub/basic.bin"}, env, dir.root(), {"identity verified"});
+  EXPECT_NE(err.find("identity verified"), std::string::npos) << err;
+  EXPECT_EQ(dir.get("bin/rom-QD2.cfg"), full + "\n");
+  // A launcher that opened would quit at once: the dump is played only when
+  // it is started directly.
+  env["ZUD_SCRIPT"] = "wait:5;quit";
+  err = stderr_until({exe}, env, dir.at("elsewhere"), {"identity verified"});
+  EXPECT_NE(err.find("[ROM] " + full + ": identity verified"), std::string::npos) << err;
+}
+
+// The built-in browser opened at a relative folder (the content named as
+// roms/other.bin, a file the launcher does not recognise) picks from its own
+// list: "Browse For ROM (built-in)" (223, 651), the row "basic.bin" (281,
+// 377) in the browser's 720-unit frame, "Use selected file" (312, 725), then
+// PLAY hands that dump to the game by its full path.
+TEST_F(LauncherWindowPlay, TheBuiltInBrowserPicksFromARelativeFolder) {
+  std::filesystem::create_directories(dir.at("roms"));
+  std::filesystem::copy_file(kCart_basic_path, dir.at("roms/basic.bin"));
+  dir.put("roms/other.bin", std::string(4096, 'x'));
+  const std::string full = std::filesystem::canonical(dir.at("roms/basic.bin")).string();
+  env["ZUD_SCRIPT"] =
+      "wait:5;click:223,651;wait:10;click:281,377;wait:5;click:312,725;wait:10;click:971,819;wait:5;quit";
+  const std::string err = stderr_until({exe, "--launcher", "roms/other.bin"}, env, dir.root(), {"identity verified"});
+  EXPECT_NE(err.find("[ROM] " + full + ": identity verified"), std::string::npos) << err;
+  EXPECT_EQ(dir.get("bin/rom-QD2.cfg"), full + "\n");
+}
+
+// In a narrow window the footer's controls lie on rows of their own: a click
+// on PLAY, at its centre or at its left end, plays and never asks the skip
+// question. PLAY is 210 wide at the content's right edge (24 from the
+// window's), from 336 to 382 (below the skip box's row).
+TEST_F(LauncherWindowPlay, PlayTakesItsOwnClickInANarrowWindow) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  const struct {
+    const char* size;
+    const char* click;
+  } cases[] = {{"420x420", "click:291,359"}, {"420x420", "click:190,359"}, {"320x420", "click:191,359"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.size) + " " + c.click);
+    env["ZUD_SCRIPT"] = std::string("wait:5;size:") + c.size + ";wait:10;" + c.click + ";wait:5;quit";
+    const std::string err = stderr_until({exe, "--launcher", rom}, env, dir.root(), {"identity verified"});
+    EXPECT_NE(err.find("[ROM] " + rom + ": identity verified"), std::string::npos) << err;
+    EXPECT_EQ(dir.get("bin/settings.ini").find("skip_launcher = 1"), std::string::npos);
+  }
+}
+
+// The same with a click of the X server's own pointer on the window at 320 x
+// 420 (PLAY's centre 191, 359 inside it): the game starts.
+TEST_F(LauncherWindowPlay, PlayTakesARealClickInANarrowWindow) {
+  XLib x;
+  const std::string missing = x.load();
+  ASSERT_EQ(missing, "");
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  env["ZUD_SCRIPT"] = "wait:5;size:320x420;wait:10;shot:narrow.png;wait:100000";
+  RunningProgram run({exe, "--launcher", rom}, env, dir.root());
+  ASSERT_TRUE(run.said_within("[dbg] shot -> narrow.png (320x420)", 60)) << run.err();
+  const std::string id = x_window_named(s_display, "Basic Test Cartridge");
+  XWindowPlace place;
+  ASSERT_TRUE(!id.empty() && x_window_place(s_display, id, &place)) << x_command_output("DISPLAY=" + s_display +
+                                                                                         " xwininfo -root -tree");
+  ASSERT_EQ(place.w, 320);
+  void* display = x.open_display(s_display.c_str());
+  ASSERT_NE(display, nullptr);
+  x.click(display, place.x + 191, place.y + 359);
+  x.close_display(display);
+  EXPECT_TRUE(run.said_within("[ROM] " + rom + ": identity verified", 30)) << run.err();
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.ended_within(30), 0) << run.err();
+}
+
+// SIGTERM while the desktop picker of "Browse For ROM" (223, 614) is open
+// closes the picker and ends the launcher in order: status 0, the settings
+// stored, nothing said about the picker.
+TEST_F(LauncherWindowPlay, ASignalClosesAnOpenDesktopPicker) {
+  const std::string rom = std::filesystem::canonical(kCart_basic_path).string();
+  std::filesystem::create_directories(dir.at("fakebin"));
+  const std::string zenity =
+      dir.put("fakebin/zenity", "#!/bin/sh\n: > '" + dir.at("picker-open") + "'\nexec /bin/sleep 600\n");
+  std::filesystem::permissions(zenity, std::filesystem::perms::owner_all);
+  env["PATH"] = dir.at("fakebin");
+  env["ZUD_SCRIPT"] = "wait:5;click:223,614;wait:100000";
+  RunningProgram run({exe, "--launcher", rom}, env, dir.root());
+  bool open = false;
+  for (int i = 0; i < 600 && !open; ++i) {
+    open = file_exists(dir.at("picker-open"));
+    if (!open) usleep(50000);
+  }
+  ASSERT_TRUE(open) << "the picker did not open\n" << run.err();
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.ended_within(15), 0) << run.err();
+  EXPECT_TRUE(file_exists(dir.at("bin/settings.ini"))) << run.err();
+  EXPECT_EQ(run.err().find("file picker"), std::string::npos) << run.err();
 }
 
 // Choices the launcher cannot store: settings.ini or the last-ROM file is a

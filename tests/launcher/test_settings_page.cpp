@@ -160,7 +160,7 @@ TEST_F(SettingsRowKit, ProbesStopAtARepeatOrAt64AndLeaveTheModel) {
   EXPECT_GE(w_never, 150.0f);
 }
 
-TEST_F(SettingsRowKit, WidthsNeverBelow150AndLongLabelsPushTheControl) {
+TEST_F(SettingsRowKit, WidthsNeverBelow150AndLongLabelsPutTheControlBelow) {
   const LauncherTheme& th = ui_.theme;
   ui_.frame([&] {
     const ImGuiStyle& st = ImGui::GetStyle();
@@ -172,14 +172,18 @@ TEST_F(SettingsRowKit, WidthsNeverBelow150AndLongLabelsPushTheControl) {
     row_label_right("Volume", th, 150);
     EXPECT_FLOAT_EQ(ImGui::GetCursorPosX(), right - 150);
     ImGui::NewLine();
-    // Too little room: the width shrinks to what is left, never below 150.
+    // Too little room beside the label: the control goes on a line of its
+    // own below it, at the right, as wide as it wants up to the line's width.
     const std::string huge(400, 'W');
-    const float room = right - ImGui::GetCursorPosX() - float(text_width_px(huge.c_str())) - th.space_md;
+    const float line = right - ImGui::GetCursorPosX();
+    const float room = line - float(text_width_px(huge.c_str())) - th.space_md;
     ASSERT_LT(room, 150.0f);
     EXPECT_EQ(settings_fit_w(huge.c_str(), th, 100, false), 150.0f);
-    const float x0 = ImGui::GetCursorPosX();
+    EXPECT_EQ(settings_fit_w(huge.c_str(), th, 5000, false), line);
+    const float y0 = ImGui::GetCursorPosY();
     row_label_right(huge.c_str(), th, 150);
-    EXPECT_FLOAT_EQ(ImGui::GetCursorPosX(), x0 + ImGui::CalcTextSize(huge.c_str()).x + th.space_md);
+    EXPECT_FLOAT_EQ(ImGui::GetCursorPosX(), right - 150);
+    EXPECT_GT(ImGui::GetCursorPosY(), y0 + ImGui::GetFontSize()) << "below the label";
     ImGui::NewLine();
     const std::string mid(30, 'W');
     const float room_mid = right - ImGui::GetCursorPosX() - float(text_width_px(mid.c_str())) - th.space_md;

@@ -139,11 +139,28 @@ TEST(Readme, SaysWhereLongSessionsMeetTheirLimits) {
 TEST(Readme, SaysEveryLauncherEndingWritesRomCfg) {
   const std::string text = readme_flowing();
   ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
-  EXPECT_NE(text.find("When the launcher closes, by Play, Quit or closing its window, with a dump it recognises "
-                      "chosen, it writes that dump's full path into `rom.cfg` twice"),
+  EXPECT_NE(text.find("When the launcher closes, by Play, by closing its window or by a signal, with a dump it "
+                      "recognises chosen, it writes that dump's full path into `rom.cfg` twice"),
             std::string::npos);
   EXPECT_EQ(text.find("Play in the launcher, with a dump it recognises, writes"), std::string::npos)
       << "Play is not the only ending that writes rom.cfg";
+}
+
+// The launcher's page has no Quit button: the README says how it is closed
+// and names no Quit that is not there.
+TEST(Readme, SaysHowTheLauncherIsClosed) {
+  const std::string text = readme_flowing();
+  ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
+  const std::string said[] = {
+      "then press Play. The launcher's page has no Quit button: to leave without playing, close its window (the "
+      "window manager's close button), which ends the program with status 0",
+      "Play and closing the window store your choices in `settings.ini`",
+      "or quit there (the program then ends with status 2)",
+  };
+  for (const std::string& s : said) EXPECT_NE(text.find(s), std::string::npos) << s;
+  for (const char* wrong : {"Quit ends the program", "Play and Quit store", "by Play, Quit or closing",
+                            "Quit in the menu or the launcher"})
+    EXPECT_EQ(text.find(wrong), std::string::npos) << wrong;
 }
 
 // Where input scripts are described, the README says what a script may do

@@ -1,5 +1,6 @@
-// Real key presses and window pixels on an X server for window tests: the few
-// Xlib and XTest calls they need, loaded at run time (no development headers).
+// Real key presses, mouse clicks and window pixels on an X server for window
+// tests: the few Xlib and XTest calls they need, loaded at run time (no
+// development headers).
 #pragma once
 
 #include <dlfcn.h>
@@ -29,6 +30,8 @@ struct XLib {
   int (*flush)(void*) = nullptr;
   int (*fake_key)(void*, unsigned int, int, unsigned long) = nullptr;
   void* (*get_image)(void*, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
+  int (*fake_motion)(void*, int, int, int, unsigned long) = nullptr;
+  int (*fake_button)(void*, unsigned int, int, unsigned long) = nullptr;
 
   // "" when both libraries and every call were found; otherwise what is missing.
   std::string load() {
@@ -41,12 +44,29 @@ struct XLib {
     flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
     fake_key = reinterpret_cast<decltype(fake_key)>(dlsym(xtst, "XTestFakeKeyEvent"));
     get_image = reinterpret_cast<decltype(get_image)>(dlsym(x11, "XGetImage"));
-    if (open_display && close_display && keysym_to_keycode && flush && fake_key && get_image) return "";
+    fake_motion = reinterpret_cast<decltype(fake_motion)>(dlsym(xtst, "XTestFakeMotionEvent"));
+    fake_button = reinterpret_cast<decltype(fake_button)>(dlsym(xtst, "XTestFakeButtonEvent"));
+    if (open_display && close_display && keysym_to_keycode && flush && fake_key && get_image && fake_motion &&
+        fake_button)
+      return "";
     return "libX11.so.6 or libXtst.so.6 lacks a call the test needs";
   }
   ~XLib() {
     if (xtst) dlclose(xtst);
     if (x11) dlclose(x11);
+  }
+
+  // Moves the pointer to (x, y) on the screen and clicks the left button
+  // there, with a short pause at each step as a hand would make.
+  void click(void* display, int x, int y) {
+    fake_motion(display, -1, x, y, 0);
+    flush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fake_button(display, 1, 1, 0);
+    flush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fake_button(display, 1, 0, 0);
+    flush(display);
   }
 
   // Presses (down) or releases a key at once.
