@@ -67,20 +67,25 @@ FILE* duravur_open_regular_file(const char* path, char* err, size_t err_size) {
 
 // Tells on stderr that a file is over its bound, once for each file and size:
 // the settings are read by the runner and the game layer alike, and the user
-// needs to hear it once.
+// needs to hear it once, by whatever name each reader gives it. A file is
+// known by its inode and its change time, since a file removed and another
+// made in its place may be given the same inode.
 static void tell_too_large(const char* path, const struct stat& st, const char* reason) {
   struct Told {
     dev_t dev;
     ino_t ino;
     off_t size;
+    struct timespec changed;
   };
   static std::mutex s_lock;
   static std::vector<Told> s_told;
   {
     std::lock_guard<std::mutex> hold(s_lock);
     for (const Told& t : s_told)
-      if (t.dev == st.st_dev && t.ino == st.st_ino && t.size == st.st_size) return;
-    s_told.push_back({st.st_dev, st.st_ino, st.st_size});
+      if (t.dev == st.st_dev && t.ino == st.st_ino && t.size == st.st_size &&
+          t.changed.tv_sec == st.st_ctim.tv_sec && t.changed.tv_nsec == st.st_ctim.tv_nsec)
+        return;
+    s_told.push_back({st.st_dev, st.st_ino, st.st_size, st.st_ctim});
   }
   std::fprintf(stderr, "[file] %s: %s\n", duravur_shown_text(path).c_str(), reason);
 }

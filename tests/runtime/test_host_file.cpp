@@ -140,6 +140,28 @@ TEST(BoundedRead, ARefusalIsToldOnceForEachFileAndSize) {
   duravur_read_file_bounded(big.c_str(), kReadMaxSettings, &content, nullptr, 0);
   duravur_read_file_bounded(big.c_str(), kReadMaxSettings, &content, nullptr, 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), too_large(big, 300ull << 20, kReadMaxSettings));
+  // Another file made where one was removed may be given its inode: it is
+  // told as the new file it is.
+  struct stat gone {};
+  ASSERT_EQ(stat(big.c_str(), &gone), 0);
+  bool same_inode = false;
+  for (int tries = 0; tries < 20 && !same_inode; ++tries) {
+    ASSERT_EQ(unlink(big.c_str()), 0);
+    dir.sparse("settings.ini", off_t(300) << 20);
+    struct stat made {};
+    ASSERT_EQ(stat(big.c_str(), &made), 0);
+    same_inode = made.st_ino == gone.st_ino && made.st_dev == gone.st_dev;
+    if (!same_inode) {
+      testing::internal::CaptureStderr();
+      duravur_read_file_bounded(big.c_str(), kReadMaxSettings, &content, nullptr, 0);
+      testing::internal::GetCapturedStderr();
+      gone = made;
+    }
+  }
+  if (!same_inode) GTEST_SKIP() << "the file system never gave a new file the inode of one just removed";
+  testing::internal::CaptureStderr();
+  duravur_read_file_bounded(big.c_str(), kReadMaxSettings, &content, nullptr, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), too_large(big, 300ull << 20, kReadMaxSettings));
 }
 
 TEST(ShownText, ControlCharactersAreEscapedAndPrintableTextKept) {
