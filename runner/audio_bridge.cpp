@@ -75,6 +75,8 @@ void rab_reset(rab_bridge* b) {
   b->upset = 0;
   calm_restart(b);
   b->settles = 0;
+  b->steady_correction = 0.0;
+  b->stalls = 0;
 }
 
 void rab_discard(rab_bridge* b) {
@@ -97,6 +99,25 @@ void rab_release(rab_bridge* b) {
   b->hold = 0;
 }
 bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
+
+// upset: a stall of the game's loop was reported. The fill is then trimmed
+// only past kStallBoundMs, two frames and some short of the ring's end: a
+// stream that the catch-up carries that far (the whole process stopped for
+// 150 ms or more, the device with it) or that goes on climbing (a device
+// that keeps reading late) is cut back to the target before the ring
+// overflows, and the settle then puts right what the cut missed.
+static constexpr uint32_t kUpsetStall = 3;
+static constexpr double kStallBoundMs = 250.0;
+
+void rab_note_stall(rab_bridge* b) {
+  if (!b->primed) return;
+  b->stalls++;
+  b->correction = b->steady_correction;
+  b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
+  b->error_ema = b->classic_integrator = 0.0;
+  b->upset = kUpsetStall;
+  calm_restart(b);
+}
 double rab_ring_ms(const rab_bridge* b) { return double(b->capacity) * 1000.0 / b->in_rate; }
 
 int rab_init(rab_bridge* b, double out_rate, int classic) {
@@ -345,6 +366,8 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   // correction that, at the slow slew, takes minutes to unwind once the
   // load is gone. The correction holds until the latency is restored.
   if (b->upset) return;
+  const bool emergency = b->primed && fill_ms < 0.35 * b->target_ms;
+  if (!emergency) b->steady_correction = b->correction;
   double err_ms = fill_ms - b->target_ms;
   double err = err_ms / b->target_ms;
   double desired, slew;
@@ -358,7 +381,7 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
       desired = b->correction;
     }
     desired = clampd(desired, -b->max_correction, b->max_correction);
-    double r = (b->primed && fill_ms < 0.35 * b->target_ms) ? b->fast_slew : b->slow_slew;
+    double r = emergency ? b->fast_slew : b->slow_slew;
     slew = r / 100.0 * dt;
   } else {
     double e = (fill_ms > b->target_ms - b->deadband_ms && fill_ms < b->target_ms + b->deadband_ms) ? 0.0 : err;
@@ -518,7 +541,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     double trim_gain = 1.0;
     if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
       double fill = (double(w) - b->read_pos) * 1000.0 / in_rate;
-      if (fill > bound_ms) {
+      if (fill > (b->upset == kUpsetStall ? kStallBoundMs : bound_ms)) {
         // A fill that crept over the bound is trimmed to it. One that jumped
         // far over it (a device that stalled) goes back to the target at
         // once, as does one of a stream already upset (a device that keeps
@@ -567,7 +590,13 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     }
     float value[2];
     double target;
-    if (usable) {
+    if (usable && b->concealing && b->ramp > 0.0) {
+      // The game's sound is back: the loop fades out first and the sound
+      // fades in after it, as around a pause (a switch at once would step
+      // from the loop's sample to the stream's).
+      conceal_frame(b, value);
+      target = 0.0;
+    } else if (usable) {
       b->concealing = 0;
       interp_at(b, i, phase_of(b->read_pos - double(i)), value);
       b->last_frame[0] = value[0];
@@ -602,7 +631,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     }
   }
   if (upset) {
-    b->upset = 1;
+    if (b->upset != kUpsetStall) b->upset = 1;
     calm_restart(b);
   }
   b->pulled_frames += frames;
@@ -787,6 +816,13 @@ void audio_discard_playback() {
   if (!audio_output_open()) return;
   audio_lock();
   discard_locked();
+  audio_unlock();
+}
+
+void audio_note_stall() {
+  if (!s_bridge_ready) return;
+  audio_lock();
+  rab_note_stall(&s_bridge);
   audio_unlock();
 }
 

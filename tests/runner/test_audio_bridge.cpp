@@ -301,12 +301,22 @@ TEST(AudioBridge, StallIsConcealedByLoopingThePeriodWithoutAClick) {
   // Real data resumes only once 50 ms are buffered again.
   br.sine(frames_of_ms(30), period, 0.6);
   uint64_t repeated = br.b.repeated;
-  br.pull(1024);
+  std::vector<int16_t> resume = br.pull(1024);
   EXPECT_EQ(br.b.concealing, 1u);
   EXPECT_EQ(br.b.repeated, repeated + 1024);
   br.sine(frames_of_ms(30), period, 0.6);
-  br.pull(1024);
+  auto more = br.pull(1024);
+  resume.insert(resume.end(), more.begin(), more.end());
   EXPECT_EQ(br.b.concealing, 0u);
+  // The loop fades out and the tone fades back in, each over the 3 ms ramp
+  // (144 frames at 48 kHz), as around a pause: no step larger than the
+  // tone's own and a fade's, and the output passes through silence.
+  const int fade_step = int(std::ceil(0.6 * 32768.0 / 144.0));
+  EXPECT_LE(max_step(resume), normal_step * 11 / 10 + fade_step);
+  int quietest = 32767;
+  for (size_t k = 2048; k < resume.size(); k += 2) quietest = std::min(quietest, std::abs(int(resume[k])));
+  EXPECT_EQ(quietest, 0);
+  EXPECT_GT(max_abs(std::vector<int16_t>(resume.end() - 1024, resume.end())), 17000) << "the tone is back in full";
 }
 
 TEST(AudioBridge, ResetReturnsToThePrerollWait) {
