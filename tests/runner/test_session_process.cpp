@@ -766,27 +766,44 @@ TEST_F(XvfbSession, CtrlOfASlotLoadStaysOutOfThePad) {
 // A run's frame statistics (DURAVUR_FRAME_STATS), one row per frame: when its
 // turn started, took its pacing deadline (the end of the turn's input phase)
 // and ended, in µs, and how long it waited for its deadline and presented
-// (both 0: a frame neither waited for nor shown).
+// (both 0: a frame neither waited for nor shown); and the sound at its
+// hand-off: the fill and the rate correction at the device's last pull, the
+// concealments so far and the frames the device has pulled.
 struct FrameRow {
   double start, took, end;
   long wait, present;
+  double fill_ms;
+  long corr_ppm, conceals;
+  double pulled;
 };
 std::vector<FrameRow> frame_rows(const std::string& csv) {
   std::vector<FrameRow> rows;
   for (const std::string& line : lines_with(csv, "")) {
-    long frame = 0, wall = 0, interval = 0, wait = 0, present = 0, input = 0;
-    if (std::sscanf(line.c_str(), "%ld,%ld,%ld,%ld,%ld,%ld", &frame, &wall, &interval, &wait, &present, &input) != 6)
-      continue;
-    rows.push_back({double(wall - interval), double(wall - interval + input), double(wall), wait, present});
+    std::vector<double> c;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) {
+      char* end = nullptr;
+      c.push_back(std::strtod(cell.c_str(), &end));
+      if (end == cell.c_str()) break;  // the header
+    }
+    if (c.size() < 20) continue;
+    const double wall = c[1], interval = c[2], input = c[5];
+    rows.push_back({wall - interval, wall - interval + input, wall, long(c[3]), long(c[4]), c[15] / 1000.0,
+                    long(c[14]), long(c[17]), c[19]});
   }
   return rows;
 }
 
-// Whether rows[i] took its deadline more than four periods (at 59.94 frames
-// per second, with a margin for the rows' rounding) after the row before: a
-// stop of the loop, whatever stopped it, lies between them.
-bool after_a_stop(const std::vector<FrameRow>& rows, size_t i) {
-  return i > 0 && rows[i].took - rows[i - 1].took > 4 * 1001000.0 / 60.0 + 2000.0;
+// The pacing period at 59.94 frames per second, in µs.
+constexpr double kPeriodUs = 1001000.0 / 60.0;
+
+// The gap between rows[i - 1] and rows[i] in taking their deadlines, in µs.
+double turn_gap(const std::vector<FrameRow>& rows, size_t i) { return rows[i].took - rows[i - 1].took; }
+
+// Whether rows[i] follows a pause: a turn that ran no frame (the photo
+// freeze, a browser) lies between it and the row before.
+bool after_a_pause(const std::vector<FrameRow>& rows, size_t i) {
+  return i > 0 && rows[i].start - rows[i - 1].end > 15000.0;
 }
 
 // Unshown frames (neither waited for nor presented) at the start of rows[at..].
@@ -796,12 +813,58 @@ int unshown_run(const std::vector<FrameRow>& rows, size_t at) {
   return n;
 }
 
+// Whether the loop's own turns explain why rows[i] was too late to be shown:
+// since the last frame that waited for its deadline (on time), and not
+// across a pause (after which the pacing starts afresh), the turns came late
+// by half a period or more in all (a busy machine, a stall). Lateness that
+// they do not explain is the pacing's own doing.
+bool late_by_its_turns(const std::vector<FrameRow>& rows, size_t i) {
+  double late = 0.0;
+  for (size_t k = i; k > 0 && !after_a_pause(rows, k); --k) {
+    late += std::max(0.0, turn_gap(rows, k) - kPeriodUs);
+    if (rows[k - 1].wait > 0) break;
+  }
+  return late >= kPeriodUs / 2.0 - 1000.0;
+}
+
+// How long each thread of a process has waited to run since it started (the
+// kernel's run-queue delay), in ms, summed by thread name: what shows the
+// machine starved a thread, as opposed to the thread's own work taking long.
+std::map<std::string, double> run_queue_waits_ms(pid_t pid) {
+  std::map<std::string, double> waits;
+  const std::string task = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator(task, ec)) {
+    std::string name = read_file(t.path().string() + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    double on_cpu = 0.0, waiting = 0.0;
+    std::istringstream(read_file(t.path().string() + "/schedstat")) >> on_cpu >> waiting;
+    waits[name] += waiting / 1e6;
+  }
+  return waits;
+}
+
+// The sound device's lateness in rows[first..]: how far its reads fell
+// behind the wall clock beyond one period (SDL's disk device sleeps a period
+// after each read, so it never catches up), in ms.
+double device_late_ms(const std::vector<FrameRow>& rows, size_t first, double rate, double period_ms) {
+  double late = 0.0, lowest = 0.0;
+  for (size_t i = first; i < rows.size(); ++i) {
+    const double lag = (rows[i].end - rows[first].end) / 1000.0 - (rows[i].pulled - rows[first].pulled) * 1000.0 / rate;
+    lowest = std::min(lowest, lag);
+    late = std::max(late, lag - lowest - period_ms);
+  }
+  return late;
+}
+
 // Every pause ends with paced, presented frames: P tapped twice (120 and 50
 // ms apart), F7 and then Escape (100 and 35 ms later), F8 and then Escape,
 // and the menu opened and closed. The first frame after a pause is shown at
-// once and the frames after it wait for their deadlines; no run of frames
-// that are neither waited for nor shown follows (the deadline from before
-// the pause would have the game catch up on the pause's time unseen).
+// once and the frames after it wait for their deadlines (the deadline from
+// before the pause would have the game catch up on the pause's time unseen).
+// Anywhere in the run, a frame too late to be shown is one that the loop's
+// own late turns made late (the machine's hitches, caught up); any other is
+// the pacing's fault, wherever it lies.
 TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
   env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
   const struct {
@@ -812,10 +875,10 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
   constexpr int kPauses = int(std::size(pauses));
   struct Judgement {
     ChildRun r;
-    int pauses = 0;           // turns that ran no frame before a row, as the rows show them
-    int unshown_first = 0;    // pauses and stops of the loop whose first frame was not shown
-    int worst_after = 0;      // longest unshown run starting within three frames of one
-    int worst_elsewhere = 0;  // and anywhere else: the machine's own hitches
+    int pauses = 0;         // turns that ran no frame before a row, as the rows show them
+    int unshown_first = 0;  // pauses whose first frame was not shown
+    int unexplained = 0;    // runs of unshown frames that no late turns explain
+    int worst = 0;          // the longest of them, in frames
   };
   auto attempt = [&] {
     Judgement j;
@@ -839,70 +902,109 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
       kill(pid, SIGTERM);
     });
     const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
-    std::vector<size_t> after;  // rows that follow a pause or a stop of the loop
     for (size_t i = 1; i < rows.size(); ++i) {
-      const bool pause = rows[i].start - rows[i - 1].end > 15000.0;
-      j.pauses += pause;
-      if (pause || after_a_stop(rows, i)) after.push_back(i);
-    }
-    for (size_t i : after) j.unshown_first += rows[i].present == 0;
-    for (size_t i = 1; i < rows.size(); ++i) {
-      if (unshown_run(rows, i - 1) > 0) continue;  // inside a run
+      if (after_a_pause(rows, i)) {
+        j.pauses += 1;
+        j.unshown_first += rows[i].present == 0;
+      }
+      if (unshown_run(rows, i - 1) > 0 && !after_a_pause(rows, i)) continue;  // inside a run
       const int run_length = unshown_run(rows, i);
-      bool near_pause = false;
-      for (size_t a : after) near_pause = near_pause || (i >= a && i < a + 3);
-      int& worst = near_pause ? j.worst_after : j.worst_elsewhere;
-      worst = std::max(worst, run_length);
+      if (run_length == 0 || late_by_its_turns(rows, i)) continue;
+      j.unexplained += 1;
+      j.worst = std::max(j.worst, run_length);
     }
     return j;
   };
-  // Real time: a run on a machine so busy that its own hitches leave unshown
-  // frames, or that stop the loop as long as a pause, cannot tell what the
-  // pauses did; it is tried again, up to three runs.
+  // Real time: a machine that stops the loop as long as a pause (or loses a
+  // key) shows a count of pauses other than the keys made, and the run cannot
+  // tell which is which; it is tried again, up to three runs.
   Judgement j;
   bool starved = true;
   for (int k = 0; k < 3 && starved; ++k) {
     j = attempt();
     ASSERT_NE(j.r.status, -1) << j.r.err;
-    starved = j.pauses != kPauses || j.worst_elsewhere > 2;
+    starved = j.pauses != kPauses;
   }
   if (starved)
-    GTEST_SKIP() << "the machine was too busy to measure: " << j.pauses << " pauses seen of " << kPauses
-                 << ", unshown runs of up to " << j.worst_elsewhere << " frames away from them";
+    GTEST_SKIP() << "the machine was too busy to measure: " << j.pauses << " pauses seen of " << kPauses;
   EXPECT_EQ(j.unshown_first, 0) << "pauses whose first frame was not shown\n" << j.r.err;
-  EXPECT_LE(j.worst_after, 2) << "frames neither paced nor shown after a pause\n" << j.r.err;
+  EXPECT_EQ(j.unexplained, 0) << "runs of frames neither paced nor shown that no late turn explains, up to "
+                              << j.worst << " frames\n"
+                              << j.r.err;
 }
 
-// A stop of the loop itself (here the process stopped for 150 ms, as a
-// window being moved can hold a loop on some desktops): the first frame
-// after it starts the pacing afresh and is shown. Every frame that takes its
-// deadline more than four periods after the one before is shown, whatever
-// stopped the loop (a busy machine too).
-TEST_F(XvfbSession, AStoppedLoopResumesWithPacedShownFrames) {
+// A stop of the whole process (SIGSTOP, as a window being moved can hold a
+// loop on some desktops) of 120 ms is caught up: the frames after it run
+// unshown until the pacing is on time again, and the game loses no time. One
+// of 400 ms (past the 250 ms the pacing catches up) starts the pacing afresh:
+// its first frame is shown, and the game loses the stop's time.
+TEST_F(XvfbSession, AStoppedLoopIsCaughtUpUpTo250MsAndStartsAfreshPastIt) {
   env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
-  ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
-    if (keyboard_when_playing(pid)) {
-      for (int k = 0; k < 3; ++k) {
-        pause_ms(500);
-        kill(pid, SIGSTOP);
-        pause_ms(150);
-        kill(pid, SIGCONT);
+  struct Judgement {
+    ChildRun r;
+    int caught_up = 0, afresh = 0, unclear = 0;  // stops as the rows show them
+    int caught_up_shown = 0, afresh_unshown = 0;
+    double lost_ms = 0.0, afresh_late_ms = 0.0;  // game time lost, and by the fresh starts
+  };
+  auto attempt = [&] {
+    Judgement j;
+    std::filesystem::remove(dir.file("stats.csv"));
+    j.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      if (keyboard_when_playing(pid)) {
+        for (int stop_ms : {120, 400, 120, 400}) {
+          pause_ms(700);
+          kill(pid, SIGSTOP);
+          pause_ms(stop_ms);
+          kill(pid, SIGCONT);
+        }
+        pause_ms(700);
       }
-      pause_ms(500);
+      kill(pid, SIGTERM);
+    });
+    const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
+    // From the last frame on time before the first stop to the last on time.
+    size_t first = 0, last = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const double late_ms = (turn_gap(rows, i) - kPeriodUs) / 1000.0;
+      if (late_ms > 3 * kPeriodUs / 1000.0) {
+        if (!first) first = i - 1;
+        // (How late it came is known to a period: the turn before it may have
+        // waited up to one for its deadline.)
+        if (late_ms < 250.0 - kPeriodUs / 1000.0) {
+          j.caught_up += 1;
+          j.caught_up_shown += rows[i].present != 0;
+        } else if (late_ms > 250.0 + kPeriodUs / 1000.0) {
+          j.afresh += 1;
+          j.afresh_unshown += rows[i].present == 0;
+          j.afresh_late_ms += late_ms;
+        } else {
+          j.unclear += 1;
+        }
+      }
+      if (rows[i].wait > 0) last = i;
     }
-    kill(pid, SIGTERM);
-  });
-  ASSERT_NE(r.status, -1) << r.err;
-  const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
-  ASSERT_GT(rows.size(), 60u) << r.err;
-  int stops = 0, unshown = 0;
-  for (size_t i = 1; i < rows.size(); ++i) {
-    if (!after_a_stop(rows, i)) continue;
-    stops += 1;
-    unshown += rows[i].present == 0;
+    while (first > 0 && rows[first].wait == 0) --first;
+    if (last > first)
+      j.lost_ms = (rows[last].took - rows[first].took - double(last - first) * kPeriodUs) / 1000.0;
+    return j;
+  };
+  // Real time: a busy machine can stop the loop too, or stretch a stop past
+  // the bound; such a run is tried again, up to three runs.
+  Judgement j;
+  bool starved = true;
+  for (int k = 0; k < 3 && starved; ++k) {
+    j = attempt();
+    ASSERT_NE(j.r.status, -1) << j.r.err;
+    starved = j.caught_up != 2 || j.afresh != 2 || j.unclear != 0;
   }
-  EXPECT_GE(stops, 3) << r.err;
-  EXPECT_EQ(unshown, 0) << "frames after a stop that were not shown\n" << r.err;
+  if (starved)
+    GTEST_SKIP() << "the machine was too busy to measure: stops of 120 and 400 ms seen as " << j.caught_up
+                 << " caught up, " << j.afresh << " started afresh, " << j.unclear << " at the bound";
+  EXPECT_EQ(j.caught_up_shown, 0) << "a short stop was not caught up\n" << j.r.err;
+  EXPECT_EQ(j.afresh_unshown, 0) << "a long stop was followed by unshown frames\n" << j.r.err;
+  // Only the fresh starts lose time (known to a period each, and to a period
+  // at the two ends, whose frames wait for their deadlines).
+  EXPECT_NEAR(j.lost_ms, j.afresh_late_ms, 3 * kPeriodUs / 1000.0) << j.r.err;
 }
 
 // A short Tab tap (fast-forward) is followed by paced, presented frames: no
