@@ -485,7 +485,11 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   const bool steady = b->calm_windows > 0 && std::fabs(mean_ms - b->calm_prev_ms) <= kSteadyMs &&
                       b->calm_max_ms - b->calm_min_ms <= kSpreadMs;
   b->calm_windows++;
-  if (!steady && b->calm_windows < kMaxCalmWindows) {
+  // After a reported stall, the first window holds the catch-up and the
+  // second is the measure, steady or not (a device whose clock is off by more
+  // than the rate control's range never comes to rest).
+  const bool wait = b->upset == kUpsetStall ? b->calm_windows < 2 : !steady && b->calm_windows < kMaxCalmWindows;
+  if (wait) {
     b->calm_prev_ms = mean_ms;
     calm_window_restart(b);
     return;

@@ -86,10 +86,12 @@ struct rab_bridge {
   // at the target from that mean, by the means a resume uses, and the upset
   // ends (2: restored, the rate control holding for one more window). 3: a
   // stall of the game's loop was reported (rab_note_stall); as 1, but the
-  // fill is trimmed only far past the latency bound meanwhile (short of the
-  // ring's end): what the game catches up on, or the device missed while
-  // the process was stopped, is restored by that one settle rather than cut
-  // once at the bound and then again.
+  // latency is put back from the second window's mean whether or not it has
+  // come to rest (the first holds the catch-up), and meanwhile the fill is
+  // trimmed only far past the latency bound (short of the ring's end): what
+  // the game catches up on, or the device missed while the process was
+  // stopped, is restored by that one settle rather than cut once at the
+  // bound and then again.
   uint32_t upset;
   uint32_t calm_pulls;    // pulls in the current window
   uint32_t calm_windows;  // windows of calm play so far

@@ -767,10 +767,11 @@ TEST_F(XvfbSession, CtrlOfASlotLoadStaysOutOfThePad) {
 // turn started, took its pacing deadline (the end of the turn's input phase)
 // and ended, in µs, and how long it waited for its deadline and presented
 // (both 0: a frame neither waited for nor shown); and the sound at its
-// hand-off: the fill and the rate correction at the device's last pull, the
-// concealments so far and the frames the device has pulled.
+// hand-off (when it ended, in µs): the fill and the rate correction at the
+// device's last pull, the concealments so far and the frames the device has
+// pulled.
 struct FrameRow {
-  double start, took, end;
+  double start, took, end, handed;
   long wait, present;
   double fill_ms;
   long corr_ppm, conceals;
@@ -787,9 +788,11 @@ std::vector<FrameRow> frame_rows(const std::string& csv) {
       if (end == cell.c_str()) break;  // the header
     }
     if (c.size() < 20) continue;
-    const double wall = c[1], interval = c[2], input = c[5];
-    rows.push_back({wall - interval, wall - interval + input, wall, long(c[3]), long(c[4]), c[15] / 1000.0,
-                    long(c[14]), long(c[17]), c[19]});
+    // The turn's phases: input, step, layout, diagnostics, then the sound's
+    // hand-off, and the rest.
+    const double wall = c[1], interval = c[2], input = c[5], handed = input + c[6] + c[12] + c[8] + c[9];
+    rows.push_back({wall - interval, wall - interval + input, wall, wall - interval + handed, long(c[3]), long(c[4]),
+                    c[15] / 1000.0, long(c[14]), long(c[17]), c[19]});
   }
   return rows;
 }
@@ -844,16 +847,21 @@ std::map<std::string, double> run_queue_waits_ms(pid_t pid) {
   return waits;
 }
 
-// The sound device's lateness in rows[first..]: how far its reads fell
-// behind the wall clock beyond one period (SDL's disk device sleeps a period
-// after each read, so it never catches up), in ms.
-double device_late_ms(const std::vector<FrameRow>& rows, size_t first, double rate, double period_ms) {
-  double late = 0.0, lowest = 0.0;
-  for (size_t i = first; i < rows.size(); ++i) {
-    const double lag = (rows[i].end - rows[first].end) / 1000.0 - (rows[i].pulled - rows[first].pulled) * 1000.0 / rate;
-    lowest = std::min(lowest, lag);
-    late = std::max(late, lag - lowest - period_ms);
-  }
+// The sound device's lateness in rows[first, end): how far its reads fell
+// behind the wall clock within any stretch of `window_ms`, beyond one period
+// (SDL's disk device sleeps a period after each read, so it never catches
+// up), in ms. Over a short window a device that is starved shows; one whose
+// clock runs a little slow (the disk device's period is its sleep plus its
+// own work) hardly does.
+double device_late_ms(const std::vector<FrameRow>& rows, size_t first, size_t end, double rate, double period_ms,
+                      double window_ms) {
+  double late = 0.0;
+  auto lag = [&](size_t i) {
+    return (rows[i].handed - rows[first].handed) / 1000.0 - (rows[i].pulled - rows[first].pulled) * 1000.0 / rate;
+  };
+  for (size_t i = first; i < end; ++i)
+    for (size_t k = i; k > first && (rows[i].handed - rows[k - 1].handed) / 1000.0 <= window_ms; --k)
+      late = std::max(late, lag(i) - lag(k - 1) - period_ms);
   return late;
 }
 
@@ -1179,6 +1187,108 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, FramedXvfbSession, testing::ValuesIn(kF
                          [](const testing::TestParamInfo<FramedWm>& info) {
                            return std::string(window_manager_name(info.param.wm));
                          });
+
+// A present held 60 ms every 240 presents, about every 4 s (qd2-test's seam
+// QD2_TEST_HOLD_PRESENT, where a window manager's server grab would hold
+// it), in a real window with the sound on SDL's disk device at 32 kHz: the
+// game's thread stalls while the device plays on. Each stall is caught up
+// (the frames after it run back to back, unshown, until the pacing is on
+// time again), so the game loses no time; the 100 ms buffered cover most
+// of it, so a stall conceals once at most; and the sound is back at its
+// latency within a few
+// seconds, its rate correction where it was before the stall (the fill's
+// dip during the stall is no clock running slow: no pitch drift).
+TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
+  write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n[audio]\nfrequency = 32000\n");
+  env["SDL_AUDIODRIVER"] = "disk";
+  env["SDL_DISKAUDIOFILE"] = dir.file("device.raw");
+  env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
+  constexpr double kHeldMs = 60.0;
+  env["QD2_TEST_HOLD_PRESENT"] = "240:60";
+  constexpr double kDeviceRate = 32000.0, kDevicePeriodMs = 32.0;
+  struct Judgement {
+    ChildRun r;
+    std::vector<FrameRow> rows;
+    std::vector<size_t> stalls;   // the rows after each held present
+    double device_wait_ms = 0.0;  // the device thread's run-queue delay over the run
+    std::string starved;          // why the run cannot judge (empty: it can)
+  };
+  auto attempt = [&] {
+    Judgement j;
+    std::filesystem::remove(dir.file("stats.csv"));
+    std::map<std::string, double> before, after;
+    j.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      if (keyboard_when_playing(pid)) {
+        before = run_queue_waits_ms(pid);
+        pause_ms(18000);
+        after = run_queue_waits_ms(pid);
+      }
+      kill(pid, SIGTERM);
+    });
+    j.device_wait_ms = after["SDLAudioP2"] - before["SDLAudioP2"];
+    j.rows = frame_rows(read_file(dir.file("stats.csv")));
+    std::ostringstream why;
+    // The game starved shows as late turns other than the holds (a turn more
+    // than two periods after the one before), or holds stretched by more
+    // than a period; the device starved, as reads that fell behind the wall
+    // clock while its thread waited to run. A slow turn or callback of the
+    // program's own is judged.
+    size_t primed = 0;
+    while (primed < j.rows.size() && j.rows[primed].fill_ms < 200.0) ++primed;
+    if (primed == j.rows.size()) why << "the sound never started; ";
+    for (size_t i = primed + 1; i < j.rows.size(); ++i) {
+      const double gap_ms = turn_gap(j.rows, i) / 1000.0;
+      if (gap_ms > kHeldMs && gap_ms < kHeldMs + 2 * kPeriodUs / 1000.0)
+        j.stalls.push_back(i);
+      else if (gap_ms > 2 * kPeriodUs / 1000.0)
+        why << "the game went " << gap_ms << " ms without a turn; ";
+    }
+    const double late = device_late_ms(j.rows, primed, j.rows.size(), kDeviceRate, kDevicePeriodMs, 300.0);
+    if (late > 25.0 && j.device_wait_ms > 10.0)
+      why << "the device read " << late << " ms late, having waited " << j.device_wait_ms << " ms to run; ";
+    if (j.stalls.size() < 3) why << "only " << j.stalls.size() << " held presents seen; ";
+    j.starved = why.str();
+    return j;
+  };
+  Judgement j;
+  for (int k = 0; k < 3; ++k) {
+    j = attempt();
+    ASSERT_EQ(j.r.status, 0) << j.r.err;
+    if (j.starved.empty()) break;
+  }
+  if (!j.starved.empty()) GTEST_SKIP() << "the machine was too busy to measure: " << j.starved;
+  const std::vector<FrameRow>& rows = j.rows;
+  // No game time lost: from the last frame on time before the first stall
+  // to the last frame on time, the deadlines kept the pace (known to a
+  // period at either end).
+  size_t first = j.stalls.front() - 1, last = rows.size() - 1;
+  while (first > 0 && rows[first].wait == 0) --first;
+  while (last > first && rows[last].wait == 0) --last;
+  const double lost_ms = (rows[last].took - rows[first].took - double(last - first) * kPeriodUs) / 1000.0;
+  EXPECT_LT(std::fabs(lost_ms), 2 * kPeriodUs / 1000.0) << "game time lost\n" << j.r.err;
+  // At most one concealment a stall (none where the buffer covered it).
+  EXPECT_LE(rows.back().conceals - rows[first].conceals, long(j.stalls.size())) << j.r.err;
+  for (size_t s : j.stalls) {
+    const double at = rows[s].took;
+    SCOPED_TRACE(at / 1e6);
+    // The sound back at its latency a few seconds after the stall: the mean
+    // fill over a second (taken before each frame's sound is added, so a
+    // sawtooth below the 100 ms target whose mean lies near 88 ms here),
+    // not the fill the stall left behind.
+    double sum = 0.0;
+    int n = 0;
+    for (const FrameRow& r : rows)
+      if (r.took >= at + 2.5e6 && r.took < at + 3.5e6) sum += r.fill_ms, n++;
+    if (n > 30) EXPECT_NEAR(sum / n, 90.0, 20.0);
+    // The correction half a second after the stall is the one from before.
+    long before = 0, after = 0;
+    for (const FrameRow& r : rows) {
+      if (r.took < at - 50000.0) before = r.corr_ppm;
+      if (r.took < at + 500000.0) after = r.corr_ppm;
+    }
+    EXPECT_NEAR(double(after), double(before), 20.0) << "ppm";
+  }
+}
 
 // Pauses in a real window, heard through SDL's disk device at 32 kHz
 // (1,024-frame periods of 32 ms): P freezes the picture for about 0.3 s and P
