@@ -1211,6 +1211,7 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
     std::vector<FrameRow> rows;
     std::vector<size_t> stalls;   // the rows after each held present
     double device_wait_ms = 0.0;  // the device thread's run-queue delay over the run
+    double game_wait_ms = 0.0;    // and the game's
     std::string starved;          // why the run cannot judge (empty: it can)
   };
   auto attempt = [&] {
@@ -1226,25 +1227,32 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
       kill(pid, SIGTERM);
     });
     j.device_wait_ms = after["SDLAudioP2"] - before["SDLAudioP2"];
+    j.game_wait_ms = after["qd2-test"] - before["qd2-test"];
     j.rows = frame_rows(read_file(dir.file("stats.csv")));
     std::ostringstream why;
     // The game starved shows as late turns other than the holds (a turn more
     // than two periods after the one before), or holds stretched by more
-    // than a period; the device starved, as reads that fell behind the wall
-    // clock while its thread waited to run. A slow turn or callback of the
-    // program's own is judged.
+    // than a period, while its thread waited to run; the device starved, as
+    // reads that fell behind the wall clock while its thread waited to run.
+    // (A thread that waited less than half the time it fell behind was not
+    // held up by the machine: a slow turn or callback of the program's own is
+    // judged.)
     size_t primed = 0;
     while (primed < j.rows.size() && j.rows[primed].fill_ms < 200.0) ++primed;
     if (primed == j.rows.size()) why << "the sound never started; ";
+    double worst_gap_ms = 0.0;
     for (size_t i = primed + 1; i < j.rows.size(); ++i) {
       const double gap_ms = turn_gap(j.rows, i) / 1000.0;
       if (gap_ms > kHeldMs && gap_ms < kHeldMs + 2 * kPeriodUs / 1000.0)
         j.stalls.push_back(i);
       else if (gap_ms > 2 * kPeriodUs / 1000.0)
-        why << "the game went " << gap_ms << " ms without a turn; ";
+        worst_gap_ms = std::max(worst_gap_ms, gap_ms);
     }
+    if (worst_gap_ms > 0.0 && j.game_wait_ms >= (worst_gap_ms - kPeriodUs / 1000.0) / 2)
+      why << "the game went " << worst_gap_ms << " ms without a turn, having waited " << j.game_wait_ms
+          << " ms to run; ";
     const double late = device_late_ms(j.rows, primed, j.rows.size(), kDeviceRate, kDevicePeriodMs, 300.0);
-    if (late > 25.0 && j.device_wait_ms > 10.0)
+    if (late > 25.0 && j.device_wait_ms >= late / 2)
       why << "the device read " << late << " ms late, having waited " << j.device_wait_ms << " ms to run; ";
     if (j.stalls.size() < 3) why << "only " << j.stalls.size() << " held presents seen; ";
     j.starved = why.str();
@@ -1303,7 +1311,11 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
 // sleeping and reads late when it wakes late; a game that misses its turns
 // runs the ring dry), so a run that shows the device or the game starved
 // measures the machine: it is tried again, and when every run was starved
-// the test says it could not measure instead of failing.
+// the test says it could not measure instead of failing. Starved means what
+// shows the machine starved a thread: the game's turns far apart, or the
+// device reading late while its thread waited to run (the kernel's
+// run-queue delay); a slow callback, or a resume that trims, of the
+// program's own is judged.
 TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
   XLib x;
   if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
@@ -1324,79 +1336,81 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
   // Turns this far apart let the fill, between 68 and 117 ms, fall by most
   // of the ring's lowest point.
   constexpr double kTurnGapMs = 50.0;
-  // A fill handed over below this leaves every pull below the 160 ms bound.
-  constexpr double kTrimlessFillMs = 140.0;
+  // A pause waits up to three device periods for its fade to be played; a
+  // device that missed that could have waited two periods to run.
+  constexpr double kFadeMissedWaitMs = 2 * kDevicePeriodMs;
   unsigned long stop_key = kXkP, go_key = kXkP;
-  // One frame's row of the frame statistics.
-  struct Row {
-    double wall_ms, interval_ms, fill_ms, pulled;
-  };
   struct Attempt {
     ChildRun r;
     bool ended = false;
     std::map<std::string, long long> bridge;  // the bridge's closing counts
-    std::vector<std::vector<Row>> stretches;  // the frames between freezes
+    std::vector<FrameRow> rows;
+    std::vector<size_t> stretches;  // where each stretch of frames between freezes starts
+    double device_wait_ms = 0.0;    // the device thread's run-queue delay over the run
+    double game_wait_ms = 0.0;      // and the game's
+    size_t stretch_end(size_t k) const { return k + 1 < stretches.size() ? stretches[k + 1] : rows.size(); }
+    size_t stretch_size(size_t k) const { return stretch_end(k) - stretches[k]; }
     // Why the run cannot measure the pauses (empty: it can). The game
-    // starved shows as turns far apart: one that comes more than
-    // kTurnGapMs after the one before lets the ring run low or dry (a
-    // concealment then keeps the time it filled as latency). With the game
-    // and the device on time, a trim or a climbing fill is the sound path's
-    // own doing, and the run is judged. The device starved shows as its lag
-    // behind the wall clock: within a stretch that rises by a period between
-    // two reads and a little for the overhead of each (SDL's disk device
-    // sleeps a whole period after writing one, so it never catches up); what
-    // it rises by beyond that is sound the device read late, which the fill
-    // keeps. Enough of it in a stretch to carry the fill from the top of its
-    // sawtooth to the latency bound, or in the first frames after a resume to
-    // move their mean, and the run measures the machine. It is measured from
-    // the end of the preroll (the fill nearing 250 ms), which a game that
-    // starts slowly may not even have reached by the first pause.
+    // starved shows as turns far apart while its thread waited to run: one
+    // that comes more than kTurnGapMs after the one before lets the ring run
+    // low or dry (a concealment then keeps the time it filled as latency).
+    // The device
+    // starved shows as its reads falling behind the wall clock, within a
+    // stretch, by more than a period and a little for the overhead of each
+    // (SDL's disk device sleeps a whole period after writing one, so it
+    // never catches up), while its thread waited to run for at least half
+    // that: sound the device read late, which the fill keeps. Enough of it
+    // in a stretch to carry the fill from the top of its sawtooth to the
+    // latency bound, or in the first frames after a resume to move their
+    // mean, and the run measures the machine. It is measured from the end of
+    // the preroll (the fill nearing 250 ms), which a game that starts slowly
+    // may not even have reached by the first pause.
     std::string starved() const {
       std::ostringstream why;
       // A game held up for more than 200 ms looks like one more pause, and
       // a stretch of a few frames between two pauses like a pause cut short.
       if (stretches.size() != size_t(kFreezes + 1)) {
-        why << "the game stalled: " << stretches.size() - 1 << " stops for " << kFreezes << " pauses; ";
+        why << "the game stalled: " << int(stretches.size()) - 1 << " stops for " << kFreezes << " pauses; ";
         return why.str();
       }
       for (size_t k = 1; k < stretches.size(); ++k)
-        if (stretches[k].size() < 8) why << "only " << stretches[k].size() << " frames between two pauses; ";
+        if (stretch_size(k) < 8) why << "only " << stretch_size(k) << " frames between two pauses; ";
       size_t primed = 0;
-      while (primed < stretches[0].size() && stretches[0][primed].fill_ms < 200.0) ++primed;
-      if (primed == stretches[0].size()) {
+      while (primed < stretch_end(0) && rows[primed].fill_ms < 200.0) ++primed;
+      if (primed == stretch_end(0)) {
         why << "the game had not made the preroll's sound by the first pause; ";
         return why.str();
       }
-      double late = 0.0, late_after_resume = 0.0, turn_gap = 0.0, top_fill = 0.0;
-      bool played = false;
+      double late = 0.0, late_after_resume = 0.0, turn_gap_ms = 0.0;
       for (size_t k = 0; k < stretches.size(); ++k) {
-        const std::vector<Row>& f = stretches[k];
-        const size_t first = k == 0 ? primed : 0;
-        double lowest = 0.0;
-        for (size_t i = first; i < f.size(); ++i) {
-          const double lag =
-              (f[i].wall_ms - f[first].wall_ms) - (f[i].pulled - f[first].pulled) * 1000.0 / kDeviceRate;
-          lowest = std::min(lowest, lag);
-          late = std::max(late, lag - lowest - kDevicePeriodMs);
-          if (k > 0 && i < 8) late_after_resume = std::max(late_after_resume, lag - lowest - kDevicePeriodMs);
-          // (The first turn after a pause follows it; the last takes the
-          // next pause and waits for its fade.)
-          if (i > first && i + 1 < f.size()) turn_gap = std::max(turn_gap, f[i].interval_ms);
-          if (k > 0 || f[i].fill_ms < f[primed].fill_ms - 100.0) played = true;  // past the preroll's top
-          if (played) top_fill = std::max(top_fill, f[i].fill_ms);
-        }
+        const size_t first = k == 0 ? primed : stretches[k], end = stretch_end(k);
+        late = std::max(late, device_late_ms(rows, first, end, kDeviceRate, kDevicePeriodMs, 1e9));
+        if (k > 0)
+          late_after_resume = std::max(late_after_resume, device_late_ms(rows, first, std::min(end, first + 8),
+                                                                         kDeviceRate, kDevicePeriodMs, 1e9));
+        // (The first turn after a pause follows it; the last takes the
+        // next pause and waits for its fade.)
+        for (size_t i = first + 1; i + 1 < end; ++i) turn_gap_ms = std::max(turn_gap_ms, turn_gap(rows, i) / 1000.0);
       }
-      if (turn_gap > kTurnGapMs) why << "the game went " << turn_gap << " ms without a turn; ";
-      // A trim with every fill far below the bound (a pull sees at most a
-      // frame or two more than the frame before it handed over) is a resume
-      // that came before the device had played the pause's fade: the device
-      // did not read for the three periods the pause waits for it.
-      if (bridge.count("drains") && bridge.at("drains") && top_fill <= kTrimlessFillMs)
-        why << "a pause's fade was not played in time (" << bridge.at("drains") << " trims, fills up to " << top_fill
-            << " ms); ";
-      if (late > kLateInAStretchMs) why << "the device read " << late << " ms late in a stretch; ";
-      if (late_after_resume > kLateAfterResumeMs)
-        why << "the device read " << late_after_resume << " ms late right after a resume; ";
+      // (A thread that waited less than half the time it fell behind was not
+      // held up by the machine: a slow callback, or a game waiting for one.)
+      if (turn_gap_ms > kTurnGapMs && game_wait_ms >= (turn_gap_ms - kPeriodUs / 1000.0) / 2)
+        why << "the game went " << turn_gap_ms << " ms without a turn, having waited " << game_wait_ms
+            << " ms to run; ";
+      const bool device_waited = device_wait_ms >= kFadeMissedWaitMs;
+      if (late > kLateInAStretchMs && device_wait_ms >= late / 2)
+        why << "the device read " << late << " ms late in a stretch, having waited " << device_wait_ms
+            << " ms to run; ";
+      if (late_after_resume > kLateAfterResumeMs && device_wait_ms >= late_after_resume / 2)
+        why << "the device read " << late_after_resume << " ms late right after a resume, having waited "
+            << device_wait_ms << " ms to run; ";
+      // A trim with the fill far below the bound is a resume that came
+      // before the device had played the pause's fade: the device did not
+      // read for the three periods the pause waits for it, which a device
+      // that never waited two periods to run cannot have missed.
+      if (bridge.count("drains") && bridge.at("drains") && device_waited)
+        why << "a pause's fade may not have been played in time (" << bridge.at("drains")
+            << " trims, the device having waited " << device_wait_ms << " ms to run); ";
       return why.str();
     }
   };
@@ -1412,10 +1426,13 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
   };
   auto attempt = [&] {
     Attempt a;
+    std::map<std::string, double> waits_before, waits_after;
+    std::filesystem::remove(dir.file("stats.csv"));
     a.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
       if (find_window(pid).empty()) return;
       void* display = x.open_display(display_.c_str());
       if (!display) return;
+      waits_before = run_queue_waits_ms(pid);
       // Past the preroll: the device writes silence until the sound starts.
       for (int i = 0; i < 500 && !device_playing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -1426,8 +1443,11 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
         std::this_thread::sleep_for(std::chrono::milliseconds(360));
       }
       x.close_display(display);
+      waits_after = run_queue_waits_ms(pid);
       a.ended = kill(pid, SIGTERM) == 0;
     });
+    a.device_wait_ms = waits_after["SDLAudioP2"] - waits_before["SDLAudioP2"];
+    a.game_wait_ms = waits_after["qd2-test"] - waits_before["qd2-test"];
     std::smatch m;
     const std::regex count(" (conceals|underruns|drains)=([0-9]+)");
     const std::string err = a.r.err.substr(std::min(a.r.err.size(), a.r.err.find("[audio callback ownership]")));
@@ -1435,20 +1455,10 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
       a.bridge.emplace((*it)[1], std::stoll((*it)[2]));
     // A freeze shows as turns more than 200 ms apart; the fill is what was
     // buffered when a frame's sound was handed over.
-    std::istringstream csv(read_file(dir.file("stats.csv")));
-    std::string line;
-    std::getline(csv, line);
-    double last_wall = -1.0;
-    a.stretches.emplace_back();
-    while (std::getline(csv, line)) {
-      std::vector<double> cells;
-      std::stringstream row(line);
-      for (std::string cell; std::getline(row, cell, ',');) cells.push_back(std::stod(cell));
-      if (cells.size() < 20) break;
-      if (last_wall >= 0.0 && cells[1] - last_wall > 200000.0) a.stretches.emplace_back();
-      last_wall = cells[1];
-      a.stretches.back().push_back({cells[1] / 1000.0, cells[2] / 1000.0, cells[15] / 1000.0, cells[19]});
-    }
+    a.rows = frame_rows(read_file(dir.file("stats.csv")));
+    if (!a.rows.empty()) a.stretches.push_back(0);
+    for (size_t i = 1; i < a.rows.size(); ++i)
+      if (a.rows[i].end - a.rows[i - 1].end > 200000.0) a.stretches.push_back(i);
     return a;
   };
   const struct {
@@ -1469,10 +1479,9 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     auto resume_means = [&](const Attempt& a) {
       std::vector<double> means;
       for (size_t k = 1; k < a.stretches.size(); ++k) {
-        const std::vector<Row>& f = a.stretches[k];
-        if (f.size() < 8) return std::vector<double>();
+        if (a.stretch_size(k) < 8) return std::vector<double>();
         double mean = 0.0;
-        for (size_t i = 0; i < 8; ++i) mean += f[i].fill_ms / 8.0;
+        for (size_t i = 0; i < 8; ++i) mean += a.rows[a.stretches[k] + i].fill_ms / 8.0;
         means.push_back(mean);
       }
       return means;
