@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runner/audio_bridge.h"
+#include "runner/bridge_pulls.h"
 #include "runner/pacing.h"
 
 namespace {
@@ -41,11 +42,7 @@ struct PacedSound {
   // Seconds a present at time t is held after its wait (0: none).
   std::function<double(double)> held_present = [](double) { return 0.0; };
   std::vector<Span> stops;  // the whole process stopped, the device too
-  struct Pull {
-    double at, fill_ms, correction;
-    uint64_t conceals, drains, settles;
-  };
-  std::vector<Pull> pulls;
+  BridgePulls pulls;
   std::vector<int16_t> out;  // all the device played
   std::vector<double> stalls;  // when the bridge was told of a stall
 
@@ -108,7 +105,7 @@ struct PacedSound {
         std::vector<int16_t> o(2 * 1024);
         rab_pull(&b, o.data(), 1024);
         out.insert(out.end(), o.begin(), o.end());
-        pulls.push_back({next_cb, b.fill_ms, b.correction, b.conceals, b.drains, b.settles});
+        pulls.note(next_cb, b);
         // SDL's disk device sleeps a period after each pull: a stop delays
         // it, and it never catches up.
         next_cb = past_stops(next_cb + cb_period);
@@ -116,43 +113,6 @@ struct PacedSound {
         game_step();
       }
     }
-  }
-
-  double mean_fill(double a, double z) const {
-    double sum = 0.0;
-    int n = 0;
-    for (const Pull& p : pulls)
-      if (p.at >= a && p.at < z) sum += p.fill_ms, n++;
-    return n ? sum / n : 0.0;
-  }
-  // Trims and waits between two times: each settle, and each trim no settle
-  // made.
-  int restores(double a, double z) const {
-    int n = 0;
-    for (size_t i = 1; i < pulls.size(); ++i) {
-      if (pulls[i].at < a || pulls[i].at >= z) continue;
-      if (pulls[i].settles != pulls[i - 1].settles)
-        n += 1;
-      else
-        n += int(pulls[i].drains - pulls[i - 1].drains);
-    }
-    return n;
-  }
-  // The correction at the first pull at or after a time.
-  double correction_at(double t) const {
-    for (const Pull& p : pulls)
-      if (p.at >= t) return p.correction;
-    return pulls.back().correction;
-  }
-  int conceals(double a, double z) const {
-    uint64_t first = 0, last = 0;
-    bool any = false;
-    for (size_t i = 1; i < pulls.size(); ++i) {
-      if (pulls[i].at < a || pulls[i].at >= z) continue;
-      if (!any) first = pulls[i - 1].conceals, any = true;
-      last = pulls[i].conceals;
-    }
-    return int(last - first);
   }
 };
 
@@ -220,15 +180,15 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
     for (size_t k = 0; k < at.size(); ++k) {
       SCOPED_TRACE(at[k]);
       const double t = at[k];
-      EXPECT_LE(p.conceals(t, t + kEvery), c.conceals);
-      EXPECT_LE(p.restores(t, t + kEvery), c.restores);
+      EXPECT_LE(p.pulls.conceals(t, t + kEvery), c.conceals);
+      EXPECT_LE(p.pulls.restores(t, t + kEvery), c.restores);
       // Back at the target (the mean over a second of the sawtooth) within
       // three seconds, and still there before the next stall.
-      EXPECT_NEAR(p.mean_fill(t + 3.0, t + 4.0), 100.0, 5.0);
-      EXPECT_NEAR(p.mean_fill(t + 4.0, t + 5.0), 100.0, 5.0);
+      EXPECT_NEAR(p.pulls.mean_fill(t + 3.0, t + 4.0), 100.0, 5.0);
+      EXPECT_NEAR(p.pulls.mean_fill(t + 4.0, t + 5.0), 100.0, 5.0);
       // No pitch drift: whatever the fill did during the stall, the
       // correction afterwards is the one from before it.
-      EXPECT_NEAR(p.correction_at(t + 0.5) * 1e6, p.correction_at(t - 0.05) * 1e6, 5.0) << "ppm";
+      EXPECT_NEAR(p.pulls.at(t + 0.5).correction * 1e6, p.pulls.at(t - 0.05).correction * 1e6, 5.0) << "ppm";
     }
   }
 }

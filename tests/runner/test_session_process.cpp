@@ -865,6 +865,15 @@ double device_late_ms(const std::vector<FrameRow>& rows, size_t first, size_t en
   return late;
 }
 
+// A real-time run judged only when it could measure: `attempt` runs it,
+// `starved` says whether the machine starved it; up to three runs.
+template <typename Attempt, typename Starved>
+auto measured_attempt(Attempt attempt, Starved starved) {
+  auto j = attempt();
+  for (int k = 1; k < 3 && starved(j); ++k) j = attempt();
+  return j;
+}
+
 // Every pause ends with paced, presented frames: P tapped twice (120 and 50
 // ms apart), F7 and then Escape (100 and 35 ms later), F8 and then Escape,
 // and the menu opened and closed. The first frame after a pause is shown at
@@ -926,14 +935,9 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
   // Real time: a machine that stops the loop as long as a pause (or loses a
   // key) shows a count of pauses other than the keys made, and the run cannot
   // tell which is which; it is tried again, up to three runs.
-  Judgement j;
-  bool starved = true;
-  for (int k = 0; k < 3 && starved; ++k) {
-    j = attempt();
-    ASSERT_NE(j.r.status, -1) << j.r.err;
-    starved = j.pauses != kPauses;
-  }
-  if (starved)
+  const Judgement j = measured_attempt(attempt, [](const Judgement& j) { return j.pauses != kPauses; });
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  if (j.pauses != kPauses)
     GTEST_SKIP() << "the machine was too busy to measure: " << j.pauses << " pauses seen of " << kPauses;
   EXPECT_EQ(j.unshown_first, 0) << "pauses whose first frame was not shown\n" << j.r.err;
   EXPECT_EQ(j.unexplained, 0) << "runs of frames neither paced nor shown that no late turn explains, up to "
@@ -998,14 +1002,10 @@ TEST_F(XvfbSession, AStoppedLoopIsCaughtUpUpTo250MsAndStartsAfreshPastIt) {
   };
   // Real time: a busy machine can stop the loop too, or stretch a stop past
   // the bound; such a run is tried again, up to three runs.
-  Judgement j;
-  bool starved = true;
-  for (int k = 0; k < 3 && starved; ++k) {
-    j = attempt();
-    ASSERT_NE(j.r.status, -1) << j.r.err;
-    starved = j.caught_up != 2 || j.afresh != 2 || j.unclear != 0;
-  }
-  if (starved)
+  auto starved = [](const Judgement& j) { return j.caught_up != 2 || j.afresh != 2 || j.unclear != 0; };
+  const Judgement j = measured_attempt(attempt, starved);
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  if (starved(j))
     GTEST_SKIP() << "the machine was too busy to measure: stops of 120 and 400 ms seen as " << j.caught_up
                  << " caught up, " << j.afresh << " started afresh, " << j.unclear << " at the bound";
   EXPECT_EQ(j.caught_up_shown, 0) << "a short stop was not caught up\n" << j.r.err;
@@ -1258,12 +1258,8 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
     j.starved = why.str();
     return j;
   };
-  Judgement j;
-  for (int k = 0; k < 3; ++k) {
-    j = attempt();
-    ASSERT_EQ(j.r.status, 0) << j.r.err;
-    if (j.starved.empty()) break;
-  }
+  const Judgement j = measured_attempt(attempt, [](const Judgement& j) { return !j.starved.empty(); });
+  ASSERT_EQ(j.r.status, 0) << j.r.err;
   if (!j.starved.empty()) GTEST_SKIP() << "the machine was too busy to measure: " << j.starved;
   const std::vector<FrameRow>& rows = j.rows;
   // No game time lost: from the last frame on time before the first stall
@@ -1486,11 +1482,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
       }
       return means;
     };
-    Attempt a;
-    for (int k = 0; k < 3; ++k) {
-      a = attempt();
-      if (a.starved().empty()) break;
-    }
+    const Attempt a = measured_attempt(attempt, [](const Attempt& a) { return !a.starved().empty(); });
     const ChildRun& r = a.r;
     ASSERT_TRUE(a.ended) << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
@@ -1505,7 +1497,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     for (size_t k = 0; k < means.size(); ++k) {
       EXPECT_LT(means[k], 118.0) << "after pause " << k + 1;
     }
-    EXPECT_EQ(a.bridge["drains"], 0) << r.err;
+    EXPECT_EQ(a.bridge.at("drains"), 0) << r.err;
   }
   if (!unmeasured.empty()) GTEST_SKIP() << "the machine starved the sound in every run, so these pauses could not be "
                                         << "measured: " << unmeasured;
