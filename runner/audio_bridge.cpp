@@ -77,6 +77,7 @@ void rab_reset(rab_bridge* b) {
   b->settles = 0;
   b->steady_correction = 0.0;
   b->stalls = 0;
+  b->upset_ms = 0.0;
 }
 
 void rab_discard(rab_bridge* b) {
@@ -108,14 +109,20 @@ bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
 // overflows, and the settle then puts right what the cut missed.
 static constexpr uint32_t kUpsetStall = 3;
 static constexpr double kStallBoundMs = 250.0;
+// The longest stall the pacing catches up, and some.
+static constexpr double kStallSpanMs = 300.0;
 
 void rab_note_stall(rab_bridge* b) {
   if (!b->primed) return;
   b->stalls++;
+  if (b->upset == kUpsetStall) return;  // the settle under way covers this one too
   b->correction = b->steady_correction;
   b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
   b->error_ema = b->classic_integrator = 0.0;
-  b->upset = kUpsetStall;
+  // A stream upset by something else for longer than the pacing catches up
+  // (a load that goes on) stays so, its latency bound unraised; one that the
+  // stall itself upset (it ran dry meanwhile) is this stall's.
+  if (b->upset != 1 || b->upset_ms < kStallSpanMs) b->upset = kUpsetStall;
   calm_restart(b);
 }
 double rab_ring_ms(const rab_bridge* b) { return double(b->capacity) * 1000.0 / b->in_rate; }
@@ -538,7 +545,8 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   const double bound_ms = b->target_ms + b->latency_margin_ms;
   const bool resume_ok = rab_pending_frames(b) >= 0.05 * in_rate;
   const int64_t w = int64_t(b->write_index);
-  bool upset = false;  // starved or trimmed in this pull
+  bool upset = false;    // starved or trimmed in this pull
+  bool trimmed = false;  // trimmed at the bound in this pull
   for (uint32_t f = 0; f < frames; ++f) {
     int64_t i = int64_t(std::floor(b->read_pos));
     bool usable = b->primed && i + 16 < w && i - 16 >= -1 && (!b->concealing || resume_ok);
@@ -555,7 +563,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         b->trim_state = 1;
         b->trim_frames = (fill - (b->upset || jumped ? b->target_ms : bound_ms)) * in_rate / 1000.0;
         b->trim_counter = trim_len;
-        upset = true;
+        upset = trimmed = true;
       }
     }
     if (b->trim_state == 1) {
@@ -634,8 +642,17 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       break;
     }
   }
+  if (b->upset == 1) b->upset_ms += double(frames) * 1000.0 / b->out_rate;
   if (upset) {
-    if (b->upset != kUpsetStall) b->upset = 1;
+    // After a reported stall, its own running dry goes on being its; a fill
+    // that reached even the stall's bound is a load's, and ends it.
+    if (b->upset != kUpsetStall || trimmed) {
+      if (b->upset != 1) b->upset_ms = 0.0;
+      // A trim is no stall's running dry: a stall reported right after it
+      // finds the stream loaded.
+      if (trimmed) b->upset_ms = std::fmax(b->upset_ms, kStallSpanMs);
+      b->upset = 1;
+    }
     calm_restart(b);
   }
   b->pulled_frames += frames;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "runner/audio_bridge.h"
@@ -42,6 +43,8 @@ struct PacedSound {
   // Seconds a present at time t is held after its wait (0: none).
   std::function<double(double)> held_present = [](double) { return 0.0; };
   std::vector<Span> stops;  // the whole process stopped, the device too
+  // Seconds the device's pull after one at time t comes late.
+  std::function<double(double)> device_late = [](double) { return 0.0; };
   BridgePulls pulls;
   std::vector<int16_t> out;  // all the device played
   std::vector<double> stalls;  // when the bridge was told of a stall
@@ -108,7 +111,7 @@ struct PacedSound {
         pulls.note(next_cb, b);
         // SDL's disk device sleeps a period after each pull: a stop delays
         // it, and it never catches up.
-        next_cb = past_stops(next_cb + cb_period);
+        next_cb = past_stops(next_cb + cb_period + device_late(next_cb));
       } else {
         game_step();
       }
@@ -190,5 +193,34 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
       // correction afterwards is the one from before it.
       EXPECT_NEAR(p.pulls.at(t + 0.5).correction * 1e6, p.pulls.at(t - 0.05).correction * 1e6, 5.0) << "ppm";
     }
+  }
+}
+
+// Half a minute of a busy machine: every turn of the game longer by 8 ms
+// on average and one in a hundred held 60 ms more (a stall reported every
+// quarter of a second or so), the device reading 3 ms late on average. The
+// many reported stalls do not raise the latency bound for good: once the
+// load has trimmed the fill at the stall's raised bound, the stream counts
+// as loaded, and later stalls leave it so; the fill stays about where a
+// load without stalls keeps it, and within a few seconds of the load's end
+// the latency is back at the target, with one trim or wait at most.
+TEST(PacedSound, ManyStallsInALoadLeaveTheLatencyBound) {
+  for (double rate : {32000.0, 48000.0}) {
+    SCOPED_TRACE(rate);
+    PacedSound p(rate);
+    std::mt19937 rng(7);  // the same numbers everywhere
+    auto uniform = [&rng] { return (double(rng()) + 0.5) / 4294967296.0; };
+    auto exponential = [&uniform](double mean) { return -mean * std::log(uniform()); };
+    constexpr double kFrom = 5.0, kTo = 35.0;
+    p.held_present = [&](double t) {
+      if (t < kFrom || t >= kTo) return 0.0;
+      return exponential(0.008) + (uniform() < 0.01 ? 0.060 : 0.0);
+    };
+    p.device_late = [&](double t) { return t < kFrom || t >= kTo ? 0.0 : exponential(0.003); };
+    p.play(kTo + 30.0);
+    ASSERT_GT(p.stalls.size(), 50u);
+    for (double t = kFrom + 5.0; t < kTo; t += 5.0) EXPECT_LT(p.pulls.mean_fill(t, t + 5.0), 140.0) << t;
+    EXPECT_LE(p.pulls.restores(kTo + 0.5), 1);
+    for (double t = kTo + 5.0; t < kTo + 30.0; t += 1.0) EXPECT_NEAR(p.pulls.mean_fill(t, t + 1.0), 100.0, 5.0) << t;
   }
 }
