@@ -76,7 +76,6 @@ void rab_reset(rab_bridge* b) {
   calm_restart(b);
   b->settles = 0;
   b->steady_correction = 0.0;
-  b->stalls = 0;
   b->upset_ms = 0.0;
 }
 
@@ -106,16 +105,15 @@ bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
 // stream that the catch-up carries that far (the whole process stopped for
 // 150 ms or more, the device with it) or that goes on climbing (a device
 // that keeps reading late) is cut back to the target before the ring
-// overflows, and the settle then puts right what the cut missed.
+// overflows, and counts as loaded from then on (1): the settle puts right
+// what the cut missed once play has come to rest.
 static constexpr uint32_t kUpsetStall = 3;
 static constexpr double kStallBoundMs = 250.0;
 // The longest stall the pacing catches up, and some.
 static constexpr double kStallSpanMs = 300.0;
 
 void rab_note_stall(rab_bridge* b) {
-  if (!b->primed) return;
-  b->stalls++;
-  if (b->upset == kUpsetStall) return;  // the settle under way covers this one too
+  if (!b->primed || b->upset == kUpsetStall) return;  // the settle under way covers this one too
   b->correction = b->steady_correction;
   b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
   b->error_ema = b->classic_integrator = 0.0;

@@ -104,14 +104,13 @@ struct rab_bridge {
   // 35% of the target, where the correction slews fast): what a stall of the
   // game's loop returns it to.
   double steady_correction;
-  uint64_t stalls;  // stalls of the game's loop the bridge was told of
   // Device time since the stream last became upset (1); a trim counts as
   // long upset (a load's, not a stall's running dry).
   double upset_ms;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
-static_assert(sizeof(rab_bridge) == 512);
+static_assert(sizeof(rab_bridge) == 504);
 
 // Fills the record for a device rate and allocates the sinc table and the
 // ring. 0, or -1 for a rate of 0 or less or a failed allocation (nothing is
