@@ -541,6 +541,8 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   rate_control(b, frames);
   const double ramp_step = 1.0 / (b->out_rate * 0.003);
   const double bound_ms = b->target_ms + b->latency_margin_ms;
+  // (After a reported stall the fill is trimmed only past the stall's bound.)
+  const double trim_above_ms = b->upset == kUpsetStall ? kStallBoundMs : bound_ms;
   const bool resume_ok = rab_pending_frames(b) >= 0.05 * in_rate;
   const int64_t w = int64_t(b->write_index);
   bool upset = false;    // starved or trimmed in this pull
@@ -551,7 +553,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     double trim_gain = 1.0;
     if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
       double fill = (double(w) - b->read_pos) * 1000.0 / in_rate;
-      if (fill > (b->upset == kUpsetStall ? kStallBoundMs : bound_ms)) {
+      if (fill > trim_above_ms) {
         // A fill that crept over the bound is trimmed to it. One that jumped
         // far over it (a device that stalled) goes back to the target at
         // once, as does one of a stream already upset (a device that keeps
