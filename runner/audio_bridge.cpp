@@ -75,6 +75,8 @@ void rab_reset(rab_bridge* b) {
   b->upset = 0;
   calm_restart(b);
   b->settles = 0;
+  b->steady_correction = 0.0;
+  b->upset_ms = 0.0;
 }
 
 void rab_discard(rab_bridge* b) {
@@ -97,6 +99,30 @@ void rab_release(rab_bridge* b) {
   b->hold = 0;
 }
 bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
+
+// upset: a stall of the game's loop was reported. The fill is then trimmed
+// only past kStallBoundMs, two frames and some short of the ring's end: a
+// stream that the catch-up carries that far (the whole process stopped for
+// 150 ms or more, the device with it) or that goes on climbing (a device
+// that keeps reading late) is cut back to the target before the ring
+// overflows, and counts as loaded from then on (1): the settle puts right
+// what the cut missed once play has come to rest.
+static constexpr uint32_t kUpsetStall = 3;
+static constexpr double kStallBoundMs = 250.0;
+// The longest stall the pacing catches up, and some.
+static constexpr double kStallSpanMs = 300.0;
+
+void rab_note_stall(rab_bridge* b) {
+  if (!b->primed || b->upset == kUpsetStall) return;  // the settle under way covers this one too
+  b->correction = b->steady_correction;
+  b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
+  b->error_ema = b->classic_integrator = 0.0;
+  // A stream upset by something else for longer than the pacing catches up
+  // (a load that goes on) stays so, its latency bound unraised; one that the
+  // stall itself upset (it ran dry meanwhile) is this stall's.
+  if (b->upset != 1 || b->upset_ms < kStallSpanMs) b->upset = kUpsetStall;
+  calm_restart(b);
+}
 double rab_ring_ms(const rab_bridge* b) { return double(b->capacity) * 1000.0 / b->in_rate; }
 
 int rab_init(rab_bridge* b, double out_rate, int classic) {
@@ -345,6 +371,8 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   // correction that, at the slow slew, takes minutes to unwind once the
   // load is gone. The correction holds until the latency is restored.
   if (b->upset) return;
+  const bool emergency = b->primed && fill_ms < 0.35 * b->target_ms;
+  if (!emergency) b->steady_correction = b->correction;
   double err_ms = fill_ms - b->target_ms;
   double err = err_ms / b->target_ms;
   double desired, slew;
@@ -358,7 +386,7 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
       desired = b->correction;
     }
     desired = clampd(desired, -b->max_correction, b->max_correction);
-    double r = (b->primed && fill_ms < 0.35 * b->target_ms) ? b->fast_slew : b->slow_slew;
+    double r = emergency ? b->fast_slew : b->slow_slew;
     slew = r / 100.0 * dt;
   } else {
     double e = (fill_ms > b->target_ms - b->deadband_ms && fill_ms < b->target_ms + b->deadband_ms) ? 0.0 : err;
@@ -462,7 +490,11 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   const bool steady = b->calm_windows > 0 && std::fabs(mean_ms - b->calm_prev_ms) <= kSteadyMs &&
                       b->calm_max_ms - b->calm_min_ms <= kSpreadMs;
   b->calm_windows++;
-  if (!steady && b->calm_windows < kMaxCalmWindows) {
+  // After a reported stall, the first window holds the catch-up and the
+  // second is the measure, steady or not (a device whose clock is off by more
+  // than the rate control's range never comes to rest).
+  const bool wait = b->upset == kUpsetStall ? b->calm_windows < 2 : !steady && b->calm_windows < kMaxCalmWindows;
+  if (wait) {
     b->calm_prev_ms = mean_ms;
     calm_window_restart(b);
     return;
@@ -509,16 +541,19 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   rate_control(b, frames);
   const double ramp_step = 1.0 / (b->out_rate * 0.003);
   const double bound_ms = b->target_ms + b->latency_margin_ms;
+  // (After a reported stall the fill is trimmed only past the stall's bound.)
+  const double trim_above_ms = b->upset == kUpsetStall ? kStallBoundMs : bound_ms;
   const bool resume_ok = rab_pending_frames(b) >= 0.05 * in_rate;
   const int64_t w = int64_t(b->write_index);
-  bool upset = false;  // starved or trimmed in this pull
+  bool upset = false;    // starved or trimmed in this pull
+  bool trimmed = false;  // trimmed at the bound in this pull
   for (uint32_t f = 0; f < frames; ++f) {
     int64_t i = int64_t(std::floor(b->read_pos));
     bool usable = b->primed && i + 16 < w && i - 16 >= -1 && (!b->concealing || resume_ok);
     double trim_gain = 1.0;
     if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
       double fill = (double(w) - b->read_pos) * 1000.0 / in_rate;
-      if (fill > bound_ms) {
+      if (fill > trim_above_ms) {
         // A fill that crept over the bound is trimmed to it. One that jumped
         // far over it (a device that stalled) goes back to the target at
         // once, as does one of a stream already upset (a device that keeps
@@ -528,7 +563,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         b->trim_state = 1;
         b->trim_frames = (fill - (b->upset || jumped ? b->target_ms : bound_ms)) * in_rate / 1000.0;
         b->trim_counter = trim_len;
-        upset = true;
+        upset = trimmed = true;
       }
     }
     if (b->trim_state == 1) {
@@ -567,7 +602,13 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     }
     float value[2];
     double target;
-    if (usable) {
+    if (usable && b->concealing && b->ramp > 0.0) {
+      // The game's sound is back: the loop fades out first and the sound
+      // fades in after it, as around a pause (a switch at once would step
+      // from the loop's sample to the stream's).
+      conceal_frame(b, value);
+      target = 0.0;
+    } else if (usable) {
       b->concealing = 0;
       interp_at(b, i, phase_of(b->read_pos - double(i)), value);
       b->last_frame[0] = value[0];
@@ -601,8 +642,17 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       break;
     }
   }
+  if (b->upset == 1) b->upset_ms += double(frames) * 1000.0 / b->out_rate;
   if (upset) {
-    b->upset = 1;
+    // After a reported stall, its own running dry goes on being its; a fill
+    // that reached even the stall's bound is a load's, and ends it.
+    if (b->upset != kUpsetStall || trimmed) {
+      if (b->upset != 1) b->upset_ms = 0.0;
+      // A trim is no stall's running dry: a stall reported right after it
+      // finds the stream loaded.
+      if (trimmed) b->upset_ms = std::fmax(b->upset_ms, kStallSpanMs);
+      b->upset = 1;
+    }
     calm_restart(b);
   }
   b->pulled_frames += frames;
@@ -787,6 +837,13 @@ void audio_discard_playback() {
   if (!audio_output_open()) return;
   audio_lock();
   discard_locked();
+  audio_unlock();
+}
+
+void audio_note_stall() {
+  if (!s_bridge_ready) return;
+  audio_lock();
+  rab_note_stall(&s_bridge);
   audio_unlock();
 }
 

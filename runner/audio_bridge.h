@@ -3,10 +3,11 @@
 // frame's sound hand-off and drained by the device callback through a
 // 32-tap x 512-phase windowed-sinc resampler whose ratio a rate controller
 // trims, so that the buffered latency settles at 100 ms. A main thread that
-// falls behind is concealed by looping the last pitch period; a buffer that
-// grows past 160 ms is faded out, trimmed and faded back in (to the target
-// when it jumped far past the bound or the stream is already upset). After
-// such a stretch (the device or the game starved by a busy machine, a stall)
+// falls behind is concealed by looping the last pitch period, which fades
+// out before the game's sound fades back in; a buffer that grows past 160 ms
+// is faded out, trimmed and faded back in (to the target when it jumped far
+// past the bound or the stream is already upset). After such a stretch (the
+// device or the game starved by a busy machine, a stall the session reports)
 // the latency is put back at the target once the stream has come to rest
 // again, two calm seconds or so, and the rate control holds meanwhile, so
 // that it does not mistake the stretch for a clock that runs fast or slow.
@@ -83,7 +84,14 @@ struct rab_bridge {
   // other and its mean within a few ms of the window before (the game no
   // longer catching up, the device no longer late), the latency is put back
   // at the target from that mean, by the means a resume uses, and the upset
-  // ends (2: restored, the rate control holding for one more window).
+  // ends (2: restored, the rate control holding for one more window). 3: a
+  // stall of the game's loop was reported (rab_note_stall); as 1, but the
+  // latency is put back from the second window's mean whether or not it has
+  // come to rest (the first holds the catch-up), and meanwhile the fill is
+  // trimmed only far past the latency bound (short of the ring's end): what
+  // the game catches up on, or the device missed while the process was
+  // stopped, is restored by that one settle rather than cut once at the
+  // bound and then again.
   uint32_t upset;
   uint32_t calm_pulls;    // pulls in the current window
   uint32_t calm_windows;  // windows of calm play so far
@@ -92,10 +100,17 @@ struct rab_bridge {
   double calm_min_ms, calm_max_ms;  // their range
   double calm_prev_ms;    // mean fill of the previous window
   uint64_t settles;       // latencies restored after an upset (a trim or a wait each)
+  // The correction before the fill last fell into the emergency range (below
+  // 35% of the target, where the correction slews fast): what a stall of the
+  // game's loop returns it to.
+  double steady_correction;
+  // Device time since the stream last became upset (1); a trim counts as
+  // long upset (a load's, not a stall's running dry).
+  double upset_ms;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
-static_assert(sizeof(rab_bridge) == 488);
+static_assert(sizeof(rab_bridge) == 504);
 
 // Fills the record for a device rate and allocates the sinc table and the
 // ring. 0, or -1 for a rate of 0 or less or a failed allocation (nothing is
@@ -122,6 +137,15 @@ void rab_hold(rab_bridge* b);
 void rab_release(rab_bridge* b);
 // True once a hold has faded the output to 0.
 bool rab_held(const rab_bridge* b);
+// The game's loop stalled (a present blocked, a window being moved, the
+// process stopped) and has caught up or started its pacing afresh: the fill
+// the device meets around the stall follows the stall, not the clocks. The
+// correction goes back to where it was before the fill fell into the
+// emergency range, the rate control holds, and once play is calm again the
+// latency is put back at the target by one faded trim or one wait in silence
+// between fades (as after any upset), within a few seconds instead of by the
+// rate control's slow drift.
+void rab_note_stall(rab_bridge* b);
 // The ring's length in ms at the machine's rate.
 double rab_ring_ms(const rab_bridge* b);
 // Publishes n frames. prepared (floats, may be null) is copied as one block
@@ -182,6 +206,8 @@ void audio_set_playback_enabled(bool on);
 // starts again from the next frame published once about the target latency
 // is buffered.
 void audio_discard_playback();
+// The session's loop stalled (rab_note_stall), under the device lock.
+void audio_note_stall();
 void audio_close();
 
 // True when a device (or the headless bridge) is open.

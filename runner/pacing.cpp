@@ -73,12 +73,13 @@ int frame_pacer_turn(Pacer* pacer, int paced, uint64_t now, uint64_t frequency, 
     frame_pacer_stop(pacer);
     *deadline = 0;
     *overdue = 0;
-    return 0;
+    return kPacerSteady;
   }
-  if (pacer->started && now > pacer->last_turn && now - pacer->last_turn > kPacerStopPeriods * pacer->period)
-    frame_pacer_stop(pacer);
+  const bool stall =
+      pacer->started && now > pacer->last_turn && now - pacer->last_turn > kPacerStallPeriods * pacer->period;
   pacer->last_turn = now;
-  return frame_pacer_take(pacer, now, frequency, fps, deadline, overdue);
+  if (frame_pacer_take(pacer, now, frequency, fps, deadline, overdue)) return kPacerResync;
+  return stall ? kPacerStall : kPacerSteady;
 }
 
 // ---------------------------------------------------------------------------

@@ -23,9 +23,19 @@ struct Pacer {
 static_assert(sizeof(Pacer) == 64);
 
 // A paced turn that comes more than this many periods after the last one
-// follows a stop of the loop (a window being moved, the process stopped, a
-// long hitch): the sequence starts afresh instead of catching up.
-inline constexpr uint64_t kPacerStopPeriods = 4;
+// follows a stall of the loop (a window being moved, the process stopped, a
+// long hitch). It is caught up as any late frame is, up to 250 ms, but the
+// sound heard meanwhile was not the game's steady pace (the device read on
+// while the game made nothing, or stopped with it), which the session tells
+// the audio bridge.
+inline constexpr uint64_t kPacerStallPeriods = 2;
+
+// What frame_pacer_turn found.
+enum : int {
+  kPacerSteady = 0,  // on time, or late by less than a stall
+  kPacerResync = 1,  // more than 250 ms late: the sequence started afresh at now
+  kPacerStall = 2,   // a stall, caught up
+};
 
 // Pacer for counter frequency f and a frame rate.
 void frame_pacer_init(Pacer* pacer, uint64_t frequency, double fps);
@@ -43,12 +53,15 @@ int frame_pacer_take(Pacer* pacer, uint64_t now, uint64_t frequency, double fps,
 // (its deadline is then now, and none of its frames counts as late) instead
 // of running the frames it would count as missed, unwaited and unshown. Every
 // pause ends this way: a turn that runs no frame (the photo freeze, a
-// browser), an unpaced turn (fast-forward, uncapped) and a stop of the loop.
+// browser) and an unpaced turn (fast-forward, uncapped). A stall of the loop
+// that ran no turn is caught up instead (frame_pacer_turn), up to 250 ms.
 void frame_pacer_stop(Pacer* pacer);
 // One turn of the session loop that runs a frame: a paced turn takes its
-// deadline as frame_pacer_take does, after stopping the sequence when it
-// comes more than kPacerStopPeriods periods after the last paced turn; an
-// unpaced one gets none and stops the sequence.
+// deadline as frame_pacer_take does and returns kPacerResync when that
+// started the sequence afresh, otherwise kPacerStall when the sequence was
+// running and the turn comes more than kPacerStallPeriods periods after the
+// last paced turn, else kPacerSteady. An unpaced one gets no deadline, stops
+// the sequence and returns kPacerSteady.
 int frame_pacer_turn(Pacer* pacer, int paced, uint64_t now, uint64_t frequency, double fps, uint64_t* deadline,
                      int* overdue);
 

@@ -356,8 +356,11 @@ static int session_turn() {
   bool paced = !s.turbo && !(o && o->runtime_uncapped);
   uint64_t deadline = 0;
   s.overdue = 0;
-  frame_pacer_turn(&s_pacer, paced, SDL_GetPerformanceCounter(), s.counter_frequency, s_cfg.target_fps, &deadline,
-                   &s.overdue);
+  // A stall of the loop (caught up, or past 250 ms started afresh) is told
+  // to the sound, whose fill followed the stall rather than the clocks.
+  if (frame_pacer_turn(&s_pacer, paced, SDL_GetPerformanceCounter(), s.counter_frequency, s_cfg.target_fps,
+                       &deadline, &s.overdue) != kPacerSteady)
+    audio_note_stall();
   s_frame_overdue = s.overdue;
   phase_end(kPhaseInput, mark);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/audio_bridge.h"
+#include "runner/bridge_pulls.h"
 
 namespace {
 
@@ -301,12 +302,22 @@ TEST(AudioBridge, StallIsConcealedByLoopingThePeriodWithoutAClick) {
   // Real data resumes only once 50 ms are buffered again.
   br.sine(frames_of_ms(30), period, 0.6);
   uint64_t repeated = br.b.repeated;
-  br.pull(1024);
+  std::vector<int16_t> resume = br.pull(1024);
   EXPECT_EQ(br.b.concealing, 1u);
   EXPECT_EQ(br.b.repeated, repeated + 1024);
   br.sine(frames_of_ms(30), period, 0.6);
-  br.pull(1024);
+  auto more = br.pull(1024);
+  resume.insert(resume.end(), more.begin(), more.end());
   EXPECT_EQ(br.b.concealing, 0u);
+  // The loop fades out and the tone fades back in, each over the 3 ms ramp
+  // (144 frames at 48 kHz), as around a pause: no step larger than the
+  // tone's own and a fade's, and the output passes through silence.
+  const int fade_step = int(std::ceil(0.6 * 32768.0 / 144.0));
+  EXPECT_LE(max_step(resume), normal_step * 11 / 10 + fade_step);
+  int quietest = 32767;
+  for (size_t k = 2048; k < resume.size(); k += 2) quietest = std::min(quietest, std::abs(int(resume[k])));
+  EXPECT_EQ(quietest, 0);
+  EXPECT_GT(max_abs(std::vector<int16_t>(resume.end() - 1024, resume.end())), 17000) << "the tone is back in full";
 }
 
 TEST(AudioBridge, ResetReturnsToThePrerollWait) {
@@ -703,11 +714,7 @@ struct LoadedPlay {
   const double cb_period, frame_period = 896040.0 / 53693175.0;
   double next_cb = 0.0, deadline = 0.0, publish_at = -1.0;
   uint64_t frames_made = 0;
-  struct Pull {
-    double at, fill_ms;
-    uint64_t drains, settles, conceals;
-  };
-  std::vector<Pull> pulls;
+  BridgePulls pulls;
 
   LoadedPlay(double rate, const Load& l, double load_from, double load_to, uint32_t seed)
       : br(rate), load(l), from(load_from), to(load_to), draws(seed), cb_period(1024.0 / rate) {}
@@ -738,7 +745,7 @@ struct LoadedPlay {
     while (std::min(next_cb, publish_at) < until) {
       if (next_cb <= publish_at) {
         br.pull(1024);
-        pulls.push_back({next_cb, br.b.fill_ms, br.b.drains, br.b.settles, br.b.conceals});
+        pulls.note(next_cb, br.b);
         next_cb += cb_period + (loaded(next_cb) ? draws.exponential(load.device_late_ms / 1000.0) : 0.0);
       } else {
         publish_frame();
@@ -746,32 +753,6 @@ struct LoadedPlay {
         publish_at = turn(std::max(publish_at, deadline - frame_period));
       }
     }
-  }
-  // The mean fill of the pulls between two times.
-  double mean_fill(double a, double b) const {
-    double sum = 0.0;
-    int n = 0;
-    for (const Pull& p : pulls)
-      if (p.at >= a && p.at < b) sum += p.fill_ms, n++;
-    return n ? sum / n : 0.0;
-  }
-  // The first pull at or after a time.
-  const Pull& at(double t) const {
-    for (const Pull& p : pulls)
-      if (p.at >= t) return p;
-    return pulls.back();
-  }
-  // Trims and waits after a time: each settle, and each trim no settle made.
-  int restores_after(double t) const {
-    int n = 0;
-    for (size_t i = 1; i < pulls.size(); ++i) {
-      if (pulls[i].at < t) continue;
-      if (pulls[i].settles != pulls[i - 1].settles)
-        n += 1;
-      else
-        n += int(pulls[i].drains - pulls[i - 1].drains);
-    }
-    return n;
   }
 };
 
@@ -809,18 +790,18 @@ TEST(AudioBridge, LatencyReturnsToTheTargetAfterALoad) {
     ASSERT_GT(p.br.b.conceals + p.br.b.drains, 0u) << "the load upset nothing";
     // Once the machine is quiet: one trim or wait at most (a settle and the
     // trim it makes fall in one pull), and nothing runs dry.
-    EXPECT_LE(p.restores_after(end + 0.5), 1);
-    EXPECT_EQ(p.pulls.back().conceals, p.at(end + 0.5).conceals);
+    EXPECT_LE(p.pulls.restores(end + 0.5), 1);
+    EXPECT_EQ(p.pulls.pulls.back().conceals, p.pulls.at(end + 0.5).conceals);
     // Back at the target within a few seconds (the mean over a second of
     // the sawtooth), and near it to the end: the correction the rate control
     // made as the fill ran low before a stall showed itself is left to the
     // rate control to take back at its slow slew, which moves the fill by a
     // few ms meanwhile.
     for (double t = end + 3.0; t < end + 6.0; t += 1.0) {
-      EXPECT_NEAR(p.mean_fill(t, t + 1.0), 100.0, 5.0) << t - end << " s after the load";
+      EXPECT_NEAR(p.pulls.mean_fill(t, t + 1.0), 100.0, 5.0) << t - end << " s after the load";
     }
     for (double t = end + 6.0; t < end + 30.0; t += 1.0) {
-      EXPECT_NEAR(p.mean_fill(t, t + 1.0), 100.0, 12.0) << t - end << " s after the load";
+      EXPECT_NEAR(p.pulls.mean_fill(t, t + 1.0), 100.0, 12.0) << t - end << " s after the load";
     }
   }
 }

@@ -2,6 +2,7 @@
 // end-of-run timing reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -111,31 +112,35 @@ TEST(Pacer, PacedTurnsAfterFastForwardStartAfresh) {
   }
 }
 
-// Paced turns every period, then one after a stop of the loop that ran no
-// turn (the process stopped, a window being moved): a gap of more than four
-// periods since the last paced turn starts the sequence afresh at the turn's
-// own time, on time; a shorter one is caught up as a late frame.
-TEST(Pacer, AStopOfTheLoopStartsTheSequenceAfresh) {
-  const uint64_t ms = kFreq / 1000;
+// Paced turns every period, then one after a stall of the loop that ran no
+// turn (a present held, a window being moved, the process stopped): up to
+// 250 ms past its deadline it is caught up as a late frame, and a turn more
+// than two periods after the last one is reported as a stall (the session
+// tells the sound); further late, the sequence starts afresh at the turn's
+// own time, on time, and that is reported too.
+TEST(Pacer, AStallOfTheLoopIsCaughtUpUpTo250Ms) {
+  const uint64_t ms = kFreq / 1000, us = kFreq / 1000000;
   struct Case {
     const char* what;
     uint64_t gap;  // since the last paced turn
-    bool afresh;
+    int result;
     int overdue;
   } cases[] = {
-      {"one period", 0, false, 0},
-      {"three periods: caught up", 0, false, 1},
-      {"four periods: caught up", 0, false, 1},
-      {"four periods and a tick", 1, true, 0},
-      {"100 ms", 100 * ms, true, 0},
-      {"240 ms", 240 * ms, true, 0},
-      {"2 s", 2000 * ms, true, 0},
+      {"one period", 0, kPacerSteady, 0},
+      {"1.6 periods: late", 0, kPacerSteady, 1},
+      {"two periods: late", 0, kPacerSteady, 1},
+      {"two periods and a tick: a stall", 1, kPacerStall, 1},
+      {"100 ms: a stall, caught up", 100 * ms, kPacerStall, 1},
+      {"240 ms: a stall, caught up", 240 * ms, kPacerStall, 1},
+      {"250 ms past the deadline: caught up", 250 * ms, kPacerStall, 1},
+      {"250 ms and 1 us past the deadline: afresh", 250 * ms + us, kPacerResync, 0},
+      {"2 s: afresh", 2000 * ms, kPacerResync, 0},
   };
   Pacer probe = make_pacer();
   cases[0].gap = probe.period;
-  cases[1].gap = 3 * probe.period;
-  cases[2].gap = 4 * probe.period;
-  cases[3].gap += 4 * probe.period;
+  cases[1].gap = 8 * probe.period / 5;
+  cases[2].gap = 2 * probe.period;
+  cases[3].gap += 2 * probe.period;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Pacer p = make_pacer();
@@ -144,15 +149,43 @@ TEST(Pacer, AStopOfTheLoopStartsTheSequenceAfresh) {
     for (int i = 0; i < 5; ++i, now += p.period) frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue);
     now -= p.period;  // the last paced turn
     const uint64_t expected = p.deadline;
-    now += c.gap;
-    EXPECT_EQ(frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue), 0) << "no resynchronisation";
+    // The two cases at the bound count from the deadline.
+    now = c.gap >= 250 * ms && c.gap < 251 * ms ? expected + c.gap : now + c.gap;
+    EXPECT_EQ(frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue), c.result);
     EXPECT_EQ(overdue, c.overdue);
-    EXPECT_EQ(d, c.afresh ? now : expected);
-    if (c.afresh) {
+    const bool afresh = c.result == kPacerResync;
+    EXPECT_EQ(d, afresh ? now : expected);
+    if (afresh) {
       EXPECT_EQ(p.deadline, now + p.period);  // the next frame a period later
       EXPECT_EQ(p.fraction_acc, p.fraction);  // accumulators restarted
     }
   }
+}
+
+// After a stall of 200 ms the frames run back to back (2 ms each), unshown,
+// until the sequence is caught up; then they wait for their deadlines again.
+// Only the first turn after the stall reports it.
+TEST(Pacer, AStallIsCaughtUpByFramesBackToBack) {
+  const uint64_t ms = kFreq / 1000;
+  Pacer p = make_pacer();
+  uint64_t now = 1000 * ms, d = 0;
+  int overdue = -1;
+  for (int i = 0; i < 5; ++i, now += p.period) frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue);
+  now += 200 * ms;
+  int stalls = 0, late = 0;
+  for (int i = 0; i < 40; ++i) {
+    stalls += frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue) == kPacerStall;
+    if (overdue) {
+      late += 1;
+      now += 2 * ms;
+    } else {
+      now = std::max(now + 2 * ms, d);
+    }
+  }
+  EXPECT_EQ(stalls, 1);
+  // 200 ms and a period behind, gaining 14.7 ms a frame: 14 frames skipped.
+  EXPECT_EQ(late, 14);
+  EXPECT_EQ(overdue, 0);
 }
 
 // A pause of any length that runs no frame (the photo freeze, a browser):

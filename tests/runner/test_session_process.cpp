@@ -832,27 +832,47 @@ TEST_F(XvfbSession, CtrlOfASlotLoadStaysOutOfThePad) {
 // A run's frame statistics (DURAVUR_FRAME_STATS), one row per frame: when its
 // turn started, took its pacing deadline (the end of the turn's input phase)
 // and ended, in µs, and how long it waited for its deadline and presented
-// (both 0: a frame neither waited for nor shown).
+// (both 0: a frame neither waited for nor shown); and the sound at its
+// hand-off (when it ended, in µs): the fill and the rate correction at the
+// device's last pull, the concealments so far and the frames the device has
+// pulled.
 struct FrameRow {
-  double start, took, end;
+  double start, took, end, handed;
   long wait, present;
+  double fill_ms;
+  long corr_ppm, conceals;
+  double pulled;
 };
 std::vector<FrameRow> frame_rows(const std::string& csv) {
   std::vector<FrameRow> rows;
   for (const std::string& line : lines_with(csv, "")) {
-    long frame = 0, wall = 0, interval = 0, wait = 0, present = 0, input = 0;
-    if (std::sscanf(line.c_str(), "%ld,%ld,%ld,%ld,%ld,%ld", &frame, &wall, &interval, &wait, &present, &input) != 6)
-      continue;
-    rows.push_back({double(wall - interval), double(wall - interval + input), double(wall), wait, present});
+    std::vector<double> c;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) {
+      char* end = nullptr;
+      c.push_back(std::strtod(cell.c_str(), &end));
+      if (end == cell.c_str()) break;  // the header
+    }
+    if (c.size() < 20) continue;
+    // The turn's phases: input, step, layout, diagnostics, then the sound's
+    // hand-off, and the rest.
+    const double wall = c[1], interval = c[2], input = c[5], handed = input + c[6] + c[12] + c[8] + c[9];
+    rows.push_back({wall - interval, wall - interval + input, wall, wall - interval + handed, long(c[3]), long(c[4]),
+                    c[15] / 1000.0, long(c[14]), long(c[17]), c[19]});
   }
   return rows;
 }
 
-// Whether rows[i] took its deadline more than four periods (at 59.94 frames
-// per second, with a margin for the rows' rounding) after the row before: a
-// stop of the loop, whatever stopped it, lies between them.
-bool after_a_stop(const std::vector<FrameRow>& rows, size_t i) {
-  return i > 0 && rows[i].took - rows[i - 1].took > 4 * 1001000.0 / 60.0 + 2000.0;
+// The pacing period at 59.94 frames per second, in µs.
+constexpr double kPeriodUs = 1001000.0 / 60.0;
+
+// The gap between rows[i - 1] and rows[i] in taking their deadlines, in µs.
+double turn_gap(const std::vector<FrameRow>& rows, size_t i) { return rows[i].took - rows[i - 1].took; }
+
+// Whether rows[i] follows a pause: a turn that ran no frame (the photo
+// freeze, a browser) lies between it and the row before.
+bool after_a_pause(const std::vector<FrameRow>& rows, size_t i) {
+  return i > 0 && rows[i].start - rows[i - 1].end > 15000.0;
 }
 
 // Unshown frames (neither waited for nor presented) at the start of rows[at..].
@@ -862,12 +882,72 @@ int unshown_run(const std::vector<FrameRow>& rows, size_t at) {
   return n;
 }
 
+// Whether the loop's own turns explain why rows[i] was too late to be shown:
+// since the last frame that waited for its deadline (on time), and not
+// across a pause (after which the pacing starts afresh), the turns came late
+// by half a period or more in all (a busy machine, a stall). Lateness that
+// they do not explain is the pacing's own doing.
+bool late_by_its_turns(const std::vector<FrameRow>& rows, size_t i) {
+  double late = 0.0;
+  for (size_t k = i; k > 0 && !after_a_pause(rows, k); --k) {
+    late += std::max(0.0, turn_gap(rows, k) - kPeriodUs);
+    if (rows[k - 1].wait > 0) break;
+  }
+  return late >= kPeriodUs / 2.0 - 1000.0;
+}
+
+// How long each thread of a process has waited to run since it started (the
+// kernel's run-queue delay), in ms, summed by thread name: what shows the
+// machine starved a thread, as opposed to the thread's own work taking long.
+std::map<std::string, double> run_queue_waits_ms(pid_t pid) {
+  std::map<std::string, double> waits;
+  const std::string task = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator(task, ec)) {
+    std::string name = read_file(t.path().string() + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    double on_cpu = 0.0, waiting = 0.0;
+    std::istringstream(read_file(t.path().string() + "/schedstat")) >> on_cpu >> waiting;
+    waits[name] += waiting / 1e6;
+  }
+  return waits;
+}
+
+// The sound device's lateness in rows[first, end): how far its reads fell
+// behind the wall clock within any stretch of `window_ms`, beyond one period
+// (SDL's disk device sleeps a period after each read, so it never catches
+// up), in ms. Over a short window a device that is starved shows; one whose
+// clock runs a little slow (the disk device's period is its sleep plus its
+// own work) hardly does.
+double device_late_ms(const std::vector<FrameRow>& rows, size_t first, size_t end, double rate, double period_ms,
+                      double window_ms) {
+  double late = 0.0;
+  auto lag = [&](size_t i) {
+    return (rows[i].handed - rows[first].handed) / 1000.0 - (rows[i].pulled - rows[first].pulled) * 1000.0 / rate;
+  };
+  for (size_t i = first; i < end; ++i)
+    for (size_t k = i; k > first && (rows[i].handed - rows[k - 1].handed) / 1000.0 <= window_ms; --k)
+      late = std::max(late, lag(i) - lag(k - 1) - period_ms);
+  return late;
+}
+
+// A real-time run judged only when it could measure: `attempt` runs it,
+// `starved` says whether the machine starved it; up to three runs.
+template <typename Attempt, typename Starved>
+auto measured_attempt(Attempt attempt, Starved starved) {
+  auto j = attempt();
+  for (int k = 1; k < 3 && starved(j); ++k) j = attempt();
+  return j;
+}
+
 // Every pause ends with paced, presented frames: P tapped twice (120 and 50
 // ms apart), F7 and then Escape (100 and 35 ms later), F8 and then Escape,
 // and the menu opened and closed. The first frame after a pause is shown at
-// once and the frames after it wait for their deadlines; no run of frames
-// that are neither waited for nor shown follows (the deadline from before
-// the pause would have the game catch up on the pause's time unseen).
+// once and the frames after it wait for their deadlines (the deadline from
+// before the pause would have the game catch up on the pause's time unseen).
+// Anywhere in the run, a frame too late to be shown is one that the loop's
+// own late turns made late (the machine's hitches, caught up); any other is
+// the pacing's fault, wherever it lies.
 TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
   env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
   const struct {
@@ -878,10 +958,10 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
   constexpr int kPauses = int(std::size(pauses));
   struct Judgement {
     ChildRun r;
-    int pauses = 0;           // turns that ran no frame before a row, as the rows show them
-    int unshown_first = 0;    // pauses and stops of the loop whose first frame was not shown
-    int worst_after = 0;      // longest unshown run starting within three frames of one
-    int worst_elsewhere = 0;  // and anywhere else: the machine's own hitches
+    int pauses = 0;         // turns that ran no frame before a row, as the rows show them
+    int unshown_first = 0;  // pauses whose first frame was not shown
+    int unexplained = 0;    // runs of unshown frames that no late turns explain
+    int worst = 0;          // the longest of them, in frames
   };
   auto attempt = [&] {
     Judgement j;
@@ -905,70 +985,100 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
       kill(pid, SIGTERM);
     });
     const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
-    std::vector<size_t> after;  // rows that follow a pause or a stop of the loop
     for (size_t i = 1; i < rows.size(); ++i) {
-      const bool pause = rows[i].start - rows[i - 1].end > 15000.0;
-      j.pauses += pause;
-      if (pause || after_a_stop(rows, i)) after.push_back(i);
-    }
-    for (size_t i : after) j.unshown_first += rows[i].present == 0;
-    for (size_t i = 1; i < rows.size(); ++i) {
-      if (unshown_run(rows, i - 1) > 0) continue;  // inside a run
+      if (after_a_pause(rows, i)) {
+        j.pauses += 1;
+        j.unshown_first += rows[i].present == 0;
+      }
+      if (unshown_run(rows, i - 1) > 0 && !after_a_pause(rows, i)) continue;  // inside a run
       const int run_length = unshown_run(rows, i);
-      bool near_pause = false;
-      for (size_t a : after) near_pause = near_pause || (i >= a && i < a + 3);
-      int& worst = near_pause ? j.worst_after : j.worst_elsewhere;
-      worst = std::max(worst, run_length);
+      if (run_length == 0 || late_by_its_turns(rows, i)) continue;
+      j.unexplained += 1;
+      j.worst = std::max(j.worst, run_length);
     }
     return j;
   };
-  // Real time: a run on a machine so busy that its own hitches leave unshown
-  // frames, or that stop the loop as long as a pause, cannot tell what the
-  // pauses did; it is tried again, up to three runs.
-  Judgement j;
-  bool starved = true;
-  for (int k = 0; k < 3 && starved; ++k) {
-    j = attempt();
-    ASSERT_NE(j.r.status, -1) << j.r.err;
-    starved = j.pauses != kPauses || j.worst_elsewhere > 2;
-  }
-  if (starved)
-    GTEST_SKIP() << "the machine was too busy to measure: " << j.pauses << " pauses seen of " << kPauses
-                 << ", unshown runs of up to " << j.worst_elsewhere << " frames away from them";
+  // Real time: a machine that stops the loop as long as a pause (or loses a
+  // key) shows a count of pauses other than the keys made, and the run cannot
+  // tell which is which; it is tried again, up to three runs.
+  const Judgement j = measured_attempt(attempt, [](const Judgement& j) { return j.pauses != kPauses; });
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  if (j.pauses != kPauses)
+    GTEST_SKIP() << "the machine was too busy to measure: " << j.pauses << " pauses seen of " << kPauses;
   EXPECT_EQ(j.unshown_first, 0) << "pauses whose first frame was not shown\n" << j.r.err;
-  EXPECT_LE(j.worst_after, 2) << "frames neither paced nor shown after a pause\n" << j.r.err;
+  EXPECT_EQ(j.unexplained, 0) << "runs of frames neither paced nor shown that no late turn explains, up to "
+                              << j.worst << " frames\n"
+                              << j.r.err;
 }
 
-// A stop of the loop itself (here the process stopped for 150 ms, as a
-// window being moved can hold a loop on some desktops): the first frame
-// after it starts the pacing afresh and is shown. Every frame that takes its
-// deadline more than four periods after the one before is shown, whatever
-// stopped the loop (a busy machine too).
-TEST_F(XvfbSession, AStoppedLoopResumesWithPacedShownFrames) {
+// A stop of the whole process (SIGSTOP, as a window being moved can hold a
+// loop on some desktops) of 120 ms is caught up: the frames after it run
+// unshown until the pacing is on time again, and the game loses no time. One
+// of 400 ms (past the 250 ms the pacing catches up) starts the pacing afresh:
+// its first frame is shown, and the game loses the stop's time.
+TEST_F(XvfbSession, AStoppedLoopIsCaughtUpUpTo250MsAndStartsAfreshPastIt) {
   env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
-  ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
-    if (keyboard_when_playing(pid)) {
-      for (int k = 0; k < 3; ++k) {
-        pause_ms(500);
-        kill(pid, SIGSTOP);
-        pause_ms(150);
-        kill(pid, SIGCONT);
+  struct Judgement {
+    ChildRun r;
+    int caught_up = 0, afresh = 0, unclear = 0;  // stops as the rows show them
+    int caught_up_shown = 0, afresh_unshown = 0;
+    double lost_ms = 0.0, afresh_late_ms = 0.0;  // game time lost, and by the fresh starts
+  };
+  auto attempt = [&] {
+    Judgement j;
+    std::filesystem::remove(dir.file("stats.csv"));
+    j.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      if (keyboard_when_playing(pid)) {
+        for (int stop_ms : {120, 400, 120, 400}) {
+          pause_ms(700);
+          kill(pid, SIGSTOP);
+          pause_ms(stop_ms);
+          kill(pid, SIGCONT);
+        }
+        pause_ms(700);
       }
-      pause_ms(500);
+      kill(pid, SIGTERM);
+    });
+    const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
+    // From the last frame on time before the first stop to the last on time.
+    size_t first = 0, last = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const double late_ms = (turn_gap(rows, i) - kPeriodUs) / 1000.0;
+      if (late_ms > 3 * kPeriodUs / 1000.0) {
+        if (!first) first = i - 1;
+        // (How late it came is known to a period: the turn before it may have
+        // waited up to one for its deadline.)
+        if (late_ms < 250.0 - kPeriodUs / 1000.0) {
+          j.caught_up += 1;
+          j.caught_up_shown += rows[i].present != 0;
+        } else if (late_ms > 250.0 + kPeriodUs / 1000.0) {
+          j.afresh += 1;
+          j.afresh_unshown += rows[i].present == 0;
+          j.afresh_late_ms += late_ms;
+        } else {
+          j.unclear += 1;
+        }
+      }
+      if (rows[i].wait > 0) last = i;
     }
-    kill(pid, SIGTERM);
-  });
-  ASSERT_NE(r.status, -1) << r.err;
-  const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
-  ASSERT_GT(rows.size(), 60u) << r.err;
-  int stops = 0, unshown = 0;
-  for (size_t i = 1; i < rows.size(); ++i) {
-    if (!after_a_stop(rows, i)) continue;
-    stops += 1;
-    unshown += rows[i].present == 0;
-  }
-  EXPECT_GE(stops, 3) << r.err;
-  EXPECT_EQ(unshown, 0) << "frames after a stop that were not shown\n" << r.err;
+    while (first > 0 && rows[first].wait == 0) --first;
+    if (last > first)
+      j.lost_ms = (rows[last].took - rows[first].took - double(last - first) * kPeriodUs) / 1000.0;
+    return j;
+  };
+  // Real time: a busy machine can stop the loop too, or stretch a stop past
+  // the bound; such a run is tried again, up to three runs.
+  auto starved = [](const Judgement& j) { return j.caught_up != 2 || j.afresh != 2 || j.unclear != 0; };
+  const Judgement j = measured_attempt(attempt, starved);
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  if (starved(j))
+    GTEST_SKIP() << "the machine was too busy to measure: stops of 120 and 400 ms seen as " << j.caught_up
+                 << " caught up, " << j.afresh << " started afresh, " << j.unclear << " at the bound";
+  EXPECT_EQ(j.caught_up_shown, 0) << "a short stop was not caught up\n" << j.r.err;
+  EXPECT_EQ(j.afresh_unshown, 0) << "a long stop was followed by unshown frames\n" << j.r.err;
+  // Only the fresh starts lose time (known to a period each, and to a period
+  // at the two ends, whose frames wait for their deadlines).
+  EXPECT_NEAR(j.lost_ms, j.afresh_late_ms, 3 * kPeriodUs / 1000.0) << j.r.err;
 }
 
 // A short Tab tap (fast-forward) is followed by paced, presented frames: no
@@ -1389,6 +1499,112 @@ TEST_P(WindowXvfbSession, TheOutputFollowsTheWindowsRealSize) {
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowXvfbSession, testing::ValuesIn(kWindowWms),
                          [](const testing::TestParamInfo<WindowWm>& info) { return std::string(info.param.name); });
 
+// A present held 60 ms every 240 presents, about every 4 s (qd2-test's seam
+// QD2_TEST_HOLD_PRESENT, where a window manager's server grab would hold
+// it), in a real window with the sound on SDL's disk device at 32 kHz: the
+// game's thread stalls while the device plays on. Each stall is caught up
+// (the frames after it run back to back, unshown, until the pacing is on
+// time again), so the game loses no time; the 100 ms buffered cover most
+// of it, so a stall conceals once at most; and the sound is back at its
+// latency within a few
+// seconds, its rate correction where it was before the stall (the fill's
+// dip during the stall is no clock running slow: no pitch drift).
+TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
+  write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n[audio]\nfrequency = 32000\n");
+  env["SDL_AUDIODRIVER"] = "disk";
+  env["SDL_DISKAUDIOFILE"] = dir.file("device.raw");
+  env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
+  constexpr double kHeldMs = 60.0;
+  env["QD2_TEST_HOLD_PRESENT"] = "240:60";
+  constexpr double kDeviceRate = 32000.0, kDevicePeriodMs = 32.0;
+  struct Judgement {
+    ChildRun r;
+    std::vector<FrameRow> rows;
+    std::vector<size_t> stalls;   // the rows after each held present
+    double device_wait_ms = 0.0;  // the device thread's run-queue delay over the run
+    double game_wait_ms = 0.0;    // and the game's
+    std::string starved;          // why the run cannot judge (empty: it can)
+  };
+  auto attempt = [&] {
+    Judgement j;
+    std::filesystem::remove(dir.file("stats.csv"));
+    std::map<std::string, double> before, after;
+    j.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+      if (keyboard_when_playing(pid)) {
+        before = run_queue_waits_ms(pid);
+        pause_ms(18000);
+        after = run_queue_waits_ms(pid);
+      }
+      kill(pid, SIGTERM);
+    });
+    j.device_wait_ms = after["SDLAudioP2"] - before["SDLAudioP2"];
+    j.game_wait_ms = after["qd2-test"] - before["qd2-test"];
+    j.rows = frame_rows(read_file(dir.file("stats.csv")));
+    std::ostringstream why;
+    // The game starved shows as late turns other than the holds (a turn more
+    // than two periods after the one before), or holds stretched by more
+    // than a period, while its thread waited to run; the device starved, as
+    // reads that fell behind the wall clock while its thread waited to run.
+    // (A thread that waited less than half the time it fell behind was not
+    // held up by the machine: a slow turn or callback of the program's own is
+    // judged.)
+    size_t primed = 0;
+    while (primed < j.rows.size() && j.rows[primed].fill_ms < 200.0) ++primed;
+    if (primed == j.rows.size()) why << "the sound never started; ";
+    double worst_gap_ms = 0.0;
+    for (size_t i = primed + 1; i < j.rows.size(); ++i) {
+      const double gap_ms = turn_gap(j.rows, i) / 1000.0;
+      if (gap_ms > kHeldMs && gap_ms < kHeldMs + 2 * kPeriodUs / 1000.0)
+        j.stalls.push_back(i);
+      else if (gap_ms > 2 * kPeriodUs / 1000.0)
+        worst_gap_ms = std::max(worst_gap_ms, gap_ms);
+    }
+    if (worst_gap_ms > 0.0 && j.game_wait_ms >= (worst_gap_ms - kPeriodUs / 1000.0) / 2)
+      why << "the game went " << worst_gap_ms << " ms without a turn, having waited " << j.game_wait_ms
+          << " ms to run; ";
+    const double late = device_late_ms(j.rows, primed, j.rows.size(), kDeviceRate, kDevicePeriodMs, 300.0);
+    if (late > 25.0 && j.device_wait_ms >= late / 2)
+      why << "the device read " << late << " ms late, having waited " << j.device_wait_ms << " ms to run; ";
+    if (j.stalls.size() < 3) why << "only " << j.stalls.size() << " held presents seen; ";
+    j.starved = why.str();
+    return j;
+  };
+  const Judgement j = measured_attempt(attempt, [](const Judgement& j) { return !j.starved.empty(); });
+  ASSERT_EQ(j.r.status, 0) << j.r.err;
+  if (!j.starved.empty()) GTEST_SKIP() << "the machine was too busy to measure: " << j.starved;
+  const std::vector<FrameRow>& rows = j.rows;
+  // No game time lost: from the last frame on time before the first stall
+  // to the last frame on time, the deadlines kept the pace (known to a
+  // period at either end).
+  size_t first = j.stalls.front() - 1, last = rows.size() - 1;
+  while (first > 0 && rows[first].wait == 0) --first;
+  while (last > first && rows[last].wait == 0) --last;
+  const double lost_ms = (rows[last].took - rows[first].took - double(last - first) * kPeriodUs) / 1000.0;
+  EXPECT_LT(std::fabs(lost_ms), 2 * kPeriodUs / 1000.0) << "game time lost\n" << j.r.err;
+  // At most one concealment a stall (none where the buffer covered it).
+  EXPECT_LE(rows.back().conceals - rows[first].conceals, long(j.stalls.size())) << j.r.err;
+  for (size_t s : j.stalls) {
+    const double at = rows[s].took;
+    SCOPED_TRACE(at / 1e6);
+    // The sound back at its latency a few seconds after the stall: the mean
+    // fill over a second (taken before each frame's sound is added, so a
+    // sawtooth below the 100 ms target whose mean lies near 88 ms here),
+    // not the fill the stall left behind.
+    double sum = 0.0;
+    int n = 0;
+    for (const FrameRow& r : rows)
+      if (r.took >= at + 2.5e6 && r.took < at + 3.5e6) sum += r.fill_ms, n++;
+    if (n > 30) EXPECT_NEAR(sum / n, 90.0, 20.0);
+    // The correction half a second after the stall is the one from before.
+    long before = 0, after = 0;
+    for (const FrameRow& r : rows) {
+      if (r.took < at - 50000.0) before = r.corr_ppm;
+      if (r.took < at + 500000.0) after = r.corr_ppm;
+    }
+    EXPECT_NEAR(double(after), double(before), 20.0) << "ppm";
+  }
+}
+
 // Pauses in a real window, heard through SDL's disk device at 32 kHz
 // (1,024-frame periods of 32 ms): P freezes the picture for about 0.3 s and P
 // resumes, or F7 opens the save-state screen and Escape closes it, six times
@@ -1402,7 +1618,11 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowXvfbSession, testing::ValuesIn(kW
 // sleeping and reads late when it wakes late; a game that misses its turns
 // runs the ring dry), so a run that shows the device or the game starved
 // measures the machine: it is tried again, and when every run was starved
-// the test says it could not measure instead of failing.
+// the test says it could not measure instead of failing. Starved means what
+// shows the machine starved a thread: the game's turns far apart, or the
+// device reading late while its thread waited to run (the kernel's
+// run-queue delay); a slow callback, or a resume that trims, of the
+// program's own is judged.
 TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
   XLib x;
   if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
@@ -1423,79 +1643,81 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
   // Turns this far apart let the fill, between 68 and 117 ms, fall by most
   // of the ring's lowest point.
   constexpr double kTurnGapMs = 50.0;
-  // A fill handed over below this leaves every pull below the 160 ms bound.
-  constexpr double kTrimlessFillMs = 140.0;
+  // A pause waits up to three device periods for its fade to be played; a
+  // device that missed that could have waited two periods to run.
+  constexpr double kFadeMissedWaitMs = 2 * kDevicePeriodMs;
   unsigned long stop_key = kXkP, go_key = kXkP;
-  // One frame's row of the frame statistics.
-  struct Row {
-    double wall_ms, interval_ms, fill_ms, pulled;
-  };
   struct Attempt {
     ChildRun r;
     bool ended = false;
     std::map<std::string, long long> bridge;  // the bridge's closing counts
-    std::vector<std::vector<Row>> stretches;  // the frames between freezes
+    std::vector<FrameRow> rows;
+    std::vector<size_t> stretches;  // where each stretch of frames between freezes starts
+    double device_wait_ms = 0.0;    // the device thread's run-queue delay over the run
+    double game_wait_ms = 0.0;      // and the game's
+    size_t stretch_end(size_t k) const { return k + 1 < stretches.size() ? stretches[k + 1] : rows.size(); }
+    size_t stretch_size(size_t k) const { return stretch_end(k) - stretches[k]; }
     // Why the run cannot measure the pauses (empty: it can). The game
-    // starved shows as turns far apart: one that comes more than
-    // kTurnGapMs after the one before lets the ring run low or dry (a
-    // concealment then keeps the time it filled as latency). With the game
-    // and the device on time, a trim or a climbing fill is the sound path's
-    // own doing, and the run is judged. The device starved shows as its lag
-    // behind the wall clock: within a stretch that rises by a period between
-    // two reads and a little for the overhead of each (SDL's disk device
-    // sleeps a whole period after writing one, so it never catches up); what
-    // it rises by beyond that is sound the device read late, which the fill
-    // keeps. Enough of it in a stretch to carry the fill from the top of its
-    // sawtooth to the latency bound, or in the first frames after a resume to
-    // move their mean, and the run measures the machine. It is measured from
-    // the end of the preroll (the fill nearing 250 ms), which a game that
-    // starts slowly may not even have reached by the first pause.
+    // starved shows as turns far apart while its thread waited to run: one
+    // that comes more than kTurnGapMs after the one before lets the ring run
+    // low or dry (a concealment then keeps the time it filled as latency).
+    // The device
+    // starved shows as its reads falling behind the wall clock, within a
+    // stretch, by more than a period and a little for the overhead of each
+    // (SDL's disk device sleeps a whole period after writing one, so it
+    // never catches up), while its thread waited to run for at least half
+    // that: sound the device read late, which the fill keeps. Enough of it
+    // in a stretch to carry the fill from the top of its sawtooth to the
+    // latency bound, or in the first frames after a resume to move their
+    // mean, and the run measures the machine. It is measured from the end of
+    // the preroll (the fill nearing 250 ms), which a game that starts slowly
+    // may not even have reached by the first pause.
     std::string starved() const {
       std::ostringstream why;
       // A game held up for more than 200 ms looks like one more pause, and
       // a stretch of a few frames between two pauses like a pause cut short.
       if (stretches.size() != size_t(kFreezes + 1)) {
-        why << "the game stalled: " << stretches.size() - 1 << " stops for " << kFreezes << " pauses; ";
+        why << "the game stalled: " << int(stretches.size()) - 1 << " stops for " << kFreezes << " pauses; ";
         return why.str();
       }
       for (size_t k = 1; k < stretches.size(); ++k)
-        if (stretches[k].size() < 8) why << "only " << stretches[k].size() << " frames between two pauses; ";
+        if (stretch_size(k) < 8) why << "only " << stretch_size(k) << " frames between two pauses; ";
       size_t primed = 0;
-      while (primed < stretches[0].size() && stretches[0][primed].fill_ms < 200.0) ++primed;
-      if (primed == stretches[0].size()) {
+      while (primed < stretch_end(0) && rows[primed].fill_ms < 200.0) ++primed;
+      if (primed == stretch_end(0)) {
         why << "the game had not made the preroll's sound by the first pause; ";
         return why.str();
       }
-      double late = 0.0, late_after_resume = 0.0, turn_gap = 0.0, top_fill = 0.0;
-      bool played = false;
+      double late = 0.0, late_after_resume = 0.0, turn_gap_ms = 0.0;
       for (size_t k = 0; k < stretches.size(); ++k) {
-        const std::vector<Row>& f = stretches[k];
-        const size_t first = k == 0 ? primed : 0;
-        double lowest = 0.0;
-        for (size_t i = first; i < f.size(); ++i) {
-          const double lag =
-              (f[i].wall_ms - f[first].wall_ms) - (f[i].pulled - f[first].pulled) * 1000.0 / kDeviceRate;
-          lowest = std::min(lowest, lag);
-          late = std::max(late, lag - lowest - kDevicePeriodMs);
-          if (k > 0 && i < 8) late_after_resume = std::max(late_after_resume, lag - lowest - kDevicePeriodMs);
-          // (The first turn after a pause follows it; the last takes the
-          // next pause and waits for its fade.)
-          if (i > first && i + 1 < f.size()) turn_gap = std::max(turn_gap, f[i].interval_ms);
-          if (k > 0 || f[i].fill_ms < f[primed].fill_ms - 100.0) played = true;  // past the preroll's top
-          if (played) top_fill = std::max(top_fill, f[i].fill_ms);
-        }
+        const size_t first = k == 0 ? primed : stretches[k], end = stretch_end(k);
+        late = std::max(late, device_late_ms(rows, first, end, kDeviceRate, kDevicePeriodMs, 1e9));
+        if (k > 0)
+          late_after_resume = std::max(late_after_resume, device_late_ms(rows, first, std::min(end, first + 8),
+                                                                         kDeviceRate, kDevicePeriodMs, 1e9));
+        // (The first turn after a pause follows it; the last takes the
+        // next pause and waits for its fade.)
+        for (size_t i = first + 1; i + 1 < end; ++i) turn_gap_ms = std::max(turn_gap_ms, turn_gap(rows, i) / 1000.0);
       }
-      if (turn_gap > kTurnGapMs) why << "the game went " << turn_gap << " ms without a turn; ";
-      // A trim with every fill far below the bound (a pull sees at most a
-      // frame or two more than the frame before it handed over) is a resume
-      // that came before the device had played the pause's fade: the device
-      // did not read for the three periods the pause waits for it.
-      if (bridge.count("drains") && bridge.at("drains") && top_fill <= kTrimlessFillMs)
-        why << "a pause's fade was not played in time (" << bridge.at("drains") << " trims, fills up to " << top_fill
-            << " ms); ";
-      if (late > kLateInAStretchMs) why << "the device read " << late << " ms late in a stretch; ";
-      if (late_after_resume > kLateAfterResumeMs)
-        why << "the device read " << late_after_resume << " ms late right after a resume; ";
+      // (A thread that waited less than half the time it fell behind was not
+      // held up by the machine: a slow callback, or a game waiting for one.)
+      if (turn_gap_ms > kTurnGapMs && game_wait_ms >= (turn_gap_ms - kPeriodUs / 1000.0) / 2)
+        why << "the game went " << turn_gap_ms << " ms without a turn, having waited " << game_wait_ms
+            << " ms to run; ";
+      const bool device_waited = device_wait_ms >= kFadeMissedWaitMs;
+      if (late > kLateInAStretchMs && device_wait_ms >= late / 2)
+        why << "the device read " << late << " ms late in a stretch, having waited " << device_wait_ms
+            << " ms to run; ";
+      if (late_after_resume > kLateAfterResumeMs && device_wait_ms >= late_after_resume / 2)
+        why << "the device read " << late_after_resume << " ms late right after a resume, having waited "
+            << device_wait_ms << " ms to run; ";
+      // A trim with the fill far below the bound is a resume that came
+      // before the device had played the pause's fade: the device did not
+      // read for the three periods the pause waits for it, which a device
+      // that never waited two periods to run cannot have missed.
+      if (bridge.count("drains") && bridge.at("drains") && device_waited)
+        why << "a pause's fade may not have been played in time (" << bridge.at("drains")
+            << " trims, the device having waited " << device_wait_ms << " ms to run); ";
       return why.str();
     }
   };
@@ -1511,10 +1733,13 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
   };
   auto attempt = [&] {
     Attempt a;
+    std::map<std::string, double> waits_before, waits_after;
+    std::filesystem::remove(dir.file("stats.csv"));
     a.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
       if (find_window(pid).empty()) return;
       void* display = x.open_display(display_.c_str());
       if (!display) return;
+      waits_before = run_queue_waits_ms(pid);
       // Past the preroll: the device writes silence until the sound starts.
       for (int i = 0; i < 500 && !device_playing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -1525,8 +1750,11 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
         std::this_thread::sleep_for(std::chrono::milliseconds(360));
       }
       x.close_display(display);
+      waits_after = run_queue_waits_ms(pid);
       a.ended = kill(pid, SIGTERM) == 0;
     });
+    a.device_wait_ms = waits_after["SDLAudioP2"] - waits_before["SDLAudioP2"];
+    a.game_wait_ms = waits_after["qd2-test"] - waits_before["qd2-test"];
     std::smatch m;
     const std::regex count(" (conceals|underruns|drains)=([0-9]+)");
     const std::string err = a.r.err.substr(std::min(a.r.err.size(), a.r.err.find("[audio callback ownership]")));
@@ -1534,20 +1762,10 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
       a.bridge.emplace((*it)[1], std::stoll((*it)[2]));
     // A freeze shows as turns more than 200 ms apart; the fill is what was
     // buffered when a frame's sound was handed over.
-    std::istringstream csv(read_file(dir.file("stats.csv")));
-    std::string line;
-    std::getline(csv, line);
-    double last_wall = -1.0;
-    a.stretches.emplace_back();
-    while (std::getline(csv, line)) {
-      std::vector<double> cells;
-      std::stringstream row(line);
-      for (std::string cell; std::getline(row, cell, ',');) cells.push_back(std::stod(cell));
-      if (cells.size() < 20) break;
-      if (last_wall >= 0.0 && cells[1] - last_wall > 200000.0) a.stretches.emplace_back();
-      last_wall = cells[1];
-      a.stretches.back().push_back({cells[1] / 1000.0, cells[2] / 1000.0, cells[15] / 1000.0, cells[19]});
-    }
+    a.rows = frame_rows(read_file(dir.file("stats.csv")));
+    if (!a.rows.empty()) a.stretches.push_back(0);
+    for (size_t i = 1; i < a.rows.size(); ++i)
+      if (a.rows[i].end - a.rows[i - 1].end > 200000.0) a.stretches.push_back(i);
     return a;
   };
   const struct {
@@ -1568,19 +1786,14 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     auto resume_means = [&](const Attempt& a) {
       std::vector<double> means;
       for (size_t k = 1; k < a.stretches.size(); ++k) {
-        const std::vector<Row>& f = a.stretches[k];
-        if (f.size() < 8) return std::vector<double>();
+        if (a.stretch_size(k) < 8) return std::vector<double>();
         double mean = 0.0;
-        for (size_t i = 0; i < 8; ++i) mean += f[i].fill_ms / 8.0;
+        for (size_t i = 0; i < 8; ++i) mean += a.rows[a.stretches[k] + i].fill_ms / 8.0;
         means.push_back(mean);
       }
       return means;
     };
-    Attempt a;
-    for (int k = 0; k < 3; ++k) {
-      a = attempt();
-      if (a.starved().empty()) break;
-    }
+    const Attempt a = measured_attempt(attempt, [](const Attempt& a) { return !a.starved().empty(); });
     const ChildRun& r = a.r;
     ASSERT_TRUE(a.ended) << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
@@ -1595,7 +1808,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     for (size_t k = 0; k < means.size(); ++k) {
       EXPECT_LT(means[k], 118.0) << "after pause " << k + 1;
     }
-    EXPECT_EQ(a.bridge["drains"], 0) << r.err;
+    EXPECT_EQ(a.bridge.at("drains"), 0) << r.err;
   }
   if (!unmeasured.empty()) GTEST_SKIP() << "the machine starved the sound in every run, so these pauses could not be "
                                         << "measured: " << unmeasured;

@@ -9,6 +9,8 @@
 #define QD2_TEST_CART_TITLE "Basic Test Cartridge"
 #endif
 #include QD2_TEST_CART_HEADER
+#include <SDL.h>
+
 #include <cstdlib>
 
 #include "launcher/app/launcher_entry.h"
@@ -16,7 +18,9 @@
 #include "runner/audio_capture.h"
 #include "runner/launcher_host.h"
 #include "runner/runner_game.h"
+#include "runner/session.h"
 #include "runner/startup.h"
+#include "runner/state_notice.h"
 #include "runtime/game_record.h"
 #include "state/replay.h"
 #include "tools/homebrew_game.h"
@@ -39,6 +43,15 @@ static GameSpec make_test_spec() {
 
 extern const GameSpec g_game_spec = make_test_spec();
 
+// QD2_TEST_HOLD_PRESENT=N:MS: every Nth present is held MS milliseconds just
+// before it goes to the screen, as a window manager's server grab holds it:
+// the game's thread stalls while the sound device plays on.
+static unsigned long s_hold_every, s_hold_ms, s_presents;
+static void held_present(SDL_Renderer* renderer) {
+  runner_state_notice_present_here(renderer);
+  if (++s_presents % s_hold_every == 0) SDL_Delay(uint32_t(s_hold_ms));
+}
+
 int main(int argc, char** argv) {
   // QD2_TEST_WAV_LIMIT=N: a WAV capture reaches its size limit after N bytes
   // instead of 4 GiB, so that a test can run into it in a few frames.
@@ -48,6 +61,12 @@ int main(int argc, char** argv) {
   // limit after N bytes instead of 64 MiB.
   if (const char* limit = std::getenv("QD2_TEST_REPLAY_LIMIT"))
     duravur_replay_set_history_limit(std::strtoull(limit, nullptr, 10));
+  if (const char* hold = std::getenv("QD2_TEST_HOLD_PRESENT")) {
+    char* end = nullptr;
+    s_hold_every = std::strtoul(hold, &end, 10);
+    if (end && *end == ':') s_hold_ms = std::strtoul(end + 1, nullptr, 10);
+    if (s_hold_every > 0 && s_hold_ms > 0) g_runner_turn_hooks.notice_present = held_present;
+  }
   static RunnerGame game;
   runner_game_from_spec(&g_game_spec, &game);
   g_runner_game = &game;
