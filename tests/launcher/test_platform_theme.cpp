@@ -113,24 +113,16 @@ TEST(LauncherTexture, APictureThatCannotBeReadIsRefusedWithoutWaiting) {
   };
   ASSERT_TRUE(stbi_write_png(path.c_str(), 26, 26, 4, cells.data(), 26 * 4));
   ASSERT_EQ(decoders(), (std::vector<bool>{true, true}));
-  for (int kind = 0; kind < 4; ++kind) {
-    const bool sparse = kind == 3;
-    SCOPED_TRACE(sparse ? "over the bound" : unreadable_name(kUnreadableKinds[kind]));
-    if (sparse) {
-      ASSERT_TRUE(stbi_write_png(path.c_str(), 26, 26, 4, cells.data(), 26 * 4));
-      std::filesystem::resize_file(path, kReadMaxAsset + 1);
-    } else {
-      ASSERT_TRUE(make_unreadable(kUnreadableKinds[kind], path));
-    }
+  for (int c = 0; c < kRefusedCases; ++c) {
+    SCOPED_TRACE(refused_case_name(c));
+    ASSERT_TRUE(make_refused(c, path, kReadMaxAsset,
+                             [&] { return stbi_write_png(path.c_str(), 26, 26, 4, cells.data(), 26 * 4) != 0; }));
     testing::internal::CaptureStderr();
     alarm(30);  // a decoder that waits on the FIFO ends the test program
     EXPECT_EQ(decoders(), (std::vector<bool>{false, false}));
     alarm(0);
     testing::internal::GetCapturedStderr();
-    if (sparse)
-      EXPECT_EQ(std::filesystem::file_size(path), kReadMaxAsset + 1);
-    else
-      EXPECT_TRUE(unreadable_unchanged(kUnreadableKinds[kind], path));
+    EXPECT_TRUE(refused_unchanged(c, path, kReadMaxAsset));
     std::filesystem::remove(path);
   }
 }

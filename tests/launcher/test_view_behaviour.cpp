@@ -189,25 +189,23 @@ TEST(ViewFonts, AFontThatCannotBeReadIsAMissingFont) {
   EXPECT_EQ(without_second[0], name) << "named after its file";
   EXPECT_EQ(build(main_font, cjk).size(), 2u);
   const std::string path = dir.at("font.ttf");
-  for (int kind = 0; kind < 4; ++kind) {
-    const bool sparse = kind == 3;
-    SCOPED_TRACE(sparse ? "over the bound" : unreadable_name(kUnreadableKinds[kind]));
-    if (sparse) {
-      std::filesystem::copy_file(main_font, path, std::filesystem::copy_options::overwrite_existing);
-      std::filesystem::resize_file(path, kReadMaxAsset + 1);
-    } else {
-      ASSERT_TRUE(make_unreadable(kUnreadableKinds[kind], path));
-    }
+  for (int c = 0; c < kRefusedCases; ++c) {
+    SCOPED_TRACE(refused_case_name(c));
+    ASSERT_TRUE(make_refused(c, path, kReadMaxAsset, [&] { return std::filesystem::copy_file(main_font, path); }));
     testing::internal::CaptureStderr();
     alarm(30);  // a font read that waits on the FIFO ends the test program
     EXPECT_EQ(build(path, ""), without_main) << "as the main font";
     EXPECT_EQ(build(main_font, path), without_second) << "as a merged font";
     alarm(0);
-    testing::internal::GetCapturedStderr();
-    if (sparse)
-      EXPECT_EQ(std::filesystem::file_size(path), kReadMaxAsset + 1);
-    else
-      EXPECT_TRUE(unreadable_unchanged(kUnreadableKinds[kind], path));
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Said with what is there (one over the bound the reader itself tells,
+    // once for each file and size in a process).
+    if (c < kRefusedCases - 1) {
+      EXPECT_NE(err.find("[launcher] font " + path + " not read: " + unreadable_reason(kUnreadableKinds[c]) + "\n"),
+                std::string::npos)
+          << err;
+    }
+    EXPECT_TRUE(refused_unchanged(c, path, kReadMaxAsset));
     std::filesystem::remove(path);
   }
   ImGui::DestroyContext();
