@@ -1,5 +1,6 @@
 // Reading the user's files (settings, the game's options, input scripts,
-// replay logs, the symbol list, the launcher's files): opening only regular
+// replay logs, the symbol list, the evidence files, the launcher's files,
+// pictures and fonts): opening only regular
 // files, reading each within a size bound, reading lines whole, and showing
 // their text in messages.
 //
