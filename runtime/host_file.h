@@ -1,5 +1,6 @@
 // Reading the user's files (settings, the game's options, input scripts,
-// replay logs, the symbol list, the launcher's files): opening only regular
+// replay logs, the symbol list, the evidence files, the launcher's files,
+// pictures and fonts): opening only regular
 // files, reading each within a size bound, reading lines whole, and showing
 // their text in messages. Writing the program's outputs (captures, logs,
 // pictures, reports): opening only regular files, never waiting.
@@ -31,6 +32,11 @@
 //   (one path each)                             kReadMaxPathFile   4 KiB
 //   annotations_from_disasm.csv (symbols)       kReadMaxSymbols    4 MiB
 //   input scripts                               kReadMaxScript     4 MiB
+//   the evidence files (*.toml), which grow
+//   with what is found: the most their writer
+//   puts in one (checked where it is written)   kReadMaxEvidence 560 MiB
+//   the launcher's pictures and fonts (system
+//   CJK and symbol fonts run to tens of MiB)    kReadMaxAsset     64 MiB
 //
 // Files whose size the program sets or grows itself keep their own bounds
 // beside their readers: the dump (kRomMaxFileSize), replays (64 MiB), save
@@ -39,6 +45,8 @@ inline constexpr uint64_t kReadMaxSettings = uint64_t(1) << 20;
 inline constexpr uint64_t kReadMaxPathFile = uint64_t(4) << 10;
 inline constexpr uint64_t kReadMaxSymbols = uint64_t(4) << 20;
 inline constexpr uint64_t kReadMaxScript = uint64_t(4) << 20;
+inline constexpr uint64_t kReadMaxEvidence = uint64_t(560) << 20;
+inline constexpr uint64_t kReadMaxAsset = uint64_t(64) << 20;
 
 // Opens path for reading ("rb" semantics) when it is a regular file. Null
 // when it is not or cannot be opened, with errno set and the reason ("No such

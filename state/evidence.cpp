@@ -50,7 +50,7 @@ constexpr EvidenceFile evidence_file(const char* name, const char* kind, const c
   return f;
 }
 
-EvidenceFile s_files[EVIDENCE_FILE_COUNT] = {
+constexpr EvidenceFile kFileTexts[EVIDENCE_FILE_COUNT] = {
     evidence_file("dispatch_misses", "dispatch_miss", "functions", "extra",
                   "Dispatch misses: computed-dispatch targets that had no generated function.", kNote),
     evidence_file("floor_coverage", "tier3_floor", "functions", "extra",
@@ -66,6 +66,8 @@ EvidenceFile s_files[EVIDENCE_FILE_COUNT] = {
                   "stack or mis-decode).",
                   "Root-cause each one; the miss was left as a no-op for that session."),
 };
+
+EvidenceFile s_files[EVIDENCE_FILE_COUNT] = {kFileTexts[0], kFileTexts[1], kFileTexts[2], kFileTexts[3]};
 
 struct EvidenceWrite {
   EvidenceFile files[EVIDENCE_FILE_COUNT];
@@ -83,6 +85,34 @@ char s_game[64];
 char s_game_name[128];
 char s_build_id[64];
 char s_build_info[256];
+
+// The header's text between the file's two comment lines and its fields.
+constexpr char kHeaderNote[] =
+    "# Accumulates across launches of this build only; a different build\n"
+    "# (executable or ROM) starts a fresh file and keeps the old one as\n"
+    "# %s.prev.toml. Each entry comment gives the session and frame it was\n"
+    "# first seen in.\n#\n";
+
+// The longest header write_file_at writes for a file: its own texts, and
+// each field at its longest.
+constexpr size_t text_length(const char* text) { return std::char_traits<char>::length(text); }
+constexpr size_t longest_header(const EvidenceFile& f) {
+  constexpr size_t kFieldLine = sizeof("# session_frames: \n") - 1;
+  constexpr size_t kNumber = 20;  // a u64 in decimal
+  return sizeof("# \n# \n") - 1 + text_length(f.comment1) + text_length(f.comment2) + sizeof kHeaderNote - 1 +
+         text_length(f.name) + 9 * kFieldLine + sizeof s_game - 1 + sizeof(" ()") - 1 + sizeof s_game_name - 1 +
+         sizeof s_build_id - 1 + sizeof s_build_info - 1 + 3 * kNumber + sizeof(" (latest session)") - 1 + 11 +
+         2 * (sizeof(EvidenceFile::first_updated) - 1) + sizeof("format_version = 1\nevidence_kind = \"\"\n\n") - 1 +
+         text_length(f.evidence_kind) + sizeof("[]\n = [\n]\n") - 1 + text_length(f.table) + text_length(f.key);
+}
+constexpr bool headers_fit() {
+  for (const EvidenceFile& f : kFileTexts)
+    if (longest_header(f) > kEvidenceHeaderMax) return false;
+  return true;
+}
+static_assert(headers_fit(), "an evidence file's header fits its share of the reader's bound");
+static_assert(kEvidenceHeaderMax + uint64_t(kEvidenceMaxEntries) * kEvidenceLineMax <= kReadMaxEvidence,
+              "the reader reads every evidence file this program can write");
 uint32_t s_requested;
 EvidenceWrite* s_write;
 DuravurWorker* s_writer;
@@ -176,12 +206,7 @@ void append(std::string& out, const char* fmt, ...) {
 int write_file_at(const EvidenceFile* f, const char* path, const char* last_updated, uint64_t session_frames) {
   std::string out;
   append(out, "# %s\n# %s\n", f->comment1, f->comment2);
-  append(out,
-         "# Accumulates across launches of this build only; a different build\n"
-         "# (executable or ROM) starts a fresh file and keeps the old one as\n"
-         "# %s.prev.toml. Each entry comment gives the session and frame it was\n"
-         "# first seen in.\n#\n",
-         f->name);
+  append(out, kHeaderNote, f->name);
   append(out, "# game:           %s (%s)\n", s_game, s_game_name);
   append(out, "# build_id:       %s\n", s_build_id);
   append(out, "# build_info:     %s\n", s_build_info);
@@ -211,6 +236,10 @@ int write_file(EvidenceFile* f) {
 
 struct ReadInfo {
   bool exists = false;
+  // It is there but was not read (over the bound, not a regular file, no
+  // permission): it is left as it is.
+  bool refused = false;
+  char reason[160] = "";
   char game[64] = "";
   char build_id[64] = "";
   bool has_build_id = false;
@@ -226,13 +255,23 @@ void rstrip(char* s) {
 
 void read_file(EvidenceFile* f, const char* path, ReadInfo* info) {
   clear_entries(f);
-  FILE* in = duravur_open_regular_file(path, nullptr, 0);  // never waits on a FIFO
-  if (!in) return;
+  // Never waits on a FIFO; a file larger than anything the writer makes is
+  // not read (that is said once, with its size).
+  char why[sizeof info->reason];
+  FILE* in = duravur_open_bounded_file(path, kReadMaxEvidence, why, sizeof why);
+  if (!in) {
+    if (errno != ENOENT) {
+      info->refused = true;
+      std::snprintf(info->reason, sizeof info->reason, "%s", errno == EFBIG ? "too large" : why);
+    }
+    return;
+  }
   info->exists = true;
-  char line[1024];
+  std::string text;
+  bool too_long = false;
   bool in_array = false;
-  while (std::fgets(line, sizeof line, in)) {
-    char* s = line;
+  while (duravur_read_whole_line(in, &text, kEvidenceLineMax, &too_long)) {
+    char* s = text.data();
     while (*s == ' ' || *s == '\t') ++s;
     rstrip(s);
     if (*s == '#') {
@@ -313,17 +352,42 @@ int park_foreign(EvidenceFile* f) {
   return 1;
 }
 
+// Starts a file afresh in memory: no entries, the first session.
+void start_empty(EvidenceFile* f) {
+  clear_entries(f);
+  f->sessions = 1;
+  f->frames = 0;
+  utc_now(f->first_updated, sizeof f->first_updated);
+}
+
+// Keeps a file as it is for this session: nothing is written to it.
+void hold(EvidenceFile* f) {
+  start_empty(f);
+  s_held |= 1u << (f - s_files);
+  f->dirty = 0;
+}
+
 void load_one(EvidenceFile* f) {
   std::string p = file_path(f, ".toml");
   ReadInfo info;
   read_file(f, p.c_str(), &info);
-  if (!info.exists) {
+  if (!info.exists && !info.refused) {
     std::string own_parked = std::string(f->name) + "." + s_game + ".toml";
     std::string own_path = duravur_state_resolve(own_parked.c_str());
     if (access(own_path.c_str(), F_OK) == 0 && rename_no_replace(own_path.c_str(), p.c_str())) {
       info = ReadInfo();
       read_file(f, p.c_str(), &info);
     }
+  }
+  if (info.refused) {
+    // Its evidence cannot be carried on, and a file of this session's own
+    // would replace it: it stays as it is.
+    std::fprintf(stderr,
+                 "[evidence] %s.toml cannot be read (%s); the file is kept as it is and gets no evidence this "
+                 "session\n",
+                 f->name, info.reason);
+    hold(f);
+    return;
   }
   uint32_t earlier_sessions = info.sessions;
   bool keep = false;
@@ -350,23 +414,13 @@ void load_one(EvidenceFile* f) {
                        "kept as it is and gets no evidence this session\n",
                        f->name, reason, duravur_shown_text(info.has_build_id ? info.build_id : "unstamped").c_str(),
                        f->entry_count, f->name, std::strerror(errno));
-          clear_entries(f);
-          f->sessions = 1;
-          f->frames = 0;
-          utc_now(f->first_updated, sizeof f->first_updated);
-          s_held |= 1u << (f - s_files);
-          f->dirty = 0;
+          hold(f);
           return;
         }
       }
     }
   }
-  if (!keep) {
-    clear_entries(f);
-    f->sessions = 1;
-    f->frames = 0;
-    utc_now(f->first_updated, sizeof f->first_updated);
-  }
+  if (!keep) start_empty(f);
   f->dirty = write_file(f) ? 0 : 1;
   if (f->entry_count > 0)
     std::fprintf(stderr, "[evidence] %s.toml: %d entries from %u earlier session(s) of this build\n", f->name,
@@ -543,6 +597,7 @@ int set_insert(EvidenceFile* f, uint32_t address, const char* comment) {
       i = (i + 1) & (f->index_capacity - 1);
     }
   }
+  if (f->entry_count >= kEvidenceMaxEntries) return 0;
   if (f->entry_count == f->entry_capacity) {
     int32_t cap = f->entry_capacity ? f->entry_capacity * 2 : 64;
     void* grown = std::realloc(f->entries, size_t(cap) * sizeof(EvidenceEntry));
@@ -561,7 +616,7 @@ int set_insert(EvidenceFile* f, uint32_t address, const char* comment) {
   }
   char* copy = nullptr;
   if (comment && *comment) {
-    copy = strdup(comment);
+    copy = strndup(comment, kEvidenceCommentMax);
     if (copy) sanitize(copy);
   }
   f->entries[f->entry_count] = EvidenceEntry{address, copy};
@@ -604,7 +659,7 @@ void runtime_evidence_init(const uint8_t* dump, size_t len) {
 void runtime_evidence_note(int file, uint32_t address, const char* extra) {
   if (!s_inited || file < 0 || file >= EVIDENCE_FILE_COUNT) return;
   EvidenceFile* f = &s_files[file];
-  char comment[512];
+  char comment[kEvidenceCommentMax + 1];
   std::snprintf(comment, sizeof comment, "session %u frame %llu%s%s", f->sessions, (unsigned long long)g_frame_count,
                 extra ? " " : "", extra ? extra : "");
   if (!set_insert(f, address & 0xFFFFFF, comment)) return;

@@ -14,6 +14,18 @@ enum : int {
   EVIDENCE_FILE_COUNT = 4,
 };
 
+// The most one evidence file holds, as its writer writes it: an entry for
+// every address its producers can name (the first MiB, where the cartridge's
+// code runs, and the 64 KiB of work RAM), each on one line of at most
+// kEvidenceLineMax bytes (its comment cut to kEvidenceCommentMax
+// characters), after a header of at most kEvidenceHeaderMax bytes. A set
+// that is full takes no more entries, so a file this program wrote is never
+// over the bound its reader keeps (kReadMaxEvidence).
+inline constexpr int32_t kEvidenceMaxEntries = (1 << 20) + (1 << 16);
+inline constexpr size_t kEvidenceCommentMax = 511;
+inline constexpr size_t kEvidenceLineMax = sizeof("  0x123456, # ") - 1 + kEvidenceCommentMax + 1;
+inline constexpr size_t kEvidenceHeaderMax = 4096;
+
 struct EvidenceEntry {
   uint32_t address;
   char* comment;  // owned; null when the entry has none
@@ -42,6 +54,9 @@ struct EvidenceFile {
 void runtime_evidence_set_enabled(int on);
 void runtime_evidence_set_fresh(bool fresh);
 void runtime_evidence_init(const uint8_t* dump, size_t len);
+// 1 when a new entry was added; 0 when the address is already there, the
+// set is full (kEvidenceMaxEntries) or memory ran out. The comment is kept
+// sanitized and cut to kEvidenceCommentMax characters.
 int set_insert(EvidenceFile* file, uint32_t address, const char* comment);
 // Frees a file's entries and index (the record itself stays).
 void evidence_file_clear(EvidenceFile* file);

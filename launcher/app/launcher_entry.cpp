@@ -4,7 +4,6 @@
 #include "launcher/app/launcher_entry.h"
 
 #include <SDL.h>
-#include <stb_image.h>
 
 #include <cctype>
 #include <cstdio>
@@ -261,17 +260,15 @@ void read_window_size(const char* file, int* w, int* h) {
 
 void set_window_icon(SDL_Window* window, const char* path) {
   if (!window || !path || !*path) return;
-  int w = 0, h = 0, n = 0;
-  unsigned char* pixels = stbi_load(path, &w, &h, &n, 4);
-  if (!pixels) return;
-  if (w > 0 && h > 0) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(pixels, w, h, 32, 4 * w, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u);
-    if (s) {
-      SDL_SetWindowIcon(window, s);
-      SDL_FreeSurface(s);
-    }
+  LauncherImage img;  // read as every launcher picture is: bounded, never a FIFO
+  if (!launcher_image_decode(path, -1, kLauncherPictureSideMax, &img)) return;
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceFrom(img.rgba.data(), img.width, img.height, 32, 4 * img.width, 0xFF, 0xFF00, 0xFF0000,
+                               0xFF000000u);
+  if (s) {
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
   }
-  stbi_image_free(pixels);
 }
 
 // The ROM sidecar after the window closed (step 5).

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "launcher/netplay/emoji_text.h"
@@ -16,6 +17,7 @@
 #include "launcher/shell/platform_theme.h"
 #include "launcher/views/fonts_backdrop.h"
 #include "launcher/views/toolkit.h"
+#include "runtime/host_file.h"
 
 namespace {
 
@@ -95,6 +97,35 @@ bool renderer_slot(const char* seq, size_t len, int px, int* w, int* h, std::vec
 
 }  // namespace
 
+namespace {
+
+// The bytes of the open face: FreeType reads them for as long as the face
+// lives.
+std::string g_face_bytes;
+
+void close_face(FT_Face face) {
+  FT_Done_Face(face);
+  g_face_bytes.clear();
+  g_face_bytes.shrink_to_fit();
+}
+
+// A face from a font file read through the bounded reader (a regular file
+// within kReadMaxAsset; never a FIFO waited on). Null when the file cannot be
+// read or holds no font.
+FT_Face face_from_file(const char* path) {
+  if (!duravur_read_file_bounded(path, kReadMaxAsset, &g_face_bytes, nullptr, 0) || g_face_bytes.empty()) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(g_lib, reinterpret_cast<const FT_Byte*>(g_face_bytes.data()), FT_Long(g_face_bytes.size()),
+                         0, &face) != 0) {
+    g_face_bytes.clear();
+    g_face_bytes.shrink_to_fit();
+    return nullptr;
+  }
+  return face;
+}
+
+}  // namespace
+
 bool open_font() {
   if (g_tried) return g_face != nullptr;
   g_tried = true;
@@ -104,20 +135,19 @@ bool open_font() {
   }
   FT_Face face = nullptr;
   const char* env = std::getenv("VANTOR_UI_EMOJI_FONT");
-  if (env && *env && FT_New_Face(g_lib, env, 0, &face) != 0) face = nullptr;
+  if (env && *env) face = face_from_file(env);
   // The first file that opens is the one checked; later ones are not tried.
-  for (size_t i = 0; !face && i < sizeof kCandidates / sizeof kCandidates[0]; ++i)
-    if (FT_New_Face(g_lib, kCandidates[i], 0, &face) != 0) face = nullptr;
+  for (size_t i = 0; !face && i < sizeof kCandidates / sizeof kCandidates[0]; ++i) face = face_from_file(kCandidates[i]);
   if (!face) return false;
   if (!FT_HAS_COLOR(face) || face->num_fixed_sizes < 1) {
-    FT_Done_Face(face);
+    close_face(face);
     return false;
   }
   int best = 0;
   for (int i = 1; i < face->num_fixed_sizes; ++i)
     if (face->available_sizes[i].height > face->available_sizes[best].height) best = i;
   if (FT_Select_Size(face, best) != 0) {
-    FT_Done_Face(face);
+    close_face(face);
     return false;
   }
   g_strike_h = face->available_sizes[best].height;
@@ -262,7 +292,7 @@ void launcher_emoji_install() {
 }
 
 void emoji_render_reset_for_tests() {
-  if (g_face) FT_Done_Face(g_face);
+  if (g_face) close_face(g_face);
   if (g_lib) FT_Done_FreeType(g_lib);
   g_face = nullptr;
   g_lib = nullptr;

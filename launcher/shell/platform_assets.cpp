@@ -1,12 +1,12 @@
 #include "launcher/shell/platform_assets.h"
 
-#include <stb_image.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "launcher/shell/ini_kv_write.h"
+#include "launcher/shell/platform_theme.h"
 #include "runtime/host_file.h"
 
 LauncherFlagSheet g_flag_sheet;
@@ -26,19 +26,15 @@ const char kModerationHeader[] =
 bool launcher_flag_sheet_load(const char* path, LauncherFlagSheet* out) {
   *out = LauncherFlagSheet{};
   if (!path || !*path) return false;
-  int w = 0, h = 0, comp = 0;
-  stbi_uc* px = stbi_load(path, &w, &h, &comp, 4);
-  if (!px) return false;
-  if (w < 26 || h < 26 || w % 26 != 0 || h % 26 != 0) {
-    stbi_image_free(px);
-    return false;
-  }
+  LauncherImage img;  // read as every launcher picture is: bounded, never a FIFO
+  if (!launcher_image_decode(path, -1, kLauncherPictureSideMax, &img)) return false;
+  const int w = img.width, h = img.height;
+  if (w < 26 || h < 26 || w % 26 != 0 || h % 26 != 0) return false;
   out->width = w;
   out->height = h;
   out->cell_w = w / 26;
   out->cell_h = h / 26;
-  out->rgba.assign(px, px + size_t(w) * size_t(h) * 4);
-  stbi_image_free(px);
+  out->rgba = std::move(img.rgba);
   for (int row = 0; row < 26; ++row) {
     for (int col = 0; col < 26; ++col) {
       bool any = false;

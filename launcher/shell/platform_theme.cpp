@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "runtime/host_file.h"
 
@@ -145,17 +146,19 @@ void launcher_image_color_key(LauncherImage* img, int tol) {
 bool launcher_image_decode(const char* path, int key_tolerance, int max_size, LauncherImage* out) {
   *out = LauncherImage{};
   if (!path) return false;
-  // Only a regular file: a FIFO in a picture's place is never waited on.
-  FILE* f = duravur_open_regular_file(path, nullptr, 0);
-  if (!f) return false;
+  // Read once, within the bound, and only a regular file: a FIFO in a
+  // picture's place is never waited on.
+  std::string bytes;
+  if (!duravur_read_file_bounded(path, kReadMaxAsset, &bytes, nullptr, 0) || bytes.empty()) return false;
+  const stbi_uc* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int len = int(bytes.size());
   int w = 0, h = 0, comp = 0;
-  const int known = stbi_info_from_file(f, &w, &h, &comp);
-  std::fclose(f);
+  const int known = stbi_info_from_memory(data, len, &w, &h, &comp);
   if (!known || !launcher_texture_size_ok(w, h, max_size)) return false;
   int dw = 0, dh = 0;
-  stbi_uc* px = stbi_load(path, &dw, &dh, &comp, 4);
+  stbi_uc* px = stbi_load_from_memory(data, len, &dw, &dh, &comp, 4);
   if (!px) return false;
-  // The file may have changed between the two reads; only what was checked is taken.
+  // Only what was checked is taken.
   if (dw != w || dh != h) {
     stbi_image_free(px);
     return false;

@@ -54,8 +54,13 @@ struct LauncherImage {
 // Largest picture a texture may hold: at most 16,777,216 pixels and no side
 // above the GL limit.
 bool launcher_texture_size_ok(int width, int height, int max_texture_size);
-// Reads the header, checks the size, decodes to RGBA and applies the colour
-// key (tolerance -1: none). False on any failure.
+// The largest side of a picture that is not a texture (the window icon, the
+// flag sheet); launcher_texture_size_ok still limits its pixels.
+inline constexpr int kLauncherPictureSideMax = 16384;
+// Reads the file through the bounded reader (a regular file of at most
+// kReadMaxAsset bytes; a FIFO is never waited on), checks the size in its
+// header, decodes to RGBA and applies the colour key (tolerance -1: none).
+// False on any failure.
 bool launcher_image_decode(const char* path, int key_tolerance, int max_texture_size, LauncherImage* out);
 // Pixels within `tolerance` of the first pixel on every channel become
 // transparent.

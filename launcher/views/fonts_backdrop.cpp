@@ -27,14 +27,6 @@ namespace {
 bool s_logged = false;
 constexpr uint64_t kEmojiBudget = 8388607;
 
-bool readable(const char* path) {
-  if (!path || !*path) return false;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
-
 }  // namespace
 
 bool launcher_emoji_sprite_render(LauncherEmojiSprite* s, int px) {
@@ -67,17 +59,15 @@ float launcher_fonts_build(const LauncherTheme& theme, float scale, const char* 
   base.OversampleV = 2;
 
   ImFont* main = nullptr;
-  if (main_font && *main_font && readable(main_font))
-    main = imcompat::AddFontFromFileTTF(main_font, fs, base, kRanges, d);
+  main = imcompat::AddFontFromFileTTF(main_font, fs, base, kRanges, d);
   if (!main) main = imcompat::AddFontDefault(fs, d);
 
   ImFontConfig merged = base;
   merged.MergeMode = true;
-  if (readable(cjk_font))
-    imcompat::AddFontFromFileTTF(cjk_font, fs, merged, atlas->GetGlyphRangesJapanese(), d);
+  imcompat::AddFontFromFileTTF(cjk_font, fs, merged, atlas->GetGlyphRangesJapanese(), d);
   ImFontConfig snapped = merged;
   snapped.PixelSnapH = true;
-  if (readable(symbol_font)) imcompat::AddFontFromFileTTF(symbol_font, fs, snapped, kSymbolRanges, d);
+  imcompat::AddFontFromFileTTF(symbol_font, fs, snapped, kSymbolRanges, d);
   // With 16-bit characters the emoji outline ranges (above U+FFFF) cannot be
   // held; emoji show as their pictures or their text fallback.
   (void)emoji_font;

@@ -3,7 +3,13 @@
 #include <SDL.h>
 #include <imgui_internal.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "launcher/shell/desktop_picker.h"
+#include "runtime/host_file.h"
 
 namespace imcompat {
 
@@ -91,7 +97,30 @@ void EnableGamepadNav() {
 ImFont* AddFontFromFileTTF(const char* path, float size, const ImFontConfig& config, const ImWchar* ranges,
                            float density) {
   const float d = density > 0.0f ? density : 1.0f;
-  return ImGui::GetIO().Fonts->AddFontFromFileTTF(path, size * d, &config, ranges);
+  // Read here, not by the library: only a regular file within the bound,
+  // never a FIFO waited on. A font that cannot be read is a missing font.
+  std::string bytes;
+  char why[160];
+  if (!path || !*path) return nullptr;
+  if (!duravur_read_file_bounded(path, kReadMaxAsset, &bytes, why, sizeof why)) {
+    // A missing font is usual (each desktop has its own); one over the bound
+    // the reader has told.
+    if (errno != ENOENT && errno != EFBIG)
+      std::fprintf(stderr, "[launcher] font %s not read: %s\n", duravur_shown_text(path).c_str(), why);
+    return nullptr;
+  }
+  if (bytes.empty()) return nullptr;
+  // The atlas takes the bytes and frees them with its own allocator.
+  void* data = IM_ALLOC(bytes.size());
+  if (!data) return nullptr;
+  std::memcpy(data, bytes.data(), bytes.size());
+  ImFontConfig cfg = config;
+  cfg.FontDataOwnedByAtlas = true;
+  if (cfg.Name[0] == 0) {  // named after the file, as the library names a font it opens itself
+    const char* base = std::strrchr(path, '/');
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s, %.0fpx", base ? base + 1 : path, double(size * d));
+  }
+  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(data, int(bytes.size()), size * d, &cfg, ranges);
 }
 
 ImFont* AddFontDefault(float size, float density) {

@@ -44,7 +44,10 @@ extern OpenUrlFn g_open_url;
 void EnableGamepadNav();
 
 // Fonts rasterized at `density` × their size, drawn at 1 / density: sharp on
-// high-density framebuffers, layout in logical units unchanged.
+// high-density framebuffers, layout in logical units unchanged. The font file
+// is read through the bounded reader (a regular file of at most
+// kReadMaxAsset bytes) and handed to the atlas; null, as for a missing file,
+// when it cannot be read.
 ImFont* AddFontFromFileTTF(const char* path, float size, const ImFontConfig& config, const ImWchar* ranges,
                            float density);
 ImFont* AddFontDefault(float size, float density);

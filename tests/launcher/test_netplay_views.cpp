@@ -2,6 +2,7 @@
 // the moderation list with its file, menu and hand-over, and the chat panel,
 // against a scripted netplay table.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "launcher/shell/platform_assets.h"
 #include "launcher/views/fonts_backdrop.h"
 #include "launcher_test_util.h"
+#include "support/unreadable_file.h"
 
 namespace {
 
@@ -249,6 +252,26 @@ TEST_F(EmojiRender, AFontWithoutColourGivesNoEmoji) {
   EXPECT_EQ(vantor_emoji_render(grin.data(), grin.size(), 16, &bmp), 0);
   EXPECT_EQ(bmp.pixels, nullptr);
   EXPECT_EQ(emoji_backend_probe(), 0) << "the font list is not tried";
+}
+
+// An emoji font named in the environment that is not a regular file is
+// passed over without waiting on it (a FIFO) and left as it is.
+TEST_F(EmojiRender, AnEmojiFontThatIsNotARegularFileIsNeverWaitedOn) {
+  ScratchDir dir;
+  const std::string path = dir.at("emoji.ttf");
+  for (Unreadable k : kUnreadableKinds) {
+    SCOPED_TRACE(unreadable_name(k));
+    ASSERT_TRUE(make_unreadable(k, path));
+    setenv("VANTOR_UI_EMOJI_FONT", path.c_str(), 1);
+    emoji_render_reset_for_tests();
+    EmojiBitmap bmp{};
+    const std::string grin = u8(0x1F600);
+    alarm(30);  // a font read that waits on the FIFO ends the test program
+    if (vantor_emoji_render(grin.data(), grin.size(), 16, &bmp)) std::free(bmp.pixels);
+    alarm(0);
+    EXPECT_TRUE(unreadable_unchanged(k, path));
+    std::filesystem::remove(path);
+  }
 }
 
 TEST_F(EmojiRender, CountryFlagsFromTheSheetOrInBrackets) {

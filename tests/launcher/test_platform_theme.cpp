@@ -4,12 +4,19 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "launcher/shell/platform_assets.h"
 #include "launcher/shell/platform_theme.h"
 #include "launcher_test_util.h"
+#include "runtime/host_file.h"
+#include "support/unreadable_file.h"
 
 namespace {
 
@@ -87,6 +94,37 @@ TEST(LauncherTexture, DecodeChecksTheHeaderBeforeDecoding) {
   EXPECT_FALSE(launcher_image_decode(dir.put("big.bmp", bmp_header(4096, 4097)).c_str(), -1, 16384, &img));
   EXPECT_FALSE(launcher_image_decode(dir.at("missing.png").c_str(), -1, 16384, &img));
   EXPECT_FALSE(launcher_image_decode(dir.put("junk.png", "not a picture").c_str(), -1, 16384, &img));
+}
+
+// Every launcher picture (textures, the flag sheet, the window icon) is read
+// through one decoder: a picture that is not a regular file (a FIFO, a
+// folder, a link to itself) or is larger than the launcher reads (a good
+// picture made sparse past the bound) is refused before anything reads it,
+// the FIFO never waited on, and left as it is.
+TEST(LauncherTexture, APictureThatCannotBeReadIsRefusedWithoutWaiting) {
+  ScratchDir dir;
+  const std::string path = dir.at("flags.png");
+  const std::vector<uint8_t> cells(26 * 26 * 4, 255);  // a flag sheet of 1 x 1 cells
+  auto decoders = [&] {
+    LauncherImage img;
+    LauncherFlagSheet sheet;
+    return std::vector<bool>{launcher_image_decode(path.c_str(), -1, 16384, &img),
+                             launcher_flag_sheet_load(path.c_str(), &sheet)};
+  };
+  ASSERT_TRUE(stbi_write_png(path.c_str(), 26, 26, 4, cells.data(), 26 * 4));
+  ASSERT_EQ(decoders(), (std::vector<bool>{true, true}));
+  for (int c = 0; c < kRefusedCases; ++c) {
+    SCOPED_TRACE(refused_case_name(c));
+    ASSERT_TRUE(make_refused(c, path, kReadMaxAsset,
+                             [&] { return stbi_write_png(path.c_str(), 26, 26, 4, cells.data(), 26 * 4) != 0; }));
+    testing::internal::CaptureStderr();
+    alarm(30);  // a decoder that waits on the FIFO ends the test program
+    EXPECT_EQ(decoders(), (std::vector<bool>{false, false}));
+    alarm(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(refused_unchanged(c, path, kReadMaxAsset));
+    std::filesystem::remove(path);
+  }
 }
 
 TEST(LauncherTexture, ColourKeyClearsPixelsNearTheCorner) {

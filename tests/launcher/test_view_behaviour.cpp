@@ -4,7 +4,11 @@
 // characters.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,8 @@
 #include "launcher/views/fonts_backdrop.h"
 #include "launcher/views/imgui_compat.h"
 #include "launcher_test_util.h"
+#include "runtime/host_file.h"
+#include "support/unreadable_file.h"
 #include "tests/support/tools.h"
 
 #include <imgui_internal.h>
@@ -153,6 +159,54 @@ TEST(ViewFonts, EachCharacterComesFromItsFont) {
     EXPECT_TRUE(file_covers(font_dir() + files[c.role], c.codepoint)) << files[c.role];
     ImFont* without = build(c.role);
     EXPECT_EQ(without->FindGlyphNoFallback(c.codepoint) != nullptr, c.without);
+  }
+  ImGui::DestroyContext();
+}
+
+// A font file that is not a regular file (a FIFO, a folder, a link to
+// itself) or is larger than the launcher reads (sparse, costing no disk) is
+// refused before anything reads it, the FIFO never waited on: the launcher
+// builds its font as without that file, and the file is left as it is.
+TEST(ViewFonts, AFontThatCannotBeReadIsAMissingFont) {
+  const std::string main_font = font_dir() + "LatoLatin-Regular.ttf", cjk = font_dir() + "NotoSansJP-Subset.ttf";
+  if (file_bytes(main_font).empty() || file_bytes(cjk).empty()) GTEST_FAIL() << "the build's fonts are missing";
+  ScratchDir dir;
+  ImGui::CreateContext();
+  LauncherTheme theme;
+  launcher_theme_fill(LauncherPalette::Duravur, &theme);
+  // The names of the fonts the launcher font is built from.
+  auto build = [&](const std::string& main, const std::string& second) {
+    launcher_fonts_build(theme, 1.0f, main.c_str(), second.c_str(), "", "");
+    std::vector<std::string> names;
+    for (const ImFontConfig& c : ImGui::GetIO().Fonts->ConfigData) names.emplace_back(c.Name);
+    return names;
+  };
+  const std::vector<std::string> without_main = build("", ""), without_second = build(main_font, "");
+  ASSERT_EQ(without_main.size(), 1u);
+  ASSERT_EQ(without_second.size(), 1u);
+  char name[64];
+  std::snprintf(name, sizeof name, "LatoLatin-Regular.ttf, %.0fpx", double(theme.font_size));
+  EXPECT_EQ(without_second[0], name) << "named after its file";
+  EXPECT_EQ(build(main_font, cjk).size(), 2u);
+  const std::string path = dir.at("font.ttf");
+  for (int c = 0; c < kRefusedCases; ++c) {
+    SCOPED_TRACE(refused_case_name(c));
+    ASSERT_TRUE(make_refused(c, path, kReadMaxAsset, [&] { return std::filesystem::copy_file(main_font, path); }));
+    testing::internal::CaptureStderr();
+    alarm(30);  // a font read that waits on the FIFO ends the test program
+    EXPECT_EQ(build(path, ""), without_main) << "as the main font";
+    EXPECT_EQ(build(main_font, path), without_second) << "as a merged font";
+    alarm(0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Said with what is there (one over the bound the reader itself tells,
+    // once for each file and size in a process).
+    if (c < kRefusedCases - 1) {
+      EXPECT_NE(err.find("[launcher] font " + path + " not read: " + unreadable_reason(kUnreadableKinds[c]) + "\n"),
+                std::string::npos)
+          << err;
+    }
+    EXPECT_TRUE(refused_unchanged(c, path, kReadMaxAsset));
+    std::filesystem::remove(path);
   }
   ImGui::DestroyContext();
 }

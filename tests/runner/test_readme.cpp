@@ -13,6 +13,7 @@
 #include "runner/diagnostics.h"
 #include "runner/pacing.h"
 #include "runner/runner_test_util.h"
+#include "runtime/host_file.h"
 #include "state/sram.h"
 
 namespace {
@@ -132,6 +133,35 @@ TEST(Readme, SaysWhereLongSessionsMeetTheirLimits) {
       "a run that is killed writes nothing",
   };
   for (const std::string& fact : facts) EXPECT_NE(text.find(fact), std::string::npos) << fact;
+}
+
+// The table of files the program reads gives each the bound its reader
+// keeps.
+TEST(Readme, TheFilesReadAreListedWithTheirBounds) {
+  const std::string text = readme();
+  ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
+  const auto size = [](uint64_t bytes) {
+    return bytes >= (uint64_t(1) << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";
+  };
+  const struct {
+    const char* file;  // the start of its row
+    uint64_t bound;
+    const char* after;  // what follows the bound in its cell
+  } rows[] = {
+      {"| `settings.ini` |", kReadMaxSettings, " |"},
+      {"| `rom-QD2.cfg` |", kReadMaxPathFile, " (one path) |"},
+      {"| `annotations_from_disasm.csv` ", kReadMaxSymbols, " |"},
+      {"| an input script ", kReadMaxScript, " |"},
+      {"| the `*.toml` evidence files ", kReadMaxEvidence, " (more than the program writes in one"},
+      {"| the launcher's pictures and fonts ", kReadMaxAsset, " each |"},
+  };
+  for (const auto& r : rows) {
+    const size_t at = text.find(r.file);
+    ASSERT_NE(at, std::string::npos) << r.file;
+    const std::string row = text.substr(at, text.find('\n', at) - at);
+    const std::string cell = "| " + size(r.bound) + r.after;
+    EXPECT_NE(row.find(cell), std::string::npos) << row << "\nlacks " << cell;
+  }
 }
 
 // The launcher's hand-back writes both rom.cfg files on every orderly end,

@@ -28,6 +28,7 @@
 #include "cart_basic.h"
 #include "cart_basic_sram.h"
 #include "runner/runner_test_util.h"
+#include "runtime/host_file.h"
 #include "support/child_process.h"
 
 #ifndef QD2_TEST_EXE
@@ -783,6 +784,40 @@ TEST_F(RunOutputs, AnotherBuildsEvidenceThatCannotBeMovedAsideIsKept) {
   const size_t first = r.err.find(final_write);
   EXPECT_NE(first, std::string::npos) << r.err;
   EXPECT_EQ(r.err.find(final_write, first + 1), std::string::npos) << "said once\n" << r.err;
+}
+
+// --debug with an evidence file larger than any the program writes (sparse,
+// so it costs no disk): standard error names it with its size once and says
+// it gets no evidence; it is left as it is, the other evidence files are
+// written, and the run ends as usual.
+TEST_F(RunOutputs, EvidenceOverItsBoundIsToldOnceAndLeftAlone) {
+  const std::string floor = dir.file("floor_coverage.toml");
+  const uint64_t size = uint64_t(1) << 30;
+  write_file(floor, "format_version = 1\n");
+  std::filesystem::resize_file(floor, size);
+  struct stat before {};
+  ASSERT_EQ(stat(floor.c_str(), &before), 0);
+  const ChildEnd r = run({"--debug", "--max-frames", "3"});
+  ASSERT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string told = "[file] " + floor + ": it is " + std::to_string(size) +
+                           " bytes, more than this program reads there (" + std::to_string(kReadMaxEvidence) +
+                           "); it was not read\n";
+  const std::string kept = "[evidence] floor_coverage.toml cannot be read (too large); the file is kept as it is "
+                           "and gets no evidence this session\n";
+  for (const std::string& line : {told, kept}) {
+    const size_t first = r.err.find(line);
+    EXPECT_NE(first, std::string::npos) << line << r.err;
+    EXPECT_EQ(r.err.find(line, first + 1), std::string::npos) << "said once\n" << r.err;
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(floor.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "never replaced";
+  EXPECT_EQ(uint64_t(after.st_size), size);
+  EXPECT_EQ(after.st_mtime, before.st_mtime);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))  // not parked, moved aside or replaced
+    EXPECT_TRUE(e.path() == floor || e.path().filename().string().rfind("floor_coverage", 0) != 0) << e.path();
+  EXPECT_TRUE(has(read_file(dir.file("dispatch_misses.toml")), "# sessions:       1\n"));
 }
 
 // An output that fails during the run (a disk that fills up: the file-size

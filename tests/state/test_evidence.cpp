@@ -1,5 +1,6 @@
 // Runtime evidence files across runs of one build, another build and another game.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/host_file.h"
 #include "state/engine_work.h"
 #include "support/param_names.h"
 #include "state/evidence.h"
@@ -233,6 +235,101 @@ TEST_P(Evidence, FloorCoverageRecordsLowAddressesWithTheirEntry) {
   EXPECT_NE(text.find("  0x002004, # session 1 frame 0 floor_entry $002000\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("0x100000"), std::string::npos);
   EXPECT_NE(text.find("# entries:        2\n"), std::string::npos);
+}
+
+// A file in an evidence file's place that cannot be read (larger than any
+// file the writer makes, here a sparse one of no blocks, or a FIFO) is said
+// once with its name and left as it is: no entry of this session is written
+// over it, and the other files go on.
+TEST_P(Evidence, AFileThatCannotBeReadIsKeptAndGetsNoEvidence) {
+  struct {
+    const char* what;
+    bool fifo;
+    const char* reason;
+  } cases[] = {
+      {"over the bound", false, "too large"},
+      {"a FIFO", true, "not a regular file (a FIFO)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(misses());
+    fs::remove(g_dir + "/floor_coverage.toml");
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(misses().c_str(), 0644), 0);
+    } else {
+      // A size of its own in each run: the refusal is told once per file
+      // and size in a process, and a new file may take an old one's inode.
+      static uint64_t s_over = 0;
+      std::ofstream(misses()).put('#');
+      fs::resize_file(misses(), kReadMaxEvidence + ++s_over);
+    }
+    struct stat before{};
+    ASSERT_EQ(lstat(misses().c_str(), &before), 0);
+    alarm(30);  // a reader that waits on the FIFO ends the test program
+    const std::string log = run(kDumpA, 0, 3);
+    alarm(0);
+    const std::string said = std::string("[evidence] dispatch_misses.toml cannot be read (") + c.reason +
+                             "); the file is kept as it is and gets no evidence this session\n";
+    const size_t at = log.find(said);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(said, at + 1), std::string::npos) << "said once: " << log;
+    if (!c.fifo) {
+      const std::string told = "[file] " + misses() + ": it is " + std::to_string(uint64_t(before.st_size)) +
+                               " bytes, more than this program reads there (" + std::to_string(kReadMaxEvidence) +
+                               "); it was not read\n";
+      const size_t first = log.find(told);
+      EXPECT_NE(first, std::string::npos) << log;
+      EXPECT_EQ(log.find(told, first + 1), std::string::npos) << "told once: " << log;
+    }
+    struct stat after{};
+    ASSERT_EQ(lstat(misses().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "never replaced";
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    EXPECT_EQ(S_ISFIFO(after.st_mode), c.fifo);
+    for (const auto& e : fs::directory_iterator(g_dir))
+      EXPECT_EQ(e.path().filename().string().find("dispatch_misses.toml."), std::string::npos) << e.path();
+    const std::string floor = read_text(g_dir + "/floor_coverage.toml");
+    EXPECT_NE(floor.find("# sessions:       1\n"), std::string::npos) << floor;
+    runtime_evidence_reset_for_tests();
+  }
+}
+
+// The longest entry the program writes (its comment at the most it keeps)
+// reads back whole in the next session of the build.
+TEST_P(Evidence, TheLongestEntryReadsBackWhole) {
+  runtime_evidence_set_enabled(1);
+  runtime_evidence_init(kDumpA, 4);
+  runtime_evidence_note(EVIDENCE_FLOOR_UNSAFE, 0xFFFFFF, std::string(kEvidenceCommentMax, 'x').c_str());
+  runtime_evidence_flush();
+  const std::string comment = runtime_evidence_file(EVIDENCE_FLOOR_UNSAFE)->entries[0].comment;
+  ASSERT_EQ(comment.size(), kEvidenceCommentMax);
+  const std::string text = read_text(g_dir + "/floor_unsafe.toml");
+  const std::string line = "  0xFFFFFF, # " + comment + "\n";
+  EXPECT_EQ(line.size(), kEvidenceLineMax);
+  EXPECT_NE(text.find(line), std::string::npos) << text;
+  runtime_evidence_reset_for_tests();
+  runtime_evidence_set_enabled(1);
+  runtime_evidence_init(kDumpA, 4);
+  const EvidenceFile* f = runtime_evidence_file(EVIDENCE_FLOOR_UNSAFE);
+  ASSERT_EQ(f->entry_count, 1);
+  EXPECT_EQ(f->entries[0].comment, comment);
+}
+
+// A set holds at most kEvidenceMaxEntries entries and keeps at most
+// kEvidenceCommentMax characters of a comment: what the reader's bound was
+// made for.
+TEST(EvidenceIndex, AFullSetTakesNoMoreAndACommentIsCut) {
+  EvidenceFile f{};
+  const std::string long_comment(kEvidenceCommentMax + 40, 'c');
+  ASSERT_EQ(set_insert(&f, 0, long_comment.c_str()), 1);
+  EXPECT_EQ(std::string(f.entries[0].comment), long_comment.substr(0, kEvidenceCommentMax));
+  int added = 1;
+  for (uint32_t a = 1; a < uint32_t(kEvidenceMaxEntries); ++a) added += set_insert(&f, a, nullptr);
+  EXPECT_EQ(added, kEvidenceMaxEntries);
+  EXPECT_EQ(set_insert(&f, 0xFFFFFF, nullptr), 0) << "full";
+  EXPECT_EQ(f.entry_count, kEvidenceMaxEntries);
+  evidence_file_clear(&f);
 }
 
 TEST(EvidenceIndex, InsertsAreUniqueAcrossGrowth) {

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 enum class Unreadable { kDirectory, kFifo, kLinkLoop };
@@ -48,4 +50,25 @@ inline bool unreadable_unchanged(Unreadable k, const std::string& path) {
     }
   }
   return false;
+}
+
+// What a bounded reader refuses: each kind above, then (the last case) a good
+// file grown, sparse, one byte past the bound.
+inline constexpr int kRefusedCases = 4;
+inline const char* refused_case_name(int c) {
+  return c == kRefusedCases - 1 ? "over the bound" : unreadable_name(kUnreadableKinds[c]);
+}
+// Makes case c at path; `make_good` writes the good file for the last case.
+template <class MakeGood>
+inline bool make_refused(int c, const std::string& path, uint64_t bound, MakeGood make_good) {
+  if (c < kRefusedCases - 1) return make_unreadable(kUnreadableKinds[c], path);
+  std::error_code e;
+  if (!make_good()) return false;
+  std::filesystem::resize_file(path, bound + 1, e);
+  return !e;
+}
+inline bool refused_unchanged(int c, const std::string& path, uint64_t bound) {
+  if (c < kRefusedCases - 1) return unreadable_unchanged(kUnreadableKinds[c], path);
+  std::error_code e;
+  return std::filesystem::file_size(path, e) == bound + 1 && !e;
 }
