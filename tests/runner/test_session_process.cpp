@@ -1594,7 +1594,9 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
     int n = 0;
     for (const FrameRow& r : rows)
       if (r.took >= at + 2.5e6 && r.took < at + 3.5e6) sum += r.fill_ms, n++;
-    if (n > 30) EXPECT_NEAR(sum / n, 90.0, 20.0);
+    if (n > 30) {
+      EXPECT_NEAR(sum / n, 90.0, 20.0);
+    }
     // The correction half a second after the stall is the one from before.
     long before = 0, after = 0;
     for (const FrameRow& r : rows) {
