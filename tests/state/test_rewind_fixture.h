@@ -18,16 +18,13 @@
 
 #include "state/rewind_capture.h"
 #include "state/slot_file.h"
+#include "test_snapshot_fixture.h"
 
 namespace rewindfx {
 
+// The test's scratch directory (statefx::scratch_dir), emptied of files.
 inline std::string fresh_dir(const char* name) {
-  const char* bin = std::getenv("QD2_BINARY_DIR");
-  std::string dir = std::string(bin ? bin : ".") + "/test_state_scratch";
-  mkdir(dir.c_str(), 0755);
-  dir += "/";
-  dir += name;
-  mkdir(dir.c_str(), 0755);
+  const std::string dir = statefx::scratch_dir(name);
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d))
       if (e->d_name[0] != '.') unlink((dir + "/" + e->d_name).c_str());
