@@ -65,16 +65,18 @@ static int s_active;
 static uint64_t s_wait_until_frame;
 static uint8_t s_held_mask[kScriptPorts];
 static uint64_t s_press_until[kScriptPorts][8];
-// The requests (SCREENSHOT, SAVE_STATE, LOAD_STATE, DUMP_RAM, DUMP_VRAM) of
-// this frame's directives, as indices of their records in the script's
-// order; every one is served after the directives. A directive runs at most
-// once, so a frame never holds more than the script's records.
+// The requests (SCREENSHOT, DUMP_RAM, DUMP_VRAM) of this frame's
+// directives, as indices of their records in the script's order; every one
+// is served after the directives. A directive runs at most once, so a frame
+// never holds more than the script's records.
 static int s_requests[kScriptMaxOps];
 static int s_request_count;
 // SAVE_STATE and LOAD_STATE requests not served yet, in the script's order.
 // The service queues one save at a time (a second request would replace the
 // first), so each waits for the script's save before it to end; a load waits
-// too, so that the save before it holds the state from before the load.
+// too, so that the save before it holds the state from before the load. A
+// load is always the last of them: the directives after it run only once it
+// is done or refused.
 static int s_states[kScriptMaxOps];
 static int s_states_next, s_states_end;
 // A SAVE_STATE of the script that was queued and has not ended yet.
@@ -267,8 +269,9 @@ static constexpr const char* k_kind_names[kScriptKindCount] = {
     "SAVE_STATE",  "LOAD_STATE",  "DUMP_RAM",    "DUMP_VRAM",   "OPTION",      "EXIT"};
 
 // Runs directives from s_pc until one stops; returns when the frame's part is
-// done (or the run failed).
-static void run_directives(uint64_t now) {
+// done (or the run failed): false, or true when a LOAD_STATE stopped it, as
+// the directives after a load run only once the load is done or refused.
+static bool run_directives(uint64_t now) {
   const unsigned long long frame = (unsigned long long)now;
   while (s_active && s_pc < g_input_script.op_count) {
     const ScriptOp& op = g_input_script.ops[s_pc];
@@ -278,7 +281,7 @@ static void run_directives(uint64_t now) {
       case kScriptWait:
         ++s_pc;
         s_wait_until_frame = now + op.a;
-        if (s_wait_until_frame > now) return;
+        if (s_wait_until_frame > now) return false;
         break;
       case kScriptHold:
         s_held_mask[port] |= op.mask;
@@ -309,13 +312,13 @@ static void run_directives(uint64_t now) {
           std::snprintf(reason, sizeof reason, "input_script line %d: ASSERT_RAM8 $%06X expected $%02X got $%02X",
                         op.line, op.a & 0xFFFFFF, op.b & 0xFF, got);
           fail(op, reason, op.a & 0xFFFFFF, now);
-          return;
+          return false;
         }
         ++s_pc;
         break;
       }
       case kScriptWaitRam8:
-        if (input_script_read8(op.a) != uint8_t(op.b)) return;
+        if (input_script_read8(op.a) != uint8_t(op.b)) return false;
         ++s_pc;
         break;
       case kScriptAssertRam16: {
@@ -325,13 +328,13 @@ static void run_directives(uint64_t now) {
                         "input_script line %d: ASSERT_RAM16 $%06X expected $%04X got $%04X", op.line,
                         op.a & 0xFFFFFF, op.b & 0xFFFF, got);
           fail(op, reason, op.a & 0xFFFFFF, now);
-          return;
+          return false;
         }
         ++s_pc;
         break;
       }
       case kScriptWaitRam16:
-        if (read16(op.a) != uint16_t(op.b)) return;
+        if (read16(op.a) != uint16_t(op.b)) return false;
         ++s_pc;
         break;
       case kScriptWriteRam8:
@@ -355,10 +358,14 @@ static void run_directives(uint64_t now) {
       case kScriptLoadState:
       case kScriptDumpRam:
       case kScriptDumpVram:
-        s_requests[s_request_count++] = s_pc;
+        if (op.kind == kScriptSaveState || op.kind == kScriptLoadState)
+          s_states[s_states_end++] = s_pc;
+        else
+          s_requests[s_request_count++] = s_pc;
         std::fprintf(stderr, "[input_script] %s requested at frame %llu (path=%s)\n", k_kind_names[op.kind], frame,
                      duravur_shown_text(op.text).c_str());
         ++s_pc;
+        if (op.kind == kScriptLoadState) return true;
         break;
       case kScriptOption: {
         const char* answer = option_apply(op.text, (int)op.b);
@@ -379,12 +386,13 @@ static void run_directives(uint64_t now) {
         s_exit_code = (int)op.a;
         std::fprintf(stderr, "[input_script] EXIT %d at frame %llu\n", s_exit_code, frame);
         ++s_pc;
-        return;
+        return false;
       default:
         ++s_pc;  // never made by the parser
         break;
     }
   }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -512,12 +520,14 @@ static void serve_state_requests() {
   }
 }
 
+// A LOAD_STATE of the script not done yet: it waits for the script's save
+// before it, and no directive after it runs meanwhile.
+static bool load_waiting() {
+  return s_states_next < s_states_end && g_input_script.ops[s_states[s_states_end - 1]].kind == kScriptLoadState;
+}
+
 static void serve(const ScriptOp& op) {
   switch (op.kind) {
-    case kScriptSaveState:
-    case kScriptLoadState:
-      s_states[s_states_end++] = int(&op - g_input_script.ops);
-      break;
     case kScriptDumpRam:
       serve_ram_dump(op.text, op.line);
       break;
@@ -537,13 +547,13 @@ static void serve(const ScriptOp& op) {
 // screenshots), the requests of one kind in the script's order (saves and
 // loads together, as one kind).
 static void serve_requests() {
-  static constexpr uint32_t k_order[] = {kScriptSaveState, kScriptDumpRam, kScriptDumpVram, kScriptScreenshot};
+  serve_state_requests();
+  static constexpr uint32_t k_order[] = {kScriptDumpRam, kScriptDumpVram, kScriptScreenshot};
   for (uint32_t kind : k_order) {
     for (int i = 0; i < s_request_count; ++i) {
       const ScriptOp& op = g_input_script.ops[s_requests[i]];
-      if (op.kind == kind || (kind == kScriptSaveState && op.kind == kScriptLoadState)) serve(op);
+      if (op.kind == kind) serve(op);
     }
-    if (kind == kScriptSaveState) serve_state_requests();
   }
   s_request_count = 0;
 }
@@ -570,7 +580,14 @@ int input_script_frame(uint64_t now) {
     }
   }
   poll_queued_save();
-  if (!s_exit_pending && now >= s_wait_until_frame) run_directives(now);
+  // A load that waited for the script's save before it is done now that the
+  // save has ended; the directives after it then go on from this frame.
+  serve_state_requests();
+  // A LOAD_STATE stops the directives: the saves and the load asked for so
+  // far are served, and those after it run only once it is done or refused,
+  // in this frame when it did not wait.
+  if (!s_exit_pending && now >= s_wait_until_frame)
+    while (!load_waiting() && run_directives(now)) serve_state_requests();
   // What the directives before a failed assertion asked for is still served:
   // a dump taken just before the check shows what it found.
   serve_requests();

@@ -49,7 +49,11 @@ int input_script_load(const char* path);
 // script gives them). The script's SAVE_STATEs reach the save service one at
 // a time, each once the one before it has ended, as the service holds one
 // queued save; a LOAD_STATE after a SAVE_STATE waits for it in the same way,
-// so that the save holds the state from before the load. A state file whose
+// so that the save holds the state from before the load. A LOAD_STATE stops
+// the directives: the saves and the load asked for so far are served, and
+// the directives after it run only once the load is done or refused (in the
+// same frame when it did not wait, else in the frame the save before it
+// ended), so a WAIT after it counts from the load. A state file whose
 // path cannot be made (the data folder's path leaves no room for its name) is
 // refused at once with its line. Returns 1 when the script ends the run: an EXIT directive
 // (input_script_exit_code() then holds its code; while a SAVE_STATE of the

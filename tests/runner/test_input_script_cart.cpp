@@ -130,9 +130,8 @@ TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
     const char* max_frames = "2000";  // with --turbo: the 900-frame save wait fits
   } cases[] = {
       {"rejected LOAD_STATE", "WAIT 3\nLOAD_STATE missing.bin\nEXIT 0\n",
-       {"[input_script] EXIT 0 at frame 4",
-        "[LOAD] rejected: missing, damaged, incompatible build or configuration " + dir_.file("missing.bin"),
-        "[input_script] line 2: LOAD_STATE missing.bin was rejected",
+       {"[LOAD] rejected: missing, damaged, incompatible build or configuration " + dir_.file("missing.bin"),
+        "[input_script] line 2: LOAD_STATE missing.bin was rejected", "[input_script] EXIT 0 at frame 4",
         "1 directive(s) failed (the first on line 2); the run ends with status 3"}},
       {"DUMP_RAM that cannot be written", "WAIT 3\nDUMP_RAM a-directory\nEXIT 7\n",
        {"[input_script] EXIT 7 at frame 4",

@@ -516,6 +516,140 @@ TEST_F(ScriptExec, SavesAndLoadsActInTheScriptsOrder) {
   EXPECT_EQ(Recorder::calls, std::vector<std::string>{"save a.bin"});
 }
 
+// State services of a game whose save boundary comes a frame after the
+// request: a save queued in frame N is known landed (or not written, as when
+// a hotkey's save replaced it) from frame N + 1 on. A load writes the 32 bits
+// its file holds at $FF8000; "junk.state" is refused.
+struct BoundaryLater {
+  static inline uint64_t now = 0, queued_at = 0;
+  static inline int save_lands = 1;  // 0: the save is not written
+
+  static ScriptServices services() {
+    ScriptServices s = Recorder::services();
+    now = queued_at = 0;
+    save_lands = 1;
+    s.save_state = [](const char* p) {
+      Recorder::calls.push_back(std::string("save ") + p + " at frame " + std::to_string(now));
+      queued_at = now;
+      return 1;
+    };
+    s.save_state_outcome = [](const char*) { return now > queued_at ? save_lands : -1; };
+    s.load_state = [](const char* p) {
+      static const std::map<std::string, uint32_t> files = {
+          {"b.state", 0xCAFEF00D}, {"c.state", 0xC0FFEE00}, {"native_save_3.bin", 0x5107F11E}};
+      Recorder::calls.push_back(std::string("load ") + p + " at frame " + std::to_string(now));
+      std::fprintf(stderr, "[test] load %s\n", p);
+      const auto file = files.find(p);
+      if (file == files.end()) return 0;
+      for (int i = 0; i < 4; ++i) g_ram[0x8000 + i] = uint8_t(file->second >> (24 - 8 * i));
+      return 1;
+    };
+    return s;
+  }
+};
+
+// Nothing after a LOAD_STATE runs until the load is done or refused: after
+// a load that waits for the save before it (the save lands a frame later)
+// the script goes on from the frame of the load, where a WAIT counts from,
+// and what it writes or checks meets the loaded state; a load that does not
+// wait is done before the directives after it in its own frame. A refused
+// load lets the script go on from then with its failure line.
+TEST_F(ScriptExec, TheDirectivesAfterALoadRunOnceItIsDone) {
+  // Frame 1 writes $11111111; frame 2 asks for the save, which lands in
+  // frame 3.
+  const std::string save = "WRITE_RAM32 FF8000 11111111\nWAIT 1\nSAVE_STATE a.state\n";
+  const std::string saved = "save a.state at frame 2";
+  struct {
+    const char* what;
+    std::string script;
+    int save_lands;
+    uint64_t frames;                 // the frame the run ends on (by EXIT or the frame limit)
+    std::vector<std::string> calls;  // the services asked
+    int status;                      // of input_script_finish
+    uint32_t ram;                    // at $FF8000 at the end
+    std::vector<std::string> said;   // in this order
+  } cases[] = {
+      {"a WAIT and an ASSERT after a waiting load",
+       save + "LOAD_STATE b.state\nWAIT 1\nASSERT_RAM8 FF8000 CA\nEXIT 0\n", 1, 4,
+       {saved, "load b.state at frame 3"}, 0, 0xCAFEF00D,
+       {"[input_script] LOAD_STATE requested at frame 2", "[test] load b.state\n",
+        "[input_script] EXIT 0 at frame 4\n"}},
+      {"a WRITE_RAM32 after a waiting load",
+       save + "LOAD_STATE b.state\nWRITE_RAM32 FF8000 22222222\nWAIT 1\nASSERT_RAM16 FF8000 2222\nEXIT 0\n", 1, 4,
+       {saved, "load b.state at frame 3"}, 0, 0x22222222,
+       {"[test] load b.state\n", "[input_script] WRITE_RAM32 at frame 3 ($FF8000=$22222222)\n",
+        "[input_script] EXIT 0 at frame 4\n"}},
+      {"an ASSERT right after a waiting load", save + "LOAD_STATE b.state\nASSERT_RAM16 FF8000 CAFE\nEXIT 0\n", 1, 3,
+       {saved, "load b.state at frame 3"}, 0, 0xCAFEF00D,
+       {"[test] load b.state\n", "[input_script] EXIT 0 at frame 3\n"}},
+      {"an EXIT right after a waiting load", save + "LOAD_STATE b.state\nEXIT 5\n", 1, 3,
+       {saved, "load b.state at frame 3"}, 5, 0xCAFEF00D,
+       {"[test] load b.state\n", "[input_script] EXIT 5 at frame 3\n"}},
+      {"a WAIT 0 after a waiting load", save + "LOAD_STATE b.state\nWAIT 0\nASSERT_RAM8 FF8003 0D\nEXIT 0\n", 1, 3,
+       {saved, "load b.state at frame 3"}, 0, 0xCAFEF00D,
+       {"[test] load b.state\n", "[input_script] EXIT 0 at frame 3\n"}},
+      {"a WAIT 2 counts from the load", save + "LOAD_STATE b.state\nWAIT 2\nEXIT 0\n", 1, 5,
+       {saved, "load b.state at frame 3"}, 0, 0xCAFEF00D,
+       {"[test] load b.state\n", "[input_script] EXIT 0 at frame 5\n"}},
+      {"two loads in a row", save + "LOAD_STATE b.state\nLOAD_STATE c.state\nASSERT_RAM8 FF8001 FF\nEXIT 0\n", 1, 3,
+       {saved, "load b.state at frame 3", "load c.state at frame 3"}, 0, 0xC0FFEE00,
+       {"[test] load b.state\n", "[input_script] LOAD_STATE requested at frame 3 (path=c.state)\n",
+        "[test] load c.state\n", "[input_script] EXIT 0 at frame 3\n"}},
+      {"a slot load", save + "LOAD_STATE native_save_3.bin\nWAIT 1\nASSERT_RAM8 FF8000 51\nEXIT 0\n", 1, 4,
+       {saved, "load native_save_3.bin at frame 3"}, 0, 0x5107F11E,
+       {"[test] load native_save_3.bin\n", "[input_script] EXIT 0 at frame 4\n"}},
+      {"a load refused after its wait",
+       save + "LOAD_STATE junk.state\nWRITE_RAM8 FF8001 33\nWAIT 1\nASSERT_RAM8 FF8000 11\nEXIT 0\n", 1, 4,
+       {saved, "load junk.state at frame 3"}, 3, 0x11331111,
+       {"[test] load junk.state\n",
+        "[input_script] line 4: LOAD_STATE junk.state was rejected; the game goes on from its own state\n",
+        "[input_script] WRITE_RAM8 at frame 3 ($FF8001=$33)\n", "[input_script] EXIT 0 at frame 4\n"}},
+      {"the save before the load not written", save + "LOAD_STATE b.state\nWAIT 1\nASSERT_RAM8 FF8000 CA\nEXIT 0\n",
+       0, 4, {saved, "load b.state at frame 3"}, 3, 0xCAFEF00D,
+       {"[input_script] line 3: SAVE_STATE a.state was not written\n", "[test] load b.state\n",
+        "[input_script] EXIT 0 at frame 4\n"}},
+      {"a load that does not wait", "WRITE_RAM32 FF8000 11111111\nLOAD_STATE b.state\nWRITE_RAM8 FF8000 22\nEXIT 0\n",
+       1, 1, {"load b.state at frame 1"}, 0, 0x22FEF00D,
+       {"[test] load b.state\n", "[input_script] WRITE_RAM8 at frame 1 ($FF8000=$22)\n",
+        "[input_script] EXIT 0 at frame 1\n"}},
+      {"a save after a waiting load", save + "LOAD_STATE b.state\nSAVE_STATE d.state\nEXIT 0\n", 1, 4,
+       {saved, "load b.state at frame 3", "save d.state at frame 3"}, 0, 0xCAFEF00D,
+       {"[test] load b.state\n", "[input_script] EXIT 0 at frame 3\n",
+        "[input_script] EXIT waits for the queued SAVE_STATE d.state\n"}},
+      {"the run ends while the load waits", save + "LOAD_STATE b.state\nWAIT 1\nASSERT_RAM8 FF8000 CA\nEXIT 0\n", 1, 2,
+       {saved}, 3, 0x11111111,
+       {"[input_script] line 3: SAVE_STATE a.state was still queued when the run ended; not written\n",
+        "[input_script] line 4: LOAD_STATE b.state still waited for the SAVE_STATE before it when the run ended; not "
+        "loaded\n",
+        "the run ended with 3 directive(s) of %s not run; the next was line 5: WAIT\n",
+        "[input_script] 1 assertion(s) among them never checked (the first on line 6)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_script_services = BoundaryLater::services();
+    BoundaryLater::save_lands = c.save_lands;
+    std::memset(g_ram, 0, kRamSize);
+    load(c.script);
+    std::string out;
+    int exit_request = 0;
+    uint64_t now = 1;
+    for (; now <= c.frames && !exit_request; ++now) {
+      BoundaryLater::now = now;
+      out += frame(now, &exit_request);
+    }
+    EXPECT_EQ(now - 1, c.frames) << out;
+    EXPECT_EQ(Recorder::fail_reason, "") << out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_script_finish(), c.status);
+    out += testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Recorder::calls, c.calls) << out;
+    uint32_t ram = 0;
+    for (int i = 0; i < 4; ++i) ram = ram << 8 | input_script_read8(0xFF8000 + i);
+    EXPECT_EQ(ram, c.ram) << std::hex << ram << "\n" << out;
+    expect_lines_in_order(out, c.said, path_);
+  }
+}
+
 // A SAVE_STATE or LOAD_STATE whose file has no path (the data folder's path
 // leaves no room for its name) is refused at once, with its line, on one
 // line; the services are never asked and the requests after it go on.
@@ -541,9 +675,9 @@ TEST_F(ScriptExec, AStateFileWithoutRoomForItsPathIsRefusedAtOnce) {
   EXPECT_EQ(out,
             "[input_script] SAVE_STATE requested at frame 3 (path=" + name + ")\n"
             "[input_script] LOAD_STATE requested at frame 3 (path=" + name + ")\n"
-            "[input_script] SAVE_STATE requested at frame 3 (path=ok.bin)\n"
             "[input_script] line 2: SAVE_STATE" + refused +
             "[input_script] line 3: LOAD_STATE" + refused +
+            "[input_script] SAVE_STATE requested at frame 3 (path=ok.bin)\n"
             "[input_script] EXIT 0 at frame 5\n");
   EXPECT_EQ(Recorder::calls, std::vector<std::string>{"save ok.bin"});
   testing::internal::CaptureStderr();

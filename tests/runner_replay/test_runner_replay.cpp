@@ -411,8 +411,9 @@ TEST_F(ReplayProcess, AScriptsMemoryWriteIsRecordedAndPlaysBackMatched) {
 // A script's state saves and loads while --debug records: a refused load
 // leaves the save queued before it as it was (the test cartridge has no
 // boundary, so the save waits its 900 frames and is given up), saves and
-// loads act in the script's order (a load after a save waits for it), and
-// playback repeats the run frame for frame.
+// loads act in the script's order (a load after a save waits for it, and the
+// directives after the load wait too: a WAIT counts from the load, a memory
+// write after it is kept), and playback repeats the run frame for frame.
 TEST(ReplayScriptStates, ARefusedLoadLeavesTheQueuedSaveAndPlaysBackMatched) {
   const struct {
     const char* name;
@@ -422,11 +423,21 @@ TEST(ReplayScriptStates, ARefusedLoadLeavesTheQueuedSaveAndPlaysBackMatched) {
       {"save-then-load", "WAIT 30\nSAVE_STATE s1.state\nWAIT 3\nLOAD_STATE s1.state\nWAIT 30\nEXIT 0\n",
        {"[SAVE] queued for the next resumable gameplay boundary: %s/s1.state\n",
         "[input_script] LOAD_STATE requested at frame 34 (path=s1.state)\n",
-        "[input_script] EXIT 0 at frame 64\n", "[input_script] EXIT waits for the queued SAVE_STATE s1.state\n",
         "[SAVE] no resumable game boundary in 900 frames; previous state retained.\n",
         "[input_script] line 2: SAVE_STATE s1.state was not written\n",
         "[LOAD] rejected: missing, damaged, incompatible build or configuration %s/s1.state\n",
-        "[input_script] line 4: LOAD_STATE s1.state was rejected; the game goes on from its own state\n"}},
+        "[input_script] line 4: LOAD_STATE s1.state was rejected; the game goes on from its own state\n",
+        "[input_script] EXIT 0 at frame 961\n"}},
+      {"write-after-waiting-load",
+       "WAIT 30\nWRITE_RAM32 FF8000 11111111\nWAIT 1\nSAVE_STATE a.state\nLOAD_STATE b.state\n"
+       "WRITE_RAM32 FF8000 22222222\nWAIT 1\nASSERT_RAM8 FF8000 22\nEXIT 0\n",
+       {"[input_script] LOAD_STATE requested at frame 32 (path=b.state)\n",
+        "[SAVE] queued for the next resumable gameplay boundary: %s/a.state\n",
+        "[SAVE] no resumable game boundary in 900 frames; previous state retained.\n",
+        "[input_script] line 4: SAVE_STATE a.state was not written\n",
+        "[LOAD] rejected: missing, damaged, incompatible build or configuration %s/b.state\n",
+        "[input_script] line 5: LOAD_STATE b.state was rejected; the game goes on from its own state\n",
+        "[input_script] WRITE_RAM32 at frame 932 ($FF8000=$22222222)\n", "[input_script] EXIT 0 at frame 933\n"}},
       {"refused-load-and-save", "WAIT 30\nLOAD_STATE junk.bin\nSAVE_STATE s1.bin\nWAIT 3\nEXIT 0\n",
        {"[LOAD] rejected: missing, damaged, incompatible build or configuration %s/junk.bin\n",
         "[input_script] line 2: LOAD_STATE junk.bin was rejected; the game goes on from its own state\n",
@@ -443,6 +454,7 @@ TEST(ReplayScriptStates, ARefusedLoadLeavesTheQueuedSaveAndPlaysBackMatched) {
     const ChildRun r = run(dir, {"--debug", "--turbo", "--input-script", "script.txt", "--max-frames", "3000"});
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_FALSE(has(r.err, "cancelled")) << r.err;
+    EXPECT_FALSE(has(r.err, "CRASH REPORT")) << r.err;
     expect_lines_in_order(r.err, c.said, dir);
     const ChildRun p = run(fresh_dir(std::string("script-states-play-") + c.name),
                            {"--turbo", "--replay-diagnostic", dir + "/logs/QD2-feedback.replay"});

@@ -1,0 +1,178 @@
+// Input scripts that save and load states, run on the basic cartridge with a
+// game record whose state boundary comes in the frame after a save is asked
+// for: the session's order each turn (the frame, the boundary writer, the
+// script), recorded as a feedback replay that is then played back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runner/runner_test_util.h"
+#include "runner/script_exec.h"
+#include "runtime/frame.h"
+#include "state/replay.h"
+#include "state/slot_file.h"
+#include "tests/state/test_snapshot_fixture.h"
+
+namespace {
+
+std::string s_failed_assertion;
+
+// The session loop's turn: the frame, the boundary writer, then the script
+// with the frames completed. -1 when the frame did not run (a playback at
+// its end), else what the script asked (1: the run ends).
+int turn(uint64_t* done) {
+  const SimInput in = statefx::idle_input();
+  if (!duravur_sim_step(&in, nullptr, nullptr)) return -1;
+  runner_state_pending_step();
+  *done += 1;
+  return input_script_frame(*done);
+}
+
+class ScriptStates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(statefx::boot()) << "basic cartridge not available";
+    saved_ = g_script_services;
+    // A failed assertion is told here instead of in a crash report.
+    g_script_services.fail = [](const char* reason, uint32_t, uint64_t) { s_failed_assertion = reason; };
+    // State files whose RAM holds these 32 bits at $FF8000, each saved at
+    // the boundary after 30 frames.
+    for (const auto& [name, value] : {std::pair<const char*, uint32_t>{"b.state", 0xCAFEF00D},
+                                      {"c.state", 0xC0FFEE00},
+                                      {"native_save_3.bin", 0x5107F11E}})
+      ASSERT_TRUE(make_state(dir_.file(name), value)) << name;
+    write_file(dir_.file("junk.state"), "not a state file\n");
+  }
+  void TearDown() override {
+    g_script_services = saved_;
+    input_script_reset();
+    duravur_replay_reset_for_tests();
+    statefx::replay_reset_services();
+    statefx::settle();
+  }
+
+  static bool make_state(const std::string& path, uint32_t value) {
+    statefx::replay_reset_services();
+    if (!statefx::boot()) return false;
+    statefx::run_frames(30);
+    duravur_replay_script_store(32, 0xFF8000, value);
+    testing::internal::CaptureStderr();
+    bool ok = runner_save_state_file(path.c_str()) != 0;
+    for (int i = 0; ok && i < 10 && host_state_pending[0]; ++i) {
+      statefx::run_frames(1);
+      runner_state_pending_step();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    return ok && err.find("[SAVE] saved " + path + "\n") != std::string::npos;
+  }
+
+  ScriptServices saved_;
+  TempDir dir_;
+};
+
+// Nothing after a LOAD_STATE that waits for the script's SAVE_STATE before it
+// runs until the load is done or refused: a WAIT after it counts from the
+// load, an ASSERT checks and a WRITE_RAM32 writes the loaded machine, and the
+// run's replay plays back matched. The same when a hotkey's slot save
+// replaces the script's save while the load waits (the save is then not
+// written and the load goes on), for a slot file, two loads in a row, and a
+// load refused after its wait (the script goes on with its failure line).
+TEST_F(ScriptStates, TheDirectivesAfterAWaitingLoadMeetTheLoadedState) {
+  // Frame 31 writes $11111111, frame 32 asks for the save, which the boundary
+  // writer stores after frame 33.
+  const std::string save = "WAIT 30\nWRITE_RAM32 FF8000 11111111\nWAIT 1\nSAVE_STATE %s/a.state\n";
+  struct {
+    const char* what;
+    std::string script;  // after `save`; "%s": the folder of the state files
+    uint64_t hotkey_save;  // before this frame a hotkey asks for a save to slot 1 (0: none)
+    int status;            // of the script's end
+    uint64_t frames;       // the run ends with this frame
+    std::vector<std::string> said;  // in this order ("%s": the folder)
+  } cases[] = {
+      {"the WAIT and the ASSERT after a waiting load", "LOAD_STATE %s/b.state\nWAIT 1\nASSERT_RAM8 FF8000 CA\nEXIT 0\n",
+       0, 0, 34,
+       {"[input_script] LOAD_STATE requested at frame 32", "[SAVE] saved %s/a.state\n", "[LOAD] loaded %s/b.state\n",
+        "[input_script] EXIT 0 at frame 34\n"}},
+      {"a WRITE_RAM32 after a waiting load",
+       "LOAD_STATE %s/b.state\nWRITE_RAM32 FF8000 22222222\nWAIT 1\nASSERT_RAM16 FF8000 2222\nEXIT 0\n", 0, 0, 34,
+       {"[LOAD] loaded %s/b.state\n", "[input_script] WRITE_RAM32 at frame 33 ($FF8000=$22222222)\n",
+        "[input_script] EXIT 0 at frame 34\n"}},
+      {"an ASSERT and an EXIT right after a waiting load", "LOAD_STATE %s/b.state\nASSERT_RAM16 FF8002 F00D\nEXIT 4\n",
+       0, 4, 33, {"[LOAD] loaded %s/b.state\n", "[input_script] EXIT 4 at frame 33\n"}},
+      {"a slot load and a WAIT 0", "LOAD_STATE %s/native_save_3.bin\nWAIT 0\nASSERT_RAM8 FF8000 51\nEXIT 0\n", 0, 0,
+       33, {"[LOAD] loaded %s/native_save_3.bin\n", "[input_script] EXIT 0 at frame 33\n"}},
+      {"two loads in a row", "LOAD_STATE %s/b.state\nLOAD_STATE %s/c.state\nWAIT 2\nASSERT_RAM8 FF8001 FF\nEXIT 0\n", 0,
+       0, 35,
+       {"[LOAD] loaded %s/b.state\n", "[input_script] LOAD_STATE requested at frame 33", "[LOAD] loaded %s/c.state\n",
+        "[input_script] EXIT 0 at frame 35\n"}},
+      {"a load refused after its wait",
+       "LOAD_STATE %s/junk.state\nWRITE_RAM8 FF8001 33\nWAIT 1\nASSERT_RAM16 FF8000 1133\nEXIT 0\n", 0, 3, 34,
+       {"[SAVE] saved %s/a.state\n",
+        "[LOAD] rejected: missing, damaged, incompatible build or configuration %s/junk.state\n",
+        "[input_script] line 5: LOAD_STATE %s/junk.state was rejected; the game goes on from its own state\n",
+        "[input_script] WRITE_RAM8 at frame 33 ($FF8001=$33)\n", "[input_script] EXIT 0 at frame 34\n"}},
+      {"a hotkey's slot save replaces the script's save while the load waits",
+       "LOAD_STATE %s/b.state\nWAIT 1\nASSERT_RAM8 FF8000 CA\nEXIT 0\n", 33, 3, 34,
+       {"[SAVE] cancelled before a resumable boundary: %s/a.state (replaced by a save to %s/native_save_1.bin); not "
+        "written\n",
+        "[SAVE] saved %s/native_save_1.bin\n", "[input_script] line 4: SAVE_STATE %s/a.state was not written\n",
+        "[LOAD] loaded %s/b.state\n", "[input_script] EXIT 0 at frame 34\n"}},
+  };
+  auto fill = [&](std::string text) {
+    for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, dir_.path());
+    return text;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_failed_assertion.clear();
+    std::remove(dir_.file("a.state").c_str());
+    std::remove(dir_.file("native_save_1.bin").c_str());
+    const std::string rec = dir_.file("record"), play = dir_.file("play");
+    std::filesystem::remove_all(rec);
+    std::filesystem::remove_all(play);
+    std::filesystem::create_directories(rec);
+    std::filesystem::create_directories(play);
+    write_file(dir_.file("script.txt"), fill(save + c.script));
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(statefx::replay_session_start(rec, nullptr), 1);
+    ASSERT_EQ(input_script_load(dir_.file("script.txt").c_str()), 1);
+    uint64_t done = 0;
+    int ends = 0;
+    while (!ends && done < 200) {
+      if (done + 1 == c.hotkey_save) runner_save_state_file(dir_.file("native_save_1.bin").c_str());
+      ends = turn(&done);
+    }
+    const int status = input_script_finish();
+    runner_state_end_of_run();
+    duravur_replay_shutdown();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ends, 1) << err;
+    EXPECT_EQ(done, c.frames) << err;
+    EXPECT_EQ(s_failed_assertion, "") << err;
+    EXPECT_EQ(status, c.status) << err;
+    std::vector<std::string> said;
+    for (const std::string& line : c.said) said.push_back(fill(line));
+    expect_lines_in_order(err, said);
+
+    input_script_reset();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(statefx::replay_session_start(play, (rec + "/logs/QD2-feedback.replay").c_str()), 1);
+    uint64_t played = 0;
+    while (played < 1000 && turn(&played) >= 0) {
+    }
+    duravur_replay_shutdown();
+    const std::string replayed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(played, c.frames) << replayed;
+    EXPECT_NE(replayed.find("[feedback-replay] all " + std::to_string(c.frames) + " recorded executions matched\n"),
+              std::string::npos)
+        << replayed;
+  }
+}
+
+}  // namespace
