@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runner/hd_renderer.h"
+#include "runner/outputs.h"
 #include "runner/screenshot.h"
 #include "runtime/host_file.h"
 
@@ -190,7 +191,9 @@ void hd_verify_after_render(SDL_Renderer* renderer, SDL_Texture* target, const H
                (unsigned long long)render_count, (unsigned long long)f->frame_serial, unsigned(output_w),
                unsigned(output_h), (unsigned long long)count, (unsigned long long)mismatches, fx, fy, want, got);
   const char* capture = std::getenv("DURAVUR_HD_CAPTURE");
-  if (capture && *capture && png_write_argb(capture, pixels, output_w, output_h, output_w) != 0)
+  if (capture && *capture && png_write_argb(capture, pixels, output_w, output_h, output_w) != 0) {
     std::fprintf(stderr, "[HD_VERIFY] cannot write capture %s\n", duravur_shown_text(capture).c_str());
+    runner_output_failed("HD capture", capture);
+  }
   std::free(pixels);
 }

@@ -53,6 +53,29 @@ static std::string recorded_replay_path() {
   return path;
 }
 
+// The feedback replay's log, its side files and the two earlier generations
+// that rotation moves on.
+static void add_replay_files(std::vector<RunnerFile>* out) {
+  const std::string log = recorded_replay_path();
+  for (int g = 0; g <= 2 && !log.empty(); ++g) {
+    for (const ReplaySide& side : kReplaySides) {
+      char path[kRunnerPathSize + 64];
+      duravur_replay_generation_path(log.c_str(), g, side.suffix, path, sizeof path);
+      out->push_back({std::string(g ? "earlier feedback replay" : "feedback replay") + side.what, path,
+                      kRunnerFileCompared});
+    }
+  }
+}
+
+// The evidence files, read and rewritten; another build's go to ".prev.toml".
+static void add_evidence_files(std::vector<RunnerFile>* out) {
+  for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
+    const std::string name = runtime_evidence_file(n)->name;
+    out->push_back({"evidence file", exe_relative((name + ".toml").c_str()), kRunnerFileCompared});
+    out->push_back({"earlier build's evidence file", exe_relative((name + ".prev.toml").c_str()), kRunnerFileCompared});
+  }
+}
+
 std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* o, const char* rom_path, const char* settings_path,
                                           const char* last_rom_path) {
   std::vector<RunnerFile> in;
@@ -83,30 +106,12 @@ std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* o, const char* ro
   }
   if (o->input_script) in.push_back({"input script", o->input_script});
   in.push_back({"program", "/proc/self/exe"});
+  // The feedback replays and evidence files of the data folder that this run
+  // neither records nor rewrites (they are its outputs when it does): an
+  // earlier run's, kept for a report, that the next --debug run carries on.
+  if (!runner_replay_records(o)) add_replay_files(&in);
+  if (!o->debug) add_evidence_files(&in);
   return in;
-}
-
-// The feedback replay's log, its side files and the two earlier generations
-// that rotation moves on.
-static void add_replay_files(std::vector<RunnerFile>* out) {
-  const std::string log = recorded_replay_path();
-  for (int g = 0; g <= 2 && !log.empty(); ++g) {
-    for (const ReplaySide& side : kReplaySides) {
-      char path[kRunnerPathSize + 64];
-      duravur_replay_generation_path(log.c_str(), g, side.suffix, path, sizeof path);
-      out->push_back({std::string(g ? "earlier feedback replay" : "feedback replay") + side.what, path,
-                      kRunnerFileCompared});
-    }
-  }
-}
-
-// The evidence files, read and rewritten; another build's go to ".prev.toml".
-static void add_evidence_files(std::vector<RunnerFile>* out) {
-  for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
-    const std::string name = runtime_evidence_file(n)->name;
-    out->push_back({"evidence file", exe_relative((name + ".toml").c_str()), kRunnerFileCompared});
-    out->push_back({"earlier build's evidence file", exe_relative((name + ".prev.toml").c_str()), kRunnerFileCompared});
-  }
 }
 
 std::vector<RunnerFile> runner_run_outputs(const RunnerOptions* o) {
@@ -129,6 +134,10 @@ std::vector<RunnerFile> runner_run_outputs(const RunnerOptions* o) {
   if (runner_env_on("DURAVUR_FRAME_STATS")) out.push_back({"frame statistics file", std::getenv("DURAVUR_FRAME_STATS")});
   const char* shot = std::getenv("DURAVUR_SCREENSHOT_AT_EXIT");
   if (shot && *shot) out.push_back({"screenshot at exit", runner_user_path(shot)});
+  // The picture of the frame the HD check reads back (written with that check only).
+  const char* hd_capture = std::getenv("DURAVUR_HD_CAPTURE");
+  const char* hd_verify = std::getenv("DURAVUR_HD_VERIFY_AT");
+  if (hd_capture && *hd_capture && hd_verify && *hd_verify) out.push_back({"HD capture", hd_capture});
   const char* predrc = std::getenv("DURAVUR_AUDIO_PREDRC");
   if (predrc && *predrc) {
     out.push_back({"pre-resample dump", std::string(predrc) + ".fm.s16"});
@@ -311,15 +320,11 @@ const RunnerFile* runner_script_output_owner(const char* path, int slot_allowed)
 int runner_script_outputs_check(const std::vector<RunnerFile>& inputs, const std::vector<RunnerFile>& outputs) {
   s_script_owned.clear();
   if (!g_input_script.op_count) return 1;
-  // Every file the run reads or owns: its inputs, its outputs, and the
-  // feedback replays and evidence files in the data folder even when this
-  // run neither records nor rewrites them (an earlier run's, kept for a
-  // report).
+  // Every file the run reads or owns: its inputs (the feedback replays and
+  // evidence files it keeps among them) and its outputs.
   std::vector<RunnerFile>& owned = s_script_owned;
   owned = inputs;
   owned.insert(owned.end(), outputs.begin(), outputs.end());
-  add_replay_files(&owned);
-  add_evidence_files(&owned);
   for (int i = 0; i < g_input_script.op_count; ++i) {
     const ScriptOp& op = g_input_script.ops[i];
     const char* name = op.kind == kScriptScreenshot  ? "SCREENSHOT"

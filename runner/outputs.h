@@ -1,10 +1,10 @@
 // The files a run writes for diagnostics (the WAV capture, the frame log, the
 // yield log, traces, dumps, reports written at the end). Before the window
-// opens each one is checked: it must not be a file the run reads (the dump,
-// settings.ini, a replay, an input script ...) or another output, compared by
-// device and inode, and it must be possible to create or write it. A write
-// that fails later is remembered, and the run then ends with a non-zero
-// status.
+// opens each one is checked: it must not be a file the run reads or keeps (the
+// dump, settings.ini, a replay, an input script, an earlier run's feedback
+// replay and evidence ...) or another output, compared by device and inode,
+// and it must be possible to create or write it. A write that fails later is
+// remembered, and the run then ends with a non-zero status.
 //
 // Main thread only.
 #pragma once
@@ -31,9 +31,12 @@ struct RunnerFile {
   int check = kRunnerFileWritable;
 };
 
-// The files the run reads: the dump, settings.ini, debug.ini, the last-ROM
-// file, the cartridge RAM file, the save-state slots, a replay to play and
-// its side files, an input script when given, and the program itself.
+// The files the run reads or keeps: the dump, settings.ini, debug.ini, the
+// last-ROM file, the cartridge RAM file, the save-state slots, a replay to
+// play and its side files, an input script when given, the program itself,
+// and the feedback replays (with their side files and earlier generations)
+// and evidence files of the data folder that this run does not write itself.
+// No output and no file a script writes may be one of them.
 std::vector<RunnerFile> runner_run_inputs(const RunnerOptions* options, const char* rom_path,
                                           const char* settings_path, const char* last_rom_path);
 // The diagnostic files the options, the settings and the environment ask
@@ -66,8 +69,8 @@ int runner_outputs_check(const RunnerOptions* options, const std::vector<RunnerF
 // DUMP_VRAM), resolved by their writers' own resolver
 // (input_script_output_path). None may be a file the run reads or owns: its
 // inputs (the cartridge RAM file where it is really stored, the slots and
-// their thumbnails, settings.ini ...), its outputs, and the feedback replays
-// and evidence files of the data folder; a SAVE_STATE may name a save-state
+// their thumbnails, settings.ini, the feedback replays and evidence files of
+// the data folder ...) and its outputs; a SAVE_STATE may name a save-state
 // slot file, which is what those are for. 1 when the run may go on; 0 after a
 // message naming the directive's line, its file and the file it would
 // overwrite.

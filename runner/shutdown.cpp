@@ -121,8 +121,9 @@ int runner_shutdown() {
   runner_outputs_flush_captures();
   // 10-11.
   if (h.local_states_shutdown) h.local_states_shutdown();
-  if (runtime_evidence_started())
-    runtime_evidence_flush([](const char* path) { runner_output_failed("evidence file", path); });
+  // Every evidence file that did not get this run's evidence (a write that
+  // failed, a file kept as it was) fails the run.
+  runtime_evidence_flush([](const char* path) { runner_output_failed("evidence file", path); });
   // 12. The game coroutine.
   if (s_game_fiber) {
     fiber_destroy(s_game_fiber);

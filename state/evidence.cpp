@@ -120,8 +120,10 @@ bool s_writer_attempted;
 uint64_t s_flushed_frames;
 long s_last_flush;
 bool s_atexit_registered;
-// Files kept as they are this session (mask by file number): another build's
-// file that could not be moved aside is never overwritten.
+// Files kept as they are this session (mask by file number): one that cannot
+// be read, another build's file that could not be moved aside, and all of
+// them when another game's file could not be parked. None is overwritten,
+// and each counts as not written at the end of the run.
 uint32_t s_held;
 // The final write has run: nothing more is written or said.
 bool s_closed;
@@ -640,8 +642,11 @@ void runtime_evidence_init(const uint8_t* dump, size_t len) {
   sanitize(s_build_info);
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
     if (park_foreign(&s_files[n])) continue;
+    // Nothing is recorded; the final write tells that no file got this
+    // session's evidence.
     s_inited = false;
     s_enabled = 0;
+    s_held = (1u << EVIDENCE_FILE_COUNT) - 1;
     return;
   }
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) load_one(&s_files[n]);
@@ -711,8 +716,10 @@ void runtime_evidence_frame() {
 
 int runtime_evidence_flush(void (*not_written)(const char* path)) {
   // The end sequence writes the files; the exit hook then has nothing more
-  // to write, and a failure is said once.
-  if (!s_inited || s_closed) return 0;
+  // to write, and a failure is said once. Without a start (another game's
+  // file could not be parked) there is nothing to write, but the files held
+  // are still not written.
+  if (s_closed || (!s_inited && !s_held)) return 0;
   s_closed = true;
   poll_write();
   uint32_t mask = s_requested;
@@ -724,6 +731,13 @@ int runtime_evidence_flush(void (*not_written)(const char* path)) {
   bool all_ok = true;
   int failed = 0;
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
+    if (s_held & (1u << n)) {
+      // Kept as it was, as standard error said when the session started:
+      // this session's evidence for it is not saved.
+      ++failed;
+      if (not_written) not_written(file_path(&s_files[n], ".toml").c_str());
+      continue;
+    }
     if (!(mask & (1u << n))) continue;
     bool ok = write_file(&s_files[n]) != 0;
     s_files[n].dirty = ok ? 0 : 1;

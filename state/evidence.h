@@ -68,8 +68,12 @@ void runtime_evidence_sync(int file);
 void runtime_evidence_frame();
 // The final write (end of the run, or the exit hook): every file with
 // changes, synchronously; the worker ends. Returns the number of files that
-// could not be written, each said on standard error and handed to
-// `not_written` (when given) with its path.
+// did not get this session's evidence, each handed to `not_written` (when
+// given) with its path: a final write that failed, said here on standard
+// error, and a file kept as it was (one that cannot be read, another build's
+// that could not be moved aside, every file when another game's could not
+// be parked), said once when the session started. Also called when evidence
+// never started: it then does nothing unless files were kept that way.
 int runtime_evidence_flush(void (*not_written)(const char* path) = nullptr);
 EvidenceFile* runtime_evidence_file(int n);
 bool runtime_evidence_started();

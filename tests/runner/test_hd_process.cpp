@@ -41,22 +41,12 @@ class HdProcess : public ::testing::Test {
     }
   }
 
-  // Runs qd2-test for max_frames frames; returns its status, standard error in *err.
-  int run(std::string* err, const char* max_frames = "30") {
-    std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", max_frames};
-    ChildExec exec(args, env_);
-    std::vector<char*>& argv = exec.argv;
-    std::vector<char*>& envp = exec.envp;
+  // Runs qd2-test for max_frames frames (with a file-size limit when one is
+  // given); returns its status, standard error in *err.
+  int run(std::string* err, const char* max_frames = "30", rlim_t fsize_limit = 0) {
     const std::string err_path = dir_.file("stderr.txt");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int n = open("/dev/null", O_RDWR);
-      dup2(n, 0), dup2(n, 1), dup2(e, 2);
-      if (chdir(dir_.path().c_str()) != 0) _exit(99);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(98);
-    }
+    const pid_t pid = start_child({QD2_TEST_EXE, kCart_basic_path, "--max-frames", max_frames}, env_, dir_.path(),
+                                  err_path, fsize_limit);
     int status = 0;
     waitpid(pid, &status, 0);
     *err = read_file(err_path);
@@ -101,6 +91,23 @@ TEST_F(HdProcess, OpenGlFramesVerifyAndEqualTheNativePictureEnlarged) {
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x) bad += hd[y * w + x] != native[(y / 3) * nw + x / 3];
   EXPECT_EQ(bad, 0u) << err;
+}
+
+// A capture that cannot be written in full (the file-size limit, which
+// standard error stays within) is said and fails the run with status 2,
+// naming it.
+TEST_F(HdProcess, ACaptureThatCannotBeWrittenFailsTheRun) {
+  const std::string capture = dir_.file("hd.png");
+  env_["DURAVUR_HD_VERIFY_AT"] = "10";
+  env_["DURAVUR_HD_CAPTURE"] = capture;
+  std::string err;
+  EXPECT_EQ(run(&err, "11", 64 << 10), 2) << err;
+  EXPECT_EQ(count(err, "[HD_VERIFY] frame=10 serial=11 "), 1u) << err;
+  EXPECT_EQ(count(err, "[HD_VERIFY] cannot write capture " + capture + "\n"), 1u) << err;
+  EXPECT_EQ(count(err, "[diagnostics] the HD capture " + capture +
+                           " was not written in full; the run ends with status 2\n"),
+            1u)
+      << err;
 }
 
 TEST_F(HdProcess, SoftwareRendererKeepsTheNativePicture) {

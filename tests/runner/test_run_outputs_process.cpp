@@ -2,8 +2,10 @@
 // qd2-test as a child process under SDL's dummy drivers, with a copy of the
 // basic cartridge and a settings file in a private folder.
 //
-// - an output naming a file the run reads (or another output) is refused
-//   before the window opens, whatever the path's text;
+// - an output naming a file the run reads or keeps (an earlier run's feedback
+//   replay and evidence among them) or another output is refused before the
+//   window opens, whatever the path's text;
+// - an evidence file --debug could not write (kept as it was) fails the run;
 // - an output that cannot be written stops the run at start; one that fails
 //   later fails the run;
 // - no output waits for a reader: what is not a regular file is refused, and
@@ -511,7 +513,8 @@ TEST_F(RunOutputs, TheBatterySaveAndTheReplayAreStoredBeforeTheOptionalOutputs) 
 // --debug run records as ever. A name that only becomes the replay's during
 // the run (a link made meanwhile) is judged when the directive writes (a
 // SAVE_STATE when it is handed on): the directive fails with its line and the
-// replay stays whole.
+// replay stays whole. So it is in a run that records nothing, for the earlier
+// run's replay and evidence files.
 TEST_F(RunOutputs, AScriptNeverWritesTheRunsOwnFilesInAnyFolderState) {
   const std::string logs = dir.file("logs"), replay = logs + "/QD2-feedback.replay";
   const std::string refusing = "; refusing to overwrite it\n";
@@ -571,6 +574,31 @@ TEST_F(RunOutputs, AScriptNeverWritesTheRunsOwnFilesInAnyFolderState) {
   const ChildEnd next = run_bounded({"--debug", "--max-frames", "3"});
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_FALSE(has(next.err, "not a file this recorder wrote")) << next.err;
+  // A run that records nothing keeps the earlier run's replay and evidence
+  // alike: a link to the data folder made during the run reaches them.
+  const std::string floor = dir.file("floor_coverage.toml"), misses = dir.file("dispatch_misses.toml");
+  const std::string here = dir.file("here");
+  write_file(dir.file("s.txt"),
+             "WAIT 240\nDUMP_VRAM here/floor_coverage.toml\nSCREENSHOT here/logs/QD2-feedback.replay\nWAIT 1\n"
+             "SAVE_STATE " + here + "/dispatch_misses.toml\nEXIT 0\n");
+  const std::string kept[] = {replay, floor, misses};
+  std::map<std::string, std::string> before;
+  for (const std::string& f : kept) before[f] = read_file(f);
+  const ChildEnd plain = run_bounded({"--input-script", dir.file("s.txt")}, [&](pid_t pid) {
+    linked = wait_for_picture(pid) && symlink(".", here.c_str()) == 0;
+  });
+  ASSERT_TRUE(linked) << plain.err;
+  EXPECT_EQ(plain.status, 3) << plain.err;
+  expect_lines_in_order(plain.err, {"[input_script] line 2: DUMP_VRAM " + here + "/floor_coverage.toml" +
+                                        " was not written: it is the same file as the evidence file " + floor +
+                                        refusing,
+                                    "[input_script] line 3: SCREENSHOT " + here + "/logs/QD2-feedback.replay" +
+                                        " was not written: it is the same file as the feedback replay " + replay +
+                                        refusing,
+                                    "[input_script] line 5: SAVE_STATE " + here + "/dispatch_misses.toml" +
+                                        " was not written: it is the same file as the evidence file " + misses +
+                                        refusing});
+  for (const std::string& f : kept) EXPECT_TRUE(read_file(f) == before[f]) << f << " keeps its bytes";
 }
 
 // The files --debug and --replay-diagnostic own are outputs and inputs like
@@ -632,12 +660,133 @@ TEST_F(RunOutputs, TheReplayAndEvidenceFilesAreComparedWithTheOptionsFiles) {
     expect_stopped_at_start(c.args, {}, c.message);
     EXPECT_TRUE(data_files() == before) << "nothing is written";
   }
-  // Without --debug (and without the setting) the replay is nobody's output.
+  // Without --debug (and without the setting) the replay is still the one
+  // the next --debug run carries on, even when it is not there yet.
   write_file(settings(), fixture_settings);
   std::filesystem::remove(r);
-  ChildEnd plain = run({"--max-frames", "2", "--framelog", r});
-  EXPECT_EQ(plain.status, 0) << plain.err;
+  expect_stopped_at_start({"--framelog", r}, {},
+                          "[startup] the frame log " + r + " is the same file as the feedback replay " + r + read);
+  EXPECT_FALSE(std::filesystem::exists(r));
 }
+
+// How a run records: an earlier run's files are its own outputs when it
+// records them, else files it keeps.
+struct Recording {
+  const char* name;
+  std::vector<std::string> args;
+  bool diagnostics_setting;
+  bool replay, evidence;  // what the run records
+};
+const Recording kRecordings[] = {
+    {"NotRecording", {}, false, false, false},
+    {"Debug", {"--debug"}, false, true, true},
+    {"DiagnosticsSetting", {}, true, true, false},
+};
+
+void PrintTo(const Recording& r, std::ostream* os) { *os << r.name; }
+
+class RunOutputsRecording : public RunOutputs, public ::testing::WithParamInterface<Recording> {};
+
+// An earlier run's feedback replay (with its side files) and evidence files
+// are kept for a report and carried on by the next --debug run. No output an
+// option or the environment names may be one of them, by its name, a hard
+// link or a symbolic link at the output's name, whether or not this run
+// records them: the run stops with status 1 before the window opens, naming
+// the output's file and what it is; nothing is written, and the next --debug
+// run records as ever.
+TEST_P(RunOutputsRecording, NoOutputReplacesAnEarlierRunsReplayOrEvidence) {
+  const Recording& rec = GetParam();
+  ASSERT_EQ(run({"--debug", "--max-frames", "3"}).status, 0);
+  const std::string r = dir.file("logs/QD2-feedback.replay"), floor = dir.file("floor_coverage.toml");
+  ASSERT_TRUE(std::filesystem::exists(r + ".config.ini"));
+  ASSERT_EQ(link((r + ".config.ini").c_str(), dir.file("report.config.ini").c_str()), 0);
+  struct Target {
+    const char* what;  // what the refusal calls it
+    std::string file;  // the run's file
+    std::string name;  // the name the output is given (or links to)
+    bool replay;       // a feedback replay's file (else an evidence file)
+  } targets[] = {
+      {"feedback replay", r, r, true},
+      {"feedback replay settings file", r + ".config.ini", dir.file("report.config.ini"), true},  // a hard link
+      {"evidence file", floor, floor, false},
+  };
+  // How an output is asked for: `name` goes to the option or variable; a
+  // derived file name (a suffix, a fixed name) is made a link to the target.
+  using Ask = std::function<void(const std::string& name, std::vector<std::string>* args,
+                                 std::map<std::string, std::string>* env)>;
+  const auto option = [](const char* flag) -> Ask {
+    return [flag](const std::string& name, std::vector<std::string>* args, std::map<std::string, std::string>*) {
+      args->insert(args->end(), {flag, name});
+    };
+  };
+  const auto variable = [](const char* key) -> Ask {
+    return [key](const std::string& name, std::vector<std::string>*, std::map<std::string, std::string>* env) {
+      (*env)[key] = name;
+    };
+  };
+  const std::string stem = dir.file("out");
+  struct Output {
+    const char* what;
+    Ask ask;
+    std::string linked;  // the output's file, made a link to the target ("": the name itself)
+  } outputs[] = {
+      {"WAV capture", option("--wav"), ""},
+      {"frame log", option("--framelog"), ""},
+      {"execution coverage file", option("--exec-coverage-out"), ""},
+      {"frame statistics file", variable("DURAVUR_FRAME_STATS"), ""},
+      {"screenshot at exit", variable("DURAVUR_SCREENSHOT_AT_EXIT"), ""},
+      {"HD capture",
+       [](const std::string& name, std::vector<std::string>*, std::map<std::string, std::string>* env) {
+         (*env)["DURAVUR_HD_CAPTURE"] = name;
+         (*env)["DURAVUR_HD_VERIFY_AT"] = "10";
+       },
+       ""},
+      {"present trace", variable("DURAVUR_PRESENT_TRACE"), ""},
+      {"yield log", variable("DURAVUR_YIELD_LOG"), ""},
+      {"yield log", [](const std::string&, std::vector<std::string>* args,
+                       std::map<std::string, std::string>*) { args->push_back("--yield-log"); },
+       dir.file("yield_log_native.log")},
+      {"pre-resample dump", variable("DURAVUR_AUDIO_PREDRC"), stem + ".fm.s16"},
+      {"per-chip dump", variable("DURAVUR_AUDIO_CHIPDUMP"), stem + "A.wav"},
+      {"window capture",
+       [](const std::string& name, std::vector<std::string>*, std::map<std::string, std::string>* env) {
+         (*env)["DURAVUR_WINDOW_CAPTURE_FRAMES"] = "5";
+         (*env)["DURAVUR_WINDOW_CAPTURE_PREFIX"] = name;
+       },
+       stem + "-5.png"},
+  };
+  const std::string fixture_settings = read_file(settings());
+  if (rec.diagnostics_setting)
+    write_file(settings(), "[meta]\nsettings_version = 2\n\n[mods.diagnostics]\nenabled = 1\n");
+  for (const Output& out : outputs) {
+    for (const Target& t : targets) {
+      SCOPED_TRACE(std::string(out.what) + " at " + t.name);
+      if (!out.linked.empty()) {
+        ASSERT_EQ(symlink(t.name.c_str(), out.linked.c_str()), 0);
+      }
+      std::vector<std::string> args = rec.args;
+      std::map<std::string, std::string> extra;
+      out.ask(out.linked.empty() ? t.name : stem, &args, &extra);
+      const bool own = t.replay ? rec.replay : rec.evidence;
+      const auto before = data_files();
+      expect_stopped_at_start(args, extra,
+                              "[startup] the " + std::string(out.what) + " " +
+                                  (out.linked.empty() ? t.name : out.linked) + " is the same file as the " + t.what +
+                                  " " + t.file +
+                                  (own ? "; each needs a file of its own\n" : "; refusing to overwrite it\n"));
+      EXPECT_TRUE(data_files() == before) << "nothing is written";
+      if (!out.linked.empty()) std::filesystem::remove(out.linked);
+    }
+  }
+  write_file(settings(), fixture_settings);
+  const ChildEnd next = run({"--debug", "--max-frames", "3"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_FALSE(has(next.err, "not a file this recorder wrote")) << next.err;
+  EXPECT_TRUE(has(read_file(r), "\nE 3\n")) << next.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunOutputsRecording, ::testing::ValuesIn(kRecordings),
+                         [](const ::testing::TestParamInfo<Recording>& info) { return std::string(info.param.name); });
 
 // A feedback replay that --debug asks for and that cannot be written stops
 // the run at start with status 1, naming the replay and the reason; nothing
@@ -758,7 +907,8 @@ TEST_F(RunOutputs, WhatTheRecorderLeftIsMovedOnByTheNextRecording) {
 // --debug with evidence from another build that cannot be moved aside (its
 // ".prev.toml" name is a folder): the file is kept as it is and that is
 // said; the other evidence files are written. A final write that fails is
-// said once, and fails the run (status 2, naming the file).
+// said once; both fail the run (status 2, naming the first file and
+// counting the other).
 TEST_F(RunOutputs, AnotherBuildsEvidenceThatCannotBeMovedAsideIsKept) {
   const std::string other =
       "# build_id:       exe=00000001 rom=00000002\n# sessions:       4\nformat_version = 1\n\n[functions]\n"
@@ -771,7 +921,7 @@ TEST_F(RunOutputs, AnotherBuildsEvidenceThatCannotBeMovedAsideIsKept) {
   ASSERT_EQ(r.signal, 0) << r.err;
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(has(r.err, "[diagnostics] the evidence file " + dir.file("dispatch_misses.toml") +
-                             " was not written in full; the run ends with status 2\n"))
+                             " and 1 more output(s) were not written in full; the run ends with status 2\n"))
       << r.err;
   EXPECT_TRUE(has(r.err, "[evidence] floor_coverage.toml: written by a different build (exe=00000001 rom=00000002); "
                          "cannot move its 2 entries to floor_coverage.prev.toml (Is a directory); the file is kept as "
@@ -789,7 +939,7 @@ TEST_F(RunOutputs, AnotherBuildsEvidenceThatCannotBeMovedAsideIsKept) {
 // --debug with an evidence file larger than any the program writes (sparse,
 // so it costs no disk): standard error names it with its size once and says
 // it gets no evidence; it is left as it is, the other evidence files are
-// written, and the run ends as usual.
+// written, and the run ends with status 2, naming the file not written.
 TEST_F(RunOutputs, EvidenceOverItsBoundIsToldOnceAndLeftAlone) {
   const std::string floor = dir.file("floor_coverage.toml");
   const uint64_t size = uint64_t(1) << 30;
@@ -799,7 +949,10 @@ TEST_F(RunOutputs, EvidenceOverItsBoundIsToldOnceAndLeftAlone) {
   ASSERT_EQ(stat(floor.c_str(), &before), 0);
   const ChildEnd r = run({"--debug", "--max-frames", "3"});
   ASSERT_EQ(r.signal, 0) << r.err;
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(has(r.err, "[diagnostics] the evidence file " + floor +
+                             " was not written in full; the run ends with status 2\n"))
+      << r.err;
   const std::string told = "[file] " + floor + ": it is " + std::to_string(size) +
                            " bytes, more than this program reads there (" + std::to_string(kReadMaxEvidence) +
                            "); it was not read\n";
@@ -818,6 +971,70 @@ TEST_F(RunOutputs, EvidenceOverItsBoundIsToldOnceAndLeftAlone) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))  // not parked, moved aside or replaced
     EXPECT_TRUE(e.path() == floor || e.path().filename().string().rfind("floor_coverage", 0) != 0) << e.path();
   EXPECT_TRUE(has(read_file(dir.file("dispatch_misses.toml")), "# sessions:       1\n"));
+}
+
+// --debug with something in an evidence file's place that this run cannot
+// write its evidence to (a folder, a FIFO, another game's file that cannot
+// be parked, which keeps every file from this run's evidence): it is kept as
+// it is, said once at start, and the run ends with status 2, naming the
+// evidence file not written (the first, and how many more). The files that
+// can be written are.
+TEST_F(RunOutputs, AnEvidenceFileThatCannotBeWrittenFailsTheRun) {
+  const std::string floor = dir.file("floor_coverage.toml"), misses = dir.file("dispatch_misses.toml");
+  const std::string other_game = "# game:           OTHER (Other Game)\nformat_version = 1\n";
+  const std::string kept = "; the file is kept as it is and gets no evidence this session\n";
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string said;    // at start, once
+    std::string failed;  // at the end
+    bool others_written;
+  } cases[] = {
+      {"a folder in its place", [&] { ASSERT_TRUE(std::filesystem::create_directory(floor)); },
+       "[evidence] floor_coverage.toml cannot be read (not a regular file (a directory))" + kept,
+       "[diagnostics] the evidence file " + floor + " was not written in full; the run ends with status 2\n", true},
+      {"a FIFO in its place", [&] { ASSERT_EQ(mkfifo(floor.c_str(), 0644), 0); },
+       "[evidence] floor_coverage.toml cannot be read (not a regular file (a FIFO))" + kept,
+       "[diagnostics] the evidence file " + floor + " was not written in full; the run ends with status 2\n", true},
+      {"another game's file that cannot be parked",
+       [&] {
+         write_file(floor, other_game);
+         write_file(dir.file("floor_coverage.OTHER.toml"), other_game);
+       },
+       "[evidence] floor_coverage.toml belongs to OTHER and cannot be parked as floor_coverage.OTHER.toml (that "
+       "file already exists); it is left alone and no evidence is written this session\n",
+       "[diagnostics] the evidence file " + misses +
+           " and 3 more output(s) were not written in full; the run ends with status 2\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().extension() == ".toml") std::filesystem::remove_all(e.path());
+    c.prepare();
+    struct stat before {};
+    ASSERT_EQ(lstat(floor.c_str(), &before), 0);
+    const std::string bytes = S_ISREG(before.st_mode) ? read_file(floor) : "";
+    const ChildEnd r = run_bounded({"--debug", "--max-frames", "3"});
+    ASSERT_EQ(r.signal, 0) << "still waiting after a minute\n" << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
+    const size_t first = r.err.find(c.said);
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(c.said, first + 1), std::string::npos) << "said once\n" << r.err;
+    EXPECT_TRUE(has(r.err, c.failed)) << r.err;
+    struct stat after {};
+    ASSERT_EQ(lstat(floor.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "never replaced";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    if (S_ISREG(before.st_mode)) {
+      EXPECT_EQ(read_file(floor), bytes);
+    }
+    if (S_ISDIR(before.st_mode)) {
+      EXPECT_TRUE(std::filesystem::is_empty(floor));
+    }
+    EXPECT_EQ(has(read_file(misses), "# sessions:       1\n"), c.others_written) << r.err;
+  }
 }
 
 // An output that fails during the run (a disk that fills up: the file-size

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "runtime/host_file.h"
 #include "state/engine_work.h"
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_dir;
+// The files the last final write said got no evidence of the session.
+std::vector<std::string> g_not_written;
+void note_not_written(const char* path) { g_not_written.push_back(path); }
+
 const char* in_dir(const char* name) {
   static std::string buf;
   buf = g_dir + "/" + name;
@@ -51,6 +56,7 @@ class Evidence : public ::testing::TestWithParam<int> {
     fs::remove_all(g_dir);
   }
   // One run: start, add entries, run frames, final flush; returns stderr.
+  // The files the flush counts as not written are in g_not_written.
   std::string run(const uint8_t* dump, int misses_from, int misses_to, bool fresh = false) {
     runtime_evidence_reset_for_tests();
     testing::internal::CaptureStderr();
@@ -62,7 +68,9 @@ class Evidence : public ::testing::TestWithParam<int> {
       s_evidence_session_frames = uint64_t(f);
       runtime_evidence_frame();
     }
-    runtime_evidence_flush();
+    g_not_written.clear();
+    const int not_written = runtime_evidence_flush(note_not_written);
+    EXPECT_EQ(not_written, int(g_not_written.size()));
     return testing::internal::GetCapturedStderr();
   }
   std::string misses() const { return g_dir + "/dispatch_misses.toml"; }
@@ -84,6 +92,7 @@ TEST_P(Evidence, SecondRunOfOneBuildKeepsEntriesAndCountsSessions) {
   std::string first_updated = first.substr(first.find("# first_updated:"), 40);
 
   std::string log = run(kDumpA, 3, 4);
+  EXPECT_TRUE(g_not_written.empty()) << "every file written";
   std::string second = read_text(misses());
   EXPECT_NE(second.find("# sessions:       2\n"), std::string::npos) << second;
   EXPECT_NE(second.find("# entries:        4\n"), std::string::npos) << second;
@@ -130,7 +139,8 @@ TEST_P(Evidence, AnotherGamesFileIsParkedAndOnlySafeWordsNameFiles) {
 
 // Another game's file that cannot be parked (its parked name is taken, or
 // the directory cannot be written) is left alone, and this session writes no
-// evidence at all, with one message.
+// evidence at all, with one message; the final write counts every file as
+// not written.
 TEST_P(Evidence, AnotherGamesFileThatCannotBeParkedIsLeftAlone) {
   const std::string other = "# game:           OTHER (Other Game)\n"
                             "# build_id:       exe=1 rom=2\nfunctions = [\n  0x000100,\n]\n";
@@ -147,6 +157,9 @@ TEST_P(Evidence, AnotherGamesFileThatCannotBeParkedIsLeftAlone) {
   EXPECT_NE(log.find(msg), std::string::npos) << log;
   EXPECT_EQ(log.find("[evidence]"), log.find(msg)) << "one message only: " << log;
   EXPECT_EQ(log.find("[evidence]", log.find(msg) + 1), std::string::npos) << log;
+  const std::vector<std::string> none = {misses(), g_dir + "/floor_coverage.toml",
+                                         g_dir + "/interior_label_misses.toml", g_dir + "/floor_unsafe.toml"};
+  EXPECT_EQ(g_not_written, none);
   // Nothing was written: no file of this game, no temporaries.
   EXPECT_FALSE(fs::exists(misses()));
   size_t files = 0;
@@ -163,6 +176,7 @@ TEST_P(Evidence, AFailedFinalWriteNamesTheFileAndPromisesNoRetry) {
                                  " failed: it is a symbolic link to a missing file (No such file or directory); "
                                  "left untouched; previous file retained, this session's changes are not saved\n";
   EXPECT_NE(log.find(final_line), std::string::npos) << log;
+  EXPECT_EQ(g_not_written, std::vector<std::string>{misses()});
   EXPECT_EQ(log.find("final write failed; changes retained for retry"), std::string::npos) << log;
   EXPECT_TRUE(fs::is_symlink(misses()));
   EXPECT_EQ(fs::read_symlink(misses()).string(), target);
@@ -174,7 +188,7 @@ TEST_P(Evidence, AFailedFinalWriteNamesTheFileAndPromisesNoRetry) {
 
 // Another build's file that cannot be moved aside (the previous-build name
 // is a folder) keeps its bytes and gets no evidence this session, said once;
-// the other files go on.
+// the other files go on. The final write counts it as not written.
 TEST_P(Evidence, AnotherBuildsFileThatCannotBeMovedAsideIsKept) {
   run(kDumpA, 0, 3);
   const std::string before = read_text(misses());
@@ -189,6 +203,7 @@ TEST_P(Evidence, AnotherBuildsFileThatCannotBeMovedAsideIsKept) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("dispatch_misses", log.find('\n', at)), std::string::npos) << "said once: " << log;
+  EXPECT_EQ(g_not_written, std::vector<std::string>{misses()});
   EXPECT_EQ(read_text(misses()), before);
   EXPECT_TRUE(fs::is_empty(g_dir + "/dispatch_misses.prev.toml"));
   const std::string floor = read_text(g_dir + "/floor_coverage.toml");
@@ -238,24 +253,29 @@ TEST_P(Evidence, FloorCoverageRecordsLowAddressesWithTheirEntry) {
 }
 
 // A file in an evidence file's place that cannot be read (larger than any
-// file the writer makes, here a sparse one of no blocks, or a FIFO) is said
-// once with its name and left as it is: no entry of this session is written
-// over it, and the other files go on.
+// file the writer makes, here a sparse one of no blocks, a FIFO or a folder)
+// is said once with its name and left as it is: no entry of this session is
+// written over it, and the other files go on. The final write counts it as
+// not written.
 TEST_P(Evidence, AFileThatCannotBeReadIsKeptAndGetsNoEvidence) {
+  enum Kind { kLarge, kFifo, kFolder };
   struct {
     const char* what;
-    bool fifo;
+    Kind kind;
     const char* reason;
   } cases[] = {
-      {"over the bound", false, "too large"},
-      {"a FIFO", true, "not a regular file (a FIFO)"},
+      {"over the bound", kLarge, "too large"},
+      {"a FIFO", kFifo, "not a regular file (a FIFO)"},
+      {"a folder", kFolder, "not a regular file (a directory)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(misses());
     fs::remove(g_dir + "/floor_coverage.toml");
-    if (c.fifo) {
+    if (c.kind == kFifo) {
       ASSERT_EQ(mkfifo(misses().c_str(), 0644), 0);
+    } else if (c.kind == kFolder) {
+      ASSERT_TRUE(fs::create_directory(misses()));
     } else {
       // A size of its own in each run: the refusal is told once per file
       // and size in a process, and a new file may take an old one's inode.
@@ -273,7 +293,8 @@ TEST_P(Evidence, AFileThatCannotBeReadIsKeptAndGetsNoEvidence) {
     const size_t at = log.find(said);
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find(said, at + 1), std::string::npos) << "said once: " << log;
-    if (!c.fifo) {
+    EXPECT_EQ(g_not_written, std::vector<std::string>{misses()});
+    if (c.kind == kLarge) {
       const std::string told = "[file] " + misses() + ": it is " + std::to_string(uint64_t(before.st_size)) +
                                " bytes, more than this program reads there (" + std::to_string(kReadMaxEvidence) +
                                "); it was not read\n";
@@ -286,7 +307,11 @@ TEST_P(Evidence, AFileThatCannotBeReadIsKeptAndGetsNoEvidence) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "never replaced";
     EXPECT_EQ(after.st_size, before.st_size);
     EXPECT_EQ(after.st_mtime, before.st_mtime);
-    EXPECT_EQ(S_ISFIFO(after.st_mode), c.fifo);
+    EXPECT_EQ(S_ISFIFO(after.st_mode), c.kind == kFifo);
+    EXPECT_EQ(S_ISDIR(after.st_mode), c.kind == kFolder);
+    if (c.kind == kFolder) {
+      EXPECT_TRUE(fs::is_empty(misses()));
+    }
     for (const auto& e : fs::directory_iterator(g_dir))
       EXPECT_EQ(e.path().filename().string().find("dispatch_misses.toml."), std::string::npos) << e.path();
     const std::string floor = read_text(g_dir + "/floor_coverage.toml");
