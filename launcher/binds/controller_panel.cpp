@@ -87,15 +87,20 @@ void draw_pad_picture(const LauncherTexture& t, float width) {
 }
 
 // The pad-mode buttons: the profile's modes, or the built-in Analog / D-Pad.
+// Side by side in equal shares of the card's width while every label fits its
+// share; in a card too narrow for that, one under another, each as wide as
+// the card and never wider (a label longer than that is cut at its edge).
 void draw_pad_modes(LauncherModel* m, const LauncherTheme& th, int p, float width) {
   static const PadMode kBuiltIn[2] = {{1, "Analog", 0}, {2, "D-Pad", 0}};
   const bool own = ctrlview::profile_has_modes(m);
   const PadMode* modes = own ? m->profile->pad_modes : kBuiltIn;
   const int n = own ? std::min<int>(m->profile->pad_mode_count, 8) : 2;
   const bool keyboard = m->settings.source[p] == 1;
-  const float bw = (width - 4.0f * float(n - 1)) / float(n);
+  const float share = (width - 4.0f * float(n - 1)) / float(n);
+  bool one_row = true;
+  for (int i = 0; i < n; ++i) one_row = one_row && button_fit_w(modes[i].label, share) <= share;
   for (int i = 0; i < n; ++i) {
-    if (i) ImGui::SameLine(0, 4);
+    if (i && one_row) ImGui::SameLine(0, 4);
     const int32_t value = modes[i].value;
     const bool locked = !own && keyboard && value == 1;
     const bool current = m->settings.six_button[p] == value;
@@ -107,7 +112,7 @@ void draw_pad_modes(LauncherModel* m, const LauncherTheme& th, int p, float widt
       push_choice_colours(th, current, false);
     }
     ImGui::PushID(i);
-    const bool clicked = text_button(modes[i].label, ImVec2(bw, 28));
+    const bool clicked = ImGui::Button(modes[i].label, ImVec2(one_row ? share : std::max(1.0f, width), 28));
     ImGui::PopID();
     ImGui::PopStyleColor(4);
     if (!clicked || locked) continue;

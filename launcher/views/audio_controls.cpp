@@ -47,25 +47,39 @@ bool cycle_row(LauncherModel* m, const LauncherTheme& th, const char* label, voi
 void volume_row(LauncherModel* m, const LauncherTheme& th) {
   int32_t& vol = m->settings.volume;
   // The group is placed by its real width: a button grows to hold its sign
-  // and the frame padding, and the row's right edge must hold the "+".
+  // and the frame padding, and the row's right edge must hold the "+". A
+  // panel narrower than the whole group shows the value on a line of its own
+  // and the buttons under it, on as many rows as the panel needs.
   const float button_w = std::max(button_fit_w("-", kVolumeButtonW), button_fit_w("+", kVolumeButtonW));
   const float group_w = 2.0f * button_w + kVolumeSlotW + 2.0f * kVolumeGap;
+  const float line = ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorPosX();
+  const bool stacked = group_w > line;
   row_label_right("Volume", th, std::max(kSettingsMinControlW, group_w));
   ImGui::PushID("vol");
-  int step = 0;
-  if (text_button("-", ImVec2(button_w, kSettingsButtonH))) step = -5;
-  ImGui::SameLine(0.0f, kVolumeGap);
   // The value, centred in its slot on the buttons' text baseline.
   char text[16];
   std::snprintf(text, sizeof text, "%d%s", int(vol), "%");
-  const ImVec2 p = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(kVolumeSlotW, kSettingsButtonH));
-  const ImVec2 ts = ImGui::CalcTextSize(text);
-  ImGui::GetWindowDrawList()->AddText(
-      ImVec2(p.x + (kVolumeSlotW - ts.x) * 0.5f, p.y + (kSettingsButtonH - ts.y) * 0.5f),
-      ImGui::GetColorU32(ImGuiCol_Text), text);
-  ImGui::SameLine(0.0f, kVolumeGap);
-  if (text_button("+", ImVec2(button_w, kSettingsButtonH))) step = 5;
+  auto value = [&](float slot_w) {
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(slot_w, kSettingsButtonH));
+    const ImVec2 ts = ImGui::CalcTextSize(text);
+    ImGui::GetWindowDrawList()->AddText(
+        ImVec2(p.x + (slot_w - ts.x) * 0.5f, p.y + (kSettingsButtonH - ts.y) * 0.5f),
+        ImGui::GetColorU32(ImGuiCol_Text), text);
+  };
+  int step = 0;
+  if (stacked) {
+    value(std::max(1.0f, std::min(line, 2.0f * button_w + ImGui::GetStyle().ItemSpacing.x)));
+    const int pressed = flow_buttons({{"-", kVolumeButtonW}, {"+", kVolumeButtonW}}, kSettingsButtonH);
+    if (pressed == 0) step = -5;
+    if (pressed == 1) step = 5;
+  } else {
+    if (text_button("-", ImVec2(button_w, kSettingsButtonH))) step = -5;
+    ImGui::SameLine(0.0f, kVolumeGap);
+    value(kVolumeSlotW);
+    ImGui::SameLine(0.0f, kVolumeGap);
+    if (text_button("+", ImVec2(button_w, kSettingsButtonH))) step = 5;
+  }
   imcompat::ItemTooltip("Adjust the game's output volume.");
   ImGui::PopID();
   if (step) vol = std::clamp(vol + step, 0, 100);

@@ -2,6 +2,8 @@
 // frames: mouse clicks, presses of a window's items by label (the way
 // navigation activates them) and the text a frame drew (Dear ImGui's own text
 // log, so only what was drawn counts and collapsed headers stay collapsed).
+// The frames see no desktop file picker unless the test puts a fake one in
+// pickers_, whatever the machine has installed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "launcher/binds/controller_views.h"
 #include "launcher/views/frame.h"
 #include "launcher_test_util.h"
+#include "picker_test_util.h"
 
 class LauncherFrames : public ::testing::Test {
  protected:
@@ -71,6 +74,7 @@ class LauncherFrames : public ::testing::Test {
     return w && w->Active;
   }
 
+  DesktopPickers pickers_;
   HeadlessImGui ui_;
   ImVec2 display_;
   std::unique_ptr<LauncherModel> m_ = duravur_model(0);

@@ -1,7 +1,11 @@
-// Fake desktop pickers for the picker and routing tests: small shell scripts
-// put first (and alone) on a temporary PATH. Each records its arguments, one
-// per line, in <scratch>/<name>.args and its environment, in the order it was
-// passed, in <scratch>/<name>.env; then it runs the body the test gives.
+// The desktop file pickers a test has, whatever the machine has installed:
+// DesktopPickers puts a scratch folder first and alone on PATH, holding only
+// the fake pickers the test puts there (none: a desktop without a picker),
+// and clears the variables that choose a picker or change its child, for the
+// lifetime of the object. Each fake is a small shell script that records its
+// arguments, one per line, in <scratch>/<name>.args and its environment, in
+// the order it was passed, in <scratch>/<name>.env; then it runs the body the
+// test gives. FakePickers is the fixture of the picker and routing tests.
 #pragma once
 
 #include <sys/stat.h>
@@ -19,9 +23,9 @@
 #include "launcher/shell/pick_request.h"
 #include "launcher_test_util.h"
 
-class FakePickers : public ::testing::Test {
- protected:
-  void SetUp() override {
+class DesktopPickers {
+ public:
+  DesktopPickers() {
     for (const char* name : kSaved) {
       const char* v = std::getenv(name);
       if (v) saved_[name] = v;
@@ -30,12 +34,8 @@ class FakePickers : public ::testing::Test {
     setenv("PATH", scratch_.at("bin").c_str(), 1);
     for (const char* name : kSaved)
       if (std::string(name) != "PATH" && std::string(name) != "HOME") unsetenv(name);
-    g_native_picker_failed = false;
-    g_picker = BuiltinPickerState{};
-    box_count_ = 0;
-    g_launcher_warning_box = [](const char*, const char*) { ++box_count_; };
   }
-  void TearDown() override {
+  ~DesktopPickers() {
     for (const char* name : kSaved) {
       auto it = saved_.find(name);
       if (it != saved_.end())
@@ -43,8 +43,9 @@ class FakePickers : public ::testing::Test {
       else
         unsetenv(name);
     }
-    g_picker = BuiltinPickerState{};
   }
+  DesktopPickers(const DesktopPickers&) = delete;
+  DesktopPickers& operator=(const DesktopPickers&) = delete;
 
   // A picker named `name` in `folder` (default: the PATH folder).
   void fake(const char* name, const std::string& body, const std::string& folder = "bin") {
@@ -78,5 +79,17 @@ class FakePickers : public ::testing::Test {
                                            "GTK_PATH"};
   std::map<std::string, std::string> saved_;
   ScratchDir scratch_;
+};
+
+class FakePickers : public ::testing::Test, protected DesktopPickers {
+ protected:
+  void SetUp() override {
+    g_native_picker_failed = false;
+    g_picker = BuiltinPickerState{};
+    box_count_ = 0;
+    g_launcher_warning_box = [](const char*, const char*) { ++box_count_; };
+  }
+  void TearDown() override { g_picker = BuiltinPickerState{}; }
+
   static inline int box_count_ = 0;
 };

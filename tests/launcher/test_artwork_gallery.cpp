@@ -25,6 +25,7 @@
 #include "headless_imgui.h"
 #include "launcher/views/toolkit.h"
 #include "launcher_test_util.h"
+#include "picker_test_util.h"
 #include "tests/launcher_program/launcher_test_disc_config.h"
 #include "tests/support/xvfb.h"
 
@@ -91,6 +92,7 @@ class GalleryFrames : public ::testing::Test {
     g_boxart = LauncherTexture{};
   }
   void frame(const std::function<void()>& body) { ui_->frame(body); }
+  DesktopPickers pickers_;  // none: the game panel shows its note
   std::unique_ptr<HeadlessImGui> ui_;
 };
 

@@ -326,11 +326,8 @@ TEST_F(Frames, ADisabledPlayHasADimmerGlow) {
 // The picker fallback under the game panel's Browse button: its note and the
 // built-in browser's button, by what the desktop offers.
 TEST_F(Frames, PickerFallbackNoteAndButton) {
-  ScratchDir bin;
-  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  const char* forced_env = std::getenv("VANTOR_UI_BUILTIN_FILE_PICKER");
-  const std::string saved_forced = forced_env ? forced_env : "";
-  const std::string zenity = bin.put("zenity", "#!/bin/sh\nexit 1\n");
+  pickers_.fake("zenity", "exit 1");
+  const std::string zenity = pickers_.scratch_.at("bin/zenity");
   const struct {
     const char* name;
     bool zenity_on_path;
@@ -347,7 +344,6 @@ TEST_F(Frames, PickerFallbackNoteAndButton) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     chmod(zenity.c_str(), c.zenity_on_path ? 0755 : 0644);
-    setenv("PATH", bin.root().c_str(), 1);
     if (c.forced)
       setenv("VANTOR_UI_BUILTIN_FILE_PICKER", c.forced, 1);
     else
@@ -370,11 +366,6 @@ TEST_F(Frames, PickerFallbackNoteAndButton) {
     }
   }
   g_native_picker_failed = false;
-  setenv("PATH", saved_path.c_str(), 1);
-  if (forced_env)
-    setenv("VANTOR_UI_BUILTIN_FILE_PICKER", saved_forced.c_str(), 1);
-  else
-    unsetenv("VANTOR_UI_BUILTIN_FILE_PICKER");
 }
 
 TEST(FrameText, VerdictHeadlines) {
@@ -425,6 +416,7 @@ TEST(FrameWidths, NetplayFooterCollapsesBelow708) {
 }
 
 TEST(FrameWidths, DashboardIsOneColumnBelow820) {
+  DesktopPickers none;  // the game panel sees no desktop picker
   for (int w : {819, 820}) {
     HeadlessImGui ui(ImVec2(float(w), 760));
     auto m = duravur_model(0);

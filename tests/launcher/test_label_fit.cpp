@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "cart_basic.h"
 #include "launcher_frames.h"
 #include "launcher_test_util.h"
+#include "picker_test_util.h"
 #include "tests/launcher_program/launcher_test_configs.h"
 #include "tests/launcher_program/launcher_test_disc_config.h"
 
@@ -109,6 +111,19 @@ void check_last_button(const char* label) {
   ++s_checked;
   if (text_w > room + 0.01f) s_too_wide.push_back({label, text_w, room});
   s_button_ids.push_back({GImGui->LastItemData.ID, label});
+}
+
+// What a failure says of a control out of reach; a button is named by its
+// label.
+std::string out_of_reach_text(const OutOfReach& o) {
+  std::string name = "an item";
+  for (const auto& [id, text] : s_button_ids)
+    if (id == o.id) name = "\"" + text + "\"";
+  std::ostringstream out;
+  out << name << " in " << o.window << " at x " << o.bb.Min.x << ".." << o.bb.Max.x << ", y " << o.bb.Min.y << ".."
+      << o.bb.Max.y << " lies outside x " << o.clip.Min.x << ".." << o.clip.Max.x << ", y " << o.clip.Min.y << ".."
+      << o.clip.Max.y << " and nothing scrolls there";
+  return out.str();
 }
 
 }  // namespace
@@ -189,14 +204,7 @@ class LabelFit : public LauncherFrames {
     }
     for (const TooWide& t : s_too_wide)
       ADD_FAILURE() << "\"" << t.label << "\" is " << t.text_w << " px wide in a box with " << t.room << " px for it";
-    for (const OutOfReach& o : s_out_of_reach) {
-      std::string label = "an item";
-      for (const auto& [id, text] : s_button_ids)
-        if (id == o.id) label = "\"" + text + "\"";
-      ADD_FAILURE() << label << " in " << o.window << " at x " << o.bb.Min.x << ".." << o.bb.Max.x << ", y "
-                    << o.bb.Min.y << ".." << o.bb.Max.y << " lies outside x " << o.clip.Min.x << ".." << o.clip.Max.x
-                    << ", y " << o.clip.Min.y << ".." << o.clip.Max.y << " and nothing scrolls there";
-    }
+    for (const OutOfReach& o : s_out_of_reach) ADD_FAILURE() << out_of_reach_text(o);
   }
   // The frame as the backend loop draws it: the page, then the memory-card
   // manager's window over it.
@@ -359,7 +367,8 @@ TEST_F(LabelFit, InputNetplayAndCardViews) {
 // mouse at a control's centre and at the middle of each of its edges is
 // over that control and no other (so a click there acts on it); what is out
 // of sight lies in a region that scrolls to it. The dashboard, the settings
-// page, the skip and restore questions and the built-in browser.
+// page, the skip and restore questions and the built-in browser, on a desktop
+// with a file picker and on one without.
 class LayoutFit : public LabelFit {
  protected:
   void resize(ImVec2 size) {
@@ -371,6 +380,7 @@ class LayoutFit : public LabelFit {
     for (int i = 0; i < 4; ++i) frame();
     s_drawn.clear();
     s_out_of_reach.clear();
+    s_button_ids.clear();
     s_recording = true;
     frame();
     s_recording = false;
@@ -391,10 +401,7 @@ class LayoutFit : public LabelFit {
   // Checks the recorded items; `where` names the case.
   void check(const std::string& where, ImVec2 size) {
     SCOPED_TRACE(where);
-    for (const OutOfReach& o : s_out_of_reach)
-      ADD_FAILURE() << "an item in " << o.window << " at x " << o.bb.Min.x << ".." << o.bb.Max.x << ", y "
-                    << o.bb.Min.y << ".." << o.bb.Max.y << " lies outside x " << o.clip.Min.x << ".." << o.clip.Max.x
-                    << ", y " << o.clip.Min.y << ".." << o.clip.Max.y << " and nothing scrolls there";
+    for (const OutOfReach& o : s_out_of_reach) ADD_FAILURE() << out_of_reach_text(o);
     // Over an open modal only its own items count: the rest is behind it.
     ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
     std::vector<Drawn> shown;
@@ -437,6 +444,32 @@ class LayoutFit : public LabelFit {
                                         << d.bb.Max.y << " in " << d.window->Name;
     }
     ImGui::GetIO().MousePos = ImVec2(-1, -1);
+  }
+  // Checks the frame at every scroll position a user reaches a page at a
+  // time: after each check every window that scrolls down moves on by its
+  // height, until all are at their ends, so a region below the window's edge
+  // is checked too, whatever lies above it.
+  void check_every_page(const std::string& where, ImVec2 size) {
+    // Windows keep their scroll, and a modal stays open, from the case before:
+    // each case starts at the top with none open.
+    for (ImGuiWindow* w : GImGui->Windows) ImGui::SetScrollY(w, 0);
+    if (!GImGui->OpenPopupStack.empty()) {
+      ImGui::NewFrame();
+      ImGui::ClosePopupToLevel(0, false);
+      ImGui::EndFrame();
+    }
+    for (int page = 1;; ++page) {
+      record();
+      check(where + ", page " + std::to_string(page), size);
+      bool moved = false;
+      for (ImGuiWindow* w : GImGui->Windows) {
+        if (!w->Active || w->Scroll.y >= w->ScrollMax.y) continue;
+        ImGui::SetScrollY(w, std::min(w->ScrollMax.y, w->Scroll.y + std::max(1.0f, w->InnerRect.GetHeight())));
+        moved = true;
+      }
+      if (!moved) return;
+      ASSERT_LT(page, 50) << where << ": the pages do not end";
+    }
   }
   // This game's model, with its title and its mods' page, on `view`.
   void model_on(int view) {
@@ -483,14 +516,24 @@ TEST_F(LayoutFit, EveryControlTakesItsClickWhereItIsDrawn) {
          open_builtin_picker(&m, std::move(r));
        }},
   };
-  for (const ImVec2 size : kLayoutSizes) {
-    for (const auto& st : states) {
-      resize(size);
-      model_on(st.view);
-      if (st.open) st.open(*m_);
-      record();
-      check(size_name(size) + ", " + st.name, size);
-      g_picker = BuiltinPickerState{};
+  // Without a desktop picker the game panel adds its note and the built-in
+  // browser's button, which moves what lies below it.
+  const struct {
+    const char* name;
+    bool present;
+  } desktops[] = {{"no desktop picker", false}, {"a desktop picker", true}};
+  for (const auto& desktop : desktops) {
+    DesktopPickers pickers;
+    if (desktop.present) pickers.fake("zenity", "exit 1");
+    ASSERT_EQ(launcher_native_file_picker_available(), desktop.present) << desktop.name;
+    for (const ImVec2 size : kLayoutSizes) {
+      for (const auto& st : states) {
+        resize(size);
+        model_on(st.view);
+        if (st.open) st.open(*m_);
+        check_every_page(size_name(size) + ", " + st.name + ", " + desktop.name, size);
+        g_picker = BuiltinPickerState{};
+      }
     }
   }
 }

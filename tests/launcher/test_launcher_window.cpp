@@ -33,6 +33,7 @@
 #include "tests/launcher/child_process.h"
 #include "tests/launcher/fake_card_service.h"
 #include "tests/launcher/launcher_test_util.h"
+#include "tests/launcher/picker_test_util.h"
 #include "tests/support/child_process.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/x_window_close.h"
@@ -593,8 +594,7 @@ TEST_F(LauncherWindowPlay, PlayTakesARealClickInANarrowWindow) {
   ASSERT_TRUE(run.said_within("[dbg] shot -> narrow.png (320x420)", 60)) << run.err();
   const std::string id = x_window_named(s_display, "Basic Test Cartridge");
   XWindowPlace place;
-  ASSERT_TRUE(!id.empty() && x_window_place(s_display, id, &place)) << x_command_output("DISPLAY=" + s_display +
-                                                                                         " xwininfo -root -tree");
+  ASSERT_TRUE(!id.empty() && x_window_place(s_display, id, &place)) << xwininfo_tree(s_display);
   ASSERT_EQ(place.w, 320);
   void* display = x.open_display(s_display.c_str());
   ASSERT_NE(display, nullptr);
@@ -970,6 +970,7 @@ TEST_F(LauncherWindowPath, SmokeFramesDrawExactlyThatMany) {
       {{"DISPLAY", s_display.c_str()}, {"SDL_VIDEODRIVER", nullptr}, {"SDL_AUDIODRIVER", "dummy"},
        {"ZUD_SMOKE_FRAMES", "3"}, {"ZUD_SCRIPT", nullptr}, {"VANTOR_NETPLAY_LAUNCH", nullptr}, {"VANTOR_UI_PICKER_SELFTEST", nullptr}},
       [&] {
+        DesktopPickers none;  // the game panel sees no desktop picker
         g_launcher_host = VantorLauncherHost{};
         char rom[600] = {};
         const char* out_rom = nullptr;
@@ -1083,6 +1084,7 @@ TEST_F(LauncherWindowPath, AWindowCloseWaitsForUnsavedMemoryCards) {
          {"ZUD_SMOKE_FRAMES", c.settled ? "50" : nullptr}, {"ZUD_SCRIPT", c.script}, {"VANTOR_NETPLAY_LAUNCH", nullptr},
          {"VANTOR_UI_PICKER_SELFTEST", nullptr}},
         [&] {
+          DesktopPickers none;  // the game panel sees no desktop picker
           g_launcher_host = VantorLauncherHost{};
           static FakeCardService fake;
           static VantorCardServiceApi table = fake.table();

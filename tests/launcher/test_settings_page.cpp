@@ -1,7 +1,8 @@
 // The settings page in headless frames: the row kit's widths and probes, one
 // or two columns with their containers, this game's audio rows (sample rate,
-// volume and its label tooltip), and the all-capabilities audio rows (fixed
-// sample rate, output device, the mod feature's audio buffer row).
+// volume and its label tooltip, the volume in the narrowest window), and the
+// all-capabilities audio rows (fixed sample rate, output device, the mod
+// feature's audio buffer row).
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -26,6 +27,7 @@
 #include "launcher/views/toolkit.h"
 #include "launcher_frames.h"
 #include "launcher_test_util.h"
+#include "picker_test_util.h"
 
 namespace {
 
@@ -323,6 +325,7 @@ TEST_F(SettingsPageFrames, ThisGamesAudioRowsOnly) {
 }
 
 TEST_F(SettingsPage, PageOneOfTheFrameDrawsIt) {
+  DesktopPickers none;  // the dashboard's game panel sees no desktop picker
   ImGui::NewFrame();
   draw_ui(m_.get(), &ui_.theme, 1100);
   ImGui::EndFrame();
@@ -387,6 +390,48 @@ TEST_F(SettingsPageBelowMinimum, OneColumnAudioUnderVideo) {
   EXPECT_FLOAT_EQ(r->Size.x, l->Size.x);
   EXPECT_NE(r->Size.y, 240.0f) << "content-fitted";
   EXPECT_FLOAT_EQ(r->Size.y, child("audio")->Size.y);
+}
+
+// A window at its narrowest, in the launcher's own style (its paddings decide
+// what fits): the volume's two buttons, under the value on a line of its own,
+// stay inside the panel and step it as in a wide one.
+class SettingsPageNarrowest : public SettingsPage {
+ protected:
+  SettingsPageNarrowest() : SettingsPage(ImVec2(200, 1400)) { launcher_style_from_theme(ui_.theme, &ImGui::GetStyle()); }
+  // A point of window w over the item `id`, found on a grid; (-1, -1) when
+  // the item is nowhere in the window.
+  ImVec2 point_over(ImGuiWindow* w, ImGuiID id) {
+    ImVec2 found(-1, -1);
+    for (float y = w->Pos.y + 1; y < w->Pos.y + w->Size.y && found.y < 0; y += 4)
+      for (float x = w->Pos.x + 1; x < w->Pos.x + w->Size.x && found.y < 0; x += 6) {
+        ImGui::GetIO().MousePos = ImVec2(x, y);
+        frame();
+        if (ImGui::GetCurrentContext()->HoveredId == id) found = ImVec2(x, y);
+      }
+    ImGui::GetIO().MousePos = ImVec2(-1, -1);
+    frame();
+    return found;
+  }
+};
+
+TEST_F(SettingsPageNarrowest, VolumeButtonsStayInThePanelAndStepIt) {
+  frames(3);
+  ImGuiWindow* audio = child("audio");
+  ASSERT_NE(audio, nullptr);
+  const ImVec2 minus = point_over(audio, id_in(audio, "vol", "-"));
+  const ImVec2 plus = point_over(audio, id_in(audio, "vol", "+"));
+  ASSERT_GT(minus.y, 0) << "the \"-\" is in the panel";
+  ASSERT_GT(plus.y, 0) << "the \"+\" is in the panel";
+  const struct {
+    int32_t from;
+    ImVec2 at;
+    int32_t to;
+  } cases[] = {{50, minus, 45}, {50, plus, 55}, {3, minus, 0}, {98, plus, 100}};
+  for (const auto& c : cases) {
+    m_->settings.volume = c.from;
+    click_at(c.at.x, c.at.y);
+    EXPECT_EQ(m_->settings.volume, c.to) << c.from << " at " << c.at.x << "," << c.at.y;
+  }
 }
 
 TEST_F(SettingsPage, PsxStacksHotkeysUnderAudioOthersDrawItLast) {

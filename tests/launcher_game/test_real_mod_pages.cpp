@@ -16,6 +16,7 @@
 #include "cart_basic.h"
 #include "launcher/launcher_test_util.h"
 #include "launcher/mod_frames.h"
+#include "launcher/picker_test_util.h"
 #include "launcher/shell/content_select.h"
 #include "launcher/shell/mod_commit_job.h"
 #include "launcher/shell/pick_request.h"
@@ -57,6 +58,7 @@ class RealProviderPages : public ::testing::Test {
     return ui_.frame([&] { draw_mod_features(model_.get(), ui_.theme()); });
   }
 
+  DesktopPickers pickers_;  // none: the dashboard's game panel shows its note
   ModFrames ui_;
   ScratchDir dir_;
   std::string settings_;
