@@ -33,6 +33,7 @@
 #include "runner/test_menu_png.h"
 #include "support/bounded_wait.h"
 #include "support/child_process.h"
+#include "support/picture_watch.h"
 #include "support/schedstat.h"
 #include "support/tools.h"
 #include "support/x_window_close.h"
@@ -616,13 +617,8 @@ class XvfbSession : public SessionProcess {
     return find_window(wait);
   }
 
-  // The frames the program has said it completed: the last "[FBHASH] frame="
-  // line of a run with --hash-frames 1 in `err` (0 before the first).
-  static int frames_said(const std::string& err) {
-    const size_t at = err.rfind("[FBHASH] frame=");
-    return at == std::string::npos ? 0 : std::atoi(err.c_str() + at + 15);
-  }
-  int frames_said() { return frames_said(read_file(dir.file("stderr.txt"))); }
+  // The frames the program has said it completed so far (--hash-frames 1).
+  int frames_said_so_far() { return frames_said(read_file(dir.file("stderr.txt"))); }
   // Whether the rewind history holds the two pictures the rewind screen
   // needs: three of its intervals (which the program names at start) have
   // run (--hash-frames 1).
@@ -772,6 +768,7 @@ TEST_F(XvfbSession, HeldSlotKeysActOncePerPress) {
     }
     kill(pid, SIGTERM);
   });
+  ASSERT_EQ(playing_why_, "") << r.err;
   ASSERT_NE(r.status, -1) << r.err;
   const std::vector<std::string> loads = lines_with(r.err, "[LOAD] ");
   ASSERT_EQ(loads.size(), 1u) << r.err;
@@ -782,33 +779,58 @@ TEST_F(XvfbSession, HeldSlotKeysActOncePerPress) {
 }
 
 // SIGTERM or SIGINT while a save-state screen, the photo freeze or the menu
-// holds the game ends the run as it does in play: at once, status 0.
+// holds the game ends the run as it does in play: at once, status 0. The
+// signal comes once the pause shows in the window: the freeze holds the
+// picture (the program completes no frame and its threads sleep), a screen
+// or the menu covers much of the game's picture.
 TEST_F(XvfbSession, ASignalEndsTheRunFromEveryPause) {
   const struct {
     const char* what;
     unsigned long key;  // opens the pause
+    bool covers;        // it draws over the game's picture (else the picture stops)
     int signal;
   } cases[] = {
-      {"slot screen (F8), SIGTERM", kXkF8, SIGTERM},
-      {"rewind screen (F7), SIGINT", kXkF7, SIGINT},
-      {"photo freeze (P), SIGTERM", kXkP, SIGTERM},
-      {"menu (Escape), SIGINT", kXkEscape, SIGINT},
+      {"rewind screen (F8), SIGTERM", kXkF8, true, SIGTERM},
+      {"save-state screen (F7), SIGINT", kXkF7, true, SIGINT},
+      {"photo freeze (P), SIGTERM", kXkP, false, SIGTERM},
+      {"menu (Escape), SIGINT", kXkEscape, true, SIGINT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     bool ended = false;
-    ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+    std::string failed;
+    ChildRun r = run({"--max-frames", "100000", "--hash-frames", "1"}, [&](pid_t pid) {
       void* d = keyboard_when_playing(pid);
-      if (d) {
+      const unsigned long window = d ? game_window() : 0;
+      failed = playing_why_;
+      // The window at window scale 2, as read.
+      const PictureRead read = [&] { return x_.window_pixels(d, window, 640, 448); };
+      std::vector<uint32_t> playing, paused;
+      int frames = 0;
+      BoundedWait shown = on_program(pid, 20);
+      if (failed.empty() &&
+          !shown.until([&] { return rewind_ready() && picture_moves(shown, 100, read, &playing); }))
+        failed = "the game's picture did not run in the window: " + shown.why();
+      if (failed.empty()) {
         x_.key(d, c.key, true);
         pause_ms(50);
         x_.key(d, c.key, false);
-        pause_ms(500);
+        BoundedWait opened = on_program(pid, 10);
+        if (!opened.until([&] {
+              if (!c.covers) return picture_held(opened, pid, 150, read, [&] { return frames_said_so_far(); }, &paused,
+                                                 &frames);
+              paused = read();
+              size_t same = 0;
+              for (size_t i = 0; i < paused.size() && paused.size() == playing.size(); ++i) same += paused[i] == playing[i];
+              return !paused.empty() && same < paused.size() * 8 / 10;
+            }))
+          failed = "the pause did not show: " + opened.why();
       }
       kill(pid, c.signal);
       ended = child_ended_within(pid, 10000);
       if (!ended) kill(pid, SIGKILL);
     });
+    ASSERT_EQ(failed, "") << r.err;
     EXPECT_TRUE(ended) << "held by the pause\n" << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
   }
@@ -846,6 +868,7 @@ TEST_F(XvfbSession, CtrlOfASlotLoadStaysOutOfThePad) {
     }
     kill(pid, SIGTERM);
   });
+  ASSERT_EQ(playing_why_, "") << r.err;
   ASSERT_NE(r.status, -1) << r.err;
   EXPECT_TRUE(has(r.err, "[LOAD] rejected: missing, damaged, incompatible build or configuration " + dir.path() +
                              "/native_save_1.bin\n"))
@@ -1002,14 +1025,18 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
     int unshown_first = 0;  // pauses whose first frame was not shown
     int unexplained = 0;    // runs of unshown frames that no late turns explain
     int worst = 0;          // the longest of them, in frames
+    std::string not_played; // why the keys were not pressed ("" when they were)
   };
   auto attempt = [&] {
     Judgement j;
     std::filesystem::remove(dir.file("stats.csv"));
-    j.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+    j.r = run({"--max-frames", "100000", "--hash-frames", "1"}, [&](pid_t pid) {
       void* d = keyboard_when_playing(pid);
-      if (d) {
-        pause_ms(1000);  // the rewind screen has pictures to show
+      j.not_played = playing_why_;
+      // The rewind screen has pictures to show.
+      BoundedWait rewind = on_program(pid, 10);
+      if (d && !rewind.until([&] { return rewind_ready(); })) j.not_played = "no rewind history: " + rewind.why();
+      if (j.not_played.empty()) {
         for (const auto& p : pauses) {
           x_.taps(d, {p.stop});
           pause_ms(p.ms);
@@ -1042,6 +1069,7 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
   // key) shows a count of pauses other than the keys made, and the run cannot
   // tell which is which; it is tried again, up to three runs.
   const Judgement j = measured_attempt(attempt, [](const Judgement& j) { return j.pauses != kPauses; });
+  ASSERT_EQ(j.not_played, "") << j.r.err;
   ASSERT_NE(j.r.status, -1) << j.r.err;
   if (j.pauses != kPauses)
     GTEST_SKIP() << "the machine was too busy to measure: " << j.pauses << " pauses seen of " << kPauses;
@@ -1110,6 +1138,7 @@ TEST_F(XvfbSession, AStoppedLoopIsCaughtUpUpTo250MsAndStartsAfreshPastIt) {
   // the bound; such a run is tried again, up to three runs.
   auto starved = [](const Judgement& j) { return j.caught_up != 2 || j.afresh != 2 || j.unclear != 0; };
   const Judgement j = measured_attempt(attempt, starved);
+  ASSERT_EQ(playing_why_, "") << j.r.err;
   ASSERT_NE(j.r.status, -1) << j.r.err;
   if (starved(j))
     GTEST_SKIP() << "the machine was too busy to measure: stops of 120 and 400 ms seen as " << j.caught_up
@@ -1139,6 +1168,7 @@ TEST_F(XvfbSession, PacedPlayAfterAFastForwardTapPresentsEveryFrame) {
     }
     kill(pid, SIGTERM);
   });
+  ASSERT_EQ(playing_why_, "") << r.err;
   ASSERT_NE(r.status, -1) << r.err;
   const std::vector<std::string> rows = lines_with(read_file(dir.file("stats.csv")), "");
   ASSERT_GT(rows.size(), 60u) << r.err;
@@ -1290,6 +1320,7 @@ TEST_P(FramedXvfbSession, LargeWindowLeavesFullscreenWithItsFrameInsideTheDeskto
       place = settled_framed_place(pid);
       kill(pid, SIGTERM);
     });
+    ASSERT_EQ(playing_why_, "") << r.err;
     ASSERT_NE(r.status, -1) << r.err;
     EXPECT_TRUE(has(r.err, "borderless fullscreen)")) << r.err;
     expect_fitted_with_frame(place);
@@ -1406,33 +1437,23 @@ class WindowXvfbSession : public XvfbSession, public testing::WithParamInterface
   }
 
   // The game's picture shown in the window as the game runs: two reads 100
-  // ms apart, both lit for the most part and not alike (its sprite moves
-  // every frame). (A step's condition.)
-  bool picture_running(BoundedWait& wait, unsigned long window) {
-    const std::vector<uint32_t> a = shown_picture(window);
-    if (lit_share(a) < 0.5 || !wait.pause(100)) return false;
-    const std::vector<uint32_t> b = shown_picture(window);
-    return lit_share(b) >= 0.5 && b != a;
-  }
-  // The photo freeze holding its picture: two reads of the window 150 ms
-  // apart show the same lit picture, the program said no frame between them
-  // (--hash-frames 1), and its threads were mostly asleep meanwhile (one
-  // drawing a slow frame keeps them busy; one the machine starves waits to
-  // run). The picture, and the frames the program had completed. (A step's
+  // ms apart, both lit for the most part, not alike (its sprite moves every
+  // frame). (A step's condition.)
+  bool picture_running(BoundedWait& wait, unsigned long window) { return picture_moves(wait, 100, lit_picture(window)); }
+  // The photo freeze holding its lit picture (see picture_held; reads 150 ms
+  // apart). The picture, and the frames the program had completed. (A step's
   // condition.)
   bool freeze_held(BoundedWait& wait, pid_t pid, unsigned long window, std::vector<uint32_t>* picture,
                    int* frames) {
-    const int before = frames_said();
-    const std::map<pid_t, ThreadTimes> threads = process_thread_times(pid);
-    const auto start = std::chrono::steady_clock::now();
-    const std::vector<uint32_t> a = shown_picture(window);
-    if (lit_share(a) < 0.5 || !wait.pause(150)) return false;
-    const std::vector<uint32_t> b = shown_picture(window);
-    const double span_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (a != b || frames_said() != before || busy_ms(threads, process_thread_times(pid)) > span_ms / 2) return false;
-    *picture = b;
-    *frames = before;
-    return true;
+    return picture_held(wait, pid, 150, lit_picture(window), [this] { return frames_said_so_far(); }, picture, frames);
+  }
+  // A read of the window's picture that is empty unless it is lit for the
+  // most part.
+  PictureRead lit_picture(unsigned long window) {
+    return [this, window] {
+      std::vector<uint32_t> p = shown_picture(window);
+      return lit_share(p) >= 0.5 ? p : std::vector<uint32_t>();
+    };
   }
 };
 
