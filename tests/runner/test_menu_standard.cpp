@@ -1169,26 +1169,16 @@ class MenuOnXvfbUnderWm : public MenuOnXvfb, public testing::WithParamInterface<
   }
 
   // The window's place on the server once it has stayed put (and, under a
-  // window manager, framed) for six reads in a row, at most 10 seconds;
-  // `framed` false when it never settled.
+  // window manager, framed) for 300 ms, at most 20 seconds; `framed` false
+  // when it never settled.
   XWindowPlace settled_place() {
-    XWindowPlace place, last;
-    int same = 0;
-    BoundedWait wait(10);
-    wait.until([&] {
+    BoundedWait wait(20);
+    return settled_window_place(wait, [&](XWindowPlace* place) {
       settle();
       const std::string id = x_window_named(s_display, "Menu window test");
-      if (id.empty() || !x_window_place(s_display, id, &place)) return false;
-      const bool framed = place.left > 0 || place.right > 0 || place.top > 0 || place.bottom > 0;
-      const bool unchanged = framed == GetParam().managed && place.x == last.x && place.y == last.y &&
-                             place.w == last.w && place.h == last.h && place.top == last.top &&
-                             place.left == last.left;
-      same = unchanged ? same + 1 : 0;
-      last = place;
-      return same >= 6;
+      return !id.empty() && x_window_place(s_display, id, place) &&
+             (place->left > 0 || place->right > 0 || place->top > 0 || place->bottom > 0) == GetParam().managed;
     });
-    place.framed = same >= 6;
-    return place;
   }
   static std::string text(const XWindowPlace& p) {
     return std::to_string(p.w) + "x" + std::to_string(p.h) + "+" + std::to_string(p.x) + "+" + std::to_string(p.y) +

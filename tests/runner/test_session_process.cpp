@@ -1227,30 +1227,18 @@ class FramedXvfbSession : public XvfbSession, public testing::WithParamInterface
   }
 
   // The game window's place once the window manager has framed it and it has
-  // stayed put for 300 ms (at most 10 seconds, ended by the program's end);
+  // stayed put for 300 ms (at most 20 seconds, ended by the program's end);
   // `framed` false when it never was.
   // (The window is looked up each time: the renderer may have SDL create it
   // again.)
   XWindowPlace settled_framed_place(pid_t pid) {
-    XWindowPlace place, last;
-    int same = 0;
-    BoundedWait wait = on_program(pid, 10);
-    wait.until(
-        [&] {
-          const std::string line = window_line();
-          const size_t at = line.find("0x");
-          if (at == std::string::npos || !x_window_place(display_, line.substr(at, line.find(' ', at) - at), &place))
-            return false;
-          const bool framed = place.left > 0 || place.right > 0 || place.top > 0 || place.bottom > 0;
-          const bool unchanged = framed && place.x == last.x && place.y == last.y && place.w == last.w &&
-                                 place.h == last.h && place.top == last.top && place.left == last.left;
-          same = unchanged ? same + 1 : 0;
-          last = place;
-          return same >= 6;
-        },
-        50);
-    place.framed = same >= 6;
-    return place;
+    BoundedWait wait = on_program(pid, 20);
+    return settled_window_place(wait, [&](XWindowPlace* place) {
+      const std::string line = window_line();
+      const size_t at = line.find("0x");
+      return at != std::string::npos && x_window_place(display_, line.substr(at, line.find(' ', at) - at), place) &&
+             (place->left > 0 || place->right > 0 || place->top > 0 || place->bottom > 0);
+    });
   }
 
   // Window and frame lie on the screen, the frame is the one the window

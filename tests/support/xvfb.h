@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "support/bounded_wait.h"
 #include "support/tools.h"
 
 // Starts a private Xvfb (it picks a free display) with one screen of the
@@ -222,6 +225,38 @@ inline bool x_window_place(const std::string& display, const std::string& id, XW
     p.framed = true;
   *out = p;
   return true;
+}
+
+// The place `read` gives once it has stayed the same (place, size and
+// frame) for `hold_ms` and six reads in a row (a machine that reads slowly
+// reads over a longer time), read every 50 ms within `wait`; its `framed`
+// says whether it settled so before the wait ended. `read` answers false
+// while there is no place fit to settle on (no window yet, or a window not
+// framed as it should be).
+inline XWindowPlace settled_window_place(BoundedWait& wait, const std::function<bool(XWindowPlace*)>& read,
+                                         int hold_ms = 300) {
+  using Clock = std::chrono::steady_clock;
+  XWindowPlace place, last;
+  int same = 0;
+  Clock::time_point since;
+  const bool settled = wait.until(
+      [&] {
+        if (!read(&place)) return (same = 0) != 0;
+        const bool unchanged = same > 0 && place.x == last.x && place.y == last.y && place.w == last.w &&
+                               place.h == last.h && place.left == last.left && place.right == last.right &&
+                               place.top == last.top && place.bottom == last.bottom;
+        if (!unchanged) {
+          same = 1;
+          last = place;
+          since = Clock::now();
+          return false;
+        }
+        same += 1;
+        return same >= 6 && Clock::now() - since >= std::chrono::milliseconds(hold_ms);
+      },
+      50);
+  place.framed = settled;
+  return place;
 }
 
 // The id of the first top-level window named `title` ("" when there is none;
