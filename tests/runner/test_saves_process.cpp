@@ -29,6 +29,7 @@
 #include "state/sram.h"
 #include "support/bounded_wait.h"
 #include "support/child_process.h"
+#include "support/picture_watch.h"
 #include "support/tools.h"
 #include "support/xtest_keys.h"
 #include "support/xvfb.h"
@@ -259,9 +260,7 @@ class SavesWindow : public SavesProcess {
     });
     return !game.empty() && wait.until([&] {
       const std::vector<uint32_t> shown = pixels();
-      size_t same = 0;
-      for (size_t i = 0; i < shown.size() && shown.size() == game.size(); ++i) same += shown[i] == game[i];
-      return !shown.empty() && same < shown.size() * 8 / 10;
+      return !shown.empty() && share_alike(shown, game) < 0.8;
     });
   }
   // Presses a key (with Shift held when asked) and waits for the notice it

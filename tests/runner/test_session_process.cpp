@@ -820,9 +820,7 @@ TEST_F(XvfbSession, ASignalEndsTheRunFromEveryPause) {
               if (!c.covers) return picture_held(opened, pid, 150, read, [&] { return frames_said_so_far(); }, &paused,
                                                  &frames);
               paused = read();
-              size_t same = 0;
-              for (size_t i = 0; i < paused.size() && paused.size() == playing.size(); ++i) same += paused[i] == playing[i];
-              return !paused.empty() && same < paused.size() * 8 / 10;
+              return !paused.empty() && share_alike(paused, playing) < 0.8;
             }))
           failed = "the pause did not show: " + opened.why();
       }
@@ -1516,7 +1514,7 @@ TEST_P(WindowXvfbSession, EveryPauseShowsItsPictureAgainWhenTheWindowComesBack) 
       continue;
     }
     ASSERT_EQ(r.status, 0) << failed << "\n" << r.err;
-    EXPECT_EQ(failed, "") << r.err;
+    ASSERT_EQ(failed, "") << r.err;
     EXPECT_GT(lit_share(paused), 0.5) << "the paused picture is dark";
     EXPECT_GT(same_share(paused, back), 0.95) << "the picture did not come back with the window";
     EXPECT_EQ(size.w, 960);

@@ -27,6 +27,16 @@ inline int frames_said(const std::string& err) {
   return at == std::string::npos ? 0 : std::atoi(err.c_str() + at + 15);
 }
 
+// The share of the pixels two reads have alike (0 when either is empty or
+// their sizes differ): a screen opened over the game's picture leaves little
+// of it alike.
+inline double share_alike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.empty() || a.size() != b.size()) return 0;
+  size_t same = 0;
+  for (size_t i = 0; i < a.size(); ++i) same += a[i] == b[i];
+  return double(same) / double(a.size());
+}
+
 // Whether the picture moves: two reads `span_ms` apart, neither empty, are
 // not alike (the second goes to *picture).
 inline bool picture_moves(BoundedWait& wait, int span_ms, const PictureRead& read,
