@@ -34,6 +34,7 @@
 #include "tests/launcher/fake_card_service.h"
 #include "tests/launcher/launcher_test_util.h"
 #include "tests/launcher/picker_test_util.h"
+#include "tests/support/bounded_wait.h"
 #include "tests/support/child_process.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/x_window_close.h"
@@ -88,6 +89,8 @@ bool png_size(const std::string& bytes, int* w, int* h) {
 // `status`, what it writes after the SIGTERM is read too, and its exit status
 // given (-1 when it had not ended 30 seconds later and was killed). With
 // several markers, `act` (by default that SIGTERM) follows each in turn.
+// Without `status`, a program still running 30 seconds after the last act is
+// killed, and what is returned says so.
 std::string stderr_until(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                          const std::string& dir, const std::vector<std::string>& markers, int* status = nullptr,
                          const std::function<void(pid_t)>& act = nullptr) {
@@ -145,6 +148,9 @@ std::string stderr_until(const std::vector<std::string>& args, const std::map<st
       usleep(10000);
     }
     kill(pid, SIGKILL);
+  } else if (!child_ended_within(pid, 30000)) {
+    kill(pid, SIGKILL);
+    err += "\n[test] the program still ran 30 seconds after the test was done with it; killed\n";
   }
   close(fds[0]);
   waitpid(pid, nullptr, 0);
@@ -175,12 +181,9 @@ class RunningProgram {
   // True once standard error holds `marker`; false when it ended first or
   // `seconds` passed.
   bool said_within(const std::string& marker, int seconds) const {
-    for (int waited = 0; waited < seconds * 1000; waited += 50) {
-      if (err().find(marker) != std::string::npos) return true;
-      if (child_ended_within(pid_, 0)) return err().find(marker) != std::string::npos;
-      usleep(50000);
-    }
-    return false;
+    const pid_t pid = pid_;
+    BoundedWait wait(seconds, [pid] { return program_gone(pid); });
+    return wait.until([&] { return err().find(marker) != std::string::npos; }, 50);
   }
   // Its exit status when it ends within `seconds` (-1 for an end by a
   // signal); -2 when it is still running then (it is killed).
@@ -250,10 +253,10 @@ TEST_F(LauncherWindowPlay, SignalsDuringTheHandOffToTheGameEndItInOrder) {
     int status = -1, sent = 0;
     const std::string err =
         stderr_until({exe}, env, dir.root(), {"vui:action_requested"}, &status, [&](pid_t pid) {
-          for (int i = 0; i < 60000 && !child_ended_within(pid, 0); ++i) {
-            sent += kill(pid, sig) == 0;
-            usleep(1000);
-          }
+          // A signal every millisecond until it ends, for a minute at most.
+          BoundedWait ended(60, [pid] { return program_gone(pid); });
+          do sent += kill(pid, sig) == 0;
+          while (ended.pause(1));
         });
     EXPECT_GT(sent, 0);
     EXPECT_EQ(status, 0) << "ended in order after " << sent << " signals\n" << err;
@@ -617,12 +620,10 @@ TEST_F(LauncherWindowPlay, ASignalClosesAnOpenDesktopPicker) {
   env["PATH"] = dir.at("fakebin");
   env["ZUD_SCRIPT"] = "wait:5;click:223,614;wait:100000";
   RunningProgram run({exe, "--launcher", rom}, env, dir.root());
-  bool open = false;
-  for (int i = 0; i < 600 && !open; ++i) {
-    open = file_exists(dir.at("picker-open"));
-    if (!open) usleep(50000);
-  }
-  ASSERT_TRUE(open) << "the picker did not open\n" << run.err();
+  const pid_t pid = run.pid();
+  BoundedWait picker(30, [pid] { return program_gone(pid); });
+  ASSERT_TRUE(picker.until([&] { return file_exists(dir.at("picker-open")); }, 50))
+      << "the picker did not open: " << picker.why() << "\n" << run.err();
   kill(run.pid(), SIGTERM);
   EXPECT_EQ(run.ended_within(15), 0) << run.err();
   EXPECT_TRUE(file_exists(dir.at("bin/settings.ini"))) << run.err();

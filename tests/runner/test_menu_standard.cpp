@@ -37,6 +37,7 @@
 #include "state/slot_file.h"
 #include "support/tools.h"
 #include "support/x_window_close.h"
+#include "support/bounded_wait.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -933,6 +934,17 @@ class MenuOnXvfb : public MenuStandard {
       SDL_Delay(10);
     }
   }
+  // The window's size on the X server (xwininfo), not SDL's idea of it, once
+  // it is w x h (a window manager answers a request for a size when it gets
+  // to it), at most 10 seconds; false when it never was (*w and *h then hold
+  // the last size read).
+  static bool server_size_becomes(int want_w, int want_h, int* w, int* h) {
+    BoundedWait wait(10);
+    return wait.until([&] {
+      settle();
+      return server_size(w, h) && *w == want_w && *h == want_h;
+    });
+  }
   // The window's size on the X server (xwininfo), not SDL's idea of it.
   static bool server_size(int* w, int* h) {
     const std::string text = xwininfo_tree(s_display);
@@ -1076,20 +1088,21 @@ TEST_F(MenuOnXvfb, LargeWindowScalesFitTheDesktopWithTheFrame) {
     ~StopWm() { stop_xvfb(pid); }
   } stop{&wm};
   ASSERT_EQ(m, "");
-  // The manager takes the window in its frame.
+  // The manager takes the window in its frame (at most 10 seconds).
   int top = 0, left = 0, bottom = 0, right = 0;
-  for (int i = 0; i < 100 && top == 0; ++i) {
+  BoundedWait framed(10);
+  framed.until([&] {
     settle();
     SDL_GetWindowBordersSize(s_window, &top, &left, &bottom, &right);
-  }
+    return top != 0;
+  });
   ASSERT_EQ(top, 10);
   for (int scale : {5, 8}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(runtime_ui_set(runtime_ui_host(), find(ui_, "display.window_scale"), scale), 1);
     const std::string err = testing::internal::GetCapturedStderr();
-    settle();
     int w = 0, h = 0;
-    ASSERT_TRUE(server_size(&w, &h));
+    server_size_becomes(1400, 980, &w, &h);
     EXPECT_EQ(w, 1400) << scale;
     EXPECT_EQ(h, 980) << scale;
     EXPECT_EQ(err, "[VIDEO] window " + std::to_string(320 * scale) + "x" + std::to_string(224 * scale) +
@@ -1130,12 +1143,15 @@ class MenuOnXvfbUnderWm : public MenuOnXvfb, public testing::WithParamInterface<
     restart_video();  // SDL looks for a window manager when its video starts
     MenuOnXvfb::SetUp();
     if (HasFatalFailure()) return;
-    // The manager takes the window in its frame.
+    // The manager takes the window in its frame (at most 10 seconds).
     int top = 0, left = 0, bottom = 0, right = 0;
-    for (int i = 0; i < 100 && GetParam().managed && top == 0; ++i) {
-      settle();
-      SDL_GetWindowBordersSize(s_window, &top, &left, &bottom, &right);
-    }
+    BoundedWait framed(10);
+    if (GetParam().managed)
+      framed.until([&] {
+        settle();
+        SDL_GetWindowBordersSize(s_window, &top, &left, &bottom, &right);
+        return top != 0;
+      });
     if (GetParam().managed) {
       ASSERT_GT(top, 0) << "the window manager did not frame the window";
     }
@@ -1153,24 +1169,16 @@ class MenuOnXvfbUnderWm : public MenuOnXvfb, public testing::WithParamInterface<
   }
 
   // The window's place on the server once it has stayed put (and, under a
-  // window manager, framed) for 300 ms, at most about 5 seconds; `framed`
-  // false when it never settled.
+  // window manager, framed) for 300 ms, at most 20 seconds; `framed` false
+  // when it never settled.
   XWindowPlace settled_place() {
-    XWindowPlace place, last;
-    int same = 0;
-    for (int i = 0; i < 100 && same < 6; ++i) {
+    BoundedWait wait(20);
+    return settled_window_place(wait, [&](XWindowPlace* place) {
       settle();
       const std::string id = x_window_named(s_display, "Menu window test");
-      if (id.empty() || !x_window_place(s_display, id, &place)) continue;
-      const bool framed = place.left > 0 || place.right > 0 || place.top > 0 || place.bottom > 0;
-      const bool unchanged = framed == GetParam().managed && place.x == last.x && place.y == last.y &&
-                             place.w == last.w && place.h == last.h && place.top == last.top &&
-                             place.left == last.left;
-      same = unchanged ? same + 1 : 0;
-      last = place;
-    }
-    place.framed = same >= 6;
-    return place;
+      return !id.empty() && x_window_place(s_display, id, place) &&
+             (place->left > 0 || place->right > 0 || place->top > 0 || place->bottom > 0) == GetParam().managed;
+    });
   }
   static std::string text(const XWindowPlace& p) {
     return std::to_string(p.w) + "x" + std::to_string(p.h) + "+" + std::to_string(p.x) + "+" + std::to_string(p.y) +

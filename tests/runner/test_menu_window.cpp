@@ -22,7 +22,9 @@
 #include "cart_basic.h"
 #include "runner_test_util.h"
 #include "test_menu_png.h"
+#include "support/bounded_wait.h"
 #include "support/child_process.h"
+#include "support/picture_watch.h"
 #include "support/tools.h"
 #include "support/xtest_keys.h"
 #include "support/xvfb.h"
@@ -72,6 +74,34 @@ class MenuRealWindow : public ::testing::Test {
     return false;
   }
 
+  // Waits (at most 30 seconds) for the program to end, and ends it when it
+  // does not; its wait status (-1 when it had to be ended).
+  static int finish(pid_t pid) {
+    int status = -1;
+    if (!child_ended_within(pid, 30000)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    waitpid(pid, &status, 0);
+    return status;
+  }
+  // A wait of `seconds` on the program `pid` and its window: it ends when
+  // the program ends or the window is gone.
+  BoundedWait on_window(pid_t pid, void* display, unsigned long window, double seconds) {
+    return BoundedWait(seconds, [this, pid, display, window] {
+      if (std::string gone = program_gone(pid); !gone.empty()) return gone;
+      return x.window_state(display, window).map == kXWindowGone ? std::string("the window is gone") : std::string();
+    });
+  }
+  // The game window's id, from the server's window tree (0 while there is
+  // none).
+  unsigned long game_window() const {
+    return std::strtoul(x_window_named(display_, "Basic Test Cartridge").c_str(), nullptr, 16);
+  }
+  // The frames the program has said it completed so far (--hash-frames 1).
+  int frames_so_far() const { return frames_said(read_file(err_path())); }
+
   // Accent-coloured pixels of a capture, and the capture's size.
   static int accent_pixels(const std::string& path, int* w, int* h, std::vector<uint32_t>* px) {
     if (!menu_png_read(path, w, h, px)) return -1;
@@ -88,7 +118,9 @@ class MenuRealWindow : public ::testing::Test {
 
 TEST_F(MenuRealWindow, EscapeOpensThePanelInTheWindow) {
   const std::string prefix = dir.file("cap");
-  const pid_t pid = start({"--max-frames", "90"}, "5,80", prefix);
+  // The capture after the key comes four seconds of frames after the one
+  // before it: room for a busy machine to pass the key on.
+  const pid_t pid = start({"--max-frames", "260", "--hash-frames", "1"}, "5,245", prefix);
   ASSERT_GT(pid, 0);
 
   // Once the first capture exists the window is up and the loop runs: press
@@ -97,19 +129,21 @@ TEST_F(MenuRealWindow, EscapeOpensThePanelInTheWindow) {
   int status = 0;
   const bool exited = ended_before(pid, prefix + "-5.png", deadline, &status, 10);
   void* display = x.open_display(display_.c_str());
-  ASSERT_NE(display, nullptr);
-  x.tap(display, kXkEscape, 30);
-  if (!exited) waitpid(pid, &status, 0);
-  x.close_display(display);
+  if (display) x.tap(display, kXkEscape, 30);
+  const int pressed_at = frames_so_far();
+  if (!exited) status = finish(pid);
+  if (display) x.close_display(display);
   const std::string err = read_file(err_path());
+  ASSERT_NE(display, nullptr) << "no connection to " << display_;
   ASSERT_TRUE(WIFEXITED(status)) << err;
   ASSERT_EQ(WEXITSTATUS(status), 0) << err;
   ASSERT_FALSE(exited) << "the program ended before its first capture\n" << err;
+  ASSERT_LT(pressed_at, 240) << "Escape was pressed too late for the capture at frame 245\n" << err;
 
   int w = 0, h = 0;
   std::vector<uint32_t> before, after;
   EXPECT_LT(accent_pixels(prefix + "-5.png", &w, &h, &before), 50) << err;
-  const int lit = accent_pixels(prefix + "-80.png", &w, &h, &after);
+  const int lit = accent_pixels(prefix + "-245.png", &w, &h, &after);
   ASSERT_GT(lit, 2000) << "no menu panel in the capture after Escape\n" << err;
   // The window is 640x448 (scale 2): the panel's top-left corner sits at
   // twice (38, 6), and the panel fill lies inside it.
@@ -119,15 +153,6 @@ TEST_F(MenuRealWindow, EscapeOpensThePanelInTheWindow) {
   EXPECT_EQ(after[13 * 640 + 77], kAccent);
   EXPECT_NE(after[12 * 640 + 75], kAccent);
   if (const char* keep = std::getenv("QD2_KEEP_MENU_CAPTURE")) menu_png_write(keep, after.data(), w, h, w);
-}
-
-// The game window's id, from the server's window tree.
-unsigned long game_window_id(const std::string& display) {
-  const std::string text = xwininfo_tree(display);
-  const size_t at = text.find("\"Basic Test Cartridge\"");
-  if (at == std::string::npos) return 0;
-  const size_t start = text.rfind('\n', at);
-  return std::strtoul(text.c_str() + (start == std::string::npos ? 0 : start + 1), nullptr, 16);
 }
 
 // F8 opens the rewind screen over the picture that was shown last, with and
@@ -143,33 +168,36 @@ TEST_F(MenuRealWindow, RewindScreenShowsThePictureLastShownInBothFilterModes) {
     write_file(dir.file("settings.ini"),
                "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 2\nlinear_filter = " + std::to_string(linear) +
                    "\n");
-    const pid_t pid = start({"--max-frames", "100"}, "40", prefix);
+    const pid_t pid = start({"--max-frames", "100000"}, "40", prefix);
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
     const bool exited = ended_before(pid, prefix + "-40.png", deadline, &status, 5);
     void* display = x.open_display(display_.c_str());
-    ASSERT_NE(display, nullptr);
-    auto tap = [&](unsigned long keysym) { x.tap(display, keysym, 30); };
-    tap(kXkF8);
-    // Wait for the strip's highlight rule (panel rows 276-278).
-    const unsigned long window = exited ? 0 : game_window_id(display_);
+    const unsigned long window = exited || !display ? 0 : game_window();
+    // The strip's highlight rule (panel rows 276-278) shows in the window.
     std::vector<uint32_t> shown;
-    bool strip = false;
-    while (window && !strip && std::chrono::steady_clock::now() < deadline) {
-      shown = x.window_pixels(display, window, 640, 448);
-      strip = shown.size() == 640u * 448u && shown[277 * 640 + 320] == kPanelHighlightRgb &&
-              shown[277 * 640 + 600] == kPanelHighlightRgb;
-      if (!strip) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    BoundedWait strip = on_window(pid, display, window, 20);
+    const bool shows = window && (x.tap(display, kXkF8, 30), strip.until([&] {
+                                    shown = x.window_pixels(display, window, 640, 448);
+                                    return shown.size() == 640u * 448u && shown[277 * 640 + 320] == kPanelHighlightRgb &&
+                                           shown[277 * 640 + 600] == kPanelHighlightRgb;
+                                  }));
+    if (display) {
+      x.tap(display, kXkEscape, 30);
+      x.close_display(display);
     }
-    tap(kXkEscape);
-    if (!exited) waitpid(pid, &status, 0);
-    x.close_display(display);
+    if (!exited) {
+      kill(pid, SIGTERM);
+      status = finish(pid);
+    }
     const std::string err = read_file(err_path());
     ASSERT_FALSE(exited) << "the program ended before its first capture\n" << err;
+    ASSERT_NE(display, nullptr) << "no connection to " << display_;
+    ASSERT_NE(window, 0ul) << "no game window\n" << err;
+    ASSERT_TRUE(shows) << "no rewind screen in the window: " << strip.why() << "\n" << err;
     ASSERT_TRUE(WIFEXITED(status)) << err;
     ASSERT_EQ(WEXITSTATUS(status), 0) << err;
-    ASSERT_TRUE(strip) << "no rewind screen in the window\n" << err;
     const std::string json = read_file(prefix + "-40.json");
     EXPECT_NE(json.find(linear ? "\"active_filter\":1" : "\"active_filter\":0"), std::string::npos) << json;
     int w = 0, h = 0;
@@ -216,35 +244,37 @@ TEST_F(MenuRealWindow, RewindScreenOpenedAsTheMenuClosesShowsNoMenu) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
     const bool exited = ended_before(pid, prefix + "-40.png", deadline, &status, 5);
-    ASSERT_FALSE(exited) << "the program ended before its first capture\n" << read_file(err_path());
     void* display = x.open_display(display_.c_str());
-    ASSERT_NE(display, nullptr);
-    const unsigned long window = game_window_id(display_);
-    x.tap(display, kXkEscape, 30);
-    // The menu in the window first.
+    const unsigned long window = exited || !display ? 0 : game_window();
+    // The menu in the window first, then, Escape and F8 pressed at once, the
+    // rewind screen's strip.
     std::vector<uint32_t> shown;
-    bool menu = false;
-    while (window && !menu && std::chrono::steady_clock::now() < deadline) {
-      shown = x.window_pixels(display, window, 640, 448);
-      menu = shown.size() == 640u * 448u && menu_pixels(shown) > 40000;
-      if (!menu) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    BoundedWait menu = on_window(pid, display, window, 20), strip = on_window(pid, display, window, 20);
+    const bool menu_shown = window && (x.tap(display, kXkEscape, 30), menu.until([&] {
+                                         shown = x.window_pixels(display, window, 640, 448);
+                                         return shown.size() == 640u * 448u && menu_pixels(shown) > 40000;
+                                       }));
+    const bool strip_shown = menu_shown && (x.taps(display, {kXkEscape, kXkF8}), strip.until([&] {
+                                              shown = x.window_pixels(display, window, 640, 448);
+                                              return shown.size() == 640u * 448u &&
+                                                     shown[277 * 640 + 320] == kPanelHighlightRgb &&
+                                                     shown[277 * 640 + 600] == kPanelHighlightRgb;
+                                            }));
+    if (display) {
+      x.tap(display, kXkEscape, 30);
+      x.close_display(display);
     }
-    x.taps(display, {kXkEscape, kXkF8});
-    bool strip = false;
-    while (window && menu && !strip && std::chrono::steady_clock::now() < deadline) {
-      shown = x.window_pixels(display, window, 640, 448);
-      strip = shown.size() == 640u * 448u && shown[277 * 640 + 320] == kPanelHighlightRgb &&
-              shown[277 * 640 + 600] == kPanelHighlightRgb;
-      if (!strip) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    x.tap(display, kXkEscape, 30);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-    x.close_display(display);
+    if (!exited) {
+      kill(pid, SIGTERM);
+      status = finish(pid);
+    }
     const std::string err = read_file(err_path());
-    ASSERT_TRUE(menu) << "no menu in the window\n" << err;
-    ASSERT_TRUE(strip) << "no rewind screen in the window\n" << err;
+    ASSERT_FALSE(exited) << "the program ended before its first capture\n" << err;
+    ASSERT_NE(display, nullptr) << "no connection to " << display_;
+    ASSERT_NE(window, 0ul) << "no game window\n" << err;
+    ASSERT_TRUE(menu_shown) << "no menu in the window: " << menu.why() << "\n" << err;
+    ASSERT_TRUE(strip_shown) << "no rewind screen in the window: " << strip.why() << "\n" << err;
     EXPECT_LT(menu_pixels(shown), 1000) << "the closed menu shows above the rewind strip\n" << err;
   }
 }
@@ -260,69 +290,72 @@ TEST_F(MenuRealWindow, HeldEscapeActsOncePerPress) {
   ASSERT_NE(auto_repeat_on, nullptr);
   write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 2\n");
   const std::string prefix = dir.file("cap");
-  const pid_t pid = start({"--max-frames", "100000"}, "40", prefix);
+  const pid_t pid = start({"--max-frames", "100000", "--hash-frames", "1"}, "40", prefix);
   ASSERT_GT(pid, 0);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int status = 0;
   const bool exited = ended_before(pid, prefix + "-40.png", deadline, &status, 5);
-  ASSERT_FALSE(exited) << "the program ended before its first capture\n" << read_file(err_path());
   void* display = x.open_display(display_.c_str());
-  ASSERT_NE(display, nullptr);
-  auto_repeat_on(display);
-  const unsigned long window = game_window_id(display_);
-  auto shown = [&] { return x.window_pixels(display, window, 640, 448); };
-  // The shown picture changes from frame to frame while the game runs (its
-  // sprite moves every frame).
-  auto running = [&] {
-    const std::vector<uint32_t> a = shown();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return !a.empty() && a != shown();
-  };
+  const unsigned long window = exited || !display ? 0 : game_window();
+  if (display) auto_repeat_on(display);
+  const PictureRead shown = [&] { return x.window_pixels(display, window, 640, 448); };
   const struct {
     const char* what;
     unsigned long key;
-    std::function<bool()> open;  // the state the key opened shows in the window
+    std::function<bool(BoundedWait&)> open;  // the state the key opened shows in the window
   } cases[] = {
       {"rewind screen (F8)", kXkF8,
-       [&] {
+       [&](BoundedWait&) {
          const std::vector<uint32_t> px = shown();
          return px.size() == 640u * 448u && px[277 * 640 + 320] == kPanelHighlightRgb;
        }},
       {"save-state screen (F7)", kXkF7,
-       [&] {
+       [&](BoundedWait&) {
          const std::vector<uint32_t> px = shown();
          return px.size() == 640u * 448u && px[4 * 640 + 320] == kSlotsBarRgb;
        }},
-      {"photo freeze (P)", kXkP, [&] { return !running(); }},
-      {"menu at its top level (Escape)", kXkEscape, [&] { return menu_pixels(shown()) > 40000; }},
+      // The freeze holds the picture: the program completes no frame and
+      // its threads sleep.
+      {"photo freeze (P)", kXkP,
+       [&](BoundedWait& w) {
+         std::vector<uint32_t> held;
+         int frames = 0;
+         return picture_held(w, pid, 150, shown, [&] { return frames_so_far(); }, &held, &frames);
+       }},
+      {"menu at its top level (Escape)", kXkEscape, [&](BoundedWait&) { return menu_pixels(shown()) > 40000; }},
   };
   std::vector<std::string> failures;
   for (const auto& c : cases) {
+    if (!window || child_ended_within(pid, 0)) break;
     x.tap(display, c.key, 30);
-    bool opened = false;
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (window && !opened && std::chrono::steady_clock::now() < deadline) {
-      opened = c.open();
-      if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    BoundedWait open = on_window(pid, display, window, 10);
+    const bool opened = open.until([&] { return c.open(open); });
     x.tap(display, kXkEscape, 1200);  // past the auto-repeat delay
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The game runs on (its picture moves from frame to frame: its sprite
+    // moves every frame), and the frames it shows come after the repeats.
+    BoundedWait again = on_window(pid, display, window, 10);
+    const bool runs = again.until([&] { return picture_moves(again, 100, shown); });
     const int menu = menu_pixels(shown());
-    const bool runs = running();
     if (!opened || menu > 1000 || !runs)
-      failures.push_back(std::string(c.what) + ": " + (opened ? "" : "did not show; ") + "menu pixels " +
-                         std::to_string(menu) + (runs ? "" : ", the game does not run"));
+      failures.push_back(std::string(c.what) + ": " + (opened ? "" : "did not show (" + open.why() + "); ") +
+                         "menu pixels " + std::to_string(menu) +
+                         (runs ? "" : ", the game does not run (" + again.why() + ")"));
     if (menu > 1000) {  // a menu the repeats opened: a fresh press closes it for the next case
       x.tap(display, kXkEscape, 30);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      BoundedWait closed = on_window(pid, display, window, 10);
+      closed.until([&] { return menu_pixels(shown()) < 1000; });
     }
   }
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
-  x.close_display(display);
+  if (display) x.close_display(display);
+  if (!exited) {
+    kill(pid, SIGTERM);
+    status = finish(pid);
+  }
   const std::string err = read_file(err_path());
+  ASSERT_FALSE(exited) << "the program ended before its first capture\n" << err;
+  ASSERT_NE(display, nullptr) << "no connection to " << display_;
   ASSERT_NE(window, 0ul) << err;
-  for (const std::string& f : failures) ADD_FAILURE() << f;
+  for (const std::string& f : failures) ADD_FAILURE() << f << "\n" << err;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
 }
 
@@ -333,32 +366,33 @@ TEST_F(MenuRealWindow, MenuChangeKeepsTheFilesVolumeUnderVolumeOption) {
   const std::string settings = dir.file("settings.ini");
   write_file(settings, "[meta]\nsettings_version = 2\n\n[audio]\nvolume = 80\n");
   const std::string prefix = dir.file("cap");
-  const pid_t pid = start({"--max-frames", "3600", "--volume", "30"}, "5", prefix);
+  const pid_t pid = start({"--max-frames", "100000", "--volume", "30"}, "5", prefix);
   ASSERT_GT(pid, 0);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int status = 0;
   const bool exited = ended_before(pid, prefix + "-5.png", deadline, &status, 10);
-  ASSERT_FALSE(exited) << "the program ended before its window was up\n" << read_file(err_path());
-  void* display = x.open_display(display_.c_str());
-  ASSERT_NE(display, nullptr);
+  void* display = exited ? nullptr : x.open_display(display_.c_str());
   // Escape opens the page list (VIDEO first), Return enters VIDEO, Return on
   // its first row steps Fullscreen from Windowed to Borderless.
-  for (unsigned long sym : {kXkEscape, kXkReturn, kXkReturn}) {
-    x.tap(display, sym, 40);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-  }
-  x.close_display(display);
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::string text;
-  while (std::chrono::steady_clock::now() < deadline) {
-    text = read_file(settings);
-    if (text.find("\nfullscreen = 1\n") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  BoundedWait written(20, [pid] { return program_gone(pid); });
+  if (display) {
+    for (unsigned long sym : {kXkEscape, kXkReturn, kXkReturn}) {
+      x.tap(display, sym, 40);
+      std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    }
+    x.close_display(display);
+    written.until([&] { return (text = read_file(settings)).find("\nfullscreen = 1\n") != std::string::npos; });
   }
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
+  if (!exited) {
+    kill(pid, SIGTERM);
+    status = finish(pid);
+  }
   const std::string err = read_file(err_path());
-  ASSERT_NE(text.find("\nfullscreen = 1\n"), std::string::npos) << "the menu change was not written\n" << text << err;
+  ASSERT_FALSE(exited) << "the program ended before its window was up\n" << err;
+  ASSERT_NE(display, nullptr) << "no connection to " << display_;
+  ASSERT_NE(text.find("\nfullscreen = 1\n"), std::string::npos)
+      << "the menu change was not written: " << written.why() << "\n" << text << err;
   EXPECT_NE(text.find("[audio]\nvolume = 80\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("volume = 30"), std::string::npos) << text;
 }

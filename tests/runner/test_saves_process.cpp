@@ -27,7 +27,9 @@
 #include "cart_basic_sram.h"
 #include "runner/runner_test_util.h"
 #include "state/sram.h"
+#include "support/bounded_wait.h"
 #include "support/child_process.h"
+#include "support/picture_watch.h"
 #include "support/tools.h"
 #include "support/xtest_keys.h"
 #include "support/xvfb.h"
@@ -54,24 +56,24 @@ class SavesProcess : public ::testing::Test {
     args.insert(args.begin(), {QD2_TEST_SRAM_EXE, kCart_basic_sram_path});
     return start_child(args, env, dir.path(), dir.file("stderr.txt"), fsize_limit);
   }
+  // Its end: the status, and standard error. A program still running a
+  // minute later is killed (status -1), and its standard error says so.
   ChildResult finish(pid_t pid) {
     ChildResult r{};
+    const bool killed = !child_ended_within(pid, 60000) && kill(pid, SIGKILL) == 0;
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.err = err_so_far();
+    if (killed) r.err += "[test] the program still ran a minute after the test was done with it; killed\n";
     return r;
   }
   std::string err_so_far() { return read_file(dir.file("stderr.txt")); }
   // Waits (at most 30 seconds) until standard error holds `text`; false when
   // the program ended first or the time ran out.
   bool wait_for_err(pid_t pid, const std::string& text) {
-    for (int i = 0; i < 1500; ++i) {
-      if (err_so_far().find(text) != std::string::npos) return true;
-      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
-      usleep(20000);
-    }
-    return false;
+    BoundedWait wait(30, [pid] { return program_gone(pid); });
+    return wait.until([&] { return err_so_far().find(text) != std::string::npos; });
   }
 
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -212,34 +214,54 @@ class SavesWindow : public SavesProcess {
     stop_xvfb(&xvfb_);
   }
 
-  // The game window's title as the X server has it ("" while there is none).
-  std::string title() {
+  // The game window's line in the X server's window tree ("" while there is
+  // none): its id, then its title (with the notice it shows).
+  std::string window_line() {
     const std::string text = xwininfo_tree(display_);
     const size_t at = text.find("\"Basic Test Cartridge");
     if (at == std::string::npos) return "";
-    const size_t end = text.find('"', at + 1);
-    return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    const size_t start = text.rfind('\n', at) + 1;
+    return text.substr(start, text.find('\n', at) - start);
+  }
+  // The game window's title as the X server has it ("" while there is none).
+  std::string title() {
+    const std::string line = window_line();
+    const size_t at = line.find('"');
+    if (at == std::string::npos) return "";
+    return line.substr(at + 1, line.find('"', at + 1) - at - 1);
   }
   // Waits (at most 20 seconds) until the title is "Basic Test Cartridge - "
   // and the notice; false when the program ended first or time ran out.
   bool wait_for_notice(pid_t pid, const std::string& notice) {
     const std::string want = "Basic Test Cartridge - " + notice;
-    for (int i = 0; i < 500; ++i) {
-      if (title() == want) return true;
-      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
-      usleep(20000);
-    }
-    return false;
+    BoundedWait wait(20, [pid] { return program_gone(pid); });
+    return wait.until([&] { return title() == want; });
   }
   // Waits (at most 20 seconds) until the game window has its title; false
   // when the program ended first or time ran out.
   bool wait_for_window(pid_t pid) {
-    for (int i = 0; i < 1000; ++i) {
-      if (title().rfind("Basic Test Cartridge", 0) == 0) return true;
-      if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
-      usleep(20000);
-    }
-    return false;
+    BoundedWait wait(20, [pid] { return program_gone(pid); });
+    return wait.until([&] { return title().rfind("Basic Test Cartridge", 0) == 0; });
+  }
+  // Presses a key that opens a screen over the game and waits (at most 10
+  // seconds) until the window (640 x 448, window scale 2) shows it: much of
+  // the game's picture covered. False when it did not show, or the program
+  // or its window was gone first.
+  bool key_opens_screen(pid_t pid, unsigned long keysym) {
+    if (!display) display = x.open_display(display_.c_str());
+    const unsigned long window = std::strtoul(window_line().c_str(), nullptr, 16);
+    if (!display || !window) return false;
+    auto pixels = [&] { return x.window_pixels(display, window, 640, 448); };
+    const std::vector<uint32_t> game = pixels();
+    press(keysym);
+    BoundedWait wait(10, [&] {
+      if (std::string gone = program_gone(pid); !gone.empty()) return gone;
+      return x.window_state(display, window).map == kXWindowGone ? std::string("the window is gone") : std::string();
+    });
+    return !game.empty() && wait.until([&] {
+      const std::vector<uint32_t> shown = pixels();
+      return !shown.empty() && share_alike(shown, game) < 0.8;
+    });
   }
   // Presses a key (with Shift held when asked) and waits for the notice it
   // should show; false when it did not show.
@@ -293,8 +315,7 @@ TEST_F(SavesWindow, FailuresAndRefusalsShowInTheWindow) {
     step.act();
     ASSERT_TRUE(wait_for_notice(pid, step.notice)) << "title: " << title() << "\n" << err_so_far();
   }
-  press(kXkF7);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the screen opens
+  ASSERT_TRUE(key_opens_screen(pid, kXkF7)) << "the save-state screen did not show\n" << shown();
   press(kXkReturn);
   EXPECT_TRUE(wait_for_err(pid, "[LOAD] nothing to load: slot 1 is empty (" + slot + "1.bin)\n")) << err_so_far();
   press(kXkEscape);

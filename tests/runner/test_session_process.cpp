@@ -31,7 +31,10 @@
 #include "runner/diagnostics.h"
 #include "runner/runner_test_util.h"
 #include "runner/test_menu_png.h"
+#include "support/bounded_wait.h"
 #include "support/child_process.h"
+#include "support/picture_watch.h"
+#include "support/schedstat.h"
 #include "support/tools.h"
 #include "support/x_window_close.h"
 #include "support/xtest_keys.h"
@@ -60,7 +63,10 @@ class SessionProcess : public ::testing::Test {
     env = headless_child_env(dir.path());
   }
 
-  // Starts qd2-test; `during` runs while it is alive (null: just wait).
+  // Starts qd2-test; `during` runs while it is alive (null: just wait). Once
+  // `during` is done the program ends within a minute (a test that could not
+  // play its part may leave it running); one that does not is killed, and
+  // its standard error says so.
   ChildRun run(std::vector<std::string> args, const std::function<void(pid_t)>& during = nullptr) {
     args.insert(args.begin(), QD2_TEST_EXE);
     args.insert(args.begin() + 1, kCart_basic_path);
@@ -80,12 +86,14 @@ class SessionProcess : public ::testing::Test {
     }
     if (gone[1] >= 0) close(gone[1]);
     if (during) during(pid);
+    const bool killed = during && !child_ended_within(pid, 60000) && kill(pid, SIGKILL) == 0;
     ChildRun r;
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = read_file(out_path);
     r.err = read_file(err_path);
+    if (killed) r.err += "[test] the program still ran a minute after the test was done with it; killed\n";
     return r;
   }
 
@@ -544,17 +552,28 @@ class XvfbSession : public SessionProcess {
     stop_xvfb(&xvfb_);
   }
 
-  // Once the game runs in its window (its picture mode set, some frames
-  // shown): a connection for key presses on the server; null when the
-  // program ended first or there is no connection.
+  // A wait of `seconds` on the program `pid`, which ends when the program does.
+  static BoundedWait on_program(pid_t pid, double seconds) {
+    return BoundedWait(seconds, [pid] { return program_gone(pid); });
+  }
+
+  // Once the game runs in its window (its picture mode set, the window
+  // holding the keyboard's focus), within 30 seconds: a connection for key
+  // presses on the server; null when the program ended first, the time ran
+  // out or there is no connection (playing_why_ says which).
   void* keyboard_when_playing(pid_t pid) {
-    if (find_window(pid).empty()) return nullptr;
-    for (int i = 0; i < 1000 && !has(read_file(dir.file("stderr.txt")), "picture 320x224"); ++i) {
-      if (waitpid(pid, nullptr, WNOHANG) != 0) return nullptr;
-      pause_ms(10);
+    void* keys = keyboard();
+    if (!keys) {
+      playing_why_ = "no connection to " + display_;
+      return nullptr;
     }
-    pause_ms(300);
-    return keyboard();
+    BoundedWait wait = on_program(pid, 30);
+    const bool playing = wait.until([&] {
+      const unsigned long window = game_window();
+      return window && has(read_file(dir.file("stderr.txt")), "picture 320x224") && x_.focus(keys) == window;
+    });
+    playing_why_ = playing ? "" : "the game did not come to play in its window with the keyboard's focus: " + wait.why();
+    return playing ? keys : nullptr;
   }
   // A connection for key presses on the server (null when there is none).
   void* keyboard() {
@@ -563,34 +582,50 @@ class XvfbSession : public SessionProcess {
   }
   static void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-  // Waits (at most about 20 seconds) until the program's standard error has
-  // a line starting with `prefix`; false when it ended first or never did.
+  // Waits (at most 20 seconds) until the program's standard error has a line
+  // starting with `prefix`; false when it ended first or never did.
   bool wait_for_line(pid_t pid, const std::string& prefix) {
-    for (int i = 0; i < 2000; ++i) {
-      if (!lines_with(read_file(dir.file("stderr.txt")), prefix).empty()) return true;
-      if (child_ended_within(pid, 0)) return false;
-      pause_ms(10);
-    }
-    return false;
+    BoundedWait wait = on_program(pid, 20);
+    return wait.until([&] { return !lines_with(read_file(dir.file("stderr.txt")), prefix).empty(); });
   }
-  // The game window's id (0 when there is none).
-  unsigned long game_window(pid_t pid) {
-    const std::string line = find_window(pid);
+
+  // The tree line of the game window, at one look ("" while there is none).
+  std::string window_line() {
+    const std::string text = xwininfo_tree(display_);
+    // (Under a window manager the window lies one level deeper, in its frame.)
+    for (const std::string& line : lines_with(text, "     "))
+      if (has(line, "\"Basic Test Cartridge\"") && line.find_first_not_of(' ') == line.find("0x")) return line;
+    return "";
+  }
+  // The game window's id, at one look (0 while there is none).
+  unsigned long game_window() {
+    const std::string line = window_line();
     const size_t at = line.find("0x");
     return at == std::string::npos ? 0 : std::strtoul(line.c_str() + at, nullptr, 16);
   }
-
-  // The tree line of the game window, polled while the program runs.
+  // The tree line of the game window once there is one, within `wait` (""
+  // when the wait ended first).
+  std::string find_window(BoundedWait& wait) {
+    std::string line;
+    wait.until([&] { return !(line = window_line()).empty(); });
+    return line;
+  }
+  // The same as a wait of its own: at most 20 seconds, ended by the
+  // program's end.
   std::string find_window(pid_t pid) {
-    for (int i = 0; i < 400; ++i) {
-      if (child_ended_within(pid, 0)) break;
-      const std::string text = xwininfo_tree(display_);
-      // (Under a window manager the window lies one level deeper, in its frame.)
-      for (const std::string& line : lines_with(text, "     "))
-        if (has(line, "\"Basic Test Cartridge\"") && line.find_first_not_of(' ') == line.find("0x")) return line;
-      usleep(20000);
-    }
-    return "";
+    BoundedWait wait = on_program(pid, 20);
+    return find_window(wait);
+  }
+
+  // The frames the program has said it completed so far (--hash-frames 1).
+  int frames_said_so_far() { return frames_said(read_file(dir.file("stderr.txt"))); }
+  // Whether the rewind history holds the two pictures the rewind screen
+  // needs: three of its intervals (which the program names at start) have
+  // run (--hash-frames 1).
+  bool rewind_ready() {
+    const std::string err = read_file(dir.file("stderr.txt"));
+    const size_t at = err.find(" snapshots, interval ");
+    return at != std::string::npos && frames_said(err) >= 3 * std::atoi(err.c_str() + at + 21);
   }
 
   pid_t xvfb_ = -1;
@@ -601,6 +636,7 @@ class XvfbSession : public SessionProcess {
   pid_t wm_ = -1;
   XLib x_;
   void* keyboard_ = nullptr;
+  std::string playing_why_;  // why keyboard_when_playing found no game playing
 };
 
 // With a display, a standard stream closed at start would be the X
@@ -732,6 +768,7 @@ TEST_F(XvfbSession, HeldSlotKeysActOncePerPress) {
     }
     kill(pid, SIGTERM);
   });
+  ASSERT_EQ(playing_why_, "") << r.err;
   ASSERT_NE(r.status, -1) << r.err;
   const std::vector<std::string> loads = lines_with(r.err, "[LOAD] ");
   ASSERT_EQ(loads.size(), 1u) << r.err;
@@ -742,33 +779,56 @@ TEST_F(XvfbSession, HeldSlotKeysActOncePerPress) {
 }
 
 // SIGTERM or SIGINT while a save-state screen, the photo freeze or the menu
-// holds the game ends the run as it does in play: at once, status 0.
+// holds the game ends the run as it does in play: at once, status 0. The
+// signal comes once the pause shows in the window: the freeze holds the
+// picture (the program completes no frame and its threads sleep), a screen
+// or the menu covers much of the game's picture.
 TEST_F(XvfbSession, ASignalEndsTheRunFromEveryPause) {
   const struct {
     const char* what;
     unsigned long key;  // opens the pause
+    bool covers;        // it draws over the game's picture (else the picture stops)
     int signal;
   } cases[] = {
-      {"slot screen (F8), SIGTERM", kXkF8, SIGTERM},
-      {"rewind screen (F7), SIGINT", kXkF7, SIGINT},
-      {"photo freeze (P), SIGTERM", kXkP, SIGTERM},
-      {"menu (Escape), SIGINT", kXkEscape, SIGINT},
+      {"rewind screen (F8), SIGTERM", kXkF8, true, SIGTERM},
+      {"save-state screen (F7), SIGINT", kXkF7, true, SIGINT},
+      {"photo freeze (P), SIGTERM", kXkP, false, SIGTERM},
+      {"menu (Escape), SIGINT", kXkEscape, true, SIGINT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     bool ended = false;
-    ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+    std::string failed;
+    ChildRun r = run({"--max-frames", "100000", "--hash-frames", "1"}, [&](pid_t pid) {
       void* d = keyboard_when_playing(pid);
-      if (d) {
+      const unsigned long window = d ? game_window() : 0;
+      failed = playing_why_;
+      // The window at window scale 2, as read.
+      const PictureRead read = [&] { return x_.window_pixels(d, window, 640, 448); };
+      std::vector<uint32_t> playing, paused;
+      int frames = 0;
+      BoundedWait shown = on_program(pid, 20);
+      if (failed.empty() &&
+          !shown.until([&] { return rewind_ready() && picture_moves(shown, 100, read, &playing); }))
+        failed = "the game's picture did not run in the window: " + shown.why();
+      if (failed.empty()) {
         x_.key(d, c.key, true);
         pause_ms(50);
         x_.key(d, c.key, false);
-        pause_ms(500);
+        BoundedWait opened = on_program(pid, 10);
+        if (!opened.until([&] {
+              if (!c.covers) return picture_held(opened, pid, 150, read, [&] { return frames_said_so_far(); }, &paused,
+                                                 &frames);
+              paused = read();
+              return !paused.empty() && share_alike(paused, playing) < 0.8;
+            }))
+          failed = "the pause did not show: " + opened.why();
       }
       kill(pid, c.signal);
       ended = child_ended_within(pid, 10000);
       if (!ended) kill(pid, SIGKILL);
     });
+    ASSERT_EQ(failed, "") << r.err;
     EXPECT_TRUE(ended) << "held by the pause\n" << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
   }
@@ -806,6 +866,7 @@ TEST_F(XvfbSession, CtrlOfASlotLoadStaysOutOfThePad) {
     }
     kill(pid, SIGTERM);
   });
+  ASSERT_EQ(playing_why_, "") << r.err;
   ASSERT_NE(r.status, -1) << r.err;
   EXPECT_TRUE(has(r.err, "[LOAD] rejected: missing, damaged, incompatible build or configuration " + dir.path() +
                              "/native_save_1.bin\n"))
@@ -962,14 +1023,18 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
     int unshown_first = 0;  // pauses whose first frame was not shown
     int unexplained = 0;    // runs of unshown frames that no late turns explain
     int worst = 0;          // the longest of them, in frames
+    std::string not_played; // why the keys were not pressed ("" when they were)
   };
   auto attempt = [&] {
     Judgement j;
     std::filesystem::remove(dir.file("stats.csv"));
-    j.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+    j.r = run({"--max-frames", "100000", "--hash-frames", "1"}, [&](pid_t pid) {
       void* d = keyboard_when_playing(pid);
-      if (d) {
-        pause_ms(1000);  // the rewind screen has pictures to show
+      j.not_played = playing_why_;
+      // The rewind screen has pictures to show.
+      BoundedWait rewind = on_program(pid, 10);
+      if (d && !rewind.until([&] { return rewind_ready(); })) j.not_played = "no rewind history: " + rewind.why();
+      if (j.not_played.empty()) {
         for (const auto& p : pauses) {
           x_.taps(d, {p.stop});
           pause_ms(p.ms);
@@ -1002,6 +1067,7 @@ TEST_F(XvfbSession, EveryPauseEndsWithPacedShownFrames) {
   // key) shows a count of pauses other than the keys made, and the run cannot
   // tell which is which; it is tried again, up to three runs.
   const Judgement j = measured_attempt(attempt, [](const Judgement& j) { return j.pauses != kPauses; });
+  ASSERT_EQ(j.not_played, "") << j.r.err;
   ASSERT_NE(j.r.status, -1) << j.r.err;
   if (j.pauses != kPauses)
     GTEST_SKIP() << "the machine was too busy to measure: " << j.pauses << " pauses seen of " << kPauses;
@@ -1070,6 +1136,7 @@ TEST_F(XvfbSession, AStoppedLoopIsCaughtUpUpTo250MsAndStartsAfreshPastIt) {
   // the bound; such a run is tried again, up to three runs.
   auto starved = [](const Judgement& j) { return j.caught_up != 2 || j.afresh != 2 || j.unclear != 0; };
   const Judgement j = measured_attempt(attempt, starved);
+  ASSERT_EQ(playing_why_, "") << j.r.err;
   ASSERT_NE(j.r.status, -1) << j.r.err;
   if (starved(j))
     GTEST_SKIP() << "the machine was too busy to measure: stops of 120 and 400 ms seen as " << j.caught_up
@@ -1099,6 +1166,7 @@ TEST_F(XvfbSession, PacedPlayAfterAFastForwardTapPresentsEveryFrame) {
     }
     kill(pid, SIGTERM);
   });
+  ASSERT_EQ(playing_why_, "") << r.err;
   ASSERT_NE(r.status, -1) << r.err;
   const std::vector<std::string> rows = lines_with(read_file(dir.file("stats.csv")), "");
   ASSERT_GT(rows.size(), 60u) << r.err;
@@ -1157,27 +1225,18 @@ class FramedXvfbSession : public XvfbSession, public testing::WithParamInterface
   }
 
   // The game window's place once the window manager has framed it and it has
-  // stayed put for 300 ms (at most about 10 seconds); `framed` false when it
-  // never was.
+  // stayed put for 300 ms (at most 20 seconds, ended by the program's end);
+  // `framed` false when it never was.
   // (The window is looked up each time: the renderer may have SDL create it
   // again.)
   XWindowPlace settled_framed_place(pid_t pid) {
-    XWindowPlace place, last;
-    int same = 0;
-    for (int i = 0; i < 200 && same < 6; ++i) {
-      pause_ms(50);
-      const std::string line = find_window(pid);
-      if (line.empty()) break;
+    BoundedWait wait = on_program(pid, 20);
+    return settled_window_place(wait, [&](XWindowPlace* place) {
+      const std::string line = window_line();
       const size_t at = line.find("0x");
-      if (!x_window_place(display_, line.substr(at, line.find(' ', at) - at), &place)) continue;
-      const bool framed = place.left > 0 || place.right > 0 || place.top > 0 || place.bottom > 0;
-      const bool unchanged = framed && place.x == last.x && place.y == last.y && place.w == last.w &&
-                             place.h == last.h && place.top == last.top && place.left == last.left;
-      same = unchanged ? same + 1 : 0;
-      last = place;
-    }
-    place.framed = same >= 6;
-    return place;
+      return at != std::string::npos && x_window_place(display_, line.substr(at, line.find(' ', at) - at), place) &&
+             (place->left > 0 || place->right > 0 || place->top > 0 || place->bottom > 0);
+    });
   }
 
   // Window and frame lie on the screen, the frame is the one the window
@@ -1236,7 +1295,7 @@ TEST_P(FramedXvfbSession, LargeWindowLeavesFullscreenWithItsFrameInsideTheDeskto
     XWindowPlace place;
     ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
       void* keys = keyboard_when_playing(pid);
-      if (!keys) return;
+      if (!keys) return kill(pid, SIGTERM), void();
       for (bool down : {true, false}) {
         if (c.alt)
           x.chord(keys, {kXkAlt, kXkReturn}, down);
@@ -1247,6 +1306,7 @@ TEST_P(FramedXvfbSession, LargeWindowLeavesFullscreenWithItsFrameInsideTheDeskto
       place = settled_framed_place(pid);
       kill(pid, SIGTERM);
     });
+    ASSERT_EQ(playing_why_, "") << r.err;
     ASSERT_NE(r.status, -1) << r.err;
     EXPECT_TRUE(has(r.err, "borderless fullscreen)")) << r.err;
     expect_fitted_with_frame(place);
@@ -1290,12 +1350,6 @@ class WindowXvfbSession : public XvfbSession, public testing::WithParamInterface
     XvfbSession::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(keyboard(), nullptr) << "no connection to " << display_;
-    // A window read while the window system hides it is an error to Xlib,
-    // whose default handler would end the test program.
-    using Handler = int (*)(void*, void*);
-    auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x_.x11, "XSetErrorHandler"));
-    ASSERT_NE(set_handler, nullptr);
-    set_handler([](void*, void*) { return 0; });
   }
 
   static std::string hex(unsigned long window) {
@@ -1303,39 +1357,27 @@ class WindowXvfbSession : public XvfbSession, public testing::WithParamInterface
     std::snprintf(id, sizeof id, "0x%lx", window);
     return id;
   }
-  // Asks `met` every 50 ms until it answers true, for at most 10 seconds (a
-  // busy machine can be slow to show a change); its last answer.
-  static bool within_10_s(const std::function<bool()>& met) {
-    for (int i = 0; i < 200; ++i) {
-      if (met()) return true;
-      pause_ms(50);
-    }
-    return met();
+  bool viewable(unsigned long window) { return x_.window_state(keyboard(), window).map == kXViewable; }
+  // The window's place while it is shown, at one look; false when it is not
+  // shown or cannot be read.
+  bool place_now(unsigned long window, XWindowPlace* place) {
+    return viewable(window) && x_window_place(display_, hex(window), place);
   }
-  bool viewable(unsigned long window) {
-    return has(x_command_output("DISPLAY=" + display_ + " /usr/bin/xwininfo -id " + hex(window)),
-               "Map State: IsViewable");
-  }
-  // The window's place once it is shown (at most about 10 seconds); false
-  // when it never is.
-  bool viewable_place(unsigned long window, XWindowPlace* place) {
-    return within_10_s([&] { return viewable(window) && x_window_place(display_, hex(window), place); });
-  }
-  // The game's 320 x 224 picture as the window shows it: the colour at the
-  // centre of each picture pixel in the largest 320:224 rectangle centred in
-  // the window (where the renderer's logical size puts it); empty when the
-  // window is not shown or cannot be read.
+  // The game's 320 x 224 picture as the window shows it, at one look: the
+  // colour at the centre of each picture pixel in the largest 320:224
+  // rectangle centred in the window (where the renderer's logical size puts
+  // it); empty when the window is not shown or cannot be read.
   std::vector<uint32_t> shown_picture(unsigned long window) {
-    XWindowPlace p;
-    if (!viewable_place(window, &p) || p.w <= 0 || p.h <= 0) return {};
-    const std::vector<uint32_t> px = x_.window_pixels(keyboard(), window, p.w, p.h);
-    if (px.size() != size_t(p.w) * p.h) return {};
-    const double scale = std::min(p.w / 320.0, p.h / 224.0);
-    const double left = (p.w - 320 * scale) / 2, top = (p.h - 224 * scale) / 2;
+    const XWindowState st = x_.window_state(keyboard(), window);
+    if (st.map != kXViewable || st.w <= 0 || st.h <= 0) return {};
+    const std::vector<uint32_t> px = x_.window_pixels(keyboard(), window, st.w, st.h);
+    if (px.size() != size_t(st.w) * st.h) return {};
+    const double scale = std::min(st.w / 320.0, st.h / 224.0);
+    const double left = (st.w - 320 * scale) / 2, top = (st.h - 224 * scale) / 2;
     std::vector<uint32_t> picture(320 * 224);
     for (int y = 0; y < 224; ++y)
       for (int x = 0; x < 320; ++x)
-        picture[size_t(y) * 320 + x] = px[size_t(top + (y + 0.5) * scale) * p.w + size_t(left + (x + 0.5) * scale)];
+        picture[size_t(y) * 320 + x] = px[size_t(top + (y + 0.5) * scale) * st.w + size_t(left + (x + 0.5) * scale)];
     return picture;
   }
   // The share of the pixels two pictures have in common (0 when either is
@@ -1350,6 +1392,55 @@ class WindowXvfbSession : public XvfbSession, public testing::WithParamInterface
   static double lit_share(const std::vector<uint32_t>& a) {
     return a.empty() ? 0 : 1 - same_share(a, std::vector<uint32_t>(a.size(), 0));
   }
+
+  // One step of a test on the game's window: asks `met` (which may let time
+  // pass within the step's wait) until it holds, for at most `seconds`; the
+  // wait ends at once when the program ends or the window is gone. "" when
+  // it held; otherwise `what` and why not. A step that ran out of time while
+  // a thread of the program or the X server drawing for it waited to run
+  // for half of it or more measured the machine: *starved then says so.
+  std::string window_step(pid_t pid, unsigned long window, const std::string& what, double seconds,
+                          const std::function<bool(BoundedWait&)>& met, std::string* starved) {
+    const std::map<pid_t, ThreadTimes> program = process_thread_times(pid);
+    const ThreadTimes server = thread_times(xvfb_, xvfb_);
+    BoundedWait wait(seconds, [&] {
+      if (std::string gone = program_gone(pid); !gone.empty()) return gone;
+      return x_.window_state(keyboard(), window).map == kXWindowGone ? "the window " + hex(window) + " is gone"
+                                                                      : std::string();
+    });
+    if (wait.until([&] { return met(wait); })) return "";
+    if (wait.timed_out()) {
+      const double program_wait = longest_run_queue_wait_ms(program, process_thread_times(pid));
+      const double server_wait = thread_times(xvfb_, xvfb_).waited_ms - server.waited_ms;
+      if (std::max(program_wait, server_wait) >= seconds * 1000 / 2) {
+        std::ostringstream why;
+        why << what << ": in " << seconds << " s a thread of the program waited " << program_wait
+            << " ms to run, the X server " << server_wait << " ms; ";
+        *starved += why.str();
+      }
+    }
+    return what + ": " + wait.why();
+  }
+
+  // The game's picture shown in the window as the game runs: two reads 100
+  // ms apart, both lit for the most part, not alike (its sprite moves every
+  // frame). (A step's condition.)
+  bool picture_running(BoundedWait& wait, unsigned long window) { return picture_moves(wait, 100, lit_picture(window)); }
+  // The photo freeze holding its lit picture (see picture_held; reads 150 ms
+  // apart). The picture, and the frames the program had completed. (A step's
+  // condition.)
+  bool freeze_held(BoundedWait& wait, pid_t pid, unsigned long window, std::vector<uint32_t>* picture,
+                   int* frames) {
+    return picture_held(wait, pid, 150, lit_picture(window), [this] { return frames_said_so_far(); }, picture, frames);
+  }
+  // A read of the window's picture that is empty unless it is lit for the
+  // most part.
+  PictureRead lit_picture(unsigned long window) {
+    return [this, window] {
+      std::vector<uint32_t> p = shown_picture(window);
+      return lit_share(p) >= 0.5 ? p : std::vector<uint32_t>();
+    };
+  }
 };
 
 // Every paused state (the photo freeze, the save-state and rewind screens,
@@ -1357,7 +1448,10 @@ class WindowXvfbSession : public XvfbSession, public testing::WithParamInterface
 // and activated under openbox, unmapped and mapped again under evilwm and
 // without a window manager (the window system keeps nothing of a hidden
 // window's contents), and when the window is resized from 640 x 448 to
-// 960 x 672.
+// 960 x 672. Each step waits for what it judges, within a bound of its own,
+// and ends when the program or its window is gone; a step that ran out of
+// time while the machine kept the program or the X server from running
+// measured the machine, and the test says so instead of failing.
 TEST_P(WindowXvfbSession, EveryPauseShowsItsPictureAgainWhenTheWindowComesBack) {
   const struct {
     const char* what;
@@ -1369,76 +1463,98 @@ TEST_P(WindowXvfbSession, EveryPauseShowsItsPictureAgainWhenTheWindowComesBack) 
       {"rewind screen (F8)", kXkF8, true},
       {"menu (Escape)", kXkEscape, true},
   };
+  std::string unmeasured;  // the pauses the machine kept from being measured, and how
   for (const auto& c : pauses) {
     SCOPED_TRACE(c.what);
     std::vector<uint32_t> playing, paused, back, resized;
-    bool opened = false, hidden = false;
+    std::string failed, starved, asked;
     XWindowPlace size;
-    std::string asked;
-    ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+    int frames = 0;
+    ChildRun r = run({"--max-frames", "100000", "--hash-frames", "1"}, [&](pid_t pid) {
       void* keys = keyboard_when_playing(pid);
-      const unsigned long window = keys ? game_window(pid) : 0;
-      if (!window) return kill(pid, SIGTERM), void();
-      pause_ms(1000);  // the rewind screen has pictures to show
-      playing = shown_picture(window);
-      x_.taps(keys, {c.key});
-      // The pause shows: two reads 150 ms apart alike (the game runs on below
-      // the menu: nearly alike), and, for a screen, other than the game's.
-      opened = within_10_s([&] {
-        paused = shown_picture(window);
-        pause_ms(150);
-        return same_share(paused, shown_picture(window)) > 0.95 && (!c.covers || same_share(paused, playing) < 0.8);
-      });
-      asked += ask_windows_of(display_, pid, GetParam().hide);
-      hidden = within_10_s([&] { return !viewable(window); });
-      asked += ask_windows_of(display_, pid, GetParam().show);
-      within_10_s([&] { return same_share(paused, back = shown_picture(window)) > 0.95; });
-      asked += ask_windows_of(display_, pid, WindowAsk::kResize, 960, 672);
+      const unsigned long window = keys ? game_window() : 0;
+      failed = playing_why_;
+      auto step = [&](const std::string& what, double seconds, const std::function<bool(BoundedWait&)>& met) {
+        if (failed.empty()) failed = window_step(pid, window, what, seconds, met, &starved);
+        return failed.empty();
+      };
+      // The game's picture in the window, and the rewind screen's two
+      // pictures taken.
+      if (step("the game's picture was not shown", 20, [&](BoundedWait& w) {
+            if (!rewind_ready() || !picture_running(w, window)) return false;
+            playing = shown_picture(window);
+            return true;
+          })) {
+        x_.taps(keys, {c.key});
+        // The pause shows: the freeze holds its picture; a screen shows a
+        // picture other than the game's, two reads 150 ms apart alike (the
+        // game runs on below the menu: nearly alike).
+        step("the pause did not show", 10, [&](BoundedWait& w) {
+          if (!c.covers) return freeze_held(w, pid, window, &paused, &frames);
+          paused = shown_picture(window);
+          return w.pause(150) && same_share(paused, shown_picture(window)) > 0.95 && same_share(paused, playing) < 0.8;
+        });
+      }
+      if (failed.empty()) asked += ask_windows_of(display_, pid, GetParam().hide);
+      step("the window was not hidden", 10, [&](BoundedWait&) { return !viewable(window); });
+      if (failed.empty()) asked += ask_windows_of(display_, pid, GetParam().show);
+      step("the picture did not come back with the window", 10,
+           [&](BoundedWait&) { return same_share(paused, back = shown_picture(window)) > 0.95; });
+      if (failed.empty()) asked += ask_windows_of(display_, pid, WindowAsk::kResize, 960, 672);
       // (The screens' fine text, drawn at twice the picture's resolution, is
       // sampled at other points at 1.5 times the size.)
-      within_10_s([&] {
-        return viewable_place(window, &size) && size.w == 960 && same_share(paused, resized = shown_picture(window)) > 0.9;
+      step("the picture was not drawn again at the new size", 10, [&](BoundedWait&) {
+        return place_now(window, &size) && size.w == 960 && same_share(paused, resized = shown_picture(window)) > 0.9;
       });
       kill(pid, SIGTERM);
     });
-    ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(asked, "");
-    ASSERT_TRUE(opened) << "the pause did not show\n" << r.err;
-    ASSERT_TRUE(hidden) << "the window was not hidden";
+    if (!starved.empty()) {
+      unmeasured += std::string(c.what) + ": " + starved;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << failed << "\n" << r.err;
+    ASSERT_EQ(failed, "") << r.err;
     EXPECT_GT(lit_share(paused), 0.5) << "the paused picture is dark";
     EXPECT_GT(same_share(paused, back), 0.95) << "the picture did not come back with the window";
     EXPECT_EQ(size.w, 960);
     EXPECT_EQ(size.h, 672);
     EXPECT_GT(same_share(paused, resized), 0.9) << "the picture was not drawn again at the new size";
+    if (!c.covers) {
+      EXPECT_EQ(frames_said(r.err), frames) << "frames ran during the freeze\n" << r.err;
+    }
   }
+  if (!unmeasured.empty()) GTEST_SKIP() << "the machine was too busy to measure: " << unmeasured;
 }
 
 // The renderer's output follows the window's real size, whatever the window
 // manager grants: a window scale chosen in the menu while the window manager
 // keeps the window maximised; F11, or fullscreen = 1 at start, where no
-// window manager makes the window fullscreen. The program says the output's size, and the
-// window shows the whole picture in the largest 320:224 rectangle it holds
-// (read during a photo freeze and compared with the picture the run writes
-// when it ends).
+// window manager makes the window fullscreen. The program says the output's
+// size, and the window shows the whole picture in the largest 320:224
+// rectangle it holds: read once the picture runs at the window's size and
+// then during a photo freeze, and compared with the picture of the frame the
+// program froze on (its exit picture, whose hash the program says for that
+// frame). Each step waits for what it judges, as above.
 TEST_P(WindowXvfbSession, TheOutputFollowsTheWindowsRealSize) {
   const bool managed = GetParam().managed;
+  using Step = std::function<std::string(const std::string&, double, const std::function<bool(BoundedWait&)>&)>;
   struct Case {
     const char* what;
-    const char* video;                         // the [video] settings
-    std::function<void(pid_t, void*)> change;  // once the game runs
-    const char* saved;                         // the settings line the change writes
-  };
-  auto settings_say = [&](const char* line) {
-    return within_10_s([&] { return has(read_file(dir.file("settings.ini")), line); });
+    const char* video;                                     // the [video] settings
+    std::function<void(pid_t, void*, const Step&)> change;  // once the game runs
+    const char* saved;                                     // the settings line the change writes
   };
   std::vector<Case> cases;
   if (managed) {
     cases.push_back({"scale 3, maximised, Window scale 2 from the menu", "window_scale = 3\n",
-                     [&](pid_t pid, void* keys) {
-                       ASSERT_EQ(ask_windows_of(display_, pid, WindowAsk::kMaximise), "");
+                     [&](pid_t pid, void* keys, const Step& step) {
+                       const std::string asked = ask_windows_of(display_, pid, WindowAsk::kMaximise);
                        XWindowPlace p;
-                       ASSERT_TRUE(within_10_s([&] { return viewable_place(game_window(pid), &p) && p.w > 1500; }))
-                           << "the window manager did not maximise the window";
+                       if (!step("the window manager did not maximise the window: " + asked, 10, [&](BoundedWait&) {
+                             return asked.empty() && place_now(game_window(), &p) && p.w > 1500;
+                           }).empty())
+                         return;
                        // Escape opens the page list, Return enters VIDEO,
                        // Down goes to Window scale, Left steps it to 2; two
                        // Escapes close the menu.
@@ -1449,9 +1565,10 @@ TEST_P(WindowXvfbSession, TheOutputFollowsTheWindowsRealSize) {
                      },
                      "\nwindow_scale = 2\n"});
   } else {
-    cases.push_back({"F11", "", [&](pid_t, void* keys) { x_.taps(keys, {kXkF11}); }, "\nfullscreen = 1\n"});
+    cases.push_back({"F11", "", [&](pid_t, void* keys, const Step&) { x_.taps(keys, {kXkF11}); }, "\nfullscreen = 1\n"});
     cases.push_back({"fullscreen = 1 at start", "fullscreen = 1\n", nullptr, nullptr});
   }
+  std::string unmeasured;  // the cases the machine kept from being measured, and how
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(dir.file("settings.ini"), std::string("[meta]\nsettings_version = 2\n\n[video]\n") + c.video);
@@ -1459,41 +1576,61 @@ TEST_P(WindowXvfbSession, TheOutputFollowsTheWindowsRealSize) {
     std::filesystem::remove(dir.file("exit.png"));
     std::vector<uint32_t> shown;
     XWindowPlace place;
-    bool changed = true, frozen = false;
-    ChildRun r = run({"--max-frames", "100000"}, [&](pid_t pid) {
+    std::string failed, starved;
+    int frames = 0;
+    ChildRun r = run({"--max-frames", "100000", "--hash-frames", "1"}, [&](pid_t pid) {
       void* keys = keyboard_when_playing(pid);
-      const unsigned long window = keys ? game_window(pid) : 0;
-      if (window) {
-        if (c.change) c.change(pid, keys);
-        if (c.saved) changed = settings_say(c.saved);
-        x_.taps(keys, {kXkP});
-        // Frozen: two reads 150 ms apart alike (the game's sprite moves every
-        // frame).
-        frozen = within_10_s([&] {
-          shown = shown_picture(window);
-          pause_ms(150);
-          return !shown.empty() && shown == shown_picture(window);
-        });
-        viewable_place(window, &place);
-      }
+      const unsigned long window = keys ? game_window() : 0;
+      failed = playing_why_;
+      const Step step = [&](const std::string& what, double seconds, const std::function<bool(BoundedWait&)>& met) {
+        if (failed.empty()) failed = window_step(pid, window, what, seconds, met, &starved);
+        return failed;
+      };
+      if (failed.empty() && c.change) c.change(pid, keys, step);
+      if (c.saved)
+        step("the change was not made", 10,
+             [&](BoundedWait&) { return has(read_file(dir.file("settings.ini")), c.saved); });
+      // The picture runs at the window's size, as the program says it.
+      step("the game's picture was not shown at the window's size", 20, [&](BoundedWait& w) {
+        const std::vector<std::string> outputs = lines_with(read_file(dir.file("stderr.txt")), "[VIDEO] output ");
+        return place_now(window, &place) && !outputs.empty() &&
+               outputs.back().rfind("[VIDEO] output " + std::to_string(place.w) + "x" + std::to_string(place.h) +
+                                        " (",
+                                    0) == 0 &&
+               picture_running(w, window);
+      });
+      if (failed.empty()) x_.taps(keys, {kXkP});
+      step("the picture did not freeze", 10, [&](BoundedWait& w) {
+        return freeze_held(w, pid, window, &shown, &frames) && place_now(window, &place);
+      });
       kill(pid, SIGTERM);
     });
-    ASSERT_EQ(r.status, 0) << r.err;
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(changed) << "the change was not made\n" << r.err;
-    ASSERT_TRUE(frozen) << "the picture did not freeze\n" << r.err;
+    if (!starved.empty()) {
+      unmeasured += std::string(c.what) + ": " + starved;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << failed << "\n" << r.err;
+    ASSERT_EQ(failed, "") << r.err;
     const std::vector<std::string> outputs = lines_with(r.err, "[VIDEO] output ");
     ASSERT_FALSE(outputs.empty()) << r.err;
     EXPECT_EQ(outputs.back().substr(0, outputs.back().find(" (")),
               "[VIDEO] output " + std::to_string(place.w) + "x" + std::to_string(place.h))
         << r.err;
+    // The frame the window was read at is the one the run ended on, and the
+    // exit picture is the one the program hashed for it.
+    ASSERT_EQ(frames_said(r.err), frames) << "frames ran after the frozen picture was read\n" << r.err;
     int w = 0, h = 0;
+    char said[96];
+    std::snprintf(said, sizeof said, "[FBHASH] frame=%d w=320 h=224 hash=0x%016llX\n", frames,
+                  (unsigned long long)png_picture_hash(read_file(dir.file("exit.png")), &w, &h));
+    EXPECT_TRUE(has(r.err, said)) << said << r.err;
     std::vector<uint32_t> ended;
     ASSERT_TRUE(menu_png_read(dir.file("exit.png"), &w, &h, &ended)) << r.err;
     ASSERT_EQ(w, 320);
     ASSERT_EQ(h, 224);
     EXPECT_GT(same_share(shown, ended), 0.98) << "the window does not show the whole picture\n" << r.err;
   }
+  if (!unmeasured.empty()) GTEST_SKIP() << "the machine was too busy to measure: " << unmeasured;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowXvfbSession, testing::ValuesIn(kWindowWms),

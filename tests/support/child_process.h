@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -81,11 +82,12 @@ inline pid_t start_child(std::vector<std::string> args, const std::map<std::stri
 // Waits up to `ms` milliseconds for the child to end, without reaping it
 // (waitpid still gets its status); false when it is still running then.
 inline bool child_ended_within(pid_t pid, int ms) {
-  for (int waited = 0;; waited += 10) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
     siginfo_t info{};
     const int got = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
     if (got != 0 || info.si_pid == pid) return true;  // ended (or no such child)
-    if (waited >= ms) return false;
+    if (std::chrono::steady_clock::now() >= until) return false;
     usleep(10000);
   }
 }

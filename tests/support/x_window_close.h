@@ -10,12 +10,12 @@
 #include <dlfcn.h>
 #include <sys/types.h>
 
-#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
 
 #include "support/tools.h"
+#include "support/x_shared.h"
 
 // The Xlib calls the helpers below use, and a connection to a display.
 struct XProgramWindows {
@@ -54,6 +54,7 @@ struct XProgramWindows {
     resize_window = reinterpret_cast<decltype(resize_window)>(dlsym(x11, "XResizeWindow"));
     x_free = reinterpret_cast<decltype(x_free)>(dlsym(x11, "XFree"));
     flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
+    x_errors_ignored(x11);
     if (!open_display || !close_display || !default_root || !query_tree || !intern_atom || !get_property ||
         !send_event || !get_attributes || !map_window || !unmap_window || !resize_window || !x_free || !flush)
       return "libX11 lacks a call the window tests need";
@@ -208,13 +209,7 @@ inline int map_again_windows_of(const std::string& display_name, pid_t pid) {
   if (!x.open(display_name).empty()) return 0;
   int asked = 0;
   x.visit(pid, [&](XProgramWindows::Window w) {
-    // XWindowAttributes as laid out on x86-64 (136 bytes): map_state is the
-    // int at offset 92.
-    alignas(8) unsigned char attributes[256] = {};
-    if (!x.get_attributes(x.display, w, attributes)) return;
-    int map_state = 0;
-    std::memcpy(&map_state, attributes + 92, sizeof map_state);
-    if (map_state != 0) return;  // IsUnmapped is 0
+    if (x_window_state(x.get_attributes, x.display, w).map != kXUnmapped) return;
     x.map_window(x.display, w);
     ++asked;
   });

@@ -1,6 +1,6 @@
-// Real key presses, mouse clicks and window pixels on an X server for window
-// tests: the few Xlib and XTest calls they need, loaded at run time (no
-// development headers).
+// Real key presses, mouse clicks, window pixels, a window's map state and
+// the keyboard's focus on an X server for window tests: the few Xlib and
+// XTest calls they need, loaded at run time (no development headers).
 #pragma once
 
 #include <dlfcn.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/tools.h"
+#include "support/x_shared.h"
 
 constexpr unsigned long kXkShift = 0xFFE1, kXkControl = 0xFFE3, kXkF1 = 0xFFBE, kXkF2 = 0xFFBF, kXkF3 = 0xFFC0,
                         kXkF5 = 0xFFC2, kXkF7 = 0xFFC4, kXkF8 = 0xFFC5, kXkReturn = 0xFF0D, kXkEscape = 0xFF1B,
@@ -32,6 +33,8 @@ struct XLib {
   void* (*get_image)(void*, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
   int (*fake_motion)(void*, int, int, int, unsigned long) = nullptr;
   int (*fake_button)(void*, unsigned int, int, unsigned long) = nullptr;
+  int (*get_attributes)(void*, unsigned long, void*) = nullptr;
+  int (*get_input_focus)(void*, unsigned long*, int*) = nullptr;
 
   // "" when both libraries and every call were found; otherwise what is missing.
   std::string load() {
@@ -46,14 +49,30 @@ struct XLib {
     get_image = reinterpret_cast<decltype(get_image)>(dlsym(x11, "XGetImage"));
     fake_motion = reinterpret_cast<decltype(fake_motion)>(dlsym(xtst, "XTestFakeMotionEvent"));
     fake_button = reinterpret_cast<decltype(fake_button)>(dlsym(xtst, "XTestFakeButtonEvent"));
+    get_attributes = reinterpret_cast<decltype(get_attributes)>(dlsym(x11, "XGetWindowAttributes"));
+    get_input_focus = reinterpret_cast<decltype(get_input_focus)>(dlsym(x11, "XGetInputFocus"));
+    x_errors_ignored(x11);
     if (open_display && close_display && keysym_to_keycode && flush && fake_key && get_image && fake_motion &&
-        fake_button)
+        fake_button && get_attributes && get_input_focus)
       return "";
     return "libX11.so.6 or libXtst.so.6 lacks a call the test needs";
   }
   ~XLib() {
     if (xtst) dlclose(xtst);
     if (x11) dlclose(x11);
+  }
+
+  // The window's map state (kXWindowGone when it does not exist) and size.
+  XWindowState window_state(void* display, unsigned long window) {
+    return x_window_state(get_attributes, display, window);
+  }
+
+  // The window that has the keyboard's focus (0 when none has it).
+  unsigned long focus(void* display) {
+    unsigned long window = 0;
+    int revert = 0;
+    get_input_focus(display, &window, &revert);
+    return window;
   }
 
   // Moves the pointer to (x, y) on the screen and clicks the left button
@@ -119,7 +138,8 @@ struct XLib {
     int (*destroy_image)(ImageHead*);
   };
   // The w x h pixels of a window as 0xRRGGBB (the server's 24-bit depth, 32
-  // bits per pixel); empty when the image could not be read.
+  // bits per pixel); empty when the image could not be read (the window is
+  // hidden, smaller or gone).
   std::vector<uint32_t> window_pixels(void* display, unsigned long window, int w, int h) {
     constexpr int kZPixmap = 2;
     auto* image = static_cast<ImageHead*>(get_image(display, window, 0, 0, w, h, ~0ul, kZPixmap));

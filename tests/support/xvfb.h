@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "support/bounded_wait.h"
 #include "support/tools.h"
 
 // Starts a private Xvfb (it picks a free display) with one screen of the
@@ -79,7 +82,7 @@ inline std::string xwininfo_tree(const std::string& display) {
 }
 
 // For tests whose child programs open windows: starts a private Xvfb, waits
-// (at most about 5 seconds) until it serves a client, so that a program
+// (at most 20 seconds, ended by the server's end) until it serves a client, so that a program
 // started next finds it ready, and points the children's environment at it
 // (DISPLAY, SDL's x11 driver). "" when it did; otherwise what is missing or
 // went wrong.
@@ -92,12 +95,11 @@ inline std::string start_xvfb_for_children(pid_t* pid, std::string* display,
   (*env)["DISPLAY"] = *display;
   (*env)["SDL_VIDEODRIVER"] = "x11";
   const std::string probe = "DISPLAY=" + *display + " /usr/bin/xwininfo -root >/dev/null 2>&1";
-  bool served = false;
-  for (int i = 0; i < 200 && !served; ++i) {
-    served = std::system(probe.c_str()) == 0;
-    if (!served) usleep(25000);
-  }
-  return served ? "" : "Xvfb on " + *display + " serves no client";
+  const pid_t server = *pid;
+  BoundedWait wait(20, [server] { return waitpid(server, nullptr, WNOHANG) == server ? "it ended" : ""; });
+  return wait.until([&] { return std::system(probe.c_str()) == 0; }, 25)
+             ? ""
+             : "Xvfb on " + *display + " serves no client: " + wait.why();
 }
 
 // SDL_VIDEODRIVER as it was before a suite pointed this process's SDL at its
@@ -134,8 +136,8 @@ inline const char* window_manager_name(WindowManager wm) { return wm == WindowMa
 
 // Starts a window manager on a server start_xvfb started (evilwm with a
 // border of `border` pixels; openbox with the tests' own configuration,
-// tests/support/openbox-rc.xml) and waits (at most about 5 seconds) until it
-// manages the screen. "" when it does; otherwise what is missing or went
+// tests/support/openbox-rc.xml) and waits (at most 20 seconds, ended by its
+// end) until it manages the screen. "" when it does; otherwise what is missing or went
 // wrong. stop_xvfb ends it too (pass its pid).
 inline std::string start_window_manager(const std::string& display, int border, pid_t* pid_out,
                                         WindowManager wm = WindowManager::kEvilwm) {
@@ -169,22 +171,24 @@ inline std::string start_window_manager(const std::string& display, int border, 
   // entry behind).
   const std::string probe = "DISPLAY=" + display + " /usr/bin/xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
   const std::string own_name = wm == WindowManager::kOpenbox ? "\"Openbox\"" : "\"evilwm\"";
-  for (int i = 0; i < 200; ++i) {
-    const std::string root = x_command_output(probe);
-    const size_t id = root.find("window id # ");
-    if (id != std::string::npos) {
-      const std::string check = root.substr(id + 12, root.find_first_of(" \n", id + 12) - (id + 12));
-      if (x_command_output("DISPLAY=" + display + " /usr/bin/xprop -id " + check + " _NET_WM_NAME 2>/dev/null")
-              .find(own_name) != std::string::npos)
-        return "";
-    }
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      *pid_out = -1;
-      return std::string(name) + " ended at start";
-    }
-    usleep(25000);
+  bool ended = false;
+  BoundedWait wait(20, [&] { return (ended = waitpid(pid, nullptr, WNOHANG) == pid) ? "it ended" : ""; });
+  const bool managing = wait.until(
+      [&] {
+        const std::string root = x_command_output(probe);
+        const size_t id = root.find("window id # ");
+        if (id == std::string::npos) return false;
+        const std::string check = root.substr(id + 12, root.find_first_of(" \n", id + 12) - (id + 12));
+        return x_command_output("DISPLAY=" + display + " /usr/bin/xprop -id " + check + " _NET_WM_NAME 2>/dev/null")
+                   .find(own_name) != std::string::npos;
+      },
+      25);
+  if (managing) return "";
+  if (ended) {
+    *pid_out = -1;
+    return std::string(name) + " ended at start";
   }
-  return std::string(name) + " does not manage " + display;
+  return std::string(name) + " does not manage " + display + ": " + wait.why();
 }
 
 // A window as the X server has it: the picture's place on the screen and
@@ -222,6 +226,38 @@ inline bool x_window_place(const std::string& display, const std::string& id, XW
     p.framed = true;
   *out = p;
   return true;
+}
+
+// The place `read` gives once it has stayed the same (place, size and
+// frame) for `hold_ms` and six reads in a row (a machine that reads slowly
+// reads over a longer time), read every 50 ms within `wait`; its `framed`
+// says whether it settled so before the wait ended. `read` answers false
+// while there is no place fit to settle on (no window yet, or a window not
+// framed as it should be).
+inline XWindowPlace settled_window_place(BoundedWait& wait, const std::function<bool(XWindowPlace*)>& read,
+                                         int hold_ms = 300) {
+  using Clock = std::chrono::steady_clock;
+  XWindowPlace place, last;
+  int same = 0;
+  Clock::time_point since;
+  const bool settled = wait.until(
+      [&] {
+        if (!read(&place)) return (same = 0) != 0;
+        const bool unchanged = same > 0 && place.x == last.x && place.y == last.y && place.w == last.w &&
+                               place.h == last.h && place.left == last.left && place.right == last.right &&
+                               place.top == last.top && place.bottom == last.bottom;
+        if (!unchanged) {
+          same = 1;
+          last = place;
+          since = Clock::now();
+          return false;
+        }
+        same += 1;
+        return same >= 6 && Clock::now() - since >= std::chrono::milliseconds(hold_ms);
+      },
+      50);
+  place.framed = settled;
+  return place;
 }
 
 // The id of the first top-level window named `title` ("" when there is none;
