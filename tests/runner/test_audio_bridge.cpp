@@ -833,7 +833,6 @@ TEST(AudioBridge, LatencyReturnsToTheTargetAfterALoad) {
     // Once the machine is quiet: one trim or wait at most (a settle and the
     // trim it makes fall in one pull), and nothing runs dry.
     EXPECT_LE(p.pulls.restores(end + 0.5), 1);
-    if (getenv("TRACEFILL")) for (const auto& q : p.pulls.pulls) if (q.at > 4.9 && q.at < 9) printf("%.3f fill=%.1f settles=%llu drains=%llu conceals=%llu ov=%llu\n", q.at, q.fill_ms, (unsigned long long)q.settles, (unsigned long long)q.drains, (unsigned long long)q.conceals, (unsigned long long)q.overflows);
     EXPECT_EQ(p.pulls.pulls.back().conceals, p.pulls.at(end + 0.5).conceals);
     // Back at the target within a few seconds (the mean over a second of
     // the sawtooth), and near it to the end: the correction the rate control

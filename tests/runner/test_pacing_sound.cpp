@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <random>
 #include <vector>
@@ -129,7 +127,6 @@ struct PacedSound {
         return;
       case kHandOff: {
         publish_frame();
-        if (std::getenv("TRACEPULL") && t > 0) std::printf("%.4f publish pend=%.0f ov=%llu cul=%.0f conc=%u\n", t, rab_pending_frames(&b), (unsigned long long)b.overflows, b.catch_up_left, b.concealing);
         // A frame not overdue waits for its deadline and is presented (held
         // there when asked); an overdue one is neither.
         double end = t;
@@ -166,7 +163,6 @@ struct PacedSound {
         if (!device_paused) {
           rab_pull(&b, o.data(), 1024);
           pulls.note(next_cb, b);
-          if (std::getenv("TRACEPULL") && next_cb > 0) std::printf("%.4f pull fill=%.1f ov=%llu drains=%llu conc=%u cul=%.0f sr=%u pend=%.0f\n", next_cb, b.fill_ms, (unsigned long long)b.overflows, (unsigned long long)b.drains, b.concealing, b.catch_up_left, b.stall_resume, rab_pending_frames(&b));
         }
         out.insert(out.end(), o.begin(), o.end());
         played.push_back(next_cb);
@@ -261,7 +257,8 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
     size_t next = 0;         // the next of them to hold a present
     // (Each a little later in the device's period than the one before, so
     // that the stalls meet the device's pulls at every phase.)
-    for (double t = 2.0 * kEvery; t < kEnd - kEvery; t += kEvery) at.push_back(t + p.cb_period * double(at.size()) / 8.0);
+    for (double t = 2.0 * kEvery; t < kEnd - kEvery; t += kEvery)
+      at.push_back(t + p.cb_period * double(at.size()) / 8.0);
     const double stall_s = c.ms / 1000.0;
     if (c.kind == kStopped) {
       for (double t : at) p.stops.push_back({t, t + stall_s});
@@ -289,20 +286,6 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
       EXPECT_LT(std::fabs(lost), 0.05) << "game time lost: " << lost << " s";
     const int usual_step = percentile_999(p.steps(0.0, kEnd));
     ASSERT_GT(usual_step, 0);
-    if (std::getenv("TRACEFILL") && c.kind == kFrozen) {
-      for (const auto& q : p.pulls.pulls) if (q.at > 9.5 && q.at < 15.2) std::printf("%.3f fill=%.1f corr=%.1f settles=%llu drains=%llu\n", q.at, q.fill_ms, q.correction*1e6, (unsigned long long)q.settles, (unsigned long long)q.drains);
-    }
-    if (std::getenv("FIGURES")) {  // TEMPORARY
-      uint64_t ov = 0; double ratio = 0; int rest = 0, conc = 0;
-      for (double t : at) {
-        ov += p.pulls.overflows(t, t + kEvery);
-        const std::vector<int> s = p.steps(t, t + kEvery);
-        if (!s.empty()) ratio = std::max(ratio, double(*std::max_element(s.begin(), s.end())) / usual_step);
-        rest = std::max(rest, p.pulls.restores(t, t + kEvery));
-        conc = std::max(conc, p.pulls.conceals(t, t + kEvery));
-      }
-      std::printf("FIG %-40s overflows=%llu step=%.2f restores<=%d conceals<=%d\n", c.what, (unsigned long long)ov, ratio, rest, conc);
-    }
     for (size_t k = 0; k < at.size(); ++k) {
       SCOPED_TRACE(at[k]);
       const double t = at[k];

@@ -1583,10 +1583,10 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
           why << "the game went " << gap_ms << " ms without a turn, having waited " << game << " ms to run; ";
       }
     }
-    if (j.measured.size() < 3)
-      why << j.measured.size() << " of " << j.stalls.size() << " held presents measured: "
-          << (j.stalls.empty() ? std::string()
-                               : starved_near(j.rows[j.stalls[0] - 1].took - 100000.0, j.rows[j.stalls[0]].took + 3.5e6));
+    if (j.measured.size() < 3) {
+      why << j.measured.size() << " of " << j.stalls.size() << " held presents measured";
+      for (size_t i : j.stalls) why << "; " << starved_near(j.rows[i - 1].took - 100000.0, j.rows[i].took + 3.5e6);
+    }
     j.starved = why.str();
     return j;
   };
@@ -1616,7 +1616,6 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
     int n = 0;
     for (const FrameRow& r : rows)
       if (r.took >= at + 2.5e6 && r.took < at + 3.5e6) sum += r.fill_ms, n++;
-    if (std::getenv("FIGURES")) std::printf("FIG stall at %.1f s: mean fill %.1f over %d; stalls %zu measured %zu\n", at / 1e6, sum / n, n, j.stalls.size(), j.measured.size());  // TEMPORARY
     if (n > 30) {
       EXPECT_NEAR(sum / n, 80.0, 12.0);
     }

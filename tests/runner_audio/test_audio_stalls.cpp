@@ -105,7 +105,6 @@ class StalledSound : public ::testing::Test {
   }
   void TearDown() override {
     stop_xvfb(&xvfb_);
-    if (std::getenv("KEEP")) { std::printf("KEPT %s\n", dir_.c_str()); return; }  // TEMPORARY
     std::filesystem::remove_all(dir_);
   }
 
@@ -115,7 +114,8 @@ class StalledSound : public ::testing::Test {
   }
 
   // One run: `during` acts on the running program once its sound has
-  // started (past the preroll); the run then ends with SIGTERM.
+  // started (past the preroll), each of its waits ending at once when the
+  // program has (child_ended_within); the run then ends with SIGTERM.
   struct Run {
     int status = -1;
     std::string err;
@@ -140,10 +140,7 @@ class StalledSound : public ::testing::Test {
       playing = std::any_of(f.begin(), f.end(), [](int16_t v) { return v != 0; });
       if (!playing) pause_ms(10);
     }
-    if (playing) {
-      pause_ms(1000);
-      during(pid);
-    }
+    if (playing && !child_ended_within(pid, 1000)) during(pid);
     kill(pid, SIGCONT);
     kill(pid, SIGTERM);
     if (!child_ended_within(pid, 10000)) kill(pid, SIGKILL);
@@ -202,9 +199,10 @@ auto measured_run(Attempt attempt) {
 
 // The whole process stopped for 0.1 to 0.4 s, six times, 1.5 s apart, at 48
 // kHz: up to 250 ms the game catches the stop up, frames back to back, while
-// the device (stopped with it) has read nothing (from 0.2 s on more than the
-// ring has room for); past it the pacing starts afresh. No step larger than 1.5 times the stream's 99.9th percentile near
-// any stop, and the ring never drops a frame for want of room.
+// the device (stopped with it) has read nothing (from 0.2 s on, more than
+// the ring has room for); past it the pacing starts afresh. No step larger
+// than 1.5 times the stream's 99.9th percentile near any stop, and nothing
+// dropped for want of room that the stall does not explain.
 TEST_F(StalledSound, AStoppedProcessIsCaughtUpWithoutAClickOrAnOverflow) {
   device_rate(48000);
   const int stops_ms[] = {100, 200, 220, 240, 300, 400};
@@ -222,21 +220,15 @@ TEST_F(StalledSound, AStoppedProcessIsCaughtUpWithoutAClickOrAnOverflow) {
         pause_ms(ms);
         kill(pid, SIGCONT);
         j.stops.push_back({from, raw_clock_s()});
-        pause_ms(1500);
+        if (child_ended_within(pid, 1500)) return;
       }
     });
-    if (j.stops.size() != std::size(stops_ms)) j.starved = "the sound never started; ";
     for (const auto& [from, to] : j.stops) j.starved += starved(j.r.heard, from - 0.3, to + 1.5, kRoomMs);
     return j;
   };
-  const Judgement j = std::getenv("FIGURES") ? attempt() : measured_run(attempt);
-  if (std::getenv("FIGURES")) {  // TEMPORARY
-    const int u = j.r.heard.usual_step();
-    std::printf("FIG overflows=%lld drains=%lld conceals=%lld usual=%d\n", bridge_count(j.r.err, "overflows"), bridge_count(j.r.err, "drains"), bridge_count(j.r.err, "conceals"), u);
-    for (size_t k = 0; k < j.stops.size(); ++k) std::printf("FIG stop %d ms: step ratio %.2f starved: %s\n", stops_ms[k], j.r.heard.largest_step(j.stops[k].first - 0.1, j.stops[k].second + 1.5) / double(u), starved(j.r.heard, j.stops[k].first - 0.3, j.stops[k].second + 1.5, 20).c_str());
-    return;
-  }
+  const Judgement j = measured_run(attempt);
   ASSERT_NE(j.r.status, -1) << j.r.err;
+  ASSERT_EQ(j.stops.size(), std::size(stops_ms)) << "the program never played, or ended\n" << j.r.err;
   if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a stop in every run: " << j.starved;
   EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
   const int usual = j.r.heard.usual_step();
@@ -266,7 +258,7 @@ TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
   };
   auto attempt = [&] {
     Judgement j;
-    j.r = run([](pid_t) { pause_ms(11000); });
+    j.r = run([](pid_t pid) { child_ended_within(pid, 11000); });
     // The frame statistics: when each turn started (wall_us less the
     // turn's interval, on the clock of this test's samples); a held present
     // delays the next turn by 250 ms.
@@ -285,13 +277,7 @@ TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
     for (const auto& [from, to] : j.holds) j.starved += starved(j.r.heard, from - 0.3, to + 1.5, kRoomMs);
     return j;
   };
-  const Judgement j = std::getenv("FIGURES") ? attempt() : measured_run(attempt);
-  if (std::getenv("FIGURES")) {  // TEMPORARY
-    const int u = j.r.heard.usual_step();
-    std::printf("FIG overflows=%lld drains=%lld conceals=%lld usual=%d holds=%zu\n", bridge_count(j.r.err, "overflows"), bridge_count(j.r.err, "drains"), bridge_count(j.r.err, "conceals"), u, j.holds.size());
-    for (size_t k = 0; k < j.holds.size(); ++k) std::printf("FIG hold %.3f s: step ratio %.2f starved: %s\n", j.holds[k].second - j.holds[k].first, j.r.heard.largest_step(j.holds[k].first - 0.1, j.holds[k].second + 1.5) / double(u), starved(j.r.heard, j.holds[k].first - 0.3, j.holds[k].second + 1.5, 20).c_str());
-    return;
-  }
+  const Judgement j = measured_run(attempt);
   ASSERT_NE(j.r.status, -1) << j.r.err;
   if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a stall in every run: " << j.starved;
   EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
@@ -365,19 +351,20 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
   };
   auto attempt = [&] {
     Judgement j;
-    j.r = run([&](pid_t) {
+    j.r = run([&](pid_t pid) {
       void* d = x.open_display(display.c_str());
       if (!d) return;
-      for (int g = 0; g < kGroups; ++g) {
+      bool ended = false;
+      for (int g = 0; g < kGroups && !ended; ++g) {
         const double from = raw_clock_s();
-        for (int k = 0; k < kFreezes; ++k) {
+        for (int k = 0; k < kFreezes && !ended; ++k) {
           x.tap(d, kXkP, 20);
           pause_ms(40);
           x.tap(d, kXkP, 20);
-          pause_ms(120);
+          ended = child_ended_within(pid, 120);
         }
-        pause_ms(2600);
-        j.groups.push_back({from, raw_clock_s()});
+        ended = ended || child_ended_within(pid, 2600);
+        if (!ended) j.groups.push_back({from, raw_clock_s()});
       }
       x.close_display(d);
     });
@@ -386,7 +373,8 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
     // freezes' silences and their fades (10 ms on either side), from the
     // sound's start to the end of the play after the last freeze.
     const size_t margin = size_t(rate_ * 0.010);
-    const auto [from, to] = h.between(j.groups.empty() ? 0.0 : j.groups.front().first, j.groups.empty() ? 0.0 : j.groups.back().second);
+    if (j.groups.size() != kGroups) return j;
+    const auto [from, to] = h.between(j.groups.front().first, j.groups.back().second);
     size_t at = from;
     for (const auto& [begin, end] : silences(h, size_t(rate_ * 0.025))) {
       if (begin < from || end > to) continue;
@@ -395,21 +383,23 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
       at = end + margin;
     }
     for (size_t d : dips(h, at, to, rate_)) j.dips.push_back(d);
-    if (j.groups.size() != kGroups) j.starved = "the sound never started; ";
+    // (A machine that holds the program up for as long as a freeze, or loses
+    // a key, shows another count of them.)
     if (j.freezes != kGroups * kFreezes)
-      j.starved += "the device heard " + std::to_string(j.freezes) + " freezes of " + std::to_string(kGroups * kFreezes) + "; ";
+      j.starved = "the device heard " + std::to_string(j.freezes) + " freezes of " +
+                  std::to_string(kGroups * kFreezes) + "; ";
     for (const auto& [a, z] : j.groups) j.starved += starved(h, a - 0.3, z, 20.0);
     return j;
   };
-  const Judgement j = std::getenv("FIGURES") ? attempt() : measured_run(attempt);
-  if (std::getenv("FIGURES")) {  // TEMPORARY
-    std::printf("FIG freezes=%zu dips=%zu drains=%lld overflows=%lld conceals=%lld starved: %s\n", j.freezes, j.dips.size(), bridge_count(j.r.err, "drains"), bridge_count(j.r.err, "overflows"), bridge_count(j.r.err, "conceals"), j.starved.c_str());
-    for (size_t d : j.dips) std::printf("FIG dip at %.3f s\n", d / double(rate_));
-    return;
-  }
+  const Judgement j = measured_run(attempt);
   ASSERT_NE(j.r.status, -1) << j.r.err;
-  if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near the freezes in every run: " << j.starved;
-  EXPECT_EQ(j.dips.size(), 0u) << "dips in the sound between freezes, the first " << (j.dips.empty() ? 0.0 : double(j.dips[0]) / rate_) << " s into what the device played\n" << j.r.err;
+  ASSERT_EQ(j.groups.size(), size_t(kGroups)) << "the program never played, or ended\n" << j.r.err;
+  if (!j.starved.empty())
+    GTEST_SKIP() << "the machine starved the program near the freezes in every run: " << j.starved;
+  EXPECT_EQ(j.dips.size(), 0u) << "dips in the sound between freezes, the first "
+                               << (j.dips.empty() ? 0.0 : double(j.dips[0]) / rate_)
+                               << " s into what the device played\n"
+                               << j.r.err;
   EXPECT_EQ(bridge_count(j.r.err, "drains"), 0) << j.r.err;
   EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
 }
