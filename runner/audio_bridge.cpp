@@ -112,8 +112,9 @@ bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
 // back to the target before the ring overflows, and counts as loaded from
 // then on (1): the settle puts right what the cut missed once play has come
 // to rest. A stream that the stall's catch-up carries past it (the whole
-// process stopped for 150 ms or more, the device with it) is cut once the
-// catch-up is in instead (restore_after_cut).
+// process stopped for 150 ms or more, the device with it) fades out there
+// instead, and its sound comes back at the target once the catch-up is in
+// (restore_after_cut): one cut, and the stream stays the stall's.
 static constexpr uint32_t kUpsetStall = 3;
 static constexpr double kStallBoundMs = 250.0;
 // The longest stall the pacing catches up, and some.
@@ -125,8 +126,9 @@ static constexpr uint32_t kResumeConcealed = 1, kResumeCut = 2;
 
 static void restore_after_cut(rab_bridge* b);
 
-// Whether a fill past the bound or a ring without room is a stall's doing:
-// its catch-up is under way, or went in less than a second ago.
+// Whether a ring without room is a stall's doing: its catch-up is under way,
+// or the stall was reported less than a second (and the catch-up's length)
+// ago, and what the device left unplayed meanwhile still fills the ring.
 static bool stall_doing(const rab_bridge* b) { return b->catch_up_left > 0.0 || b->stall_window > 0; }
 
 void rab_note_stall(rab_bridge* b, double owed) {
