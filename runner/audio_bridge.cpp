@@ -2,6 +2,7 @@
 // (pure), then the process-wide bridge behind the SDL device.
 #include "runner/audio_bridge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,11 @@ void rab_reset(rab_bridge* b) {
   b->settles = 0;
   b->steady_correction = 0.0;
   b->upset_ms = 0.0;
+  b->loop_first = 0;
+  b->catch_up_left = 0.0;
+  b->catch_up_mark = 0;
+  b->stall_window = 0;
+  b->stall_resume = 0;
 }
 
 void rab_discard(rab_bridge* b) {
@@ -102,18 +108,39 @@ bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
 
 // upset: a stall of the game's loop was reported. The fill is then trimmed
 // only past kStallBoundMs, two frames and some short of the ring's end: a
-// stream that the catch-up carries that far (the whole process stopped for
-// 150 ms or more, the device with it) or that goes on climbing (a device
-// that keeps reading late) is cut back to the target before the ring
-// overflows, and counts as loaded from then on (1): the settle puts right
-// what the cut missed once play has come to rest.
+// stream that goes on climbing (a device that keeps reading late) is cut
+// back to the target before the ring overflows, and counts as loaded from
+// then on (1): the settle puts right what the cut missed once play has come
+// to rest. A stream that the stall's catch-up carries past it (the whole
+// process stopped for 150 ms or more, the device with it) fades out there
+// instead, and its sound comes back at the target once the catch-up is in
+// (restore_after_cut): one cut, and the stream stays the stall's.
 static constexpr uint32_t kUpsetStall = 3;
 static constexpr double kStallBoundMs = 250.0;
 // The longest stall the pacing catches up, and some.
 static constexpr double kStallSpanMs = 300.0;
 
-void rab_note_stall(rab_bridge* b) {
-  if (!b->primed || b->upset == kUpsetStall) return;  // the settle under way covers this one too
+// stall_resume: 1, the concealment covered a stall; 2, the sound was cut
+// (restore_after_cut) and stays silent until it comes back.
+static constexpr uint32_t kResumeConcealed = 1, kResumeCut = 2;
+
+static void restore_after_cut(rab_bridge* b);
+
+// Whether a ring without room is a stall's doing: its catch-up is under way,
+// or the stall was reported less than a second (and the catch-up's length)
+// ago, and what the device left unplayed meanwhile still fills the ring.
+static bool stall_doing(const rab_bridge* b) { return b->catch_up_left > 0.0 || b->stall_window > 0; }
+
+void rab_note_stall(rab_bridge* b, double owed) {
+  // Held: a pause waited for its fade, and its release puts the latency back.
+  if (!b->primed || b->hold) return;
+  b->catch_up_left = owed;
+  b->catch_up_mark = b->pulled_frames;
+  b->stall_window = uint64_t(b->out_rate * (1.0 + owed / b->in_rate));
+  // The concealment covered the stall: it goes on until the catch-up is in,
+  // and the game's sound comes back at the target.
+  if (owed > 0.0 && b->concealing && b->stall_resume != kResumeCut) b->stall_resume = kResumeConcealed;
+  if (b->upset == kUpsetStall) return;  // the settle under way covers this one too
   b->correction = b->steady_correction;
   b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
   b->error_ema = b->classic_integrator = 0.0;
@@ -152,7 +179,8 @@ int rab_init(rab_bridge* b, double out_rate, int classic) {
   b->capacity = kRabCapacity;
   b->sinc = static_cast<float*>(std::malloc(sizeof(float) * kRabPhases * kRabTaps));
   b->ring = static_cast<float*>(std::calloc(size_t(b->capacity) * 2, sizeof(float)));
-  if (!b->sinc || !b->ring) {
+  b->loop_buf = static_cast<float*>(std::calloc(size_t(kRabLoopFrames) * 2, sizeof(float)));
+  if (!b->sinc || !b->ring || !b->loop_buf) {
     rab_free(b);
     return -1;
   }
@@ -164,8 +192,10 @@ int rab_init(rab_bridge* b, double out_rate, int classic) {
 void rab_free(rab_bridge* b) {
   std::free(b->sinc);
   std::free(b->ring);
+  std::free(b->loop_buf);
   b->sinc = nullptr;
   b->ring = nullptr;
+  b->loop_buf = nullptr;
 }
 
 double rab_pending_frames(const rab_bridge* b) {
@@ -175,34 +205,61 @@ double rab_pending_frames(const rab_bridge* b) {
 
 uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n) {
   const uint64_t cap = b->capacity;
-  if (n == 0 || !b->ring) return 0;
+  if (n == 0 || !b->ring || cap < 2) return 0;
+  b->pushed_frames += n;
+  // Frames before the reader's first tap are not read again.
+  const double room =
+      double(int64_t(std::floor(b->read_pos)) - (kRabHalfTaps - 1) + int64_t(cap) - int64_t(b->write_index));
+  const double over = double(n) - room;
   uint64_t dropped = 0;
-  if (prepared && cap >= 2 && n <= cap && double(b->write_index + n - 1) - b->read_pos < double(cap - 1)) {
-    uint64_t at = b->write_index % cap;
-    uint64_t first = cap - at < n ? cap - at : n;
+  if (over > 0.0) {
+    if (b->primed && !b->concealing && !rab_held(b)) {
+      // Heard: the sound fades out first (restore_after_cut). Within a
+      // second of a stall that is the stall's cut (its catch-up, or the
+      // device's time it left unplayed), and the sound comes back once the
+      // catch-up is in; otherwise the device has not read for longer than
+      // the ring holds (a load), and what the ring had no room for is
+      // counted.
+      restore_after_cut(b);
+      if (!stall_doing(b)) {
+        dropped = uint64_t(over);
+        b->overflows += dropped;
+        b->upset = 1;
+        b->upset_ms = std::fmax(b->upset_ms, kStallSpanMs);
+        calm_restart(b);
+      }
+    }
+    // Nothing of the stream is heard until it fades in again: the oldest
+    // unread frames go.
+    b->read_pos += over;
+    if (!b->primed)
+      b->prime_skipped += uint64_t(over);
+    else if (!dropped)
+      b->resume_skipped += uint64_t(over);
+  }
+  const uint64_t w = b->write_index;
+  if (prepared) {
+    const uint64_t at = w % cap;
+    const uint64_t first = cap - at < n ? cap - at : n;
     std::memcpy(b->ring + 2 * at, prepared, size_t(first) * 2 * sizeof(float));
     if (first < n) std::memcpy(b->ring, prepared + 2 * first, size_t(n - first) * 2 * sizeof(float));
   } else {
     constexpr float kScale = 1.0f / 32768.0f;
     for (size_t k = 0; k < n; ++k) {
-      uint64_t w = b->write_index + k;
-      if (double(w) - b->read_pos >= double(cap - 1)) {
-        b->read_pos += 1.0;
-        b->overflows++;
-        dropped++;
-      }
-      float* dst = b->ring + 2 * (w % cap);
-      if (s16) {
-        dst[0] = float(s16[2 * k]) * kScale;
-        dst[1] = float(s16[2 * k + 1]) * kScale;
-      } else {
-        dst[0] = prepared[2 * k];
-        dst[1] = prepared[2 * k + 1];
-      }
+      float* dst = b->ring + 2 * ((w + k) % cap);
+      dst[0] = float(s16[2 * k]) * kScale;
+      dst[1] = float(s16[2 * k + 1]) * kScale;
     }
   }
   b->write_index += n;
-  b->pushed_frames += n;
+  // What a catch-up still owes: less what was published beyond what the
+  // device played meanwhile (its time, whether it played the stream or a
+  // concealment). Once it is in, it stays in.
+  if (b->catch_up_left > 0.0) {
+    b->catch_up_left -= double(n) - double(b->pulled_frames - b->catch_up_mark) * b->in_rate / b->out_rate;
+    if (b->catch_up_left < 0.0) b->catch_up_left = 0.0;
+  }
+  b->catch_up_mark = b->pulled_frames;
   return dropped;
 }
 
@@ -279,6 +336,49 @@ static double loop_score(const rab_bridge* b, int64_t end, int64_t period, int64
   return ab / (std::sqrt(aa * bb) + 1e-9);
 }
 
+// The concealment's cross-fade, in input frames.
+static int64_t conceal_xfade_frames(const rab_bridge* b) {
+  const double x = std::floor(b->conceal_xfade_ms * b->in_rate / 1000.0);
+  return x < 1.0 ? 1 : int64_t(x);
+}
+
+// The concealment's loop plays from its own copy: from its cross-fade's
+// start to its end, with the taps on either side (frames the ring no longer
+// holds, or before the stream's start, are 0), so that frames published
+// after it starts may take the place of these in the ring.
+static void copy_loop(rab_bridge* b) {
+  const int64_t first = int64_t(std::floor(b->loop_start)) - conceal_xfade_frames(b) - kRabHalfTaps;
+  const int64_t last =
+      std::min(int64_t(b->write_index), int64_t(std::ceil(b->loop_start + b->loop_period)) + kRabHalfTaps + 1);
+  const int64_t oldest = std::max<int64_t>(0, int64_t(b->write_index) - int64_t(b->capacity));
+  b->loop_first = first;
+  std::memset(b->loop_buf, 0, size_t(kRabLoopFrames) * 2 * sizeof(float));
+  for (int64_t i = std::max(first, oldest); i < last && i - first < int64_t(kRabLoopFrames); ++i) {
+    const float* f = b->ring + 2 * (uint64_t(i) % b->capacity);
+    b->loop_buf[2 * (i - first)] = f[0];
+    b->loop_buf[2 * (i - first) + 1] = f[1];
+  }
+}
+
+// A cut while the sound is heard: the output fades out over the ramp on a
+// copy of the sound the reader meets next (the concealment's, as long as the
+// fade lasts, so that it goes on seamlessly) and stays silent; the game's
+// sound comes back at the target latency once a stall's catch-up is in (at
+// once when there is none), what lies beyond the target dropped in the
+// silence between (rab_pull). Meanwhile the stream counts as not heard, and
+// the ring makes room by dropping its oldest unread frames (rab_publish).
+// Cuts in this way: a fill the stall's catch-up carries past the stall's
+// bound or the ring's room, and a device that did not read for longer than
+// the ring holds.
+static void restore_after_cut(rab_bridge* b) {
+  b->loop_start = b->loop_pos = b->read_pos;
+  b->loop_period = double(int64_t(kRabLoopFrames) - conceal_xfade_frames(b) - 2 * kRabHalfTaps - 2);
+  copy_loop(b);
+  b->concealing = 1;
+  b->stall_resume = kResumeCut;
+  b->drains++;
+}
+
 static void conceal_start(rab_bridge* b) {
   const double in_rate = b->in_rate;
   int64_t pmin = int64_t(b->conceal_min_ms * in_rate / 1000.0);
@@ -320,18 +420,34 @@ static void conceal_start(rab_bridge* b) {
   b->loop_period = double(best);
   double start = double(end - best);
   b->loop_start = b->loop_pos = start > 16.0 ? start : 16.0;
+  copy_loop(b);
+}
+
+// One interpolated frame of the concealment's copy at input position x.
+static void loop_sample_at(const rab_bridge* b, float out[2], double x) {
+  const double fi = std::floor(x);
+  const float* h = b->sinc + phase_of(x - fi) * kRabTaps;
+  const int64_t first = int64_t(fi) - (kRabHalfTaps - 1) - b->loop_first;
+  float l = 0, r = 0;
+  for (int k = 0; k < kRabTaps; ++k) {
+    const int64_t idx = first + k;
+    if (idx < 0 || idx >= int64_t(kRabLoopFrames)) continue;
+    l += h[k] * b->loop_buf[2 * idx];
+    r += h[k] * b->loop_buf[2 * idx + 1];
+  }
+  out[0] = l;
+  out[1] = r;
 }
 
 static void conceal_frame(rab_bridge* b, float value[2]) {
-  double x = std::floor(b->conceal_xfade_ms * b->in_rate / 1000.0);
-  if (x < 1.0) x = 1.0;
+  const double x = double(conceal_xfade_frames(b));
   double e = b->loop_start + b->loop_period;
-  rab__sample_at(b, value, b->loop_pos);
+  loop_sample_at(b, value, b->loop_pos);
   if (b->loop_pos > e - x && x < b->loop_period) {
     double a = (b->loop_pos - (e - x)) / x;
     if (a > 1.0) a = 1.0;
     float other[2];
-    rab__sample_at(b, other, b->loop_pos - b->loop_period);
+    loop_sample_at(b, other, b->loop_pos - b->loop_period);
     value[0] = float(value[0] * (1.0 - a) + other[0] * a);
     value[1] = float(value[1] * (1.0 - a) + other[1] * a);
   }
@@ -543,17 +659,28 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   const double bound_ms = b->target_ms + b->latency_margin_ms;
   // (After a reported stall the fill is trimmed only past the stall's bound.)
   const double trim_above_ms = b->upset == kUpsetStall ? kStallBoundMs : bound_ms;
-  const bool resume_ok = rab_pending_frames(b) >= 0.05 * in_rate;
   const int64_t w = int64_t(b->write_index);
   bool upset = false;    // starved or trimmed in this pull
   bool trimmed = false;  // trimmed at the bound in this pull
   for (uint32_t f = 0; f < frames; ++f) {
     int64_t i = int64_t(std::floor(b->read_pos));
+    // While concealing (the read position does not move) the game's sound
+    // comes back once 50 ms are buffered; after a stall or a cut, once the
+    // catch-up is in too, or the fill has reached the stall's bound.
+    const double pending = rab_pending_frames(b);
+    const bool resume_ok = pending >= 0.05 * in_rate &&
+                           (!b->stall_resume || b->catch_up_left <= 0.0 || pending >= kStallBoundMs * in_rate / 1000.0);
     bool usable = b->primed && i + 16 < w && i - 16 >= -1 && (!b->concealing || resume_ok);
     double trim_gain = 1.0;
     if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
       double fill = (double(w) - b->read_pos) * 1000.0 / in_rate;
-      if (fill > trim_above_ms) {
+      if (fill > trim_above_ms && b->upset == kUpsetStall && b->catch_up_left > 0.0) {
+        // The stall's catch-up carries the fill past the stall's bound: the
+        // sound fades out here and comes back once the catch-up is in, at
+        // the target (one cut, where a trim now would be followed by
+        // another as the catch-up goes on).
+        restore_after_cut(b);
+      } else if (fill > trim_above_ms) {
         // A fill that crept over the bound is trimmed to it. One that jumped
         // far over it (a device that stalled) goes back to the target at
         // once, as does one of a stream already upset (a device that keeps
@@ -609,6 +736,19 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       conceal_frame(b, value);
       target = 0.0;
     } else if (usable) {
+      if (b->concealing && b->stall_resume) {
+        // The loop has faded out after a stall or a cut: the game's sound
+        // comes back at the target latency (as if this pull had started
+        // there), what lies beyond it dropped while the output is silent.
+        b->stall_resume = 0;
+        const double keep = std::fmax(b->target_ms * in_rate / 1000.0 - double(f) * b->step, 0.02 * in_rate);
+        const double excess = double(w) - b->read_pos - keep;
+        if (excess > 0.0) {
+          b->read_pos += excess;
+          b->resume_skipped += uint64_t(excess);
+          i = int64_t(std::floor(b->read_pos));
+        }
+      }
       b->concealing = 0;
       interp_at(b, i, phase_of(b->read_pos - double(i)), value);
       b->last_frame[0] = value[0];
@@ -618,7 +758,8 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     } else if (b->primed && b->conceal_enabled && w > 36) {
       if (!b->concealing) conceal_start(b);
       conceal_frame(b, value);
-      target = 1.0;
+      // (A cut stays silent until the sound comes back.)
+      target = b->stall_resume == kResumeCut ? 0.0 : 1.0;
       upset = true;
     } else {
       value[0] = b->last_frame[0];
@@ -643,6 +784,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     }
   }
   if (b->upset == 1) b->upset_ms += double(frames) * 1000.0 / b->out_rate;
+  b->stall_window = b->stall_window > frames ? b->stall_window - frames : 0;
   if (upset) {
     // After a reported stall, its own running dry goes on being its; a fill
     // that reached even the stall's bound is a load's, and ends it.
@@ -840,10 +982,10 @@ void audio_discard_playback() {
   audio_unlock();
 }
 
-void audio_note_stall() {
+void audio_note_stall(double owed_s) {
   if (!s_bridge_ready) return;
   audio_lock();
-  rab_note_stall(&s_bridge);
+  rab_note_stall(&s_bridge, owed_s * s_bridge.in_rate);
   audio_unlock();
 }
 

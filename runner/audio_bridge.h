@@ -11,6 +11,9 @@
 // the latency is put back at the target once the stream has come to rest
 // again, two calm seconds or so, and the rate control holds meanwhile, so
 // that it does not mistake the stretch for a clock that runs fast or slow.
+// No frame is ever dropped or played again without a fade: the concealment
+// loops its own copy of what it repeats, and a ring without room for what
+// the game makes fades the sound out first.
 //
 // The rab_ functions are pure (no device, no locking): tests drive a bridge
 // with synthetic publishes and pulls. The audio_ functions own the one
@@ -28,6 +31,9 @@ inline constexpr int kRabTaps = 32;
 inline constexpr int kRabPhases = 512;
 inline constexpr int kRabHalfTaps = 16;
 inline constexpr uint64_t kRabCapacity = 64913;  // ring frames (about 290 ms)
+// The longest concealment loop (25 ms), its 4 ms cross-fade and the taps
+// around them, in input frames.
+inline constexpr uint64_t kRabLoopFrames = 6656;
 
 struct rab_bridge {
   int32_t channels;  // 2
@@ -107,10 +113,28 @@ struct rab_bridge {
   // Device time since the stream last became upset (1); a trim counts as
   // long upset (a load's, not a stall's running dry).
   double upset_ms;
+  // The concealment's loop, copied out of the ring when it starts (the
+  // frames it plays and cross-fades, with the taps around them), so that it
+  // never plays frames the game has published over since.
+  float* loop_buf;     // kRabLoopFrames x 2 samples
+  int64_t loop_first;  // the ring index of its first frame
+  // A stall's catch-up (rab_note_stall): input frames it still owes beyond
+  // the real-time pace, less what has been published beyond what the device
+  // played since (pulled_frames at catch_up_mark); 0 once it is in.
+  double catch_up_left;
+  uint64_t catch_up_mark;
+  // Output frames, from a stall on, within which a ring without room is the
+  // stall's doing (its catch-up and a second after it), not a load's.
+  uint64_t stall_window;
+  // The concealment covered a stall (1), or the sound was cut (2, silent
+  // meanwhile): the game's sound comes back once the catch-up is in, at the
+  // target latency, what lies beyond it dropped while the output is silent
+  // (resume_skipped).
+  uint32_t stall_resume;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
-static_assert(sizeof(rab_bridge) == 504);
+static_assert(sizeof(rab_bridge) == 552);
 
 // Fills the record for a device rate and allocates the sinc table and the
 // ring. 0, or -1 for a rate of 0 or less or a failed allocation (nothing is
@@ -138,20 +162,35 @@ void rab_release(rab_bridge* b);
 // True once a hold has faded the output to 0.
 bool rab_held(const rab_bridge* b);
 // The game's loop stalled (a present blocked, a window being moved, the
-// process stopped) and has caught up or started its pacing afresh: the fill
-// the device meets around the stall follows the stall, not the clocks. The
-// correction goes back to where it was before the fill fell into the
-// emergency range, the rate control holds, and once play is calm again the
-// latency is put back at the target by one faded trim or one wait in silence
-// between fades (as after any upset), within a few seconds instead of by the
-// rate control's slow drift.
-void rab_note_stall(rab_bridge* b);
+// process stopped) and catches up `owed` input frames of sound (what the
+// frames it runs back to back add beyond the real-time pace; 0 when it
+// started its pacing afresh): the fill the device meets around the stall
+// follows the stall, not the clocks. The correction goes back to where it
+// was before the fill fell into the emergency range, the rate control holds,
+// and once play is calm again the latency is put back at the target by one
+// faded trim or one wait in silence between fades (as after any upset),
+// within a few seconds instead of by the rate control's slow drift. A
+// concealment under way (the device played on through the stall) goes on
+// until the catch-up is in, and the game's sound then comes back at the
+// target, what lies beyond it dropped in the silence between the loop's
+// fade-out and the sound's fade-in. A catch-up that carries the fill past
+// the stall's bound or the ring's room (the whole process stopped, the
+// device with it) is cut the same way: the sound fades out, and comes back
+// at the target once the catch-up is in. A stall reported while the output
+// is held is a pause's own wait (for its fade), and no stall: the release
+// puts the latency back.
+void rab_note_stall(rab_bridge* b, double owed);
 // The ring's length in ms at the machine's rate.
 double rab_ring_ms(const rab_bridge* b);
-// Publishes n frames. prepared (floats, may be null) is copied as one block
-// when it fits without overtaking the reader; otherwise the frames are taken
-// one by one from s16 (x 2^-15), and each frame that would overtake the
-// reader first drops the oldest unread frame. Returns the frames dropped.
+// Publishes n frames: prepared (floats) when given, else s16 (x 2^-15). A
+// frame never takes the place of one the reader still needs: when they do
+// not fit, the oldest unread frames make room, and only while nothing of the
+// stream is heard (concealing, held, not primed yet), the sound fading in
+// again after them. A stream that is heard is cut first (the output fades
+// out and the sound comes back at the target latency, as after a stall the
+// concealment covered). Returns the frames the ring had no room for when no
+// stall explains it (the device did not read for longer than the ring
+// holds; overflows).
 uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n);
 // The device callback's work: `frames` stereo s16 frames into out.
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames);
@@ -206,8 +245,9 @@ void audio_set_playback_enabled(bool on);
 // starts again from the next frame published once about the target latency
 // is buffered.
 void audio_discard_playback();
-// The session's loop stalled (rab_note_stall), under the device lock.
-void audio_note_stall();
+// The session's loop stalled and catches up `owed_s` seconds of the game
+// (rab_note_stall), under the device lock.
+void audio_note_stall(double owed_s);
 void audio_close();
 
 // True when a device (or the headless bridge) is open.

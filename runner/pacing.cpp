@@ -82,6 +82,11 @@ int frame_pacer_turn(Pacer* pacer, int paced, uint64_t now, uint64_t frequency, 
   return stall ? kPacerStall : kPacerSteady;
 }
 
+double frame_pacer_catch_up_s(int turn, uint64_t now, uint64_t deadline, uint64_t frequency) {
+  if (turn != kPacerStall || frequency == 0) return 0.0;
+  return now > deadline ? double(now - deadline) / double(frequency) : 0.0;
+}
+
 // ---------------------------------------------------------------------------
 // Wait and clocks
 

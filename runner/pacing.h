@@ -65,6 +65,12 @@ void frame_pacer_stop(Pacer* pacer);
 int frame_pacer_turn(Pacer* pacer, int paced, uint64_t now, uint64_t frequency, double fps, uint64_t* deadline,
                      int* overdue);
 
+// What the frames a stalled turn runs back to back add to the sound beyond
+// the real-time pace, in seconds, less a frame at most (the stall began
+// somewhere in the frame before): how late the turn took its deadline (0
+// unless frame_pacer_turn found kPacerStall).
+double frame_pacer_catch_up_s(int turn, uint64_t now, uint64_t deadline, uint64_t frequency);
+
 // The clock the wait uses; tests replace every member.
 struct HostClock {
   uint64_t (*counter)();        // SDL_GetPerformanceCounter

@@ -357,10 +357,13 @@ static int session_turn() {
   uint64_t deadline = 0;
   s.overdue = 0;
   // A stall of the loop (caught up, or past 250 ms started afresh) is told
-  // to the sound, whose fill followed the stall rather than the clocks.
-  if (frame_pacer_turn(&s_pacer, paced, SDL_GetPerformanceCounter(), s.counter_frequency, s_cfg.target_fps,
-                       &deadline, &s.overdue) != kPacerSteady)
-    audio_note_stall();
+  // to the sound, whose fill followed the stall rather than the clocks, with
+  // the time the frames run back to back will catch up.
+  const uint64_t now = SDL_GetPerformanceCounter();
+  const int pace =
+      frame_pacer_turn(&s_pacer, paced, now, s.counter_frequency, s_cfg.target_fps, &deadline, &s.overdue);
+  if (pace != kPacerSteady)
+    audio_note_stall(frame_pacer_catch_up_s(pace, now, deadline, s.counter_frequency));
   s_frame_overdue = s.overdue;
   phase_end(kPhaseInput, mark);
 

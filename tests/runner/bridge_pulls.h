@@ -11,14 +11,14 @@
 struct BridgePull {
   double at;  // simulated seconds
   double fill_ms, correction;
-  uint64_t conceals, drains, settles;
+  uint64_t conceals, drains, settles, overflows;
 };
 
 struct BridgePulls {
   std::vector<BridgePull> pulls;
 
   void note(double at, const rab_bridge& b) {
-    pulls.push_back({at, b.fill_ms, b.correction, b.conceals, b.drains, b.settles});
+    pulls.push_back({at, b.fill_ms, b.correction, b.conceals, b.drains, b.settles, b.overflows});
   }
   // The mean fill of the pulls between two times.
   double mean_fill(double a, double z) const {
@@ -45,6 +45,13 @@ struct BridgePulls {
       else
         n += int(pulls[i].drains - pulls[i - 1].drains);
     }
+    return n;
+  }
+  // Frames the ring had no room for between two times.
+  uint64_t overflows(double a, double z) const {
+    uint64_t n = 0;
+    for (size_t i = 1; i < pulls.size(); ++i)
+      if (pulls[i].at >= a && pulls[i].at < z) n += pulls[i].overflows - pulls[i - 1].overflows;
     return n;
   }
   // Concealments begun between two times.

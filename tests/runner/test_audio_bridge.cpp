@@ -212,23 +212,25 @@ TEST(AudioBridge, ClassicControllerStaysBounded) {
   EXPECT_NEAR(br.b.correction, 0.005, 1e-9);
 }
 
-TEST(AudioBridge, OverflowDropsTheOldestUnreadFrames) {
+// Before the stream is heard (the preroll), what the ring has no room for is
+// its oldest unread frames; no frame overtakes the reader.
+TEST(AudioBridge, AFullRingBeforeThePrerollDropsTheOldestUnreadFrames) {
   Bridge br;
   const uint64_t cap = br.b.capacity;
-  br.silence(size_t(cap - 86));  // read_pos starts at 15: room for 100 more
+  // read_pos starts at 15, its first tap at 0: room for 86 more.
+  br.silence(size_t(cap - 86));
   std::vector<int16_t> s16(2 * 3733, 1000);
   std::vector<float> f(2 * 3733, 0.25f);
   double read_before = br.b.read_pos;
   uint64_t dropped = rab_publish(&br.b, f.data(), s16.data(), 3733);
-  EXPECT_EQ(dropped, 3633u);
-  EXPECT_EQ(br.b.overflows, 3633u);
-  EXPECT_EQ(br.b.read_pos, read_before + 3633.0);
+  EXPECT_EQ(dropped, 0u) << "nothing heard was cut";
+  EXPECT_EQ(br.b.overflows, 0u);
+  EXPECT_EQ(br.b.prime_skipped, 3647u);
+  EXPECT_EQ(br.b.read_pos, read_before + 3647.0);
   EXPECT_EQ(br.b.pushed_frames, cap - 86 + 3733);
   // Never more than capacity - 1 frames pending.
   EXPECT_LE(rab_pending_frames(&br.b), double(cap - 1));
-  // The fallback path converted the 16-bit samples.
-  uint64_t last = (br.b.write_index - 1) % cap;
-  EXPECT_FLOAT_EQ(br.b.ring[2 * last], 1000.0f / 32768.0f);
+  EXPECT_FLOAT_EQ(br.b.ring[2 * ((br.b.write_index - 1) % cap)], 0.25f);
 }
 
 TEST(AudioBridge, BlockPublishWrapsAndEqualsFrameByFrame) {
@@ -678,6 +680,46 @@ TEST(AudioBridge, ReleaseBeforeTheFadeEndedTrimsTheBacklogWithFades) {
   EXPECT_EQ(br.b.drains, 1u);
   EXPECT_NEAR(double(br.b.drained_frames), double(frames_of_ms(60.0)), 30.0);
   EXPECT_EQ(br.b.resume_skipped, 0u);
+}
+
+// The device stops reading while the game goes on (its thread starved, a
+// sound server that stalled) until the ring has no room for what comes: the
+// frames are never dropped under the reader. When the device reads again,
+// the sound it was playing fades out (on a copy of what followed) and the
+// game's newest sound fades in at the target latency: one cut, no step
+// larger than the rise's own and a fade's.
+TEST(AudioBridge, AFullRingWhileHeardFadesOutAndComesBackAtTheTarget) {
+  Bridge br;
+  Rise rise;
+  const std::vector<int16_t> before = play_steadily(&br, &rise);
+  const int rise_step = max_step(before);
+  for (int k = 0; k < 24; ++k) rise.publish(&br.b, 3733);  // 400 ms unread
+  EXPECT_GT(br.b.overflows, 0u);
+  EXPECT_EQ(br.b.drains, 1u);
+  EXPECT_LE(rab_pending_frames(&br.b), double(br.b.capacity - 1));
+  const double newest = double(rise.next);
+  std::vector<int16_t> after;
+  for (int cb = 0; cb < 6; ++cb) {
+    auto more = br.pull(1024);
+    after.insert(after.end(), more.begin(), more.end());
+    rise.publish(&br.b, size_t(1024 * kIn / 48000.0));
+  }
+  std::vector<int16_t> around(before.end() - 2, before.end());
+  around.insert(around.end(), after.begin(), after.end());
+  EXPECT_LE(max_step(around), rise_step + fade_step_bound(48000.0));
+  // Through silence, from where the sound stopped to the newest sound less
+  // the target latency, as it stands when the pull started (the pull's
+  // fade-out and fade-in, 3 ms each, played on).
+  size_t quiet = 0;
+  while (quiet < after.size() / 2 && after[2 * quiet] != 0) ++quiet;
+  ASSERT_LT(quiet, size_t(48000 * 0.004)) << "fades out within the ramp";
+  const size_t ramp = size_t(48000 * 0.003) + 1;
+  const double step = kIn / 48000.0;
+  EXPECT_NEAR(position_of(after[2 * (quiet + ramp)]), newest - kIn * 0.1 + double(quiet + ramp) * step,
+              4.0 * step + 60.0);
+  EXPECT_NEAR(br.b.fill_ms, 100.0, 12.0) << "back at the target";
+  EXPECT_EQ(br.b.drains, 1u) << "one cut";
+  EXPECT_EQ(br.b.underruns, 0u);
 }
 
 namespace {

@@ -147,13 +147,18 @@ TEST_F(Handoff, TurboStillCapturesButDeliversNothing) {
 }
 
 TEST_F(Handoff, FullRingTakesTheFrameByFramePath) {
-  // Room for 100 more frames; 3,733 arrive.
-  const size_t before = size_t(s_bridge.capacity - 86);  // read_pos starts at 15
+  // Room for 86 more frames (read_pos starts at 15, its first tap at 0);
+  // 3,733 arrive before the stream is heard: the oldest unread frames make
+  // room.
+  const size_t before = size_t(s_bridge.capacity - 86);
   std::vector<float> fill(2 * before, 0.0f);
   rab_publish(&s_bridge, fill.data(), nullptr, before);
   deliver(3733, 800);
-  EXPECT_EQ(s_bridge.overflows, 3633u);
+  EXPECT_EQ(s_bridge.prime_skipped, 3647u);
+  EXPECT_EQ(s_bridge.overflows, 0u);
   EXPECT_LE(rab_pending_frames(&s_bridge), double(s_bridge.capacity - 1));
+  // The 16-bit samples, converted: 800 / 8 on both sides.
+  EXPECT_FLOAT_EQ(s_bridge.ring[2 * ((s_bridge.write_index - 1) % s_bridge.capacity)], 100.0f / 32768.0f);
 }
 
 TEST_F(Handoff, NoUnderrunReportInTheFirst30Mixes) {

@@ -116,8 +116,9 @@ TEST(Pacer, PacedTurnsAfterFastForwardStartAfresh) {
 // turn (a present held, a window being moved, the process stopped): up to
 // 250 ms past its deadline it is caught up as a late frame, and a turn more
 // than two periods after the last one is reported as a stall (the session
-// tells the sound); further late, the sequence starts afresh at the turn's
-// own time, on time, and that is reported too.
+// tells the sound, with how late the turn is: what the frames caught up
+// add); further late, the sequence starts afresh at the turn's own time, on
+// time, and that is reported too.
 TEST(Pacer, AStallOfTheLoopIsCaughtUpUpTo250Ms) {
   const uint64_t ms = kFreq / 1000, us = kFreq / 1000000;
   struct Case {
@@ -151,10 +152,15 @@ TEST(Pacer, AStallOfTheLoopIsCaughtUpUpTo250Ms) {
     const uint64_t expected = p.deadline;
     // The two cases at the bound count from the deadline.
     now = c.gap >= 250 * ms && c.gap < 251 * ms ? expected + c.gap : now + c.gap;
-    EXPECT_EQ(frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue), c.result);
+    const int result = frame_pacer_turn(&p, 1, now, kFreq, kFps, &d, &overdue);
+    EXPECT_EQ(result, c.result);
     EXPECT_EQ(overdue, c.overdue);
     const bool afresh = c.result == kPacerResync;
     EXPECT_EQ(d, afresh ? now : expected);
+    // What the frames caught up add to the sound: the stall's lateness (the
+    // sound is told of none for a sequence started afresh).
+    EXPECT_DOUBLE_EQ(frame_pacer_catch_up_s(result, now, d, kFreq),
+                     c.result == kPacerStall ? double(now - expected) / double(kFreq) : 0.0);
     if (afresh) {
       EXPECT_EQ(p.deadline, now + p.period);  // the next frame a period later
       EXPECT_EQ(p.fraction_acc, p.fraction);  // accumulators restarted

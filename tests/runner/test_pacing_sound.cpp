@@ -32,9 +32,11 @@ struct PacedSound {
   rab_bridge b{};
   Pacer pacer{};
   const double cb_period;
-  double next_cb;         // the device's next pull
-  double next_game = 0.0;  // the game's next step: a turn, or its hand-off
-  bool handing_off = false;
+  double next_cb;          // the device's next pull
+  double next_game = 0.0;  // the game's next step
+  // What the game does at next_game: begin a turn; wait for a pause's fade
+  // to be played; hand its frame's sound over and present; end a freeze.
+  enum { kTurn, kFade, kHandOff, kFrozen } step = kTurn;
   uint64_t deadline = 0;
   int overdue = 0;
   uint64_t frames = 0;  // frames the game made
@@ -43,10 +45,18 @@ struct PacedSound {
   // Seconds a present at time t is held after its wait (0: none).
   std::function<double(double)> held_present = [](double) { return 0.0; };
   std::vector<Span> stops;  // the whole process stopped, the device too
+  // Photo freezes: P pressed for the turn at or after `from`, pressed again
+  // at `to`.
+  std::vector<Span> freezes;
+  size_t next_freeze = 0;
+  double fade_until = 0.0;  // the longest a pause waits for its fade
+  bool freezing = false;    // the turn under way is the freeze's
+  bool device_paused = false;
   // Seconds the device's pull after one at time t comes late.
   std::function<double(double)> device_late = [](double) { return 0.0; };
   BridgePulls pulls;
-  std::vector<int16_t> out;  // all the device played
+  std::vector<int16_t> out;    // all the device played, a period per pull
+  std::vector<double> played;  // when each period was played
   std::vector<double> stalls;  // when the bridge was told of a stall
 
   explicit PacedSound(double rate) : cb_period(1024.0 / rate), next_cb(1024.0 / rate) {
@@ -76,39 +86,86 @@ struct PacedSound {
     frames++;
   }
 
+  // The turn takes its deadline at t; a stall is told to the sound.
+  void take_deadline(double t) {
+    const uint64_t now = uint64_t(t * double(kFreq));
+    const int pace = frame_pacer_turn(&pacer, 1, now, kFreq, kFps, &deadline, &overdue);
+    if (pace != kPacerSteady) {
+      rab_note_stall(&b, frame_pacer_catch_up_s(pace, now, deadline, kFreq) * kIn);
+      stalls.push_back(t);
+    }
+    next_game = past_stops(t + work);
+    step = kHandOff;
+  }
+
   // The game's next step at next_game, as the session runs it.
   void game_step() {
     const double t = next_game;
-    if (!handing_off) {
-      // The turn takes its deadline; a stall is told to the sound.
-      const uint64_t now = uint64_t(t * double(kFreq));
-      if (frame_pacer_turn(&pacer, 1, now, kFreq, kFps, &deadline, &overdue) != kPacerSteady) {
-        rab_note_stall(&b);
-        stalls.push_back(t);
+    switch (step) {
+      case kTurn:
+        if (next_freeze < freezes.size() && t >= freezes[next_freeze].from) {
+          // P among the turn's keys: the sound is held, and the key waits
+          // (polling every ms) until the device has played the fade, three
+          // device periods and 10 ms at most, then pauses the device. The
+          // turn goes on and runs its frame, whose sound plays after the
+          // freeze.
+          rab_hold(&b);
+          fade_until = t + 3.0 * cb_period + 0.010;
+          freezing = true;
+          step = kFade;
+          return;
+        }
+        take_deadline(t);
+        return;
+      case kFade:
+        if (!rab_held(&b) && t < fade_until) {
+          next_game = past_stops(t + 0.001);
+          return;
+        }
+        device_paused = true;
+        take_deadline(t);
+        return;
+      case kHandOff: {
+        publish_frame();
+        // A frame not overdue waits for its deadline and is presented (held
+        // there when asked); an overdue one is neither.
+        double end = t;
+        if (!overdue) {
+          end = std::max(t, double(deadline) / double(kFreq));
+          end = past_stops(end + held_present(end));
+        }
+        next_game = end;
+        step = kTurn;
+        if (freezing) {
+          step = kFrozen;
+          next_game = std::max(end, freezes[next_freeze].to);
+        }
+        return;
       }
-      next_game = past_stops(t + work);
-      handing_off = true;
-      return;
+      case kFrozen:
+        // P again: the sound resumes where it stopped; the freeze's turns,
+        // which ran no frame, stopped the pacing.
+        rab_release(&b);
+        device_paused = false;
+        frame_pacer_stop(&pacer);
+        freezing = false;
+        next_freeze++;
+        step = kTurn;
+        return;
     }
-    publish_frame();
-    // A frame not overdue waits for its deadline and is presented (held
-    // there when asked); an overdue one is neither.
-    double end = t;
-    if (!overdue) {
-      end = std::max(t, double(deadline) / double(kFreq));
-      end = past_stops(end + held_present(end));
-    }
-    next_game = end;
-    handing_off = false;
   }
 
   void play(double until) {
     while (std::min(next_cb, next_game) < until) {
       if (next_cb <= next_game) {
-        std::vector<int16_t> o(2 * 1024);
-        rab_pull(&b, o.data(), 1024);
+        // A paused device plays silence without pulling.
+        std::vector<int16_t> o(2 * 1024, 0);
+        if (!device_paused) {
+          rab_pull(&b, o.data(), 1024);
+          pulls.note(next_cb, b);
+        }
         out.insert(out.end(), o.begin(), o.end());
-        pulls.note(next_cb, b);
+        played.push_back(next_cb);
         // SDL's disk device sleeps a period after each pull: a stop delays
         // it, and it never catches up.
         next_cb = past_stops(next_cb + cb_period + device_late(next_cb));
@@ -117,40 +174,80 @@ struct PacedSound {
       }
     }
   }
+
+  // The left channel's steps between neighbouring frames played from time a
+  // to z.
+  std::vector<int> steps(double a, double z) const {
+    std::vector<int> s;
+    for (size_t p = 0; p < played.size(); ++p) {
+      if (played[p] < a || played[p] >= z) continue;
+      for (size_t k = std::max<size_t>(1, p * 1024); k < (p + 1) * 1024; ++k)
+        s.push_back(std::abs(int(out[2 * k]) - int(out[2 * k - 2])));
+    }
+    return s;
+  }
 };
+
+// The 99.9th percentile of steps.
+int percentile_999(std::vector<int> s) {
+  if (s.empty()) return 0;
+  const size_t at = size_t(0.999 * double(s.size() - 1));
+  std::nth_element(s.begin(), s.begin() + long(at), s.end());
+  return s[at];
+}
 
 }  // namespace
 
-// A minute of paced play with a stall every 5 s. Each stall of up to 250 ms
-// is caught up (the game loses no time), and the bridge, told of it, puts the
-// latency back at 100 ms within a few seconds: with at most one faded trim or
-// one wait in silence, at most one concealment (none where the buffered 100
-// ms covered the stall), and the rate correction left where it was (no pitch
-// drift while the latency comes back). A stall past 250 ms starts the pacing
-// afresh: the game loses that time, and the shortfall is waited for once.
+// A minute of paced play with a stall every 5 s: a present held while the
+// device plays on (as a window manager's grab holds it), the whole process
+// stopped with its device (SIGSTOP), or a photo freeze (P, then P again 0.3
+// s later; the key waits for the sound's fade, a stretch of the turn the
+// pacing takes for a stall). Each stall of up to 250 ms is caught up (the
+// game loses no time), and the bridge, told of it, puts the latency back at
+// 100 ms within a few seconds: with at most one faded trim or one wait in
+// silence (two where the catch-up would carry the fill past the ring's room:
+// that is cut at once and the rest settled), at most one concealment (none
+// where the buffered 100 ms covered the stall), and the rate correction left
+// where it was (no pitch drift while the latency comes back). A stall past
+// 250 ms starts the pacing afresh: the game loses that time, and the
+// shortfall is waited for once. A freeze is no stall: its resume puts the
+// latency back, and nothing is trimmed after it. Whatever the stall, the
+// ring never drops a frame for want of room (an overflow would step from
+// one frame to another), and no step of the sound is larger than 1.5 times
+// the stream's 99.9th percentile: every cut is faded.
 TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
+  enum Kind { kHeld, kStopped, kFrozen };
   struct Case {
     const char* what;
     double rate;
-    double held_ms;  // a present held this long every 5 s
-    double stop_ms;  // or the whole process stopped this long
-    int conceals;    // at most, per stall: 1 where it outlasts what is buffered
-    int restores;    // at most, per stall
+    Kind kind;
+    double ms;     // how long each stall lasts
+    int conceals;  // at most, per stall: 1 where it outlasts what is buffered
+    int restores;  // at most, per stall
     bool loses_time;
   } cases[] = {
-      {"a present held 60 ms, 48 kHz", 48000.0, 60.0, 0.0, 0, 1, false},
-      {"a present held 70 ms, 48 kHz", 48000.0, 70.0, 0.0, 1, 1, false},
-      {"a present held 60 ms, 32 kHz", 32000.0, 60.0, 0.0, 1, 1, false},
-      {"a present held 150 ms, 32 kHz", 32000.0, 150.0, 0.0, 1, 1, false},
-      {"a present held 200 ms, 48 kHz", 48000.0, 200.0, 0.0, 1, 1, false},
-      {"a present held 400 ms, 48 kHz", 48000.0, 400.0, 0.0, 1, 1, true},
-      {"the process stopped 40 ms, 48 kHz", 48000.0, 0.0, 40.0, 0, 1, false},
-      {"the process stopped 60 ms, 48 kHz", 48000.0, 0.0, 60.0, 0, 1, false},
-      {"the process stopped 120 ms, 32 kHz", 32000.0, 0.0, 120.0, 0, 1, false},
-      // Caught up, 200 ms more sound than the device missed carry the fill
-      // past what the ring holds safely: cut at once, then settled.
-      {"the process stopped 200 ms, 48 kHz", 48000.0, 0.0, 200.0, 0, 2, false},
-      {"the process stopped 400 ms, 48 kHz", 48000.0, 0.0, 400.0, 0, 1, true},
+      {"a present held 40 ms, 48 kHz", 48000.0, kHeld, 40.0, 0, 1, false},
+      {"a present held 60 ms, 48 kHz", 48000.0, kHeld, 60.0, 0, 1, false},
+      {"a present held 70 ms, 48 kHz", 48000.0, kHeld, 70.0, 1, 1, false},
+      {"a present held 60 ms, 32 kHz", 32000.0, kHeld, 60.0, 1, 1, false},
+      {"a present held 100 ms, 32 kHz", 32000.0, kHeld, 100.0, 1, 1, false},
+      {"a present held 150 ms, 32 kHz", 32000.0, kHeld, 150.0, 1, 1, false},
+      {"a present held 200 ms, 48 kHz", 48000.0, kHeld, 200.0, 1, 1, false},
+      {"a present held 250 ms, 32 kHz", 32000.0, kHeld, 250.0, 1, 1, false},
+      {"a present held 250 ms, 48 kHz", 48000.0, kHeld, 250.0, 1, 1, false},
+      {"a present held 400 ms, 48 kHz", 48000.0, kHeld, 400.0, 1, 1, true},
+      {"the process stopped 40 ms, 48 kHz", 48000.0, kStopped, 40.0, 0, 1, false},
+      {"the process stopped 60 ms, 48 kHz", 48000.0, kStopped, 60.0, 0, 1, false},
+      {"the process stopped 100 ms, 32 kHz", 32000.0, kStopped, 100.0, 0, 1, false},
+      {"the process stopped 120 ms, 32 kHz", 32000.0, kStopped, 120.0, 0, 1, false},
+      {"the process stopped 150 ms, 48 kHz", 48000.0, kStopped, 150.0, 0, 2, false},
+      {"the process stopped 200 ms, 48 kHz", 48000.0, kStopped, 200.0, 0, 2, false},
+      {"the process stopped 220 ms, 32 kHz", 32000.0, kStopped, 220.0, 0, 2, false},
+      {"the process stopped 250 ms, 32 kHz", 32000.0, kStopped, 250.0, 0, 2, false},
+      {"the process stopped 250 ms, 48 kHz", 48000.0, kStopped, 250.0, 0, 2, false},
+      {"the process stopped 400 ms, 48 kHz", 48000.0, kStopped, 400.0, 0, 1, true},
+      {"a photo freeze of 300 ms, 32 kHz", 32000.0, kFrozen, 300.0, 0, 0, true},
+      {"a photo freeze of 300 ms, 48 kHz", 48000.0, kFrozen, 300.0, 0, 0, true},
   };
   constexpr double kEvery = 5.0, kEnd = 62.0;
   for (const Case& c : cases) {
@@ -158,33 +255,50 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
     PacedSound p(c.rate);
     std::vector<double> at;  // when each stall starts
     size_t next = 0;         // the next of them to hold a present
-    for (double t = 2.0 * kEvery; t < kEnd - kEvery; t += kEvery) at.push_back(t);
-    if (c.stop_ms > 0.0) {
-      for (double t : at) p.stops.push_back({t, t + c.stop_ms / 1000.0});
+    // (Each a little later in the device's period than the one before, so
+    // that the stalls meet the device's pulls at every phase.)
+    for (double t = 2.0 * kEvery; t < kEnd - kEvery; t += kEvery)
+      at.push_back(t + p.cb_period * double(at.size()) / 8.0);
+    const double stall_s = c.ms / 1000.0;
+    if (c.kind == kStopped) {
+      for (double t : at) p.stops.push_back({t, t + stall_s});
+    } else if (c.kind == kFrozen) {
+      for (double t : at) p.freezes.push_back({t, t + stall_s});
     } else {
       // The first present at or after each stall's time.
-      const double held = c.held_ms / 1000.0;
-      p.held_present = [&at, &next, held](double t) {
+      p.held_present = [&at, &next, stall_s](double t) {
         if (next == at.size() || t < at[next]) return 0.0;
         next++;
-        return held;
+        return stall_s;
       };
     }
     p.play(kEnd);
     ASSERT_EQ(p.b.primed, 1u);
-    EXPECT_EQ(p.stalls.size(), at.size()) << "each stall is told to the sound";
-    // Game time: a stall up to 250 ms is caught up; past it, its time is lost.
+    if (c.kind != kFrozen) {
+      EXPECT_EQ(p.stalls.size(), at.size()) << "each stall is told to the sound";
+    }
+    // Game time: a stall up to 250 ms is caught up; past it, its time is
+    // lost (a freeze's time is lost too: the game does not run).
     const double lost = kEnd - double(p.frames) / kFps;
-    const double stall_s = (c.held_ms + c.stop_ms) / 1000.0;
     if (c.loses_time)
       EXPECT_NEAR(lost, double(at.size()) * stall_s, 0.1 * double(at.size()));
     else
       EXPECT_LT(std::fabs(lost), 0.05) << "game time lost: " << lost << " s";
+    const int usual_step = percentile_999(p.steps(0.0, kEnd));
+    ASSERT_GT(usual_step, 0);
     for (size_t k = 0; k < at.size(); ++k) {
       SCOPED_TRACE(at[k]);
       const double t = at[k];
+      EXPECT_EQ(p.pulls.overflows(t, t + kEvery), 0u) << "frames the ring had no room for";
+      const std::vector<int> s = p.steps(t, t + kEvery);
+      const int largest = s.empty() ? 0 : *std::max_element(s.begin(), s.end());
+      EXPECT_LE(double(largest), 1.5 * usual_step) << "the largest step, against the stream's 99.9th percentile "
+                                                   << usual_step;
       EXPECT_LE(p.pulls.conceals(t, t + kEvery), c.conceals);
       EXPECT_LE(p.pulls.restores(t, t + kEvery), c.restores);
+      // (A freeze's resume puts the latency back itself, and the rate
+      // control goes on through it: AudioBridge.RepeatedPausesKeepTheTargetLatency.)
+      if (c.kind == kFrozen) continue;
       // Back at the target (the mean over a second of the sawtooth) within
       // three seconds, and still there before the next stall.
       EXPECT_NEAR(p.pulls.mean_fill(t + 3.0, t + 4.0), 100.0, 5.0);

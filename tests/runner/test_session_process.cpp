@@ -33,6 +33,7 @@
 #include "runner/test_menu_png.h"
 #include "support/bounded_wait.h"
 #include "support/child_process.h"
+#include "support/exact_clock_device.h"
 #include "support/picture_watch.h"
 #include "support/schedstat.h"
 #include "support/tools.h"
@@ -1638,76 +1639,96 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowXvfbSession, testing::ValuesIn(kW
 
 // A present held 60 ms every 240 presents, about every 4 s (qd2-test's seam
 // QD2_TEST_HOLD_PRESENT, where a window manager's server grab would hold
-// it), in a real window with the sound on SDL's disk device at 32 kHz: the
-// game's thread stalls while the device plays on. Each stall is caught up
-// (the frames after it run back to back, unshown, until the pacing is on
-// time again), so the game loses no time; the 100 ms buffered cover most
-// of it, so a stall conceals once at most; and the sound is back at its
-// latency within a few
-// seconds, its rate correction where it was before the stall (the fill's
-// dip during the stall is no clock running slow: no pitch drift).
+// it), in a real window with the sound on SDL's disk device at 32 kHz given
+// an exact clock (support/exact_clock_device.h; on its own the disk device
+// runs about 1 % slow, outside the rate control's range, and the latency
+// would measure the device): the game's thread stalls while the device
+// plays on. Each stall is caught up (the frames after it run back to back,
+// unshown, until the pacing is on time again), so the game loses no time;
+// the 100 ms buffered cover most of it, so a stall conceals once at most;
+// and the sound is back at its latency within a few seconds, its rate
+// correction where it was before the stall (the fill's dip during the stall
+// is no clock running slow: no pitch drift). Real time: a stall is judged
+// only when the program's own threads did not wait to run near it (from
+// just before it to the latency's measure 3.5 s after it) and the device's
+// clock was kept; a late turn of the game other than the holds, when its
+// thread did not wait to run for half of it, is the program's own and is
+// judged.
 TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
   write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n[audio]\nfrequency = 32000\n");
-  env["SDL_AUDIODRIVER"] = "disk";
-  env["SDL_DISKAUDIOFILE"] = dir.file("device.raw");
   env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
   constexpr double kHeldMs = 60.0;
   env["QD2_TEST_HOLD_PRESENT"] = "240:60";
-  constexpr double kDeviceRate = 32000.0, kDevicePeriodMs = 32.0;
+  constexpr double kDeviceRate = 32000.0;
+  ExactClockDevice device;
+  RunQueueSampler waits;
   struct Judgement {
     ChildRun r;
     std::vector<FrameRow> rows;
-    std::vector<size_t> stalls;   // the rows after each held present
-    double device_wait_ms = 0.0;  // the device thread's run-queue delay over the run
-    double game_wait_ms = 0.0;    // and the game's
-    std::string starved;          // why the run cannot judge (empty: it can)
+    std::vector<size_t> stalls;    // the rows after each held present
+    std::vector<size_t> measured;  // those of them the machine did not starve
+    std::string starved;           // why the run cannot judge (empty: it can)
   };
   auto attempt = [&] {
     Judgement j;
     std::filesystem::remove(dir.file("stats.csv"));
-    std::map<std::string, double> before, after;
+    if (const std::string m = device.start(dir.file("device.fifo"), kDeviceRate, &env); !m.empty()) {
+      j.starved = m;
+      return j;
+    }
     j.r = run({"--max-frames", "100000"}, [&](pid_t pid) {
-      if (keyboard_when_playing(pid)) {
-        before = run_queue_waits_ms(pid);
-        pause_ms(18000);
-        after = run_queue_waits_ms(pid);
-      }
+      waits.start(pid);
+      if (keyboard_when_playing(pid)) pause_ms(18000);
       kill(pid, SIGTERM);
     });
-    j.device_wait_ms = after["SDLAudioP2"] - before["SDLAudioP2"];
-    j.game_wait_ms = after["qd2-test"] - before["qd2-test"];
+    waits.stop();
+    device.stop();
+    const std::vector<ExactClockDevice::Period> periods = device.periods();
     j.rows = frame_rows(read_file(dir.file("stats.csv")));
+    // Why a stretch (µs, on the program's clock) measured the machine: the
+    // game's thread or the sound thread waited 20 ms or more to run within a
+    // fifth of a second, or the device's clock was not kept (its reader
+    // woke that late).
+    auto starved_near = [&](double from_us, double to_us) {
+      std::ostringstream why;
+      const double a = from_us / 1e6, z = to_us / 1e6;
+      const double game = waits.longest_wait_ms(RunQueueSampler::kMainThread, a, z, 0.2);
+      const double sound = waits.longest_wait_ms("SDLAudio", a, z, 0.2);
+      const double reader = ExactClockDevice::reader_late_ms(periods, a, z);
+      if (game >= 20.0) why << "the game's thread waited " << game << " ms to run; ";
+      if (sound >= 20.0) why << "the sound thread waited " << sound << " ms to run; ";
+      if (reader >= 20.0) why << "the device's reader woke " << reader << " ms late; ";
+      return why.str();
+    };
     std::ostringstream why;
-    // The game starved shows as late turns other than the holds (a turn more
-    // than two periods after the one before), or holds stretched by more
-    // than a period, while its thread waited to run; the device starved, as
-    // reads that fell behind the wall clock while its thread waited to run.
-    // (A thread that waited less than half the time it fell behind was not
-    // held up by the machine: a slow turn or callback of the program's own is
-    // judged.)
     size_t primed = 0;
     while (primed < j.rows.size() && j.rows[primed].fill_ms < 200.0) ++primed;
     if (primed == j.rows.size()) why << "the sound never started; ";
-    double worst_gap_ms = 0.0;
     for (size_t i = primed + 1; i < j.rows.size(); ++i) {
       const double gap_ms = turn_gap(j.rows, i) / 1000.0;
-      if (gap_ms > kHeldMs && gap_ms < kHeldMs + 2 * kPeriodUs / 1000.0)
+      if (gap_ms > kHeldMs && gap_ms < kHeldMs + 2 * kPeriodUs / 1000.0) {
         j.stalls.push_back(i);
-      else if (gap_ms > 2 * kPeriodUs / 1000.0)
-        worst_gap_ms = std::max(worst_gap_ms, gap_ms);
+        // (Judged from just before the stall to the latency's measure.)
+        const std::string near = starved_near(j.rows[i - 1].took - 100000.0, j.rows[i].took + 3.5e6);
+        if (near.empty()) j.measured.push_back(i);
+      } else if (gap_ms > 2 * kPeriodUs / 1000.0) {
+        // A late turn of the game's own, unless its thread waited to run
+        // for half of it, or the device's clock was not kept then.
+        const double game = waits.longest_wait_ms(RunQueueSampler::kMainThread, j.rows[i - 1].took / 1e6 - 0.05,
+                                                  j.rows[i].took / 1e6 + 0.05, gap_ms / 1000.0);
+        if (game >= (gap_ms - kPeriodUs / 1000.0) / 2)
+          why << "the game went " << gap_ms << " ms without a turn, having waited " << game << " ms to run; ";
+      }
     }
-    if (worst_gap_ms > 0.0 && j.game_wait_ms >= (worst_gap_ms - kPeriodUs / 1000.0) / 2)
-      why << "the game went " << worst_gap_ms << " ms without a turn, having waited " << j.game_wait_ms
-          << " ms to run; ";
-    const double late = device_late_ms(j.rows, primed, j.rows.size(), kDeviceRate, kDevicePeriodMs, 300.0);
-    if (late > 25.0 && j.device_wait_ms >= late / 2)
-      why << "the device read " << late << " ms late, having waited " << j.device_wait_ms << " ms to run; ";
-    if (j.stalls.size() < 3) why << "only " << j.stalls.size() << " held presents seen; ";
+    if (j.measured.size() < 3) {
+      why << j.measured.size() << " of " << j.stalls.size() << " held presents measured";
+      for (size_t i : j.stalls) why << "; " << starved_near(j.rows[i - 1].took - 100000.0, j.rows[i].took + 3.5e6);
+    }
     j.starved = why.str();
     return j;
   };
   const Judgement j = measured_attempt(attempt, [](const Judgement& j) { return !j.starved.empty(); });
-  ASSERT_EQ(j.r.status, 0) << j.r.err;
+  ASSERT_EQ(j.r.status, 0) << j.starved << j.r.err;
   if (!j.starved.empty()) GTEST_SKIP() << "the machine was too busy to measure: " << j.starved;
   const std::vector<FrameRow>& rows = j.rows;
   // No game time lost: from the last frame on time before the first stall
@@ -1720,19 +1741,20 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
   EXPECT_LT(std::fabs(lost_ms), 2 * kPeriodUs / 1000.0) << "game time lost\n" << j.r.err;
   // At most one concealment a stall (none where the buffer covered it).
   EXPECT_LE(rows.back().conceals - rows[first].conceals, long(j.stalls.size())) << j.r.err;
-  for (size_t s : j.stalls) {
+  for (size_t s : j.measured) {
     const double at = rows[s].took;
     SCOPED_TRACE(at / 1e6);
     // The sound back at its latency a few seconds after the stall: the mean
-    // fill over a second (taken before each frame's sound is added, so a
-    // sawtooth below the 100 ms target whose mean lies near 88 ms here),
-    // not the fill the stall left behind.
+    // fill over a second, not the fill the stall left behind. Each fill is
+    // taken before the frame's sound is added, and the device takes two
+    // periods (64 ms) at a time: a sawtooth below the 100 ms target whose
+    // mean lies near 80 ms here.
     double sum = 0.0;
     int n = 0;
     for (const FrameRow& r : rows)
       if (r.took >= at + 2.5e6 && r.took < at + 3.5e6) sum += r.fill_ms, n++;
     if (n > 30) {
-      EXPECT_NEAR(sum / n, 90.0, 20.0);
+      EXPECT_NEAR(sum / n, 80.0, 12.0);
     }
     // The correction half a second after the stall is the one from before.
     long before = 0, after = 0;

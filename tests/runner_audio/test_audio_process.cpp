@@ -1,25 +1,46 @@
 // The whole program with the basic cartridge as a child process: sound
 // device through SDL's disk driver, --wav captures, a full disk, --benchmark
-// without a device and --measure-runtime without a working one.
+// without a device and --measure-runtime without a working one; and the
+// sound through a stall, on the disk device given an exact clock
+// (support/exact_clock_device.h). The whole process stopped (SIGSTOP, as a
+// debugger or job control holds it, the sound thread with it) and a present
+// held 250 ms (qd2-test's seam QD2_TEST_HOLD_PRESENT, where a window
+// manager's grab holds it while the device plays on) are caught up without
+// a click: no step between neighbouring samples larger than 1.5 times the
+// stream's 99.9th percentile, and nothing dropped for want of room in the
+// ring. Photo freezes (P, in a real window) trim nothing after them. Real
+// time: a machine that starves the program near a stall measures the
+// machine. The program's own waits say so (the run-queue delay of its main
+// thread and its sound thread near each stall, and how late this test's
+// reader of the device woke); such a run is tried again, up to three runs,
+// and when every run was starved the test says so instead of judging.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cart_basic.h"
 #include "support/child_process.h"
+#include "support/exact_clock_device.h"
+#include "support/xtest_keys.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -288,6 +309,358 @@ TEST_F(AudioProcess, MissingDeviceRunsSilent) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r, "audio: SDL_OpenAudioDevice failed: ")) << r.err;
   EXPECT_TRUE(has(r, "[DONE] 5 frames completed")) << r.err;
+}
+
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The bridge's closing counts from the buffer trace's last line (-1: none).
+long long bridge_count(const std::string& err, const std::string& name) {
+  const size_t line = err.rfind("[audio callback ownership]");
+  if (line == std::string::npos) return -1;
+  std::smatch m;
+  const std::string rest = err.substr(line, err.find('\n', line) - line);
+  if (!std::regex_search(rest, m, std::regex(" " + name + "=([0-9]+)"))) return -1;
+  return std::stoll(m[1]);
+}
+
+// What the device played, as the left channel, with where each of its
+// periods came in.
+struct Heard {
+  std::vector<int> left;
+  std::vector<ExactClockDevice::Period> periods;
+  size_t first_sound = 0;  // the first sample past the preroll's silence
+
+  // The samples that came in between two times.
+  std::pair<size_t, size_t> between(double a, double z) const {
+    const size_t from = ExactClockDevice::period_at(periods, a), to = ExactClockDevice::period_at(periods, z);
+    return {std::max(from * 1024, first_sound + 1), std::min(to * 1024, left.size())};
+  }
+  int step(size_t k) const { return std::abs(left[k] - left[k - 1]); }
+  // The 99.9th percentile of the steps between neighbouring samples, past
+  // the preroll.
+  int usual_step() const {
+    std::vector<int> s;
+    for (size_t k = first_sound + 1; k < left.size(); ++k) s.push_back(step(k));
+    if (s.empty()) return 0;
+    const size_t at = size_t(0.999 * double(s.size() - 1));
+    std::nth_element(s.begin(), s.begin() + long(at), s.end());
+    return s[at];
+  }
+  int largest_step(double a, double z) const {
+    const auto [from, to] = between(a, z);
+    int most = 0;
+    for (size_t k = from; k < to; ++k) most = std::max(most, step(k));
+    return most;
+  }
+};
+
+// The program's sound through stalls, on SDL's disk device given an exact
+// clock, with the buffer trace and the frame statistics.
+class StalledSound : public AudioProcess {
+ protected:
+  void SetUp() override {
+    AudioProcess::SetUp();
+    env_["DURAVUR_AUDIO_BUFFER_TRACE"] = "1";
+    env_["DURAVUR_FRAME_STATS"] = dir_ + "/stats.csv";
+  }
+  void TearDown() override {
+    stop_xvfb(&xvfb_);
+    AudioProcess::TearDown();
+  }
+
+  void device_rate(int rate) {
+    rate_ = rate;
+    std::ofstream(dir_ + "/settings.ini") << "[meta]\nsettings_version = 2\n[audio]\nfrequency = " << rate << "\n";
+  }
+
+  // One run: `during` acts on the running program once its sound has
+  // started (past the preroll), each of its waits ending at once when the
+  // program has (child_ended_within); the run then ends with SIGTERM.
+  struct Run {
+    int status = -1;
+    std::string err;
+    Heard heard;
+    std::string stats;  // the frame statistics
+  };
+  Run run(const std::function<void(pid_t)>& during) {
+    Run r;
+    if (const std::string m = device_.start(dir_ + "/device.fifo", rate_, &env_); !m.empty()) {
+      r.err = m;
+      return r;
+    }
+    std::filesystem::remove(dir_ + "/stats.csv");
+    const pid_t pid = start_child({QD2_AUDIO_TEST_EXE, dir_ + "/basic.bin", "--max-frames", "100000"}, env_, dir_,
+                                  dir_ + "/stderr.txt");
+    waits_.start(pid);
+    // Past the preroll: the device plays silence until the sound starts
+    // (at most 20 s; at once when the program ended).
+    bool playing = false;
+    for (int i = 0; i < 2000 && !playing && !child_ended_within(pid, 0); ++i) {
+      const std::vector<int16_t> f = device_.frames();
+      playing = std::any_of(f.begin(), f.end(), [](int16_t v) { return v != 0; });
+      if (!playing) pause_ms(10);
+    }
+    if (playing && !child_ended_within(pid, 1000)) during(pid);
+    kill(pid, SIGCONT);
+    kill(pid, SIGTERM);
+    if (!child_ended_within(pid, 10000)) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    waits_.stop();
+    device_.stop();
+    r.err = slurp(dir_ + "/stderr.txt");
+    r.stats = slurp(dir_ + "/stats.csv");
+    const std::vector<int16_t> f = device_.frames();
+    for (size_t k = 0; k < f.size(); k += 2) r.heard.left.push_back(f[k]);
+    r.heard.periods = device_.periods();
+    while (r.heard.first_sound < r.heard.left.size() && std::abs(r.heard.left[r.heard.first_sound]) < 200)
+      ++r.heard.first_sound;
+    return r;
+  }
+
+  // Why a stretch of the run measured the machine (empty: it did not): the
+  // program's main thread or its sound thread waited `limit_ms` or more to
+  // run within a fifth of a second, or this test's reader of the device woke
+  // that late.
+  std::string starved(const Heard& h, double a, double z, double limit_ms) const {
+    std::ostringstream why;
+    const double game = waits_.longest_wait_ms(RunQueueSampler::kMainThread, a, z, 0.2);
+    const double sound = waits_.longest_wait_ms("SDLAudio", a, z, 0.2);
+    const double reader = ExactClockDevice::reader_late_ms(h.periods, a, z);
+    if (game >= limit_ms) why << "the game's thread waited " << game << " ms to run; ";
+    if (sound >= limit_ms) why << "the sound thread waited " << sound << " ms to run; ";
+    if (reader >= limit_ms) why << "the device's reader woke " << reader << " ms late; ";
+    return why.str();
+  }
+
+  int rate_ = 48000;
+  ExactClockDevice device_;
+  RunQueueSampler waits_;
+  pid_t xvfb_ = -1;
+};
+
+// Fades take care of every cut, whatever the load; only a device kept from
+// reading for most of the ring's room (290 ms, less the 100 ms buffered)
+// leaves the ring without room for what the game makes, which is then cut
+// (with fades) and counted.
+constexpr double kRoomMs = 150.0;
+
+// A run judged only when it could measure: `attempt` runs it and says why it
+// measured the machine (empty: it did not); up to three runs.
+template <typename Attempt>
+auto measured_run(Attempt attempt) {
+  auto j = attempt();
+  for (int k = 1; k < 3 && !j.starved.empty(); ++k) j = attempt();
+  return j;
+}
+
+// The whole process stopped for 0.1 to 0.4 s, six times, 1.5 s apart, at 48
+// kHz: up to 250 ms the game catches the stop up, frames back to back, while
+// the device (stopped with it) has read nothing (from 0.2 s on, more than
+// the ring has room for); past it the pacing starts afresh. No step larger
+// than 1.5 times the stream's 99.9th percentile near any stop, and nothing
+// dropped for want of room that the stall does not explain.
+TEST_F(StalledSound, AStoppedProcessIsCaughtUpWithoutAClickOrAnOverflow) {
+  device_rate(48000);
+  const int stops_ms[] = {100, 200, 220, 240, 300, 400};
+  struct Judgement {
+    Run r;
+    std::vector<std::pair<double, double>> stops;  // from SIGSTOP to SIGCONT
+    std::string starved;
+  };
+  auto attempt = [&] {
+    Judgement j;
+    j.r = run([&](pid_t pid) {
+      for (int ms : stops_ms) {
+        const double from = raw_clock_s();
+        kill(pid, SIGSTOP);
+        pause_ms(ms);
+        kill(pid, SIGCONT);
+        j.stops.push_back({from, raw_clock_s()});
+        if (child_ended_within(pid, 1500)) return;
+      }
+    });
+    for (const auto& [from, to] : j.stops) j.starved += starved(j.r.heard, from - 0.3, to + 1.5, kRoomMs);
+    return j;
+  };
+  const Judgement j = measured_run(attempt);
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  ASSERT_EQ(j.stops.size(), std::size(stops_ms)) << "the program never played, or ended\n" << j.r.err;
+  if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a stop in every run: " << j.starved;
+  EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
+  const int usual = j.r.heard.usual_step();
+  ASSERT_GT(usual, 0) << j.r.err;
+  for (size_t k = 0; k < j.stops.size(); ++k) {
+    const auto [from, to] = j.stops[k];
+    EXPECT_LE(j.r.heard.largest_step(from - 0.1, to + 1.5), 1.5 * usual)
+        << "a stop of " << stops_ms[k] << " ms; the stream's 99.9th percentile step is " << usual << "\n"
+        << j.r.err;
+  }
+}
+
+// A present held 250 ms every 150 presents (about every 2.5 s) at 32 kHz:
+// the device plays on, the buffered 100 ms run out and the concealment
+// loops the last period until the game, caught up, has made up the stall;
+// its sound then comes back at the target latency. No step larger than 1.5
+// times the stream's 99.9th percentile near any stall (a loop of frames the
+// catch-up had overwritten would click), and nothing dropped for want of
+// room.
+TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
+  device_rate(32000);
+  env_["QD2_TEST_HOLD_PRESENT"] = "150:250";
+  struct Judgement {
+    Run r;
+    std::vector<std::pair<double, double>> holds;  // the turns on either side of each
+    std::string starved;
+  };
+  auto attempt = [&] {
+    Judgement j;
+    j.r = run([](pid_t pid) { child_ended_within(pid, 11000); });
+    // The frame statistics: when each turn started (wall_us less the
+    // turn's interval, on the clock of this test's samples); a held present
+    // delays the next turn by 250 ms.
+    std::istringstream csv(j.r.stats);
+    double prev = -1.0;
+    for (std::string line; std::getline(csv, line);) {
+      std::vector<double> c;
+      std::stringstream cells(line);
+      for (std::string cell; std::getline(cells, cell, ',');) c.push_back(std::atof(cell.c_str()));
+      if (c.size() < 3 || c[1] <= 0.0) continue;
+      const double start = (c[1] - c[2]) / 1e6;
+      if (prev > 0.0 && start - prev > 0.2 && start - prev < 0.3) j.holds.push_back({prev, start});
+      prev = start;
+    }
+    if (j.holds.size() < 3) j.starved = "only " + std::to_string(j.holds.size()) + " held presents seen; ";
+    for (const auto& [from, to] : j.holds) j.starved += starved(j.r.heard, from - 0.3, to + 1.5, kRoomMs);
+    return j;
+  };
+  const Judgement j = measured_run(attempt);
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a stall in every run: " << j.starved;
+  EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
+  EXPECT_GE(bridge_count(j.r.err, "conceals"), 3) << "the stalls outlasted what was buffered\n" << j.r.err;
+  const int usual = j.r.heard.usual_step();
+  ASSERT_GT(usual, 0) << j.r.err;
+  for (const auto& [from, to] : j.holds) {
+    EXPECT_LE(j.r.heard.largest_step(from - 0.1, to + 1.5), 1.5 * usual)
+        << "the stream's 99.9th percentile step is " << usual << "\n"
+        << j.r.err;
+  }
+}
+
+// Where the device played silence (exact zeros, as a paused device or a
+// held output writes) for at least `min` samples: [begin, end).
+std::vector<std::pair<size_t, size_t>> silences(const Heard& h, size_t min) {
+  std::vector<std::pair<size_t, size_t>> out;
+  size_t k = h.first_sound;
+  while (k < h.left.size()) {
+    while (k < h.left.size() && h.left[k] != 0) ++k;
+    const size_t begin = k;
+    while (k < h.left.size() && h.left[k] == 0) ++k;
+    if (k - begin >= min) out.push_back({begin, k});
+  }
+  return out;
+}
+
+// Dips of the sound (a fade out and back in: a trim, a wait in silence, a
+// concealment's loop) between samples a and z: stretches where the level
+// over a tone's period (the basic cartridge's 440 Hz) falls below a third of
+// its level 15 ms before. The tone beats slowly (its two chips are 0.4 Hz
+// apart), far slower than that. Returns the sample where each begins.
+std::vector<size_t> dips(const Heard& h, size_t a, size_t z, int rate) {
+  const size_t period = size_t(std::lround(rate / 440.4)), back = size_t(rate * 0.015);
+  auto level = [&](size_t end) {
+    double sum = 0.0;
+    for (size_t k = end - period; k < end; ++k) sum += double(h.left[k]) * double(h.left[k]);
+    return std::sqrt(sum / double(period));
+  };
+  std::vector<size_t> out;
+  bool in_dip = false;
+  for (size_t k = std::max(a, period + back); k < z; k += 8) {
+    const bool low = level(k) < level(k - back) / 3.0;
+    if (low && !in_dip) out.push_back(k);
+    in_dip = low;
+  }
+  return out;
+}
+
+// Photo freezes in a real window at 32 kHz (1,024-frame periods of 32 ms):
+// P, and P again 60 ms later, 25 times 0.16 s apart, then 2.6 s of play,
+// and all of it again. The P key waits for the sound's fade (up to three device
+// periods) before the turn takes its deadline; that wait is the pause's own
+// and no stall of the game's loop: nothing is trimmed after the freezes (the
+// settle that follows a stall would trim or wait in silence about two
+// seconds after it). Between the freezes' silences the tone plays on
+// without a dip, nothing is trimmed and nothing overflows.
+TEST_F(StalledSound, PhotoFreezesTrimNothing) {
+  device_rate(32000);
+  XLib x;
+  if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
+  std::string display;
+  if (const std::string m = start_xvfb_for_children(&xvfb_, &display, &env_); !m.empty()) GTEST_FAIL() << m;
+  constexpr int kGroups = 2, kFreezes = 25;
+  struct Judgement {
+    Run r;
+    std::vector<std::pair<double, double>> groups;  // from the first P to the end of the play after the last
+    size_t freezes = 0;                             // as the device heard them
+    std::vector<size_t> dips;                       // the samples where other dips begin
+    std::string starved;
+  };
+  auto attempt = [&] {
+    Judgement j;
+    j.r = run([&](pid_t pid) {
+      void* d = x.open_display(display.c_str());
+      if (!d) return;
+      bool ended = false;
+      for (int g = 0; g < kGroups && !ended; ++g) {
+        const double from = raw_clock_s();
+        for (int k = 0; k < kFreezes && !ended; ++k) {
+          x.tap(d, kXkP, 20);
+          pause_ms(40);
+          x.tap(d, kXkP, 20);
+          ended = child_ended_within(pid, 80);
+        }
+        ended = ended || child_ended_within(pid, 2600);
+        if (!ended) j.groups.push_back({from, raw_clock_s()});
+      }
+      x.close_display(d);
+    });
+    const Heard& h = j.r.heard;
+    // A freeze: at least 25 ms of silence. Dips are looked for outside the
+    // freezes' silences and their fades (10 ms on either side), from the
+    // sound's start to the end of the play after the last freeze.
+    const size_t margin = size_t(rate_ * 0.010);
+    if (j.groups.size() != kGroups) return j;
+    const auto [from, to] = h.between(j.groups.front().first, j.groups.back().second);
+    size_t at = from;
+    for (const auto& [begin, end] : silences(h, size_t(rate_ * 0.025))) {
+      if (begin < from || end > to) continue;
+      j.freezes += 1;
+      for (size_t d : dips(h, at, begin > margin ? begin - margin : 0, rate_)) j.dips.push_back(d);
+      at = end + margin;
+    }
+    for (size_t d : dips(h, at, to, rate_)) j.dips.push_back(d);
+    // (A machine that holds the program up for as long as a freeze, or loses
+    // a key, shows another count of them.)
+    if (j.freezes != kGroups * kFreezes)
+      j.starved = "the device heard " + std::to_string(j.freezes) + " freezes of " +
+                  std::to_string(kGroups * kFreezes) + "; ";
+    for (const auto& [a, z] : j.groups) j.starved += starved(h, a - 0.3, z, 20.0);
+    return j;
+  };
+  const Judgement j = measured_run(attempt);
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  ASSERT_EQ(j.groups.size(), size_t(kGroups)) << "the program never played, or ended\n" << j.r.err;
+  if (!j.starved.empty())
+    GTEST_SKIP() << "the machine starved the program near the freezes in every run: " << j.starved;
+  EXPECT_EQ(j.dips.size(), 0u) << "dips in the sound between freezes, the first "
+                               << (j.dips.empty() ? 0.0 : double(j.dips[0]) / rate_)
+                               << " s into what the device played\n"
+                               << j.r.err;
+  EXPECT_EQ(bridge_count(j.r.err, "drains"), 0) << j.r.err;
+  EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
 }
 
 }  // namespace
