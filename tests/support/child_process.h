@@ -1,7 +1,8 @@
 // Runs a program of the project as a child process for tests: exactly the
 // given environment (and the sanitizers' options of the sanitizer build), the
 // given working directory, standard input and output on /dev/null, standard
-// error captured.
+// error captured; and how long a process's threads have waited for a
+// processor.
 #pragma once
 
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,6 +91,20 @@ inline bool child_ended_within(pid_t pid, int ms) {
     if (waited >= ms) return false;
     usleep(10000);
   }
+}
+
+// Nanoseconds each thread of process pid has waited for a processor while
+// it could run, by thread id, from the scheduler's statistics (a process not
+// reaped yet still has its main thread's); empty when they cannot be read.
+inline std::map<std::string, unsigned long long> waits_for_processor(pid_t pid) {
+  std::map<std::string, unsigned long long> out;
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream f(t.path() / "schedstat");
+    unsigned long long on_cpu = 0, waited = 0;
+    if (f >> on_cpu >> waited) out[t.path().filename().string()] = waited;
+  }
+  return out;
 }
 
 struct ChildResult {
