@@ -93,17 +93,28 @@ inline bool child_ended_within(pid_t pid, int ms) {
   }
 }
 
-// Nanoseconds each thread of process pid has waited for a processor while
-// it could run, by thread id, from the scheduler's statistics (a process not
-// reaped yet still has its main thread's); empty when they cannot be read.
-inline std::map<std::string, unsigned long long> waits_for_processor(pid_t pid) {
-  std::map<std::string, unsigned long long> out;
+// The scheduler's statistics of a thread: nanoseconds it ran on a processor
+// and nanoseconds it waited for one while it could run.
+struct ProcessorTime {
+  unsigned long long on_cpu = 0, waited = 0;
+};
+// Those of each thread of process pid, by thread id (a process not reaped
+// yet still has its main thread's); empty when they cannot be read.
+inline std::map<std::string, ProcessorTime> processor_times(pid_t pid) {
+  std::map<std::string, ProcessorTime> out;
   std::error_code ec;
   for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
     std::ifstream f(t.path() / "schedstat");
-    unsigned long long on_cpu = 0, waited = 0;
-    if (f >> on_cpu >> waited) out[t.path().filename().string()] = waited;
+    ProcessorTime p;
+    if (f >> p.on_cpu >> p.waited) out[t.path().filename().string()] = p;
   }
+  return out;
+}
+// Nanoseconds each thread of process pid has waited for a processor while
+// it could run, by thread id.
+inline std::map<std::string, unsigned long long> waits_for_processor(pid_t pid) {
+  std::map<std::string, unsigned long long> out;
+  for (const auto& [tid, t] : processor_times(pid)) out[tid] = t.waited;
   return out;
 }
 

@@ -32,6 +32,8 @@ struct XLib {
   void* (*get_image)(void*, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
   int (*fake_motion)(void*, int, int, int, unsigned long) = nullptr;
   int (*fake_button)(void*, unsigned int, int, unsigned long) = nullptr;
+  int (*get_window_attributes)(void*, unsigned long, void*) = nullptr;
+  void* (*set_error_handler)(int (*)(void*, void*)) = nullptr;
 
   // "" when both libraries and every call were found; otherwise what is missing.
   std::string load() {
@@ -46,8 +48,10 @@ struct XLib {
     get_image = reinterpret_cast<decltype(get_image)>(dlsym(x11, "XGetImage"));
     fake_motion = reinterpret_cast<decltype(fake_motion)>(dlsym(xtst, "XTestFakeMotionEvent"));
     fake_button = reinterpret_cast<decltype(fake_button)>(dlsym(xtst, "XTestFakeButtonEvent"));
+    get_window_attributes = reinterpret_cast<decltype(get_window_attributes)>(dlsym(x11, "XGetWindowAttributes"));
+    set_error_handler = reinterpret_cast<decltype(set_error_handler)>(dlsym(x11, "XSetErrorHandler"));
     if (open_display && close_display && keysym_to_keycode && flush && fake_key && get_image && fake_motion &&
-        fake_button)
+        fake_button && get_window_attributes && set_error_handler)
       return "";
     return "libX11.so.6 or libXtst.so.6 lacks a call the test needs";
   }
@@ -106,6 +110,28 @@ struct XLib {
     fake_key(display, code, 0, 0);
     if (shift) fake_key(display, shift_code, 0, 0);
     flush(display);
+  }
+
+  // A window read while the window system hides it, or after it is gone, is
+  // an error to Xlib, whose default handler would end the test program: the
+  // errors are ignored, and the read answers that it found nothing.
+  void ignore_errors() {
+    set_error_handler([](void*, void*) { return 0; });
+  }
+
+  // A window's size and whether it is viewable (mapped, and its parents
+  // too), read at once; false when the window is gone (with ignore_errors).
+  bool window_state(void* display, unsigned long window, int* w, int* h, bool* viewable) {
+    // XWindowAttributes as laid out on x86-64 (136 bytes): width and height
+    // are the ints at offsets 8 and 12, map_state the int at offset 92.
+    alignas(8) unsigned char attributes[256] = {};
+    if (!get_window_attributes(display, window, attributes)) return false;
+    int map_state = 0;
+    std::memcpy(w, attributes + 8, sizeof *w);
+    std::memcpy(h, attributes + 12, sizeof *h);
+    std::memcpy(&map_state, attributes + 92, sizeof map_state);
+    *viewable = map_state == 2;  // IsViewable
+    return true;
   }
 
   // The leading members of Xlib's XImage, as far as window_pixels reads them.
