@@ -47,6 +47,9 @@ static bool s_vsync_line_said;
 static bool s_hd_unavailable_said;
 static int s_reported_out_w = -1, s_reported_out_h = -1, s_reported_pic_w = -1, s_reported_pic_h = -1;
 static int s_digest_every;
+// Whether the frame texture (or its linear copy) holds the game's picture of
+// the last frame stepped, without the in-game menu.
+static bool s_texture_holds_frame;
 
 int runner_menu_open() { return vantor_runtime_ui_is_open(runtime_ui_menu()); }
 const FrameHooks* runner_session_frame_hooks() { return &s_frame_hooks; }
@@ -95,6 +98,8 @@ static void picture_geometry(int produced) {
   }
   s_screen_width = width;
   s_screen_height = height;
+  // A new picture, which the frame texture does not hold yet.
+  s_texture_holds_frame = false;
 }
 
 static void report_output_size() {
@@ -159,10 +164,6 @@ static void apply_vsync_policy(bool turbo, bool paced) {
 static uint64_t s_turbo_next_present;
 static uint64_t s_turbo_refresh_ticks;
 
-// Whether the picture last put into the frame texture (or its linear copy)
-// had the in-game menu drawn over it.
-static bool s_menu_in_picture;
-
 // Puts the source's visible picture into the texture it is shown from and
 // returns that texture, with *rect its source rectangle.
 static SDL_Texture* upload_picture(SDL_Renderer* renderer, const uint32_t* src, SDL_Rect* rect) {
@@ -176,12 +177,17 @@ static SDL_Texture* upload_picture(SDL_Renderer* renderer, const uint32_t* src, 
   return s_video_texture;
 }
 
-// The save-state and rewind screens lie over the picture last shown. When the
-// menu was closed by this turn's keys, that picture still has the menu on it:
-// the game's picture goes back in without it.
-static void upload_picture_without_menu() {
+// A pause (the save-state and rewind screens, the photo freeze) shows the
+// picture of the frame the game stopped at from the frame texture (or its
+// linear copy while filtering), where the high-definition picture is not
+// drawn. The turn's present may have left another picture there: one with
+// the menu on it (the menu closed by this turn's keys), or an older one (the
+// high-definition renderer drew the picture, or fast-forward skipped it).
+// The game's picture then goes in, without the menu.
+static void hold_paused_picture() {
   const int w = s_screen_width, ht = s_screen_height;
-  if (!s_menu_in_picture || runner_menu_open() || !s_video_renderer || !s_video_texture || w <= 0 || ht <= 0) return;
+  if (s_texture_holds_frame || runner_menu_open() || !s_video_renderer || !s_video_texture || w <= 0 || ht <= 0)
+    return;
   const uint32_t* src = s_framebuf;
   if (s_color_lut_on) {
     color_lut_map_frame(s_framebuf, s_present_buf, w, ht, s_frame_stride);
@@ -189,7 +195,7 @@ static void upload_picture_without_menu() {
   }
   SDL_Rect rect{0, 0, w, ht};
   upload_picture(s_video_renderer, src, &rect);
-  s_menu_in_picture = false;
+  s_texture_holds_frame = true;
 }
 
 static void present_frame(bool turbo, bool paced, uint64_t deadline, PresentTimes* times) {
@@ -231,7 +237,7 @@ static void present_frame(bool turbo, bool paced, uint64_t deadline, PresentTime
   SDL_Texture* picture = s_video_texture;
   if (!hd_drawn && w > 0 && ht > 0 && picture) {
     picture = upload_picture(renderer, src, &rect);
-    s_menu_in_picture = menu;
+    s_texture_holds_frame = !menu;
     SDL_RenderCopy(renderer, picture, &rect, nullptr);
   }
   runner_diag_window_capture(s.frame, renderer, picture, &rect);
@@ -272,11 +278,26 @@ static void record_timing_rows(const RunnerSession& s, uint64_t turn_start, cons
   runner_diag_timing_rows(&t);
 }
 
+static void show_frozen_picture();
+
+// Whether the photo freeze under way has shown its picture.
+static bool s_freeze_shown;
+
 static int photo_freeze_turn() {
-  if (hotkeys_freeze_turn(g_runner_session.prev_turbo) == kFreezeQuit || runner_stop_signal()) {
+  // The freeze shows the frame the game stopped at as it begins: that
+  // frame's present may have been skipped (a late frame caught up, or
+  // fast-forward).
+  if (!s_freeze_shown) {
+    hold_paused_picture();
+    show_frozen_picture();
+    s_freeze_shown = true;
+  }
+  const int result = hotkeys_freeze_turn(g_runner_session.prev_turbo);
+  if (result == kFreezeQuit || runner_stop_signal()) {
     end_by_window_close();
     return 0;
   }
+  if (result == kFreezeEnded) s_freeze_shown = false;
   SDL_Delay(10);
   return 1;
 }
@@ -325,7 +346,7 @@ static int session_turn() {
   hotkeys_pad_turn();
   int request = hotkeys_take_browser_request();
   if (request != kBrowserNone && h.open_browser && h.open_browser(request == kBrowserRewind ? 2 : 1)) {
-    upload_picture_without_menu();
+    hold_paused_picture();
     if (h.run_browser) h.run_browser(&s);
     if (!s.running) {
       end_by_window_close();
@@ -553,6 +574,7 @@ void runner_install_services(const uint8_t* dump, size_t len) {
 
 void runner_session_prepare(const SessionConfig* config) {
   s_cfg = *config;
+  s_freeze_shown = false;
   g_runner_session = RunnerSession{};
   g_runner_session.script_exit = -1;
 }

@@ -210,20 +210,6 @@ TEST_F(SessionProcess, WritesCutShortLeaveConsistentFiles) {
   }
 }
 
-// Nanoseconds each thread of process pid has waited for a processor while
-// it could run, by thread id, from the scheduler's statistics (a process not
-// reaped yet still has its main thread's); empty when they cannot be read.
-std::map<std::string, unsigned long long> waits_for_processor(pid_t pid) {
-  std::map<std::string, unsigned long long> out;
-  std::error_code ec;
-  for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream f(t.path() / "schedstat");
-    unsigned long long on_cpu = 0, waited = 0;
-    if (f >> on_cpu >> waited) out[t.path().filename().string()] = waited;
-  }
-  return out;
-}
-
 unsigned long long own_wait_for_processor() {
   std::ifstream f("/proc/thread-self/schedstat");
   unsigned long long on_cpu = 0, waited = 0;

@@ -61,3 +61,10 @@ inline double busy_ms(const std::map<pid_t, ThreadTimes>& before, const std::map
   }
   return busy;
 }
+
+// Nanoseconds each thread of process `pid` has waited to run, by thread id.
+inline std::map<pid_t, unsigned long long> waits_for_processor(pid_t pid) {
+  std::map<pid_t, unsigned long long> out;
+  for (const auto& [tid, t] : process_thread_times(pid)) out[tid] = (unsigned long long)(t.waited_ms * 1e6);
+  return out;
+}

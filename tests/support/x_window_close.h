@@ -140,6 +140,19 @@ struct XProgramWindows {
   }
 };
 
+// The first top-level window of process `pid` on the display (as
+// close_windows_of finds them); 0 when there is none or the display cannot
+// be opened.
+inline unsigned long window_of(const std::string& display_name, pid_t pid) {
+  XProgramWindows x;
+  if (!x.open(display_name).empty()) return 0;
+  unsigned long found = 0;
+  x.visit(pid, [&](XProgramWindows::Window w) {
+    if (!found) found = w;
+  });
+  return found;
+}
+
 // Sends the close message to every window of the display's root (and, under
 // a window manager, of its frames) whose _NET_WM_PID is `pid`. "" when at
 // least one window got it; otherwise what is missing or went wrong.
