@@ -1635,11 +1635,11 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowXvfbSession, testing::ValuesIn(kW
 // and the sound is back at its latency within a few seconds, its rate
 // correction where it was before the stall (the fill's dip during the stall
 // is no clock running slow: no pitch drift). Real time: a stall is judged
-// only when the program's own threads did not wait to run near it (from
-// just before it to the latency's measure 3.5 s after it) and the device's
-// clock was kept; a late turn of the game other than the holds, when its
-// thread did not wait to run for half of it, is the program's own and is
-// judged.
+// only when, from just before it to the latency's measure 3.5 s after it,
+// the machine made no other turn late (the game's thread waiting to run for
+// half of its lateness) and the device's clock was kept (device_starved);
+// a late turn of the game that no wait explains is the program's own and
+// is judged.
 TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
   write_file(dir.file("settings.ini"), "[meta]\nsettings_version = 2\n[audio]\nfrequency = 32000\n");
   env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
@@ -1671,45 +1671,46 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
     device.stop();
     const std::vector<ExactClockDevice::Period> periods = device.periods();
     j.rows = frame_rows(read_file(dir.file("stats.csv")));
-    // Why a stretch (µs, on the program's clock) measured the machine: the
-    // game's thread or the sound thread waited 20 ms or more to run within a
-    // fifth of a second, or the device's clock was not kept (its reader
-    // woke that late).
-    auto starved_near = [&](double from_us, double to_us) {
-      std::ostringstream why;
-      const double a = from_us / 1e6, z = to_us / 1e6;
-      const double game = waits.longest_wait_ms(RunQueueSampler::kMainThread, a, z, 0.2);
-      const double sound = waits.longest_wait_ms("SDLAudio", a, z, 0.2);
-      const double reader = ExactClockDevice::reader_late_ms(periods, a, z);
-      if (game >= 20.0) why << "the game's thread waited " << game << " ms to run; ";
-      if (sound >= 20.0) why << "the sound thread waited " << sound << " ms to run; ";
-      if (reader >= 20.0) why << "the device's reader woke " << reader << " ms late; ";
-      return why.str();
-    };
-    std::ostringstream why;
+    // The late turns other than the holds (more than two periods after the
+    // one before) that the machine made late: the game's thread waited to
+    // run for half of their lateness. (One that no wait explains is the
+    // program's own, and is judged.)
+    std::vector<size_t> held, starved_turns;
     size_t primed = 0;
     while (primed < j.rows.size() && j.rows[primed].fill_ms < 200.0) ++primed;
-    if (primed == j.rows.size()) why << "the sound never started; ";
     for (size_t i = primed + 1; i < j.rows.size(); ++i) {
       const double gap_ms = turn_gap(j.rows, i) / 1000.0;
       if (gap_ms > kHeldMs && gap_ms < kHeldMs + 2 * kPeriodUs / 1000.0) {
         j.stalls.push_back(i);
-        // (Judged from just before the stall to the latency's measure.)
-        const std::string near = starved_near(j.rows[i - 1].took - 100000.0, j.rows[i].took + 3.5e6);
-        if (near.empty()) j.measured.push_back(i);
       } else if (gap_ms > 2 * kPeriodUs / 1000.0) {
-        // A late turn of the game's own, unless its thread waited to run
-        // for half of it, or the device's clock was not kept then.
         const double game = waits.longest_wait_ms(RunQueueSampler::kMainThread, j.rows[i - 1].took / 1e6 - 0.05,
-                                                  j.rows[i].took / 1e6 + 0.05, gap_ms / 1000.0);
-        if (game >= (gap_ms - kPeriodUs / 1000.0) / 2)
-          why << "the game went " << gap_ms << " ms without a turn, having waited " << game << " ms to run; ";
+                                                  j.rows[i].took / 1e6, gap_ms / 1000.0);
+        if (game >= (gap_ms - kPeriodUs / 1000.0) / 2) starved_turns.push_back(i);
       }
     }
+    // Why a stretch (µs, on the program's clock) measured the machine: a
+    // late turn the machine made, or the device's clock not kept.
+    auto starved_near = [&](double from_us, double to_us) {
+      std::string why = device_starved(periods, waits, from_us / 1e6, to_us / 1e6);
+      for (size_t i : starved_turns)
+        if (j.rows[i].took >= from_us && j.rows[i].took < to_us)
+          why += "the game went " + std::to_string(turn_gap(j.rows, i) / 1000.0) + " ms without a turn; ";
+      return why;
+    };
+    std::ostringstream why;
+    if (primed == j.rows.size()) why << "the sound never started; ";
+    // Each stall judged from just before it to the latency's measure.
+    for (size_t i : j.stalls)
+      if (starved_near(j.rows[i - 1].took - 100000.0, j.rows[i].took + 3.5e6).empty()) j.measured.push_back(i);
     if (j.measured.size() < 3) {
-      why << j.measured.size() << " of " << j.stalls.size() << " held presents measured";
-      for (size_t i : j.stalls) why << "; " << starved_near(j.rows[i - 1].took - 100000.0, j.rows[i].took + 3.5e6);
+      why << j.measured.size() << " of " << j.stalls.size() << " held presents measured: ";
+      for (size_t i : j.stalls) why << starved_near(j.rows[i - 1].took - 100000.0, j.rows[i].took + 3.5e6);
     }
+    // Game time is lost only where the pacing starts afresh (a turn more
+    // than 250 ms late): the machine's doing, when it made such a turn late.
+    for (size_t i : starved_turns)
+      if (turn_gap(j.rows, i) > 250000.0 + kPeriodUs)
+        why << "the game went " << turn_gap(j.rows, i) / 1000.0 << " ms without a turn, having waited to run; ";
     j.starved = why.str();
     return j;
   };
@@ -1731,16 +1732,17 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
     const double at = rows[s].took;
     SCOPED_TRACE(at / 1e6);
     // The sound back at its latency a few seconds after the stall: the mean
-    // fill over a second, not the fill the stall left behind. Each fill is
-    // taken before the frame's sound is added, and the device takes two
-    // periods (64 ms) at a time: a sawtooth below the 100 ms target whose
-    // mean lies near 80 ms here.
+    // fill over a second, not the fill the stall left behind. The device
+    // takes two periods (64 ms) at a time, its two pulls meeting fills of
+    // about 116 and 84 ms (100 on average); each fill here is taken before a
+    // frame's sound is added, between those pulls: a sawtooth from about 52
+    // to 102 ms whose mean lies near 77 ms.
     double sum = 0.0;
     int n = 0;
     for (const FrameRow& r : rows)
       if (r.took >= at + 2.5e6 && r.took < at + 3.5e6) sum += r.fill_ms, n++;
     if (n > 30) {
-      EXPECT_NEAR(sum / n, 80.0, 12.0);
+      EXPECT_NEAR(sum / n, 77.0, 8.0);
     }
     // The correction half a second after the stall is the one from before.
     long before = 0, after = 0;

@@ -420,19 +420,55 @@ class StalledSound : public AudioProcess {
     return r;
   }
 
-  // Why a stretch of the run measured the machine (empty: it did not): the
-  // program's main thread or its sound thread waited `limit_ms` or more to
-  // run within a fifth of a second, or this test's reader of the device woke
-  // that late.
-  std::string starved(const Heard& h, double a, double z, double limit_ms) const {
+  // Why a stretch of the run measured the machine for what fades cannot
+  // take care of (empty: it did not): the program's main thread or its sound
+  // thread, or this test's reader of the device, kept from running for most
+  // of the ring's room (290 ms, less the 100 ms buffered) within a fifth of a
+  // second. The ring then has no room for what the game makes, and what it
+  // cuts (with fades) is counted.
+  std::string starved_for_room(const Heard& h, double a, double z) const {
+    constexpr double kRoomMs = 150.0;
     std::ostringstream why;
     const double game = waits_.longest_wait_ms(RunQueueSampler::kMainThread, a, z, 0.2);
     const double sound = waits_.longest_wait_ms("SDLAudio", a, z, 0.2);
     const double reader = ExactClockDevice::reader_late_ms(h.periods, a, z);
-    if (game >= limit_ms) why << "the game's thread waited " << game << " ms to run; ";
-    if (sound >= limit_ms) why << "the sound thread waited " << sound << " ms to run; ";
-    if (reader >= limit_ms) why << "the device's reader woke " << reader << " ms late; ";
+    if (game >= kRoomMs) why << "the game's thread waited " << game << " ms to run; ";
+    if (sound >= kRoomMs) why << "the sound thread waited " << sound << " ms to run; ";
+    if (reader >= kRoomMs) why << "the device's reader woke " << reader << " ms late; ";
     return why.str();
+  }
+
+  // Why a stretch of the run measured the machine for a latency that only
+  // a stall moves (empty: it did not): a turn of the game came more than two
+  // periods after the one before (a stall, which the sound settles after)
+  // while its thread waited to run for half of its lateness, or the device's
+  // clock was not kept (device_starved). A late turn that no wait explains
+  // is the program's own, and is judged.
+  std::string starved_for_latency(const Run& r, double a, double z) const {
+    constexpr double kPeriod = 1001.0 / 60000.0;
+    std::string why = device_starved(r.heard.periods, waits_, a, z);
+    std::istringstream csv(r.stats);
+    double prev_took = -1.0, prev_end = 0.0;
+    for (std::string line; std::getline(csv, line);) {
+      std::vector<double> c;
+      std::stringstream cells(line);
+      for (std::string cell; std::getline(cells, cell, ',');) c.push_back(std::atof(cell.c_str()));
+      if (c.size() < 6 || c[1] <= 0.0) continue;
+      // When the turn started, took its deadline (after its input phase)
+      // and ended, in seconds.
+      const double end = c[1] / 1e6, start = end - c[2] / 1e6, took = start + c[5] / 1e6;
+      const bool after_pause = prev_took >= 0.0 && start - prev_end > 0.015;  // a turn ran no frame
+      const double gap = took - prev_took;
+      if (prev_took >= 0.0 && !after_pause && gap > 2 * kPeriod && took >= a && took < z) {
+        const double waited = waits_.longest_wait_ms(RunQueueSampler::kMainThread, prev_took - 0.05, took, gap);
+        if (waited >= (gap - kPeriod) * 1000.0 / 2)
+          why += "the game went " + std::to_string(gap * 1000.0) + " ms without a turn, having waited " +
+                 std::to_string(waited) + " ms to run; ";
+      }
+      prev_took = took;
+      prev_end = end;
+    }
+    return why;
   }
 
   int rate_ = 48000;
@@ -440,12 +476,6 @@ class StalledSound : public AudioProcess {
   RunQueueSampler waits_;
   pid_t xvfb_ = -1;
 };
-
-// Fades take care of every cut, whatever the load; only a device kept from
-// reading for most of the ring's room (290 ms, less the 100 ms buffered)
-// leaves the ring without room for what the game makes, which is then cut
-// (with fades) and counted.
-constexpr double kRoomMs = 150.0;
 
 // A run judged only when it could measure: `attempt` runs it and says why it
 // measured the machine (empty: it did not); up to three runs.
@@ -482,7 +512,7 @@ TEST_F(StalledSound, AStoppedProcessIsCaughtUpWithoutAClickOrAnOverflow) {
         if (child_ended_within(pid, 1500)) return;
       }
     });
-    for (const auto& [from, to] : j.stops) j.starved += starved(j.r.heard, from - 0.3, to + 1.5, kRoomMs);
+    for (const auto& [from, to] : j.stops) j.starved += starved_for_room(j.r.heard, from - 0.3, to + 1.5);
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -533,7 +563,7 @@ TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
       prev = start;
     }
     if (j.holds.size() < 3) j.starved = "only " + std::to_string(j.holds.size()) + " held presents seen; ";
-    for (const auto& [from, to] : j.holds) j.starved += starved(j.r.heard, from - 0.3, to + 1.5, kRoomMs);
+    for (const auto& [from, to] : j.holds) j.starved += starved_for_room(j.r.heard, from - 0.3, to + 1.5);
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -647,7 +677,7 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
     if (j.freezes != kGroups * kFreezes)
       j.starved = "the device heard " + std::to_string(j.freezes) + " freezes of " +
                   std::to_string(kGroups * kFreezes) + "; ";
-    for (const auto& [a, z] : j.groups) j.starved += starved(h, a - 0.3, z, 20.0);
+    for (const auto& [a, z] : j.groups) j.starved += starved_for_latency(j.r, a - 0.3, z);
     return j;
   };
   const Judgement j = measured_run(attempt);

@@ -258,3 +258,24 @@ class RunQueueSampler {
   pid_t pid_ = -1;
   std::vector<Sample> samples_;
 };
+
+// Why the sound device's clock measured the machine between times a and z
+// (empty: it did not): this test's reader woke 20 ms or more late (the
+// device's clock was not kept), or the device had a period ready 10 ms or
+// more after its time while the program's sound thread waited to run for
+// half of that (a device late of the program's own doing is judged).
+inline std::string device_starved(const std::vector<ExactClockDevice::Period>& periods, const RunQueueSampler& waits,
+                                  double a, double z) {
+  std::string why;
+  for (const ExactClockDevice::Period& p : periods) {
+    if (p.read < a || p.read >= z) continue;
+    const double woke_late = (p.woke - p.due) * 1000.0, late = (p.read - p.woke) * 1000.0;
+    if (woke_late >= 20.0) why += "the device's reader woke " + std::to_string(woke_late) + " ms late; ";
+    if (late < 10.0) continue;
+    const double waited = waits.longest_wait_ms("SDLAudio", p.woke - 0.05, p.read, p.read - p.woke + 0.05);
+    if (waited >= late / 2)
+      why += "the device read " + std::to_string(late) + " ms late, its thread having waited " +
+             std::to_string(waited) + " ms to run; ";
+  }
+  return why;
+}
