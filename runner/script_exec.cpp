@@ -67,7 +67,8 @@ static uint8_t s_held_mask[kScriptPorts];
 static uint64_t s_press_until[kScriptPorts][8];
 // The requests (SCREENSHOT, DUMP_RAM, DUMP_VRAM) of this frame's
 // directives, as indices of their records in the script's order; every one
-// is served after the directives. A directive runs at most once, so a frame
+// is served after the directives, or just before a LOAD_STATE that follows
+// it. A directive runs at most once, so a frame
 // never holds more than the script's records.
 static int s_requests[kScriptMaxOps];
 static int s_request_count;
@@ -494,6 +495,8 @@ static bool state_path_refused(const ScriptOp& op) {
   return true;
 }
 
+static void serve_output_requests();
+
 // Serves the script's state saves and loads in its order: a save is handed to
 // the save service, and what follows it only once it has ended (landed or
 // not).
@@ -502,6 +505,9 @@ static void serve_state_requests() {
     const ScriptOp& op = g_input_script.ops[s_states[s_states_next++]];
     if (state_path_refused(op)) continue;
     if (op.kind == kScriptLoadState) {
+      // The dumps and screenshots asked for before the load take the machine
+      // as it was there, as they do when the load waits for a save.
+      serve_output_requests();
       if (!g_script_services.load_state || !g_script_services.load_state(op.text))
         directive_failed(op.line, "LOAD_STATE %s was rejected; the game goes on from its own state",
                          duravur_shown_text(op.text).c_str());
@@ -542,12 +548,10 @@ static void serve(const ScriptOp& op) {
   }
 }
 
-// Every request of the frame, each writing or reading its own file: the
-// kinds in this order (state saves and loads, RAM dumps, VRAM dumps,
-// screenshots), the requests of one kind in the script's order (saves and
-// loads together, as one kind).
-static void serve_requests() {
-  serve_state_requests();
+// The dumps and screenshots asked for so far, each writing its own file: RAM
+// dumps, VRAM dumps, then screenshots, the requests of one kind in the
+// script's order.
+static void serve_output_requests() {
   static constexpr uint32_t k_order[] = {kScriptDumpRam, kScriptDumpVram, kScriptScreenshot};
   for (uint32_t kind : k_order) {
     for (int i = 0; i < s_request_count; ++i) {
@@ -556,6 +560,14 @@ static void serve_requests() {
     }
   }
   s_request_count = 0;
+}
+
+// Every request of the frame not served yet: state saves and loads (in the
+// script's order, as one kind), then the outputs. The outputs asked for
+// before a load were served just before it.
+static void serve_requests() {
+  serve_state_requests();
+  serve_output_requests();
 }
 
 // Takes the outcome of the script's queued save once it has one.

@@ -49,7 +49,10 @@ int input_script_load(const char* path);
 // script gives them). The script's SAVE_STATEs reach the save service one at
 // a time, each once the one before it has ended, as the service holds one
 // queued save; a LOAD_STATE after a SAVE_STATE waits for it in the same way,
-// so that the save holds the state from before the load. A LOAD_STATE stops
+// so that the save holds the state from before the load. The dumps and
+// screenshots asked for before a LOAD_STATE are served before the load, so
+// they hold the machine from before it whether the load happens at once or
+// waits for a save. A LOAD_STATE stops
 // the directives: the saves and the load asked for so far are served, and
 // the directives after it run only once the load is done or refused (in the
 // same frame when it did not wait, else in the frame the save before it

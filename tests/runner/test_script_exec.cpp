@@ -271,7 +271,9 @@ TEST_F(ScriptExec, RequestsServedAfterTheDirectivesInOrder) {
   std::string out = frame(7);
   unsetenv("DURAVUR_USER_DIR");
   runner_init_data_dir();
-  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"load in.bin", "save out.bin", "shot screenshot.png"}));
+  // The screenshot asked for before the load is taken before it; the save
+  // after it once it is done.
+  EXPECT_EQ(Recorder::calls, (std::vector<std::string>{"shot screenshot.png", "load in.bin", "save out.bin"}));
   const std::string ram = read_file(dir_.file("r.bin")), vram = read_file(dir_.file("v.bin"));
   ASSERT_EQ(ram.size(), 65536u);
   EXPECT_EQ(ram[0], 0x42);
@@ -290,8 +292,9 @@ TEST_F(ScriptExec, RequestsServedAfterTheDirectivesInOrder) {
 // Every request of a frame is served, also several of one kind: each
 // writes its own file, the kinds in their order (state saves, state loads,
 // RAM dumps, VRAM dumps, screenshots) and the requests of one kind in the
-// script's order. All are served after the frame's directives, so a dump
-// before a WRITE_RAM8 of the same frame holds the written value too.
+// script's order. They are served after the frame's directives, so a dump
+// before a WRITE_RAM8 of the same frame holds the written value too; those
+// before a LOAD_STATE are served before the load.
 TEST_F(ScriptExec, SeveralRequestsOfAFrameAreEachServed) {
   struct {
     const char* what;
@@ -315,8 +318,8 @@ TEST_F(ScriptExec, SeveralRequestsOfAFrameAreEachServed) {
       {"mixed kinds",
        "SCREENSHOT s1.png\nDUMP_VRAM v1.bin\nDUMP_RAM r1.bin\nLOAD_STATE l1.bin\nSCREENSHOT s2.png\n"
        "DUMP_RAM r2.bin\nDUMP_VRAM v2.bin\nLOAD_STATE l2.bin\nSCREENSHOT s3.png\nEXIT 0\n",
-       {"load l1.bin", "load l2.bin", "shot s1.png", "shot s2.png", "shot s3.png"},
-       {"[RAMDUMP] wrote %s/r1.bin\n", "[RAMDUMP] wrote %s/r2.bin\n", "[VRAMDUMP] wrote %s/v1.bin (",
+       {"shot s1.png", "load l1.bin", "shot s2.png", "load l2.bin", "shot s3.png"},
+       {"[RAMDUMP] wrote %s/r1.bin\n", "[VRAMDUMP] wrote %s/v1.bin (", "[RAMDUMP] wrote %s/r2.bin\n",
         "[VRAMDUMP] wrote %s/v2.bin ("},
        {{"r1.bin", "ram"}, {"r2.bin", "ram"}, {"v1.bin", "vram"}, {"v2.bin", "vram"}}},
   };

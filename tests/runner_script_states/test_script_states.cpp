@@ -13,7 +13,9 @@
 
 #include "runner/runner_test_util.h"
 #include "runner/script_exec.h"
+#include "runtime/bus.h"
 #include "runtime/frame.h"
+#include "runtime/machine.h"
 #include "state/replay.h"
 #include "state/slot_file.h"
 #include "tests/state/test_snapshot_fixture.h"
@@ -21,6 +23,9 @@
 namespace {
 
 std::string s_failed_assertion;
+
+// Where the state files hold their 32 bits in VRAM (big-endian).
+constexpr size_t kVramMark = 0x8000;
 
 // The session loop's turn: the frame, the boundary writer, then the script
 // with the frames completed. -1 when the frame did not run (a playback at
@@ -61,6 +66,8 @@ class ScriptStates : public ::testing::Test {
     if (!statefx::boot()) return false;
     statefx::run_frames(30);
     duravur_replay_script_store(32, 0xFF8000, value);
+    // The same 32 bits in VRAM, where the running cartridge has others.
+    for (int i = 0; i < 4; ++i) g_machine.vdp.vram[kVramMark + i] = uint8_t(value >> (24 - 8 * i));
     testing::internal::CaptureStderr();
     bool ok = runner_save_state_file(path.c_str()) != 0;
     for (int i = 0; ok && i < 10 && host_state_pending[0]; ++i) {
@@ -159,6 +166,98 @@ TEST_F(ScriptStates, TheDirectivesAfterAWaitingLoadMeetTheLoadedState) {
     std::vector<std::string> said;
     for (const std::string& line : c.said) said.push_back(fill(line));
     expect_lines_in_order(err, said);
+
+    input_script_reset();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(statefx::replay_session_start(play, (rec + "/logs/QD2-feedback.replay").c_str()), 1);
+    uint64_t played = 0;
+    while (played < 1000 && turn(&played) >= 0) {
+    }
+    duravur_replay_shutdown();
+    const std::string replayed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(played, c.frames) << replayed;
+    EXPECT_NE(replayed.find("[feedback-replay] all " + std::to_string(c.frames) + " recorded executions matched\n"),
+              std::string::npos)
+        << replayed;
+  }
+}
+
+// A DUMP_RAM or DUMP_VRAM holds the memory at its place in the script: one
+// before a LOAD_STATE holds the memory from before the load, whether the
+// load happens at once or waits for the script's queued save, and one after
+// it the loaded state; the run's replay plays back matched.
+TEST_F(ScriptStates, ADumpHoldsTheMemoryAtItsPlaceInTheScript) {
+  struct {
+    const char* what;
+    const char* dump;  // the directive
+    bool vram;         // what it dumps
+    bool waits;        // a SAVE_STATE before the load: the load waits for it
+    uint64_t frames;   // the run ends with this frame
+  } cases[] = {
+      {"DUMP_RAM around a load at once", "DUMP_RAM", false, false, 31},
+      {"DUMP_VRAM around a load at once", "DUMP_VRAM", true, false, 31},
+      {"DUMP_RAM around a load that waits for a save", "DUMP_RAM", false, true, 32},
+      {"DUMP_VRAM around a load that waits for a save", "DUMP_VRAM", true, true, 32},
+  };
+  const std::string loaded = "\xCA\xFE\xF0\x0D";
+  auto memory = [](bool vram) {
+    return vram ? std::string(reinterpret_cast<const char*>(g_machine.vdp.vram), sizeof g_machine.vdp.vram)
+                : std::string(reinterpret_cast<const char*>(g_ram), kRamSize);
+  };
+  const size_t mark = 0x8000;  // $FF8000 in work RAM, kVramMark in VRAM
+  static_assert(kVramMark == 0x8000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_failed_assertion.clear();
+    const std::string before = dir_.file("before.bin"), after = dir_.file("after.bin");
+    for (const std::string& f : {before, after, dir_.file("a.state")}) std::remove(f.c_str());
+    const std::string rec = dir_.file("record"), play = dir_.file("play");
+    std::filesystem::remove_all(rec);
+    std::filesystem::remove_all(play);
+    std::filesystem::create_directories(rec);
+    std::filesystem::create_directories(play);
+    std::string script = "WAIT 30\nWRITE_RAM32 FF8000 11111111\n";
+    if (c.waits) script += "SAVE_STATE " + dir_.file("a.state") + "\n";
+    script += std::string(c.dump) + " " + before + "\nLOAD_STATE " + dir_.file("b.state") + "\n" + c.dump + " " +
+              after + "\nEXIT 0\n";
+    write_file(dir_.file("script.txt"), script);
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(statefx::replay_session_start(rec, nullptr), 1);
+    ASSERT_EQ(input_script_load(dir_.file("script.txt").c_str()), 1);
+    uint64_t done = 0;
+    int ends = 0;
+    // The memory as the script's part of frame 31 (where the first dump is
+    // asked for) began, and as the frame that loaded ended.
+    std::string at_dump, at_end;
+    while (!ends && done < 200) {
+      const SimInput in = statefx::idle_input();
+      if (!duravur_sim_step(&in, nullptr, nullptr)) break;
+      runner_state_pending_step();
+      done += 1;
+      if (done == 31) at_dump = memory(c.vram);
+      ends = input_script_frame(done);
+      at_end = memory(c.vram);
+    }
+    const int status = input_script_finish();
+    runner_state_end_of_run();
+    duravur_replay_shutdown();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ends, 1) << err;
+    EXPECT_EQ(done, c.frames) << err;
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NE(err.find("[LOAD] loaded " + dir_.file("b.state") + "\n"), std::string::npos) << err;
+    ASSERT_NE(at_dump.substr(mark, 4), loaded) << "the running machine already holds the loaded state's bits";
+
+    const std::string got_before = read_file(before), got_after = read_file(after);
+    ASSERT_EQ(got_before.size(), 65536u) << err;
+    ASSERT_EQ(got_after.size(), 65536u) << err;
+    if (c.vram)
+      EXPECT_TRUE(got_before == at_dump) << "the VRAM from before the load";
+    else
+      EXPECT_EQ(got_before.substr(mark, 4), "\x11\x11\x11\x11") << "the RAM from before the load, as written";
+    EXPECT_EQ(got_after.substr(mark, 4), loaded) << "the loaded state";
+    EXPECT_TRUE(got_after == at_end) << "the memory as the load left it";
 
     input_script_reset();
     testing::internal::CaptureStderr();
