@@ -581,6 +581,32 @@ int runner_display_available() {
   return 0;
 }
 
+std::string runner_display_not_opened() {
+  const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && *driver) return "";
+  std::string named;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) continue;
+    if (!named.empty()) named += " and ";
+    named += std::string(name) + "=" + duravur_shown_text(v);
+  }
+  if (named.empty()) return "";
+  // SDL tries the desktop drivers first; when none of them opens, it falls
+  // back to one that draws into memory only.
+  std::string why;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+  } else {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!current || !std::strcmp(current, "offscreen") || !std::strcmp(current, "dummy"))
+      why = std::string("SDL found no desktop there and chose its ") + (current ? current : "no") + " video driver";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (why.empty()) return "";
+  return named + " (" + why + ")";
+}
+
 int runner_main(int argc, char** argv, const RunnerStartup* startup) {
   // Before anything opens a descriptor: a closed standard stream gets
   // /dev/null, so that no connection opened later takes its number and
@@ -706,6 +732,17 @@ int runner_main(int argc, char** argv, const RunnerStartup* startup) {
     std::fputs("[video] no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the game window could not be "
                "seen. Run qd2 in a desktop session (SDL_VIDEODRIVER selects a video driver explicitly).\n",
                stderr);
+    return 1;
+  }
+  // A display that is named but cannot be opened would leave SDL to fall back
+  // to a driver that shows nothing: the launcher and the game would run, and
+  // sound, unseen until killed.
+  if (const std::string unopened = runner_display_not_opened(); !unopened.empty()) {
+    std::free(dump);
+    std::fprintf(stderr,
+                 "[video] the display could not be opened: %s, so the game window could not be seen. Run qd2 in a "
+                 "desktop session (SDL_VIDEODRIVER selects a video driver explicitly).\n",
+                 unopened.c_str());
     return 1;
   }
 

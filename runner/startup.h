@@ -115,6 +115,12 @@ struct RunnerStartup {
 // 1 when a window can be shown: DISPLAY or WAYLAND_DISPLAY is set, or
 // SDL_VIDEODRIVER names a driver explicitly (each non-empty).
 int runner_display_available();
+// When no video driver was chosen (SDL_VIDEODRIVER unset or empty) and the
+// display DISPLAY or WAYLAND_DISPLAY names cannot be opened (SDL's video
+// fails to start, or starts only on a driver that shows nothing), the
+// displays named and why, as "DISPLAY=:1 (reason)"; "" otherwise. Starts
+// SDL's video and shuts it down again.
+std::string runner_display_not_opened();
 
 // Runs start-up in order and returns the process exit status.
 int runner_main(int argc, char** argv, const RunnerStartup* startup);

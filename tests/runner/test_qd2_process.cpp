@@ -20,6 +20,7 @@
 #include "support/child_process.h"
 #include "support/shown_text.h"
 #include "support/unreadable_file.h"
+#include "support/xvfb.h"
 
 #ifndef QD2_TEST_EXE
 #error "QD2_TEST_EXE names the qd2-test program"
@@ -587,6 +588,165 @@ TEST_F(Qd2Process, ASignalAtStartIsNotKeptWaitingByAHugeFile) {
   EXPECT_TRUE(ended) << "still running 10 s after the signal, with " << cpu_used << " s of the processor\n" << err;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
   EXPECT_EQ(count_of(err, told_too_large(settings, off_t(16) << 30, kReadMaxSettings)), 1u) << err;
+}
+
+// A program a test started, killed and reaped when the test is done with it,
+// however the test ends; standard error into a file.
+class TestChild {
+ public:
+  TestChild(std::vector<std::string> args, const std::map<std::string, std::string>& env, const std::string& dir,
+            std::string err_path)
+      : err_path_(std::move(err_path)), pid_(start_child(std::move(args), env, dir, err_path_)) {}
+  ~TestChild() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  TestChild(const TestChild&) = delete;
+  TestChild& operator=(const TestChild&) = delete;
+  bool started() const { return pid_ > 0; }
+  // Its exit status when it ends within `ms` (-1 for an end by a signal); -2
+  // while it still runs then (`cpu_used` the processor seconds it had meanwhile).
+  int ended_within(int ms, double* cpu_used) {
+    const double cpu_at_start = cpu_seconds(pid_);
+    const bool ended = child_ended_within(pid_, ms);
+    *cpu_used = cpu_seconds(pid_) - cpu_at_start;
+    if (!ended) return -2;
+    int ws = 0;
+    waitpid(pid_, &ws, 0);
+    reaped_ = true;
+    return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  }
+  std::string err() const { return read_file(err_path_); }
+
+ private:
+  std::string err_path_;
+  pid_t pid_;
+  bool reaped_ = false;
+};
+
+// An X display number that no server holds: no socket (in /tmp/.X11-unix
+// or abstract), no lock file. "" when none of those tried is free.
+std::string unserved_x_display() {
+  std::ifstream in("/proc/net/unix");
+  const std::string sockets((std::istreambuf_iterator<char>(in)), {});
+  for (int n = 199; n < 400; ++n) {
+    const std::string num = std::to_string(n);
+    const std::string socket = "/tmp/.X11-unix/X" + num;
+    if (access(socket.c_str(), F_OK) == 0 || access(("/tmp/.X" + num + "-lock").c_str(), F_OK) == 0) continue;
+    if (sockets.find("@" + socket + "\n") != std::string::npos) continue;
+    return ":" + num;
+  }
+  return "";
+}
+
+// A display named in DISPLAY or WAYLAND_DISPLAY that cannot be opened, with
+// no video driver chosen, ends the run at once with status 1 and a message
+// naming it, before any window, picker or sound: the game, the launcher (also
+// with a dump given) and the desktop picker alike. A run still going 20 s
+// later fails when it had the processor meanwhile (2 s of it), else skips as a
+// machine too busy to judge.
+TEST_F(Qd2Process, ANamedDisplayThatCannotBeOpenedEndsTheRunAndSaysWhich) {
+  const std::string x = unserved_x_display();
+  ASSERT_FALSE(x.empty()) << "no free X display number from :199 to :399";
+  TempDir runtime;  // a Wayland session's folder, without the named socket
+  chmod(runtime.path().c_str(), 0700);
+  const std::string wayland = "qd2-no-such-wayland-0";
+  ASSERT_FALSE(std::filesystem::exists(runtime.file(wayland)));
+  write_file(roms.file("g.bin"), image);
+  const std::string rom = roms.file("g.bin");
+  fake_picker("zenity", ": > '" + dir.file("picker-ran") + "'; echo '" + rom + "'");
+  const std::string x_named = "DISPLAY=" + x, w_named = "WAYLAND_DISPLAY=" + wayland;
+  struct {
+    const char* what;
+    bool x, wayland;  // which display variable names the display that is not there
+    std::vector<std::string> args;
+    std::string named;
+  } cases[] = {
+      {"the game", true, false, {"--no-launcher", rom}, x_named},
+      {"the launcher", true, false, {"--launcher"}, x_named},
+      {"the launcher with a dump", true, false, {"--launcher", rom}, x_named},
+      {"the desktop picker", true, false, {"--no-launcher"}, x_named},
+      {"the game on Wayland", false, true, {"--no-launcher", rom}, w_named},
+      {"the launcher on Wayland", false, true, {"--launcher"}, w_named},
+      {"both named", true, true, {rom}, x_named + " and " + w_named},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir.file("picker-ran"));
+    std::map<std::string, std::string> e = env;
+    e.erase("SDL_VIDEODRIVER");
+    if (c.x) e["DISPLAY"] = x;
+    if (c.wayland) {
+      e["WAYLAND_DISPLAY"] = wayland;
+      e["XDG_RUNTIME_DIR"] = runtime.path();
+    }
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), exe);
+    TestChild run(args, e, dir.path(), dir.file("stderr.txt"));
+    ASSERT_TRUE(run.started());
+    double cpu_used = 0;
+    const int status = run.ended_within(20000, &cpu_used);
+    const std::string err = run.err();
+    if (status == -2 && cpu_used < 2.0)
+      GTEST_SKIP() << "could not judge: the program had " << cpu_used << " s of the processor in 20 s";
+    ASSERT_NE(status, -2) << "still running 20 s later, with " << cpu_used << " s of the processor\n" << err;
+    EXPECT_EQ(status, 1) << err;
+    const std::string told = "[video] the display could not be opened: " + c.named + " (";
+    EXPECT_TRUE(has({0, err, ""}, told)) << err;
+    EXPECT_TRUE(has({0, err, ""}, "), so the game window could not be seen. Run qd2 in a desktop session "
+                                  "(SDL_VIDEODRIVER selects a video driver explicitly).\n"))
+        << err;
+    EXPECT_FALSE(has({0, err, ""}, kReachedSdl)) << "no game window\n" << err;
+    EXPECT_FALSE(has({0, err, ""}, "[audio] DRC bridge")) << "no sound\n" << err;
+    EXPECT_FALSE(has({0, err, ""}, "[launcher]")) << "no launcher\n" << err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("picker-ran"))) << "no picker";
+  }
+}
+
+// A named display that opens still runs the game and the launcher when no
+// video driver is chosen: a private Xvfb.
+TEST_F(Qd2Process, ANamedDisplayThatOpensStillRuns) {
+  pid_t server = -1;
+  struct Stop {
+    pid_t* pid;
+    ~Stop() { stop_xvfb(pid); }
+  } stop{&server};
+  std::string display;
+  std::map<std::string, std::string> e = env;
+  if (const std::string why = start_xvfb_for_children(&server, &display, &e, "800x600x24"); !why.empty())
+    GTEST_SKIP() << why;
+  e.erase("SDL_VIDEODRIVER");
+  e["LIBGL_ALWAYS_SOFTWARE"] = "1";
+  e["XDG_CONFIG_HOME"] = dir.file("cfg");
+  write_file(roms.file("g.bin"), image);
+  struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string launcher_script;  // the launcher's own script ("" none)
+    std::string said;
+  } cases[] = {
+      {"the game", {"--no-launcher", roms.file("g.bin"), "--max-frames", "30"}, "", "[DONE] 30 frames completed"},
+      {"the launcher, quit", {"--launcher"}, "wait:5;quit", "[launcher] desktop scale"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::string> ce = e;
+    if (!c.launcher_script.empty()) ce["ZUD_SCRIPT"] = c.launcher_script;
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), exe);
+    TestChild run(args, ce, dir.path(), dir.file("stderr.txt"));
+    ASSERT_TRUE(run.started());
+    double cpu_used = 0;
+    const int status = run.ended_within(60000, &cpu_used);
+    const std::string err = run.err();
+    if (status == -2 && cpu_used < 5.0)
+      GTEST_SKIP() << "could not judge: the program had " << cpu_used << " s of the processor in 60 s";
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(has({0, err, ""}, c.said)) << err;
+    EXPECT_FALSE(has({0, err, ""}, "could not be opened")) << err;
+  }
 }
 
 // Input scripts that cannot run end the run before any frame, with the

@@ -211,8 +211,30 @@ TEST(Readme, SaysWhatAnInputScriptMayDo) {
                            "a file name alone is in it", "`DUMP_RAM ../x.bin` writes `x.bin` in the folder above it",
                            "an absolute path is used as written", "writes memory and writes files where it says",
                            "run only scripts you trust", "as you would a shell script",
-                           "stops the program before the window opens"})
+                           "stops the program before the window opens",
+                           "a `DUMP_RAM` or `DUMP_VRAM` before it holds the memory from before the load"})
     EXPECT_NE(item.find(fact), std::string::npos) << fact;
+}
+
+// The display a run needs: none named, or one named that cannot be opened,
+// each ends the run with status 1 before anything opens.
+TEST(Readme, SaysThatPlayingNeedsADisplayThatOpens) {
+  const std::string text = readme();
+  ASSERT_FALSE(text.empty()) << "QD2_SOURCE_DIR names the source tree";
+  const size_t at = text.find("Playing needs a desktop session");
+  ASSERT_NE(at, std::string::npos);
+  // The paragraph's words, each run of spaces and line breaks as one space.
+  std::string paragraph;
+  for (char c : text.substr(at, text.find("\n\n", at) - at)) {
+    const bool space = c == ' ' || c == '\n';
+    if (!space || (!paragraph.empty() && paragraph.back() != ' ')) paragraph += space ? ' ' : c;
+  }
+  for (const char* fact :
+       {"without `DISPLAY` or `WAYLAND_DISPLAY` the program says there is no display and exits with status 1",
+        "when the display they name cannot be opened it says which and exits with status 1 too",
+        "before the launcher, a file picker or the game opens",
+        "a video driver chosen explicitly with `SDL_VIDEODRIVER` still runs"})
+    EXPECT_NE(paragraph.find(fact), std::string::npos) << fact;
 }
 
 }  // namespace
