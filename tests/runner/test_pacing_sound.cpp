@@ -338,3 +338,38 @@ TEST(PacedSound, ManyStallsInALoadLeaveTheLatencyBound) {
     for (double t = kTo + 5.0; t < kTo + 30.0; t += 1.0) EXPECT_NEAR(p.pulls.mean_fill(t, t + 1.0), 100.0, 5.0) << t;
   }
 }
+
+// The device stops reading for 2 s (its thread held after its 300th pull)
+// while the game plays on, at its pace: about 2 s of the game's sound are
+// never played, and all of it is counted as lost, the device's: for want of
+// room in the ring (overflows), and the skip back to the target once it
+// reads again. A present held 40 ms just before (a stall, caught up) does
+// not take the device's stop for its own: its window ends once the game has
+// run past it, read or not, and it answers for no more than it owed.
+TEST(PacedSound, ADeviceThatStopsReadingHasItsLostSoundCounted) {
+  for (double held_ms : {0.0, 40.0}) {
+    SCOPED_TRACE(held_ms);
+    PacedSound p(48000.0);
+    const double stop_at = 300.0 * p.cb_period;
+    bool stopped = false, held = false;
+    p.device_late = [&](double t) {
+      if (stopped || t < stop_at) return 0.0;
+      stopped = true;
+      return 2.0;
+    };
+    p.held_present = [&](double t) {
+      if (held || held_ms == 0.0 || t < stop_at - 0.1) return 0.0;
+      held = true;
+      return held_ms / 1000.0;
+    };
+    p.play(stop_at + 5.0);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(p.stalls.size(), held_ms > 0.0 ? 1u : 0u) << "the held present is a stall; the device's stop none";
+    const AudioLostFrames lost = rab_lost_frames(&p.b);
+    EXPECT_NEAR(double(lost.total()) / kIn, 2.0, 0.05)
+        << "device " << lost.device << ", stall " << lost.stall << ", restored " << lost.restored;
+    EXPECT_GE(double(lost.device) / kIn, 1.85);
+    EXPECT_GE(double(p.b.overflows) / kIn, 1.6) << "for want of room";
+    EXPECT_EQ(p.b.stall_window, 0u);
+  }
+}
