@@ -984,6 +984,26 @@ TEST(AudioBridge, LostSoundIsCountedByItsCause) {
   }
 }
 
+// A stall's window (within which a ring without room is the stall's doing)
+// ends with the device's time, and also once the game has run past it (the
+// catch-up it owed and the window's second) while the device read nothing:
+// a device that stopped reading does not keep it open.
+TEST(AudioBridge, AStallsWindowEndsWhenTheGameHasRunPastIt) {
+  for (double owed_ms : {0.0, 40.0, 250.0}) {
+    SCOPED_TRACE(owed_ms);
+    Bridge br;
+    br.sine(frames_of_ms(251), 507.0);
+    keep_pace(&br, 1.0);
+    rab_note_stall(&br.b, double(frames_of_ms(owed_ms)));
+    ASSERT_GT(br.b.stall_window, 0u);
+    double ran_ms = 0.0;
+    for (; ran_ms < 1000.0 + 2.0 * owed_ms - 20.0; ran_ms += 1000.0 / 60.0) br.sine(3729, 507.0);
+    EXPECT_GT(br.b.stall_window, 0u) << "open until the game has run past it";
+    for (; ran_ms < 1000.0 + 2.0 * owed_ms + 20.0; ran_ms += 1000.0 / 60.0) br.sine(3729, 507.0);
+    EXPECT_EQ(br.b.stall_window, 0u) << "the device read nothing for " << ran_ms << " ms";
+  }
+}
+
 // What the bridge drops by design is no lost sound where it is no sound of
 // the game's to play: the start's preroll (the stream starts at the target
 // latency) and a discard (a load's or a rewind's, of sound the game left).

@@ -781,8 +781,11 @@ TEST_F(StalledSound, ADeviceThatStopsReadingHasItsLostSoundCounted) {
     const long long lost = bridge_count(j.r.err, "lost_frames");
     EXPECT_NEAR(double(lost) / kIn, held_s, 0.3) << "the frames never played, of a hold of " << held_s << " s\n"
                                                  << j.r.err;
-    EXPECT_GE(double(bridge_count(j.r.err, "lost_device")) / kIn, held_s - 0.3) << j.r.err;
-    EXPECT_LE(double(bridge_count(j.r.err, "lost_stall")) / kIn, 0.15) << j.r.err;
+    // (A stall answers for what it owed, at most the 250 ms the pacing
+    // catches up, and a target's latency more: the 40 ms one, or one the
+    // machine made.)
+    EXPECT_GE(double(bridge_count(j.r.err, "lost_device")) / kIn, held_s - 0.45) << j.r.err;
+    EXPECT_LE(double(bridge_count(j.r.err, "lost_stall")) / kIn, 0.35) << j.r.err;
     EXPECT_GE(double(bridge_count(j.r.err, "overflows")) / kIn, held_s - 0.5) << "for want of room\n" << j.r.err;
     EXPECT_NEAR(double(frame_stats_count(j.r.err, "lost_frames")), double(lost), 0.05 * kIn) << j.r.err;
     std::smatch m;
