@@ -743,6 +743,7 @@ TEST_F(StalledSound, ADeviceThatStopsReadingHasItsLostSoundCounted) {
       Run r;
       double from = 0.0, to = 0.0;  // the device's hold
       bool held = false;
+      double longest_turn_ms = 0.0;  // just before it
       std::string starved;
     };
     auto attempt = [&] {
@@ -761,15 +762,21 @@ TEST_F(StalledSound, ADeviceThatStopsReadingHasItsLostSoundCounted) {
           {"--debug"});
       // The game's thread plays on meanwhile, unless the sound thread was
       // held with the device's lock (in its callback), or the machine kept
-      // it from running.
+      // it from running. (Its own hold shows as a turn that long.)
       std::istringstream csv(j.r.stats);
       for (std::string line; std::getline(csv, line);) {
         std::vector<double> c;
         std::stringstream cells(line);
         for (std::string cell; std::getline(cells, cell, ',');) c.push_back(std::atof(cell.c_str()));
-        if (c.size() > 2 && c[1] / 1e6 > j.from + 0.1 && c[1] / 1e6 < j.to && c[2] > 100000.0)
+        if (c.size() < 3) continue;
+        if (c[1] / 1e6 > j.from + 0.1 && c[1] / 1e6 < j.to && c[2] > 100000.0)
           j.starved = "the game went " + std::to_string(c[2] / 1000.0) + " ms without a turn while the device was held; ";
+        if (c[1] / 1e6 > j.from - 0.3 && c[1] / 1e6 < j.from + 0.1)
+          j.longest_turn_ms = std::max(j.longest_turn_ms, c[2] / 1000.0);
       }
+      // A machine that starved the program near the hold loses sound of its
+      // own making (stalls of the game or of the device's reader).
+      j.starved += starved_for_room(j.r.heard, j.from - 0.3, j.to + 1.5);
       return j;
     };
     const Judgement j = measured_run(attempt);
@@ -777,6 +784,9 @@ TEST_F(StalledSound, ADeviceThatStopsReadingHasItsLostSoundCounted) {
     if (!j.held) GTEST_SKIP() << "the program's sound thread could not be found and held (ptrace refused here?)\n"
                               << j.r.err;
     if (!j.starved.empty()) GTEST_SKIP() << "in every run: " << j.starved;
+    if (stall_ms) {
+      EXPECT_GE(j.longest_turn_ms, stall_ms) << "the game's thread was held just before the device's";
+    }
     const double held_s = j.to - j.from;
     const long long lost = bridge_count(j.r.err, "lost_frames");
     EXPECT_NEAR(double(lost) / kIn, held_s, 0.3) << "the frames never played, of a hold of " << held_s << " s\n"
