@@ -8,9 +8,11 @@
 // manager's grab holds it while the device plays on) are caught up without
 // a click: no step between neighbouring samples larger than 1.5 times the
 // stream's 99.9th percentile, and nothing dropped for want of room in the
-// ring. Photo freezes (P, in a real window) trim nothing after them. Real
-// time: a machine that starves the program near a stall measures the
-// machine. The program's own waits say so (the run-queue delay of its main
+// ring. Photo freezes (P, in a real window) trim nothing after them. A
+// device whose thread is held 2 s (one thread stopped through ptrace, the
+// game's playing on) has every frame of the game's sound it never played
+// counted, and told. Real time: a machine that starves the program near a
+// stall measures the machine. The program's own waits say so (the run-queue delay of its main
 // thread and its sound thread near each stall, and how late this test's
 // reader of the device woke); such a run is tried again, up to three runs,
 // and when every run was starved the test says so instead of judging.
