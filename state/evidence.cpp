@@ -517,9 +517,10 @@ void poll_write() {
   }
   if (failed)
     std::fprintf(stderr, "[evidence] write failed; previous files retained, changes kept for retry\n");
-  else if (all_files(s_write->requested))
+  else if (all_files(s_write->requested)) {
     s_flushed_frames = s_write->session_frames;
     s_flushed_sound = s_write->sound_lost;
+  }
   free_write(s_write);
   s_write = nullptr;
 }
