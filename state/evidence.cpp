@@ -105,8 +105,8 @@ constexpr size_t longest_header(const EvidenceFile& f) {
   constexpr size_t kFieldLine = sizeof("# session_frames: \n") - 1;
   constexpr size_t kNumber = 20;  // a u64 in decimal
   return sizeof("# \n# \n") - 1 + text_length(f.comment1) + text_length(f.comment2) + sizeof kHeaderNote - 1 +
-         text_length(f.name) + 9 * kFieldLine + sizeof kSoundLostLine - 1 + 4 * kNumber + sizeof s_game - 1 + sizeof(" ()") - 1 + sizeof s_game_name - 1 +
-         sizeof s_build_id - 1 + sizeof s_build_info - 1 + 3 * kNumber + sizeof(" (latest session)") - 1 + 11 +
+         text_length(f.name) + 9 * kFieldLine + sizeof kSoundLostLine - 1 + 4 * kNumber + sizeof s_game - 1 +
+         sizeof(" ()") - 1 + sizeof s_game_name - 1 + sizeof s_build_id - 1 + sizeof s_build_info - 1 + 3 * kNumber + sizeof(" (latest session)") - 1 + 11 +
          2 * (sizeof(EvidenceFile::first_updated) - 1) + sizeof("format_version = 1\nevidence_kind = \"\"\n\n") - 1 +
          text_length(f.evidence_kind) + sizeof("[]\n = [\n]\n") - 1 + text_length(f.table) + text_length(f.key);
 }
