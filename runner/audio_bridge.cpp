@@ -83,6 +83,10 @@ void rab_reset(rab_bridge* b) {
   b->catch_up_mark = 0;
   b->stall_window = 0;
   b->stall_resume = 0;
+  // (The lost frames' totals stay: see rab_bridge.)
+  b->cut_cause = 0;
+  b->stall_window_in = 0.0;
+  b->stall_credit = 0.0;
 }
 
 void rab_discard(rab_bridge* b) {
@@ -131,15 +135,31 @@ static void restore_after_cut(rab_bridge* b);
 // ago, and what the device left unplayed meanwhile still fills the ring.
 static bool stall_doing(const rab_bridge* b) { return b->catch_up_left > 0.0 || b->stall_window > 0; }
 
+AudioLostFrames rab_lost_frames(const rab_bridge* b) { return {b->lost_device, b->lost_stall, b->lost_restored}; }
+
+// Frames skipped to come back at the target after a cut or a stall's
+// concealment: lost to what cut the sound.
+static void lost_to_cut(rab_bridge* b, uint64_t frames) {
+  if (b->cut_cause == kLostStall)
+    b->lost_stall += frames;
+  else
+    b->lost_device += frames;
+}
+
 void rab_note_stall(rab_bridge* b, double owed) {
   // Held: a pause waited for its fade, and its release puts the latency back.
   if (!b->primed || b->hold) return;
   b->catch_up_left = owed;
   b->catch_up_mark = b->pulled_frames;
   b->stall_window = uint64_t(b->out_rate * (1.0 + owed / b->in_rate));
+  b->stall_window_in = b->in_rate + 2.0 * owed;
+  b->stall_credit = owed + b->target_ms * b->in_rate / 1000.0;
   // The concealment covered the stall: it goes on until the catch-up is in,
   // and the game's sound comes back at the target.
-  if (owed > 0.0 && b->concealing && b->stall_resume != kResumeCut) b->stall_resume = kResumeConcealed;
+  if (owed > 0.0 && b->concealing && b->stall_resume != kResumeCut) {
+    b->stall_resume = kResumeConcealed;
+    b->cut_cause = kLostStall;
+  }
   if (b->upset == kUpsetStall) return;  // the settle under way covers this one too
   b->correction = b->steady_correction;
   b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
@@ -213,29 +233,49 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
   const double over = double(n) - room;
   uint64_t dropped = 0;
   if (over > 0.0) {
+    const uint64_t lost = uint64_t(over);
+    const bool stall = stall_doing(b);
     if (b->primed && !b->concealing && !rab_held(b)) {
       // Heard: the sound fades out first (restore_after_cut). Within a
       // second of a stall that is the stall's cut (its catch-up, or the
       // device's time it left unplayed), and the sound comes back once the
       // catch-up is in; otherwise the device has not read for longer than
-      // the ring holds (a load), and what the ring had no room for is
-      // counted.
+      // the ring holds (a load).
       restore_after_cut(b);
-      if (!stall_doing(b)) {
-        dropped = uint64_t(over);
-        b->overflows += dropped;
+      b->cut_cause = stall ? kLostStall : kLostDevice;
+      if (!stall) {
         b->upset = 1;
         b->upset_ms = std::fmax(b->upset_ms, kStallSpanMs);
         calm_restart(b);
       }
     }
     // Nothing of the stream is heard until it fades in again: the oldest
-    // unread frames go.
+    // unread frames go. Before the stream is first heard they are frames
+    // the preroll skips anyway; while the output is held, ones its release
+    // drops (it comes back at the target). Otherwise they are lost: to a
+    // stall, up to what it owed, or else to a device that stopped reading
+    // (an overflow), which then also answers for the skip back to the
+    // target once it reads again.
     b->read_pos += over;
-    if (!b->primed)
-      b->prime_skipped += uint64_t(over);
-    else if (!dropped)
-      b->resume_skipped += uint64_t(over);
+    if (!b->primed && !b->prime_keep) {
+      b->prime_skipped += lost;
+    } else if (b->primed && rab_held(b)) {
+      b->resume_skipped += lost;
+      b->lost_restored += lost;
+    } else {
+      const uint64_t by_stall = stall ? std::min(lost, uint64_t(std::fmax(b->stall_credit, 0.0))) : 0;
+      if (by_stall) {
+        b->stall_credit -= double(by_stall);
+        b->lost_stall += by_stall;
+        b->resume_skipped += by_stall;
+      }
+      dropped = lost - by_stall;
+      if (dropped) {
+        b->overflows += dropped;
+        b->lost_device += dropped;
+        b->cut_cause = kLostDevice;
+      }
+    }
   }
   const uint64_t w = b->write_index;
   if (prepared) {
@@ -260,6 +300,12 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     if (b->catch_up_left < 0.0) b->catch_up_left = 0.0;
   }
   b->catch_up_mark = b->pulled_frames;
+  // The stall's window in the game's time: it ends with the device's
+  // (rab_pull), or once the game has run that long, read or not.
+  if (b->stall_window > 0) {
+    b->stall_window_in -= double(n);
+    if (b->stall_window_in <= 0.0) b->stall_window = 0;
+  }
   return dropped;
 }
 
@@ -544,6 +590,7 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
     if (b->ramp <= 0.0) {
       b->read_pos += excess;
       b->resume_skipped += uint64_t(excess);
+      b->lost_restored += uint64_t(excess);
     } else if (b->trim_state == 0) {
       b->trim_state = 1;
       b->trim_frames = excess;
@@ -626,6 +673,7 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
     b->read_pos += jump;
     b->drains++;
     b->drained_frames += uint64_t(jump);
+    b->lost_restored += uint64_t(jump);
   } else if (excess > band || excess < -band) {
     b->trim_state = 1;
     b->trim_frames = excess;
@@ -680,6 +728,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // the target (one cut, where a trim now would be followed by
         // another as the catch-up goes on).
         restore_after_cut(b);
+        b->cut_cause = kLostStall;
       } else if (fill > trim_above_ms) {
         // A fill that crept over the bound is trimmed to it. One that jumped
         // far over it (a device that stalled) goes back to the target at
@@ -707,6 +756,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         b->read_pos += jump;
         b->drains++;
         b->drained_frames += uint64_t(jump);
+        b->lost_restored += uint64_t(jump);
         b->trim_state = 2;
         b->trim_counter = trim_len;
         i = int64_t(std::floor(b->read_pos));
@@ -746,6 +796,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         if (excess > 0.0) {
           b->read_pos += excess;
           b->resume_skipped += uint64_t(excess);
+          lost_to_cut(b, uint64_t(excess));
           i = int64_t(std::floor(b->read_pos));
         }
       }
@@ -805,6 +856,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
 
 rab_bridge s_bridge;
 AudioHostTiming s_host_timing;
+AudioLostFrames s_host_lost;
 uint64_t g_audio_prev_underruns;
 uint64_t g_audio_last_flush_pc;
 
@@ -820,6 +872,8 @@ static AudioBufferTrace s_trace_stats;
 static uint64_t s_trace_callbacks;
 static uint64_t s_trace_callback_peak_us;
 static uint64_t s_trace_final_fill_us;
+// The lost frames of the last bridge closed.
+static AudioLostFrames s_lost_at_close;
 
 bool audio_output_open() { return s_dev != 0 || s_headless; }
 bool audio_bridge_ready() { return s_bridge_ready != 0; }
@@ -927,6 +981,7 @@ int audio_init(int rate) {
   s_device_samples = have.samples;
   s_headless = 0;
   std::memset(&s_host_timing, 0, sizeof s_host_timing);
+  s_host_lost = AudioLostFrames{};
   std::memset(&s_trace_stats, 0, sizeof s_trace_stats);
   g_audio_prev_underruns = 0;
   g_audio_last_flush_pc = 0;
@@ -948,6 +1003,7 @@ int audio_init_headless(int rate) {
   }
   s_headless = 1;
   std::memset(&s_host_timing, 0, sizeof s_host_timing);
+  s_host_lost = AudioLostFrames{};
   std::memset(&s_trace_stats, 0, sizeof s_trace_stats);
   g_audio_prev_underruns = 0;
   g_audio_last_flush_pc = 0;
@@ -999,6 +1055,14 @@ void audio_bridge_totals(uint64_t* pushed_frames, uint64_t* overflow_drops) {
   audio_unlock();
 }
 
+AudioLostFrames audio_lost_frames() {
+  if (!s_bridge_ready) return s_lost_at_close;
+  audio_lock();
+  const AudioLostFrames lost = rab_lost_frames(&s_bridge);
+  audio_unlock();
+  return lost;
+}
+
 void audio_close() {
   chip_dump_stop();
   if (!audio_output_open()) return;
@@ -1010,6 +1074,7 @@ void audio_close() {
     s_trace_stats.overflows = s_bridge.overflows;
     s_trace_final_fill_us = uint64_t(rab_pending_frames(&s_bridge) * 1000000.0 / kRabInRate);
   }
+  s_lost_at_close = rab_lost_frames(&s_bridge);
   s_bridge_ready = 0;
   audio_unlock();
   if (s_dev) SDL_CloseAudioDevice(s_dev);
@@ -1029,11 +1094,13 @@ void audio_close() {
     std::fprintf(stderr,
                  "[audio callback ownership] callbacks=%llu callback_peak_us=%llu wait_peak_us=%llu conceals=%llu "
                  "repeated=%llu underruns=%llu overflows=%llu drains=%llu drained_frames=%llu prime_skipped=%llu "
-                 "fill_us=%llu\n",
+                 "fill_us=%llu lost_frames=%llu lost_device=%llu lost_stall=%llu lost_restored=%llu\n",
                  (unsigned long long)s_trace_callbacks, (unsigned long long)s_trace_callback_peak_us,
                  (unsigned long long)t.wait_peak_us, (unsigned long long)t.conceals, (unsigned long long)t.repeated,
                  (unsigned long long)t.underruns, (unsigned long long)t.overflows,
                  (unsigned long long)s_bridge.drains, (unsigned long long)s_bridge.drained_frames,
-                 (unsigned long long)s_bridge.prime_skipped, (unsigned long long)s_trace_final_fill_us);
+                 (unsigned long long)s_bridge.prime_skipped, (unsigned long long)s_trace_final_fill_us,
+                 (unsigned long long)s_lost_at_close.total(), (unsigned long long)s_lost_at_close.device,
+                 (unsigned long long)s_lost_at_close.stall, (unsigned long long)s_lost_at_close.restored);
   }
 }

@@ -131,10 +131,46 @@ struct rab_bridge {
   // target latency, what lies beyond it dropped while the output is silent
   // (resume_skipped).
   uint32_t stall_resume;
+  // The cause the skip back to the target after a cut or a stall's
+  // concealment is charged to (kLostDevice or kLostStall).
+  uint32_t cut_cause;
+  // Frames of the game's sound the device never played, by cause, over the
+  // bridge's life (a reset or a discard keeps them: what a load discards is
+  // sound of a moment the game left, and no loss, but what was lost before
+  // it stays lost). The preroll's skip at the start (prime_skipped) is no
+  // loss either: the stream starts at the target latency by design.
+  // - device: the device stopped reading (no stall explains it): frames the
+  //   ring had no room for (also counted in overflows), and those skipped to
+  //   come back at the target once it reads again;
+  // - stall: a stall's cut: frames its catch-up left no room for, up to what
+  //   the stall owed, and those skipped to come back at the target after its
+  //   concealment or its cut;
+  // - restored: the latency put back at the target: trims at the latency
+  //   bound, a settle's trim, and what a release drops above the target
+  //   (the frames the game made while the output was held).
+  uint64_t lost_device, lost_stall, lost_restored;
+  // A stall's window also ends once the game has published its catch-up and
+  // the window's time since the stall (input frames left): a device that
+  // stopped reading does not keep it open. Of the frames a ring without room
+  // drops meanwhile, the stall accounts for what it owed and a target's
+  // latency more (stall_credit, input frames left); the rest is the device's.
+  double stall_window_in;
+  double stall_credit;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
-static_assert(sizeof(rab_bridge) == 552);
+static_assert(offsetof(rab_bridge, cut_cause) == 548);
+static_assert(sizeof(rab_bridge) == 592);
+
+// Causes of lost sound (cut_cause).
+inline constexpr uint32_t kLostDevice = 1, kLostStall = 2;
+// Frames of the game's sound the device never played, by cause (see
+// rab_bridge::lost_device), and their sum.
+struct AudioLostFrames {
+  uint64_t device, stall, restored;
+  uint64_t total() const { return device + stall + restored; }
+};
+AudioLostFrames rab_lost_frames(const rab_bridge* b);
 
 // Fills the record for a device rate and allocates the sinc table and the
 // ring. 0, or -1 for a rate of 0 or less or a failed allocation (nothing is
@@ -188,9 +224,10 @@ double rab_ring_ms(const rab_bridge* b);
 // stream is heard (concealing, held, not primed yet), the sound fading in
 // again after them. A stream that is heard is cut first (the output fades
 // out and the sound comes back at the target latency, as after a stall the
-// concealment covered). Returns the frames the ring had no room for when no
-// stall explains it (the device did not read for longer than the ring
-// holds; overflows).
+// concealment covered). Every frame so dropped that the device would have
+// played is counted as lost, by its cause (rab_bridge::lost_device).
+// Returns the frames the ring had no room for when no stall explains it (the
+// device did not read for longer than the ring holds; overflows).
 uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n);
 // The device callback's work: `frames` stereo s16 frames into out.
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames);
@@ -219,6 +256,8 @@ static_assert(sizeof(AudioHostTiming) == 56);
 
 extern rab_bridge s_bridge;
 extern AudioHostTiming s_host_timing;
+// The bridge's lost frames, refreshed with s_host_timing.
+extern AudioLostFrames s_host_lost;
 // Delivery bookkeeping of the hand-off, cleared with every bridge reset.
 extern uint64_t g_audio_prev_underruns;
 extern uint64_t g_audio_last_flush_pc;
@@ -261,6 +300,10 @@ void audio_unlock();
 // The bridge's totals for the benchmark line, read under the lock (0 when the
 // bridge is not ready).
 void audio_bridge_totals(uint64_t* pushed_frames, uint64_t* overflow_drops);
+// The frames of the game's sound the device never played, by cause, read
+// under the lock; after audio_close, the totals the bridge ended with (0
+// when no bridge was opened).
+AudioLostFrames audio_lost_frames();
 // Buffer trace (DURAVUR_AUDIO_BUFFER_TRACE): the hand-off's measurements.
 bool audio_buffer_trace_enabled();
 struct AudioBufferTrace {

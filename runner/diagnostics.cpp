@@ -337,6 +337,9 @@ void runner_diag_timing_rows(const TurnTiming* t) {
   e.conceals = t->audio.conceals;
   e.pushed_frames = t->audio.pushed_frames;
   e.pulled_frames = t->audio.pulled_frames;
+  e.lost_device = t->lost_device;
+  e.lost_stall = t->lost_stall;
+  e.lost_restored = t->lost_restored;
   if (!host_frame_stats_record(&s_frame_stats, &e)) s_frame_stats_on = false;
 }
 

@@ -75,6 +75,8 @@ struct TurnTiming {
   uint32_t present_us;
   uint32_t cpu_wait_us;
   HostAudioStats audio;
+  // Frames of the game's sound the device never played so far, by cause.
+  uint64_t lost_device, lost_stall, lost_restored;
 };
 void runner_diag_timing_rows(const TurnTiming* timing);
 

@@ -193,6 +193,7 @@ void frame_sound_deliver(const int16_t* psg, size_t n, const int32_t* fm, size_t
     double fill_us = rab_pending_frames(b) * 1000000.0 / kRabInRate;
     s_host_timing.fill_us = fill_us > 4294967295.0 ? 0xFFFFFFFFu : uint32_t(fill_us);
     s_host_timing.corr_ppm = int32_t(std::lround(b->correction_report * 1000000.0));
+    s_host_lost = rab_lost_frames(b);
     const uint64_t underruns_now = b->underruns;
     uint64_t w0 = SDL_GetPerformanceCounter();
     const uint64_t cap = b->capacity;

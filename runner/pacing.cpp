@@ -191,7 +191,7 @@ static void write_csv(const FrameStats* stats, uint32_t n, uint32_t first, const
   std::fputs("frame,wall_us,interval_us,wait_us,present_us,phase0_input,phase1_sim,phase2,phase3,phase4_audio,"
              "phase5_persist,phase6,phase7_layout,phase8_present_pacer,corr_ppm,fill_us,underruns,conceals,"
              "pushed_frames,pulled_frames,cpu0_input,cpu1_sim,cpu2,cpu3,cpu4_audio,cpu5_persist,cpu6,cpu7_layout,"
-             "cpu8_present_pacer,cpu_wait_us\n",
+             "cpu8_present_pacer,cpu_wait_us,lost_frames,lost_device,lost_stall,lost_restored\n",
              f);
   for (uint32_t k = 0; k < n; ++k) {
     const FrameStatsEntry& e = stats->entries[(first + k) % kFrameStatsCapacity];
@@ -202,7 +202,10 @@ static void write_csv(const FrameStats* stats, uint32_t n, uint32_t first, const
                  (unsigned long long)e.conceals, (unsigned long long)e.pushed_frames,
                  (unsigned long long)e.pulled_frames);
     for (uint32_t v : e.cpu_us) std::fprintf(f, ",%u", v);
-    std::fprintf(f, ",%u\n", e.cpu_wait_us);
+    std::fprintf(f, ",%u,%llu,%llu,%llu,%llu\n", e.cpu_wait_us,
+                 (unsigned long long)(e.lost_device + e.lost_stall + e.lost_restored),
+                 (unsigned long long)e.lost_device, (unsigned long long)e.lost_stall,
+                 (unsigned long long)e.lost_restored);
   }
   bool bad = std::ferror(f) != 0;
   if (std::fclose(f) != 0 || bad) {
@@ -247,6 +250,8 @@ void host_frame_stats_dump_to(const FrameStats* stats, const char* csv_path, FIL
     if (e.fill_us > fill_max) fill_max = e.fill_us;
   }
   if (fill_min == UINT32_MAX) fill_min = 0;
+  // The lost sound's totals as the newest entry has them.
+  const FrameStatsEntry& last = stats->entries[(first + n - 1) % kFrameStatsCapacity];
   if (csv_path && *csv_path) write_csv(stats, n, first, csv_path);
   auto arr = [](const uint32_t* v, char* out, size_t size) {
     std::snprintf(out, size, "%u,%u,%u,%u,%u,%u,%u,%u", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
@@ -261,8 +266,12 @@ void host_frame_stats_dump_to(const FrameStats* stats, const char* csv_path, FIL
                "[FRAME-STATS] {\"frames\":%u,\"columns\":[\"interval\",\"wait\",\"present\",\"sim\",\"layout\","
                "\"audio\",\"persist\",\"input\"],\"p50\":[%s],\"p95\":[%s],\"p99\":[%s],\"mean\":[%s],\"max\":[%s],"
                "\"corr_ppm_min\":%d,\"corr_ppm_max\":%d,\"corr_ppm_abs_mean\":%.2f,\"fill_us_min\":%u,"
-               "\"fill_us_max\":%u}\n",
-               n, a[0], a[1], a[2], a[3], a[4], corr_min, corr_max, corr_abs / n, fill_min, fill_max);
+               "\"fill_us_max\":%u,\"lost_frames\":%llu,\"lost_device\":%llu,\"lost_stall\":%llu,"
+               "\"lost_restored\":%llu}\n",
+               n, a[0], a[1], a[2], a[3], a[4], corr_min, corr_max, corr_abs / n, fill_min, fill_max,
+               (unsigned long long)(last.lost_device + last.lost_stall + last.lost_restored),
+               (unsigned long long)last.lost_device, (unsigned long long)last.lost_stall,
+               (unsigned long long)last.lost_restored);
 }
 
 void host_frame_stats_dump(const FrameStats* stats) { host_frame_stats_dump_to(stats, nullptr, stderr); }

@@ -141,6 +141,11 @@ struct FrameStatsEntry {
   uint64_t conceals;
   uint64_t pushed_frames;
   uint64_t pulled_frames;
+  // Frames of the game's sound the device never played so far, by cause
+  // (the audio bridge's AudioLostFrames).
+  uint64_t lost_device;
+  uint64_t lost_stall;
+  uint64_t lost_restored;
 };
 
 inline constexpr uint32_t kFrameStatsCapacity = 24576;

@@ -275,6 +275,9 @@ static void record_timing_rows(const RunnerSession& s, uint64_t turn_start, cons
   t.present_us = times.present_us;
   t.cpu_wait_us = times.cpu_wait_us;
   std::memcpy(&t.audio, &s_host_timing, sizeof t.audio);
+  t.lost_device = s_host_lost.device;
+  t.lost_stall = s_host_lost.stall;
+  t.lost_restored = s_host_lost.restored;
   runner_diag_timing_rows(&t);
 }
 
@@ -502,6 +505,8 @@ static bool evidence_on() { return runtime_evidence_started(); }
 
 static void evidence_frame_step() {
   s_evidence_session_frames += 1;
+  // The sound lost so far, as the frame's hand-off last read it.
+  runtime_evidence_set_sound_lost({s_host_lost.device, s_host_lost.stall, s_host_lost.restored});
   runtime_evidence_frame();
 }
 

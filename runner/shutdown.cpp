@@ -121,8 +121,11 @@ int runner_shutdown() {
   runner_outputs_flush_captures();
   // 10-11.
   if (h.local_states_shutdown) h.local_states_shutdown();
-  // Every evidence file that did not get this run's evidence (a write that
+  // The sound lost up to the end (the device still open), then every
+  // evidence file that did not get this run's evidence (a write that
   // failed, a file kept as it was) fails the run.
+  const AudioLostFrames lost = audio_lost_frames();
+  runtime_evidence_set_sound_lost({lost.device, lost.stall, lost.restored});
   runtime_evidence_flush([](const char* path) { runner_output_failed("evidence file", path); });
   // 12. The game coroutine.
   if (s_game_fiber) {

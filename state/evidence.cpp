@@ -76,6 +76,7 @@ struct EvidenceWrite {
   uint32_t requested;
   uint32_t done;
   uint64_t session_frames;
+  EvidenceSoundLost sound_lost;
 };
 
 int s_enabled = -1;
@@ -93,6 +94,10 @@ constexpr char kHeaderNote[] =
     "# %s.prev.toml. Each entry comment gives the session and frame it was\n"
     "# first seen in.\n#\n";
 
+// The sound the device never played, one line in every file's header.
+constexpr char kSoundLostLine[] =
+    "# sound_lost:     %llu frames (latest session; device stopped %llu, stall %llu, latency restored %llu)\n";
+
 // The longest header write_file_at writes for a file: its own texts, and
 // each field at its longest.
 constexpr size_t text_length(const char* text) { return std::char_traits<char>::length(text); }
@@ -100,8 +105,8 @@ constexpr size_t longest_header(const EvidenceFile& f) {
   constexpr size_t kFieldLine = sizeof("# session_frames: \n") - 1;
   constexpr size_t kNumber = 20;  // a u64 in decimal
   return sizeof("# \n# \n") - 1 + text_length(f.comment1) + text_length(f.comment2) + sizeof kHeaderNote - 1 +
-         text_length(f.name) + 9 * kFieldLine + sizeof s_game - 1 + sizeof(" ()") - 1 + sizeof s_game_name - 1 +
-         sizeof s_build_id - 1 + sizeof s_build_info - 1 + 3 * kNumber + sizeof(" (latest session)") - 1 + 11 +
+         text_length(f.name) + 9 * kFieldLine + sizeof kSoundLostLine - 1 + 4 * kNumber + sizeof s_game - 1 +
+         sizeof(" ()") - 1 + sizeof s_game_name - 1 + sizeof s_build_id - 1 + sizeof s_build_info - 1 + 3 * kNumber + sizeof(" (latest session)") - 1 + 11 +
          2 * (sizeof(EvidenceFile::first_updated) - 1) + sizeof("format_version = 1\nevidence_kind = \"\"\n\n") - 1 +
          text_length(f.evidence_kind) + sizeof("[]\n = [\n]\n") - 1 + text_length(f.table) + text_length(f.key);
 }
@@ -118,6 +123,12 @@ EvidenceWrite* s_write;
 DuravurWorker* s_writer;
 bool s_writer_attempted;
 uint64_t s_flushed_frames;
+// The sound lost so far, and as the last complete write of all four files had it.
+EvidenceSoundLost s_sound_lost;
+EvidenceSoundLost s_flushed_sound;
+bool same_sound(const EvidenceSoundLost& a, const EvidenceSoundLost& b) {
+  return a.device == b.device && a.stall == b.stall && a.restored == b.restored;
+}
 long s_last_flush;
 bool s_atexit_registered;
 // Files kept as they are this session (mask by file number): one that cannot
@@ -205,7 +216,8 @@ void append(std::string& out, const char* fmt, ...) {
 }
 
 // The whole file is built in memory and handed to the safe store.
-int write_file_at(const EvidenceFile* f, const char* path, const char* last_updated, uint64_t session_frames) {
+int write_file_at(const EvidenceFile* f, const char* path, const char* last_updated, uint64_t session_frames,
+                  const EvidenceSoundLost& lost) {
   std::string out;
   append(out, "# %s\n# %s\n", f->comment1, f->comment2);
   append(out, kHeaderNote, f->name);
@@ -215,6 +227,8 @@ int write_file_at(const EvidenceFile* f, const char* path, const char* last_upda
   append(out, "# sessions:       %u\n", f->sessions);
   append(out, "# frames:         %llu\n", (unsigned long long)(f->frames + session_frames));
   append(out, "# session_frames: %llu (latest session)\n", (unsigned long long)session_frames);
+  append(out, kSoundLostLine, (unsigned long long)(lost.device + lost.stall + lost.restored),
+         (unsigned long long)lost.device, (unsigned long long)lost.stall, (unsigned long long)lost.restored);
   append(out, "# entries:        %d\n", f->entry_count);
   append(out, "# first_updated:  %s\n", f->first_updated);
   append(out, "# last_updated:   %s\n", last_updated);
@@ -233,7 +247,7 @@ int write_file_at(const EvidenceFile* f, const char* path, const char* last_upda
 int write_file(EvidenceFile* f) {
   char now[32];
   utc_now(now, sizeof now);
-  return write_file_at(f, file_path(f, ".toml").c_str(), now, s_evidence_session_frames);
+  return write_file_at(f, file_path(f, ".toml").c_str(), now, s_evidence_session_frames, s_sound_lost);
 }
 
 struct ReadInfo {
@@ -443,7 +457,8 @@ void evidence_write_job(void* arg) {
   EvidenceWrite* w = static_cast<EvidenceWrite*>(arg);
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
     if (!(w->requested & (1u << n))) continue;
-    if (write_file_at(&w->files[n], w->paths[n], w->last_updated, w->session_frames)) w->done |= 1u << n;
+    if (write_file_at(&w->files[n], w->paths[n], w->last_updated, w->session_frames, w->sound_lost))
+      w->done |= 1u << n;
   }
 }
 
@@ -453,6 +468,7 @@ EvidenceWrite* build_write(uint32_t mask) {
   if (!w) return nullptr;
   w->requested = mask;
   w->session_frames = s_evidence_session_frames;
+  w->sound_lost = s_sound_lost;
   utc_now(w->last_updated, sizeof w->last_updated);
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) {
     if (!(mask & (1u << n))) continue;
@@ -501,8 +517,10 @@ void poll_write() {
   }
   if (failed)
     std::fprintf(stderr, "[evidence] write failed; previous files retained, changes kept for retry\n");
-  else if (all_files(s_write->requested))
+  else if (all_files(s_write->requested)) {
     s_flushed_frames = s_write->session_frames;
+    s_flushed_sound = s_write->sound_lost;
+  }
   free_write(s_write);
   s_write = nullptr;
 }
@@ -531,7 +549,10 @@ void write_requested() {
     s_files[n].dirty = ok ? 0 : 1;
     all_ok = all_ok && ok;
   }
-  if (all_files(mask) && all_ok) s_flushed_frames = s_evidence_session_frames;
+  if (all_files(mask) && all_ok) {
+    s_flushed_frames = s_evidence_session_frames;
+    s_flushed_sound = s_sound_lost;
+  }
 }
 
 void evidence_atexit() {
@@ -651,6 +672,7 @@ void runtime_evidence_init(const uint8_t* dump, size_t len) {
   }
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n) load_one(&s_files[n]);
   s_flushed_frames = 0;
+  s_sound_lost = s_flushed_sound = EvidenceSoundLost{};
   s_last_flush = g_evidence_clock();
   if (!s_atexit_registered) {
     s_atexit_registered = true;
@@ -726,7 +748,7 @@ int runtime_evidence_flush(void (*not_written)(const char* path)) {
   s_requested = 0;
   for (int n = 0; n < EVIDENCE_FILE_COUNT; ++n)
     if (s_files[n].dirty) mask |= 1u << n;
-  if (s_evidence_session_frames != s_flushed_frames) mask = 0xF;
+  if (s_evidence_session_frames != s_flushed_frames || !same_sound(s_sound_lost, s_flushed_sound)) mask = 0xF;
   mask &= ~s_held;
   bool all_ok = true;
   int failed = 0;
@@ -753,13 +775,18 @@ int runtime_evidence_flush(void (*not_written)(const char* path)) {
       if (not_written) not_written(path.c_str());
     }
   }
-  if (all_files(mask) && all_ok) s_flushed_frames = s_evidence_session_frames;
+  if (all_files(mask) && all_ok) {
+    s_flushed_frames = s_evidence_session_frames;
+    s_flushed_sound = s_sound_lost;
+  }
   s_last_flush = g_evidence_clock();
   duravur_worker_destroy(s_writer);
   s_writer = nullptr;
   s_writer_attempted = false;
   return failed;
 }
+
+void runtime_evidence_set_sound_lost(const EvidenceSoundLost& lost) { s_sound_lost = lost; }
 
 void runtime_evidence_reset_for_tests() {
   if (s_write) poll_write();
@@ -782,4 +809,5 @@ void runtime_evidence_reset_for_tests() {
   s_requested = 0;
   s_evidence_session_frames = 0;
   s_flushed_frames = 0;
+  s_sound_lost = s_flushed_sound = EvidenceSoundLost{};
 }

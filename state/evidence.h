@@ -79,6 +79,14 @@ EvidenceFile* runtime_evidence_file(int n);
 bool runtime_evidence_started();
 // Frames of this run, advanced by the simulation step before the frame step.
 extern uint64_t s_evidence_session_frames;
+// Frames of the game's sound the host's audio device never played in this
+// run, by cause (a device that stopped reading, a stall's cut, the latency
+// put back at the target): each file's header carries them from its next
+// write on, and a final write is made when they changed since the last.
+struct EvidenceSoundLost {
+  uint64_t device, stall, restored;
+};
+void runtime_evidence_set_sound_lost(const EvidenceSoundLost& lost);
 
 // Replaces '#', ',', '[', ']', CR and LF by spaces, in place.
 void sanitize(char* text);

@@ -902,3 +902,144 @@ TEST(AudioBridge, ShortfallAfterAStallIsWaitedForInSilenceBetweenFades) {
   const double first = rise.position(out[2 * (end + L)]);
   EXPECT_NEAR(first - last, double(2 * L + 1) * step, 4.0 * step + 400.0);
 }
+
+namespace {
+
+// The device and the game at pace for `seconds`: a pull of 1,024 frames at
+// 48 kHz, then the frames the game makes meanwhile (and `extra` more, the
+// first pulls' worth, for a catch-up).
+void keep_pace(Bridge* br, double seconds, double extra_ms = 0.0) {
+  const size_t per_pull = size_t(1024 * kIn / 48000.0);
+  size_t extra = frames_of_ms(extra_ms);
+  for (int cb = 0; cb < int(seconds * 48000.0 / 1024.0); ++cb) {
+    br->pull(1024);
+    const size_t more = std::min(extra, size_t(3733));
+    extra -= more;
+    br->sine(per_pull + more, 507.0);
+  }
+}
+
+double lost_ms(uint64_t frames) { return double(frames) * 1000.0 / kIn; }
+
+}  // namespace
+
+// Every frame of the game's sound that the device never played is counted,
+// by its cause: a device that stopped reading (the ring without room, then
+// the skip back to the target when it reads again), a stall's cut (what its
+// catch-up left no room for, and the skip back to the target after it), the
+// latency put back at the target. A device that stops right after a stall
+// does not pass for the stall: the stall's window ends once the game has run
+// past it, read or not, and the stall answers for no more than it owed. A
+// stall caught up with the device stopped too (the whole process stopped)
+// is no overflow.
+TEST(AudioBridge, LostSoundIsCountedByItsCause) {
+  struct Case {
+    const char* what;
+    double stall_ms;       // a stall reported and caught up before the stop (0: none)
+    bool process_stopped;  // the game stopped with the device (else it runs on)
+    double stop_ms;
+    double lost_ms;          // the frames never played, to within 25 ms
+    double device_ms_least;  // of them the device's
+    double stall_ms_most;    // of them the stall's
+    double overflow_ms_least, overflow_ms_most;
+  } cases[] = {
+      {"the device stopped 2 s", 0.0, false, 2000.0, 2000.0, 1975.0, 0.0, 1700.0, 1850.0},
+      {"the device stopped 2 s after a 40 ms stall", 40.0, false, 2000.0, 2040.0, 1880.0, 141.0, 1650.0, 1900.0},
+      {"the device stopped 0.5 s", 0.0, false, 500.0, 500.0, 475.0, 0.0, 200.0, 350.0},
+      {"the whole process stopped 250 ms", 250.0, true, 250.0, 250.0, 0.0, 275.0, 0.0, 0.0},
+      {"the whole process stopped 150 ms", 150.0, true, 150.0, 150.0, 0.0, 175.0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bridge br;
+    br.sine(frames_of_ms(251), 507.0);
+    keep_pace(&br, 3.0);
+    ASSERT_EQ(br.b.primed, 1u);
+    ASSERT_EQ(rab_lost_frames(&br.b).total(), 0u) << "steady play loses nothing";
+    if (c.process_stopped) {
+      // Nothing runs meanwhile; the game then catches up what it owes.
+      rab_note_stall(&br.b, double(frames_of_ms(c.stall_ms)));
+      keep_pace(&br, 4.0, c.stall_ms);
+    } else {
+      if (c.stall_ms > 0.0) {
+        rab_note_stall(&br.b, double(frames_of_ms(c.stall_ms)));
+        br.sine(frames_of_ms(c.stall_ms), 507.0);
+      }
+      for (double t = 0.0; t < c.stop_ms; t += 1000.0 / 60.0) br.sine(3729, 507.0);  // the device reads nothing
+      keep_pace(&br, 4.0);
+    }
+    const AudioLostFrames lost = rab_lost_frames(&br.b);
+    EXPECT_NEAR(lost_ms(lost.total()), c.lost_ms, 25.0)
+        << "device " << lost.device << ", stall " << lost.stall << ", restored " << lost.restored;
+    EXPECT_GE(lost_ms(lost.device), c.device_ms_least);
+    EXPECT_LE(lost_ms(lost.stall), c.stall_ms_most);
+    EXPECT_GE(lost_ms(br.b.overflows), c.overflow_ms_least);
+    EXPECT_LE(lost_ms(br.b.overflows), c.overflow_ms_most);
+    if (c.process_stopped) {
+      EXPECT_EQ(br.b.overflows, 0u) << "a caught-up stall is no overflow";
+      EXPECT_EQ(lost.device, 0u);
+    }
+    EXPECT_EQ(br.b.stall_window, 0u) << "the stall's window is over";
+    EXPECT_NEAR(br.b.fill_ms, 100.0, 25.0) << "back near the target (the settle after a stall made)";
+  }
+}
+
+// A stall's window (within which a ring without room is the stall's doing)
+// ends with the device's time, and also once the game has run past it (the
+// catch-up it owed and the window's second) while the device read nothing:
+// a device that stopped reading does not keep it open.
+TEST(AudioBridge, AStallsWindowEndsWhenTheGameHasRunPastIt) {
+  for (double owed_ms : {0.0, 40.0, 250.0}) {
+    SCOPED_TRACE(owed_ms);
+    Bridge br;
+    br.sine(frames_of_ms(251), 507.0);
+    keep_pace(&br, 1.0);
+    rab_note_stall(&br.b, double(frames_of_ms(owed_ms)));
+    ASSERT_GT(br.b.stall_window, 0u);
+    double ran_ms = 0.0;
+    for (; ran_ms < 1000.0 + 2.0 * owed_ms - 20.0; ran_ms += 1000.0 / 60.0) br.sine(3729, 507.0);
+    EXPECT_GT(br.b.stall_window, 0u) << "open until the game has run past it";
+    for (; ran_ms < 1000.0 + 2.0 * owed_ms + 20.0; ran_ms += 1000.0 / 60.0) br.sine(3729, 507.0);
+    EXPECT_EQ(br.b.stall_window, 0u) << "the device read nothing for " << ran_ms << " ms";
+  }
+}
+
+// What the bridge drops by design is no lost sound where it is no sound of
+// the game's to play: the start's preroll (the stream starts at the target
+// latency) and a discard (a load's or a rewind's, of sound the game left).
+// What it drops to put the latency back at the target is: a trim at the
+// latency bound and what a release drops above the target. A discard keeps
+// the totals.
+TEST(AudioBridge, LostSoundOfTheLatencyRestoresAndNoneOfThePrerollOrADiscard) {
+  Bridge br;
+  br.sine(frames_of_ms(251), 507.0);
+  keep_pace(&br, 1.0);
+  EXPECT_GT(br.b.prime_skipped, 0u);
+  EXPECT_EQ(rab_lost_frames(&br.b).total(), 0u) << "the preroll's skip";
+
+  // 150 ms more than the device reads: trimmed at the bound.
+  br.sine(frames_of_ms(150), 507.0);
+  keep_pace(&br, 0.2);
+  ASSERT_GT(br.b.drained_frames, 0u);
+  EXPECT_EQ(rab_lost_frames(&br.b).restored, br.b.drained_frames);
+
+  // A pause: the game made 60 ms more while the output was held.
+  const uint64_t restored = rab_lost_frames(&br.b).restored;
+  rab_hold(&br.b);
+  br.pull(1024);
+  ASSERT_TRUE(rab_held(&br.b));
+  br.sine(frames_of_ms(60), 507.0);
+  rab_release(&br.b);
+  keep_pace(&br, 0.2);
+  ASSERT_GT(br.b.resume_skipped, 0u);
+  EXPECT_EQ(rab_lost_frames(&br.b).restored, br.b.resume_skipped + br.b.drained_frames);
+  EXPECT_NEAR(lost_ms(rab_lost_frames(&br.b).restored - restored), 60.0, 25.0);
+
+  const AudioLostFrames before = rab_lost_frames(&br.b);
+  EXPECT_EQ(before.device + before.stall, 0u);
+  rab_discard(&br.b);
+  keep_pace(&br, 1.0);
+  const AudioLostFrames after = rab_lost_frames(&br.b);
+  EXPECT_EQ(after.total(), before.total()) << "a discard's sound is no loss, and the totals stay";
+  EXPECT_EQ(br.b.drained_frames, 0u) << "(the counters of a reset start again)";
+}

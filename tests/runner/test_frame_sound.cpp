@@ -161,6 +161,38 @@ TEST_F(Handoff, FullRingTakesTheFrameByFramePath) {
   EXPECT_FLOAT_EQ(s_bridge.ring[2 * ((s_bridge.write_index - 1) % s_bridge.capacity)], 100.0f / 32768.0f);
 }
 
+// The sound the device never played goes with the statistics the hand-off
+// refreshes (for the frame statistics and the evidence), and its totals
+// outlive the bridge: the buffer trace's closing line tells them, and they
+// are read after the close.
+TEST_F(Handoff, LostSoundGoesWithTheStatisticsAndTheTrace) {
+  audio_close();
+  setenv("DURAVUR_AUDIO_BUFFER_TRACE", "1", 1);
+  ASSERT_EQ(audio_init_headless(48000), 0);
+  unsetenv("DURAVUR_AUDIO_BUFFER_TRACE");
+  std::vector<int16_t> device(2 * 1024);
+  for (uint32_t f = 0; f < 16; ++f) deliver(3733, 800, 0, f);  // past the preroll
+  duravur_audio_callback(nullptr, reinterpret_cast<Uint8*>(device.data()), int(device.size() * 2));
+  ASSERT_EQ(s_bridge.primed, 1u);
+  // The device reads no more: the ring has no room for what follows.
+  for (uint32_t f = 16; f < 40; ++f) deliver(3733, 800, 0, f);
+  const AudioLostFrames lost = rab_lost_frames(&s_bridge);
+  ASSERT_GT(lost.device, 0u);
+  deliver(3733, 800, 0, 40);
+  EXPECT_EQ(s_host_lost.device, lost.device) << "refreshed before the frame was written";
+  EXPECT_EQ(audio_lost_frames().device, rab_lost_frames(&s_bridge).device);
+  const AudioLostFrames last = rab_lost_frames(&s_bridge);
+  ::testing::internal::CaptureStderr();
+  audio_close();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(audio_lost_frames().device, last.device) << "the totals the bridge ended with";
+  EXPECT_NE(err.find(" overflows=" + std::to_string(s_bridge.overflows) + " "), std::string::npos) << err;
+  EXPECT_NE(err.find(" lost_frames=" + std::to_string(last.total()) + " lost_device=" + std::to_string(last.device) +
+                     " lost_stall=0 lost_restored=0\n"),
+            std::string::npos)
+      << err;
+}
+
 TEST_F(Handoff, NoUnderrunReportInTheFirst30Mixes) {
   ::testing::internal::CaptureStderr();
   for (uint32_t f = 0; f < 30; ++f) {

@@ -389,6 +389,8 @@ FrameStatsEntry entry(uint32_t frame, uint32_t base) {
   e.corr_ppm = (int32_t)frame - 2;
   e.fill_us = 20000 + frame;
   e.underruns = 1, e.conceals = 2, e.pushed_frames = 3, e.pulled_frames = 4;
+  // Lost sound grows as the run goes on: the report gives the newest totals.
+  e.lost_device = 10 + frame, e.lost_stall = 20, e.lost_restored = 3;
   return e;
 }
 
@@ -414,7 +416,8 @@ TEST(FrameStatsReport, OneFrameGivesItsOwnValuesEverywhere) {
     EXPECT_NE(line.find(std::string(key) + v), std::string::npos) << key << "\n" << line;
   EXPECT_NE(line.find("\"frames\":1,"), std::string::npos) << line;
   EXPECT_NE(line.find("\"corr_ppm_min\":-2,\"corr_ppm_max\":-2,\"corr_ppm_abs_mean\":2.00,"
-                      "\"fill_us_min\":20000,\"fill_us_max\":20000}\n"),
+                      "\"fill_us_min\":20000,\"fill_us_max\":20000,\"lost_frames\":33,\"lost_device\":10,"
+                      "\"lost_stall\":20,\"lost_restored\":3}\n"),
             std::string::npos)
       << line;
   EXPECT_EQ(line.rfind("[FRAME-STATS] {", 0), 0u);
@@ -439,15 +442,22 @@ TEST(FrameStatsReport, PercentilesOverTheNewestEntriesAndTheCsv) {
   EXPECT_NE(line.find("\"p99\":[24329,"), std::string::npos) << line;
   EXPECT_NE(line.find("\"mean\":[12287,"), std::string::npos) << line;
   EXPECT_NE(line.find("\"max\":[24575,"), std::string::npos) << line;
+  // The newest entry's lost sound, frame 24,675's.
+  EXPECT_NE(line.find(",\"lost_frames\":24708,\"lost_device\":24685,\"lost_stall\":20,\"lost_restored\":3}\n"),
+            std::string::npos)
+      << line;
   std::string text = read_file(csv);
   EXPECT_EQ(text.rfind("frame,wall_us,interval_us,wait_us,present_us,phase0_input,", 0), 0u);
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1).find(",cpu_wait_us,lost_frames,lost_device,lost_stall,lost_restored\n"),
+            text.find('\n') - std::string(",cpu_wait_us,lost_frames,lost_device,lost_stall,lost_restored").size())
+      << "the lost sound's columns come last";
   size_t lines = 0;
   for (char c : text) lines += c == '\n';
   EXPECT_EQ(lines, 1u + kFrameStatsCapacity);
   // Oldest retained first: frame 100 with interval 0.
   size_t second = text.find('\n') + 1;
   EXPECT_EQ(text.substr(second, text.find('\n', second) - second),
-            "100,1000100,0,1,2,0,1,2,3,4,5,6,7,8,98,20100,1,2,3,4,0,1,2,3,4,5,6,7,8,7");
+            "100,1000100,0,1,2,0,1,2,3,4,5,6,7,8,98,20100,1,2,3,4,0,1,2,3,4,5,6,7,8,7,133,110,20,3");
   host_frame_stats_free(&s);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -336,5 +337,84 @@ TEST(PacedSound, ManyStallsInALoadLeaveTheLatencyBound) {
     for (double t = kFrom + 5.0; t < kTo; t += 5.0) EXPECT_LT(p.pulls.mean_fill(t, t + 5.0), 140.0) << t;
     EXPECT_LE(p.pulls.restores(kTo + 0.5), 1);
     for (double t = kTo + 5.0; t < kTo + 30.0; t += 1.0) EXPECT_NEAR(p.pulls.mean_fill(t, t + 1.0), 100.0, 5.0) << t;
+  }
+}
+
+// The device stops reading for 2 s (its thread held after its 300th pull)
+// while the game plays on, at its pace: about 2 s of the game's sound are
+// never played, and all of it is counted as lost, the device's: for want of
+// room in the ring (overflows), and the skip back to the target once it
+// reads again. A present held 40 ms just before (a stall, caught up) does
+// not take the device's stop for its own: its window ends once the game has
+// run past it, read or not, and it answers for no more than it owed.
+TEST(PacedSound, ADeviceThatStopsReadingHasItsLostSoundCounted) {
+  for (double held_ms : {0.0, 40.0}) {
+    SCOPED_TRACE(held_ms);
+    PacedSound p(48000.0);
+    const double stop_at = 300.0 * p.cb_period;
+    bool stopped = false, held = false;
+    p.device_late = [&](double t) {
+      if (stopped || t < stop_at) return 0.0;
+      stopped = true;
+      return 2.0;
+    };
+    p.held_present = [&](double t) {
+      if (held || held_ms == 0.0 || t < stop_at - 0.1) return 0.0;
+      held = true;
+      return held_ms / 1000.0;
+    };
+    p.play(stop_at + 5.0);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(p.stalls.size(), held_ms > 0.0 ? 1u : 0u) << "the held present is a stall; the device's stop none";
+    const AudioLostFrames lost = rab_lost_frames(&p.b);
+    EXPECT_NEAR(double(lost.total()) / kIn, 2.0, 0.05)
+        << "device " << lost.device << ", stall " << lost.stall << ", restored " << lost.restored;
+    EXPECT_GE(double(lost.device) / kIn, 1.85);
+    EXPECT_GE(double(p.b.overflows) / kIn, 1.6) << "for want of room";
+    EXPECT_EQ(p.b.stall_window, 0u);
+  }
+}
+
+// Stalls of the game's loop (a present held while the device plays on, the
+// whole process stopped with its device) leave no overflow and nothing lost
+// to the device: what a stall's catch-up brings beyond the target latency is
+// dropped as the stall's (its cut) or trimmed by its settle (the latency put
+// back), all of it counted, and no more than the stall's own length.
+TEST(PacedSound, AStallsDroppedSoundIsTheStallsAndNoOverflow) {
+  struct Case {
+    const char* what;
+    bool stopped;  // else a present held
+    double ms;
+  } cases[] = {
+      {"a present held 100 ms", false, 100.0}, {"a present held 250 ms", false, 250.0},
+      {"the process stopped 100 ms", true, 100.0}, {"the process stopped 250 ms", true, 250.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PacedSound p(48000.0);
+    const double at[] = {10.0, 15.0};
+    size_t next = 0;
+    const double stall_s = c.ms / 1000.0;
+    if (c.stopped) {
+      for (double t : at) p.stops.push_back({t, t + stall_s});
+    } else {
+      p.held_present = [&](double t) {
+        if (next == std::size(at) || t < at[next]) return 0.0;
+        next++;
+        return stall_s;
+      };
+    }
+    p.play(20.0);
+    ASSERT_EQ(p.stalls.size(), std::size(at));
+    const AudioLostFrames lost = rab_lost_frames(&p.b);
+    EXPECT_EQ(p.b.overflows, 0u);
+    EXPECT_EQ(lost.device, 0u);
+    // Per stall: no more than its length; a stop of the whole process, whose
+    // catch-up adds its whole length beyond the pace, about that.
+    const double per_stall_ms = double(lost.total()) * 1000.0 / kIn / double(std::size(at));
+    EXPECT_LE(per_stall_ms, c.ms + 25.0) << "stall " << lost.stall << ", restored " << lost.restored;
+    if (c.stopped) {
+      EXPECT_GE(per_stall_ms, c.ms - 25.0) << "stall " << lost.stall << ", restored " << lost.restored;
+    }
   }
 }

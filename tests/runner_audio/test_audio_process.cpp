@@ -8,15 +8,18 @@
 // manager's grab holds it while the device plays on) are caught up without
 // a click: no step between neighbouring samples larger than 1.5 times the
 // stream's 99.9th percentile, and nothing dropped for want of room in the
-// ring. Photo freezes (P, in a real window) trim nothing after them. Real
-// time: a machine that starves the program near a stall measures the
-// machine. The program's own waits say so (the run-queue delay of its main
+// ring. Photo freezes (P, in a real window) trim nothing after them. A
+// device whose thread is held 2 s (one thread stopped through ptrace, the
+// game's playing on) has every frame of the game's sound it never played
+// counted, and told. Real time: a machine that starves the program near a
+// stall measures the machine. The program's own waits say so (the run-queue delay of its main
 // thread and its sound thread near each stall, and how late this test's
 // reader of the device woke); such a run is tried again, up to three runs,
 // and when every run was starved the test says so instead of judging.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -383,15 +386,16 @@ class StalledSound : public AudioProcess {
     Heard heard;
     std::string stats;  // the frame statistics
   };
-  Run run(const std::function<void(pid_t)>& during) {
+  Run run(const std::function<void(pid_t)>& during, const std::vector<std::string>& options = {}) {
     Run r;
     if (const std::string m = device_.start(dir_ + "/device.fifo", rate_, &env_); !m.empty()) {
       r.err = m;
       return r;
     }
     std::filesystem::remove(dir_ + "/stats.csv");
-    const pid_t pid = start_child({QD2_AUDIO_TEST_EXE, dir_ + "/basic.bin", "--max-frames", "100000"}, env_, dir_,
-                                  dir_ + "/stderr.txt");
+    std::vector<std::string> args = {QD2_AUDIO_TEST_EXE, dir_ + "/basic.bin", "--max-frames", "100000"};
+    args.insert(args.end(), options.begin(), options.end());
+    const pid_t pid = start_child(args, env_, dir_, dir_ + "/stderr.txt");
     waits_.start(pid);
     // Past the preroll: the device plays silence until the sound starts
     // (at most 20 s; at once when the program ended).
@@ -691,6 +695,116 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
                                << j.r.err;
   EXPECT_EQ(bridge_count(j.r.err, "drains"), 0) << j.r.err;
   EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
+}
+
+// The id of the child's thread whose name begins with `name` (-1: none).
+pid_t thread_named(pid_t pid, const std::string& name) {
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::string comm;
+    std::getline(std::ifstream(t.path() / "comm"), comm);
+    if (comm.rfind(name, 0) == 0) return pid_t(std::atol(t.path().filename().c_str()));
+  }
+  return -1;
+}
+
+// Holds one thread of the child for `ms` while its others run on (as a
+// debugger stops one thread): false when it could not be held. The hold
+// ends when this process does, however it ends.
+bool hold_thread(pid_t tid, int ms) {
+  if (ptrace(PTRACE_SEIZE, tid, nullptr, nullptr) != 0) return false;
+  int status = 0;
+  const bool held =
+      ptrace(PTRACE_INTERRUPT, tid, nullptr, nullptr) == 0 && waitpid(tid, &status, __WALL) == tid && WIFSTOPPED(status);
+  if (held) pause_ms(ms);
+  ptrace(PTRACE_DETACH, tid, nullptr, nullptr);
+  return held;
+}
+
+// A count in the frame statistics' line ("name":N; -1 when it is not there).
+long long frame_stats_count(const std::string& err, const std::string& name) {
+  std::smatch m;
+  if (!std::regex_search(err, m, std::regex("\\[FRAME-STATS\\] .*\"" + name + "\":([0-9]+)"))) return -1;
+  return std::stoll(m[1]);
+}
+
+// The device stops reading for 2 s (its thread held after its 300th
+// period) while the game plays on, alone and right after the game's own
+// thread was held 40 ms (a stall the game catches up): about 2 s of the
+// game's sound are never played, and every frame of it is told, by its
+// cause, in the buffer trace, the frame statistics and the evidence files:
+// the device's, for want of room in the ring and to come back at the
+// target, not the stall's, whose window does not stay open while the
+// device reads nothing.
+TEST_F(StalledSound, ADeviceThatStopsReadingHasItsLostSoundCounted) {
+  device_rate(48000);
+  constexpr double kIn = 223721.0;
+  for (int stall_ms : {0, 40}) {
+    SCOPED_TRACE(stall_ms ? "after a 40 ms stall" : "no stall before");
+    struct Judgement {
+      Run r;
+      double from = 0.0, to = 0.0;  // the device's hold
+      bool held = false;
+      double longest_turn_ms = 0.0;  // just before it
+      std::string starved;
+    };
+    auto attempt = [&] {
+      Judgement j;
+      j.r = run(
+          [&](pid_t pid) {
+            for (int i = 0; i < 3000 && device_.periods().size() < 300 && !child_ended_within(pid, 10); ++i) {
+            }
+            const pid_t sound = thread_named(pid, "SDLAudio");
+            if (sound < 0 || (stall_ms && !hold_thread(pid, stall_ms))) return;
+            j.from = raw_clock_s();
+            j.held = hold_thread(sound, 2000);
+            j.to = raw_clock_s();
+            child_ended_within(pid, 2000);
+          },
+          {"--debug"});
+      // The game's thread plays on meanwhile, unless the sound thread was
+      // held with the device's lock (in its callback), or the machine kept
+      // it from running. (Its own hold shows as a turn that long.)
+      std::istringstream csv(j.r.stats);
+      for (std::string line; std::getline(csv, line);) {
+        std::vector<double> c;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) c.push_back(std::atof(cell.c_str()));
+        if (c.size() < 3) continue;
+        if (c[1] / 1e6 > j.from + 0.1 && c[1] / 1e6 < j.to && c[2] > 100000.0)
+          j.starved = "the game went " + std::to_string(c[2] / 1000.0) + " ms without a turn while the device was held; ";
+        if (c[1] / 1e6 > j.from - 0.3 && c[1] / 1e6 < j.from + 0.1)
+          j.longest_turn_ms = std::max(j.longest_turn_ms, c[2] / 1000.0);
+      }
+      // A machine that starved the program near the hold loses sound of its
+      // own making (stalls of the game or of the device's reader).
+      j.starved += starved_for_room(j.r.heard, j.from - 0.3, j.to + 1.5);
+      return j;
+    };
+    const Judgement j = measured_run(attempt);
+    ASSERT_NE(j.r.status, -1) << j.r.err;
+    if (!j.held) GTEST_SKIP() << "the program's sound thread could not be found and held (ptrace refused here?)\n"
+                              << j.r.err;
+    if (!j.starved.empty()) GTEST_SKIP() << "in every run: " << j.starved;
+    if (stall_ms) {
+      EXPECT_GE(j.longest_turn_ms, stall_ms) << "the game's thread was held just before the device's";
+    }
+    const double held_s = j.to - j.from;
+    const long long lost = bridge_count(j.r.err, "lost_frames");
+    EXPECT_NEAR(double(lost) / kIn, held_s, 0.3) << "the frames never played, of a hold of " << held_s << " s\n"
+                                                 << j.r.err;
+    // (A stall answers for what it owed, at most the 250 ms the pacing
+    // catches up, and a target's latency more: the 40 ms one, or one the
+    // machine made.)
+    EXPECT_GE(double(bridge_count(j.r.err, "lost_device")) / kIn, held_s - 0.45) << j.r.err;
+    EXPECT_LE(double(bridge_count(j.r.err, "lost_stall")) / kIn, 0.35) << j.r.err;
+    EXPECT_GE(double(bridge_count(j.r.err, "overflows")) / kIn, held_s - 0.5) << "for want of room\n" << j.r.err;
+    EXPECT_NEAR(double(frame_stats_count(j.r.err, "lost_frames")), double(lost), 0.05 * kIn) << j.r.err;
+    std::smatch m;
+    const std::string evidence = slurp(dir_ + "/dispatch_misses.toml");
+    ASSERT_TRUE(std::regex_search(evidence, m, std::regex("# sound_lost: +([0-9]+) frames"))) << evidence;
+    EXPECT_NEAR(double(std::stoll(m[1])), double(lost), 0.05 * kIn) << evidence;
+  }
 }
 
 }  // namespace

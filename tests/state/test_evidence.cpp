@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -370,6 +371,34 @@ TEST(EvidenceIndex, InsertsAreUniqueAcrossGrowth) {
 TEST(EvidenceHash, Fnv1a32KnownValues) {
   EXPECT_EQ(fnv1a32("", 0), 0x811C9DC5u);
   EXPECT_EQ(fnv1a32("a", 1), 0xE40C292Cu);
+}
+
+// Every evidence file tells the sound of the game the device never played in
+// the latest session, by cause, as the runner last set it: also when that
+// changed after a write of all four files in the same frame (the final write
+// is then made again).
+TEST_P(Evidence, EveryFileTellsTheSoundTheDeviceNeverPlayed) {
+  static long s_now;
+  s_now = 1000;
+  g_evidence_clock = [] { return s_now; };
+  runtime_evidence_set_enabled(1);
+  runtime_evidence_init(kDumpA, 4);
+  runtime_evidence_set_sound_lost({400, 30, 2});
+  s_now += 60;
+  s_evidence_session_frames = 600;
+  runtime_evidence_frame();  // the periodic write of all four files
+  runtime_evidence_set_sound_lost({447000, 31000, 2500});
+  g_not_written.clear();
+  EXPECT_EQ(runtime_evidence_flush(note_not_written), 0);
+  g_evidence_clock = [] { return long(std::time(nullptr)); };
+  for (const char* name : {"dispatch_misses", "floor_coverage", "interior_label_misses", "floor_unsafe"}) {
+    const std::string text = read_text(g_dir + "/" + name + ".toml");
+    EXPECT_NE(text.find("# session_frames: 600 (latest session)\n# sound_lost:     480500 frames (latest session; "
+                        "device stopped 447000, stall 31000, latency restored 2500)\n"),
+              std::string::npos)
+        << name << "\n"
+        << text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CpuCounts, Evidence, ::testing::Values(1, 4), cpu_count_name);
