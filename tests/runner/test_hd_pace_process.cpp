@@ -2,21 +2,23 @@
 // software OpenGL here): qd2-test on the basic cartridge in a real window (a
 // private Xvfb; window scale 2) at internal scales 2 to 4, with its frame
 // statistics on and the sound on SDL's disk device. A picture that will not
-// be shown is not drawn, so the game keeps its rate (the frames a drawn
-// picture made late catch up without drawing) and the picture keeps moving:
-// pictures come as often as the drawing allows, none long after the last,
-// and the sound never runs dry.
+// be shown is not drawn (the renderer draws no more pictures than are
+// presented), so the game keeps its rate (the frames a drawn picture made
+// late catch up without drawing) and the picture keeps moving: pictures come
+// as often as the drawing allows, none long after the last, and the sound
+// never runs dry.
 //
-// Judged from the program's own figures: where the game's own work left the
-// drawing too little of each frame, or the renderer took too long over a
-// picture to show one every 200 ms, the machine was too busy to judge, and
-// the test skips with those figures.
+// The pace is judged from the program's own figures: where the game's own
+// work left the drawing too little of each frame, or the renderer took
+// longer over a picture than the sound's buffer holds, the machine was too
+// busy to judge, and the test skips with those figures.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -80,21 +82,30 @@ TEST_P(HdPace, TheGameKeepsItsRateAndThePictureKeepsMoving) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
   ASSERT_NE(err.find("[HD_GPU] backend=opengl"), std::string::npos) << "the high-definition renderer did not draw\n"
                                                                     << err;
-  FramePace p;
-  ASSERT_TRUE(frame_pace_from_csv(read_file(dir_.file("stats.csv")), kWarmUp, &p)) << err;
+  const std::string csv = read_file(dir_.file("stats.csv"));
+  FramePace whole, p;
+  ASSERT_TRUE(frame_pace_from_csv(csv, 0, &whole)) << err;
+  ASSERT_TRUE(frame_pace_from_csv(csv, kWarmUp, &p)) << err;
+  // A picture that was not shown was not drawn, however busy the machine:
+  // the renderer's count at its end is at most the pictures presented.
+  std::smatch drawn;
+  ASSERT_TRUE(std::regex_search(err, drawn, std::regex(R"(\[HD_GPU\] frames=(\d+) )"))) << err;
+  EXPECT_LE(std::stoi(drawn[1]), whole.shown) << "pictures drawn and never shown\n" << err;
   std::ostringstream figures;
   figures << p.frames << " frames in " << p.seconds << " s: " << p.frames_per_s << " frames a second, "
           << p.shown_per_s << " pictures a second, longest gap " << p.longest_gap_ms << " ms; a shown picture took "
           << p.picture_cost_ms << " ms to draw and show (median), the slowest " << p.slowest_picture_ms
           << " ms; the game's own work " << p.own_work_ms
           << " ms a frame (mean), " << p.own_work_p90_ms << " ms (90th percentile); " << p.underruns
-          << " sound underruns";
+          << " sound underruns, " << p.conceals << " concealed";
   if (p.own_work_ms > kPeriodMs / 2)
     GTEST_SKIP() << "the game's own work left the drawing less than half of each " << kPeriodMs
                  << " ms frame: the machine is too busy to judge (" << figures.str() << ")";
-  if (p.slowest_picture_ms > 150)
-    GTEST_SKIP() << "the renderer took longer over a picture than a 200 ms gap allows: the machine is too busy to "
-                    "judge ("
+  // (The sound's buffer holds 100 ms: a picture that took longer would
+  // starve it whatever the rule.)
+  if (p.slowest_picture_ms > 100)
+    GTEST_SKIP() << "the renderer took longer over a picture than the sound's buffer holds: the machine is too busy "
+                    "to judge ("
                  << figures.str() << ")";
 
   // The game keeps its rate.
@@ -109,7 +120,7 @@ TEST_P(HdPace, TheGameKeepsItsRateAndThePictureKeepsMoving) {
   EXPECT_LE(p.longest_gap_ms, std::max(200.0, 2 * p.picture_cost_ms + 2 * kPeriodMs)) << figures.str() << "\n"
                                                                                          << err;
   // The sound never ran dry.
-  EXPECT_EQ(p.underruns, 0u) << figures.str() << "\n" << err;
+  EXPECT_EQ(p.underruns + p.conceals, 0u) << figures.str() << "\n" << err;
   RecordProperty("figures", figures.str());
 }
 

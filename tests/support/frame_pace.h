@@ -24,6 +24,7 @@ struct FramePace {
   double own_work_ms = 0;       // mean of a turn's time outside its present step (input, step, sound, ...)
   double own_work_p90_ms = 0;
   uint64_t underruns = 0;       // sound underruns over the measured turns
+  uint64_t conceals = 0;        // times the sound ran dry and was concealed, over them
 };
 
 // The figures of the rows after the first `warm_up` (start-up, the renderer's
@@ -38,7 +39,8 @@ inline bool frame_pace_from_csv(const std::string& csv, int warm_up, FramePace* 
     std::string name;
     for (size_t i = 0; std::getline(head, name, ','); ++i) column[name] = i;
   }
-  const char* needed[] = {"wall_us", "interval_us", "wait_us", "present_us", "phase8_present_pacer", "underruns"};
+  const char* needed[] = {"wall_us", "interval_us", "wait_us", "present_us", "phase8_present_pacer", "underruns",
+                          "conceals"};
   for (const char* n : needed)
     if (!column.count(n)) return false;
   std::vector<std::vector<uint64_t>> rows;
@@ -81,6 +83,7 @@ inline bool frame_pace_from_csv(const std::string& csv, int warm_up, FramePace* 
   p.own_work_ms = own_sum / double(own.size());
   p.own_work_p90_ms = own[own.size() * 9 / 10];
   p.underruns = uint64_t(at(rows.back(), "underruns") - at(rows.front(), "underruns"));
+  p.conceals = uint64_t(at(rows.back(), "conceals") - at(rows.front(), "conceals"));
   *out = p;
   return true;
 }
