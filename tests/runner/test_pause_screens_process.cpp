@@ -455,10 +455,20 @@ TEST_P(PauseScreens, ShowThePictureTheGameStoppedAt) {
         run_child({QD2_TEST_EXE, kCart_basic_path, "--turbo", "--max-frames", std::to_string(stopped_at)}, env,
                   dir_.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_TRUE(menu_png_read(dir_.file("stopped.png"), &w, &h, &ended_on)) << r.err;
+    std::vector<uint32_t> stopped;
+    ASSERT_TRUE(menu_png_read(dir_.file("stopped.png"), &w, &h, &stopped)) << r.err;
     ASSERT_EQ(w, kW);
     ASSERT_EQ(h, kH);
-    for (uint32_t& p : ended_on) p &= 0xFFFFFF;
+    for (uint32_t& p : stopped) p &= 0xFFFFFF;
+    // The picture written at the end is what the window shows once the
+    // pause ends: that frame with the menu on it (its margins the frame's,
+    // dimmed), though the menu opened after the last present.
+    std::vector<uint32_t> dimmed = stopped;
+    rect(dimmed.data(), kW, kH, kW * 4, 0, 0, kW, kH, 0, 130);
+    EXPECT_EQ(differing(ended_on, dimmed, 0, kH, 0, kMenuLeft) + differing(ended_on, dimmed, 0, kH, kMenuRight, kW), 0)
+        << "the picture written at the end is not the frame the game stopped at with the menu on it\n"
+        << text;
+    ended_on = stopped;
   }
 
   const struct {
