@@ -251,12 +251,15 @@ void runner_diag_hash_frames(uint32_t frame) {
                (unsigned long long)framebuf_active_hash());
 }
 
+int runner_diag_window_capture_due(uint32_t frame) {
+  for (int i = 0; i < s_capture_count; ++i)
+    if (s_capture_frames[i] == frame + 1) return 1;
+  return 0;
+}
+
 void runner_diag_window_capture(uint32_t frame, SDL_Renderer* renderer, SDL_Texture* texture,
                                 const SDL_Rect* source) {
-  if (!s_capture_count || !renderer) return;
-  bool listed = false;
-  for (int i = 0; i < s_capture_count; ++i) listed = listed || s_capture_frames[i] == frame + 1;
-  if (!listed) return;
+  if (!renderer || !runner_diag_window_capture_due(frame)) return;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
   int ow = 0, oh = 0, lw = 0, lh = 0, tw = 0, th = 0;

@@ -64,6 +64,9 @@ void frame_log_format(uint32_t frame, char* out, size_t size);
 void runner_diag_post_step(uint32_t frame);
 // "[FBHASH]" lines of --hash-frames.
 void runner_diag_hash_frames(uint32_t frame);
+// Whether the window capture takes this frame: its picture is then drawn
+// even when it will not be shown.
+int runner_diag_window_capture_due(uint32_t frame);
 // Window capture after the picture was copied to the renderer.
 void runner_diag_window_capture(uint32_t frame, SDL_Renderer* renderer, SDL_Texture* texture,
                                 const SDL_Rect* source);

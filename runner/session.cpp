@@ -50,6 +50,9 @@ static int s_digest_every;
 // Whether the frame texture (or its linear copy) holds the game's picture of
 // the last frame stepped, without the in-game menu.
 static bool s_texture_holds_frame;
+// Whether the present buffer holds that picture with the menu drawn over it
+// (what the window shows while the menu is open, and the screenshot's).
+static bool s_present_holds_menu;
 
 int runner_menu_open() { return vantor_runtime_ui_is_open(runtime_ui_menu()); }
 const FrameHooks* runner_session_frame_hooks() { return &s_frame_hooks; }
@@ -98,8 +101,10 @@ static void picture_geometry(int produced) {
   }
   s_screen_width = width;
   s_screen_height = height;
-  // A new picture, which the frame texture does not hold yet.
+  // A new picture, which the frame texture and the present buffer do not
+  // hold yet.
   s_texture_holds_frame = false;
+  s_present_holds_menu = false;
 }
 
 static void report_output_size() {
@@ -181,21 +186,36 @@ static SDL_Texture* upload_picture(SDL_Renderer* renderer, const uint32_t* src, 
 // picture of the frame the game stopped at from the frame texture (or its
 // linear copy while filtering), where the high-definition picture is not
 // drawn. The turn's present may have left another picture there: one with
-// the menu on it (the menu closed by this turn's keys), or an older one (the
-// high-definition renderer drew the picture, or fast-forward skipped it).
-// The game's picture then goes in, without the menu.
+// the menu on it, or an older one (the high-definition renderer drew the
+// picture, or the present was skipped: a late frame caught up, or
+// fast-forward). The game's picture then goes in, without the menu, also
+// when the menu is open (opened by the keys of the turn that paused, or
+// before a pad chord): the pause shows the game, and the menu comes back
+// when it ends. The present buffer is made to hold what the window shows
+// with the menu open, as the turn's present would have left it (the menu
+// may have opened after the last present).
 static void hold_paused_picture() {
   const int w = s_screen_width, ht = s_screen_height;
-  if (s_texture_holds_frame || runner_menu_open() || !s_video_renderer || !s_video_texture || w <= 0 || ht <= 0)
-    return;
-  const uint32_t* src = s_framebuf;
-  if (s_color_lut_on) {
-    color_lut_map_frame(s_framebuf, s_present_buf, w, ht, s_frame_stride);
-    src = s_present_buf;
+  if (w <= 0 || ht <= 0) return;
+  if (!s_texture_holds_frame && s_video_renderer && s_video_texture) {
+    const uint32_t* src = s_framebuf;
+    if (s_color_lut_on) {
+      color_lut_map_frame(s_framebuf, s_present_buf, w, ht, s_frame_stride);
+      src = s_present_buf;
+    }
+    SDL_Rect rect{0, 0, w, ht};
+    upload_picture(s_video_renderer, src, &rect);
+    s_texture_holds_frame = true;
+    s_present_holds_menu = false;
   }
-  SDL_Rect rect{0, 0, w, ht};
-  upload_picture(s_video_renderer, src, &rect);
-  s_texture_holds_frame = true;
+  if (runner_menu_open() && !s_present_holds_menu) {
+    if (s_color_lut_on)
+      color_lut_map_frame(s_framebuf, s_present_buf, w, ht, s_frame_stride);
+    else
+      std::memcpy(s_present_buf, s_framebuf, (size_t)s_frame_stride * kFrameRows * 4);
+    vantor_runtime_ui_render_argb8888(runtime_ui_menu(), s_present_buf, w, ht, s_frame_stride * 4);
+    s_present_holds_menu = true;
+  }
 }
 
 static void present_frame(bool turbo, bool paced, uint64_t deadline, PresentTimes* times) {
@@ -214,6 +234,7 @@ static void present_frame(bool turbo, bool paced, uint64_t deadline, PresentTime
     vantor_runtime_ui_render_argb8888(runtime_ui_menu(), s_present_buf, w, ht, stride * 4);
     src = s_present_buf;
   }
+  s_present_holds_menu = menu;
   if (!renderer) return;
   // Fast-forward presents without waiting for vsync and at most once per
   // display refresh: the pictures between them could not be shown anyway.
@@ -221,6 +242,19 @@ static void present_frame(bool turbo, bool paced, uint64_t deadline, PresentTime
     apply_vsync_policy(true, false);
     if (!session_turbo_present_due(SDL_GetPerformanceCounter(), &s_turbo_next_present, s_turbo_refresh_ticks))
       return;
+  }
+  // A picture that will not be shown is not drawn (unless the window
+  // capture takes it): on a renderer that draws slowly the drawing is most
+  // of the turn, and a late frame that drew its picture would make the next
+  // one late too. The frames after a drawn picture that it made late catch
+  // up without drawing, and the next frame on time draws: the pictures come
+  // as often as the drawing allows, evenly spaced, and the game keeps its
+  // rate. A pause puts the frame's picture in when it needs it
+  // (hold_paused_picture).
+  if (s.overdue && !runner_diag_window_capture_due(s.frame)) {
+    apply_vsync_policy(turbo, paced);
+    s.skipped_presents += 1;
+    return;
   }
   update_render_logical_size(renderer);
   SDL_RenderClear(renderer);

@@ -42,11 +42,14 @@ class HdProcess : public ::testing::Test {
   }
 
   // Runs qd2-test for max_frames frames (with a file-size limit when one is
-  // given); returns its status, standard error in *err.
-  int run(std::string* err, const char* max_frames = "30", rlim_t fsize_limit = 0) {
+  // given); returns its status, standard error in *err. Unpaced, every
+  // frame's picture is drawn (a paced frame that runs late is not, and this
+  // renderer may be slower than the frame).
+  int run(std::string* err, const char* max_frames = "30", rlim_t fsize_limit = 0, bool unpaced = false) {
     const std::string err_path = dir_.file("stderr.txt");
-    const pid_t pid = start_child({QD2_TEST_EXE, kCart_basic_path, "--max-frames", max_frames}, env_, dir_.path(),
-                                  err_path, fsize_limit);
+    std::vector<std::string> args = {QD2_TEST_EXE, kCart_basic_path, "--max-frames", max_frames};
+    if (unpaced) args = {QD2_TEST_EXE, kCart_basic_path, "--measure-runtime", max_frames, "--runtime-uncapped"};
+    const pid_t pid = start_child(args, env_, dir_.path(), err_path, fsize_limit);
     int status = 0;
     waitpid(pid, &status, 0);
     *err = read_file(err_path);
@@ -66,13 +69,14 @@ class HdProcess : public ::testing::Test {
 
 // The cartridge's picture changes every frame, so the capture must be of the
 // very frame the screenshot shows: the tenth render is frame 11 (the first
-// frame has no high-definition picture yet), the run's last.
+// frame has no high-definition picture yet), the run's last (unpaced, so
+// that every frame's picture is drawn).
 TEST_F(HdProcess, OpenGlFramesVerifyAndEqualTheNativePictureEnlarged) {
   env_["DURAVUR_HD_VERIFY_AT"] = "10";
   env_["DURAVUR_HD_CAPTURE"] = dir_.file("hd.png");
   env_["DURAVUR_SCREENSHOT_AT_EXIT"] = dir_.file("native.png");
   std::string err;
-  ASSERT_EQ(run(&err, "11"), 0) << err;
+  ASSERT_EQ(run(&err, "11", 0, true), 0) << err;
   EXPECT_EQ(count(err, "[HD_VERIFY] frame=10 serial=11 "), 1u) << err;
   EXPECT_EQ(count(err, "[HD_GPU] backend=opengl"), 1u) << err;
   EXPECT_TRUE(std::regex_search(
@@ -101,7 +105,7 @@ TEST_F(HdProcess, ACaptureThatCannotBeWrittenFailsTheRun) {
   env_["DURAVUR_HD_VERIFY_AT"] = "10";
   env_["DURAVUR_HD_CAPTURE"] = capture;
   std::string err;
-  EXPECT_EQ(run(&err, "11", 64 << 10), 2) << err;
+  EXPECT_EQ(run(&err, "11", 64 << 10, true), 2) << err;
   EXPECT_EQ(count(err, "[HD_VERIFY] frame=10 serial=11 "), 1u) << err;
   EXPECT_EQ(count(err, "[HD_VERIFY] cannot write capture " + capture + "\n"), 1u) << err;
   EXPECT_EQ(count(err, "[diagnostics] the HD capture " + capture +

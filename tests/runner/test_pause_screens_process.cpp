@@ -7,7 +7,11 @@
 // window was unmapped and mapped again (the window system keeps nothing of a
 // hidden window) and after it was resized to 640 x 448, and compared with
 // the picture the run writes when it ends: the pause still holds then, so no
-// frame ran after the one it shows.
+// frame ran after the one it shows. Each pause entered with Escape in the
+// same turn (the pause's key and Escape pressed together, in one request to
+// the server) shows the same picture without the menu; the run then ends
+// with the menu open, so the picture the game stopped at is taken from a
+// second run of as many frames without a window.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -49,6 +53,9 @@ enum class Pause {
   kRewind,                // F8
   kRewindOlderFastForward,  // F8 while Tab is held, then Left to an older moment
   kMenu,                  // Escape
+  kFreezeWithMenu,        // P and Escape together
+  kSaveStatesWithMenu,    // F7 and Escape together
+  kRewindWithMenu,        // F8 and Escape together
 };
 
 struct PauseCase {
@@ -68,6 +75,9 @@ std::vector<PauseCase> pause_cases() {
       {"Rewind", Pause::kRewind},
       {"RewindOlderInFastForward", Pause::kRewindOlderFastForward},
       {"Menu", Pause::kMenu},
+      {"FreezeWithMenuKey", Pause::kFreezeWithMenu},
+      {"SaveStatesWithMenuKey", Pause::kSaveStatesWithMenu},
+      {"RewindWithMenuKey", Pause::kRewindWithMenu},
   };
   std::vector<PauseCase> out;
   for (const auto& p : pauses)
@@ -284,10 +294,21 @@ TEST_P(PauseScreens, ShowThePictureTheGameStoppedAt) {
   // The pause, as it shows.
   Shown paused;
   int stopped_at = 0;  // frames run when the pause was read
+  // Escape pressed with the pause's key: both arrive in the same turn (and
+  // are let go 80 ms later).
+  auto with_escape = [&](unsigned long key) {
+    x_.chord(xd_, {key, kXkEscape}, true);
+    usleep(80000);
+    x_.chord(xd_, {key, kXkEscape}, false);
+  };
   switch (c.pause) {
     case Pause::kFreeze:
-    case Pause::kFreezeFastForward: {
-      x_.taps(xd_, {kXkP});
+    case Pause::kFreezeFastForward:
+    case Pause::kFreezeWithMenu: {
+      if (c.pause == Pause::kFreezeWithMenu)
+        with_escape(kXkP);
+      else
+        x_.taps(xd_, {kXkP});
       // Frozen: no frame ran and the window showed the same picture for
       // 0.3 s in which the threads of the program and of the X server were
       // busy (running, or waiting for a processor) for less than half of
@@ -321,18 +342,26 @@ TEST_P(PauseScreens, ShowThePictureTheGameStoppedAt) {
       break;
     }
     case Pause::kSaveStates:
-      x_.taps(xd_, {kXkF7});
+    case Pause::kSaveStatesWithMenu:
+      if (c.pause == Pause::kSaveStatesWithMenu)
+        with_escape(kXkF7);
+      else
+        x_.taps(xd_, {kXkF7});
       got = until(20, held(&paused, [](const Shown& s) { return row_is(s.picture, 0, 0xFFB66937); }));
       break;
     case Pause::kRewind:
-    case Pause::kRewindOlderFastForward: {
-      x_.taps(xd_, {kXkF8});
+    case Pause::kRewindOlderFastForward:
+    case Pause::kRewindWithMenu: {
+      if (c.pause == Pause::kRewindWithMenu)
+        with_escape(kXkF8);
+      else
+        x_.taps(xd_, {kXkF8});
       auto rewind_shows = [](const Shown& s) {
         return row_is(s.picture, kRewindClearRows, kPanelHighlight) &&
                row_is(s.picture, kRewindClearRows + 1, kPanelHighlight);
       };
       got = until(20, held(&paused, rewind_shows));
-      if (got != kMet || c.pause == Pause::kRewind) break;
+      if (got != kMet || c.pause != Pause::kRewindOlderFastForward) break;
       // Left: the strip's highlight moves to an older moment.
       const Shown newest = paused;
       x_.taps(xd_, {kXkLeft});
@@ -414,6 +443,33 @@ TEST_P(PauseScreens, ShowThePictureTheGameStoppedAt) {
   if (c.pause != Pause::kMenu) {
     ASSERT_EQ(frames(), stopped_at) << "frames ran after the pause was read\n" << text;
   }
+  const bool with_menu = c.pause == Pause::kFreezeWithMenu || c.pause == Pause::kSaveStatesWithMenu ||
+                         c.pause == Pause::kRewindWithMenu;
+  if (with_menu) {
+    // The menu is open as the run ends: the picture it wrote has the menu
+    // on it. The game's own picture of that frame is the one a run of as
+    // many frames ends on.
+    std::map<std::string, std::string> env = headless_child_env(dir_.path());
+    env["DURAVUR_SCREENSHOT_AT_EXIT"] = dir_.file("stopped.png");
+    const ChildResult r =
+        run_child({QD2_TEST_EXE, kCart_basic_path, "--turbo", "--max-frames", std::to_string(stopped_at)}, env,
+                  dir_.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<uint32_t> stopped;
+    ASSERT_TRUE(menu_png_read(dir_.file("stopped.png"), &w, &h, &stopped)) << r.err;
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+    for (uint32_t& p : stopped) p &= 0xFFFFFF;
+    // The picture written at the end is what the window shows once the
+    // pause ends: that frame with the menu on it (its margins the frame's,
+    // dimmed), though the menu opened after the last present.
+    std::vector<uint32_t> dimmed = stopped;
+    rect(dimmed.data(), kW, kH, kW * 4, 0, 0, kW, kH, 0, 130);
+    EXPECT_EQ(differing(ended_on, dimmed, 0, kH, 0, kMenuLeft) + differing(ended_on, dimmed, 0, kH, kMenuRight, kW), 0)
+        << "the picture written at the end is not the frame the game stopped at with the menu on it\n"
+        << text;
+    ended_on = stopped;
+  }
 
   const struct {
     const char* what;
@@ -426,13 +482,16 @@ TEST_P(PauseScreens, ShowThePictureTheGameStoppedAt) {
     switch (c.pause) {
       case Pause::kFreeze:
       case Pause::kFreezeFastForward:
+      case Pause::kFreezeWithMenu:
         EXPECT_EQ(differing(r.shown.picture, ended_on), 0) << "not the frozen frame's picture\n" << text;
         break;
       case Pause::kSaveStates:
+      case Pause::kSaveStatesWithMenu:
         EXPECT_EQ(differing(r.shown.picture, empty_save_states_panel()), 0) << "not the save-state screen\n" << text;
         break;
       case Pause::kRewind:
       case Pause::kRewindOlderFastForward:
+      case Pause::kRewindWithMenu:
         EXPECT_EQ(differing(r.shown.picture, ended_on, 0, kRewindClearRows), 0)
             << "the rewind screen is not over the picture the game stopped at\n"
             << text;
