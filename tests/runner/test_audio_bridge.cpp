@@ -832,7 +832,7 @@ TEST(AudioBridge, LatencyReturnsToTheTargetAfterALoad) {
     ASSERT_GT(p.br.b.conceals + p.br.b.drains, 0u) << "the load upset nothing";
     // Once the machine is quiet: one trim or wait at most (a settle and the
     // trim it makes fall in one pull), and nothing runs dry.
-    EXPECT_LE(p.pulls.restores(end + 0.5), 1);
+    EXPECT_LE(p.pulls.trims_and_waits(end + 0.5), 1);
     EXPECT_EQ(p.pulls.pulls.back().conceals, p.pulls.at(end + 0.5).conceals);
     // Back at the target within a few seconds (the mean over a second of
     // the sawtooth), and near it to the end: the correction the rate control
