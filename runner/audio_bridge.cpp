@@ -188,10 +188,13 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // latency that lands on the target once the catch-up is in (rab_pull).
   if (b->concealing && !resume_silent(b)) b->stall_resume = owed > 0.0 ? kResumeConcealed : kResumeLost;
   if (b->upset == kUpsetStall) return;  // the settle under way covers this one too
-  // Late turns right after a release (the game getting going again) while
-  // the device played on: their catch-up gives the device back what it
-  // played meanwhile, and the release has put the latency back already.
-  if (b->upset == kUpsetReleased && played >= 0.5 * owed) {
+  // Late turns right after the latency was put back (a release, the game
+  // getting going again, or a stall's own restore, on a busy machine) while
+  // the device played on and the buffer covered them: their catch-up gives
+  // the device back what it played meanwhile, and the latency stays where
+  // the restore put it. (A stop of the whole process, the device with it,
+  // is a stall.)
+  if ((b->upset == kUpsetReleased || b->upset == kUpsetRestored) && !b->concealing && played >= 0.5 * owed) {
     calm_restart(b);
     return;
   }

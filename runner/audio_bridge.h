@@ -170,8 +170,9 @@ void rab_discard(rab_bridge* b);
 // A concealment the hold faded out ends at that restore: the stream comes
 // back from where the loop began, at the target. The restore ends any upset
 // (a stall's settle that would follow included) and the rate control holds
-// for a window after it; late turns of the game in that window whose device
-// played on are no new stall.
+// for a window after it; late turns of the game in that window (or in the
+// window after any other restore) that the device played on through and the
+// buffer covered are no new stall.
 void rab_hold(rab_bridge* b);
 void rab_release(rab_bridge* b);
 // True once a hold has faded the output to 0.

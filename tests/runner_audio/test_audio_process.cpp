@@ -612,7 +612,10 @@ TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
       if (until <= heard_until) j.judged.push_back({j.holds[k].first - 0.1, until});
     }
     if (j.judged.size() < 3) j.starved = "only " + std::to_string(j.judged.size()) + " held presents seen; ";
-    for (const auto& [from, to] : j.judged) j.starved += starved_for_room(j.r.heard, from - 0.2, to);
+    // (A late turn the machine made is a stall of its own, which the sound
+    // may settle after.)
+    for (const auto& [from, to] : j.judged)
+      j.starved += starved_for_room(j.r.heard, from - 0.2, to) + starved_for_latency(j.r, from + 0.3, to);
     return j;
   };
   const Judgement j = measured_run(attempt);
