@@ -184,8 +184,8 @@ void rab_note_stall(rab_bridge* b, double owed) {
   b->catch_up_left = owed;
   b->catch_up_mark = b->pulled_frames;
   b->stall_window = uint64_t(b->out_rate * (1.0 + owed / b->in_rate));
-  // The concealment covered the stall: the game's sound comes back at the
-  // latency that lands on the target once the catch-up is in (rab_pull).
+  // The concealment covered the stall: how the game's sound comes back
+  // (come_back_fill).
   if (b->concealing && !resume_silent(b)) b->stall_resume = owed > 0.0 ? kResumeConcealed : kResumeLost;
   if (b->upset == kUpsetStall) return;  // the settle under way covers this one too
   // Late turns right after the latency was put back (a release, the game
@@ -742,12 +742,11 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     int64_t i = int64_t(std::floor(b->read_pos));
     // While concealing (the read position does not move) the game's sound
     // comes back once 50 ms are buffered. After a stall or a cut it comes
-    // back at the fill that lands on the target once the catch-up is in
-    // (the target less what the catch-up still owes), once that is 50 ms or
-    // more and buffered. A stall's loop plays no longer than until 50 ms
-    // are buffered: where the sound cannot come back yet, it fades out
+    // back at the fill come_back_fill gives, once that is 50 ms or more and
+    // buffered. A stall's loop plays no longer than until 50 ms are
+    // buffered: where the sound cannot come back yet, the loop fades out
     // there and the sound comes back after a silence, so that the latency
-    // is put back once (the loop's end) rather than once more later.
+    // is put back once (where the loop ends) rather than once more later.
     const double pending = rab_pending_frames(b);
     bool resume_ok = pending >= kResumeMs * in_rate / 1000.0;
     if (resume_ok && b->concealing && b->stall_resume) {

@@ -188,16 +188,20 @@ bool rab_held(const rab_bridge* b);
 // within a few seconds instead of by the rate control's slow drift. A
 // concealment under way (the device played on through the stall) goes on
 // until 50 ms are buffered again, as any concealment; the game's sound then
-// comes back at the fill that lands on the target once the catch-up is in,
-// what lies beyond it dropped in the silence between the loop's fade-out
-// and the sound's fade-in, or, while the catch-up still owes more than that
-// allows, the loop fades out there and the sound comes back so after a
-// silence. A catch-up that carries the fill past the stall's bound or the
-// ring's room (the whole process stopped, the device with it) is cut the
-// same way: the sound fades out, and comes back as the loop's would. Either
-// way that is the stall's one restore. A stall reported while the output
-// is held is a pause's own wait (for its fade), and no stall: the release
-// puts the latency back.
+// comes back where the read position would be had the device played the
+// stream on, at the latency it had before the stall, what lies before that
+// dropped in the silence between the loop's fade-out and the sound's
+// fade-in; while the catch-up has not yet made 50 ms beyond that point, the
+// loop fades out there and the sound comes back so after a silence. That is
+// the stall's one restore, and ends its state. A catch-up that carries the
+// fill past the stall's bound or the ring's room (the whole process
+// stopped, the device with it) is cut: the sound fades out, and comes back
+// at the fill that lands on the target once the catch-up is in, which the
+// device's time, counted in whole periods, gives to a period or so; a
+// stall whose time the game lost comes back at the target. After those the
+// settle puts right what remains. A stall reported while the output is
+// held is a pause's own wait (for its fade), and no stall: the release puts
+// the latency back.
 void rab_note_stall(rab_bridge* b, double owed);
 // The ring's length in ms at the machine's rate.
 double rab_ring_ms(const rab_bridge* b);
