@@ -79,6 +79,9 @@ static void held_present(SDL_Renderer* renderer) {
   if (s_press_for == 0) return;
   const unsigned long span = s_press_to > s_press_from ? s_press_to - s_press_from + 1 : 1;
   const unsigned long after = s_press_from + (s_holds++ * 7) % span;
+  // (The timer subsystem taken up here is SDL_Quit's to end, its thread
+  // joined, before the event queue goes.)
+  if (!SDL_WasInit(SDL_INIT_TIMER)) SDL_InitSubSystem(SDL_INIT_TIMER);
   SDL_AtomicSet(&s_presses_left, 2);
   SDL_AddTimer(Uint32(after), press_p, nullptr);
 }
