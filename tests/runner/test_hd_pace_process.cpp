@@ -101,9 +101,10 @@ TEST_P(HdPace, TheGameKeepsItsRateAndThePictureKeepsMoving) {
   if (p.own_work_ms > kPeriodMs / 2)
     GTEST_SKIP() << "the game's own work left the drawing less than half of each " << kPeriodMs
                  << " ms frame: the machine is too busy to judge (" << figures.str() << ")";
-  // (The sound's buffer holds 100 ms: a picture that took longer would
-  // starve it whatever the rule.)
-  if (p.slowest_picture_ms > 100)
+  // (The sound's buffer holds 100 ms, of which the device takes a period of
+  // 1024 frames (21 ms at 48 kHz) at a time: a picture that took longer than
+  // what is left would starve it whatever the rule.)
+  if (p.slowest_picture_ms > 100 - 1024 * 1000.0 / 48000)
     GTEST_SKIP() << "the renderer took longer over a picture than the sound's buffer holds: the machine is too busy "
                     "to judge ("
                  << figures.str() << ")";
