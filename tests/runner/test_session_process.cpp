@@ -76,7 +76,7 @@ class SessionProcess : public ::testing::Test {
     // Standard output into a pipe whose reader went away before the start.
     int gone[2] = {-1, -1};
     if (stdout_reader_gone && pipe(gone) == 0) close(gone[0]);
-    pid_t pid = fork();
+    pid_t pid = guarded_fork();
     if (pid == 0) {
       int o = stdout_reader_gone ? gone[1] : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

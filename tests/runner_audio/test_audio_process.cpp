@@ -39,6 +39,7 @@
 #include "cart_basic.h"
 #include "support/child_process.h"
 #include "support/exact_clock_device.h"
+#include "support/kept_pace.h"
 #include "support/xtest_keys.h"
 #include "support/xvfb.h"
 
@@ -513,6 +514,7 @@ TEST_F(StalledSound, AStoppedProcessIsCaughtUpWithoutAClickOrAnOverflow) {
       }
     });
     for (const auto& [from, to] : j.stops) j.starved += starved_for_room(j.r.heard, from - 0.3, to + 1.5);
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.stops, 0.3, 1.5), pace_spans(j.stops));
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -564,6 +566,7 @@ TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
     }
     if (j.holds.size() < 3) j.starved = "only " + std::to_string(j.holds.size()) + " held presents seen; ";
     for (const auto& [from, to] : j.holds) j.starved += starved_for_room(j.r.heard, from - 0.3, to + 1.5);
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.holds, 0.3, 1.5), pace_spans(j.holds));
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -678,6 +681,7 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
       j.starved = "the device heard " + std::to_string(j.freezes) + " freezes of " +
                   std::to_string(kGroups * kFreezes) + "; ";
     for (const auto& [a, z] : j.groups) j.starved += starved_for_latency(j.r, a - 0.3, z);
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.groups, 0.3));
     return j;
   };
   const Judgement j = measured_run(attempt);
