@@ -12,11 +12,12 @@
 // A run did not keep its pace when, there,
 // - a turn took its deadline more than three frames after the one before
 //   (the sound runs low and is concealed or trimmed, as after a stall),
-// - the frame interval's 99th percentile is more than one and a half frames,
+// - 1 % of the turns came two frames or more after the one before,
+// - the turns came more than 5 % slower than the frame on average,
 // - or the turns' own time (from a turn's start to its end, less its wait for
 //   the deadline) averages more than three quarters of a frame.
-// On a quiet machine the program's turns take a few ms of a 16.7 ms frame,
-// and none of these holds.
+// On a quiet machine the program's turns take a few ms of a 16.7 ms frame
+// and come a frame apart, and none of these holds.
 #pragma once
 
 #include <algorithm>
@@ -65,12 +66,13 @@ inline std::vector<PaceRow> pace_rows(const std::string& csv) {
 }
 
 struct PaceFigures {
-  size_t turns = 0;              // judged
-  double interval_p99_ms = 0.0;  // of the judged turns
-  double own_mean_ms = 0.0;      // their own time (interval less wait), on average
-  double cpu_mean_ms = 0.0;      // of which on a processor
-  double longest_gap_ms = 0.0;   // between two judged turns taking their deadlines
-  double longest_gap_at = 0.0;   // when the later of the two took its deadline
+  size_t turns = 0;            // judged
+  double gap_p99_ms = 0.0;     // the 99th percentile of the gaps between judged turns taking their deadlines
+  double gap_mean_ms = 0.0;    // their mean
+  double longest_gap_ms = 0.0;
+  double longest_gap_at = 0.0;  // when the later of the two took its deadline (s)
+  double own_mean_ms = 0.0;     // the judged turns' own time (interval less wait), on average
+  double cpu_mean_ms = 0.0;     // of which on a processor
 };
 
 inline constexpr double kPaceFrameMs = 1001.0 / 60.0;
@@ -80,36 +82,45 @@ inline PaceFigures pace_figures(const std::vector<PaceRow>& rows, const std::vec
   auto judged_at = [&](double t) {
     return std::any_of(judged.begin(), judged.end(), [t](const PaceSpan& s) { return t >= s.from && t < s.to; });
   };
-  // Near a stop of the test's own: from a little before it to a frame after
-  // its end (the turn it held may end just after).
+  // Near a stop of the test's own: from a little before it to two frames
+  // after its end (the turn it held may end just after).
   auto near_own = [&](const PaceRow& r) {
     return std::any_of(own.begin(), own.end(), [&](const PaceSpan& s) {
       return r.end >= s.from - 0.005 && r.start <= s.to + 2 * frame_ms / 1000.0;
     });
   };
-  auto pause_between = [&](size_t i) { return i > 0 && rows[i].start - rows[i - 1].end > 0.015; };
-  std::vector<double> intervals;
+  // A turn that takes a pause: it waits in its input phase (for the sound's
+  // fade) before it takes its deadline, or turns that run no frame follow it.
+  auto pausing = [&](size_t i) {
+    return rows[i].took - rows[i].start > frame_ms / 2000.0 ||
+           (i + 1 < rows.size() && rows[i + 1].start - rows[i].end > 0.015);
+  };
+  auto counted = [&](size_t i) {
+    return judged_at(rows[i].took) && !near_own(rows[i]) && !pausing(i) &&
+           (i == 0 || (!pausing(i - 1) && rows[i].start - rows[i - 1].end <= 0.015));
+  };
+  std::vector<double> gaps;
   PaceFigures f;
-  double own_sum = 0.0, cpu_sum = 0.0;
+  double own_sum = 0.0, cpu_sum = 0.0, gap_sum = 0.0;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const PaceRow& r = rows[i];
-    if (!judged_at(r.took) || near_own(r) || pause_between(i) || (i + 1 < rows.size() && pause_between(i + 1)))
-      continue;
-    intervals.push_back(r.interval_ms);
-    own_sum += r.interval_ms - r.wait_ms;
-    cpu_sum += r.cpu_ms;
-    if (i > 0 && !near_own(rows[i - 1])) {
-      const double gap = (r.took - rows[i - 1].took) * 1000.0;
-      if (gap > f.longest_gap_ms) f.longest_gap_ms = gap, f.longest_gap_at = r.took;
-    }
+    if (!counted(i)) continue;
+    f.turns += 1;
+    own_sum += rows[i].interval_ms - rows[i].wait_ms;
+    cpu_sum += rows[i].cpu_ms;
+    if (i == 0 || near_own(rows[i - 1]) || !judged_at(rows[i - 1].took)) continue;
+    const double gap = (rows[i].took - rows[i - 1].took) * 1000.0;
+    gaps.push_back(gap);
+    gap_sum += gap;
+    if (gap > f.longest_gap_ms) f.longest_gap_ms = gap, f.longest_gap_at = rows[i].took;
   }
-  f.turns = intervals.size();
   if (f.turns == 0) return f;
-  const size_t at = size_t(0.99 * double(f.turns - 1) + 0.5);
-  std::nth_element(intervals.begin(), intervals.begin() + long(at), intervals.end());
-  f.interval_p99_ms = intervals[at];
   f.own_mean_ms = own_sum / double(f.turns);
   f.cpu_mean_ms = cpu_sum / double(f.turns);
+  if (gaps.empty()) return f;
+  const size_t at = size_t(0.99 * double(gaps.size() - 1) + 0.5);
+  std::nth_element(gaps.begin(), gaps.begin() + long(at), gaps.end());
+  f.gap_p99_ms = gaps[at];
+  f.gap_mean_ms = gap_sum / double(gaps.size());
   return f;
 }
 
@@ -125,8 +136,12 @@ inline std::string pace_not_kept(const std::string& stats_csv, const std::vector
     std::snprintf(text, sizeof text, "a turn came %.1f ms after the one before; ", f.longest_gap_ms);
     why += text;
   }
-  if (f.interval_p99_ms > 1.5 * frame_ms) {
-    std::snprintf(text, sizeof text, "the frame interval's 99th percentile was %.1f ms; ", f.interval_p99_ms);
+  if (f.gap_p99_ms > 2 * frame_ms) {
+    std::snprintf(text, sizeof text, "1 %% of its turns came %.1f ms or more after the one before; ", f.gap_p99_ms);
+    why += text;
+  }
+  if (f.gap_mean_ms > 1.05 * frame_ms) {
+    std::snprintf(text, sizeof text, "its turns came %.1f ms apart on average; ", f.gap_mean_ms);
     why += text;
   }
   if (f.own_mean_ms > 0.75 * frame_ms) {
@@ -139,7 +154,6 @@ inline std::string pace_not_kept(const std::string& stats_csv, const std::vector
                 frame_ms, f.turns);
   return text + why;
 }
-
 
 // Spans from pairs of times (s), each widened by `before` and `after`.
 inline std::vector<PaceSpan> pace_spans(const std::vector<std::pair<double, double>>& spans, double before = 0.0,
