@@ -214,11 +214,33 @@ void apply_window_scale(SDL_Window* window) {
   s_scale_pending = 0;
 }
 
+// SDL learns the window's size from the server's notices. A window manager
+// that answers late (on a busy machine) can take the window into fullscreen
+// after SDL has already left it: SDL then takes the fullscreen size for the
+// window's own, and holds it until the window manager's answer to the leave
+// comes, which may be after the frame is back. Waits (at most
+// kVideoFrameWaitMs) until the size is no longer the display's, so that the
+// size kept is the window's and not the fullscreen one.
+void wait_for_windowed_size(SDL_Window* window) {
+  SDL_Rect bounds{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return;
+  const Uint64 until = SDL_GetTicks64() + kVideoFrameWaitMs;
+  for (;;) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w != bounds.w || h != bounds.h || SDL_GetTicks64() >= until) return;
+    SDL_Delay(2);
+    SDL_PumpEvents();
+  }
+}
+
 // A window back from fullscreen: once the window manager has framed it again
-// (its frame is 0 while fullscreen), the scale chosen meanwhile is applied,
-// or the size it had is kept with its frame on the usable desktop.
+// (its frame is 0 while fullscreen) and SDL has its windowed size, the scale
+// chosen meanwhile is applied, or the size it had is kept with its frame on
+// the usable desktop.
 void window_left_fullscreen(SDL_Window* window) {
-  video_wait_for_window_frame(window);
+  if (video_wait_for_window_frame(window)) wait_for_windowed_size(window);
   if (s_scale_pending)
     apply_window_scale(window);
   else

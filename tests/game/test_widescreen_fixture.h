@@ -26,6 +26,7 @@
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 #include "runtime/vdp_render.h"
+#include "support/child_guard.h"
 
 namespace ws {
 
@@ -43,7 +44,7 @@ inline constexpr uint16_t kCram[16] = {0x0E86, 0x0E64, 0x0EA8, 0x0642, 0x0EEE, 0
 // variables (standard output discarded); its exit status, -1 when it did not
 // exit normally.
 inline int run_child_test(const char* filter, std::initializer_list<std::pair<const char*, const char*>> env) {
-  const pid_t pid = fork();
+  const pid_t pid = guarded_fork();
   if (pid < 0) return -1;
   if (pid == 0) {
     for (const auto& [name, value] : env) setenv(name, value, 1);

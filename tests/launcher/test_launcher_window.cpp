@@ -104,7 +104,7 @@ std::string stderr_until(const std::vector<std::string>& args, const std::map<st
   envp.push_back(nullptr);
   int fds[2];
   if (pipe(fds) != 0) return "";
-  const pid_t pid = fork();
+  const pid_t pid = guarded_fork();
   if (pid == 0) {
     dup2(fds[1], 2);
     close(fds[0]);

@@ -95,7 +95,7 @@ TEST_F(ScriptCart, AFifoNamedLikeTheCrashLogNeverHoldsTheRunUp) {
                   {"SDL_AUDIODRIVER", "dummy"},
                   {"DURAVUR_USER_DIR", dir_.path()}});
   const std::string err_path = dir_.file("stderr.txt");
-  const pid_t pid = fork();
+  const pid_t pid = guarded_fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -11,9 +11,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -1239,22 +1242,59 @@ TEST_P(MenuOnXvfbUnderWm, GrowingWindowKeepsItsFrameOnTheDesktop) {
   }
 }
 
+// Holds a window manager (SIGSTOP) for `ms` from its start, as a busy
+// machine can keep it from answering; it goes on (SIGCONT) when the time is
+// up, or when this ends if that is sooner.
+class LateWindowManager {
+ public:
+  LateWindowManager(pid_t pid, int ms) : pid_(pid) {
+    if (pid_ <= 0 || ms <= 0) return;
+    kill(pid_, SIGSTOP);
+    thread_ = std::thread([this, ms] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ended_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
+      kill(pid_, SIGCONT);
+    });
+  }
+  LateWindowManager(const LateWindowManager&) = delete;
+  LateWindowManager& operator=(const LateWindowManager&) = delete;
+  ~LateWindowManager() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  pid_t pid_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 // Leaving fullscreen, by F11, Alt+Return or the menu's Fullscreen row, with a
 // large window scale chosen while fullscreen or a window as large as the
 // screen before it: once the window is back in its frame it is fitted with
-// it on the screen.
+// it on the screen. Also with the window manager answering late, as on a
+// busy machine: it takes the window into fullscreen only after the program
+// has left it, and the size kept is still the window's, not the screen's.
 TEST_P(MenuOnXvfbUnderWm, LeavingFullscreenKeepsTheFrameOnTheDesktop) {
   enum Leave { kF11, kAltReturn, kRow };
   const struct {
     const char* what;
     bool screen_sized;  // the window as large as the screen before fullscreen (else scale 2, then 5 chosen)
     Leave leave;
+    int wm_late_ms;  // the window manager held from before the enter for so long (0: not held)
   } cases[] = {
-      {"scale 2, F11, scale 5, F11", false, kF11},
-      {"scale 2, Alt+Return, scale 5, Alt+Return", false, kAltReturn},
-      {"scale 2, F11, scale 5, Fullscreen row to Windowed", false, kRow},
-      {"a screen-sized window, F11, F11", true, kF11},
-      {"a screen-sized window, F11, Fullscreen row to Windowed", true, kRow},
+      {"scale 2, F11, scale 5, F11", false, kF11, 0},
+      {"scale 2, Alt+Return, scale 5, Alt+Return", false, kAltReturn, 0},
+      {"scale 2, F11, scale 5, Fullscreen row to Windowed", false, kRow, 0},
+      {"a screen-sized window, F11, F11", true, kF11, 0},
+      {"a screen-sized window, F11, Fullscreen row to Windowed", true, kRow, 0},
+      {"a screen-sized window, F11, F11, the window manager answering 0.7 s late", true, kF11, 700},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1265,6 +1305,8 @@ TEST_P(MenuOnXvfbUnderWm, LeavingFullscreenKeepsTheFrameOnTheDesktop) {
       SDL_SetWindowPosition(s_window, 86, 0);
       settle();
     }
+    std::optional<LateWindowManager> late;
+    late.emplace(wm_, c.wm_late_ms);
     if (c.leave == kAltReturn)
       key(SDLK_RETURN, KMOD_LALT);
     else
@@ -1277,6 +1319,7 @@ TEST_P(MenuOnXvfbUnderWm, LeavingFullscreenKeepsTheFrameOnTheDesktop) {
       key(SDLK_RETURN, KMOD_LALT);
     else
       key(SDLK_F11);
+    late.reset();
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(mode(), 0);
     const XWindowPlace p = settled_place();

@@ -78,7 +78,7 @@ class RunOutputs : public ::testing::Test {
     int fds[2] = {-1, -1};
     if (streams != Streams::kFile && pipe(fds) != 0) return ChildEnd{};
     if (streams == Streams::kReaderGone) close(fds[0]);
-    pid_t pid = fork();
+    pid_t pid = guarded_fork();
     if (pid == 0) {
       int out = streams == Streams::kFile ? open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : fds[1];
       int in = open("/dev/null", O_RDONLY);

@@ -34,6 +34,7 @@
 #include "support/bounded_wait.h"
 #include "support/child_process.h"
 #include "support/exact_clock_device.h"
+#include "support/kept_pace.h"
 #include "support/picture_watch.h"
 #include "support/schedstat.h"
 #include "support/tools.h"
@@ -76,7 +77,7 @@ class SessionProcess : public ::testing::Test {
     // Standard output into a pipe whose reader went away before the start.
     int gone[2] = {-1, -1};
     if (stdout_reader_gone && pipe(gone) == 0) close(gone[0]);
-    pid_t pid = fork();
+    pid_t pid = guarded_fork();
     if (pid == 0) {
       int o = stdout_reader_gone ? gone[1] : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -1076,6 +1077,8 @@ TEST_F(XvfbSession, AStoppedLoopIsCaughtUpUpTo250MsAndStartsAfreshPastIt) {
     int caught_up = 0, afresh = 0, unclear = 0;  // stops as the rows show them
     int caught_up_shown = 0, afresh_unshown = 0;
     double lost_ms = 0.0, afresh_late_ms = 0.0;  // game time lost, and by the fresh starts
+    std::vector<std::pair<double, double>> stops;  // from SIGSTOP to SIGCONT
+    std::string pace;                              // why the program did not keep its pace ("" when it did)
   };
   auto attempt = [&] {
     Judgement j;
@@ -1084,15 +1087,20 @@ TEST_F(XvfbSession, AStoppedLoopIsCaughtUpUpTo250MsAndStartsAfreshPastIt) {
       if (keyboard_when_playing(pid)) {
         for (int stop_ms : {120, 400, 120, 400}) {
           pause_ms(700);
+          const double from = raw_clock_s();
           kill(pid, SIGSTOP);
           pause_ms(stop_ms);
           kill(pid, SIGCONT);
+          j.stops.push_back({from, raw_clock_s()});
         }
         pause_ms(700);
       }
       kill(pid, SIGTERM);
     });
-    const std::vector<FrameRow> rows = frame_rows(read_file(dir.file("stats.csv")));
+    const std::string stats = read_file(dir.file("stats.csv"));
+    if (!j.stops.empty())
+      j.pace = pace_not_kept(stats, {{j.stops.front().first - 0.7, j.stops.back().second + 0.7}}, pace_spans(j.stops));
+    const std::vector<FrameRow> rows = frame_rows(stats);
     // From the last frame on time before the first stop to the last on time.
     size_t first = 0, last = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -1121,13 +1129,15 @@ TEST_F(XvfbSession, AStoppedLoopIsCaughtUpUpTo250MsAndStartsAfreshPastIt) {
   };
   // Real time: a busy machine can stop the loop too, or stretch a stop past
   // the bound; such a run is tried again, up to three runs.
-  auto starved = [](const Judgement& j) { return j.caught_up != 2 || j.afresh != 2 || j.unclear != 0; };
+  auto starved = [](const Judgement& j) {
+    return j.caught_up != 2 || j.afresh != 2 || j.unclear != 0 || !j.pace.empty();
+  };
   const Judgement j = measured_attempt(attempt, starved);
   ASSERT_EQ(playing_why_, "") << j.r.err;
   ASSERT_NE(j.r.status, -1) << j.r.err;
   if (starved(j))
     GTEST_SKIP() << "the machine was too busy to measure: stops of 120 and 400 ms seen as " << j.caught_up
-                 << " caught up, " << j.afresh << " started afresh, " << j.unclear << " at the bound";
+                 << " caught up, " << j.afresh << " started afresh, " << j.unclear << " at the bound; " << j.pace;
   EXPECT_EQ(j.caught_up_shown, 0) << "a short stop was not caught up\n" << j.r.err;
   EXPECT_EQ(j.afresh_unshown, 0) << "a long stop was followed by unshown frames\n" << j.r.err;
   // Only the fresh starts lose time (known to a period each, and to a period
@@ -1670,7 +1680,8 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
     waits.stop();
     device.stop();
     const std::vector<ExactClockDevice::Period> periods = device.periods();
-    j.rows = frame_rows(read_file(dir.file("stats.csv")));
+    const std::string stats = read_file(dir.file("stats.csv"));
+    j.rows = frame_rows(stats);
     // The late turns other than the holds (more than two periods after the
     // one before) that the machine made late: the game's thread waited to
     // run for half of their lateness. (One that no wait explains is the
@@ -1689,9 +1700,13 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
       }
     }
     // Why a stretch (µs, on the program's clock) measured the machine: a
-    // late turn the machine made, or the device's clock not kept.
+    // late turn the machine made, the device's clock not kept, or the
+    // program's turns not on time (the held presents aside).
+    std::vector<std::pair<double, double>> holds;
+    for (size_t i : j.stalls) holds.push_back({j.rows[i - 1].took / 1e6, j.rows[i].took / 1e6});
     auto starved_near = [&](double from_us, double to_us) {
-      std::string why = device_starved(periods, waits, from_us / 1e6, to_us / 1e6);
+      std::string why = device_starved(periods, waits, from_us / 1e6, to_us / 1e6) +
+                        pace_not_kept(stats, {{from_us / 1e6, to_us / 1e6}}, pace_spans(holds));
       for (size_t i : starved_turns)
         if (j.rows[i].took >= from_us && j.rows[i].took < to_us)
           why += "the game went " + std::to_string(turn_gap(j.rows, i) / 1000.0) + " ms without a turn; ";
@@ -1804,6 +1819,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     std::vector<size_t> stretches;  // where each stretch of frames between freezes starts
     double device_wait_ms = 0.0;    // the device thread's run-queue delay over the run
     double game_wait_ms = 0.0;      // and the game's
+    std::string pace;               // why the program did not keep its pace ("" when it did)
     size_t stretch_end(size_t k) const { return k + 1 < stretches.size() ? stretches[k + 1] : rows.size(); }
     size_t stretch_size(size_t k) const { return stretch_end(k) - stretches[k]; }
     // Why the run cannot measure the pauses (empty: it can). The game
@@ -1825,6 +1841,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
       std::ostringstream why;
       // A game held up for more than 200 ms looks like one more pause, and
       // a stretch of a few frames between two pauses like a pause cut short.
+      why << pace;
       if (stretches.size() != size_t(kFreezes + 1)) {
         why << "the game stalled: " << int(stretches.size()) - 1 << " stops for " << kFreezes << " pauses; ";
         return why.str();
@@ -1911,8 +1928,14 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
       a.bridge.emplace((*it)[1], std::stoll((*it)[2]));
     // A freeze shows as turns more than 200 ms apart; the fill is what was
     // buffered when a frame's sound was handed over.
-    a.rows = frame_rows(read_file(dir.file("stats.csv")));
+    const std::string stats = read_file(dir.file("stats.csv"));
+    a.rows = frame_rows(stats);
     if (!a.rows.empty()) a.stretches.push_back(0);
+    // The turns between and around the pauses came on time (the pauses
+    // aside), from the sound's start.
+    size_t primed = 0;
+    while (primed < a.rows.size() && a.rows[primed].fill_ms < 200.0) ++primed;
+    if (primed < a.rows.size()) a.pace = pace_not_kept(stats, {{a.rows[primed].took / 1e6, a.rows.back().end / 1e6}});
     for (size_t i = 1; i < a.rows.size(); ++i)
       if (a.rows[i].end - a.rows[i - 1].end > 200000.0) a.stretches.push_back(i);
     return a;

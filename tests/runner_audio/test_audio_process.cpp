@@ -42,6 +42,7 @@
 #include "cart_basic.h"
 #include "support/child_process.h"
 #include "support/exact_clock_device.h"
+#include "support/kept_pace.h"
 #include "support/xtest_keys.h"
 #include "support/xvfb.h"
 
@@ -517,6 +518,7 @@ TEST_F(StalledSound, AStoppedProcessIsCaughtUpWithoutAClickOrAnOverflow) {
       }
     });
     for (const auto& [from, to] : j.stops) j.starved += starved_for_room(j.r.heard, from - 0.3, to + 1.5);
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.stops, 0.3, 1.5), pace_spans(j.stops));
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -620,6 +622,7 @@ TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
     // may settle after.)
     for (const auto& [from, to] : j.judged)
       j.starved += starved_for_room(j.r.heard, from - 0.2, to) + starved_for_latency(j.r, from + 0.3, to);
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.judged, 0.2), pace_spans(j.holds));
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -790,6 +793,7 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
       j.starved = "the device heard " + std::to_string(j.freezes) + " freezes of " +
                   std::to_string(kGroups * kFreezes) + "; ";
     for (const auto& [a, z] : j.groups) j.starved += starved_for_latency(j.r, a - 0.3, z);
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.groups, 0.3));
     return j;
   };
   const Judgement j = measured_run(attempt);

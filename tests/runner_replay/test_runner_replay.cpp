@@ -577,7 +577,7 @@ TEST_F(ReplayProcess, PlaybackNeedsAnIsolatedDataDirectory) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const std::string err_path = dir + "/stderr.txt";
-  const pid_t pid = fork();
+  const pid_t pid = guarded_fork();
   if (pid == 0) {
     const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(e, 2);

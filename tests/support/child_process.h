@@ -1,7 +1,8 @@
 // Runs a program of the project as a child process for tests: exactly the
 // given environment (and the sanitizers' options of the sanitizer build), the
 // given working directory, standard input and output on /dev/null, standard
-// error captured.
+// error captured. Each child runs in a process group of its own and ends
+// with the test program, however that ends (support/child_guard.h).
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "support/child_guard.h"
 
 // "NAME=value" for each sanitizer option variable the test program has (CTest
 // sets them in the sanitizer build: the leak suppressions for system
@@ -67,7 +70,7 @@ class ChildExec {
 inline pid_t start_child(std::vector<std::string> args, const std::map<std::string, std::string>& env,
                          const std::string& dir, const std::string& err_path, rlim_t fsize_limit = 0) {
   ChildExec exec(std::move(args), env);
-  const pid_t pid = fork();
+  const pid_t pid = guarded_fork();
   if (pid == 0) {
     const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null_fd = open("/dev/null", O_RDWR);
@@ -113,7 +116,7 @@ inline ChildResult run_child(std::vector<std::string> args, const std::map<std::
   r.status = -1;
   int fds[2];
   if (pipe(fds) != 0) return r;
-  pid_t pid = fork();
+  pid_t pid = guarded_fork();
   if (pid == 0) {
     dup2(fds[1], 2);
     int null_fd = open("/dev/null", O_RDWR);

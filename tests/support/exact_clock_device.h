@@ -108,7 +108,10 @@ class ExactClockDevice {
   std::vector<int16_t> frames() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<int16_t> out(bytes_.size() / 2);
-    std::memcpy(out.data(), bytes_.data(), out.size() * 2);
+    // Before the device has written anything both buffers are empty and
+    // their data() may be null, which memcpy may not be given even for no
+    // bytes.
+    if (!out.empty()) std::memcpy(out.data(), bytes_.data(), out.size() * 2);
     return out;
   }
   std::vector<Period> periods() const {

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "support/bounded_wait.h"
+#include "support/child_guard.h"
+#include "support/child_process.h"
 #include "support/tools.h"
 
 // Starts a private Xvfb (it picks a free display) with one screen of the
@@ -26,12 +28,13 @@ inline bool start_xvfb(pid_t* pid_out, std::string* display, const char* screen 
   if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
   int fds[2];
   if (pipe(fds) != 0) return false;
-  const pid_t pid = fork();
+  const pid_t pid = guarded_fork();
   if (pid == 0) {
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, 2);
+    // Nothing of the test program's standard streams (CTest's pipe).
+    const int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) dup2(devnull, 0), dup2(devnull, 1), dup2(devnull, 2);
     execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
@@ -57,10 +60,13 @@ inline bool start_xvfb(pid_t* pid_out, std::string* display, const char* screen 
 }
 
 // Stops a server start_xvfb started (nothing when *pid is none) and waits
-// for it to end.
+// for it to end: SIGTERM, and SIGKILL to its process group when it has not
+// ended within 5 seconds (or was stopped).
 inline void stop_xvfb(pid_t* pid) {
   if (*pid <= 0) return;
   kill(*pid, SIGTERM);
+  kill(*pid, SIGCONT);
+  if (!child_ended_within(*pid, 5000)) kill(-*pid, SIGKILL), kill(*pid, SIGKILL);
   waitpid(*pid, nullptr, 0);
   *pid = -1;
 }
@@ -151,10 +157,10 @@ inline std::string start_window_manager(const std::string& display, int border, 
 #endif
   if (wm == WindowManager::kOpenbox && access(openbox_rc, R_OK) != 0)
     return std::string("the tests' openbox configuration is missing: ") + openbox_rc;
-  const pid_t pid = fork();
+  const pid_t pid = guarded_fork();
   if (pid == 0) {
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, 1), dup2(devnull, 2);
+    const int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) dup2(devnull, 0), dup2(devnull, 1), dup2(devnull, 2);
     const std::string bw = std::to_string(border);
     setenv("DISPLAY", display.c_str(), 1);
     if (wm == WindowManager::kOpenbox)
