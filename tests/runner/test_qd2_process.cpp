@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -535,6 +536,11 @@ TEST_F(Qd2Process, FilesOverTheirBoundAreRefusedUnreadAndLeftAlone) {
 // Whether the process has a handler of its own for `sig` (from its status in
 // /proc); false when it has none or is gone.
 bool catches_signal(pid_t pid, int sig) {
+  // Until its exec the child is a copy of this test program, with its
+  // handlers: only the program's own count.
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  if (ec || exe == std::filesystem::read_symlink("/proc/self/exe", ec)) return false;
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);)
     if (line.compare(0, 7, "SigCgt:") == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;

@@ -217,6 +217,15 @@ inline pid_t guarded_fork() {
   const bool from_main_thread = pid_t(syscall(SYS_gettid)) == parent;
   const pid_t pid = fork();
   if (pid == 0) {
+    // The child runs a program, not the test: the test's own handlers go
+    // (as its exec would drop them), so that until the program sets its own
+    // nothing reads as caught that the program does not catch.
+    for (int sig : child_guard::kFatalSignals) {
+      struct sigaction now {};
+      sigaction(sig, nullptr, &now);
+      if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == child_guard::on_fatal_signal)
+        sigaction(sig, &child_guard::g_previous[sig], nullptr);
+    }
     setpgid(0, 0);
     if (from_main_thread) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
