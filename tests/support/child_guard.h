@@ -148,6 +148,7 @@ inline void end_all() {
 inline constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE,
                                         SIGTERM, SIGINT,  SIGHUP, SIGQUIT, SIGALRM};
 inline struct sigaction g_previous[64];
+inline bool g_handled[64];  // the signals on_fatal_signal took over
 
 // A fatal signal: end the children, then let the signal do what it did
 // before (the default, or the handler that was there, such as a
@@ -177,6 +178,7 @@ inline bool install() {
     // A signal this process was started ignoring (nohup's SIGHUP) stays so.
     if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) continue;
     g_previous[sig] = now;
+    g_handled[sig] = true;
     struct sigaction act {};
     act.sa_sigaction = on_fatal_signal;
     act.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -217,6 +219,11 @@ inline pid_t guarded_fork() {
   const bool from_main_thread = pid_t(syscall(SYS_gettid)) == parent;
   const pid_t pid = fork();
   if (pid == 0) {
+    // Until it runs its program the child has the test program's handlers;
+    // a signal sent to it meanwhile does what it did before they were
+    // installed (the program's own are not there yet either).
+    for (int sig : child_guard::kFatalSignals)
+      if (child_guard::g_handled[sig]) sigaction(sig, &child_guard::g_previous[sig], nullptr);
     setpgid(0, 0);
     if (from_main_thread) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
