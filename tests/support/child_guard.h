@@ -13,10 +13,10 @@
 //   ends, whatever ends it (the kernel's parent-death signal, which fires when
 //   the thread that forked ends: a child forked from another thread does
 //   without it, as that thread may end before the test does);
-// - the test program keeps the child's pid, and when it ends (exit, a fatal
-//   signal, a sanitizer's death) kills every group it started, and every
-//   child of its own besides, with SIGKILL (which ends a stopped process and
-//   an open that blocks as well).
+// - the test program keeps the child's pid, and when it ends (exit, a
+//   crash's signal, a sanitizer's death) kills every group it started, and
+//   every child of its own besides, with SIGKILL (which ends a stopped
+//   process and an open that blocks as well).
 // Every handler and the death path are async-signal-safe: raw system calls
 // on fixed buffers.
 #pragma once
@@ -145,8 +145,11 @@ inline void end_all() {
   close(dir);
 }
 
-inline constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE,
-                                        SIGTERM, SIGINT,  SIGHUP, SIGQUIT, SIGALRM};
+// The signals of a crash. SIGTERM, SIGINT and the like stay as they are: SDL
+// (and the program under test, run in the test program) takes them over only
+// where they are at their default, and a test program they end still ends
+// its children by the parent-death signal.
+inline constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 inline struct sigaction g_previous[64];
 inline bool g_handled[64];  // the signals on_fatal_signal took over
 
