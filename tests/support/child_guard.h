@@ -13,10 +13,10 @@
 //   ends, whatever ends it (the kernel's parent-death signal, which fires when
 //   the thread that forked ends: a child forked from another thread does
 //   without it, as that thread may end before the test does);
-// - the test program keeps the child's pid, and when it ends (exit, a fatal
-//   signal, a sanitizer's death) kills every group it started, and every
-//   child of its own besides, with SIGKILL (which ends a stopped process and
-//   an open that blocks as well).
+// - the test program keeps the child's pid, and when it ends (exit, a
+//   crash's signal, a sanitizer's death) kills every group it started, and
+//   every child of its own besides, with SIGKILL (which ends a stopped
+//   process and an open that blocks as well).
 // Every handler and the death path are async-signal-safe: raw system calls
 // on fixed buffers.
 #pragma once
@@ -146,9 +146,13 @@ inline void end_all() {
   close(dir);
 }
 
-inline constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE,
-                                        SIGTERM, SIGINT,  SIGHUP, SIGQUIT, SIGALRM};
+// The signals of a crash. SIGTERM, SIGINT and the like stay as they are: SDL
+// (and the program under test, run in the test program) takes them over only
+// where they are at their default, and a test program they end still ends
+// its children by the parent-death signal.
+inline constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 inline struct sigaction g_previous[64];
+inline bool g_handled[64];  // the signals on_fatal_signal took over
 
 // A fatal signal: end the children, then let the signal do what it did
 // before (the default, or the handler that was there, such as a
@@ -196,6 +200,7 @@ inline bool install() {
     // A signal this process was started ignoring (nohup's SIGHUP) stays so.
     if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) continue;
     g_previous[sig] = now;
+    g_handled[sig] = true;
     struct sigaction act {};
     act.sa_sigaction = on_fatal_signal;
     act.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -236,6 +241,11 @@ inline pid_t guarded_fork() {
   const bool from_main_thread = pid_t(syscall(SYS_gettid)) == parent;
   const pid_t pid = fork();
   if (pid == 0) {
+    // Until it runs its program the child has the test program's handlers;
+    // a signal sent to it meanwhile does what it did before they were
+    // installed (the program's own are not there yet either).
+    for (int sig : child_guard::kFatalSignals)
+      if (child_guard::g_handled[sig]) sigaction(sig, &child_guard::g_previous[sig], nullptr);
     setpgid(0, 0);
     if (from_main_thread) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "support/child_guard.h"
+#include "child_guard.h"  // beside this file: some test programs have only the source root on their include path
 
 // "NAME=value" for each sanitizer option variable the test program has (CTest
 // sets them in the sanitizer build: the leak suppressions for system

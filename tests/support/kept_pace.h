@@ -12,7 +12,7 @@
 // A run did not keep its pace when, there,
 // - a turn took its deadline more than three frames after the one before
 //   (the sound runs low and is concealed or trimmed, as after a stall),
-// - 1 % of the turns came two frames or more after the one before,
+// - the 99th percentile of the gaps between turns is over two frames,
 // - the turns came more than 5 % slower than the frame on average,
 // - or the turns' own time (from a turn's start to its end, less its wait for
 //   the deadline) averages more than three quarters of a frame.

@@ -1,0 +1,124 @@
+// The rule by which a real-time test skips (support/kept_pace.h), on frame
+// statistics made up turn by turn: a program that kept its pace is judged,
+// whatever the test's own stops and the program's pauses look like; one whose
+// turns came late, or took longer than a frame, is not, and the reason names
+// the figures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/kept_pace.h"
+
+namespace {
+
+constexpr double kFrame = 1001.0 / 60.0;  // ms
+constexpr double kBase = 1000.0;          // s: where the made-up run starts
+
+// One turn: its input phase (a pause's wait for the fade), its own work and
+// its wait for the deadline, then a gap before the next turn (turns that ran
+// no frame: a pause), all in ms.
+struct Turn {
+  double input = 0.0, work = 3.0, wait = kFrame - 3.0, gap_after = 0.0;
+};
+
+// The frame statistics' CSV of the turns, back to back.
+std::string stats_csv(const std::vector<Turn>& turns) {
+  std::string csv = "frame,wall_us,interval_us,wait_us,present_us,phase0_input\n";
+  double t = kBase * 1000.0;
+  char row[512];
+  for (size_t k = 0; k < turns.size(); ++k) {
+    const Turn& turn = turns[k];
+    const double interval = turn.input + turn.work + turn.wait;
+    t += interval;
+    // frame, wall, interval, wait, present, nine phases (input first), corr,
+    // fill, underruns, conceals, pushed, pulled, nine phases' processor
+    // time (the work), the wait for a processor.
+    std::snprintf(row, sizeof row,
+                  "%zu,%.0f,%.0f,%.0f,100,%.0f,%.0f,0,0,0,0,0,0,0,0,100000,0,0,0,0,0,%.0f,0,0,0,0,0,0,0,0\n", k,
+                  t * 1000.0, interval * 1000.0, turn.wait * 1000.0, turn.input * 1000.0, turn.work * 1000.0,
+                  turn.work * 1000.0);
+    csv += row;
+    t += turn.gap_after;
+  }
+  return csv;
+}
+
+std::vector<Turn> steady(size_t n) { return std::vector<Turn>(n); }
+
+// When turn k started, in s.
+double start_of(const std::vector<Turn>& turns, size_t k) {
+  double t = kBase * 1000.0;
+  for (size_t i = 0; i < k; ++i) t += turns[i].input + turns[i].work + turns[i].wait + turns[i].gap_after;
+  return t / 1000.0;
+}
+
+TEST(KeptPace, JudgedOnlyWhereTheProgramsTurnsKeptThePace) {
+  const std::vector<PaceSpan> whole = {{kBase - 1.0, kBase + 100.0}};
+  struct Case {
+    const char* what;
+    std::vector<Turn> turns;
+    std::vector<PaceSpan> own;  // the test's own stops
+    std::string reason;         // a part of why the pace was not kept ("": it was)
+  };
+  std::vector<Case> cases;
+  cases.push_back({"steady turns", steady(600), {}, ""});
+  {
+    // P: the turn waits 50 ms for the fade, no frame runs for 60 ms, and the
+    // turn after the resume starts at once.
+    std::vector<Turn> t = steady(600);
+    for (size_t k = 100; k < 600; k += 20) t[k].input = 50.0, t[k].wait = 0.0, t[k].gap_after = 60.0;
+    cases.push_back({"photo freezes", t, {}, ""});
+  }
+  {
+    // A present held 250 ms, and the frames after it caught up back to back.
+    std::vector<Turn> t = steady(600);
+    t[300].work = 250.0, t[300].wait = 0.0;
+    for (size_t k = 301; k < 320; ++k) t[k].wait = 0.0;
+    const double at = start_of(t, 300);
+    cases.push_back({"a held present of the test's own", t, {{at, at + 0.25}}, ""});
+    cases.push_back({"the same stall, not the test's", t, {}, "a turn came 250.0 ms after the one before"});
+  }
+  {
+    std::vector<Turn> t = steady(600);
+    t[200].work = 60.0, t[200].wait = 0.0;
+    cases.push_back({"one turn 60 ms late", t, {}, "a turn came 60.0 ms after the one before"});
+  }
+  {
+    // Every 50th turn 40 ms long (2 % of them), the next ones catching up.
+    std::vector<Turn> t = steady(600);
+    for (size_t k = 10; k < 600; k += 50) t[k].work = 40.0, t[k].wait = 0.0, t[k + 1].wait = 0.0;
+    cases.push_back({"1 % of the turns over two frames", t, {}, "1 % of its turns came 40.0 ms or more"});
+  }
+  {
+    // A slow build: every turn takes 19 ms of its own work.
+    std::vector<Turn> t = steady(600);
+    for (Turn& turn : t) turn.work = 19.0, turn.wait = 0.0;
+    cases.push_back({"turns longer than a frame", t, {},
+                     "its turns came 19.0 ms apart on average; its turns took 19.0 ms on average (19.0 ms of them "
+                     "on a processor)"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string why = pace_not_kept(stats_csv(c.turns), whole, c.own);
+    if (c.reason.empty()) {
+      EXPECT_EQ(why, "");
+    } else {
+      EXPECT_EQ(why.rfind("the program did not keep its pace of a frame every 16.7 ms over ", 0), 0u) << why;
+      EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+  }
+}
+
+// Only the spans a test judges count: a late turn outside them is not judged.
+TEST(KeptPace, OnlyTheJudgedSpansCount) {
+  std::vector<Turn> t = steady(600);
+  t[500].work = 80.0, t[500].wait = 0.0;
+  const std::string csv = stats_csv(t);
+  const double late = start_of(t, 500);
+  EXPECT_EQ(pace_not_kept(csv, {{kBase, late - 1.0}}), "");
+  EXPECT_NE(pace_not_kept(csv, {{late - 1.0, late + 1.0}}), "");
+}
+
+}  // namespace
