@@ -23,7 +23,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -167,23 +166,6 @@ inline void on_fatal_signal(int sig, siginfo_t* info, void*) {
 }
 
 inline void on_exit() { end_all(); }
-
-// Signals sent to a process to end it, as against its own faults.
-inline constexpr int kSentSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM};
-
-// In every forked child (a program about to be run, or a copy of the test
-// program running the code under test), the sent signals get back what they
-// had before the guard: a library there that takes them over only where they
-// are left at the default (SDL's quit on SIGTERM and SIGINT) does so as
-// without the guard, and a child reads as catching them only once the
-// program it runs does. Its faults stay guarded.
-inline void on_fork_child() {
-  for (int sig : kSentSignals) {
-    struct sigaction now {};
-    sigaction(sig, nullptr, &now);
-    if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == on_fatal_signal) sigaction(sig, &g_previous[sig], nullptr);
-  }
-}
 inline void on_sanitizer_death() { end_all(); }
 
 // Installs the ends, once per process (a forked copy keeps them: its own
@@ -193,7 +175,6 @@ inline bool install() {
   std::atexit(on_exit);
   std::at_quick_exit(on_exit);
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(on_sanitizer_death);
-  pthread_atfork(nullptr, nullptr, on_fork_child);
   for (int sig : kFatalSignals) {
     struct sigaction now {};
     sigaction(sig, nullptr, &now);
