@@ -482,6 +482,25 @@ class StalledSound : public AudioProcess {
   pid_t xvfb_ = -1;
 };
 
+// The held presents a run's frame statistics show: the turns on either side
+// of each gap between turn starts (wall_us less the turn's interval, on the
+// clock of this test's samples) of `shortest` to 0.3 s.
+std::vector<std::pair<double, double>> held_presents(const std::string& stats, double shortest) {
+  std::vector<std::pair<double, double>> holds;
+  std::istringstream csv(stats);
+  double prev = -1.0;
+  for (std::string line; std::getline(csv, line);) {
+    std::vector<double> c;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) c.push_back(std::atof(cell.c_str()));
+    if (c.size() < 3 || c[1] <= 0.0) continue;
+    const double start = (c[1] - c[2]) / 1e6;
+    if (prev > 0.0 && start - prev > shortest && start - prev < 0.3) holds.push_back({prev, start});
+    prev = start;
+  }
+  return holds;
+}
+
 // A run judged only when it could measure: `attempt` runs it and says why it
 // measured the machine (empty: it did not); up to three runs.
 template <typename Attempt>
@@ -595,20 +614,8 @@ TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
   auto attempt = [&] {
     Judgement j;
     j.r = run([](pid_t pid) { child_ended_within(pid, 11000); });
-    // The frame statistics: when each turn started (wall_us less the
-    // turn's interval, on the clock of this test's samples); a held present
-    // delays the next turn by 250 ms.
-    std::istringstream csv(j.r.stats);
-    double prev = -1.0;
-    for (std::string line; std::getline(csv, line);) {
-      std::vector<double> c;
-      std::stringstream cells(line);
-      for (std::string cell; std::getline(cells, cell, ',');) c.push_back(std::atof(cell.c_str()));
-      if (c.size() < 3 || c[1] <= 0.0) continue;
-      const double start = (c[1] - c[2]) / 1e6;
-      if (prev > 0.0 && start - prev > 0.2 && start - prev < 0.3) j.holds.push_back({prev, start});
-      prev = start;
-    }
+    // A held present delays the next turn by 250 ms.
+    j.holds = held_presents(j.r.stats, 0.2);
     // Each judged until the next, or 2.4 s after it; the last only when the
     // run went on that long.
     const double heard_until = j.r.heard.periods.empty() ? 0.0 : j.r.heard.periods.back().read;
@@ -670,17 +677,7 @@ TEST_F(StalledSound, APauseDuringAStallsCatchUpComesBackWithoutALoopOrADip) {
     Judgement j;
     j.r = run([](pid_t pid) { child_ended_within(pid, 14000); });
     const Heard& h = j.r.heard;
-    std::istringstream csv(j.r.stats);
-    double prev = -1.0;
-    for (std::string line; std::getline(csv, line);) {
-      std::vector<double> c;
-      std::stringstream cells(line);
-      for (std::string cell; std::getline(cells, cell, ',');) c.push_back(std::atof(cell.c_str()));
-      if (c.size() < 3 || c[1] <= 0.0) continue;
-      const double start = (c[1] - c[2]) / 1e6;
-      if (prev > 0.0 && start - prev > 0.18 && start - prev < 0.3) j.holds.push_back({prev, start});
-      prev = start;
-    }
+    j.holds = held_presents(j.r.stats, 0.18);
     // A freeze: at least 0.3 s of silence after the sound started; each
     // hold's stretch, from its start to 0.15 s past its end, in samples.
     const size_t margin = size_t(rate_ * 0.010);

@@ -38,6 +38,23 @@ int turn(uint64_t* done) {
   return input_script_frame(*done);
 }
 
+// The feedback replay a scripted run recorded in `rec`, played back in
+// `play`: every one of its `frames` frames, matched.
+void expect_replay_matched(const std::string& rec, const std::string& play, uint64_t frames) {
+  input_script_reset();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(statefx::replay_session_start(play, (rec + "/logs/QD2-feedback.replay").c_str()), 1);
+  uint64_t played = 0;
+  while (played < 1000 && turn(&played) >= 0) {
+  }
+  duravur_replay_shutdown();
+  const std::string replayed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(played, frames) << replayed;
+  EXPECT_NE(replayed.find("[feedback-replay] all " + std::to_string(frames) + " recorded executions matched\n"),
+            std::string::npos)
+      << replayed;
+}
+
 class ScriptStates : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -167,18 +184,7 @@ TEST_F(ScriptStates, TheDirectivesAfterAWaitingLoadMeetTheLoadedState) {
     for (const std::string& line : c.said) said.push_back(fill(line));
     expect_lines_in_order(err, said);
 
-    input_script_reset();
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(statefx::replay_session_start(play, (rec + "/logs/QD2-feedback.replay").c_str()), 1);
-    uint64_t played = 0;
-    while (played < 1000 && turn(&played) >= 0) {
-    }
-    duravur_replay_shutdown();
-    const std::string replayed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(played, c.frames) << replayed;
-    EXPECT_NE(replayed.find("[feedback-replay] all " + std::to_string(c.frames) + " recorded executions matched\n"),
-              std::string::npos)
-        << replayed;
+    expect_replay_matched(rec, play, c.frames);
   }
 }
 
@@ -259,18 +265,7 @@ TEST_F(ScriptStates, ADumpHoldsTheMemoryAtItsPlaceInTheScript) {
     EXPECT_EQ(got_after.substr(mark, 4), loaded) << "the loaded state";
     EXPECT_TRUE(got_after == at_end) << "the memory as the load left it";
 
-    input_script_reset();
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(statefx::replay_session_start(play, (rec + "/logs/QD2-feedback.replay").c_str()), 1);
-    uint64_t played = 0;
-    while (played < 1000 && turn(&played) >= 0) {
-    }
-    duravur_replay_shutdown();
-    const std::string replayed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(played, c.frames) << replayed;
-    EXPECT_NE(replayed.find("[feedback-replay] all " + std::to_string(c.frames) + " recorded executions matched\n"),
-              std::string::npos)
-        << replayed;
+    expect_replay_matched(rec, play, c.frames);
   }
 }
 
