@@ -87,7 +87,6 @@ void rab_reset(rab_bridge* b) {
   b->cut_cause = 0;
   b->stall_window_in = 0.0;
   b->stall_credit = 0.0;
-  b->loop_held = 0.0;
 }
 
 void rab_discard(rab_bridge* b) {
@@ -104,15 +103,7 @@ void rab_discard(rab_bridge* b) {
   b->preroll_threshold_ms = b->target_ms;
 }
 
-// A pause ends a stall's state: the hold's fade covers whatever the stall
-// still owed (the loop of a concealment fades out with it), and the release
-// puts the latency back at the target as after any pause (restore_latency).
-// The catch-up would not run meanwhile (the pause's turns stop the pacing).
-void rab_hold(rab_bridge* b) {
-  b->hold = 1;
-  b->catch_up_left = 0.0;
-  b->stall_resume = 0;
-}
+void rab_hold(rab_bridge* b) { b->hold = 1; }
 void rab_release(rab_bridge* b) {
   if (b->hold) b->resuming = 1;
   b->hold = 0;
@@ -133,45 +124,11 @@ static constexpr double kStallBoundMs = 250.0;
 // The longest stall the pacing catches up, and some.
 static constexpr double kStallSpanMs = 300.0;
 
-// stall_resume: how the game's sound comes back after a stall.
-// kResumeConcealed: the concealment covered a stall the game catches up
-// (the device played on): the sound comes back where the read position
-// would be had it played on, so that the latency lands where it was before
-// the stall. kResumeLost: it covered a stall whose time the game lost (the
-// pacing started afresh): the sound comes back at the target. kResumeCut:
-// the sound was cut (restore_after_cut: the catch-up carried the fill past
-// the stall's bound or the ring's room, the device having stopped with the
-// process) and comes back at the fill that lands on the target once the
-// catch-up is in. kResumeQuiet: as kResumeConcealed, the loop faded out
-// (it had played as long as it may). A cut and a quiet one stay silent
-// until the sound comes back; a lost one whose loop faded out is a cut.
-static constexpr uint32_t kResumeConcealed = 1, kResumeCut = 2, kResumeQuiet = 3, kResumeLost = 4;
-static bool resume_silent(const rab_bridge* b) {
-  return b->stall_resume == kResumeCut || b->stall_resume == kResumeQuiet;
-}
-// upset: the latency was put back (2); put back by a release (4), whose
-// first window also covers the late turns of the game getting going again
-// (rab_note_stall). Both hold the rate control for one more window.
-static constexpr uint32_t kUpsetRestored = 2, kUpsetReleased = 4;
+// stall_resume: 1, the concealment covered a stall; 2, the sound was cut
+// (restore_after_cut) and stays silent until it comes back.
+static constexpr uint32_t kResumeConcealed = 1, kResumeCut = 2;
 
 static void restore_after_cut(rab_bridge* b);
-
-// Real data comes back to a concealment once this much is buffered.
-static constexpr double kResumeMs = 50.0;
-
-// The fill, in input frames, at which the game's sound comes back after a
-// stall or a cut (stall_resume), when the output has played `done` output
-// frames of the pull under way: a concealed stall the game catches up,
-// where the read position would be had the device played the stream on
-// (what is buffered, less the input the loop held it back by); otherwise
-// the target, less what the stall's catch-up still owes, so that the
-// latency lands on the target once the catch-up is in (as if the pull had
-// started there).
-static double come_back_fill(const rab_bridge* b, double done) {
-  if (b->stall_resume == kResumeConcealed || b->stall_resume == kResumeQuiet)
-    return rab_pending_frames(b) - b->loop_held;
-  return b->target_ms * b->in_rate / 1000.0 - std::fmax(b->catch_up_left, 0.0) - done * b->step;
-}
 
 // Whether a ring without room is a stall's doing: its catch-up is under way,
 // or the stall was reported less than a second (and the catch-up's length)
@@ -192,32 +149,18 @@ static void lost_to_cut(rab_bridge* b, uint64_t frames) {
 void rab_note_stall(rab_bridge* b, double owed) {
   // Held: a pause waited for its fade, and its release puts the latency back.
   if (!b->primed || b->hold) return;
-  // What the device played since the game last handed sound over, in input
-  // frames: about the stall's length when it played on through it, next to
-  // nothing when it stopped with the process.
-  const double played = double(b->pulled_frames - b->catch_up_mark) * b->in_rate / b->out_rate;
   b->catch_up_left = owed;
   b->catch_up_mark = b->pulled_frames;
   b->stall_window = uint64_t(b->out_rate * (1.0 + owed / b->in_rate));
   b->stall_window_in = b->in_rate + 2.0 * owed;
   b->stall_credit = owed + b->target_ms * b->in_rate / 1000.0;
-  // The concealment covered the stall: how the game's sound comes back
-  // (come_back_fill). What it skips to come back is the stall's loss.
-  if (b->concealing && !resume_silent(b)) {
-    b->stall_resume = owed > 0.0 ? kResumeConcealed : kResumeLost;
+  // The concealment covered the stall: it goes on until the catch-up is in,
+  // and the game's sound comes back at the target.
+  if (owed > 0.0 && b->concealing && b->stall_resume != kResumeCut) {
+    b->stall_resume = kResumeConcealed;
     b->cut_cause = kLostStall;
   }
   if (b->upset == kUpsetStall) return;  // the settle under way covers this one too
-  // Late turns right after the latency was put back (a release, the game
-  // getting going again, or a stall's own restore, on a busy machine) while
-  // the device played on and the buffer covered them: their catch-up gives
-  // the device back what it played meanwhile, and the latency stays where
-  // the restore put it. (A stop of the whole process, the device with it,
-  // is a stall.)
-  if ((b->upset == kUpsetReleased || b->upset == kUpsetRestored) && !b->concealing && played >= 0.5 * owed) {
-    calm_restart(b);
-    return;
-  }
   b->correction = b->steady_correction;
   b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
   b->error_ema = b->classic_integrator = 0.0;
@@ -314,7 +257,6 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     // (an overflow), which then also answers for the skip back to the
     // target once it reads again.
     b->read_pos += over;
-    if (b->concealing) b->loop_held = std::fmax(0.0, b->loop_held - over);
     if (!b->primed && !b->prime_keep) {
       b->prime_skipped += lost;
     } else if (b->primed && rab_held(b)) {
@@ -479,7 +421,6 @@ static void restore_after_cut(rab_bridge* b) {
   b->loop_period = double(int64_t(kRabLoopFrames) - conceal_xfade_frames(b) - 2 * kRabHalfTaps - 2);
   copy_loop(b);
   b->concealing = 1;
-  b->loop_held = 0.0;
   b->stall_resume = kResumeCut;
   b->drains++;
 }
@@ -522,7 +463,6 @@ static void conceal_start(rab_bridge* b) {
   }
   b->conceals++;
   b->concealing = 1;
-  b->loop_held = 0.0;
   b->loop_period = double(best);
   double start = double(end - best);
   b->loop_start = b->loop_pos = start > 16.0 ? start : 16.0;
@@ -642,22 +582,7 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
   // for a settle's restore is overtaken by this one.
   calm_restart(b);
   if (b->trim_state == 3) b->trim_state = 2, b->trim_counter = trim_len;
-  if (!b->primed) return 0;
-  // This restore ends whatever upset the stream (a stall's settle among
-  // them), and the rate control holds for a window after it.
-  b->upset = kUpsetReleased;
-  if (b->concealing) {
-    if (b->ramp > 0.0) {
-      // The hold's fade had not ended: the loop fades out, and the sound
-      // comes back at the target once 50 ms are buffered.
-      b->stall_resume = kResumeLost;
-      return 0;
-    }
-    // The loop faded out with the hold: it ends here, in the silence, and
-    // the stream comes back from where it stopped, at the target.
-    b->concealing = 0;
-    b->stall_resume = 0;
-  }
+  if (!b->primed || b->concealing) return 0;
   const double per_ms = b->in_rate / 1000.0;
   const double excess = rab_pending_frames(b) - b->target_ms * per_ms;
   const double band = b->deadband_ms * per_ms;
@@ -707,8 +632,7 @@ static constexpr double kJumpMs = 40.0;
 
 static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   if (!b->upset || !b->primed || b->concealing || b->hold || b->trim_state != 0) return;
-  if (b->upset == kUpsetRestored || b->upset == kUpsetReleased) {
-    // Restored: the rate control waits for one more window.
+  if (b->upset == 2) {  // restored: the rate control waits for one more window
     b->calm_ms += double(frames) * 1000.0 / b->out_rate;
     if (b->calm_ms >= kCalmWindowMs) {
       b->upset = 0;
@@ -738,7 +662,7 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
     calm_window_restart(b);
     return;
   }
-  b->upset = kUpsetRestored;
+  b->upset = 2;
   calm_restart(b);
   b->error_ema = b->classic_integrator = 0.0;
   const double per_ms = b->in_rate / 1000.0;
@@ -789,22 +713,11 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   for (uint32_t f = 0; f < frames; ++f) {
     int64_t i = int64_t(std::floor(b->read_pos));
     // While concealing (the read position does not move) the game's sound
-    // comes back once 50 ms are buffered. After a stall or a cut it comes
-    // back at the fill come_back_fill gives, once that is 50 ms or more and
-    // buffered. A stall's loop plays no longer than until 50 ms are
-    // buffered: where the sound cannot come back yet, the loop fades out
-    // there and the sound comes back after a silence, so that the latency
-    // is put back once (where the loop ends) rather than once more later.
+    // comes back once 50 ms are buffered; after a stall or a cut, once the
+    // catch-up is in too, or the fill has reached the stall's bound.
     const double pending = rab_pending_frames(b);
-    bool resume_ok = pending >= kResumeMs * in_rate / 1000.0;
-    if (resume_ok && b->concealing && b->stall_resume) {
-      const double lands = come_back_fill(b, double(f));
-      if (lands < kResumeMs * in_rate / 1000.0 || pending < lands) {
-        resume_ok = false;
-        if (b->stall_resume == kResumeConcealed) b->stall_resume = kResumeQuiet;
-        if (b->stall_resume == kResumeLost) b->stall_resume = kResumeCut;
-      }
-    }
+    const bool resume_ok = pending >= 0.05 * in_rate &&
+                           (!b->stall_resume || b->catch_up_left <= 0.0 || pending >= kStallBoundMs * in_rate / 1000.0);
     bool usable = b->primed && i + 16 < w && i - 16 >= -1 && (!b->concealing || resume_ok);
     double trim_gain = 1.0;
     if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
@@ -871,36 +784,20 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       // fades in after it, as around a pause (a switch at once would step
       // from the loop's sample to the stream's).
       conceal_frame(b, value);
-      b->loop_held += b->step;
       target = 0.0;
     } else if (usable) {
       if (b->concealing && b->stall_resume) {
         // The loop has faded out after a stall or a cut: the game's sound
-        // comes back at the fill come_back_fill gives, what lies beyond it
-        // dropped while the output is silent. After a stall the game
-        // catches up and the device played on through, that is where the
-        // latency was before the stall, exactly (the read position where it
-        // would be had the device played the stream on): the stall's state
-        // ends there, and the rate control holds for one more window. After
-        // a cut or a stall whose time was lost, the fill it lands on is
-        // known only to a device period or a frame (the device's time is
-        // counted in whole periods, the game's in whole frames): the settle
-        // that follows puts right what it missed, if anything.
-        const bool exact = b->stall_resume == kResumeConcealed || b->stall_resume == kResumeQuiet;
-        const double keep = std::fmax(come_back_fill(b, double(f)), 0.02 * in_rate);
+        // comes back at the target latency (as if this pull had started
+        // there), what lies beyond it dropped while the output is silent.
         b->stall_resume = 0;
+        const double keep = std::fmax(b->target_ms * in_rate / 1000.0 - double(f) * b->step, 0.02 * in_rate);
         const double excess = double(w) - b->read_pos - keep;
         if (excess > 0.0) {
           b->read_pos += excess;
           b->resume_skipped += uint64_t(excess);
           lost_to_cut(b, uint64_t(excess));
           i = int64_t(std::floor(b->read_pos));
-        }
-        if (exact && b->upset == kUpsetStall) {
-          // (The loop before it in this pull was the stall's own.)
-          b->upset = kUpsetRestored;
-          upset = false;
-          calm_restart(b);
         }
       }
       b->concealing = 0;
@@ -911,14 +808,9 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       target = 1.0;
     } else if (b->primed && b->conceal_enabled && w > 36) {
       if (!b->concealing) conceal_start(b);
-      // A cut stays silent until the sound comes back: its loop plays only
-      // while it fades out.
-      if (resume_silent(b) && b->ramp <= 0.0)
-        value[0] = value[1] = 0.0f;
-      else
-        conceal_frame(b, value);
-      b->loop_held += b->step;
-      target = resume_silent(b) ? 0.0 : 1.0;
+      conceal_frame(b, value);
+      // (A cut stays silent until the sound comes back.)
+      target = b->stall_resume == kResumeCut ? 0.0 : 1.0;
       upset = true;
     } else {
       value[0] = b->last_frame[0];
