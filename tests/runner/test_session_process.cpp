@@ -895,13 +895,7 @@ struct FrameRow {
 std::vector<FrameRow> frame_rows(const std::string& csv) {
   std::vector<FrameRow> rows;
   for (const std::string& line : lines_with(csv, "")) {
-    std::vector<double> c;
-    std::stringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, ',');) {
-      char* end = nullptr;
-      c.push_back(std::strtod(cell.c_str(), &end));
-      if (end == cell.c_str()) break;  // the header
-    }
+    const std::vector<double> c = stats_csv_numbers(line);
     if (c.size() < 20) continue;
     // The turn's phases: input, step, layout, diagnostics, then the sound's
     // hand-off, and the rest.

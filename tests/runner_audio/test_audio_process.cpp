@@ -490,9 +490,7 @@ std::vector<std::pair<double, double>> held_presents(const std::string& stats, d
   std::istringstream csv(stats);
   double prev = -1.0;
   for (std::string line; std::getline(csv, line);) {
-    std::vector<double> c;
-    std::stringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, ',');) c.push_back(std::atof(cell.c_str()));
+    const std::vector<double> c = stats_csv_numbers(line);
     if (c.size() < 3 || c[1] <= 0.0) continue;
     const double start = (c[1] - c[2]) / 1e6;
     if (prev > 0.0 && start - prev > shortest && start - prev < 0.3) holds.push_back({prev, start});

@@ -20,6 +20,8 @@
 // and come a frame apart, and none of these holds.
 #pragma once
 
+#include "support/stats_csv.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +48,7 @@ inline std::vector<PaceRow> pace_rows(const std::string& csv) {
   std::vector<PaceRow> rows;
   std::istringstream in(csv);
   for (std::string line; std::getline(in, line);) {
-    std::vector<double> c;
-    std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, ',');) {
-      char* end = nullptr;
-      c.push_back(std::strtod(cell.c_str(), &end));
-      if (end == cell.c_str()) break;  // the header
-    }
+    const std::vector<double> c = stats_csv_numbers(line);
     // frame, wall_us, interval_us, wait_us, present_us, nine phases (the
     // first the input, which ends as the turn takes its deadline), ..., and
     // from column 20 the phases' processor time.
