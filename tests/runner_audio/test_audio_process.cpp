@@ -780,7 +780,8 @@ TEST_F(StalledSound, ADeviceThatStopsReadingHasItsLostSoundCounted) {
         std::stringstream cells(line);
         for (std::string cell; std::getline(cells, cell, ',');) c.push_back(std::atof(cell.c_str()));
         if (c.size() < 3) continue;
-        if (c[1] / 1e6 > j.from + 0.1 && c[1] / 1e6 < j.to && c[2] > 100000.0)
+        // (The turn the hold kept waiting ends as the hold does, or just after.)
+        if (c[1] / 1e6 > j.from + 0.1 && c[1] / 1e6 < j.to + 0.5 && c[2] > 100000.0)
           j.starved = "the game went " + std::to_string(c[2] / 1000.0) + " ms without a turn while the device was held; ";
         if (c[1] / 1e6 > j.from - 0.3 && c[1] / 1e6 < j.from + 0.1)
           j.longest_turn_ms = std::max(j.longest_turn_ms, c[2] / 1000.0);
