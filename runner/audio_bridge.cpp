@@ -50,6 +50,22 @@ static void calm_restart(rab_bridge* b) {
   b->calm_prev_ms = 0.0;
 }
 
+// The measure of play at rest: its second under way starts again.
+static void play_restart(rab_bridge* b) {
+  b->play_sum_ms = b->play_ms = 0.0;
+  b->play_pulls = 0;
+}
+// The latency moved (a trim, a wait, a skip, a resume, the end of a
+// concealment, a reset): what play at rest measured before is no measure of
+// it any more. (A stall moves it too, but its concealment's end puts that
+// right exactly.)
+static void play_moved(rab_bridge* b) {
+  play_restart(b);
+  b->play_mean_ms = b->play_prev_mean_ms = 0.0;
+  b->play_mean_at = 0;
+  b->play_means = 0;
+}
+
 void rab_reset(rab_bridge* b) {
   if (b->ring) std::memset(b->ring, 0, size_t(b->capacity) * 2 * sizeof(float));
   b->write_index = 0;
@@ -87,6 +103,10 @@ void rab_reset(rab_bridge* b) {
   b->cut_cause = 0;
   b->stall_window_in = 0.0;
   b->stall_credit = 0.0;
+  b->loop_held = 0.0;
+  play_moved(b);
+  b->stall_offset = 0.0;
+  b->stall_offset_known = 0;
 }
 
 void rab_discard(rab_bridge* b) {
@@ -103,7 +123,15 @@ void rab_discard(rab_bridge* b) {
   b->preroll_threshold_ms = b->target_ms;
 }
 
-void rab_hold(rab_bridge* b) { b->hold = 1; }
+// A pause ends a stall's state: the hold's fade covers whatever the stall
+// still owed (the loop of a concealment fades out with it), and the release
+// puts the latency back at the target as after any pause (restore_latency).
+// The catch-up would not run meanwhile (the pause's turns stop the pacing).
+void rab_hold(rab_bridge* b) {
+  b->hold = 1;
+  b->catch_up_left = 0.0;
+  b->stall_resume = 0;
+}
 void rab_release(rab_bridge* b) {
   if (b->hold) b->resuming = 1;
   b->hold = 0;
@@ -124,11 +152,47 @@ static constexpr double kStallBoundMs = 250.0;
 // The longest stall the pacing catches up, and some.
 static constexpr double kStallSpanMs = 300.0;
 
-// stall_resume: 1, the concealment covered a stall; 2, the sound was cut
-// (restore_after_cut) and stays silent until it comes back.
-static constexpr uint32_t kResumeConcealed = 1, kResumeCut = 2;
+// stall_resume: how the game's sound comes back after a stall.
+// kResumeConcealed: the concealment covered a stall the game catches up
+// (the device played on): the sound comes back where the read position
+// would be had it played on, so that the latency lands where it was before
+// the stall. kResumeLost: it covered a stall whose time the game lost (the
+// pacing started afresh): the sound comes back at the target. kResumeCut:
+// the sound was cut (restore_after_cut: the catch-up carried the fill past
+// the stall's bound or the ring's room, the device having stopped with the
+// process) and comes back at the fill that lands on the target once the
+// catch-up is in. kResumeQuiet: as kResumeConcealed, the loop faded out
+// (it had played as long as it may). A cut and a quiet one stay silent
+// until the sound comes back; a lost one whose loop faded out is a cut.
+static constexpr uint32_t kResumeConcealed = 1, kResumeCut = 2, kResumeQuiet = 3, kResumeLost = 4;
+static bool resume_silent(const rab_bridge* b) {
+  return b->stall_resume == kResumeCut || b->stall_resume == kResumeQuiet;
+}
+// upset: the latency was put back (2); put back by a release (4), whose
+// first window also covers the late turns of the game getting going again
+// (rab_note_stall). Both hold the rate control for one more window.
+static constexpr uint32_t kUpsetRestored = 2, kUpsetReleased = 4;
 
 static void restore_after_cut(rab_bridge* b);
+
+// Real data comes back to a concealment once this much is buffered.
+static constexpr double kResumeMs = 50.0;
+
+// The fill, in input frames, at which the game's sound comes back after a
+// stall or a cut (stall_resume), when the output has played `done` output
+// frames of the pull under way: a concealed stall the game catches up,
+// where the read position would be had the device played the stream on
+// (what is buffered, less the input the loop held it back by), moved by
+// what the latency before the stall was off the target, when play at rest
+// measured it (it lands on the target once the catch-up is in); otherwise
+// the target, less what the stall's catch-up still owes, so that the
+// latency lands on the target once the catch-up is in (as if the pull had
+// started there).
+static double come_back_fill(const rab_bridge* b, double done) {
+  if (b->stall_resume == kResumeConcealed || b->stall_resume == kResumeQuiet)
+    return rab_pending_frames(b) - b->loop_held - (b->stall_offset_known ? b->stall_offset : 0.0);
+  return b->target_ms * b->in_rate / 1000.0 - std::fmax(b->catch_up_left, 0.0) - done * b->step;
+}
 
 // Whether a ring without room is a stall's doing: its catch-up is under way,
 // or the stall was reported less than a second (and the catch-up's length)
@@ -149,18 +213,47 @@ static void lost_to_cut(rab_bridge* b, uint64_t frames) {
 void rab_note_stall(rab_bridge* b, double owed) {
   // Held: a pause waited for its fade, and its release puts the latency back.
   if (!b->primed || b->hold) return;
+  // What the device played since the game last handed sound over, in input
+  // frames: about the stall's length when it played on through it, next to
+  // nothing when it stopped with the process.
+  const double played = double(b->pulled_frames - b->catch_up_mark) * b->in_rate / b->out_rate;
+  if (b->upset != kUpsetStall) {
+    // The latency before the stall, from the last second of play at rest
+    // that ended before the stall began (the device's time since the game
+    // last handed sound over, and a pull's worth, are the stall's), or the
+    // second before it.
+    const uint64_t since = b->pulled_frames - b->play_mean_at;
+    const uint64_t stalled = b->pulled_frames - b->catch_up_mark + uint64_t(b->out_rate * 0.05);
+    b->stall_offset_known = 1;
+    if (b->play_means >= 1 && since >= stalled)
+      b->stall_offset = (b->play_mean_ms - b->target_ms) * b->in_rate / 1000.0;
+    else if (b->play_means >= 2)
+      b->stall_offset = (b->play_prev_mean_ms - b->target_ms) * b->in_rate / 1000.0;
+    else
+      b->stall_offset_known = 0;
+  }
   b->catch_up_left = owed;
   b->catch_up_mark = b->pulled_frames;
   b->stall_window = uint64_t(b->out_rate * (1.0 + owed / b->in_rate));
   b->stall_window_in = b->in_rate + 2.0 * owed;
   b->stall_credit = owed + b->target_ms * b->in_rate / 1000.0;
-  // The concealment covered the stall: it goes on until the catch-up is in,
-  // and the game's sound comes back at the target.
-  if (owed > 0.0 && b->concealing && b->stall_resume != kResumeCut) {
-    b->stall_resume = kResumeConcealed;
+  // The concealment covered the stall: how the game's sound comes back
+  // (come_back_fill). What it skips to come back is the stall's loss.
+  if (b->concealing && !resume_silent(b)) {
+    b->stall_resume = owed > 0.0 ? kResumeConcealed : kResumeLost;
     b->cut_cause = kLostStall;
   }
   if (b->upset == kUpsetStall) return;  // the settle under way covers this one too
+  // Late turns right after the latency was put back (a release, the game
+  // getting going again, or a stall's own restore, on a busy machine) while
+  // the device played on and the buffer covered them: their catch-up gives
+  // the device back what it played meanwhile, and the latency stays where
+  // the restore put it. (A stop of the whole process, the device with it,
+  // is a stall.)
+  if ((b->upset == kUpsetReleased || b->upset == kUpsetRestored) && !b->concealing && played >= 0.5 * owed) {
+    calm_restart(b);
+    return;
+  }
   b->correction = b->steady_correction;
   b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
   b->error_ema = b->classic_integrator = 0.0;
@@ -257,6 +350,8 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     // (an overflow), which then also answers for the skip back to the
     // target once it reads again.
     b->read_pos += over;
+    play_moved(b);
+    if (b->concealing) b->loop_held = std::fmax(0.0, b->loop_held - over);
     if (!b->primed && !b->prime_keep) {
       b->prime_skipped += lost;
     } else if (b->primed && rab_held(b)) {
@@ -417,10 +512,12 @@ static void copy_loop(rab_bridge* b) {
 // bound or the ring's room, and a device that did not read for longer than
 // the ring holds.
 static void restore_after_cut(rab_bridge* b) {
+  play_moved(b);
   b->loop_start = b->loop_pos = b->read_pos;
   b->loop_period = double(int64_t(kRabLoopFrames) - conceal_xfade_frames(b) - 2 * kRabHalfTaps - 2);
   copy_loop(b);
   b->concealing = 1;
+  b->loop_held = 0.0;
   b->stall_resume = kResumeCut;
   b->drains++;
 }
@@ -463,6 +560,7 @@ static void conceal_start(rab_bridge* b) {
   }
   b->conceals++;
   b->concealing = 1;
+  b->loop_held = 0.0;
   b->loop_period = double(best);
   double start = double(end - best);
   b->loop_start = b->loop_pos = start > 16.0 ? start : 16.0;
@@ -581,8 +679,24 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
   // The play before the pause is no measure of the play after it; a wait
   // for a settle's restore is overtaken by this one.
   calm_restart(b);
+  play_moved(b);
   if (b->trim_state == 3) b->trim_state = 2, b->trim_counter = trim_len;
-  if (!b->primed || b->concealing) return 0;
+  if (!b->primed) return 0;
+  // This restore ends whatever upset the stream (a stall's settle among
+  // them), and the rate control holds for a window after it.
+  b->upset = kUpsetReleased;
+  if (b->concealing) {
+    if (b->ramp > 0.0) {
+      // The hold's fade had not ended: the loop fades out, and the sound
+      // comes back at the target once 50 ms are buffered.
+      b->stall_resume = kResumeLost;
+      return 0;
+    }
+    // The loop faded out with the hold: it ends here, in the silence, and
+    // the stream comes back from where it stopped, at the target.
+    b->concealing = 0;
+    b->stall_resume = 0;
+  }
   const double per_ms = b->in_rate / 1000.0;
   const double excess = rab_pending_frames(b) - b->target_ms * per_ms;
   const double band = b->deadband_ms * per_ms;
@@ -632,7 +746,8 @@ static constexpr double kJumpMs = 40.0;
 
 static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   if (!b->upset || !b->primed || b->concealing || b->hold || b->trim_state != 0) return;
-  if (b->upset == 2) {  // restored: the rate control waits for one more window
+  if (b->upset == kUpsetRestored || b->upset == kUpsetReleased) {
+    // Restored: the rate control waits for one more window.
     b->calm_ms += double(frames) * 1000.0 / b->out_rate;
     if (b->calm_ms >= kCalmWindowMs) {
       b->upset = 0;
@@ -662,7 +777,7 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
     calm_window_restart(b);
     return;
   }
-  b->upset = 2;
+  b->upset = kUpsetRestored;
   calm_restart(b);
   b->error_ema = b->classic_integrator = 0.0;
   const double per_ms = b->in_rate / 1000.0;
@@ -681,7 +796,31 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   } else {
     return;
   }
+  play_moved(b);
   b->settles++;
+}
+
+// Play at rest (the rate control on or about to go on, the latency where a
+// restore put it): the mean fill the pulls start with over each second of
+// it, the sawtooth of a device period and a frame averaged out. Anything
+// else starts the measure again.
+static void measure_play(rab_bridge* b, uint32_t frames) {
+  const bool at_rest = b->primed && (b->upset == 0 || b->upset == kUpsetRestored || b->upset == kUpsetReleased) &&
+                       !b->concealing && !b->hold && !b->resuming && b->trim_state == 0;
+  if (!at_rest) {
+    play_restart(b);
+    return;
+  }
+  b->play_sum_ms += b->fill_ms;
+  b->play_pulls++;
+  b->play_ms += double(frames) * 1000.0 / b->out_rate;
+  if (b->play_ms < kCalmWindowMs) return;
+  b->play_prev_mean_ms = b->play_mean_ms;
+  b->play_mean_ms = b->play_sum_ms / b->play_pulls;
+  b->play_mean_at = b->pulled_frames + frames;
+  b->play_means = std::min(b->play_means + 1, 2u);
+  b->play_sum_ms = b->play_ms = 0.0;
+  b->play_pulls = 0;
 }
 
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
@@ -703,6 +842,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   }
   settle_latency(b, frames, trim_len);
   rate_control(b, frames);
+  measure_play(b, frames);
   const double ramp_step = 1.0 / (b->out_rate * 0.003);
   const double bound_ms = b->target_ms + b->latency_margin_ms;
   // (After a reported stall the fill is trimmed only past the stall's bound.)
@@ -713,11 +853,22 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   for (uint32_t f = 0; f < frames; ++f) {
     int64_t i = int64_t(std::floor(b->read_pos));
     // While concealing (the read position does not move) the game's sound
-    // comes back once 50 ms are buffered; after a stall or a cut, once the
-    // catch-up is in too, or the fill has reached the stall's bound.
+    // comes back once 50 ms are buffered. After a stall or a cut it comes
+    // back at the fill come_back_fill gives, once that is 50 ms or more and
+    // buffered. A stall's loop plays no longer than until 50 ms are
+    // buffered: where the sound cannot come back yet, the loop fades out
+    // there and the sound comes back after a silence, so that the latency
+    // is put back once (where the loop ends) rather than once more later.
     const double pending = rab_pending_frames(b);
-    const bool resume_ok = pending >= 0.05 * in_rate &&
-                           (!b->stall_resume || b->catch_up_left <= 0.0 || pending >= kStallBoundMs * in_rate / 1000.0);
+    bool resume_ok = pending >= kResumeMs * in_rate / 1000.0;
+    if (resume_ok && b->concealing && b->stall_resume) {
+      const double lands = come_back_fill(b, double(f));
+      if (lands < kResumeMs * in_rate / 1000.0 || pending < lands) {
+        resume_ok = false;
+        if (b->stall_resume == kResumeConcealed) b->stall_resume = kResumeQuiet;
+        if (b->stall_resume == kResumeLost) b->stall_resume = kResumeCut;
+      }
+    }
     bool usable = b->primed && i + 16 < w && i - 16 >= -1 && (!b->concealing || resume_ok);
     double trim_gain = 1.0;
     if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
@@ -736,6 +887,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // reading late), so that it is cut once rather than at nearly every
         // pull.
         const bool jumped = fill - bound_ms > kJumpMs;
+        play_moved(b);
         b->trim_state = 1;
         b->trim_frames = (fill - (b->upset || jumped ? b->target_ms : bound_ms)) * in_rate / 1000.0;
         b->trim_counter = trim_len;
@@ -784,14 +936,27 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       // fades in after it, as around a pause (a switch at once would step
       // from the loop's sample to the stream's).
       conceal_frame(b, value);
+      b->loop_held += b->step;
       target = 0.0;
     } else if (usable) {
       if (b->concealing && b->stall_resume) {
         // The loop has faded out after a stall or a cut: the game's sound
-        // comes back at the target latency (as if this pull had started
-        // there), what lies beyond it dropped while the output is silent.
+        // comes back at the fill come_back_fill gives, what lies beyond it
+        // dropped while the output is silent. After a stall the game
+        // catches up and the device played on through, the read position
+        // where it would be had the device played the stream on is where
+        // the latency was before the stall, exactly; from there it comes
+        // back at the target, by the latency before the stall less the
+        // target, as play at rest measured it. The stall's state then ends
+        // there, and the rate control holds for one more window. Where that
+        // was not measured, and after a cut or a stall whose time was lost
+        // (the fill it lands on is known only to a device period or a
+        // frame: the device's time is counted in whole periods, the game's
+        // in whole frames), the settle that follows puts right what it
+        // missed, if anything.
+        const bool exact = b->stall_resume == kResumeConcealed || b->stall_resume == kResumeQuiet;
+        const double keep = std::fmax(come_back_fill(b, double(f)), 0.02 * in_rate);
         b->stall_resume = 0;
-        const double keep = std::fmax(b->target_ms * in_rate / 1000.0 - double(f) * b->step, 0.02 * in_rate);
         const double excess = double(w) - b->read_pos - keep;
         if (excess > 0.0) {
           b->read_pos += excess;
@@ -799,7 +964,14 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
           lost_to_cut(b, uint64_t(excess));
           i = int64_t(std::floor(b->read_pos));
         }
+        if (exact && b->stall_offset_known && b->upset == kUpsetStall) {
+          // (The loop before it in this pull was the stall's own.)
+          b->upset = kUpsetRestored;
+          upset = false;
+          calm_restart(b);
+        }
       }
+      if (b->concealing) play_moved(b);
       b->concealing = 0;
       interp_at(b, i, phase_of(b->read_pos - double(i)), value);
       b->last_frame[0] = value[0];
@@ -808,9 +980,14 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       target = 1.0;
     } else if (b->primed && b->conceal_enabled && w > 36) {
       if (!b->concealing) conceal_start(b);
-      conceal_frame(b, value);
-      // (A cut stays silent until the sound comes back.)
-      target = b->stall_resume == kResumeCut ? 0.0 : 1.0;
+      // A cut stays silent until the sound comes back: its loop plays only
+      // while it fades out.
+      if (resume_silent(b) && b->ramp <= 0.0)
+        value[0] = value[1] = 0.0f;
+      else
+        conceal_frame(b, value);
+      b->loop_held += b->step;
+      target = resume_silent(b) ? 0.0 : 1.0;
       upset = true;
     } else {
       value[0] = b->last_frame[0];
@@ -818,6 +995,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       target = 0.0;
       if (b->primed && i + 16 >= w) {
         b->underruns++;
+        play_moved(b);
         upset = true;
       }
     }

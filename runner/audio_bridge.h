@@ -90,14 +90,17 @@ struct rab_bridge {
   // other and its mean within a few ms of the window before (the game no
   // longer catching up, the device no longer late), the latency is put back
   // at the target from that mean, by the means a resume uses, and the upset
-  // ends (2: restored, the rate control holding for one more window). 3: a
-  // stall of the game's loop was reported (rab_note_stall); as 1, but the
-  // latency is put back from the second window's mean whether or not it has
-  // come to rest (the first holds the catch-up), and meanwhile the fill is
-  // trimmed only far past the latency bound (short of the ring's end): what
-  // the game catches up on, or the device missed while the process was
-  // stopped, is restored by that one settle rather than cut once at the
-  // bound and then again.
+  // ends (2: restored, the rate control holding for one more window; 4:
+  // restored by a release, likewise). 3: a stall of the game's loop was
+  // reported (rab_note_stall); as 1, but the latency is put back from the
+  // second window's mean whether or not it has come to rest (the first holds
+  // the catch-up), and meanwhile the fill is trimmed only far past the
+  // latency bound (short of the ring's end): what the game catches up on, or
+  // the device missed while the process was stopped, is restored by that one
+  // settle rather than cut once at the bound and then again. A stall that
+  // the concealment covered, or whose catch-up was cut, is restored instead
+  // as its sound comes back (stall_resume), and a pause's release restores
+  // whatever stall it interrupted: either ends the stall's state.
   uint32_t upset;
   uint32_t calm_pulls;    // pulls in the current window
   uint32_t calm_windows;  // windows of calm play so far
@@ -126,10 +129,12 @@ struct rab_bridge {
   // Output frames, from a stall on, within which a ring without room is the
   // stall's doing (its catch-up and a second after it), not a load's.
   uint64_t stall_window;
-  // The concealment covered a stall (1), or the sound was cut (2, silent
-  // meanwhile): the game's sound comes back once the catch-up is in, at the
-  // target latency, what lies beyond it dropped while the output is silent
-  // (resume_skipped).
+  // The concealment covered a stall, or the sound was cut (silent
+  // meanwhile): how the game's sound comes back (audio_bridge.cpp), at the
+  // latency it would have had without the stall, or at the target, what
+  // lies beyond it dropped while the output is silent (resume_skipped). A
+  // loop plays until 50 ms are buffered at most; a stall whose sound cannot
+  // come back by then fades out there and comes back after a silence.
   uint32_t stall_resume;
   // The cause the skip back to the target after a cut or a stall's
   // concealment is charged to (kLostDevice or kLostStall).
@@ -156,11 +161,26 @@ struct rab_bridge {
   // latency more (stall_credit, input frames left); the rest is the device's.
   double stall_window_in;
   double stall_credit;
+  // Input frames the concealment under way has held the read position back
+  // by: the device's time it played the loop, or silence, at the step.
+  double loop_held;
+  // The fill pulls start with over whole seconds of play at rest (no upset,
+  // concealment, hold, trim or resume): the current second's sum, pulls and
+  // device time, the last two seconds' means, how many of them there are
+  // (up to 2), and the pulled frames when the last one was taken.
+  double play_sum_ms, play_ms, play_mean_ms, play_prev_mean_ms;
+  uint64_t play_mean_at;
+  uint32_t play_pulls, play_means;
+  // A stall's latency before it, less the target (input frames), when play
+  // at rest measured it (stall_offset_known): a concealed stall's sound
+  // comes back at the target from there (come_back_fill).
+  double stall_offset;
+  uint32_t stall_offset_known;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 592);
+static_assert(sizeof(rab_bridge) == 664);
 
 // Causes of lost sound (cut_cause).
 inline constexpr uint32_t kLostDevice = 1, kLostStall = 2;
@@ -185,7 +205,9 @@ void rab_reset(rab_bridge* b);
 // buffered (nothing of the new sound is skipped). A hold stays in force.
 void rab_discard(rab_bridge* b);
 // Hold: the output fades out over the ramp (3 ms) while the stream goes on,
-// then stays silent with read_pos where the fade ended. rab_release lets the
+// then stays silent with read_pos where the fade ended. A hold ends a stall's
+// state (what its catch-up still owed, the concealment's resume): the fade
+// covers it, and the release restores the latency. rab_release lets the
 // next pull fade back in from there, at the target latency: whatever was
 // buffered beyond it when that pull starts (the frames the game made while
 // the output was held or before the device read again) is dropped first,
@@ -193,6 +215,12 @@ void rab_discard(rab_bridge* b);
 // silence. Otherwise every pause would move the latency for good, since the
 // rate control corrects it only very slowly, and repeated pauses would end
 // in latency trims or underruns. Within the target nothing buffered is lost.
+// A concealment the hold faded out ends at that restore: the stream comes
+// back from where the loop began, at the target. The restore ends any upset
+// (a stall's settle that would follow included) and the rate control holds
+// for a window after it; late turns of the game in that window (or in the
+// window after any other restore) that the device played on through and the
+// buffer covered are no new stall.
 void rab_hold(rab_bridge* b);
 void rab_release(rab_bridge* b);
 // True once a hold has faded the output to 0.
@@ -207,14 +235,25 @@ bool rab_held(const rab_bridge* b);
 // faded trim or one wait in silence between fades (as after any upset),
 // within a few seconds instead of by the rate control's slow drift. A
 // concealment under way (the device played on through the stall) goes on
-// until the catch-up is in, and the game's sound then comes back at the
-// target, what lies beyond it dropped in the silence between the loop's
-// fade-out and the sound's fade-in. A catch-up that carries the fill past
-// the stall's bound or the ring's room (the whole process stopped, the
-// device with it) is cut the same way: the sound fades out, and comes back
-// at the target once the catch-up is in. A stall reported while the output
-// is held is a pause's own wait (for its fade), and no stall: the release
-// puts the latency back.
+// until 50 ms are buffered again, as any concealment; the game's sound then
+// comes back where the read position would be had the device played the
+// stream on (at the latency it had before the stall), moved by what that
+// latency was off the target as play at rest measured it before the stall,
+// so that the latency lands on the target once the catch-up is in; what
+// lies before that is dropped in the silence between the loop's fade-out
+// and the sound's fade-in. While the catch-up has not yet made 50 ms beyond
+// that point, the loop fades out there and the sound comes back so after a
+// silence. That is the stall's one restore, and ends its state (where play
+// at rest had not been measured before the stall, a settle follows). A
+// catch-up that carries the
+// fill past the stall's bound or the ring's room (the whole process
+// stopped, the device with it) is cut: the sound fades out, and comes back
+// at the fill that lands on the target once the catch-up is in, which the
+// device's time, counted in whole periods, gives to a period or so; a
+// stall whose time the game lost comes back at the target. After those the
+// settle puts right what remains. A stall reported while the output is
+// held is a pause's own wait (for its fade), and no stall: the release puts
+// the latency back.
 void rab_note_stall(rab_bridge* b, double owed);
 // The ring's length in ms at the machine's rate.
 double rab_ring_ms(const rab_bridge* b);

@@ -11,14 +11,16 @@
 struct BridgePull {
   double at;  // simulated seconds
   double fill_ms, correction;
-  uint64_t conceals, drains, settles, overflows;
+  uint64_t conceals, drains, drained_frames, settles, overflows, repeated;
+  uint32_t concealing;
 };
 
 struct BridgePulls {
   std::vector<BridgePull> pulls;
 
   void note(double at, const rab_bridge& b) {
-    pulls.push_back({at, b.fill_ms, b.correction, b.conceals, b.drains, b.settles, b.overflows});
+    pulls.push_back({at, b.fill_ms, b.correction, b.conceals, b.drains, b.drained_frames, b.settles, b.overflows,
+                     b.repeated, b.concealing});
   }
   // The mean fill of the pulls between two times.
   double mean_fill(double a, double z) const {
@@ -34,9 +36,30 @@ struct BridgePulls {
       if (p.at >= t) return p;
     return pulls.back();
   }
-  // Trims and waits between two times: each settle, and each trim no settle
-  // made (a settle and the trim it makes fall in one pull).
+  // Restores of the latency between two times, each a fade out and back in
+  // (or a silence between fades): each settle (a trim or a wait), each trim
+  // at the bound no settle made (a settle and the trim it makes fall in one
+  // pull), and each end of a concealment, where the game's sound comes back
+  // after the loop (a cut's resume among them: the cut itself, a drain that
+  // drops nothing and starts the cut's silence, is the same restore).
   int restores(double a, double z = std::numeric_limits<double>::infinity()) const {
+    int n = 0;
+    for (size_t i = 1; i < pulls.size(); ++i) {
+      if (pulls[i].at < a || pulls[i].at >= z) continue;
+      const BridgePull &p = pulls[i - 1], &q = pulls[i];
+      const bool cut = q.drains != p.drains && q.drained_frames == p.drained_frames && q.concealing;
+      if (q.settles != p.settles)
+        n += 1;
+      else if (!cut)
+        n += int(q.drains - p.drains);
+      if (p.concealing && !q.concealing) n += 1;
+    }
+    return n;
+  }
+  // Trims and waits alone between two times: each settle, and each trim no
+  // settle made (the bridge on its own, told of no stall, ends a
+  // concealment once 50 ms are buffered and settles afterwards).
+  int trims_and_waits(double a, double z = std::numeric_limits<double>::infinity()) const {
     int n = 0;
     for (size_t i = 1; i < pulls.size(); ++i) {
       if (pulls[i].at < a || pulls[i].at >= z) continue;
@@ -45,6 +68,14 @@ struct BridgePulls {
       else
         n += int(pulls[i].drains - pulls[i - 1].drains);
     }
+    return n;
+  }
+  // Output frames of the concealment's loop played between two times (its
+  // fades included).
+  uint64_t repeated(double a, double z) const {
+    uint64_t n = 0;
+    for (size_t i = 1; i < pulls.size(); ++i)
+      if (pulls[i].at >= a && pulls[i].at < z) n += pulls[i].repeated - pulls[i - 1].repeated;
     return n;
   }
   // Frames the ring had no room for between two times.

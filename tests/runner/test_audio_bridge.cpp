@@ -832,7 +832,7 @@ TEST(AudioBridge, LatencyReturnsToTheTargetAfterALoad) {
     ASSERT_GT(p.br.b.conceals + p.br.b.drains, 0u) << "the load upset nothing";
     // Once the machine is quiet: one trim or wait at most (a settle and the
     // trim it makes fall in one pull), and nothing runs dry.
-    EXPECT_LE(p.pulls.restores(end + 0.5), 1);
+    EXPECT_LE(p.pulls.trims_and_waits(end + 0.5), 1);
     EXPECT_EQ(p.pulls.pulls.back().conceals, p.pulls.at(end + 0.5).conceals);
     // Back at the target within a few seconds (the mean over a second of
     // the sawtooth), and near it to the end: the correction the rate control
@@ -946,7 +946,9 @@ TEST(AudioBridge, LostSoundIsCountedByItsCause) {
       {"the device stopped 2 s", 0.0, false, 2000.0, 2000.0, 1975.0, 0.0, 1700.0, 1850.0},
       {"the device stopped 2 s after a 40 ms stall", 40.0, false, 2000.0, 2040.0, 1880.0, 141.0, 1650.0, 1900.0},
       {"the device stopped 0.5 s", 0.0, false, 500.0, 500.0, 475.0, 0.0, 200.0, 350.0},
-      {"the whole process stopped 250 ms", 250.0, true, 250.0, 250.0, 0.0, 275.0, 0.0, 0.0},
+      // A stop this long comes back after a silence (its cut), and the
+      // device's time that silence takes is lost too.
+      {"the whole process stopped 250 ms", 250.0, true, 250.0, 270.0, 0.0, 300.0, 0.0, 0.0},
       {"the whole process stopped 150 ms", 150.0, true, 150.0, 150.0, 0.0, 175.0, 0.0, 0.0},
   };
   for (const Case& c : cases) {

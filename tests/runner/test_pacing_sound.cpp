@@ -59,6 +59,7 @@ struct PacedSound {
   std::vector<int16_t> out;    // all the device played, a period per pull
   std::vector<double> played;  // when each period was played
   std::vector<double> stalls;  // when the bridge was told of a stall
+  std::vector<double> releases;  // when each freeze ended
 
   explicit PacedSound(double rate) : cb_period(1024.0 / rate), next_cb(1024.0 / rate) {
     EXPECT_EQ(rab_init(&b, rate, 0), 0);
@@ -145,13 +146,16 @@ struct PacedSound {
       }
       case kFrozen:
         // P again: the sound resumes where it stopped; the freeze's turns,
-        // which ran no frame, stopped the pacing.
+        // which ran no frame, stopped the pacing, and the first frame's turn
+        // follows 10 ms later (the freeze's turn ends with that wait).
         rab_release(&b);
+        releases.push_back(t);
         device_paused = false;
         frame_pacer_stop(&pacer);
         freezing = false;
         next_freeze++;
         step = kTurn;
+        next_game = past_stops(t + 0.010);
         return;
     }
   }
@@ -187,6 +191,32 @@ struct PacedSound {
     }
     return s;
   }
+
+  // Dips of the sound from time a to z (a fade out and back in: a trim, a
+  // wait in silence, a concealment's end, a pause): where the level over a
+  // period of the tone falls below a third of its level 15 ms before. The
+  // times where each begins.
+  std::vector<double> dips(double a, double z) const {
+    const double rate = 1024.0 / cb_period;
+    const size_t period = size_t(std::lround(rate * 507.0 / kIn)), back = size_t(rate * 0.015);
+    const size_t n = out.size() / 2;
+    auto level = [&](size_t end) {
+      double sum = 0.0;
+      for (size_t k = end - period; k < end; ++k) sum += double(out[2 * k]) * double(out[2 * k]);
+      return std::sqrt(sum / double(period));
+    };
+    std::vector<double> found;
+    bool in_dip = false;
+    for (size_t p = 0; p < played.size(); ++p) {
+      if (played[p] < a || played[p] >= z) continue;
+      for (size_t k = std::max(p * 1024, period + back); k < (p + 1) * 1024 && k < n; k += 4) {
+        const bool low = level(k) < level(k - back) / 3.0;
+        if (low && !in_dip) found.push_back(played[p] + double(k - p * 1024) / rate);
+        in_dip = low;
+      }
+    }
+    return found;
+  }
 };
 
 // The 99.9th percentile of steps.
@@ -203,16 +233,23 @@ int percentile_999(std::vector<int> s) {
 // device plays on (as a window manager's grab holds it), the whole process
 // stopped with its device (SIGSTOP), or a photo freeze (P, then P again 0.3
 // s later; the key waits for the sound's fade, a stretch of the turn the
-// pacing takes for a stall). Each stall of up to 250 ms is caught up (the
-// game loses no time), and the bridge, told of it, puts the latency back at
-// 100 ms within a few seconds: with at most one faded trim or one wait in
-// silence (two where the catch-up would carry the fill past the ring's room:
-// that is cut at once and the rest settled), at most one concealment (none
-// where the buffered 100 ms covered the stall), and the rate correction left
-// where it was (no pitch drift while the latency comes back). A stall past
-// 250 ms starts the pacing afresh: the game loses that time, and the
-// shortfall is waited for once. A freeze is no stall: its resume puts the
-// latency back, and nothing is trimmed after it. Whatever the stall, the
+// pacing takes for a stall), with turns of the game that take 2 ms, or up
+// to half the frame (a slow machine, where the catch-up takes about as long
+// as the stall). Each stall of up to 250 ms is caught up (the game loses no
+// time), and the bridge, told of it, puts the latency back at 100 ms within
+// a few seconds with one restore at most (a faded trim, a wait in silence,
+// the end of a concealment or a cut's resume; two where the whole process
+// stopped for 150 ms or more: the catch-up would carry the fill past the
+// ring's room, and is cut, and the fill the cut's resume lands on is known
+// only to a device period, which a settle puts right), at most one concealment
+// (none where the buffered 100 ms covered the stall), and the rate
+// correction left where it was (no pitch drift while the latency comes
+// back). A concealment's loop plays no longer than until 50 ms are buffered
+// again (where the catch-up still owes too much for the sound to come back
+// at the target, it fades out to a silence there). A stall past 250 ms
+// starts the pacing afresh: the game loses that time, the sound comes
+// back at the target, and a settle puts right what that missed. A freeze is no stall: its resume puts the
+// latency back, and nothing is restored after it. Whatever the stall, the
 // ring never drops a frame for want of room (an overflow would step from
 // one frame to another), and no step of the sound is larger than 1.5 times
 // the stream's 99.9th percentile: every cut is faded.
@@ -222,38 +259,46 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
     const char* what;
     double rate;
     Kind kind;
-    double ms;     // how long each stall lasts
-    int conceals;  // at most, per stall: 1 where it outlasts what is buffered
-    int restores;  // at most, per stall
+    double ms;       // how long each stall lasts
+    double turn_ms;  // a turn's work
+    int conceals;    // at most, per stall: 1 where it outlasts what is buffered
+    int restores;    // at most, per stall
     bool loses_time;
   } cases[] = {
-      {"a present held 40 ms, 48 kHz", 48000.0, kHeld, 40.0, 0, 1, false},
-      {"a present held 60 ms, 48 kHz", 48000.0, kHeld, 60.0, 0, 1, false},
-      {"a present held 70 ms, 48 kHz", 48000.0, kHeld, 70.0, 1, 1, false},
-      {"a present held 60 ms, 32 kHz", 32000.0, kHeld, 60.0, 1, 1, false},
-      {"a present held 100 ms, 32 kHz", 32000.0, kHeld, 100.0, 1, 1, false},
-      {"a present held 150 ms, 32 kHz", 32000.0, kHeld, 150.0, 1, 1, false},
-      {"a present held 200 ms, 48 kHz", 48000.0, kHeld, 200.0, 1, 1, false},
-      {"a present held 250 ms, 32 kHz", 32000.0, kHeld, 250.0, 1, 1, false},
-      {"a present held 250 ms, 48 kHz", 48000.0, kHeld, 250.0, 1, 1, false},
-      {"a present held 400 ms, 48 kHz", 48000.0, kHeld, 400.0, 1, 1, true},
-      {"the process stopped 40 ms, 48 kHz", 48000.0, kStopped, 40.0, 0, 1, false},
-      {"the process stopped 60 ms, 48 kHz", 48000.0, kStopped, 60.0, 0, 1, false},
-      {"the process stopped 100 ms, 32 kHz", 32000.0, kStopped, 100.0, 0, 1, false},
-      {"the process stopped 120 ms, 32 kHz", 32000.0, kStopped, 120.0, 0, 1, false},
-      {"the process stopped 150 ms, 48 kHz", 48000.0, kStopped, 150.0, 0, 2, false},
-      {"the process stopped 200 ms, 48 kHz", 48000.0, kStopped, 200.0, 0, 2, false},
-      {"the process stopped 220 ms, 32 kHz", 32000.0, kStopped, 220.0, 0, 2, false},
-      {"the process stopped 250 ms, 32 kHz", 32000.0, kStopped, 250.0, 0, 2, false},
-      {"the process stopped 250 ms, 48 kHz", 48000.0, kStopped, 250.0, 0, 2, false},
-      {"the process stopped 400 ms, 48 kHz", 48000.0, kStopped, 400.0, 0, 1, true},
-      {"a photo freeze of 300 ms, 32 kHz", 32000.0, kFrozen, 300.0, 0, 0, true},
-      {"a photo freeze of 300 ms, 48 kHz", 48000.0, kFrozen, 300.0, 0, 0, true},
+      {"a present held 40 ms, 48 kHz", 48000.0, kHeld, 40.0, 2.0, 0, 1, false},
+      {"a present held 60 ms, 48 kHz", 48000.0, kHeld, 60.0, 2.0, 0, 1, false},
+      {"a present held 70 ms, 48 kHz", 48000.0, kHeld, 70.0, 2.0, 1, 1, false},
+      {"a present held 60 ms, 32 kHz", 32000.0, kHeld, 60.0, 2.0, 1, 1, false},
+      {"a present held 100 ms, 32 kHz", 32000.0, kHeld, 100.0, 2.0, 1, 1, false},
+      {"a present held 120 ms, turns of 8 ms, 48 kHz", 48000.0, kHeld, 120.0, 8.0, 1, 1, false},
+      {"a present held 120 ms, turns of 8 ms, 32 kHz", 32000.0, kHeld, 120.0, 8.0, 1, 1, false},
+      {"a present held 150 ms, 32 kHz", 32000.0, kHeld, 150.0, 2.0, 1, 1, false},
+      {"a present held 150 ms, turns of 5 ms, 48 kHz", 48000.0, kHeld, 150.0, 5.0, 1, 1, false},
+      {"a present held 200 ms, 48 kHz", 48000.0, kHeld, 200.0, 2.0, 1, 1, false},
+      {"a present held 200 ms, turns of 8 ms, 48 kHz", 48000.0, kHeld, 200.0, 8.0, 1, 1, false},
+      {"a present held 250 ms, 32 kHz", 32000.0, kHeld, 250.0, 2.0, 1, 1, false},
+      {"a present held 250 ms, 48 kHz", 48000.0, kHeld, 250.0, 2.0, 1, 1, false},
+      {"a present held 250 ms, turns of 8 ms, 32 kHz", 32000.0, kHeld, 250.0, 8.0, 1, 1, false},
+      {"a present held 400 ms, 48 kHz", 48000.0, kHeld, 400.0, 2.0, 1, 2, true},
+      {"the process stopped 40 ms, 48 kHz", 48000.0, kStopped, 40.0, 2.0, 0, 1, false},
+      {"the process stopped 60 ms, 48 kHz", 48000.0, kStopped, 60.0, 2.0, 0, 1, false},
+      {"the process stopped 100 ms, 32 kHz", 32000.0, kStopped, 100.0, 2.0, 0, 1, false},
+      {"the process stopped 120 ms, 32 kHz", 32000.0, kStopped, 120.0, 2.0, 0, 1, false},
+      {"the process stopped 150 ms, 48 kHz", 48000.0, kStopped, 150.0, 2.0, 0, 2, false},
+      {"the process stopped 200 ms, 48 kHz", 48000.0, kStopped, 200.0, 2.0, 0, 2, false},
+      {"the process stopped 200 ms, turns of 8 ms, 48 kHz", 48000.0, kStopped, 200.0, 8.0, 0, 2, false},
+      {"the process stopped 220 ms, 32 kHz", 32000.0, kStopped, 220.0, 2.0, 0, 2, false},
+      {"the process stopped 250 ms, 32 kHz", 32000.0, kStopped, 250.0, 2.0, 0, 2, false},
+      {"the process stopped 250 ms, 48 kHz", 48000.0, kStopped, 250.0, 2.0, 0, 2, false},
+      {"the process stopped 400 ms, 48 kHz", 48000.0, kStopped, 400.0, 2.0, 0, 1, true},
+      {"a photo freeze of 300 ms, 32 kHz", 32000.0, kFrozen, 300.0, 2.0, 0, 0, true},
+      {"a photo freeze of 300 ms, 48 kHz", 48000.0, kFrozen, 300.0, 2.0, 0, 0, true},
   };
   constexpr double kEvery = 5.0, kEnd = 62.0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PacedSound p(c.rate);
+    p.work = c.turn_ms / 1000.0;
     std::vector<double> at;  // when each stall starts
     size_t next = 0;         // the next of them to hold a present
     // (Each a little later in the device's period than the one before, so
@@ -287,6 +332,12 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
       EXPECT_LT(std::fabs(lost), 0.05) << "game time lost: " << lost << " s";
     const int usual_step = percentile_999(p.steps(0.0, kEnd));
     ASSERT_GT(usual_step, 0);
+    // The loop plays at most as long as the stall outlasts what is buffered
+    // (a frame more: the stall begins within one), then until the catch-up
+    // has buffered 50 ms (three turns), the device's period in which that
+    // shows, and the loop's fade in and out.
+    const double loop_ms = std::max(0.0, c.ms - 100.0) + 1000.0 / kFps + 3.0 * c.turn_ms +
+                           1000.0 * p.cb_period + 6.0;
     for (size_t k = 0; k < at.size(); ++k) {
       SCOPED_TRACE(at[k]);
       const double t = at[k];
@@ -296,10 +347,16 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
       EXPECT_LE(double(largest), 1.5 * usual_step) << "the largest step, against the stream's 99.9th percentile "
                                                    << usual_step;
       EXPECT_LE(p.pulls.conceals(t, t + kEvery), c.conceals);
+      EXPECT_LE(double(p.pulls.repeated(t, t + kEvery)) * 1000.0 / c.rate, loop_ms) << "ms of the loop played";
+      if (c.kind == kFrozen) {
+        // (A freeze's resume puts the latency back itself, and the rate
+        // control goes on after it: AudioBridge.RepeatedPausesKeepTheTargetLatency.)
+        ASSERT_EQ(p.releases.size(), at.size());
+        EXPECT_EQ(p.pulls.restores(p.releases[k] + 2.0 * p.cb_period, t + kEvery), 0);
+        EXPECT_EQ(p.dips(p.releases[k], t + kEvery).size(), 0u);
+        continue;
+      }
       EXPECT_LE(p.pulls.restores(t, t + kEvery), c.restores);
-      // (A freeze's resume puts the latency back itself, and the rate
-      // control goes on through it: AudioBridge.RepeatedPausesKeepTheTargetLatency.)
-      if (c.kind == kFrozen) continue;
       // Back at the target (the mean over a second of the sawtooth) within
       // three seconds, and still there before the next stall.
       EXPECT_NEAR(p.pulls.mean_fill(t + 3.0, t + 4.0), 100.0, 5.0);
@@ -307,6 +364,161 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
       // No pitch drift: whatever the fill did during the stall, the
       // correction afterwards is the one from before it.
       EXPECT_NEAR(p.pulls.at(t + 0.5).correction * 1e6, p.pulls.at(t - 0.05).correction * 1e6, 5.0) << "ppm";
+    }
+  }
+}
+
+// A pause (P, or a screen that pauses the sound the same way) taken at any
+// moment of a stall: while the concealment loops (the key is taken by the
+// turn after the held present), while the game catches up, while the sound
+// fades back in, or after the stall; at 32 and 48 kHz, with turns of the
+// game that take 0 to 10 ms. The pause ends the stall's state: its fade
+// covers whatever the stall still owed, and after the resume the sound is
+// back at the target latency as after any pause, with no loop, no dip and
+// no restore until the next stall, and no step larger than 1.5 times the
+// stream's 99.9th percentile anywhere.
+TEST(PacedSound, APauseDuringAStallEndsItsState) {
+  enum Kind { kHeld, kStopped };
+  struct Case {
+    const char* what;
+    double rate;
+    Kind kind;
+    double ms;
+  } cases[] = {
+      {"a present held 120 ms, 48 kHz", 48000.0, kHeld, 120.0},
+      {"a present held 200 ms, 48 kHz", 48000.0, kHeld, 200.0},
+      {"a present held 200 ms, 32 kHz", 32000.0, kHeld, 200.0},
+      {"a present held 250 ms, 32 kHz", 32000.0, kHeld, 250.0},
+      {"the process stopped 200 ms, 48 kHz", 48000.0, kStopped, 200.0},
+      {"the process stopped 100 ms, 32 kHz", 32000.0, kStopped, 100.0},
+  };
+  // Where P comes, from the stall's start: in the stall (taken by the turn
+  // after it), then 3 ms to half a second after its end.
+  const double after_ms[] = {-1.0, 3.0, 8.0, 15.0, 25.0, 40.0, 60.0, 90.0, 130.0, 180.0, 250.0, 350.0, 500.0};
+  constexpr double kEvery = 3.0, kFreeze = 0.5;
+  for (const Case& c : cases) {
+    for (double turn_ms : {0.0, 2.0, 5.0, 10.0}) {
+      SCOPED_TRACE(std::string(c.what) + ", turns of " + std::to_string(turn_ms) + " ms");
+      PacedSound p(c.rate);
+      p.work = turn_ms / 1000.0;
+      const double stall_s = c.ms / 1000.0;
+      std::vector<double> at;
+      for (double a : after_ms) {
+        const double t = 2.0 * kEvery + double(at.size()) * kEvery + p.cb_period * double(at.size()) / 8.0;
+        at.push_back(t);
+        const double press = a < 0.0 ? t + stall_s / 2.0 : t + stall_s + a / 1000.0;
+        p.freezes.push_back({press, press + kFreeze});
+      }
+      size_t next = 0;
+      if (c.kind == kStopped) {
+        for (double t : at) p.stops.push_back({t, t + stall_s});
+      } else {
+        p.held_present = [&at, &next, stall_s](double t) {
+          if (next == at.size() || t < at[next]) return 0.0;
+          next++;
+          return stall_s;
+        };
+      }
+      const double end = at.back() + kEvery;
+      p.play(end);
+      ASSERT_EQ(p.b.primed, 1u);
+      ASSERT_EQ(p.releases.size(), at.size());
+
+      const int usual_step = percentile_999(p.steps(0.0, end));
+      ASSERT_GT(usual_step, 0);
+      for (size_t k = 0; k < at.size(); ++k) {
+        SCOPED_TRACE("P " + std::to_string(after_ms[k]) + " ms after the stall");
+        const double t = at[k], resumed = p.releases[k], until = t + kEvery;
+        const std::vector<int> s = p.steps(t, until);
+        const int largest = s.empty() ? 0 : *std::max_element(s.begin(), s.end());
+        EXPECT_LE(double(largest), 1.5 * usual_step) << "against the stream's 99.9th percentile " << usual_step;
+        EXPECT_EQ(p.pulls.overflows(t, until), 0u);
+        // (The release's first pull restores the latency and ends a loop
+        // the pause faded out.)
+        EXPECT_EQ(p.pulls.restores(resumed + 2.0 * p.cb_period, until), 0);
+        EXPECT_EQ(p.pulls.repeated(resumed, until), 0u) << "loop frames played after the resume";
+        const std::vector<double> d = p.dips(resumed, until);
+        EXPECT_TRUE(d.empty()) << d.size() << " dips after the resume, the first " << (d.empty() ? 0.0 : d[0] - resumed)
+                               << " s after it";
+        // Back about the target and steady there: a resume puts the fill
+        // its first pull meets at the target, and where that pull falls
+        // among the game's first frames after the pause (which come back to
+        // back) moves the latency by up to a device period and a frame.
+        const double first = p.pulls.mean_fill(resumed + 0.5, resumed + 1.5);
+        EXPECT_NEAR(first, 100.0, 1000.0 * p.cb_period + 1000.0 / kFps);
+        EXPECT_NEAR(p.pulls.mean_fill(resumed + 1.5, until), first, 3.0) << "the latency moved after the resume";
+      }
+    }
+  }
+}
+
+// On a busy machine the game's first turns after a pause come late: a
+// present 44 to 89 ms after each resume held for 40 to 80 ms, which the
+// pacing tells the sound as a stall (the device played on meanwhile). The
+// resume has put the latency back already, and the catch-up gives the
+// device back what it played: nothing is restored after the resume, the
+// sound does not dip, and the latency stays where the resume put it.
+TEST(PacedSound, LateTurnsAfterAResumeAddNoRestore) {
+  for (double rate : {32000.0, 48000.0}) {
+    SCOPED_TRACE(rate);
+    PacedSound p(rate);
+    constexpr double kEvery = 3.0;
+    constexpr int kPauses = 10;
+    for (int k = 0; k < kPauses; ++k) {
+      const double from = 5.0 + k * kEvery + p.cb_period * k / 8.0;
+      p.freezes.push_back({from, from + 0.4});
+    }
+    // The first present 44 to 89 ms after each resume is held.
+    size_t held = 0;
+    p.held_present = [&p, &held](double t) {
+      if (held >= p.releases.size()) return 0.0;
+      const double after = 0.044 + 0.005 * double(held);
+      if (t < p.releases[held] + after) return 0.0;
+      return 0.040 + 0.004 * double(held++);
+    };
+    p.play(5.0 + kPauses * kEvery + 1.0);
+    ASSERT_EQ(p.releases.size(), size_t(kPauses));
+    EXPECT_GE(p.stalls.size(), size_t(kPauses)) << "each late turn is told to the sound";
+    const int usual_step = percentile_999(p.steps(0.0, 5.0 + kPauses * kEvery));
+    for (int k = 0; k < kPauses; ++k) {
+      SCOPED_TRACE(k);
+      const double resumed = p.releases[k], until = p.freezes[k].from + kEvery - 0.01;
+      EXPECT_EQ(p.pulls.restores(resumed + 2.0 * p.cb_period, until), 0);
+      EXPECT_TRUE(p.dips(resumed, until).empty());
+      const std::vector<int> s = p.steps(resumed, until);
+      EXPECT_LE(double(*std::max_element(s.begin(), s.end())), 1.5 * usual_step);
+      const double first = p.pulls.mean_fill(resumed + 0.5, resumed + 1.5);
+      EXPECT_NEAR(p.pulls.mean_fill(resumed + 1.5, until), first, 3.0) << "the latency moved after the resume";
+    }
+  }
+}
+
+// A stall the concealment covers, where the latency before it was off the
+// target by 15 ms either way (the rate control had not yet brought it back,
+// as after the start): the game's sound comes back at the target, and that
+// is the stall's one restore (no settle trims or waits after it).
+TEST(PacedSound, AConcealedStallComesBackAtTheTargetWhereverTheLatencyWas) {
+  for (double rate : {32000.0, 48000.0}) {
+    for (double off_ms : {-15.0, 15.0}) {
+      SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(off_ms) + " ms off");
+      PacedSound p(rate);
+      p.play(3.0);
+      ASSERT_EQ(p.b.primed, 1u);
+      // The latency moved by off_ms at rest; two seconds of play follow.
+      p.b.read_pos -= off_ms * kIn / 1000.0;
+      constexpr double kStall = 6.0;
+      p.held_present = [done = false](double t) mutable {
+        if (done || t < kStall) return 0.0;
+        done = true;
+        return 0.150;
+      };
+      p.play(kStall + 4.0);
+      const double before = p.pulls.mean_fill(4.5, 5.5);
+      EXPECT_GE(std::fabs(before - 100.0), 7.0) << "the latency before the stall: " << before;
+      EXPECT_EQ(p.pulls.conceals(kStall, kStall + 4.0), 1);
+      EXPECT_EQ(p.pulls.restores(kStall, kStall + 4.0), 1);
+      EXPECT_NEAR(p.pulls.mean_fill(kStall + 1.5, kStall + 2.5), 100.0, 2.0);
+      EXPECT_NEAR(p.pulls.mean_fill(kStall + 3.0, kStall + 4.0), 100.0, 2.0);
     }
   }
 }

@@ -553,45 +553,6 @@ TEST_F(StalledSound, AStoppedProcessIsCaughtUpWithoutAClickOrAnOverflow) {
   }
 }
 
-// A present held 250 ms every 150 presents (about every 2.5 s) at 32 kHz:
-// the device plays on, the buffered 100 ms run out and the concealment
-// loops the last period until the game, caught up, has made up the stall;
-// its sound then comes back at the target latency. No step larger than 1.5
-// times the stream's 99.9th percentile near any stall (a loop of frames the
-// catch-up had overwritten would click), and nothing dropped for want of
-// room.
-TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
-  device_rate(32000);
-  env_["QD2_TEST_HOLD_PRESENT"] = "150:250";
-  struct Judgement {
-    Run r;
-    std::vector<std::pair<double, double>> holds;  // the turns on either side of each
-    std::string starved;
-  };
-  auto attempt = [&] {
-    Judgement j;
-    j.r = run([](pid_t pid) { child_ended_within(pid, 11000); });
-    // A held present delays the next turn by 250 ms.
-    j.holds = held_presents(j.r.stats, 0.2);
-    if (j.holds.size() < 3) j.starved = "only " + std::to_string(j.holds.size()) + " held presents seen; ";
-    for (const auto& [from, to] : j.holds) j.starved += starved_for_room(j.r.heard, from - 0.3, to + 1.5);
-    j.starved += pace_not_kept(j.r.stats, pace_spans(j.holds, 0.3, 1.5), pace_spans(j.holds));
-    return j;
-  };
-  const Judgement j = measured_run(attempt);
-  ASSERT_NE(j.r.status, -1) << j.r.err;
-  if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a stall in every run: " << j.starved;
-  EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
-  EXPECT_GE(bridge_count(j.r.err, "conceals"), 3) << "the stalls outlasted what was buffered\n" << j.r.err;
-  const int usual = j.r.heard.usual_step();
-  ASSERT_GT(usual, 0) << j.r.err;
-  for (const auto& [from, to] : j.holds) {
-    EXPECT_LE(j.r.heard.largest_step(from - 0.1, to + 1.5), 1.5 * usual)
-        << "the stream's 99.9th percentile step is " << usual << "\n"
-        << j.r.err;
-  }
-}
-
 // Where the device played silence (exact zeros, as a paused device or a
 // held output writes) for at least `min` samples: [begin, end).
 std::vector<std::pair<size_t, size_t>> silences(const Heard& h, size_t min) {
@@ -626,6 +587,143 @@ std::vector<size_t> dips(const Heard& h, size_t a, size_t z, int rate) {
     in_dip = low;
   }
   return out;
+}
+
+// A present held 250 ms every 150 presents (about every 2.5 s) at 32 kHz:
+// the device plays on, the buffered 100 ms run out and the concealment
+// loops the last period until 50 ms are buffered again; the game's sound
+// comes back at the latency that lands on the target once the game has
+// caught the stall up (after a silence, while it still owes too much). That
+// is the stall's one restore: judged from just before each stall until the
+// next (or 2.4 s after it, past where a settle that followed would trim or
+// wait in silence), the sound dips once at most, and no step is larger than
+// 1.5 times the stream's 99.9th percentile (a loop of frames the catch-up
+// had overwritten would click, as would a restore without fades). Nothing
+// is dropped for want of room.
+TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
+  device_rate(32000);
+  env_["QD2_TEST_HOLD_PRESENT"] = "150:250";
+  struct Judgement {
+    Run r;
+    std::vector<std::pair<double, double>> holds;   // the turns on either side of each
+    std::vector<std::pair<double, double>> judged;  // the stretch judged around each
+    std::string starved;
+  };
+  auto attempt = [&] {
+    Judgement j;
+    j.r = run([](pid_t pid) { child_ended_within(pid, 11000); });
+    // A held present delays the next turn by 250 ms.
+    j.holds = held_presents(j.r.stats, 0.2);
+    // Each judged until the next, or 2.4 s after it; the last only when the
+    // run went on that long.
+    const double heard_until = j.r.heard.periods.empty() ? 0.0 : j.r.heard.periods.back().read;
+    for (size_t k = 0; k < j.holds.size(); ++k) {
+      const double until = k + 1 < j.holds.size() ? std::min(j.holds[k + 1].first - 0.1, j.holds[k].second + 2.4)
+                                                  : j.holds[k].second + 2.4;
+      if (until <= heard_until) j.judged.push_back({j.holds[k].first - 0.1, until});
+    }
+    if (j.judged.size() < 3) j.starved = "only " + std::to_string(j.judged.size()) + " held presents seen; ";
+    // (A late turn the machine made is a stall of its own, which the sound
+    // may settle after.)
+    for (const auto& [from, to] : j.judged)
+      j.starved += starved_for_room(j.r.heard, from - 0.2, to) + starved_for_latency(j.r, from + 0.3, to);
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.judged, 0.2), pace_spans(j.holds));
+    return j;
+  };
+  const Judgement j = measured_run(attempt);
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a stall in every run: " << j.starved;
+  EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
+  EXPECT_GE(bridge_count(j.r.err, "conceals"), 3) << "the stalls outlasted what was buffered\n" << j.r.err;
+  const int usual = j.r.heard.usual_step();
+  ASSERT_GT(usual, 0) << j.r.err;
+  for (const auto& [from, to] : j.judged) {
+    SCOPED_TRACE(from);
+    EXPECT_LE(j.r.heard.largest_step(from, to), 1.5 * usual)
+        << "the stream's 99.9th percentile step is " << usual << "\n"
+        << j.r.err;
+    const auto [a, z] = j.r.heard.between(from, to);
+    const std::vector<size_t> d = dips(j.r.heard, a, z, rate_);
+    EXPECT_LE(d.size(), 1u) << "dips in the sound around a stall, the last "
+                            << (d.empty() ? 0.0 : double(d.back() - a) / rate_) << " s after its judging began\n"
+                            << j.r.err;
+  }
+}
+
+// A present held 200 ms every 200 presents (about every 3.3 s) at 48 kHz,
+// and P pressed 3 to 40 ms after each hold ends, while the game catches the
+// stall up, and again 500 ms later (qd2-test's seam: the key events come
+// from SDL's timer thread). The pause ends the stall's state: its fade
+// covers the loop and whatever the catch-up still owed, and the sound comes
+// back at the target latency as after any pause. Between the freezes'
+// silences (and their fades) the tone plays on with no dip, save the
+// stall's own return where the game caught up before the key came (one at
+// most, within 0.15 s of the hold's end); no step is larger than 1.5 times
+// the stream's 99.9th percentile, and nothing is trimmed or overflows.
+TEST_F(StalledSound, APauseDuringAStallsCatchUpComesBackWithoutALoopOrADip) {
+  device_rate(48000);
+  env_["QD2_TEST_HOLD_PRESENT"] = "200:200:3-40:500";
+  struct Judgement {
+    Run r;
+    std::vector<std::pair<double, double>> holds;  // the turns on either side of each
+    std::vector<std::pair<size_t, size_t>> freezes;  // their silences, as the device heard them
+    std::vector<size_t> dips;                        // where dips outside them begin
+    std::vector<int> stall_dips;                     // dips within each hold's stretch
+    std::string starved;
+  };
+  auto attempt = [&] {
+    Judgement j;
+    j.r = run([](pid_t pid) { child_ended_within(pid, 14000); });
+    const Heard& h = j.r.heard;
+    j.holds = held_presents(j.r.stats, 0.18);
+    // A freeze: at least 0.3 s of silence after the sound started; each
+    // hold's stretch, from its start to 0.15 s past its end, in samples.
+    const size_t margin = size_t(rate_ * 0.010);
+    j.freezes = silences(h, size_t(rate_ * 0.3));
+    std::vector<std::pair<size_t, size_t>> stretches;
+    for (const auto& [from, to] : j.holds) stretches.push_back(h.between(from, to + 0.15));
+    j.stall_dips.assign(stretches.size(), 0);
+    auto judge = [&](size_t a, size_t z) {
+      if (z <= a) return;
+      for (size_t d : dips(h, a, z, rate_)) {
+        bool in_stall = false;
+        for (size_t k = 0; k < stretches.size(); ++k)
+          if (d >= stretches[k].first && d < stretches[k].second) j.stall_dips[k]++, in_stall = true;
+        if (!in_stall) j.dips.push_back(d);
+      }
+    };
+    size_t at = h.first_sound + 1;
+    for (const auto& [begin, end] : j.freezes) {
+      judge(at, begin > margin ? begin - margin : 0);
+      at = end + margin;
+    }
+    judge(at, h.left.size());
+    if (j.holds.size() < 3) j.starved = "only " + std::to_string(j.holds.size()) + " held presents seen; ";
+    if (j.freezes.size() != j.holds.size())
+      j.starved += "the device heard " + std::to_string(j.freezes.size()) + " freezes for " +
+                   std::to_string(j.holds.size()) + " held presents; ";
+    for (const auto& [from, to] : j.holds) {
+      j.starved += starved_for_room(h, from - 0.3, to + 1.5);
+      j.starved += starved_for_latency(j.r, from - 0.3, to + 1.5);
+    }
+    return j;
+  };
+  const Judgement j = measured_run(attempt);
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a stall in every run: " << j.starved;
+  EXPECT_TRUE(j.dips.empty()) << j.dips.size() << " dips in the sound between the freezes, the first "
+                              << (j.dips.empty() ? 0.0 : double(j.dips[0]) / rate_)
+                              << " s into what the device played\n"
+                              << j.r.err;
+  for (size_t k = 0; k < j.stall_dips.size(); ++k) EXPECT_LE(j.stall_dips[k], 1) << "hold " << k << "\n" << j.r.err;
+  EXPECT_EQ(bridge_count(j.r.err, "drains"), 0) << j.r.err;
+  EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
+  const int usual = j.r.heard.usual_step();
+  ASSERT_GT(usual, 0) << j.r.err;
+  for (const auto& [from, to] : j.holds)
+    EXPECT_LE(j.r.heard.largest_step(from - 0.1, to + 1.5), 1.5 * usual)
+        << "the stream's 99.9th percentile step is " << usual << "\n"
+        << j.r.err;
 }
 
 // Photo freezes in a real window at 32 kHz (1,024-frame periods of 32 ms):

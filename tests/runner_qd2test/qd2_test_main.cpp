@@ -46,10 +46,44 @@ extern const GameSpec g_game_spec = make_test_spec();
 // QD2_TEST_HOLD_PRESENT=N:MS: every Nth present is held MS milliseconds just
 // before it goes to the screen, as a window manager's server grab holds it:
 // the game's thread stalls while the sound device plays on.
+// QD2_TEST_HOLD_PRESENT=N:MS:FROM-TO:FOR: and P is pressed (a photo freeze)
+// FROM to TO milliseconds after each hold ends (stepping through the range
+// from one hold to the next), and again FOR milliseconds later: the key
+// events come from SDL's timer thread, as the window system's would, while
+// the game catches the stall up.
 static unsigned long s_hold_every, s_hold_ms, s_presents;
+static unsigned long s_press_from, s_press_to, s_press_for, s_holds;
+
+static void push_p() {
+  for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = SDLK_p;
+    e.key.keysym.scancode = SDL_SCANCODE_P;
+    SDL_PushEvent(&e);
+  }
+}
+// The first press, then the second FOR ms later (the timer fires again
+// after the interval it returns, and ends at 0).
+static SDL_atomic_t s_presses_left;
+static Uint32 press_p(Uint32, void*) {
+  push_p();
+  return SDL_AtomicAdd(&s_presses_left, -1) > 1 ? Uint32(s_press_for) : 0;
+}
+
 static void held_present(SDL_Renderer* renderer) {
   runner_state_notice_present_here(renderer);
-  if (++s_presents % s_hold_every == 0) SDL_Delay(uint32_t(s_hold_ms));
+  if (++s_presents % s_hold_every != 0) return;
+  SDL_Delay(uint32_t(s_hold_ms));
+  if (s_press_for == 0) return;
+  const unsigned long span = s_press_to > s_press_from ? s_press_to - s_press_from + 1 : 1;
+  const unsigned long after = s_press_from + (s_holds++ * 7) % span;
+  // (The timer subsystem taken up here is SDL_Quit's to end, its thread
+  // joined, before the event queue goes.)
+  if (!SDL_WasInit(SDL_INIT_TIMER)) SDL_InitSubSystem(SDL_INIT_TIMER);
+  SDL_AtomicSet(&s_presses_left, 2);
+  SDL_AddTimer(Uint32(after), press_p, nullptr);
 }
 
 int main(int argc, char** argv) {
@@ -64,7 +98,10 @@ int main(int argc, char** argv) {
   if (const char* hold = std::getenv("QD2_TEST_HOLD_PRESENT")) {
     char* end = nullptr;
     s_hold_every = std::strtoul(hold, &end, 10);
-    if (end && *end == ':') s_hold_ms = std::strtoul(end + 1, nullptr, 10);
+    if (end && *end == ':') s_hold_ms = std::strtoul(end + 1, &end, 10);
+    if (end && *end == ':') s_press_from = s_press_to = std::strtoul(end + 1, &end, 10);
+    if (end && *end == '-') s_press_to = std::strtoul(end + 1, &end, 10);
+    if (end && *end == ':') s_press_for = std::strtoul(end + 1, &end, 10);
     if (s_hold_every > 0 && s_hold_ms > 0) g_runner_turn_hooks.notice_present = held_present;
   }
   static RunnerGame game;
