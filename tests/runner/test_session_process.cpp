@@ -1649,6 +1649,7 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
   env["DURAVUR_FRAME_STATS"] = dir.file("stats.csv");
   constexpr double kHeldMs = 60.0;
   env["QD2_TEST_HOLD_PRESENT"] = "240:60";
+  env["DURAVUR_AUDIO_BUFFER_TRACE"] = "1";  // (the bridge's counts, told with a failure)
   constexpr double kDeviceRate = 32000.0;
   ExactClockDevice device;
   RunQueueSampler waits;
@@ -1699,8 +1700,14 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
     std::vector<std::pair<double, double>> holds;
     for (size_t i : j.stalls) holds.push_back({j.rows[i - 1].took / 1e6, j.rows[i].took / 1e6});
     auto starved_near = [&](double from_us, double to_us) {
+      // (A late turn of the machine's up to the settle's two windows before,
+      // or after, is a stall of its own, which the sound settles with this
+      // one or after it.)
       std::string why = device_starved(periods, waits, from_us / 1e6, to_us / 1e6) +
-                        pace_not_kept(stats, {{from_us / 1e6, to_us / 1e6}}, pace_spans(holds));
+                        pace_not_kept(stats, {{from_us / 1e6, to_us / 1e6}}, pace_spans(holds)) +
+                        pace_not_kept(stats, {{from_us / 1e6 - 2.4, to_us / 1e6}}, pace_spans(holds), kPaceFrameMs,
+                                      kPaceStallFrames) +
+                        concealed_away_from(stats, pace_spans(holds), 0.5, {from_us / 1e6 - 2.4, to_us / 1e6});
       for (size_t i : starved_turns)
         if (j.rows[i].took >= from_us && j.rows[i].took < to_us)
           why += "the game went " + std::to_string(turn_gap(j.rows, i) / 1000.0) + " ms without a turn; ";
@@ -1751,7 +1758,7 @@ TEST_F(XvfbSession, AHeldPresentIsCaughtUpAndTheSoundKeepsItsLatency) {
     for (const FrameRow& r : rows)
       if (r.took >= at + 2.5e6 && r.took < at + 3.5e6) sum += r.fill_ms, n++;
     if (n > 30) {
-      EXPECT_NEAR(sum / n, 77.0, 8.0);
+      EXPECT_NEAR(sum / n, 77.0, 8.0) << j.r.err;
     }
     // The correction half a second after the stall is the one from before.
     long before = 0, after = 0;

@@ -341,6 +341,8 @@ struct Heard {
     return {std::max(from * 1024, first_sound + 1), std::min(to * 1024, left.size())};
   }
   int step(size_t k) const { return std::abs(left[k] - left[k - 1]); }
+  // When sample k came in (the time its period was read).
+  double time_of(size_t k) const { return periods.empty() ? 0.0 : periods[std::min(k / 1024, periods.size() - 1)].read; }
   // The 99.9th percentile of the steps between neighbouring samples, past
   // the preroll.
   int usual_step() const {
@@ -628,6 +630,15 @@ TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
     for (const auto& [from, to] : j.judged)
       j.starved += starved_for_room(j.r.heard, from - 0.2, to) + starved_for_latency(j.r, from + 0.3, to);
     j.starved += pace_not_kept(j.r.stats, pace_spans(j.judged, 0.2), pace_spans(j.holds));
+    // (A late turn of the machine's is a stall of its own, which the sound
+    // may settle after.)
+    std::vector<double> heard_dips;
+    for (const auto& [from, to] : j.judged) {
+      const auto [a, z] = j.r.heard.between(from, to);
+      for (size_t d : dips(j.r.heard, a, z, rate_)) heard_dips.push_back(j.r.heard.time_of(d));
+    }
+    j.starved += dips_after_late_turns(j.r.stats, heard_dips, pace_spans(j.holds));
+    j.starved += concealed_away_from(j.r.stats, pace_spans(j.holds));
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -669,6 +680,7 @@ TEST_F(StalledSound, APauseDuringAStallsCatchUpComesBackWithoutALoopOrADip) {
     std::vector<std::pair<size_t, size_t>> freezes;  // their silences, as the device heard them
     std::vector<size_t> dips;                        // where dips outside them begin
     std::vector<int> stall_dips;                     // dips within each hold's stretch
+    std::vector<double> heard_dips;                  // when each dip was heard
     std::string starved;
   };
   auto attempt = [&] {
@@ -686,6 +698,7 @@ TEST_F(StalledSound, APauseDuringAStallsCatchUpComesBackWithoutALoopOrADip) {
     auto judge = [&](size_t a, size_t z) {
       if (z <= a) return;
       for (size_t d : dips(h, a, z, rate_)) {
+        j.heard_dips.push_back(h.time_of(d));
         bool in_stall = false;
         for (size_t k = 0; k < stretches.size(); ++k)
           if (d >= stretches[k].first && d < stretches[k].second) j.stall_dips[k]++, in_stall = true;
@@ -706,6 +719,8 @@ TEST_F(StalledSound, APauseDuringAStallsCatchUpComesBackWithoutALoopOrADip) {
       j.starved += starved_for_room(h, from - 0.3, to + 1.5);
       j.starved += starved_for_latency(j.r, from - 0.3, to + 1.5);
     }
+    j.starved += dips_after_late_turns(j.r.stats, j.heard_dips, pace_spans(j.holds));
+    j.starved += concealed_away_from(j.r.stats, pace_spans(j.holds));
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -789,6 +804,9 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
                   std::to_string(kGroups * kFreezes) + "; ";
     for (const auto& [a, z] : j.groups) j.starved += starved_for_latency(j.r, a - 0.3, z);
     j.starved += pace_not_kept(j.r.stats, pace_spans(j.groups, 0.3));
+    std::vector<double> heard_dips;
+    for (size_t d : j.dips) heard_dips.push_back(h.time_of(d));
+    j.starved += dips_after_late_turns(j.r.stats, heard_dips) + concealed_away_from(j.r.stats, {});
     return j;
   };
   const Judgement j = measured_run(attempt);

@@ -21,6 +21,7 @@ constexpr double kBase = 1000.0;          // s: where the made-up run starts
 // no frame: a pause), all in ms.
 struct Turn {
   double input = 0.0, work = 3.0, wait = kFrame - 3.0, gap_after = 0.0;
+  bool concealed = false;  // the sound ran dry during it
 };
 
 // The frame statistics' CSV of the turns, back to back.
@@ -28,17 +29,19 @@ std::string stats_csv(const std::vector<Turn>& turns) {
   std::string csv = "frame,wall_us,interval_us,wait_us,present_us,phase0_input\n";
   double t = kBase * 1000.0;
   char row[512];
+  int conceals = 0;
   for (size_t k = 0; k < turns.size(); ++k) {
     const Turn& turn = turns[k];
+    conceals += turn.concealed ? 1 : 0;
     const double interval = turn.input + turn.work + turn.wait;
     t += interval;
     // frame, wall, interval, wait, present, nine phases (input first), corr,
     // fill, underruns, conceals, pushed, pulled, nine phases' processor
     // time (the work), the wait for a processor.
     std::snprintf(row, sizeof row,
-                  "%zu,%.0f,%.0f,%.0f,100,%.0f,%.0f,0,0,0,0,0,0,0,0,100000,0,0,0,0,0,%.0f,0,0,0,0,0,0,0,0\n", k,
+                  "%zu,%.0f,%.0f,%.0f,100,%.0f,%.0f,0,0,0,0,0,0,0,0,100000,0,%d,0,0,0,%.0f,0,0,0,0,0,0,0,0\n", k,
                   t * 1000.0, interval * 1000.0, turn.wait * 1000.0, turn.input * 1000.0, turn.work * 1000.0,
-                  turn.work * 1000.0);
+                  conceals, turn.work * 1000.0);
     csv += row;
     t += turn.gap_after;
   }
@@ -109,6 +112,54 @@ TEST(KeptPace, JudgedOnlyWhereTheProgramsTurnsKeptThePace) {
       EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
   }
+}
+
+// A dip of the sound about two seconds after a turn that came more than two
+// frames after the one before is the machine's: the program told its sound
+// of a stall there, and the sound's settle follows it. Not so a dip at
+// another time, nor one after a stall of the test's own, nor after a turn
+// a frame and a half late.
+TEST(KeptPace, ADipTwoSecondsAfterALateTurnIsTheMachines) {
+  std::vector<Turn> t = steady(600);
+  t[200].work = 36.7, t[200].wait = 0.0;  // the next turn 36.7 ms after it
+  t[400].work = 26.7, t[400].wait = 0.0;  // the next 26.7 ms after it
+  const std::string csv = stats_csv(t);
+  const double late = start_of(t, 201), less = start_of(t, 401);
+  const std::string why = dips_after_late_turns(csv, {late + 2.1});
+  EXPECT_NE(why.find("a turn came 36.7 ms after the one before, 2.10 s before a dip"), std::string::npos) << why;
+  EXPECT_EQ(dips_after_late_turns(csv, {late + 1.0, late + 3.0, less + 2.1}), "");
+  EXPECT_EQ(dips_after_late_turns(csv, {late + 2.1}, {{late - 0.05, late}}), "") << "a stall of the test's own";
+}
+
+// The sound running dry away from the test's own stalls is the machine's;
+// within one of them, or half a second after it, it is the test's.
+TEST(KeptPace, TheSoundRunningDryAwayFromTheTestsStallsIsTheMachines) {
+  std::vector<Turn> t = steady(600);
+  t[100].concealed = t[300].concealed = true;
+  const std::string csv = stats_csv(t);
+  // (A turn's row is written as it ends.)
+  const double first = start_of(t, 101), second = start_of(t, 301);
+  const std::string why = concealed_away_from(csv, {{first - 2.0, first - 1.0}, {second - 0.05, second}});
+  EXPECT_NE(why.find("the sound ran dry at"), std::string::npos) << why;
+  EXPECT_EQ(why.find("ran dry", why.find("ran dry") + 1), std::string::npos) << "only the first: " << why;
+  EXPECT_EQ(concealed_away_from(csv, {{first - 0.3, first - 0.1}, {second - 0.05, second}}), "");
+  EXPECT_EQ(concealed_away_from(stats_csv(steady(600)), {}), "");
+  // Only those within the span given.
+  EXPECT_EQ(concealed_away_from(csv, {}, 0.5, {first + 1.0, second - 1.0}), "");
+  EXPECT_NE(concealed_away_from(csv, {}, 0.5, {second - 1.0, second + 1.0}), "");
+}
+
+// A test of what the sound does after the stalls it is told of takes a turn
+// more than two frames after the one before as late; others only one more
+// than three frames after it.
+TEST(KeptPace, ATestOfTheToldStallsTakesTwoFramesAsLate) {
+  const std::vector<PaceSpan> whole = {{kBase - 1.0, kBase + 100.0}};
+  std::vector<Turn> t = steady(600);
+  t[200].work = 36.7, t[200].wait = 0.0;  // the next turn 36.7 ms after it
+  const std::string csv = stats_csv(t);
+  EXPECT_EQ(pace_not_kept(csv, whole), "");
+  const std::string why = pace_not_kept(csv, whole, {}, kPaceFrameMs, kPaceStallFrames);
+  EXPECT_NE(why.find("a turn came 36.7 ms after the one before"), std::string::npos) << why;
 }
 
 // Only the spans a test judges count: a late turn outside them is not judged.

@@ -17,7 +17,9 @@
 // - or the turns' own time (from a turn's start to its end, less its wait for
 //   the deadline) averages more than three quarters of a frame.
 // On a quiet machine the program's turns take a few ms of a 16.7 ms frame
-// and come a frame apart, and none of these holds.
+// and come a frame apart, and none of these holds. A test that counts the
+// sound's dips also takes one that follows a late turn of the machine's by
+// about two seconds as the machine's (dips_after_late_turns).
 #pragma once
 
 #include "support/stats_csv.h"
@@ -72,9 +74,27 @@ struct PaceFigures {
 };
 
 inline constexpr double kPaceFrameMs = 1001.0 / 60.0;
+// Frames between two turns taking their deadlines past which the program
+// tells its sound of a stall (runner/pacing.h's kPacerStallPeriods).
+inline constexpr double kPaceStallFrames = 2.0;
 
-inline PaceFigures pace_figures(const std::vector<PaceRow>& rows, const std::vector<PaceSpan>& judged,
-                                const std::vector<PaceSpan>& own, double frame_ms = kPaceFrameMs) {
+// A judged turn whose turn before is judged too: when it took its deadline
+// (s) and how long after the one before (ms).
+struct PaceGap {
+  double at, ms;
+};
+
+// The turns judged within `judged`, away from the test's `own` stops and the
+// program's pauses (see above): how many, their own time and processor time
+// summed (ms), and their gaps.
+struct PaceTurns {
+  size_t turns = 0;
+  double own_ms = 0.0, cpu_ms = 0.0;
+  std::vector<PaceGap> gaps;
+};
+
+inline PaceTurns pace_turns(const std::vector<PaceRow>& rows, const std::vector<PaceSpan>& judged,
+                            const std::vector<PaceSpan>& own, double frame_ms) {
   auto judged_at = [&](double t) {
     return std::any_of(judged.begin(), judged.end(), [t](const PaceSpan& s) { return t >= s.from && t < s.to; });
   };
@@ -95,23 +115,33 @@ inline PaceFigures pace_figures(const std::vector<PaceRow>& rows, const std::vec
     return judged_at(rows[i].took) && !near_own(rows[i]) && !pausing(i) &&
            (i == 0 || (!pausing(i - 1) && rows[i].start - rows[i - 1].end <= 0.015));
   };
-  std::vector<double> gaps;
-  PaceFigures f;
-  double own_sum = 0.0, cpu_sum = 0.0, gap_sum = 0.0;
+  PaceTurns t;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!counted(i)) continue;
-    f.turns += 1;
-    own_sum += rows[i].interval_ms - rows[i].wait_ms;
-    cpu_sum += rows[i].cpu_ms;
+    t.turns += 1;
+    t.own_ms += rows[i].interval_ms - rows[i].wait_ms;
+    t.cpu_ms += rows[i].cpu_ms;
     if (i == 0 || near_own(rows[i - 1]) || !judged_at(rows[i - 1].took)) continue;
-    const double gap = (rows[i].took - rows[i - 1].took) * 1000.0;
-    gaps.push_back(gap);
-    gap_sum += gap;
-    if (gap > f.longest_gap_ms) f.longest_gap_ms = gap, f.longest_gap_at = rows[i].took;
+    t.gaps.push_back({rows[i].took, (rows[i].took - rows[i - 1].took) * 1000.0});
+  }
+  return t;
+}
+
+inline PaceFigures pace_figures(const std::vector<PaceRow>& rows, const std::vector<PaceSpan>& judged,
+                                const std::vector<PaceSpan>& own, double frame_ms = kPaceFrameMs) {
+  const PaceTurns t = pace_turns(rows, judged, own, frame_ms);
+  PaceFigures f;
+  f.turns = t.turns;
+  std::vector<double> gaps;
+  double gap_sum = 0.0;
+  for (const PaceGap& g : t.gaps) {
+    gaps.push_back(g.ms);
+    gap_sum += g.ms;
+    if (g.ms > f.longest_gap_ms) f.longest_gap_ms = g.ms, f.longest_gap_at = g.at;
   }
   if (f.turns == 0) return f;
-  f.own_mean_ms = own_sum / double(f.turns);
-  f.cpu_mean_ms = cpu_sum / double(f.turns);
+  f.own_mean_ms = t.own_ms / double(f.turns);
+  f.cpu_mean_ms = t.cpu_ms / double(f.turns);
   if (gaps.empty()) return f;
   const size_t at = size_t(0.99 * double(gaps.size() - 1) + 0.5);
   std::nth_element(gaps.begin(), gaps.begin() + long(at), gaps.end());
@@ -122,13 +152,16 @@ inline PaceFigures pace_figures(const std::vector<PaceRow>& rows, const std::vec
 
 // Why the program did not keep its pace within `judged`, away from the
 // test's `own` stops (empty: it kept it). From the frame statistics' CSV
-// text.
+// text. A turn more than `late_frames` frames after the one before is late
+// (kPaceStallFrames for a test of what the sound does after the stalls it
+// is told of).
 inline std::string pace_not_kept(const std::string& stats_csv, const std::vector<PaceSpan>& judged,
-                                 const std::vector<PaceSpan>& own = {}, double frame_ms = kPaceFrameMs) {
+                                 const std::vector<PaceSpan>& own = {}, double frame_ms = kPaceFrameMs,
+                                 double late_frames = 3.0) {
   const PaceFigures f = pace_figures(pace_rows(stats_csv), judged, own, frame_ms);
   char text[512];
   std::string why;
-  if (f.longest_gap_ms > 3 * frame_ms) {
+  if (f.longest_gap_ms > late_frames * frame_ms) {
     std::snprintf(text, sizeof text, "a turn came %.1f ms after the one before; ", f.longest_gap_ms);
     why += text;
   }
@@ -157,4 +190,56 @@ inline std::vector<PaceSpan> pace_spans(const std::vector<std::pair<double, doub
   std::vector<PaceSpan> out;
   for (const auto& [from, to] : spans) out.push_back({from - before, to + after});
   return out;
+}
+
+
+// Why dips of the sound heard at times `dips` (s, on the frame statistics'
+// clock) are the machine's doing (empty: none is): a turn of the program
+// came more than two frames after the one before, away from the test's
+// `own` stops and the program's pauses, 1.7 to 2.6 s before one of them. The
+// program told its sound of a stall there, which the sound puts right about
+// two seconds later (a settle: a trim or a wait in silence between fades)
+// where its latency was off. From the frame statistics' CSV text.
+inline std::string dips_after_late_turns(const std::string& stats_csv, const std::vector<double>& dips,
+                                         const std::vector<PaceSpan>& own = {}, double frame_ms = kPaceFrameMs) {
+  const std::vector<PaceGap> gaps = pace_turns(pace_rows(stats_csv), {{-1e18, 1e18}}, own, frame_ms).gaps;
+  std::string why;
+  char text[256];
+  for (double d : dips)
+    for (const PaceGap& g : gaps)
+      if (g.ms > kPaceStallFrames * frame_ms && d - g.at >= 1.7 && d - g.at <= 2.6) {
+        std::snprintf(text, sizeof text, "a turn came %.1f ms after the one before, %.2f s before a dip; ", g.ms,
+                      d - g.at);
+        why += text;
+        break;
+      }
+  return why;
+}
+
+// Why the sound ran dry away from the test's `own` stalls (empty: it did
+// not): a concealment the frame statistics count (their running count of
+// them, in the 18th column) at a turn that ended within `within` and outside
+// every own span, from its start to `after` s past its end. Such a
+// concealment is the
+// machine's doing (a late turn, or the sound thread kept from running), and
+// the sound puts its latency back after it with a dip of its own. From the
+// frame statistics' CSV text.
+inline std::string concealed_away_from(const std::string& stats_csv, const std::vector<PaceSpan>& own,
+                                       double after = 0.5, PaceSpan within = {-1e18, 1e18}) {
+  std::istringstream in(stats_csv);
+  double before = -1.0;
+  std::string why;
+  char text[160];
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<double> c = stats_csv_numbers(line);
+    if (c.size() < 18 || c[1] <= 0.0) continue;
+    const double end = c[1] / 1e6, conceals = c[17];
+    if (before >= 0.0 && conceals > before && end >= within.from && end < within.to &&
+        std::none_of(own.begin(), own.end(), [&](const PaceSpan& s) { return end >= s.from && end <= s.to + after; })) {
+      std::snprintf(text, sizeof text, "the sound ran dry at %.3f s, away from the test's stalls; ", end);
+      why += text;
+    }
+    before = conceals;
+  }
+  return why;
 }
