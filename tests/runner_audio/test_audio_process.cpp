@@ -631,7 +631,10 @@ TEST_F(StalledSound, AHeldPresentIsConcealedAndCaughtUpWithoutAClick) {
       j.starved += starved_for_room(j.r.heard, from - 0.2, to) + starved_for_latency(j.r, from + 0.3, to);
     j.starved += pace_not_kept(j.r.stats, pace_spans(j.judged, 0.2), pace_spans(j.holds));
     // (A late turn of the machine's is a stall of its own, which the sound
-    // may settle after.)
+    // may settle after, or with a held present's that follows it within the
+    // settle's two windows.)
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.judged, 2.4), pace_spans(j.holds), kPaceFrameMs,
+                               kPaceStallFrames);
     std::vector<double> heard_dips;
     for (const auto& [from, to] : j.judged) {
       const auto [a, z] = j.r.heard.between(from, to);
