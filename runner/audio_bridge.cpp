@@ -155,8 +155,9 @@ static constexpr double kStallSpanMs = 300.0;
 // stall_resume: how the game's sound comes back after a stall.
 // kResumeConcealed: the concealment covered a stall the game catches up
 // (the device played on): the sound comes back where the read position
-// would be had it played on, so that the latency lands where it was before
-// the stall. kResumeLost: it covered a stall whose time the game lost (the
+// would be had it played on (the latency from before the stall), moved by
+// what that latency was off the target, so that it lands on the target
+// (come_back_fill). kResumeLost: it covered a stall whose time the game lost (the
 // pacing started afresh): the sound comes back at the target. kResumeCut:
 // the sound was cut (restore_after_cut: the catch-up carried the fill past
 // the stall's bound or the ring's room, the device having stopped with the
