@@ -58,6 +58,13 @@ static uint64_t frequency() {
   return s_frequency ? s_frequency : 1;
 }
 
+// (In two steps: a counter of nanoseconds times a million would overflow
+// once the machine has been up for five hours and more.)
+uint64_t counter_reading_us(uint64_t counter, uint64_t frequency) {
+  if (frequency == 0) return 0;
+  return counter / frequency * 1000000u + counter % frequency * 1000000u / frequency;
+}
+
 uint32_t counter_to_us(uint64_t ticks) {
   uint64_t us = ticks * 1000000u / frequency();
   return us > UINT32_MAX ? UINT32_MAX : (uint32_t)us;
@@ -327,7 +334,7 @@ void runner_diag_timing_rows(const TurnTiming* t) {
   if (!s_frame_stats_on) return;
   FrameStatsEntry e{};
   e.frame = t->frame;
-  e.wall_us = SDL_GetPerformanceCounter() * 1000000u / frequency();
+  e.wall_us = counter_reading_us(SDL_GetPerformanceCounter(), frequency());
   e.interval_us = t->turn_us;
   e.wait_us = t->wait_us;
   e.present_us = t->present_us;

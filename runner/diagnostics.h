@@ -33,6 +33,9 @@ void phase_end(int phase, const PhaseMark& mark);
 void phase_timers_clear();
 // Counter ticks to µs with the performance-counter frequency.
 uint32_t counter_to_us(uint64_t ticks);
+// A reading of the performance counter (`frequency` ticks a second) in µs,
+// without overflow however long the machine has been up.
+uint64_t counter_reading_us(uint64_t counter, uint64_t frequency);
 
 // ---------------------------------------------------------------------------
 // Outputs opened at start-up

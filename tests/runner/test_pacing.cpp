@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/diagnostics.h"
 #include "runner/pacing.h"
 #include "runner/runner_test_util.h"
 #include "runner/session.h"
@@ -494,3 +495,20 @@ TEST(HostTimingReport, RetainedHitchesOldestFirst) {
 }
 
 }  // namespace
+
+// The frame statistics' time of a turn: a nanosecond counter read after a
+// day of the machine's uptime (past the five hours where the counter times a
+// million overflows) comes out in µs, exactly; other frequencies too.
+TEST(FrameStatsClock, ACounterReadingIsInMicrosecondsHoweverLongTheMachineHasBeenUp) {
+  const struct {
+    uint64_t counter, frequency, us;
+  } cases[] = {
+      {18446744073709ull, 1000000000ull, 18446744073ull},   // just past the overflow of counter x 1e6
+      {86400000000123ull, 1000000000ull, 86400000000ull},   // a day
+      {3600ull * 24000000ull + 12ull, 24000000ull, 3600000000ull},
+      {0, 1000000000ull, 0},
+      {5, 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(counter_reading_us(c.counter, c.frequency), c.us) << c.counter;
+}
+
