@@ -176,8 +176,18 @@ static constexpr uint32_t kUpsetRestored = 2, kUpsetReleased = 4;
 
 static void restore_after_cut(rab_bridge* b);
 
-// Real data comes back to a concealment once this much is buffered.
+// Real data comes back to a concealment once this much is buffered, and
+// at least what the device takes before the game can hand over more: the
+// rest of the pull under way and one more (a device may ask for two periods
+// at once, as SDL's disk device into a pipe does, or a sound server short of
+// them), up to the target. Less, and the output runs dry again at once (a
+// second concealment, a second dip) unless the game's next turn comes
+// between the two.
 static constexpr double kResumeMs = 50.0;
+static double resume_frames(const rab_bridge* b, uint32_t frames, uint32_t f) {
+  const double two_pulls = double(2 * frames - f) * b->step + 2.0 * kRabHalfTaps;
+  return std::fmin(std::fmax(kResumeMs * b->in_rate / 1000.0, two_pulls), b->target_ms * b->in_rate / 1000.0);
+}
 
 // The fill, in input frames, at which the game's sound comes back after a
 // stall or a cut (stall_resume), when the output has played `done` output
@@ -854,17 +864,20 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   for (uint32_t f = 0; f < frames; ++f) {
     int64_t i = int64_t(std::floor(b->read_pos));
     // While concealing (the read position does not move) the game's sound
-    // comes back once 50 ms are buffered. After a stall or a cut it comes
-    // back at the fill come_back_fill gives, once that is 50 ms or more and
-    // buffered. A stall's loop plays no longer than until 50 ms are
+    // comes back once 50 ms are buffered, and what the device takes before
+    // the game can hand over more (resume_frames). After a stall or a cut
+    // it comes back at the fill come_back_fill gives, once that is as much
+    // and buffered. A stall's loop plays no longer than until 50 ms are
     // buffered: where the sound cannot come back yet, the loop fades out
     // there and the sound comes back after a silence, so that the latency
     // is put back once (where the loop ends) rather than once more later.
     const double pending = rab_pending_frames(b);
     bool resume_ok = pending >= kResumeMs * in_rate / 1000.0;
+    const double resume_at = resume_ok && b->concealing ? resume_frames(b, frames, f) : 0.0;
+    if (resume_ok && b->concealing && !b->stall_resume && pending < resume_at) resume_ok = false;
     if (resume_ok && b->concealing && b->stall_resume) {
       const double lands = come_back_fill(b, double(f));
-      if (lands < kResumeMs * in_rate / 1000.0 || pending < lands) {
+      if (lands < resume_at || pending < lands) {
         resume_ok = false;
         if (b->stall_resume == kResumeConcealed) b->stall_resume = kResumeQuiet;
         if (b->stall_resume == kResumeLost) b->stall_resume = kResumeCut;

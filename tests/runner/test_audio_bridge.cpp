@@ -322,6 +322,33 @@ TEST(AudioBridge, StallIsConcealedByLoopingThePeriodWithoutAClick) {
   EXPECT_GT(max_abs(std::vector<int16_t>(resume.end() - 1024, resume.end())), 17000) << "the tone is back in full";
 }
 
+// A device that asks for two periods at once (1,024 frames each at 32 kHz:
+// 64 ms) and the game's sound back after a concealment with 55 ms buffered:
+// more than the 50 ms it comes back at, less than the device takes before
+// the game can hand over more. It comes back only with room for both
+// periods, and does not run dry again at once (a second concealment).
+TEST(AudioBridge, AConcealmentEndsWithRoomForWhatTheDeviceTakesAtOnce) {
+  Bridge br(32000.0);
+  const double period = 2000.0;
+  const size_t per_pull = size_t(1024 * kIn / 32000.0);
+  br.sine(frames_of_ms(251), period, 0.6);
+  for (int cb = 0; cb < 10; ++cb) {
+    br.pull(1024);
+    br.sine(per_pull, period, 0.6);
+  }
+  for (int cb = 0; cb < 10; ++cb) br.pull(1024);
+  ASSERT_EQ(br.b.conceals, 1u);
+  ASSERT_EQ(br.b.concealing, 1u);
+  br.sine(frames_of_ms(55), period, 0.6);
+  for (int pair = 0; pair < 8; ++pair) {
+    br.pull(1024);
+    br.pull(1024);
+    br.sine(2 * per_pull, period, 0.6);
+  }
+  EXPECT_EQ(br.b.concealing, 0u) << "the game's sound is back";
+  EXPECT_EQ(br.b.conceals, 1u) << "it ran dry again";
+}
+
 TEST(AudioBridge, ResetReturnsToThePrerollWait) {
   Bridge br;
   br.sine(frames_of_ms(251), 507.0);

@@ -43,6 +43,9 @@ struct PacedSound {
   uint64_t frames = 0;  // frames the game made
   double phase = 0.0;   // of the tone, in cycles
   double work = 0.002;  // a frame's work before its hand-off
+  // Seconds more the turn that takes its deadline at t works (its thread
+  // kept from running by the machine).
+  std::function<double(double)> preempted = [](double) { return 0.0; };
   // Seconds a present at time t is held after its wait (0: none).
   std::function<double(double)> held_present = [](double) { return 0.0; };
   std::vector<Span> stops;  // the whole process stopped, the device too
@@ -96,7 +99,7 @@ struct PacedSound {
       rab_note_stall(&b, frame_pacer_catch_up_s(pace, now, deadline, kFreq) * kIn);
       stalls.push_back(t);
     }
-    next_game = past_stops(t + work);
+    next_game = past_stops(t + work + preempted(t));
     step = kHandOff;
   }
 
@@ -628,5 +631,54 @@ TEST(PacedSound, AStallsDroppedSoundIsTheStallsAndNoOverflow) {
     if (c.stopped) {
       EXPECT_GE(per_stall_ms, c.ms - 25.0) << "stall " << lost.stall << ", restored " << lost.restored;
     }
+  }
+}
+
+// A present held 250 ms every 5 s at 32 kHz, on a device that pulls two
+// periods at once every two periods (as SDL's disk device does into a pipe,
+// and as a sound server may ask for what it lacks), while one of the turns
+// that catch the stall up (a different one each time) is kept from running
+// for 12 ms. The game's sound comes back from the concealment only with
+// room for what the device takes before the game's next turn: it does not
+// run dry again at once (a second concealment, a second dip), whichever turn
+// of the catch-up came late.
+TEST(PacedSound, AStallsSoundComesBackWithRoomForWhatTheDeviceTakesAtOnce) {
+  PacedSound p(32000.0);
+  p.work = 0.0006;
+  const double period = p.cb_period;
+  // Pulls in pairs: the second at once after the first, the next pair two
+  // periods after the first.
+  p.device_late = [period, n = 0](double) mutable { return n++ % 2 == 0 ? -(period - 1e-5) : period - 1e-5; };
+  constexpr double kEvery = 3.0;
+  constexpr int kStalls = 30;
+  std::vector<double> at;
+  for (int k = 0; k < kStalls; ++k) at.push_back(10.0 + kEvery * k + 2.0 * period * double(k / 3) / 10.0);
+  size_t next = 0;
+  double held_until = -1.0;
+  p.held_present = [&](double t) {
+    if (next == at.size() || t < at[next]) return 0.0;
+    next++;
+    held_until = t + 0.250;
+    return 0.250;
+  };
+  // The (11 + k % 3)th turn after the k-th hold ends works 12 ms longer.
+  int turns_after = -1;
+  p.preempted = [&](double t) {
+    if (held_until < 0.0 || t < held_until) return 0.0;
+    if (turns_after < 0) turns_after = 0;
+    const int k = int(next) - 1;
+    if (turns_after++ != 11 + k % 3) return 0.0;
+    held_until = -1.0;
+    turns_after = -1;
+    return 0.012;
+  };
+  p.play(at.back() + kEvery);
+  ASSERT_EQ(p.stalls.size(), at.size());
+  for (size_t k = 0; k < at.size(); ++k) {
+    SCOPED_TRACE(k);
+    const double t = at[k];
+    EXPECT_EQ(p.pulls.conceals(t, t + kEvery - 0.1), 1);
+    EXPECT_LE(p.dips(t, t + kEvery - 0.1).size(), 1u);
+    EXPECT_LE(p.pulls.restores(t, t + kEvery - 0.1), 1);
   }
 }

@@ -573,7 +573,10 @@ std::vector<std::pair<size_t, size_t>> silences(const Heard& h, size_t min) {
 // concealment's loop) between samples a and z: stretches where the level
 // over a tone's period (the basic cartridge's 440 Hz) falls below a third of
 // its level 15 ms before. The tone beats slowly (its two chips are 0.4 Hz
-// apart), far slower than that. Returns the sample where each begins.
+// apart), far slower than that. A fade out and straight back in reaches
+// about that third, and may cross it more than once: a dip that begins
+// within 15 ms of the last one's low is that one. Returns the sample where
+// each begins.
 std::vector<size_t> dips(const Heard& h, size_t a, size_t z, int rate) {
   const size_t period = size_t(std::lround(rate / 440.4)), back = size_t(rate * 0.015);
   auto level = [&](size_t end) {
@@ -583,9 +586,11 @@ std::vector<size_t> dips(const Heard& h, size_t a, size_t z, int rate) {
   };
   std::vector<size_t> out;
   bool in_dip = false;
+  size_t last_low = 0;
   for (size_t k = std::max(a, period + back); k < z; k += 8) {
     const bool low = level(k) < level(k - back) / 3.0;
-    if (low && !in_dip) out.push_back(k);
+    if (low && !in_dip && (out.empty() || k - last_low > back)) out.push_back(k);
+    if (low) last_low = k;
     in_dip = low;
   }
   return out;
