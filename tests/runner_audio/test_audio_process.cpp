@@ -911,8 +911,14 @@ TEST_F(StalledSound, ADeviceThatStopsReadingHasItsLostSoundCounted) {
           j.longest_turn_ms = std::max(j.longest_turn_ms, c[2] / 1000.0);
       }
       // A machine that starved the program near the hold loses sound of its
-      // own making (stalls of the game or of the device's reader).
+      // own making (stalls of the game or of the device's reader), and a
+      // turn of the game's more than two frames late there is a stall of
+      // the machine's, which answers for what the ring drops meanwhile up to
+      // what it owed (the 40 ms hold is the test's own).
       j.starved += starved_for_room(j.r.heard, j.from - 0.3, j.to + 1.5);
+      std::vector<PaceSpan> own;
+      if (stall_ms) own.push_back({j.from - 0.1, j.from + 0.05});
+      j.starved += pace_not_kept(j.r.stats, {{j.from - 0.3, j.to + 0.5}}, own, kPaceFrameMs, kPaceStallFrames);
       return j;
     };
     const Judgement j = measured_run(attempt);
