@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "runner/audio_capture.h"
 #include "runner/cmdline.h"
@@ -66,6 +67,13 @@ static void play_moved(rab_bridge* b) {
   b->play_means = 0;
 }
 
+// The device's lags so far say nothing of those to come (it may have been
+// paused): a stall's measure starts from a lag taken after this.
+static void forget_lags(rab_bridge* b) {
+  b->lag_count = 0;
+  b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
+}
+
 void rab_reset(rab_bridge* b) {
   if (b->ring) std::memset(b->ring, 0, size_t(b->capacity) * 2 * sizeof(float));
   b->write_index = 0;
@@ -107,6 +115,8 @@ void rab_reset(rab_bridge* b) {
   play_moved(b);
   b->stall_offset = 0.0;
   b->stall_offset_known = 0;
+  b->stall_lag_open = 0;
+  forget_lags(b);  // (the device may be paused and started again)
 }
 
 void rab_discard(rab_bridge* b) {
@@ -128,6 +138,7 @@ void rab_discard(rab_bridge* b) {
 // puts the latency back at the target as after any pause (restore_latency).
 // The catch-up would not run meanwhile (the pause's turns stop the pacing).
 void rab_hold(rab_bridge* b) {
+  b->stall_lag_open = 0;
   b->hold = 1;
   b->catch_up_left = 0.0;
   b->stall_resume = 0;
@@ -135,6 +146,8 @@ void rab_hold(rab_bridge* b) {
 void rab_release(rab_bridge* b) {
   if (b->hold) b->resuming = 1;
   b->hold = 0;
+  // The device may have been paused meanwhile: its lag starts afresh.
+  forget_lags(b);
 }
 bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
 
@@ -189,19 +202,40 @@ static double resume_frames(const rab_bridge* b, uint32_t frames, uint32_t f) {
   return std::fmin(std::fmax(kResumeMs * b->in_rate / 1000.0, two_pulls), b->target_ms * b->in_rate / 1000.0);
 }
 
+// The input frames the device lost over a stall (its lag grew by them: the
+// process stopped with it), from the lowest lag of the paced pulls after the
+// stall was reported; -1 when that is not known (no clock, or no such pull
+// yet).
+static double stall_device_lost(const rab_bridge* b) {
+  if (!b->stall_lag_open || b->stall_lag_pulls < 1) return -1.0;
+  return b->stall_lag_since - b->stall_lag_before;
+}
+
+// Whether the game's sound comes back after a stall where the read position
+// would be had the device played the stream on: a concealed stall the game
+// catches up, and a stall's cut where the device's clock tells the time it
+// lost.
+static bool come_back_exact(const rab_bridge* b) {
+  return b->stall_resume == kResumeConcealed || b->stall_resume == kResumeQuiet ||
+         (b->stall_resume == kResumeCut && b->cut_cause == kLostStall && stall_device_lost(b) >= 0.0);
+}
+
 // The fill, in input frames, at which the game's sound comes back after a
 // stall or a cut (stall_resume), when the output has played `done` output
-// frames of the pull under way: a concealed stall the game catches up,
-// where the read position would be had the device played the stream on
-// (what is buffered, less the input the loop held it back by), moved by
-// what the latency before the stall was off the target, when play at rest
-// measured it (it lands on the target once the catch-up is in); otherwise
-// the target, less what the stall's catch-up still owes, so that the
-// latency lands on the target once the catch-up is in (as if the pull had
-// started there).
+// frames of the pull under way: where come_back_exact, where the read
+// position would be had the device played the stream on (what is buffered,
+// less the input the loop or the cut's silence held it back by), less the
+// time the device lost meanwhile, moved by what the latency before the
+// stall was off the target, when play at rest measured it (it lands on the
+// target once the catch-up is in: the game's time is caught up, the
+// device's lost); otherwise the target, less what the stall's catch-up
+// still owes, so that the latency lands on the target once the catch-up is
+// in (as if the pull had started there).
 static double come_back_fill(const rab_bridge* b, double done) {
-  if (b->stall_resume == kResumeConcealed || b->stall_resume == kResumeQuiet)
-    return rab_pending_frames(b) - b->loop_held - (b->stall_offset_known ? b->stall_offset : 0.0);
+  if (come_back_exact(b)) {
+    const double lost = std::fmax(stall_device_lost(b), 0.0);
+    return rab_pending_frames(b) - b->loop_held - lost - (b->stall_offset_known ? b->stall_offset : 0.0);
+  }
   return b->target_ms * b->in_rate / 1000.0 - std::fmax(b->catch_up_left, 0.0) - done * b->step;
 }
 
@@ -219,6 +253,22 @@ static void lost_to_cut(rab_bridge* b, uint64_t frames) {
     b->lost_stall += frames;
   else
     b->lost_device += frames;
+}
+
+// A stall's measure of the time its device loses: from the lowest lag as
+// the game last handed sound over (before the stall: the game was stalled)
+// on. A measure already open (a stall whose sound has not come back yet)
+// goes on: its come-back covers both.
+static void open_stall_lag(rab_bridge* b, double owed) {
+  // A stall whose time the game lost (the pacing started afresh) comes back
+  // at the target: the read position had the device played on says nothing
+  // of the game's.
+  if (owed <= 0.0) b->stall_lag_open = 0;
+  if (b->stall_lag_open || owed <= 0.0 || !b->pull_clocked || std::isnan(b->lag_at_publish)) return;
+  b->stall_lag_open = 1;
+  b->stall_lag_before = b->lag_at_publish;
+  b->stall_lag_since = std::numeric_limits<double>::infinity();
+  b->stall_lag_pulls = 0;
 }
 
 void rab_note_stall(rab_bridge* b, double owed) {
@@ -254,7 +304,10 @@ void rab_note_stall(rab_bridge* b, double owed) {
     b->stall_resume = owed > 0.0 ? kResumeConcealed : kResumeLost;
     b->cut_cause = kLostStall;
   }
-  if (b->upset == kUpsetStall) return;  // the settle under way covers this one too
+  if (b->upset == kUpsetStall) {  // the settle under way covers this one too
+    open_stall_lag(b, owed);
+    return;
+  }
   // Late turns right after the latency was put back (a release, the game
   // getting going again, or a stall's own restore, on a busy machine) while
   // the device played on and the buffer covered them: their catch-up gives
@@ -265,6 +318,7 @@ void rab_note_stall(rab_bridge* b, double owed) {
     calm_restart(b);
     return;
   }
+  open_stall_lag(b, owed);
   b->correction = b->steady_correction;
   b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
   b->error_ema = b->classic_integrator = 0.0;
@@ -362,7 +416,10 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     // target once it reads again.
     b->read_pos += over;
     play_moved(b);
-    if (b->concealing) b->loop_held = std::fmax(0.0, b->loop_held - over);
+    // (What the ring drops while concealing is of what the sound's
+    // come-back would skip: the read position had the device played on,
+    // read_pos + loop_held, stays where it was.)
+    if (b->concealing) b->loop_held -= over;
     if (!b->primed && !b->prime_keep) {
       b->prime_skipped += lost;
     } else if (b->primed && rab_held(b)) {
@@ -406,6 +463,10 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     if (b->catch_up_left < 0.0) b->catch_up_left = 0.0;
   }
   b->catch_up_mark = b->pulled_frames;
+  if (b->lag_count) {
+    const uint32_t k = std::min<uint32_t>(b->lag_count, 4);
+    b->lag_at_publish = *std::min_element(b->lags, b->lags + k);
+  }
   // The stall's window in the game's time: it ends with the device's
   // (rab_pull), or once the game has run that long, read or not.
   if (b->stall_window > 0) {
@@ -696,6 +757,7 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
   // This restore ends whatever upset the stream (a stall's settle among
   // them), and the rate control holds for a window after it.
   b->upset = kUpsetReleased;
+  b->stall_lag_open = 0;
   if (b->concealing) {
     if (b->ramp > 0.0) {
       // The hold's fade had not ended: the loop fades out, and the sound
@@ -789,6 +851,7 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
     return;
   }
   b->upset = kUpsetRestored;
+  b->stall_lag_open = 0;
   calm_restart(b);
   b->error_ema = b->classic_integrator = 0.0;
   const double per_ms = b->in_rate / 1000.0;
@@ -832,6 +895,24 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
   b->play_means = std::min(b->play_means + 1, 2u);
   b->play_sum_ms = b->play_ms = 0.0;
   b->play_pulls = 0;
+}
+
+void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
+  const bool paced = !b->pull_clocked || now_s - b->last_pull_at >= 0.5 * b->last_pull_s;
+  b->pull_clocked = 1;
+  b->last_pull_at = now_s;
+  b->last_pull_s = double(frames) / b->out_rate;
+  if (paced) {
+    const double lag = now_s * b->in_rate - b->played_in;
+    b->lags[b->lag_count % 4] = lag;
+    if (++b->lag_count == 8) b->lag_count = 4;  // (the next slot stays lag_count % 4)
+    if (b->stall_lag_open) {
+      b->stall_lag_since = std::fmin(b->stall_lag_since, lag);
+      b->stall_lag_pulls++;
+    }
+  }
+  rab_pull(b, out, frames);
+  b->played_in += double(frames) * b->step;
 }
 
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
@@ -894,6 +975,21 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // another as the catch-up goes on).
         restore_after_cut(b);
         b->cut_cause = kLostStall;
+      } else if (fill > trim_above_ms && b->upset == kUpsetStall && b->stall_offset_known &&
+                 stall_device_lost(b) >= 0.0) {
+        // The catch-up is in, and the fill past the stall's bound is the
+        // time the device lost (the process stopped with it): trimmed by
+        // that, and by what the latency before the stall was off the
+        // target, the latency lands on the target, and the stall's state
+        // ends there (a trim by the fill would be off by where the pull
+        // meets the sawtooth, and a settle would follow).
+        play_moved(b);
+        b->trim_state = 1;
+        b->trim_frames = std::fmax(stall_device_lost(b) + b->stall_offset, 0.0);
+        b->trim_counter = trim_len;
+        b->upset = kUpsetRestored;
+        b->stall_lag_open = 0;
+        calm_restart(b);
       } else if (fill > trim_above_ms) {
         // A fill that crept over the bound is trimmed to it. One that jumped
         // far over it (a device that stalled) goes back to the target at
@@ -957,20 +1053,22 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // The loop has faded out after a stall or a cut: the game's sound
         // comes back at the fill come_back_fill gives, what lies beyond it
         // dropped while the output is silent. After a stall the game
-        // catches up and the device played on through, the read position
-        // where it would be had the device played the stream on is where
-        // the latency was before the stall, exactly; from there it comes
-        // back at the target, by the latency before the stall less the
-        // target, as play at rest measured it. The stall's state then ends
-        // there, and the rate control holds for one more window. Where that
-        // was not measured, and after a cut or a stall whose time was lost
-        // (the fill it lands on is known only to a device period or a
-        // frame: the device's time is counted in whole periods, the game's
-        // in whole frames), the settle that follows puts right what it
-        // missed, if anything.
-        const bool exact = b->stall_resume == kResumeConcealed || b->stall_resume == kResumeQuiet;
+        // catches up, the read position where it would be had the device
+        // played the stream on, less the time the device lost (none where
+        // it played on through), is where the latency was before the
+        // stall, exactly; from there it comes back at the target, by the
+        // latency before the stall less the target, as play at rest
+        // measured it. The stall's state then ends there, and the rate
+        // control holds for one more window. Where that was not measured,
+        // and after a cut the device's clock did not measure or a stall
+        // whose time was lost (the fill it lands on is known only to a
+        // device period or a frame: the device's time is counted in whole
+        // periods, the game's in whole frames), the settle that follows puts
+        // right what it missed, if anything.
+        const bool exact = come_back_exact(b);
         const double keep = std::fmax(come_back_fill(b, double(f)), 0.02 * in_rate);
         b->stall_resume = 0;
+        b->stall_lag_open = 0;
         const double excess = double(w) - b->read_pos - keep;
         if (excess > 0.0) {
           b->read_pos += excess;
@@ -1058,6 +1156,9 @@ static int s_headless;
 static SDL_AudioDeviceID s_dev;
 static uint32_t s_device_samples;  // frames per callback
 static uint64_t s_perf_freq;
+// The device's clock starts here (seconds since it, in double, keep their
+// precision however long the machine has been up).
+static uint64_t s_pull_clock_base;
 static uint32_t s_callback_peak_us;
 static bool s_trace;
 static AudioBufferTrace s_trace_stats;
@@ -1095,7 +1196,8 @@ void SDLCALL duravur_audio_callback(void*, Uint8* stream, int bytes) {
   }
   uint64_t t0 = SDL_GetPerformanceCounter();
   uint32_t frames = uint32_t(bytes) / 4;
-  rab_pull(&s_bridge, reinterpret_cast<int16_t*>(stream), frames);
+  const double now_s = double(t0 - s_pull_clock_base) / double(s_perf_freq ? s_perf_freq : 1);
+  rab_pull_at(&s_bridge, reinterpret_cast<int16_t*>(stream), frames, now_s);
   if (uint32_t(bytes) % 4) std::memset(stream + size_t(frames) * 4, 0, uint32_t(bytes) % 4);
   uint64_t freq = s_perf_freq ? s_perf_freq : 1;
   uint64_t us = (SDL_GetPerformanceCounter() - t0) * 1000000ull / freq;
@@ -1136,6 +1238,7 @@ static void hold_until_faded() {
 
 static void bridge_ready_common(double rate, int classic) {
   s_perf_freq = SDL_GetPerformanceFrequency();
+  s_pull_clock_base = SDL_GetPerformanceCounter();
   (void)rate;
   (void)classic;
   frame_sound_reset_low_fill();

@@ -176,11 +176,36 @@ struct rab_bridge {
   // comes back at the target from there (come_back_fill).
   double stall_offset;
   uint32_t stall_offset_known;
+  // The device's clock (rab_pull_at): its lag behind real time as a paced
+  // pull starts, in input frames (the time at the machine's rate, less what
+  // the device has played at the step, played_in): steady while the device
+  // and the game keep pace, it grows by the time the device lost (the
+  // process stopped with it, its thread kept from running where its output
+  // does not catch up). A pull that comes at once after the one before (a
+  // device that takes two periods at once, or refills after running dry)
+  // is not paced: its lag is lower by what the one before took. The last
+  // four paced pulls' lags (lag_count of them so far), and the lowest of
+  // them as the game last handed sound over (lag_at_publish; the lowest,
+  // since a pull can start late while its device loses nothing). A stall's
+  // measure (stall_lag_open) holds that lowest lag from before the stall and
+  // the lowest of the paced pulls after it was reported (stall_lag_pulls of
+  // them): the time the device lost meanwhile, which its sound's come-back
+  // (or the trim at the stall's bound) skips. last_pull_at and last_pull_s:
+  // when the last pull started, and its length, in seconds.
+  uint32_t pull_clocked;
+  uint32_t lag_count;
+  double played_in;
+  double lags[4];
+  double lag_at_publish;
+  uint32_t stall_lag_open;
+  uint32_t stall_lag_pulls;
+  double stall_lag_before, stall_lag_since;
+  double last_pull_at, last_pull_s;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 664);
+static_assert(sizeof(rab_bridge) == 760);
 
 // Causes of lost sound (cut_cause).
 inline constexpr uint32_t kLostDevice = 1, kLostStall = 2;
@@ -248,10 +273,12 @@ bool rab_held(const rab_bridge* b);
 // catch-up that carries the
 // fill past the stall's bound or the ring's room (the whole process
 // stopped, the device with it) is cut: the sound fades out, and comes back
-// at the fill that lands on the target once the catch-up is in, which the
-// device's time, counted in whole periods, gives to a period or so; a
-// stall whose time the game lost comes back at the target. After those the
-// settle puts right what remains. A stall reported while the output is
+// as a concealed stall's does, less the time the device lost meanwhile
+// (its clock, rab_pull_at), which ends the stall's state too. Without the
+// device's clock it comes back at the fill that lands on the target once
+// the catch-up is in, which the device's time, counted in whole periods,
+// gives to a period or so; a stall whose time the game lost comes back at
+// the target. After those the settle puts right what remains. A stall reported while the output is
 // held is a pause's own wait (for its fade), and no stall: the release puts
 // the latency back.
 void rab_note_stall(rab_bridge* b, double owed);
@@ -270,6 +297,11 @@ double rab_ring_ms(const rab_bridge* b);
 uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n);
 // The device callback's work: `frames` stereo s16 frames into out.
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames);
+// rab_pull for a pull that starts at `now_s` seconds on a steady clock: the
+// bridge then knows the time the device lost over a stall (the process
+// stopped with it), and a stall whose catch-up is cut comes back at the
+// target from the latency before it, as a concealed one does.
+void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s);
 // One interpolated stereo frame at fractional input position x; ring indices
 // below 0 read as 0.
 void rab__sample_at(const rab_bridge* b, float out[2], double x);

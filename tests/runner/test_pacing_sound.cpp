@@ -169,7 +169,7 @@ struct PacedSound {
         // A paused device plays silence without pulling.
         std::vector<int16_t> o(2 * 1024, 0);
         if (!device_paused) {
-          rab_pull(&b, o.data(), 1024);
+          rab_pull_at(&b, o.data(), 1024, next_cb);
           pulls.note(next_cb, b);
         }
         out.insert(out.end(), o.begin(), o.end());
@@ -241,10 +241,11 @@ int percentile_999(std::vector<int> s) {
 // as the stall). Each stall of up to 250 ms is caught up (the game loses no
 // time), and the bridge, told of it, puts the latency back at 100 ms within
 // a few seconds with one restore at most (a faded trim, a wait in silence,
-// the end of a concealment or a cut's resume; two where the whole process
-// stopped for 150 ms or more: the catch-up would carry the fill past the
-// ring's room, and is cut, and the fill the cut's resume lands on is known
-// only to a device period, which a settle puts right), at most one concealment
+// the end of a concealment or a cut's resume; where the whole process
+// stopped for 150 ms or more, the catch-up carries the fill past the
+// stall's bound or the ring's room, and is cut or trimmed there, by the time
+// the device lost on its own clock: no settle follows), also with a device
+// that takes two periods at once, at most one concealment
 // (none where the buffered 100 ms covered the stall), and the rate
 // correction left where it was (no pitch drift while the latency comes
 // back). A concealment's loop plays no longer than until 50 ms are buffered
@@ -267,6 +268,7 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
     int conceals;    // at most, per stall: 1 where it outlasts what is buffered
     int restores;    // at most, per stall
     bool loses_time;
+    bool pairs = false;  // the device takes two periods at once
   } cases[] = {
       {"a present held 40 ms, 48 kHz", 48000.0, kHeld, 40.0, 2.0, 0, 1, false},
       {"a present held 60 ms, 48 kHz", 48000.0, kHeld, 60.0, 2.0, 0, 1, false},
@@ -282,17 +284,23 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
       {"a present held 250 ms, 32 kHz", 32000.0, kHeld, 250.0, 2.0, 1, 1, false},
       {"a present held 250 ms, 48 kHz", 48000.0, kHeld, 250.0, 2.0, 1, 1, false},
       {"a present held 250 ms, turns of 8 ms, 32 kHz", 32000.0, kHeld, 250.0, 8.0, 1, 1, false},
+      {"a present held 200 ms, a device taking two periods at once, 32 kHz", 32000.0, kHeld, 200.0, 2.0, 1, 1,
+       false, true},
       {"a present held 400 ms, 48 kHz", 48000.0, kHeld, 400.0, 2.0, 1, 2, true},
       {"the process stopped 40 ms, 48 kHz", 48000.0, kStopped, 40.0, 2.0, 0, 1, false},
       {"the process stopped 60 ms, 48 kHz", 48000.0, kStopped, 60.0, 2.0, 0, 1, false},
       {"the process stopped 100 ms, 32 kHz", 32000.0, kStopped, 100.0, 2.0, 0, 1, false},
       {"the process stopped 120 ms, 32 kHz", 32000.0, kStopped, 120.0, 2.0, 0, 1, false},
-      {"the process stopped 150 ms, 48 kHz", 48000.0, kStopped, 150.0, 2.0, 0, 2, false},
-      {"the process stopped 200 ms, 48 kHz", 48000.0, kStopped, 200.0, 2.0, 0, 2, false},
-      {"the process stopped 200 ms, turns of 8 ms, 48 kHz", 48000.0, kStopped, 200.0, 8.0, 0, 2, false},
-      {"the process stopped 220 ms, 32 kHz", 32000.0, kStopped, 220.0, 2.0, 0, 2, false},
-      {"the process stopped 250 ms, 32 kHz", 32000.0, kStopped, 250.0, 2.0, 0, 2, false},
-      {"the process stopped 250 ms, 48 kHz", 48000.0, kStopped, 250.0, 2.0, 0, 2, false},
+      {"the process stopped 150 ms, 48 kHz", 48000.0, kStopped, 150.0, 2.0, 0, 1, false},
+      {"the process stopped 200 ms, 48 kHz", 48000.0, kStopped, 200.0, 2.0, 0, 1, false},
+      {"the process stopped 200 ms, turns of 8 ms, 48 kHz", 48000.0, kStopped, 200.0, 8.0, 0, 1, false},
+      {"the process stopped 200 ms, a device taking two periods at once, 32 kHz", 32000.0, kStopped, 200.0, 2.0, 0,
+       1, false, true},
+      {"the process stopped 160 ms, a device taking two periods at once, 48 kHz", 48000.0, kStopped, 160.0, 2.0, 0,
+       1, false, true},
+      {"the process stopped 220 ms, 32 kHz", 32000.0, kStopped, 220.0, 2.0, 0, 1, false},
+      {"the process stopped 250 ms, 32 kHz", 32000.0, kStopped, 250.0, 2.0, 0, 1, false},
+      {"the process stopped 250 ms, 48 kHz", 48000.0, kStopped, 250.0, 2.0, 0, 1, false},
       {"the process stopped 400 ms, 48 kHz", 48000.0, kStopped, 400.0, 2.0, 0, 1, true},
       {"a photo freeze of 300 ms, 32 kHz", 32000.0, kFrozen, 300.0, 2.0, 0, 0, true},
       {"a photo freeze of 300 ms, 48 kHz", 48000.0, kFrozen, 300.0, 2.0, 0, 0, true},
@@ -302,6 +310,12 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
     SCOPED_TRACE(c.what);
     PacedSound p(c.rate);
     p.work = c.turn_ms / 1000.0;
+    if (c.pairs) {
+      // Pulls in pairs: the second at once after the first, the next pair
+      // two periods after the first.
+      const double period = p.cb_period;
+      p.device_late = [period, n = 0](double) mutable { return n++ % 2 == 0 ? -(period - 1e-5) : period - 1e-5; };
+    }
     std::vector<double> at;  // when each stall starts
     size_t next = 0;         // the next of them to hold a present
     // (Each a little later in the device's period than the one before, so
@@ -340,7 +354,7 @@ TEST(PacedSound, StallsAreCaughtUpAndTheLatencyComesBackWithinSeconds) {
     // has buffered 50 ms (three turns), the device's period in which that
     // shows, and the loop's fade in and out.
     const double loop_ms = std::max(0.0, c.ms - 100.0) + 1000.0 / kFps + 3.0 * c.turn_ms +
-                           1000.0 * p.cb_period + 6.0;
+                           1000.0 * p.cb_period * (c.pairs ? 2.0 : 1.0) + 6.0;
     for (size_t k = 0; k < at.size(); ++k) {
       SCOPED_TRACE(at[k]);
       const double t = at[k];
@@ -493,6 +507,40 @@ TEST(PacedSound, LateTurnsAfterAResumeAddNoRestore) {
       const double first = p.pulls.mean_fill(resumed + 0.5, resumed + 1.5);
       EXPECT_NEAR(p.pulls.mean_fill(resumed + 1.5, until), first, 3.0) << "the latency moved after the resume";
     }
+  }
+}
+
+// A photo freeze pauses the device (it pulls nothing while the game shows
+// the frame), and the whole process stops 20 to 110 ms after the freeze
+// ends, for 200 ms, before the device has made four pulls since, or any:
+// the time the device lost to the stop is measured from its pulls after the
+// resume only (the pause is no time it lost to the stall), so the stop's
+// sound comes back, and the latency is at the target within three seconds,
+// nothing dropped for want of room. (The latency before the stop was the
+// resume's, which play at rest had not measured: a settle may follow the
+// stop's own restore.)
+TEST(PacedSound, AStopRightAfterAPauseMeasuresNoneOfThePause) {
+  PacedSound p(48000.0);
+  constexpr double kEvery = 5.0;
+  constexpr int kStops = 6;
+  for (int k = 0; k < kStops; ++k) {
+    const double from = 5.0 + k * kEvery + p.cb_period * k / 8.0;
+    p.freezes.push_back({from, from + 0.4});
+    // (The freeze ends as P comes again, at its end.)
+    const double at = from + 0.4 + 0.020 + 0.018 * k;
+    p.stops.push_back({at, at + 0.200});
+  }
+  p.play(5.0 + kStops * kEvery);
+  ASSERT_EQ(p.releases.size(), size_t(kStops));
+  for (int k = 0; k < kStops; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_LT(p.releases[k], p.stops[k].from);
+    ASSERT_GT(p.releases[k], p.stops[k].from - 0.12);
+    const double t = p.stops[k].from, until = p.freezes[k].from + kEvery;
+    EXPECT_EQ(p.pulls.overflows(t, until), 0u);
+    EXPECT_LE(p.pulls.restores(t, until), 2);
+    EXPECT_NEAR(p.pulls.mean_fill(t + 3.0, t + 4.0), 100.0, 5.0);
+    EXPECT_NEAR(p.pulls.mean_fill(t + 4.0, until), 100.0, 5.0);
   }
 }
 

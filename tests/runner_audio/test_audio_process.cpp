@@ -596,6 +596,74 @@ std::vector<size_t> dips(const Heard& h, size_t a, size_t z, int rate) {
   return out;
 }
 
+// The whole process stopped for 150 to 250 ms, five times, 3.5 s apart, at
+// 48 kHz, each frame of the game working 8 ms more (a slower machine, whose
+// catch-up takes about as long as the stop): the game catches each stop up,
+// and the catch-up carries the fill past the stall's bound, where the sound
+// is cut (or trimmed, a stop that carries it only just past). It comes back
+// at the target from the latency before the stop, less the time the device
+// (stopped with it) lost, on the device's own clock; that is the stop's one
+// restore. Judged from just before each stop until 3 s after it (past where
+// a settle 2 s after the catch-up would trim or wait in silence), the sound
+// dips once at most, and no step is larger than 1.5 times the stream's
+// 99.9th percentile.
+TEST_F(StalledSound, AStoppedProcessIsRestoredOnce) {
+  device_rate(48000);
+  env_["QD2_TEST_TURN_WORK"] = "8";
+  const int stops_ms[] = {160, 200, 250, 220, 190};
+  struct Judgement {
+    Run r;
+    std::vector<std::pair<double, double>> stops;  // from SIGSTOP to SIGCONT
+    std::string starved;
+  };
+  auto attempt = [&] {
+    Judgement j;
+    j.r = run([&](pid_t pid) {
+      for (int ms : stops_ms) {
+        const double from = raw_clock_s();
+        kill(pid, SIGSTOP);
+        pause_ms(ms);
+        kill(pid, SIGCONT);
+        j.stops.push_back({from, raw_clock_s()});
+        if (child_ended_within(pid, 3500)) return;
+      }
+    });
+    for (const auto& [from, to] : j.stops)
+      j.starved += starved_for_room(j.r.heard, from - 0.3, to + 3.0) + starved_for_latency(j.r, to + 0.3, to + 3.0);
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.stops, 0.3, 3.0), pace_spans(j.stops));
+    // (A late turn of the machine's is a stall of its own, which the sound
+    // may settle after.)
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.stops, 2.5, 3.0), pace_spans(j.stops), kPaceFrameMs,
+                               kPaceStallFrames);
+    std::vector<double> heard_dips;
+    for (const auto& [from, to] : j.stops) {
+      const auto [a, z] = j.r.heard.between(from - 0.1, to + 3.0);
+      for (size_t d : dips(j.r.heard, a, z, rate_)) heard_dips.push_back(j.r.heard.time_of(d));
+    }
+    j.starved += dips_after_late_turns(j.r.stats, heard_dips, pace_spans(j.stops));
+    return j;
+  };
+  const Judgement j = measured_run(attempt);
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  ASSERT_EQ(j.stops.size(), std::size(stops_ms)) << "the program never played, or ended\n" << j.r.err;
+  if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a stop in every run: " << j.starved;
+  EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
+  const int usual = j.r.heard.usual_step();
+  ASSERT_GT(usual, 0) << j.r.err;
+  for (size_t k = 0; k < j.stops.size(); ++k) {
+    SCOPED_TRACE(stops_ms[k]);
+    const auto [from, to] = j.stops[k];
+    EXPECT_LE(j.r.heard.largest_step(from - 0.1, to + 3.0), 1.5 * usual)
+        << "the stream's 99.9th percentile step is " << usual << "\n"
+        << j.r.err;
+    const auto [a, z] = j.r.heard.between(from - 0.1, to + 3.0);
+    const std::vector<size_t> d = dips(j.r.heard, a, z, rate_);
+    EXPECT_LE(d.size(), 1u) << "dips in the sound around a stop, the last "
+                            << (d.empty() ? 0.0 : double(d.back() - a) / rate_) << " s after its judging began\n"
+                            << j.r.err;
+  }
+}
+
 // A present held 250 ms every 150 presents (about every 2.5 s) at 32 kHz:
 // the device plays on, the buffered 100 ms run out and the concealment
 // loops the last period until 50 ms are buffered again; the game's sound

@@ -86,6 +86,15 @@ static void held_present(SDL_Renderer* renderer) {
   SDL_AddTimer(Uint32(after), press_p, nullptr);
 }
 
+// QD2_TEST_TURN_WORK=MS: each frame the game runs works MS milliseconds
+// more (a slower machine), its catch-up's frames too.
+static double s_turn_work_s;
+static void slow_frame() {
+  const Uint64 freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
+  while (double(SDL_GetPerformanceCounter() - start) / double(freq) < s_turn_work_s) {
+  }
+}
+
 int main(int argc, char** argv) {
   // QD2_TEST_WAV_LIMIT=N: a WAV capture reaches its size limit after N bytes
   // instead of 4 GiB, so that a test can run into it in a few frames.
@@ -103,6 +112,15 @@ int main(int argc, char** argv) {
     if (end && *end == '-') s_press_to = std::strtoul(end + 1, &end, 10);
     if (end && *end == ':') s_press_for = std::strtoul(end + 1, &end, 10);
     if (s_hold_every > 0 && s_hold_ms > 0) g_runner_turn_hooks.notice_present = held_present;
+  }
+  if (const char* work = std::getenv("QD2_TEST_TURN_WORK")) {
+    s_turn_work_s = std::strtod(work, nullptr) / 1000.0;
+    // (The session runs the per-frame hook after each frame it steps while
+    // its digest is asked for; this executable has no digest of its own.)
+    if (s_turn_work_s > 0.0) {
+      g_runner_turn_hooks.frame_digest = slow_frame;
+      setenv("DURAVUR_RB_DIGEST_EVERY", "1", 1);
+    }
   }
   static RunnerGame game;
   runner_game_from_spec(&g_game_spec, &game);
