@@ -16,6 +16,7 @@
 // thread and its sound thread near each stall, and how late this test's
 // reader of the device woke); such a run is tried again, up to three runs,
 // and when every run was starved the test says so instead of judging.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -659,6 +660,91 @@ TEST_F(StalledSound, AStoppedProcessIsRestoredOnce) {
     const auto [a, z] = j.r.heard.between(from - 0.1, to + 3.0);
     const std::vector<size_t> d = dips(j.r.heard, a, z, rate_);
     EXPECT_LE(d.size(), 1u) << "dips in the sound around a stop, the last "
+                            << (d.empty() ? 0.0 : double(d.back() - a) / rate_) << " s after its judging began\n"
+                            << j.r.err;
+  }
+}
+
+// An X server grab of 150 ms (as a window manager makes while it moves a
+// window), five times, 3 s apart, at 48 kHz, the game in a window on Xvfb:
+// its thread waits on the display while the device plays on, the
+// concealment covers what the buffered 100 ms do not, and the game catches
+// the grab up. The sound comes back at the target where the read position
+// would be had the device played on: that is the grab's one restore.
+// Judged from just before each grab until 2.6 s after it (past where a
+// settle 2 s after the catch-up would trim or wait in silence), the sound
+// dips once at most, and no step is larger than 1.5 times the stream's 99.9th
+// percentile.
+TEST_F(StalledSound, AServerGrabIsRestoredOnce) {
+  device_rate(48000);
+  XLib x;
+  if (const std::string m = x.load(); !m.empty()) GTEST_FAIL() << m;
+  const auto grab = reinterpret_cast<int (*)(void*)>(dlsym(x.x11, "XGrabServer"));
+  const auto ungrab = reinterpret_cast<int (*)(void*)>(dlsym(x.x11, "XUngrabServer"));
+  const auto sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x.x11, "XSync"));
+  ASSERT_TRUE(grab && ungrab && sync) << "libX11.so.6 lacks XGrabServer, XUngrabServer or XSync";
+  std::string display;
+  if (const std::string m = start_xvfb_for_children(&xvfb_, &display, &env_); !m.empty()) GTEST_FAIL() << m;
+  constexpr int kGrabs = 5;
+  struct Judgement {
+    Run r;
+    std::vector<std::pair<double, double>> grabs;  // from the grab to its end
+    std::string starved;
+  };
+  auto attempt = [&] {
+    Judgement j;
+    j.r = run([&](pid_t pid) {
+      // (The window's first turns after the sound starts may come late, a
+      // stall of their own: the first grab comes well past the settle that
+      // would follow them.)
+      if (child_ended_within(pid, 1500)) return;
+      void* d = x.open_display(display.c_str());
+      if (!d) return;
+      for (int k = 0; k < kGrabs; ++k) {
+        const double from = raw_clock_s();
+        grab(d);
+        sync(d, 0);
+        pause_ms(150);
+        ungrab(d);
+        sync(d, 0);
+        j.grabs.push_back({from, raw_clock_s()});
+        if (child_ended_within(pid, 3000)) break;
+      }
+      x.close_display(d);
+    });
+    for (const auto& [from, to] : j.grabs)
+      j.starved += starved_for_room(j.r.heard, from - 0.3, to + 2.6) + starved_for_latency(j.r, to + 0.3, to + 2.6);
+    // (The grab's own: the turns it held, and the first after it, which
+    // meets the display's backlog.)
+    const std::vector<PaceSpan> own = pace_spans(j.grabs, 0.0, 0.1);
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.grabs, 0.3, 2.6), own);
+    // (A late turn of the machine's is a stall of its own, which the sound
+    // may settle after.)
+    j.starved += pace_not_kept(j.r.stats, pace_spans(j.grabs, 2.4, 2.6), own, kPaceFrameMs, kPaceStallFrames);
+    std::vector<double> heard_dips;
+    for (const auto& [from, to] : j.grabs) {
+      const auto [a, z] = j.r.heard.between(from - 0.1, to + 2.6);
+      for (size_t d : dips(j.r.heard, a, z, rate_)) heard_dips.push_back(j.r.heard.time_of(d));
+    }
+    j.starved += dips_after_late_turns(j.r.stats, heard_dips, own);
+    return j;
+  };
+  const Judgement j = measured_run(attempt);
+  ASSERT_NE(j.r.status, -1) << j.r.err;
+  ASSERT_EQ(j.grabs.size(), size_t(kGrabs)) << "the program never played, or ended\n" << j.r.err;
+  if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a grab in every run: " << j.starved;
+  EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
+  EXPECT_GE(bridge_count(j.r.err, "conceals"), 1) << "the grabs outlasted what was buffered\n" << j.r.err;
+  const int usual = j.r.heard.usual_step();
+  ASSERT_GT(usual, 0) << j.r.err;
+  for (const auto& [from, to] : j.grabs) {
+    SCOPED_TRACE(from);
+    EXPECT_LE(j.r.heard.largest_step(from - 0.1, to + 2.6), 1.5 * usual)
+        << "the stream's 99.9th percentile step is " << usual << "\n"
+        << j.r.err;
+    const auto [a, z] = j.r.heard.between(from - 0.1, to + 2.6);
+    const std::vector<size_t> d = dips(j.r.heard, a, z, rate_);
+    EXPECT_LE(d.size(), 1u) << "dips in the sound around a grab, the last "
                             << (d.empty() ? 0.0 : double(d.back() - a) / rate_) << " s after its judging began\n"
                             << j.r.err;
   }
