@@ -146,6 +146,7 @@ void rab_hold(rab_bridge* b) {
 void rab_release(rab_bridge* b) {
   if (b->hold) b->resuming = 1;
   b->hold = 0;
+  b->published_since_release = 0;
   // The device may have been paused meanwhile: its lag starts afresh.
   forget_lags(b);
 }
@@ -364,6 +365,8 @@ int rab_init(rab_bridge* b, double out_rate, int classic) {
   }
   build_sinc(b->sinc, out_rate, b->in_rate);
   rab_reset(b);
+  b->paced_bits = 0xFFu;  // (a device that paces every pull, until its pulls show otherwise)
+  b->pull_paced = 1;
   return 0;
 }
 
@@ -379,6 +382,15 @@ void rab_free(rab_bridge* b) {
 double rab_pending_frames(const rab_bridge* b) {
   double d = double(b->write_index) - b->read_pos;
   return d > 0.0 ? d : 0.0;
+}
+
+uint64_t rab_publish_at(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n, double now_s) {
+  if (n == 0) return 0;
+  b->publish_clocked = 1;
+  if (b->published_since_release < 2) b->published_since_release++;
+  b->publish_at = now_s;
+  b->publish_frames = double(n);
+  return rab_publish(b, prepared, s16, n);
 }
 
 uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n) {
@@ -746,7 +758,37 @@ static inline int16_t to_s16(double v) {
 // with nothing in between goes on at once), the output stays silent for the
 // missing time before it fades in, across pulls when it is longer than one.
 // Returns the output frames to keep silent at the start of this pull.
+// Input frames beyond the target at which a release's restore leaves the
+// fill of the pull under way (its start), so that the mean fill the pulls
+// start with afterwards is the target (with the device's clock and the
+// game's hand-overs on it). The game hands a frame over every frame's time,
+// and the fill a pull meets is higher by what was handed over since the
+// last pull: on the mean, by half a frame less the time since the last
+// hand-over, at this pull. A device that takes n periods at once meets
+// the fill highest at the first of them (a paced pull), lower by a period
+// at each after it.
+static double release_aim(const rab_bridge* b) {
+  const double frame = b->publish_frames;
+  const double since = std::clamp(b->last_pull_at - b->publish_at, 0.0, frame / b->in_rate);
+  double aim = frame / 2.0 - since * b->in_rate;
+  const int paced = __builtin_popcount(b->paced_bits & 0xFFu);
+  if (paced > 0 && paced < 8) {
+    const double n = 8.0 / double(paced);
+    const double period = b->last_pull_s * b->out_rate * b->step;
+    aim += b->pull_paced ? (n - 1.0) * period / 2.0 : ((n - 1.0) / 2.0 - 1.0) * period;
+  }
+  return aim;
+}
+
 static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
+  const bool clocked = b->pull_clocked && b->publish_clocked;
+  // Silent, with the game's first two hand-overs since the release still to
+  // come: the phase of its frames, which the restore aims by, is not known
+  // yet (its pacing starts afresh, and its first turn hands its frame over
+  // and goes straight on to the next, which hands over its own a turn's
+  // work later), and nothing of the sound is lost by waiting for them.
+  if (clocked && b->primed && b->published_since_release < 2 && b->ramp <= 0.0 && b->trim_state == 0)
+    return frames;
   b->resuming = 0;
   // The play before the pause is no measure of the play after it; a wait
   // for a settle's restore is overtaken by this one.
@@ -771,7 +813,8 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
     b->stall_resume = 0;
   }
   const double per_ms = b->in_rate / 1000.0;
-  const double excess = rab_pending_frames(b) - b->target_ms * per_ms;
+  const double aim = b->target_ms * per_ms + (clocked && b->published_since_release >= 2 ? release_aim(b) : 0.0);
+  const double excess = rab_pending_frames(b) - aim;
   const double band = b->deadband_ms * per_ms;
   if (excess > band) {
     if (b->ramp <= 0.0) {
@@ -902,6 +945,8 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   b->pull_clocked = 1;
   b->last_pull_at = now_s;
   b->last_pull_s = double(frames) / b->out_rate;
+  b->pull_paced = paced;
+  b->paced_bits = ((b->paced_bits << 1) | (paced ? 1u : 0u)) & 0xFFu;
   if (paced) {
     const double lag = now_s * b->in_rate - b->played_in;
     b->lags[b->lag_count % 4] = lag;
@@ -1196,8 +1241,7 @@ void SDLCALL duravur_audio_callback(void*, Uint8* stream, int bytes) {
   }
   uint64_t t0 = SDL_GetPerformanceCounter();
   uint32_t frames = uint32_t(bytes) / 4;
-  const double now_s = double(t0 - s_pull_clock_base) / double(s_perf_freq ? s_perf_freq : 1);
-  rab_pull_at(&s_bridge, reinterpret_cast<int16_t*>(stream), frames, now_s);
+  rab_pull_at(&s_bridge, reinterpret_cast<int16_t*>(stream), frames, audio_clock_s(t0));
   if (uint32_t(bytes) % 4) std::memset(stream + size_t(frames) * 4, 0, uint32_t(bytes) % 4);
   uint64_t freq = s_perf_freq ? s_perf_freq : 1;
   uint64_t us = (SDL_GetPerformanceCounter() - t0) * 1000000ull / freq;
@@ -1331,6 +1375,10 @@ void audio_discard_playback() {
   audio_lock();
   discard_locked();
   audio_unlock();
+}
+
+double audio_clock_s(uint64_t counter) {
+  return double(int64_t(counter - s_pull_clock_base)) / double(s_perf_freq ? s_perf_freq : 1);
 }
 
 void audio_note_stall(double owed_s) {

@@ -201,11 +201,23 @@ struct rab_bridge {
   uint32_t stall_lag_pulls;
   double stall_lag_before, stall_lag_since;
   double last_pull_at, last_pull_s;
+  // Whether the pull under way is paced (pull_paced), and the last eight
+  // pulls' (a bit each, the newest lowest): a device that takes n periods at
+  // once paces one pull in n. With the game's hand-overs on the same clock
+  // (rab_publish_at): when the last one was and its frames, and whether
+  // one came since a release. A release's restore then puts the latency at
+  // the target as play at rest measures it (the mean fill its pulls start
+  // with): the fill a pull meets lies on a sawtooth of the game's frames
+  // (and of the device's groups of pulls), whose phase at the restore is
+  // known.
+  uint32_t pull_paced, paced_bits;
+  uint32_t publish_clocked, published_since_release;
+  double publish_at, publish_frames;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 760);
+static_assert(sizeof(rab_bridge) == 792);
 
 // Causes of lost sound (cut_cause).
 inline constexpr uint32_t kLostDevice = 1, kLostStall = 2;
@@ -302,6 +314,11 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames);
 // stopped with it), and a stall whose catch-up is cut comes back at the
 // target from the latency before it, as a concealed one does.
 void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s);
+// rab_publish for a hand-over at `now_s` seconds on the pulls' clock: with
+// both, a release's restore waits (silent) for the game's first hand-over
+// after it, and puts the latency at the target as play at rest measures it
+// rather than as the fill of one pull shows it.
+uint64_t rab_publish_at(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n, double now_s);
 // One interpolated stereo frame at fractional input position x; ring indices
 // below 0 read as 0.
 void rab__sample_at(const rab_bridge* b, float out[2], double x);
@@ -358,6 +375,9 @@ void audio_discard_playback();
 // The session's loop stalled and catches up `owed_s` seconds of the game
 // (rab_note_stall), under the device lock.
 void audio_note_stall(double owed_s);
+// A performance counter reading on the clock the device's pulls are timed
+// by (rab_pull_at), in seconds.
+double audio_clock_s(uint64_t counter);
 void audio_close();
 
 // True when a device (or the headless bridge) is open.

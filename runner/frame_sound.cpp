@@ -198,7 +198,7 @@ void frame_sound_deliver(const int16_t* psg, size_t n, const int32_t* fm, size_t
     uint64_t w0 = SDL_GetPerformanceCounter();
     const uint64_t cap = b->capacity;
     const bool whole = cap >= 2 && cap >= n && rab_pending_frames(b) + double(n) < double(cap);
-    rab_publish(b, whole ? s_prepared : nullptr, s_out, n);
+    rab_publish_at(b, whole ? s_prepared : nullptr, s_out, n, audio_clock_s(w0));
     s_step_open = false;
     s_step_unheard = false;
     if (trace) {

@@ -78,7 +78,7 @@ struct PacedSound {
     return t;
   }
 
-  void publish_frame() {
+  void publish_frame(double t) {
     const double per = kIn / kFps;
     const size_t n = size_t(std::floor(double(frames + 1) * per) - std::floor(double(frames) * per));
     std::vector<float> buf(2 * n);
@@ -87,7 +87,7 @@ struct PacedSound {
       phase += 1.0 / 507.0;
       phase -= std::floor(phase);
     }
-    rab_publish(&b, buf.data(), nullptr, n);
+    rab_publish_at(&b, buf.data(), nullptr, n, t);
     frames++;
   }
 
@@ -131,7 +131,7 @@ struct PacedSound {
         take_deadline(t);
         return;
       case kHandOff: {
-        publish_frame();
+        publish_frame(t);
         // A frame not overdue waits for its deadline and is presented (held
         // there when asked); an overdue one is neither.
         double end = t;
@@ -450,9 +450,10 @@ TEST(PacedSound, APauseDuringAStallEndsItsState) {
         const int largest = s.empty() ? 0 : *std::max_element(s.begin(), s.end());
         EXPECT_LE(double(largest), 1.5 * usual_step) << "against the stream's 99.9th percentile " << usual_step;
         EXPECT_EQ(p.pulls.overflows(t, until), 0u);
-        // (The release's first pull restores the latency and ends a loop
-        // the pause faded out.)
-        EXPECT_EQ(p.pulls.restores(resumed + 2.0 * p.cb_period, until), 0);
+        // (The release's restore, at the first pull after the game's first
+        // two hand-overs since it (its first turn 10 ms after the release),
+        // puts the latency back and ends a loop the pause faded out.)
+        EXPECT_EQ(p.pulls.restores(resumed + 0.010 + 2.0 * p.work + 2.0 * p.cb_period, until), 0);
         EXPECT_EQ(p.pulls.repeated(resumed, until), 0u) << "loop frames played after the resume";
         const std::vector<double> d = p.dips(resumed, until);
         EXPECT_TRUE(d.empty()) << d.size() << " dips after the resume, the first " << (d.empty() ? 0.0 : d[0] - resumed)
@@ -470,8 +471,10 @@ TEST(PacedSound, APauseDuringAStallEndsItsState) {
 }
 
 // On a busy machine the game's first turns after a pause come late: a
-// present 44 to 89 ms after each resume held for 40 to 80 ms, which the
-// pacing tells the sound as a stall (the device played on meanwhile). The
+// present 44 to 89 ms after each resume held for 40 to 67 ms (what the
+// buffered latency covers: at 32 kHz a longer one may run the device dry,
+// as it may in play at rest), which the pacing tells the sound as a stall
+// (the device played on meanwhile). The
 // resume has put the latency back already, and the catch-up gives the
 // device back what it played: nothing is restored after the resume, the
 // sound does not dip, and the latency stays where the resume put it.
@@ -491,7 +494,7 @@ TEST(PacedSound, LateTurnsAfterAResumeAddNoRestore) {
       if (held >= p.releases.size()) return 0.0;
       const double after = 0.044 + 0.005 * double(held);
       if (t < p.releases[held] + after) return 0.0;
-      return 0.040 + 0.004 * double(held++);
+      return 0.040 + 0.003 * double(held++);
     };
     p.play(5.0 + kPauses * kEvery + 1.0);
     ASSERT_EQ(p.releases.size(), size_t(kPauses));
@@ -506,6 +509,38 @@ TEST(PacedSound, LateTurnsAfterAResumeAddNoRestore) {
       EXPECT_LE(double(*std::max_element(s.begin(), s.end())), 1.5 * usual_step);
       const double first = p.pulls.mean_fill(resumed + 0.5, resumed + 1.5);
       EXPECT_NEAR(p.pulls.mean_fill(resumed + 1.5, until), first, 3.0) << "the latency moved after the resume";
+    }
+  }
+}
+
+// Photo freezes of 0.3 s, 30 of them 2 s apart, each taken at another
+// moment of the device's period and of the game's frame, at 32 and 48 kHz,
+// with a device that takes a period at a time and one that takes two at
+// once: each resume puts the latency back at the target, as play at rest
+// then measures it (the mean fill the pulls start with over the second
+// after), within a frame's half and some.
+TEST(PacedSound, EachResumePutsTheLatencyBackAtTheTarget) {
+  for (double rate : {32000.0, 48000.0}) {
+    for (bool pairs : {false, true}) {
+      SCOPED_TRACE(rate);
+      SCOPED_TRACE(pairs ? "two periods at once" : "a period at a time");
+      PacedSound p(rate);
+      if (pairs) {
+        const double period = p.cb_period;
+        p.device_late = [period, n = 0](double) mutable { return n++ % 2 == 0 ? -(period - 1e-5) : period - 1e-5; };
+      }
+      constexpr int kFreezes = 30;
+      constexpr double kEvery = 2.0;
+      for (int k = 0; k < kFreezes; ++k) {
+        const double from = 5.0 + k * kEvery + p.cb_period * k / 7.0 + 0.001 * k;
+        p.freezes.push_back({from, from + 0.3});
+      }
+      p.play(5.0 + kFreezes * kEvery + 1.0);
+      ASSERT_EQ(p.releases.size(), size_t(kFreezes));
+      for (int k = 0; k < kFreezes; ++k) {
+        const double latency = p.pulls.mean_fill(p.releases[k] + 0.2, p.releases[k] + 1.2);
+        EXPECT_NEAR(latency, 100.0, 10.0) << "after resume " << k;
+      }
     }
   }
 }
