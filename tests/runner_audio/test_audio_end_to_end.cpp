@@ -412,11 +412,12 @@ TEST(DiskDevicePauses, StopsFadeAndResumesWithoutSkippingSound) {
   // Freeze: back within 100 ms of the key (the device's own buffer aside),
   // and the stream goes on where it stopped: only the two fades lie between,
   // and what the resume dropped above the target latency (the frames the game
-  // made before the device read again, with the game's second frame after
-  // the freeze: three at most).
+  // made until the device read again after the game's second frame since
+  // the freeze, less half a frame and the time since the last: here, where
+  // the frames come a frame's time apart from the first, four at most).
   const Gap& freeze = gaps[0];
   EXPECT_LT(double(freeze.end - freeze.begin) / rate * 1000.0, kFreezeMs + 100.0);
-  EXPECT_LT(double(r.freeze_dropped), 3.0 * 223721.0 * kFrameSeconds) << run;
+  EXPECT_LT(double(r.freeze_dropped), 4.0 * 223721.0 * kFrameSeconds) << run;
   EXPECT_NEAR(after(freeze) - before(freeze), 2.0 * double(lead) * step + double(r.freeze_dropped), 400.0) << run;
   EXPECT_NEAR(r.fill_after_freeze, 100.0, 25.0) << run;
 
