@@ -749,15 +749,6 @@ static inline int16_t to_s16(double v) {
   return int16_t(std::lrint(v));
 }
 
-// The first pull after a release puts the latency back at the target when
-// the fill is off by more than the controller's dead band. Above it, the
-// excess is dropped: the held output is silent, so the jump is made there and
-// the ramp fades in after it (an output that never finished its fade-out is
-// trimmed with the trim's fades instead). Below it by more than the dead
-// band and the 3 ms of input the hold's fade-out took (a hold and release
-// with nothing in between goes on at once), the output stays silent for the
-// missing time before it fades in, across pulls when it is longer than one.
-// Returns the output frames to keep silent at the start of this pull.
 // Input frames beyond the target at which a release's restore leaves the
 // fill of the pull under way (its start), so that the mean fill the pulls
 // start with afterwards is the target (with the device's clock and the
@@ -780,6 +771,17 @@ static double release_aim(const rab_bridge* b) {
   return aim;
 }
 
+// The first pull after a release (with the device's clock and the game's
+// hand-overs on it, the first after the game's second frame since the
+// release, aimed by release_aim) puts the latency back at the target when
+// the fill is off by more than the controller's dead band. Above it, the
+// excess is dropped: the held output is silent, so the jump is made there and
+// the ramp fades in after it (an output that never finished its fade-out is
+// trimmed with the trim's fades instead). Below it by more than the dead
+// band and the 3 ms of input the hold's fade-out took (a hold and release
+// with nothing in between goes on at once), the output stays silent for the
+// missing time before it fades in, across pulls when it is longer than one.
+// Returns the output frames to keep silent at the start of this pull.
 static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   const bool clocked = b->pull_clocked && b->publish_clocked;
   // Silent, with the game's first two hand-overs since the release still to

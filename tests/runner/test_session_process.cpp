@@ -1499,7 +1499,7 @@ TEST_P(WindowXvfbSession, EveryPauseShowsItsPictureAgainWhenTheWindowComesBack) 
       });
       kill(pid, SIGTERM);
     });
-    ASSERT_EQ(asked, "");
+    ASSERT_EQ(asked, "") << "the run ended " << r.status << "\n" << r.err;
     if (!starved.empty()) {
       unmeasured += std::string(c.what) + ": " + starved;
       continue;

@@ -8,11 +8,14 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
 
 #include "support/tools.h"
 #include "support/x_shared.h"
@@ -184,30 +187,38 @@ inline std::string ask_windows_of(const std::string& display_name, pid_t pid, Wi
   const Window root = x.default_root(x.display);
   auto atom = [&](const char* name) { return x.intern_atom(x.display, name, 0); };
   int asked = 0;
-  x.visit(pid, [&](Window win) {
-    switch (ask) {
-      case WindowAsk::kMinimise:  // WM_CHANGE_STATE to IconicState
-        asked += x.client_message(root, win, atom("WM_CHANGE_STATE"), {3}) != 0;
-        break;
-      case WindowAsk::kActivate:  // from a pager (source 2)
-        asked += x.client_message(root, win, atom("_NET_ACTIVE_WINDOW"), {2, 0, 0}) != 0;
-        break;
-      case WindowAsk::kMaximise:  // add both maximised states
-        asked += x.client_message(root, win, atom("_NET_WM_STATE"),
-                                  {1, long(atom("_NET_WM_STATE_MAXIMIZED_VERT")),
-                                   long(atom("_NET_WM_STATE_MAXIMIZED_HORZ")), 2}) != 0;
-        break;
-      case WindowAsk::kUnmap:
-        asked += x.unmap_window(x.display, win) != 0;
-        break;
-      case WindowAsk::kMap:
-        asked += x.map_window(x.display, win) != 0;
-        break;
-      case WindowAsk::kResize:
-        asked += x.resize_window(x.display, win, unsigned(w), unsigned(h)) != 0;
-        break;
-    }
-  });
+  // A window manager that frames a window afresh (after the program changed
+  // it) may take the old frame away between the tree's read and the frame's:
+  // the program's window is looked for again, for up to a second while the
+  // program is there.
+  for (int tries = 0; tries < 20 && !asked; ++tries) {
+    if (tries && kill(pid, 0) != 0) break;
+    if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    x.visit(pid, [&](Window win) {
+      switch (ask) {
+        case WindowAsk::kMinimise:  // WM_CHANGE_STATE to IconicState
+          asked += x.client_message(root, win, atom("WM_CHANGE_STATE"), {3}) != 0;
+          break;
+        case WindowAsk::kActivate:  // from a pager (source 2)
+          asked += x.client_message(root, win, atom("_NET_ACTIVE_WINDOW"), {2, 0, 0}) != 0;
+          break;
+        case WindowAsk::kMaximise:  // add both maximised states
+          asked += x.client_message(root, win, atom("_NET_WM_STATE"),
+                                    {1, long(atom("_NET_WM_STATE_MAXIMIZED_VERT")),
+                                     long(atom("_NET_WM_STATE_MAXIMIZED_HORZ")), 2}) != 0;
+          break;
+        case WindowAsk::kUnmap:
+          asked += x.unmap_window(x.display, win) != 0;
+          break;
+        case WindowAsk::kMap:
+          asked += x.map_window(x.display, win) != 0;
+          break;
+        case WindowAsk::kResize:
+          asked += x.resize_window(x.display, win, unsigned(w), unsigned(h)) != 0;
+          break;
+      }
+    });
+  }
   x.flush(x.display);
   return asked ? "" : "no window of process " + std::to_string(pid) + " on " + display_name;
 }
