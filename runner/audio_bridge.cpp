@@ -1243,7 +1243,12 @@ void SDLCALL duravur_audio_callback(void*, Uint8* stream, int bytes) {
   }
   uint64_t t0 = SDL_GetPerformanceCounter();
   uint32_t frames = uint32_t(bytes) / 4;
-  rab_pull_at(&s_bridge, reinterpret_cast<int16_t*>(stream), frames, audio_clock_s(t0));
+  // A headless bridge is pulled by its caller, on no device's schedule: its
+  // pulls' times are no device's clock.
+  if (s_headless)
+    rab_pull(&s_bridge, reinterpret_cast<int16_t*>(stream), frames);
+  else
+    rab_pull_at(&s_bridge, reinterpret_cast<int16_t*>(stream), frames, audio_clock_s(t0));
   if (uint32_t(bytes) % 4) std::memset(stream + size_t(frames) * 4, 0, uint32_t(bytes) % 4);
   uint64_t freq = s_perf_freq ? s_perf_freq : 1;
   uint64_t us = (SDL_GetPerformanceCounter() - t0) * 1000000ull / freq;

@@ -323,12 +323,9 @@ double stream_position(int16_t sample) { return rise_position(sample, kRiseSlope
 
 // Playback off and on through the process-wide bridge: after a freeze (the
 // game did not run, or ran one frame in the freeze's first turn) the sound
-// goes on from where it faded out, with the game's second frame after it
-// (the phase of its frames, which the latency is put back by, is known
-// then), less only what lies beyond the target when the device reads again
-// (dropped in the silence before the fade-in, so that the latency stays at
-// the target: 100 ms on the mean, half a frame more at a pull right after a
-// hand-over, as these are);
+// goes on from where it faded out, less only what lies beyond the 100 ms
+// target when the device reads again (the first turn's frame, dropped in the
+// silence before the fade-in, so that the latency stays at the target);
 // after fast-forward (frames stepped whose sound was never delivered) it
 // starts from the frame the game is at. Either way it is back well within
 // the 250 ms preroll of a start, and none of the sound the game made since
@@ -384,20 +381,19 @@ TEST_F(Handoff, PlaybackResumesWhereItStoppedOrAtTheGamesFrame) {
       EXPECT_LE(frames_to_sound, 8);
       EXPECT_NEAR(heard, double(first_after) + 15.0 + double(ramp) * step, 2.0 * step + 30.0);
     } else {
-      // With the second frame, from where the fade-out ended plus what was
-      // dropped: what lay beyond the target, at most the frames made since
-      // the freeze began.
-      EXPECT_EQ(frames_to_sound, 2);
+      // At once, from where the fade-out ended plus what was dropped: the
+      // first turn's frame less the fade's 3 ms of input, or nothing.
+      EXPECT_EQ(frames_to_sound, 1);
       EXPECT_EQ(k, 0u);
       const double dropped = double(s_bridge.resume_skipped);
       EXPECT_NEAR(heard - last_heard, 2.0 * double(ramp) * step + dropped, 4.0 * step + 30.0);
-      const double half_frame_ms = 500.0 * double(kRisePsg) / 223721.0;
-      EXPECT_LE(dropped, double(c.frames_while_off + 2) * double(kRisePsg));
-      if (dropped > 0.0)
-        EXPECT_NEAR(s_bridge.fill_ms, 100.0 + half_frame_ms, 0.05) << "back at the target latency";
-      else
-        EXPECT_LT(s_bridge.fill_ms, 100.0 + half_frame_ms);
-      if (c.frames_while_off) EXPECT_GT(dropped, 0.0);
+      if (c.frames_while_off) {
+        EXPECT_NEAR(dropped, double(kRisePsg) - double(ramp) * step, 200.0);
+        EXPECT_NEAR(s_bridge.fill_ms, 100.0, 0.01) << "back at the target latency";
+      } else {
+        EXPECT_EQ(dropped, 0.0);
+        EXPECT_LT(s_bridge.fill_ms, 100.0);
+      }
     }
     audio_close();
   }
