@@ -597,6 +597,38 @@ std::vector<size_t> dips(const Heard& h, size_t a, size_t z, int rate) {
   return out;
 }
 
+// When the dips heard from just before each of `spans` until `after`
+// seconds after it begin, on the frame statistics' clock.
+std::vector<double> heard_dips_around(const Heard& h, const std::vector<std::pair<double, double>>& spans,
+                                      double after, int rate) {
+  std::vector<double> heard;
+  for (const auto& [from, to] : spans) {
+    const auto [a, z] = h.between(from - 0.1, to + after);
+    for (size_t d : dips(h, a, z, rate)) heard.push_back(h.time_of(d));
+  }
+  return heard;
+}
+
+// From just before each of `spans` until `after` seconds after it: no step
+// larger than 1.5 times the stream's 99.9th percentile, and one dip at most
+// (the stall's one restore).
+void expect_one_restore_each(const Heard& h, const std::string& err,
+                             const std::vector<std::pair<double, double>>& spans, double after, int rate) {
+  const int usual = h.usual_step();
+  ASSERT_GT(usual, 0) << err;
+  for (const auto& [from, to] : spans) {
+    SCOPED_TRACE(from);
+    EXPECT_LE(h.largest_step(from - 0.1, to + after), 1.5 * usual)
+        << "the stream's 99.9th percentile step is " << usual << "\n"
+        << err;
+    const auto [a, z] = h.between(from - 0.1, to + after);
+    const std::vector<size_t> d = dips(h, a, z, rate);
+    EXPECT_LE(d.size(), 1u) << "dips in the sound around a stall, the last "
+                            << (d.empty() ? 0.0 : double(d.back() - a) / rate) << " s after its judging began\n"
+                            << err;
+  }
+}
+
 // The whole process stopped for 150 to 250 ms, five times, 3.5 s apart, at
 // 48 kHz, each frame of the game working 8 ms more (a slower machine, whose
 // catch-up takes about as long as the stop): the game catches each stop up,
@@ -636,12 +668,8 @@ TEST_F(StalledSound, AStoppedProcessIsRestoredOnce) {
     // may settle after.)
     j.starved += pace_not_kept(j.r.stats, pace_spans(j.stops, 2.5, 3.0), pace_spans(j.stops), kPaceFrameMs,
                                kPaceStallFrames);
-    std::vector<double> heard_dips;
-    for (const auto& [from, to] : j.stops) {
-      const auto [a, z] = j.r.heard.between(from - 0.1, to + 3.0);
-      for (size_t d : dips(j.r.heard, a, z, rate_)) heard_dips.push_back(j.r.heard.time_of(d));
-    }
-    j.starved += dips_after_late_turns(j.r.stats, heard_dips, pace_spans(j.stops));
+    j.starved += dips_after_late_turns(j.r.stats, heard_dips_around(j.r.heard, j.stops, 3.0, rate_),
+                                       pace_spans(j.stops));
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -649,20 +677,7 @@ TEST_F(StalledSound, AStoppedProcessIsRestoredOnce) {
   ASSERT_EQ(j.stops.size(), std::size(stops_ms)) << "the program never played, or ended\n" << j.r.err;
   if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a stop in every run: " << j.starved;
   EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
-  const int usual = j.r.heard.usual_step();
-  ASSERT_GT(usual, 0) << j.r.err;
-  for (size_t k = 0; k < j.stops.size(); ++k) {
-    SCOPED_TRACE(stops_ms[k]);
-    const auto [from, to] = j.stops[k];
-    EXPECT_LE(j.r.heard.largest_step(from - 0.1, to + 3.0), 1.5 * usual)
-        << "the stream's 99.9th percentile step is " << usual << "\n"
-        << j.r.err;
-    const auto [a, z] = j.r.heard.between(from - 0.1, to + 3.0);
-    const std::vector<size_t> d = dips(j.r.heard, a, z, rate_);
-    EXPECT_LE(d.size(), 1u) << "dips in the sound around a stop, the last "
-                            << (d.empty() ? 0.0 : double(d.back() - a) / rate_) << " s after its judging began\n"
-                            << j.r.err;
-  }
+  expect_one_restore_each(j.r.heard, j.r.err, j.stops, 3.0, rate_);
 }
 
 // An X server grab of 150 ms (as a window manager makes while it moves a
@@ -721,12 +736,7 @@ TEST_F(StalledSound, AServerGrabIsRestoredOnce) {
     // (A late turn of the machine's is a stall of its own, which the sound
     // may settle after.)
     j.starved += pace_not_kept(j.r.stats, pace_spans(j.grabs, 2.4, 2.6), own, kPaceFrameMs, kPaceStallFrames);
-    std::vector<double> heard_dips;
-    for (const auto& [from, to] : j.grabs) {
-      const auto [a, z] = j.r.heard.between(from - 0.1, to + 2.6);
-      for (size_t d : dips(j.r.heard, a, z, rate_)) heard_dips.push_back(j.r.heard.time_of(d));
-    }
-    j.starved += dips_after_late_turns(j.r.stats, heard_dips, own);
+    j.starved += dips_after_late_turns(j.r.stats, heard_dips_around(j.r.heard, j.grabs, 2.6, rate_), own);
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -735,19 +745,7 @@ TEST_F(StalledSound, AServerGrabIsRestoredOnce) {
   if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a grab in every run: " << j.starved;
   EXPECT_EQ(bridge_count(j.r.err, "overflows"), 0) << j.r.err;
   EXPECT_GE(bridge_count(j.r.err, "conceals"), 1) << "the grabs outlasted what was buffered\n" << j.r.err;
-  const int usual = j.r.heard.usual_step();
-  ASSERT_GT(usual, 0) << j.r.err;
-  for (const auto& [from, to] : j.grabs) {
-    SCOPED_TRACE(from);
-    EXPECT_LE(j.r.heard.largest_step(from - 0.1, to + 2.6), 1.5 * usual)
-        << "the stream's 99.9th percentile step is " << usual << "\n"
-        << j.r.err;
-    const auto [a, z] = j.r.heard.between(from - 0.1, to + 2.6);
-    const std::vector<size_t> d = dips(j.r.heard, a, z, rate_);
-    EXPECT_LE(d.size(), 1u) << "dips in the sound around a grab, the last "
-                            << (d.empty() ? 0.0 : double(d.back() - a) / rate_) << " s after its judging began\n"
-                            << j.r.err;
-  }
+  expect_one_restore_each(j.r.heard, j.r.err, j.grabs, 2.6, rate_);
 }
 
 // A present held 250 ms every 150 presents (about every 2.5 s) at 32 kHz:
