@@ -90,6 +90,7 @@ void rab_reset(rab_bridge* b) {
   b->error_ema = b->classic_integrator = b->correction = 0.0;
   b->pushed_frames = b->pulled_frames = b->underruns = b->overflows = b->repeated = b->conceals = 0;
   b->prime_skipped = b->drains = b->drained_frames = 0;
+  b->streamed = 0.0;
   b->fill_ms = 0.0;
   b->correction_report = 0.0;
   b->preroll_threshold_ms = std::fmax(b->preroll_ms, b->target_ms);
@@ -106,7 +107,11 @@ void rab_reset(rab_bridge* b) {
   b->catch_up_left = 0.0;
   b->catch_up_mark = 0;
   b->stall_window = 0;
-  b->stall_resume = 0;
+  b->stall = kRabStallNone;
+  b->come_back = 0;
+  b->quiet_ms = 0.0;
+  b->glide_in = 0.0;
+  b->glide_armed = 0;
   // (The lost frames' totals stay: see rab_bridge.)
   b->cut_cause = 0;
   b->stall_window_in = 0.0;
@@ -133,15 +138,17 @@ void rab_discard(rab_bridge* b) {
   b->preroll_threshold_ms = b->target_ms;
 }
 
-// A pause ends a stall's state: the hold's fade covers whatever the stall
-// still owed (the loop of a concealment fades out with it), and the release
-// puts the latency back at the target as after any pause (restore_latency).
-// The catch-up would not run meanwhile (the pause's turns stop the pacing).
+// A pause ends a stall's state (stall_on): the hold's fade covers whatever
+// the stall still owed (the loop of a concealment fades out with it), and
+// the release puts the latency back at the target as after any pause
+// (restore_latency). The catch-up would not run meanwhile (the pause's
+// turns stop the pacing).
+static void stall_hold(rab_bridge* b);
 void rab_hold(rab_bridge* b) {
-  b->stall_lag_open = 0;
   b->hold = 1;
-  b->catch_up_left = 0.0;
-  b->stall_resume = 0;
+  b->published_since_hold = 0;
+  b->glide_in = 0.0;
+  stall_hold(b);
 }
 void rab_release(rab_bridge* b) {
   if (b->hold) b->resuming = 1;
@@ -152,41 +159,29 @@ void rab_release(rab_bridge* b) {
 }
 bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
 
-// upset: a stall of the game's loop was reported. The fill is then trimmed
-// only past kStallBoundMs, two frames and some short of the ring's end: a
-// stream that goes on climbing (a device that keeps reading late) is cut
-// back to the target before the ring overflows, and counts as loaded from
-// then on (1): the settle puts right what the cut missed once play has come
+// A stall's sound heard (kRabStallHeard): the fill is trimmed only past
+// kStallBoundMs, two frames and some short of the ring's end: a stream that
+// goes on climbing (a device that keeps reading late) is cut back to the
+// target before the ring overflows, and counts as loaded from then on
+// (upset 1): the settle puts right what the cut missed once play has come
 // to rest. A stream that the stall's catch-up carries past it (the whole
-// process stopped for 150 ms or more, the device with it) fades out there
-// instead, and its sound comes back at the target once the catch-up is in
-// (restore_after_cut): one cut, and the stream stays the stall's.
-static constexpr uint32_t kUpsetStall = 3;
+// process stopped for 150 ms or more, the device with it) is cut there
+// instead, and its sound comes back once the catch-up is in: one cut, and
+// the stream stays the stall's.
 static constexpr double kStallBoundMs = 250.0;
 // The longest stall the pacing catches up, and some.
 static constexpr double kStallSpanMs = 300.0;
-
-// stall_resume: how the game's sound comes back after a stall.
-// kResumeConcealed: the concealment covered a stall the game catches up
-// (the device played on): the sound comes back where the read position
-// would be had it played on (the latency from before the stall), moved by
-// what that latency was off the target, so that it lands on the target
-// (come_back_fill). kResumeLost: it covered a stall whose time the game lost (the
-// pacing started afresh): the sound comes back at the target. kResumeCut:
-// the sound was cut (restore_after_cut: the catch-up carried the fill past
-// the stall's bound or the ring's room, the device having stopped with the
-// process) and comes back at the fill that lands on the target once the
-// catch-up is in. kResumeQuiet: as kResumeConcealed, the loop faded out
-// (it had played as long as it may). A cut and a quiet one stay silent
-// until the sound comes back; a lost one whose loop faded out is a cut.
-static constexpr uint32_t kResumeConcealed = 1, kResumeCut = 2, kResumeQuiet = 3, kResumeLost = 4;
-static bool resume_silent(const rab_bridge* b) {
-  return b->stall_resume == kResumeCut || b->stall_resume == kResumeQuiet;
-}
+// The longest the output stays silent waiting for a stall's sound to come
+// back exactly: past it, the catch-up it waits for is not coming (the game
+// fell behind instead), and the sound comes back at the target.
+static constexpr double kQuietMaxMs = 400.0;
 // upset: the latency was put back (2); put back by a release (4), whose
 // first window also covers the late turns of the game getting going again
 // (rab_note_stall). Both hold the rate control for one more window.
 static constexpr uint32_t kUpsetRestored = 2, kUpsetReleased = 4;
+// The cause a release's loop that comes back at the target books its skip
+// to (the latency put back: lost_restored).
+static constexpr uint32_t kLostRestored = 3;
 
 static void restore_after_cut(rab_bridge* b);
 
@@ -212,32 +207,51 @@ static double stall_device_lost(const rab_bridge* b) {
   return b->stall_lag_since - b->stall_lag_before;
 }
 
-// Whether the game's sound comes back after a stall where the read position
-// would be had the device played the stream on: a concealed stall the game
-// catches up, and a stall's cut where the device's clock tells the time it
-// lost.
-static bool come_back_exact(const rab_bridge* b) {
-  return b->stall_resume == kResumeConcealed || b->stall_resume == kResumeQuiet ||
-         (b->stall_resume == kResumeCut && b->cut_cause == kLostStall && stall_device_lost(b) >= 0.0);
+// The sound is looped or silent, to come back by come_back.
+static bool coming_back(const rab_bridge* b) { return b->stall == kRabStallLoop || b->stall == kRabStallQuiet; }
+
+// A stream loaded for longer than the pacing catches up (a load that goes
+// on): a stall told meanwhile leaves it so, its latency bound unraised.
+static bool stream_loaded(const rab_bridge* b) { return b->upset == 1 && b->upset_ms >= kStallSpanMs; }
+
+// The state under way is a stall's (a settle follows its come-back, where
+// that does not restore the latency exactly): its sound heard, or looped or
+// silent to come back from a stall of a stream not loaded.
+static bool stall_own(const rab_bridge* b) {
+  return b->stall == kRabStallHeard || (coming_back(b) && b->cut_cause == kLostStall && b->upset != 1);
 }
 
-// The fill, in input frames, at which the game's sound comes back after a
-// stall or a cut (stall_resume), when the output has played `done` output
-// frames of the pull under way: where come_back_exact, where the read
-// position would be had the device played the stream on (what is buffered,
-// less the input the loop or the cut's silence held it back by), less the
-// time the device lost meanwhile, moved by what the latency before the
-// stall was off the target, when play at rest measured it (it lands on the
-// target once the catch-up is in: the game's time is caught up, the
-// device's lost); otherwise the target, less what the stall's catch-up
-// still owes, so that the latency lands on the target once the catch-up is
-// in (as if the pull had started there).
+// Whether the game's sound comes back where the read position would be had
+// the device played the stream on: a concealed stall the game catches up,
+// and a stall's cut where the device's clock tells the time it lost.
+static bool come_back_exact(const rab_bridge* b) {
+  return coming_back(b) && (b->come_back == kRabBackExact ||
+                            (b->come_back == kRabBackClock && b->cut_cause == kLostStall && stall_device_lost(b) >= 0.0));
+}
+
+// The fill, in input frames, at which the game's sound comes back from a
+// loop or a silence, when the output has played `done` output frames of the
+// pull under way: where come_back_exact, where the read position would be
+// had the device played the stream on (what is buffered, less the input the
+// loop or the silence held it back by), less the time the device lost
+// meanwhile, moved by what the latency before the stall was off the target,
+// when play at rest measured it (it lands on the target once the catch-up
+// is in: the game's time is caught up, the device's lost); otherwise the
+// target, less what the stall's catch-up still owes, so that the latency
+// lands on the target once the catch-up is in (as if the pull had started
+// there). With the device's clock and the game's hand-overs on it, the
+// target is aimed as a release's restore aims it (release_aim), at the mean
+// fill the pulls start with afterwards.
+static double release_aim(const rab_bridge* b);
+static bool restart_aimed(const rab_bridge* b);
+static bool come_back_aimed(const rab_bridge* b) { return b->pull_clocked && b->publish_clocked; }
 static double come_back_fill(const rab_bridge* b, double done) {
   if (come_back_exact(b)) {
     const double lost = std::fmax(stall_device_lost(b), 0.0);
     return rab_pending_frames(b) - b->loop_held - lost - (b->stall_offset_known ? b->stall_offset : 0.0);
   }
-  return b->target_ms * b->in_rate / 1000.0 - std::fmax(b->catch_up_left, 0.0) - done * b->step;
+  const double aim = come_back_aimed(b) ? release_aim(b) : 0.0;
+  return b->target_ms * b->in_rate / 1000.0 + aim - std::fmax(b->catch_up_left, 0.0) - done * b->step;
 }
 
 // Whether a ring without room is a stall's doing: its catch-up is under way,
@@ -247,11 +261,13 @@ static bool stall_doing(const rab_bridge* b) { return b->catch_up_left > 0.0 || 
 
 AudioLostFrames rab_lost_frames(const rab_bridge* b) { return {b->lost_device, b->lost_stall, b->lost_restored}; }
 
-// Frames skipped to come back at the target after a cut or a stall's
-// concealment: lost to what cut the sound.
+// Frames skipped to come back at the target after a cut, a stall's
+// concealment or a release's loop: lost to what cut the sound.
 static void lost_to_cut(rab_bridge* b, uint64_t frames) {
   if (b->cut_cause == kLostStall)
     b->lost_stall += frames;
+  else if (b->cut_cause == kLostRestored)
+    b->lost_restored += frames;
   else
     b->lost_device += frames;
 }
@@ -272,6 +288,88 @@ static void open_stall_lag(rab_bridge* b, double owed) {
   b->stall_lag_pulls = 0;
 }
 
+// The one place the stall's state changes. Entering a state sets what it
+// starts with; None ends everything a stall's state keeps (its come-back,
+// the measure of the device's loss).
+static void stall_to(rab_bridge* b, uint32_t state) {
+  if (state != kRabStallQuiet || b->stall != kRabStallQuiet) b->quiet_ms = 0.0;
+  // (A come-back ends the measure of the device's loss it came back by.)
+  if (state == kRabStallNone || (state == kRabStallHeard && coming_back(b))) b->stall_lag_open = 0;
+  if (state == kRabStallNone || state == kRabStallHeard) b->come_back = 0;
+  b->stall = state;
+}
+
+// Ends a stall's state with the latency put back: the rate control holds
+// for one more window.
+static void stall_restored(rab_bridge* b) {
+  stall_to(b, kRabStallNone);
+  b->upset = kUpsetRestored;
+  b->glide_armed = 1;
+  calm_restart(b);
+}
+
+// A pause's hold, from any state: None. The catch-up owed ends (the hold's
+// fade covers it; the release restores). The stall's window runs out on
+// its own: a ring without room while the hold fades is still its doing.
+static void stall_hold(rab_bridge* b) {
+  stall_to(b, kRabStallNone);
+  b->catch_up_left = 0.0;
+}
+
+// The sound is cut while heard (restore_after_cut: the ring without room,
+// or the stall's catch-up past its bound): silent until it comes back, a
+// stall's (the catch-up's doing, by the device's clock where it measured
+// the loss) or the device's (at the target, the stream loaded).
+static void stall_cut(rab_bridge* b, bool stall) {
+  restore_after_cut(b);
+  b->cut_cause = stall ? kLostStall : kLostDevice;
+  b->come_back = stall ? kRabBackClock : kRabBackLost;
+  stall_to(b, kRabStallQuiet);
+  if (!stall) {
+    b->upset = 1;
+    b->upset_ms = std::fmax(b->upset_ms, kStallSpanMs);
+    calm_restart(b);
+  }
+}
+
+// The silent wait for an exact come-back ends: the game's sound comes back
+// at the target, and what the catch-up still owed is given up (the stall's
+// loss).
+static void stall_give_up(rab_bridge* b) {
+  b->come_back = kRabBackTarget;
+  b->catch_up_left = 0.0;
+  b->stall_lag_open = 0;
+}
+
+// The game's sound came back from a loop or a silence, exactly or at the
+// target (`exact`). It is restored where it came back exactly from a
+// latency play at rest measured, or at the aimed target with nothing to
+// come (a stall whose time was lost, a device's cut): a
+// stall's or a device's state ends there, and the rate control holds for
+// one more window. Otherwise a stall's settle follows (Heard). A release's
+// loop, and a stall of a loaded stream, are over as they come back. True
+// when restored.
+static bool stall_back(rab_bridge* b, bool exact) {
+  const bool own = stall_own(b);
+  const bool device = b->cut_cause == kLostDevice;
+  const bool restored = exact ? b->stall_offset_known : b->come_back == kRabBackLost && come_back_aimed(b);
+  if ((own || device) && restored) {
+    stall_restored(b);
+    return true;
+  }
+  stall_to(b, own ? kRabStallHeard : kRabStallNone);
+  return false;
+}
+
+// The stall's window runs down to `left` output frames. As it ends, a
+// catch-up not in by then is given up: the game fell behind instead, and
+// what it still owed is no longer awaited (nor blamed for a ring without
+// room).
+static void stall_window_run(rab_bridge* b, uint64_t left) {
+  if (b->stall_window > 0 && left == 0) b->catch_up_left = 0.0;
+  b->stall_window = left;
+}
+
 void rab_note_stall(rab_bridge* b, double owed) {
   // Held: a pause waited for its fade, and its release puts the latency back.
   if (!b->primed || b->hold) return;
@@ -279,7 +377,8 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // frames: about the stall's length when it played on through it, next to
   // nothing when it stopped with the process.
   const double played = double(b->pulled_frames - b->catch_up_mark) * b->in_rate / b->out_rate;
-  if (b->upset != kUpsetStall) {
+  const bool own = stall_own(b);
+  if (!own) {
     // The latency before the stall, from the last second of play at rest
     // that ended before the stall began (the device's time since the game
     // last handed sound over, and a pull's worth, are the stall's), or the
@@ -299,13 +398,20 @@ void rab_note_stall(rab_bridge* b, double owed) {
   b->stall_window = uint64_t(b->out_rate * (1.0 + owed / b->in_rate));
   b->stall_window_in = b->in_rate + 2.0 * owed;
   b->stall_credit = owed + b->target_ms * b->in_rate / 1000.0;
-  // The concealment covered the stall: how the game's sound comes back
-  // (come_back_fill). What it skips to come back is the stall's loss.
-  if (b->concealing && !resume_silent(b)) {
-    b->stall_resume = owed > 0.0 ? kResumeConcealed : kResumeLost;
-    b->cut_cause = kLostStall;
+  if (b->concealing) {
+    if (b->stall == kRabStallQuiet) {
+      // Silent already: a stall whose time the game lost (the pacing
+      // started afresh) gives up the catch-up the come-back waits for.
+      if (owed <= 0.0) stall_give_up(b), b->come_back = kRabBackLost;
+    } else {
+      // The concealment covers the stall: how the game's sound comes back
+      // (come_back_fill). What it skips to come back is the stall's loss.
+      b->come_back = owed > 0.0 ? kRabBackExact : kRabBackLost;
+      b->cut_cause = kLostStall;
+      stall_to(b, kRabStallLoop);
+    }
   }
-  if (b->upset == kUpsetStall) {  // the settle under way covers this one too
+  if (own) {  // the state under way covers this one too
     open_stall_lag(b, owed);
     return;
   }
@@ -317,6 +423,7 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // is a stall.)
   if ((b->upset == kUpsetReleased || b->upset == kUpsetRestored) && !b->concealing && played >= 0.5 * owed) {
     calm_restart(b);
+    play_restart(b);  // (the second under way holds the stall: no measure of play at rest)
     return;
   }
   open_stall_lag(b, owed);
@@ -326,7 +433,10 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // A stream upset by something else for longer than the pacing catches up
   // (a load that goes on) stays so, its latency bound unraised; one that the
   // stall itself upset (it ran dry meanwhile) is this stall's.
-  if (b->upset != 1 || b->upset_ms < kStallSpanMs) b->upset = kUpsetStall;
+  if (!stream_loaded(b)) {
+    b->upset = 0;
+    if (!b->concealing) stall_to(b, kRabStallHeard);
+  }
   calm_restart(b);
 }
 double rab_ring_ms(const rab_bridge* b) { return double(b->capacity) * 1000.0 / b->in_rate; }
@@ -387,7 +497,6 @@ double rab_pending_frames(const rab_bridge* b) {
 uint64_t rab_publish_at(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n, double now_s) {
   if (n == 0) return 0;
   b->publish_clocked = 1;
-  if (b->published_since_release < 2) b->published_since_release++;
   b->publish_at = now_s;
   b->publish_frames = double(n);
   return rab_publish(b, prepared, s16, n);
@@ -397,6 +506,8 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
   const uint64_t cap = b->capacity;
   if (n == 0 || !b->ring || cap < 2) return 0;
   b->pushed_frames += n;
+  if (b->published_since_release < 2) b->published_since_release++;
+  b->published_since_hold = 1;
   // Frames before the reader's first tap are not read again.
   const double room =
       double(int64_t(std::floor(b->read_pos)) - (kRabHalfTaps - 1) + int64_t(cap) - int64_t(b->write_index));
@@ -406,18 +517,12 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     const uint64_t lost = uint64_t(over);
     const bool stall = stall_doing(b);
     if (b->primed && !b->concealing && !rab_held(b)) {
-      // Heard: the sound fades out first (restore_after_cut). Within a
-      // second of a stall that is the stall's cut (its catch-up, or the
-      // device's time it left unplayed), and the sound comes back once the
-      // catch-up is in; otherwise the device has not read for longer than
-      // the ring holds (a load).
-      restore_after_cut(b);
-      b->cut_cause = stall ? kLostStall : kLostDevice;
-      if (!stall) {
-        b->upset = 1;
-        b->upset_ms = std::fmax(b->upset_ms, kStallSpanMs);
-        calm_restart(b);
-      }
+      // Heard: the sound fades out first (stall_cut). Within a second of a
+      // stall that is the stall's cut (its catch-up, or the device's time
+      // it left unplayed), and the sound comes back once the catch-up is
+      // in; otherwise the device has not read for longer than the ring
+      // holds (a load).
+      stall_cut(b, stall);
     }
     // Nothing of the stream is heard until it fades in again: the oldest
     // unread frames go. Before the stream is first heard they are frames
@@ -483,7 +588,7 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
   // (rab_pull), or once the game has run that long, read or not.
   if (b->stall_window > 0) {
     b->stall_window_in -= double(n);
-    if (b->stall_window_in <= 0.0) b->stall_window = 0;
+    if (b->stall_window_in <= 0.0) stall_window_run(b, 0);
   }
   return dropped;
 }
@@ -602,7 +707,6 @@ static void restore_after_cut(rab_bridge* b) {
   copy_loop(b);
   b->concealing = 1;
   b->loop_held = 0.0;
-  b->stall_resume = kResumeCut;
   b->drains++;
 }
 
@@ -696,7 +800,10 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   // frame; it starts half a period early, so that its latency lands on the
   // target on average rather than up to a period above it.
   const double threshold = b->prime_keep ? b->preroll_threshold_ms - p * 0.5 : b->preroll_threshold_ms;
-  if (!b->primed && fill_ms >= threshold) {
+  // (A restart with the device's clock and the game's hand-overs on it is
+  // aimed: prime_restart.)
+  if (!b->primed && fill_ms >= threshold && !(b->prime_keep && restart_aimed(b))) {
+    b->glide_armed = 1;
     double start = double(b->write_index) - b->in_rate * b->target_ms / 1000.0;
     if (b->prime_keep) start = b->read_pos;
     b->prime_keep = 0;
@@ -714,7 +821,7 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   // there follows the machine's load, and chasing it would leave a
   // correction that, at the slow slew, takes minutes to unwind once the
   // load is gone. The correction holds until the latency is restored.
-  if (b->upset) return;
+  if (b->upset || b->stall || b->glide_in != 0.0) return;
   const bool emergency = b->primed && fill_ms < 0.35 * b->target_ms;
   if (!emergency) b->steady_correction = b->correction;
   double err_ms = fill_ms - b->target_ms;
@@ -801,18 +908,20 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
   // This restore ends whatever upset the stream (a stall's settle among
   // them), and the rate control holds for a window after it.
   b->upset = kUpsetReleased;
-  b->stall_lag_open = 0;
+  b->glide_armed = 1;
+  stall_to(b, kRabStallNone);
   if (b->concealing) {
     if (b->ramp > 0.0) {
       // The hold's fade had not ended: the loop fades out, and the sound
       // comes back at the target once 50 ms are buffered.
-      b->stall_resume = kResumeLost;
+      b->come_back = kRabBackTarget;
+      b->cut_cause = kLostRestored;
+      stall_to(b, kRabStallLoop);
       return 0;
     }
     // The loop faded out with the hold: it ends here, in the silence, and
     // the stream comes back from where it stopped, at the target.
     b->concealing = 0;
-    b->stall_resume = 0;
   }
   const double per_ms = b->in_rate / 1000.0;
   const double aim = b->target_ms * per_ms + (clocked && b->published_since_release >= 2 ? release_aim(b) : 0.0);
@@ -831,6 +940,14 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
     return 0;
   }
   if (excess >= -(band + 3.0 * per_ms) || b->ramp > 0.0) return 0;
+  // Short, with no hand-over of the game's since the hold (a pause whose
+  // turns ran no frame, and a game that gets going late): the fill says
+  // nothing yet of what its frames will keep, and the wait goes on in
+  // silence until the first comes.
+  if (!b->published_since_hold) {
+    b->resuming = 1;
+    return frames;
+  }
   const double wait = -excess / b->in_rate * b->out_rate;  // output frames
   if (wait < double(frames)) return uint32_t(wait);
   b->resuming = 1;  // still short: decided again with the next pull's fill
@@ -863,8 +980,9 @@ static constexpr uint32_t kMaxCalmWindows = 5;
 static constexpr double kJumpMs = 40.0;
 
 static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
-  if (!b->upset || !b->primed || b->concealing || b->hold || b->trim_state != 0) return;
-  if (b->upset == kUpsetRestored || b->upset == kUpsetReleased) {
+  const bool stall = b->stall == kRabStallHeard;
+  if ((!b->upset && !stall) || !b->primed || b->concealing || b->hold || b->trim_state != 0) return;
+  if (!stall && (b->upset == kUpsetRestored || b->upset == kUpsetReleased)) {
     // Restored: the rate control waits for one more window.
     b->calm_ms += double(frames) * 1000.0 / b->out_rate;
     if (b->calm_ms >= kCalmWindowMs) {
@@ -889,15 +1007,13 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   // After a reported stall, the first window holds the catch-up and the
   // second is the measure, steady or not (a device whose clock is off by more
   // than the rate control's range never comes to rest).
-  const bool wait = b->upset == kUpsetStall ? b->calm_windows < 2 : !steady && b->calm_windows < kMaxCalmWindows;
+  const bool wait = stall ? b->calm_windows < 2 : !steady && b->calm_windows < kMaxCalmWindows;
   if (wait) {
     b->calm_prev_ms = mean_ms;
     calm_window_restart(b);
     return;
   }
-  b->upset = kUpsetRestored;
-  b->stall_lag_open = 0;
-  calm_restart(b);
+  stall_restored(b);  // (a stall's settle ends its state here)
   b->error_ema = b->classic_integrator = 0.0;
   const double per_ms = b->in_rate / 1000.0;
   const double excess = (mean_ms - b->target_ms) * per_ms;
@@ -923,10 +1039,17 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
 // restore put it): the mean fill the pulls start with over each second of
 // it, the sawtooth of a device period and a frame averaged out. Anything
 // else starts the measure again.
+// The glide: 0.5 percent of the step, the rate control's own range.
+static constexpr double kGlide = 0.005;
+
 static void measure_play(rab_bridge* b, uint32_t frames) {
-  const bool at_rest = b->primed && (b->upset == 0 || b->upset == kUpsetRestored || b->upset == kUpsetReleased) &&
-                       !b->concealing && !b->hold && !b->resuming && b->trim_state == 0;
+  const bool at_rest = b->primed && b->stall == kRabStallNone &&
+                       (b->upset == 0 || b->upset == kUpsetRestored || b->upset == kUpsetReleased) &&
+                       !b->concealing && !b->hold && !b->resuming && b->trim_state == 0 && b->glide_in == 0.0;
   if (!at_rest) {
+    // (Anything that upsets play at rest ends a glide: the restore after it
+    // measures afresh.)
+    if (b->glide_in != 0.0 && (b->upset == 1 || b->stall || b->concealing || b->trim_state)) b->glide_in = 0.0;
     play_restart(b);
     return;
   }
@@ -940,6 +1063,36 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
   b->play_means = std::min(b->play_means + 1, 2u);
   b->play_sum_ms = b->play_ms = 0.0;
   b->play_pulls = 0;
+  // The first second at rest after a restore: where it landed, off the
+  // target by more than the dead band, is glided back.
+  if (b->glide_armed) {
+    b->glide_armed = 0;
+    const double off_ms = b->play_mean_ms - b->target_ms;
+    if (std::fabs(off_ms) > b->deadband_ms) {
+      b->glide_in = off_ms * b->in_rate / 1000.0;
+      play_moved(b);
+    }
+  }
+}
+
+// A restart after a discard (prime_keep) with the device's clock and the
+// game's hand-overs on it: playback starts from the first new frame at the
+// pull whose fill, less what the pull takes, reaches the target as play at
+// rest will measure it (release_aim), the rest of the way waited for in
+// silence at the start of the pull, as a release's restore waits. (Nothing
+// of the new sound is skipped: a fill already past the aim starts at once.)
+// Returns the output frames to keep silent at the start of this pull.
+static bool restart_aimed(const rab_bridge* b) { return b->pull_clocked && b->publish_clocked; }
+static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
+  const double aim = b->target_ms * b->in_rate / 1000.0 + release_aim(b);
+  const double fill = rab_pending_frames(b);
+  if (fill < aim - double(frames) * b->step) return 0;
+  b->primed = 1;
+  b->prime_keep = 0;
+  b->classic_integrator = 0.0;
+  b->glide_armed = 1;
+  const double wait = (aim - fill) / b->step;
+  return wait > 0.0 ? uint32_t(std::min(wait, double(frames))) : 0;
 }
 
 void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
@@ -971,7 +1124,8 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   const double in_rate = b->in_rate;
   uint32_t trim_len = uint32_t(b->out_rate * 0.004);
   if (trim_len < 1) trim_len = 1;
-  const uint32_t quiet = b->resuming ? restore_latency(b, frames, trim_len) : 0;
+  uint32_t quiet = b->resuming ? restore_latency(b, frames, trim_len) : 0;
+  if (!quiet && !b->primed && b->prime_keep && restart_aimed(b)) quiet = prime_restart(b, frames);
   if (quiet) {
     std::memset(out, 0, size_t(quiet) * 4);
     b->pulled_frames += quiet;
@@ -982,10 +1136,26 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   settle_latency(b, frames, trim_len);
   rate_control(b, frames);
   measure_play(b, frames);
+  // A glide takes back, over this pull, what it can of where the last
+  // restore landed off the target (the step is the rate's again after it).
+  const double rate_step = b->step;
+  if (b->glide_in != 0.0) {
+    const double most = rate_step * kGlide * double(frames);
+    const double take = std::clamp(b->glide_in, -most, most);
+    b->step = rate_step + take / double(frames);
+    b->glide_in -= take;
+  }
+  // The silence that waits for a stall's sound to come back exactly is
+  // bounded: past it, the sound comes back at the target.
+  if (b->stall == kRabStallQuiet) {
+    b->quiet_ms += double(frames) * 1000.0 / b->out_rate;
+    if (b->quiet_ms > kQuietMaxMs && (b->come_back == kRabBackExact || b->come_back == kRabBackClock))
+      stall_give_up(b);
+  }
   const double ramp_step = 1.0 / (b->out_rate * 0.003);
   const double bound_ms = b->target_ms + b->latency_margin_ms;
   // (After a reported stall the fill is trimmed only past the stall's bound.)
-  const double trim_above_ms = b->upset == kUpsetStall ? kStallBoundMs : bound_ms;
+  const double trim_above_ms = b->stall == kRabStallHeard ? kStallBoundMs : bound_ms;
   const int64_t w = int64_t(b->write_index);
   bool upset = false;    // starved or trimmed in this pull
   bool trimmed = false;  // trimmed at the bound in this pull
@@ -1002,27 +1172,26 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     const double pending = rab_pending_frames(b);
     bool resume_ok = pending >= kResumeMs * in_rate / 1000.0;
     const double resume_at = resume_ok && b->concealing ? resume_frames(b, frames, f) : 0.0;
-    if (resume_ok && b->concealing && !b->stall_resume && pending < resume_at) resume_ok = false;
-    if (resume_ok && b->concealing && b->stall_resume) {
+    if (resume_ok && b->concealing && !coming_back(b) && pending < resume_at) resume_ok = false;
+    if (resume_ok && b->concealing && coming_back(b)) {
       const double lands = come_back_fill(b, double(f));
       if (lands < resume_at || pending < lands) {
         resume_ok = false;
-        if (b->stall_resume == kResumeConcealed) b->stall_resume = kResumeQuiet;
-        if (b->stall_resume == kResumeLost) b->stall_resume = kResumeCut;
+        // The loop has played as long as it may: silent from here on.
+        if (b->stall == kRabStallLoop) stall_to(b, kRabStallQuiet);
       }
     }
     bool usable = b->primed && i + 16 < w && i - 16 >= -1 && (!b->concealing || resume_ok);
     double trim_gain = 1.0;
     if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
       double fill = (double(w) - b->read_pos) * 1000.0 / in_rate;
-      if (fill > trim_above_ms && b->upset == kUpsetStall && b->catch_up_left > 0.0) {
+      if (fill > trim_above_ms && b->stall == kRabStallHeard && b->catch_up_left > 0.0) {
         // The stall's catch-up carries the fill past the stall's bound: the
         // sound fades out here and comes back once the catch-up is in, at
         // the target (one cut, where a trim now would be followed by
         // another as the catch-up goes on).
-        restore_after_cut(b);
-        b->cut_cause = kLostStall;
-      } else if (fill > trim_above_ms && b->upset == kUpsetStall && b->stall_offset_known &&
+        stall_cut(b, true);
+      } else if (fill > trim_above_ms && b->stall == kRabStallHeard && b->stall_offset_known &&
                  stall_device_lost(b) >= 0.0) {
         // The catch-up is in, and the fill past the stall's bound is the
         // time the device lost (the process stopped with it): trimmed by
@@ -1034,9 +1203,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         b->trim_state = 1;
         b->trim_frames = std::fmax(stall_device_lost(b) + b->stall_offset, 0.0);
         b->trim_counter = trim_len;
-        b->upset = kUpsetRestored;
-        b->stall_lag_open = 0;
-        calm_restart(b);
+        stall_restored(b);
       } else if (fill > trim_above_ms) {
         // A fill that crept over the bound is trimmed to it. One that jumped
         // far over it (a device that stalled) goes back to the target at
@@ -1096,7 +1263,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       b->loop_held += b->step;
       target = 0.0;
     } else if (usable) {
-      if (b->concealing && b->stall_resume) {
+      if (b->concealing && coming_back(b)) {
         // The loop has faded out after a stall or a cut: the game's sound
         // comes back at the fill come_back_fill gives, what lies beyond it
         // dropped while the output is silent. After a stall the game
@@ -1114,8 +1281,6 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // right what it missed, if anything.
         const bool exact = come_back_exact(b);
         const double keep = std::fmax(come_back_fill(b, double(f)), 0.02 * in_rate);
-        b->stall_resume = 0;
-        b->stall_lag_open = 0;
         const double excess = double(w) - b->read_pos - keep;
         if (excess > 0.0) {
           b->read_pos += excess;
@@ -1123,12 +1288,8 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
           lost_to_cut(b, uint64_t(excess));
           i = int64_t(std::floor(b->read_pos));
         }
-        if (exact && b->stall_offset_known && b->upset == kUpsetStall) {
-          // (The loop before it in this pull was the stall's own.)
-          b->upset = kUpsetRestored;
-          upset = false;
-          calm_restart(b);
-        }
+        // (Restored: the loop before it in this pull was the stall's own.)
+        if (stall_back(b, exact)) upset = false;
       }
       if (b->concealing) play_moved(b);
       b->concealing = 0;
@@ -1136,17 +1297,19 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       b->last_frame[0] = value[0];
       b->last_frame[1] = value[1];
       b->read_pos += b->step;
+      b->streamed += b->step;
       target = 1.0;
     } else if (b->primed && b->conceal_enabled && w > 36) {
       if (!b->concealing) conceal_start(b);
       // A cut stays silent until the sound comes back: its loop plays only
       // while it fades out.
-      if (resume_silent(b) && b->ramp <= 0.0)
+      const bool quiet = b->stall == kRabStallQuiet;
+      if (quiet && b->ramp <= 0.0)
         value[0] = value[1] = 0.0f;
       else
         conceal_frame(b, value);
       b->loop_held += b->step;
-      target = resume_silent(b) ? 0.0 : 1.0;
+      target = quiet ? 0.0 : 1.0;
       upset = true;
     } else {
       value[0] = b->last_frame[0];
@@ -1172,19 +1335,21 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     }
   }
   if (b->upset == 1) b->upset_ms += double(frames) * 1000.0 / b->out_rate;
-  b->stall_window = b->stall_window > frames ? b->stall_window - frames : 0;
+  stall_window_run(b, b->stall_window > frames ? b->stall_window - frames : 0);
   if (upset) {
     // After a reported stall, its own running dry goes on being its; a fill
     // that reached even the stall's bound is a load's, and ends it.
-    if (b->upset != kUpsetStall || trimmed) {
+    if (!stall_own(b) || trimmed) {
       if (b->upset != 1) b->upset_ms = 0.0;
       // A trim is no stall's running dry: a stall reported right after it
       // finds the stream loaded.
       if (trimmed) b->upset_ms = std::fmax(b->upset_ms, kStallSpanMs);
       b->upset = 1;
+      if (b->stall == kRabStallHeard) stall_to(b, kRabStallNone);
     }
     calm_restart(b);
   }
+  b->step = rate_step;
   b->pulled_frames += frames;
 }
 

@@ -85,22 +85,14 @@ struct rab_bridge {
   uint64_t resume_skipped;  // input frames dropped by resumes (above the target latency)
   // Upset: the stream concealed, ran dry or was trimmed at the latency bound
   // since the latency was last restored. The rate control holds while it is
-  // set. Calm play (no concealment, underrun or trim) is measured in windows
-  // of a second; once a window's fills keep within a frame or so of each
-  // other and its mean within a few ms of the window before (the game no
-  // longer catching up, the device no longer late), the latency is put back
-  // at the target from that mean, by the means a resume uses, and the upset
-  // ends (2: restored, the rate control holding for one more window; 4:
-  // restored by a release, likewise). 3: a stall of the game's loop was
-  // reported (rab_note_stall); as 1, but the latency is put back from the
-  // second window's mean whether or not it has come to rest (the first holds
-  // the catch-up), and meanwhile the fill is trimmed only far past the
-  // latency bound (short of the ring's end): what the game catches up on, or
-  // the device missed while the process was stopped, is restored by that one
-  // settle rather than cut once at the bound and then again. A stall that
-  // the concealment covered, or whose catch-up was cut, is restored instead
-  // as its sound comes back (stall_resume), and a pause's release restores
-  // whatever stall it interrupted: either ends the stall's state.
+  // set (and while a stall's state lasts: `stall`). Calm play (no
+  // concealment, underrun or trim) is measured in windows of a second; once
+  // a window's fills keep within a frame or so of each other and its mean
+  // within a few ms of the window before (the game no longer catching up,
+  // the device no longer late), the latency is put back at the target from
+  // that mean, by the means a resume uses, and the upset ends (2: restored,
+  // the rate control holding for one more window; 4: restored by a release,
+  // likewise).
   uint32_t upset;
   uint32_t calm_pulls;    // pulls in the current window
   uint32_t calm_windows;  // windows of calm play so far
@@ -129,13 +121,11 @@ struct rab_bridge {
   // Output frames, from a stall on, within which a ring without room is the
   // stall's doing (its catch-up and a second after it), not a load's.
   uint64_t stall_window;
-  // The concealment covered a stall, or the sound was cut (silent
-  // meanwhile): how the game's sound comes back (audio_bridge.cpp), at the
-  // latency it would have had without the stall, or at the target, what
-  // lies beyond it dropped while the output is silent (resume_skipped). A
-  // loop plays until 50 ms are buffered at most; a stall whose sound cannot
-  // come back by then fades out there and comes back after a silence.
-  uint32_t stall_resume;
+  // The stall's life, one state at a time (kRabStall*): entered and left
+  // only through one function (audio_bridge.cpp), which answers every event
+  // from every state. A device's cut (the ring without room, no stall to
+  // blame) lives its silent come-back in the same states.
+  uint32_t stall;
   // The cause the skip back to the target after a cut or a stall's
   // concealment is charged to (kLostDevice or kLostStall).
   uint32_t cut_cause;
@@ -213,11 +203,51 @@ struct rab_bridge {
   uint32_t pull_paced, paced_bits;
   uint32_t publish_clocked, published_since_release;
   double publish_at, publish_frames;
+  // Input frames the output has played of the stream since the last reset,
+  // at the step: with the frames skipped at the start and those lost, what
+  // the read position has passed.
+  double streamed;
+  // In kRabStallLoop and kRabStallQuiet: how the game's sound comes back
+  // (kRabBack*), and the device's time the output has been silent waiting
+  // for it (ms).
+  uint32_t come_back;
+  double quiet_ms;
+  // After a restore (a release, a stall's or a settle's, a start): the first
+  // second of play at rest measures where the latency landed (glide_armed),
+  // and what it is off the target by more than the dead band is taken back
+  // by running the step 0.5 percent fast or slow (glide_in, input frames
+  // still to take away; negative: to add), without a fade.
+  double glide_in;
+  uint32_t glide_armed;
+  // Whether the game handed sound over since the last hold.
+  uint32_t published_since_hold;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 792);
+static_assert(sizeof(rab_bridge) == 832);
+
+// The stall's life (rab_bridge::stall).
+// - kRabStallNone: no stall, nor a cut's come-back.
+// - kRabStallHeard: told of a stall, the sound heard: its catch-up under
+//   way, then one restore (the time the device lost trimmed as the catch-up
+//   comes in, or a settle over the next two windows of play); the fill is
+//   trimmed only past the stall's bound meanwhile, and the rate control
+//   holds.
+// - kRabStallLoop: the concealment covers the stall; the game's sound comes
+//   back (come_back) once 50 ms are buffered, or the loop fades to silence.
+// - kRabStallQuiet: the output silent until the game's sound comes back (a
+//   loop that played as long as it may, a cut): a wait that is bounded.
+inline constexpr uint32_t kRabStallNone = 0, kRabStallHeard = 1, kRabStallLoop = 2, kRabStallQuiet = 3;
+// How the game's sound comes back from a loop or a silence: where the read
+// position would be had the device played on (less the time the device lost,
+// moved by what the latency before the stall was off the target), so that
+// it lands on the target once the catch-up is in (exact); so where the
+// device's clock measured the time it lost, else as at the target (clock:
+// a stall's cut); at the target, less what the catch-up still owes; or at
+// the target with nothing to come (lost: a stall whose time the game lost, a
+// device's cut), where the latency is then restored.
+inline constexpr uint32_t kRabBackExact = 1, kRabBackTarget = 2, kRabBackClock = 3, kRabBackLost = 4;
 
 // Causes of lost sound (cut_cause).
 inline constexpr uint32_t kLostDevice = 1, kLostStall = 2;

@@ -15,6 +15,10 @@ struct BridgePull {
   uint32_t concealing;
 };
 
+// How far a counter moved from one pull to the next; a discard starts the
+// bridge's counters again from 0.
+inline uint64_t counted_since(uint64_t before, uint64_t now) { return now >= before ? now - before : now; }
+
 struct BridgePulls {
   std::vector<BridgePull> pulls;
 
@@ -51,7 +55,7 @@ struct BridgePulls {
       if (q.settles != p.settles)
         n += 1;
       else if (!cut)
-        n += int(q.drains - p.drains);
+        n += int(counted_since(p.drains, q.drains));
       if (p.concealing && !q.concealing) n += 1;
     }
     return n;
@@ -66,7 +70,7 @@ struct BridgePulls {
       if (pulls[i].settles != pulls[i - 1].settles)
         n += 1;
       else
-        n += int(pulls[i].drains - pulls[i - 1].drains);
+        n += int(counted_since(pulls[i - 1].drains, pulls[i].drains));
     }
     return n;
   }
@@ -75,21 +79,21 @@ struct BridgePulls {
   uint64_t repeated(double a, double z) const {
     uint64_t n = 0;
     for (size_t i = 1; i < pulls.size(); ++i)
-      if (pulls[i].at >= a && pulls[i].at < z) n += pulls[i].repeated - pulls[i - 1].repeated;
+      if (pulls[i].at >= a && pulls[i].at < z) n += counted_since(pulls[i - 1].repeated, pulls[i].repeated);
     return n;
   }
   // Frames the ring had no room for between two times.
   uint64_t overflows(double a, double z) const {
     uint64_t n = 0;
     for (size_t i = 1; i < pulls.size(); ++i)
-      if (pulls[i].at >= a && pulls[i].at < z) n += pulls[i].overflows - pulls[i - 1].overflows;
+      if (pulls[i].at >= a && pulls[i].at < z) n += counted_since(pulls[i - 1].overflows, pulls[i].overflows);
     return n;
   }
   // Concealments begun between two times.
   int conceals(double a, double z) const {
     int n = 0;
     for (size_t i = 1; i < pulls.size(); ++i)
-      if (pulls[i].at >= a && pulls[i].at < z) n += int(pulls[i].conceals - pulls[i - 1].conceals);
+      if (pulls[i].at >= a && pulls[i].at < z) n += int(counted_since(pulls[i - 1].conceals, pulls[i].conceals));
     return n;
   }
 };

@@ -1,236 +1,26 @@
-// The session's pacing and the audio bridge together on one exact simulated
-// clock: the game's loop takes its deadlines from the pacer, hands its frame's
-// sound to the bridge, waits for the deadline and presents; the device pulls
-// on its own clock. Stalls of the loop (a present held while the device reads
-// on, as an X server grab holds one) and stops of the whole process (the
-// device stopped with it) are placed on that clock.
+// Stalls, stops and pauses on the simulated clock of paced_sound.h: the
+// latency comes back, nothing is dropped unfaded, and what is lost is counted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "runner/audio_bridge.h"
-#include "runner/bridge_pulls.h"
-#include "runner/pacing.h"
+#include "paced_sound.h"
 
-namespace {
+using namespace paced;
 
-constexpr uint64_t kFreq = 1000000000;  // the counter: nanoseconds
-constexpr double kFps = 60000.0 / 1001.0;
-constexpr double kIn = 223721.0;
-constexpr double kPi = 3.14159265358979323846;
-
-// A stretch of time, in seconds.
-struct Span {
-  double from, to;
-};
-
-struct PacedSound {
-  rab_bridge b{};
-  Pacer pacer{};
-  const double cb_period;
-  double next_cb;          // the device's next pull
-  double next_game = 0.0;  // the game's next step
-  // What the game does at next_game: begin a turn; wait for a pause's fade
-  // to be played; hand its frame's sound over and present; end a freeze.
-  enum { kTurn, kFade, kHandOff, kFrozen } step = kTurn;
-  uint64_t deadline = 0;
-  int overdue = 0;
-  uint64_t frames = 0;  // frames the game made
-  double phase = 0.0;   // of the tone, in cycles
-  double work = 0.002;  // a frame's work before its hand-off
-  // Seconds more the turn that takes its deadline at t works (its thread
-  // kept from running by the machine).
-  std::function<double(double)> preempted = [](double) { return 0.0; };
-  // Seconds a present at time t is held after its wait (0: none).
-  std::function<double(double)> held_present = [](double) { return 0.0; };
-  std::vector<Span> stops;  // the whole process stopped, the device too
-  // Photo freezes: P pressed for the turn at or after `from`, pressed again
-  // at `to`.
-  std::vector<Span> freezes;
-  size_t next_freeze = 0;
-  double fade_until = 0.0;  // the longest a pause waits for its fade
-  bool freezing = false;    // the turn under way is the freeze's
-  bool device_paused = false;
-  // Seconds the device's pull after one at time t comes late.
-  std::function<double(double)> device_late = [](double) { return 0.0; };
-  BridgePulls pulls;
-  std::vector<int16_t> out;    // all the device played, a period per pull
-  std::vector<double> played;  // when each period was played
-  std::vector<double> stalls;  // when the bridge was told of a stall
-  std::vector<double> releases;  // when each freeze ended
-
-  explicit PacedSound(double rate) : cb_period(1024.0 / rate), next_cb(1024.0 / rate) {
-    EXPECT_EQ(rab_init(&b, rate, 0), 0);
-    frame_pacer_init(&pacer, kFreq, kFps);
-  }
-  ~PacedSound() { rab_free(&b); }
-
-  // A time that falls in a stop of the process moves to its end, and what
-  // came after it in the same thread moves with it.
-  double past_stops(double t) const {
-    for (const Span& s : stops)
-      if (t >= s.from && t < s.to) t = s.to + (t - s.from);
-    return t;
-  }
-
-  void publish_frame(double t) {
-    const double per = kIn / kFps;
-    const size_t n = size_t(std::floor(double(frames + 1) * per) - std::floor(double(frames) * per));
-    std::vector<float> buf(2 * n);
-    for (size_t k = 0; k < n; ++k) {
-      buf[2 * k] = buf[2 * k + 1] = float(0.5 * std::sin(2.0 * kPi * phase));
-      phase += 1.0 / 507.0;
-      phase -= std::floor(phase);
-    }
-    rab_publish_at(&b, buf.data(), nullptr, n, t);
-    frames++;
-  }
-
-  // The turn takes its deadline at t; a stall is told to the sound.
-  void take_deadline(double t) {
-    const uint64_t now = uint64_t(t * double(kFreq));
-    const int pace = frame_pacer_turn(&pacer, 1, now, kFreq, kFps, &deadline, &overdue);
-    if (pace != kPacerSteady) {
-      rab_note_stall(&b, frame_pacer_catch_up_s(pace, now, deadline, kFreq) * kIn);
-      stalls.push_back(t);
-    }
-    next_game = past_stops(t + work + preempted(t));
-    step = kHandOff;
-  }
-
-  // The game's next step at next_game, as the session runs it.
-  void game_step() {
-    const double t = next_game;
-    switch (step) {
-      case kTurn:
-        if (next_freeze < freezes.size() && t >= freezes[next_freeze].from) {
-          // P among the turn's keys: the sound is held, and the key waits
-          // (polling every ms) until the device has played the fade, three
-          // device periods and 10 ms at most, then pauses the device. The
-          // turn goes on and runs its frame, whose sound plays after the
-          // freeze.
-          rab_hold(&b);
-          fade_until = t + 3.0 * cb_period + 0.010;
-          freezing = true;
-          step = kFade;
-          return;
-        }
-        take_deadline(t);
-        return;
-      case kFade:
-        if (!rab_held(&b) && t < fade_until) {
-          next_game = past_stops(t + 0.001);
-          return;
-        }
-        device_paused = true;
-        take_deadline(t);
-        return;
-      case kHandOff: {
-        publish_frame(t);
-        // A frame not overdue waits for its deadline and is presented (held
-        // there when asked); an overdue one is neither.
-        double end = t;
-        if (!overdue) {
-          end = std::max(t, double(deadline) / double(kFreq));
-          end = past_stops(end + held_present(end));
-        }
-        next_game = end;
-        step = kTurn;
-        if (freezing) {
-          step = kFrozen;
-          next_game = std::max(end, freezes[next_freeze].to);
-        }
-        return;
-      }
-      case kFrozen:
-        // P again: the sound resumes where it stopped; the freeze's turns,
-        // which ran no frame, stopped the pacing, and the first frame's turn
-        // follows 10 ms later (the freeze's turn ends with that wait).
-        rab_release(&b);
-        releases.push_back(t);
-        device_paused = false;
-        frame_pacer_stop(&pacer);
-        freezing = false;
-        next_freeze++;
-        step = kTurn;
-        next_game = past_stops(t + 0.010);
-        return;
-    }
-  }
-
-  void play(double until) {
-    while (std::min(next_cb, next_game) < until) {
-      if (next_cb <= next_game) {
-        // A paused device plays silence without pulling.
-        std::vector<int16_t> o(2 * 1024, 0);
-        if (!device_paused) {
-          rab_pull_at(&b, o.data(), 1024, next_cb);
-          pulls.note(next_cb, b);
-        }
-        out.insert(out.end(), o.begin(), o.end());
-        played.push_back(next_cb);
-        // SDL's disk device sleeps a period after each pull: a stop delays
-        // it, and it never catches up.
-        next_cb = past_stops(next_cb + cb_period + device_late(next_cb));
-      } else {
-        game_step();
-      }
-    }
-  }
-
-  // The left channel's steps between neighbouring frames played from time a
-  // to z.
-  std::vector<int> steps(double a, double z) const {
-    std::vector<int> s;
-    for (size_t p = 0; p < played.size(); ++p) {
-      if (played[p] < a || played[p] >= z) continue;
-      for (size_t k = std::max<size_t>(1, p * 1024); k < (p + 1) * 1024; ++k)
-        s.push_back(std::abs(int(out[2 * k]) - int(out[2 * k - 2])));
-    }
-    return s;
-  }
-
-  // Dips of the sound from time a to z (a fade out and back in: a trim, a
-  // wait in silence, a concealment's end, a pause): where the level over a
-  // period of the tone falls below a third of its level 15 ms before. The
-  // times where each begins.
-  std::vector<double> dips(double a, double z) const {
-    const double rate = 1024.0 / cb_period;
-    const size_t period = size_t(std::lround(rate * 507.0 / kIn)), back = size_t(rate * 0.015);
-    const size_t n = out.size() / 2;
-    auto level = [&](size_t end) {
-      double sum = 0.0;
-      for (size_t k = end - period; k < end; ++k) sum += double(out[2 * k]) * double(out[2 * k]);
-      return std::sqrt(sum / double(period));
-    };
-    std::vector<double> found;
-    bool in_dip = false;
-    for (size_t p = 0; p < played.size(); ++p) {
-      if (played[p] < a || played[p] >= z) continue;
-      for (size_t k = std::max(p * 1024, period + back); k < (p + 1) * 1024 && k < n; k += 4) {
-        const bool low = level(k) < level(k - back) / 3.0;
-        if (low && !in_dip) found.push_back(played[p] + double(k - p * 1024) / rate);
-        in_dip = low;
-      }
-    }
-    return found;
-  }
-};
-
-// The 99.9th percentile of steps.
-int percentile_999(std::vector<int> s) {
-  if (s.empty()) return 0;
-  const size_t at = size_t(0.999 * double(s.size() - 1));
-  std::nth_element(s.begin(), s.begin() + long(at), s.end());
-  return s[at];
+// After a resume the latency stays where the resume put it (within 3 ms),
+// or glides from there to the target (no fade): nothing else moves it.
+void expect_kept_or_glided(double first, double later) {
+  if (std::fabs(later - first) <= 3.0) return;
+  EXPECT_LT(std::fabs(later - 100.0), std::fabs(first - 100.0)) << "the latency moved after the resume from " << first
+                                                                 << " to " << later << " ms";
+  EXPECT_GT((later - 100.0) * (first - 100.0), -9.0) << "the latency glided past the target from " << first << " ms";
 }
-
-}  // namespace
 
 // A minute of paced play with a stall every 5 s: a present held while the
 // device plays on (as a window manager's grab holds it), the whole process
@@ -464,7 +254,7 @@ TEST(PacedSound, APauseDuringAStallEndsItsState) {
         // back) moves the latency by up to a device period and a frame.
         const double first = p.pulls.mean_fill(resumed + 0.5, resumed + 1.5);
         EXPECT_NEAR(first, 100.0, 1000.0 * p.cb_period + 1000.0 / kFps);
-        EXPECT_NEAR(p.pulls.mean_fill(resumed + 1.5, until), first, 3.0) << "the latency moved after the resume";
+        expect_kept_or_glided(first, p.pulls.mean_fill(resumed + 1.5, until));
       }
     }
   }
@@ -508,7 +298,7 @@ TEST(PacedSound, LateTurnsAfterAResumeAddNoRestore) {
       const std::vector<int> s = p.steps(resumed, until);
       EXPECT_LE(double(*std::max_element(s.begin(), s.end())), 1.5 * usual_step);
       const double first = p.pulls.mean_fill(resumed + 0.5, resumed + 1.5);
-      EXPECT_NEAR(p.pulls.mean_fill(resumed + 1.5, until), first, 3.0) << "the latency moved after the resume";
+      expect_kept_or_glided(first, p.pulls.mean_fill(resumed + 1.5, until));
     }
   }
 }
@@ -764,4 +554,85 @@ TEST(PacedSound, AStallsSoundComesBackWithRoomForWhatTheDeviceTakesAtOnce) {
     EXPECT_LE(p.dips(t, t + kEvery - 0.1).size(), 1u);
     EXPECT_LE(p.pulls.restores(t, t + kEvery - 0.1), 1);
   }
+}
+
+// A second stall while the first one's sound has not come back yet, or the
+// game falling behind for a while after a stall: a present held 120-250 ms,
+// then 0-300 ms after it ends a turn of the game's thread blocked 300 or 400
+// ms (more than 250 ms late: the pacing starts afresh, and the first stall's
+// catch-up is given up), at 32 and 48 kHz with turns of 2, 5 and 8 ms; one
+// held 150 ms and then turns 25 ms slower for most of a second; twelve turns
+// in a row each 40 ms late. Whatever came, the sound is back at the target
+// latency within 3 s of the last of it, with no more than one restore for
+// each, nothing dropped for want of room, and nothing booked to a device
+// that never stopped reading.
+TEST(PacedSound, ASecondStallOrASlowdownInAStallsComeBackEndsIt) {
+  struct Case {
+    std::string what;
+    double rate, turn_ms;
+    double held_ms;  // the present held at 5 s
+    double blocked_ms, gap_ms;  // the turn blocked after it ends
+    double slow_ms, slow_from, slow_to;  // each turn slower from..to
+    int late_turns;                       // turns in a row each 40 ms late at 5 s
+  };
+  std::vector<Case> cases;
+  for (double rate : {32000.0, 48000.0})
+    for (double turn_ms : {2.0, 5.0, 8.0})
+      for (double held_ms : {120.0, 150.0, 200.0, 250.0})
+        for (double blocked_ms : {300.0, 400.0})
+          for (double gap_ms : {0.0, 50.0, 100.0, 150.0, 200.0, 300.0})
+            cases.push_back({std::to_string(int(rate)) + " Hz, turns of " + std::to_string(int(turn_ms)) +
+                                 " ms, a present held " + std::to_string(int(held_ms)) + " ms, a turn blocked " +
+                                 std::to_string(int(blocked_ms)) + " ms " + std::to_string(int(gap_ms)) +
+                                 " ms after it",
+                             rate, turn_ms, held_ms, blocked_ms, gap_ms, 0.0, 0.0, 0.0, 0});
+  for (double rate : {32000.0, 48000.0}) {
+    cases.push_back({"a present held 150 ms, then turns 25 ms slower for 0.9 s, " + std::to_string(int(rate)) + " Hz",
+                     rate, 2.0, 150.0, 0.0, 0.0, 25.0, 5.1, 6.0, 0});
+    cases.push_back({"twelve turns in a row each 40 ms late, " + std::to_string(int(rate)) + " Hz", rate, 2.0, 0.0,
+                     0.0, 0.0, 0.0, 0.0, 0.0, 12});
+  }
+  int silent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PacedSound p(c.rate);
+    p.work = c.turn_ms / 1000.0;
+    constexpr double kAt = 5.0;
+    double held_end = -1.0;
+    p.held_present = [&, done = false](double t) mutable {
+      if (done || c.held_ms == 0.0 || t < kAt) return 0.0;
+      done = true;
+      held_end = t + c.held_ms / 1000.0;
+      return c.held_ms / 1000.0;
+    };
+    int late_left = c.late_turns;
+    double last = kAt;
+    p.preempted = [&, blocked = false](double t) mutable {
+      double more = 0.0;
+      if (!blocked && c.blocked_ms > 0.0 && held_end > 0.0 && t >= held_end + c.gap_ms / 1000.0) {
+        blocked = true;
+        more += c.blocked_ms / 1000.0;
+        last = std::max(last, t + more);
+      }
+      if (t >= c.slow_from && t < c.slow_to) more += c.slow_ms / 1000.0, last = std::max(last, c.slow_to);
+      if (late_left > 0 && t >= kAt) {
+        late_left--;
+        more += 0.040;
+        last = std::max(last, t + more);
+      }
+      return more;
+    };
+    p.play(kAt + 1.5);
+    last = std::max(last, held_end);
+    p.play(last + 4.0);
+    const double fill = p.pulls.mean_fill(last + 3.0, last + 4.0);
+    EXPECT_NEAR(fill, 100.0, 5.0) << "the latency 3-4 s after the last stall";
+    if (fill > 200.0) silent++;
+    const int events = (c.held_ms > 0.0) + (c.blocked_ms > 0.0) + (c.slow_ms > 0.0) + (c.late_turns > 0);
+    EXPECT_LE(p.pulls.restores(kAt, last + 4.0), events + (c.late_turns > 0 || c.slow_ms > 0.0 ? 1 : 0));
+    EXPECT_EQ(p.pulls.overflows(kAt, last + 4.0), 0u);
+    EXPECT_EQ(rab_lost_frames(&p.b).device, 0u) << "no device stopped reading";
+    EXPECT_LE(p.worst_uncounted, 64.0) << "input frames passed neither played nor counted";
+  }
+  EXPECT_EQ(silent, 0) << "cases whose sound stayed silent";
 }

@@ -1,0 +1,335 @@
+// Random sequences of what a stall's life can meet, on the simulated clock of
+// paced_sound.h: the game's thread blocked, the whole process stopped,
+// presents held, runs of late or slow turns, pauses (P, the menu, a rewind's
+// screen) at any moment of a stall, rewinds and state loads, and a device
+// that stops reading for up to 5 s; with devices that take one period, two
+// at once, or pull at irregular times, at 32 and 48 kHz, with turns of the
+// game that work 0-10 ms. Each sequence is drawn from a seed; the events come
+// in clusters (one to three close together, the next often inside the first
+// one's catch-up or come-back) with 4.5 s of calm play after each, and after
+// each cluster the sound must be back at the target latency within 3 s of
+// its last event, with at most one restore for each event, no step of the
+// sound over 1.5 times the stream's 99.9th percentile, nothing dropped for
+// want of room unless the device stopped reading, and every frame the device
+// never played counted once, by its cause.
+//
+// A failing sequence prints its seed; QD2_STALL_MODEL_SEED=<seed> replays
+// that one alone, and QD2_STALL_MODEL_SEEDS=<n> searches n seeds (from
+// QD2_STALL_MODEL_FIRST, default 1) instead of the suite's fixed set.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "paced_sound.h"
+
+using namespace paced;
+
+namespace {
+
+enum Kind { kBlocked, kStop, kHeld, kLateTurns, kSlowTurns, kPause, kRewind, kLoad, kDeviceStop, kKinds };
+const char* const kKindNames[kKinds] = {"thread blocked", "process stopped", "present held", "late turns",
+                                        "slow turns",     "pause",           "rewind",       "state load",
+                                        "device stopped"};
+
+struct Event {
+  Kind kind;
+  double at;   // seconds
+  double len;  // seconds it lasts (for late turns: each turn's lateness)
+  int count;   // late turns: how many
+  // When the event is over: the stall, stop, pause or slowdown ended.
+  double end() const { return kind == kLateTurns ? at + count * (len + 1.0 / kFps) : at + len; }
+};
+
+struct Sequence {
+  uint64_t seed;
+  double rate;
+  int device;  // 0 a period at a time, 1 two periods at once, 2 at irregular times
+  double turn_ms;
+  std::vector<std::vector<Event>> clusters;
+  double end;
+};
+
+const char* const kDeviceNames[] = {"a period at a time", "two periods at once", "irregular pulls"};
+
+std::string describe(const Sequence& s) {
+  char line[256];
+  std::snprintf(line, sizeof line, "seed %llu: %.0f Hz, %s, turns of %.1f ms",
+                static_cast<unsigned long long>(s.seed), s.rate, kDeviceNames[s.device], s.turn_ms);
+  std::string text = line;
+  for (const std::vector<Event>& c : s.clusters) {
+    text += "\n  cluster:";
+    for (const Event& e : c) {
+      if (e.kind == kLateTurns)
+        std::snprintf(line, sizeof line, " [%s at %.3f s: %d x %.0f ms]", kKindNames[e.kind], e.at, e.count,
+                      e.len * 1000.0);
+      else
+        std::snprintf(line, sizeof line, " [%s at %.3f s for %.0f ms]", kKindNames[e.kind], e.at, e.len * 1000.0);
+      text += line;
+    }
+  }
+  return text;
+}
+
+// Draws a sequence from its seed: the same sequence on every machine.
+Sequence draw(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  auto uniform = [&rng](double a, double z) { return a + (z - a) * (double(rng() >> 11) / 9007199254740992.0); };
+  auto pick = [&rng](int n) { return int(rng() % uint64_t(n)); };
+  Sequence s;
+  s.seed = seed;
+  s.rate = pick(2) ? 48000.0 : 32000.0;
+  s.device = pick(3);
+  s.turn_ms = uniform(0.0, 10.0);
+  double t = 5.0;
+  const int clusters = 3 + pick(3);
+  for (int c = 0; c < clusters; ++c) {
+    std::vector<Event> cluster;
+    const int events = 1 + pick(3);
+    double at = t, last_end = t;
+    for (int k = 0; k < events; ++k) {
+      Event e{};
+      // Stalls are the most of it; the rest at most one in a cluster each.
+      const int r = pick(20);
+      e.kind = r < 3    ? kBlocked
+               : r < 6  ? kStop
+               : r < 9  ? kHeld
+               : r < 11 ? kLateTurns
+               : r < 12 ? kSlowTurns
+               : r < 15 ? kPause
+               : r < 16 ? kRewind
+               : r < 17 ? kLoad
+                        : kDeviceStop;
+      e.at = at;
+      e.count = 0;
+      switch (e.kind) {
+        case kBlocked: case kStop: case kHeld: e.len = uniform(0.020, 0.500); break;
+        case kLateTurns: e.len = uniform(0.015, 0.045), e.count = 3 + pick(13); break;
+        case kSlowTurns: e.len = uniform(0.3, 1.2); break;
+        case kPause: case kRewind: e.len = uniform(0.05, 1.5); break;
+        case kLoad: e.len = 0.0; break;
+        case kDeviceStop: e.len = uniform(0.1, 5.0); break;
+        default: break;
+      }
+      // Two stops of the process, two pauses or two device stops never
+      // overlap (each is one thing at a time); anything else may.
+      for (const Event& o : cluster)
+        if (o.kind == e.kind || (o.kind == kPause && e.kind == kRewind) || (o.kind == kRewind && e.kind == kPause))
+          e.at = std::max(e.at, o.end() + 0.030);
+      cluster.push_back(e);
+      last_end = std::max(last_end, e.end());
+      // The next one: anywhere from this one's start to 0.4 s after its end
+      // (inside its catch-up or its sound's come-back, often).
+      at = e.at + uniform(0.0, e.end() - e.at + 0.4);
+    }
+    s.clusters.push_back(cluster);
+    t = last_end + 4.5;
+  }
+  s.end = t;
+  return s;
+}
+
+// The device pulls on its own clock: a period at a time, two at once, or
+// each up to 10 ms either side of its time on a steady clock; a device stop
+// holds the pull after it.
+struct DeviceClock {
+  int kind;
+  double period;
+  std::mt19937_64 rng;
+  int n = 0;
+  double jitter = 0.0;  // the last pull's, off its time
+  double late(double) {
+    if (kind == 1) return n++ % 2 == 0 ? -(period - 1e-5) : period - 1e-5;
+    if (kind == 2) {
+      const double next = std::min(0.010, period * 0.45) * (2.0 * (double(rng() >> 11) / 9007199254740992.0) - 1.0);
+      const double late = next - jitter;
+      jitter = next;
+      return late;
+    }
+    return 0.0;
+  }
+};
+
+// Runs a sequence; the failures found, each naming its cluster.
+std::vector<std::string> run(const Sequence& s) {
+  std::vector<std::string> failures;
+  PacedSound p(s.rate);
+  p.work = s.turn_ms / 1000.0;
+  std::vector<Event> all;
+  for (const auto& c : s.clusters) all.insert(all.end(), c.begin(), c.end());
+  std::vector<const Event*> blocked, held, late, slow, device_stops;
+  for (const Event& e : all) {
+    switch (e.kind) {
+      case kBlocked: blocked.push_back(&e); break;
+      case kHeld: held.push_back(&e); break;
+      case kLateTurns: late.push_back(&e); break;
+      case kSlowTurns: slow.push_back(&e); break;
+      case kDeviceStop: device_stops.push_back(&e); break;
+      case kStop: p.stops.push_back({e.at, e.at + e.len}); break;
+      case kPause: case kRewind: p.freezes.push_back({e.at, e.at + e.len, e.kind == kRewind}); break;
+      case kLoad: p.loads.push_back(e.at); break;
+      default: break;
+    }
+  }
+  auto by_time = [](auto& v, auto key) { std::sort(v.begin(), v.end(), key); };
+  by_time(p.stops, [](const Span& a, const Span& z) { return a.from < z.from; });
+  by_time(p.freezes, [](const Freeze& a, const Freeze& z) { return a.from < z.from; });
+  by_time(p.loads, [](double a, double z) { return a < z; });
+  auto at_less = [](const Event* a, const Event* z) { return a->at < z->at; };
+  for (auto* v : {&blocked, &held, &late, &slow, &device_stops}) by_time(*v, at_less);
+
+  // The game's turns: a blocked one works the block longer; a late run's
+  // turns each work its lateness longer; slow turns work 25 ms longer.
+  size_t next_blocked = 0, next_late = 0;
+  int late_left = 0;
+  double late_len = 0.0;
+  p.preempted = [&](double t) {
+    double more = 0.0;
+    if (next_blocked < blocked.size() && t >= blocked[next_blocked]->at) more += blocked[next_blocked++]->len;
+    if (late_left == 0 && next_late < late.size() && t >= late[next_late]->at) {
+      late_left = late[next_late]->count;
+      late_len = late[next_late++]->len;
+    }
+    if (late_left > 0) late_left--, more += late_len;
+    for (const Event* e : slow)
+      if (t >= e->at && t < e->end()) more += 0.025;
+    return more;
+  };
+  size_t next_held = 0;
+  p.held_present = [&](double t) {
+    if (next_held == held.size() || t < held[next_held]->at) return 0.0;
+    return held[next_held++]->len;
+  };
+  DeviceClock clock{s.device, p.cb_period, std::mt19937_64(s.seed ^ 0x9e3779b97f4a7c15ull)};
+  size_t next_device_stop = 0;
+  p.device_late = [&](double t) {
+    double more = clock.late(t);
+    if (next_device_stop < device_stops.size() && t >= device_stops[next_device_stop]->at)
+      more += device_stops[next_device_stop++]->len;
+    return more;
+  };
+
+  p.play(s.end);
+  if (!p.b.primed) {
+    failures.push_back("the stream is not playing at the end");
+    return failures;
+  }
+  const int usual_step = percentile_999(p.steps(0.0, s.end));
+  // Every frame the device never played counted once: what the read
+  // position passed is what was played, skipped at the start or lost (up to
+  // a frame a skip, which counts whole frames).
+  p.check_counted();
+  if (p.worst_uncounted > 64.0) {
+    char line[160];
+    std::snprintf(line, sizeof line, "the read position passed %.0f input frames that were neither played nor counted",
+                  p.worst_uncounted);
+    failures.push_back(line);
+  }
+  const AudioLostFrames total = rab_lost_frames(&p.b);
+  (void)total;
+  for (size_t c = 0; c < s.clusters.size(); ++c) {
+    const std::vector<Event>& cluster = s.clusters[c];
+    double from = 1e300, last = 0.0;
+    bool device_stopped = false;
+    for (const Event& e : cluster) {
+      from = std::min(from, e.at);
+      last = std::max(last, e.end());
+      device_stopped = device_stopped || e.kind == kDeviceStop;
+    }
+    // (A pause's end is its release; the game's turn after it comes 10 ms
+    // on. A device stop's end is its next pull.)
+    const double until = last + 4.0;
+    char line[320];
+    auto fail = [&](const char* what) {
+      std::snprintf(line, sizeof line, "cluster %zu (%.3f-%.3f s): %s", c + 1, from, last, what);
+      failures.push_back(line);
+    };
+    const double fill = p.pulls.mean_fill(last + 3.0, last + 4.0);
+    if (std::fabs(fill - 100.0) > 5.0) {
+      char what[128];
+      std::snprintf(what, sizeof what, "the latency 3-4 s after the last event is %.1f ms", fill);
+      fail(what);
+    }
+    // Each stall the pacing told the sound of is an event (a run of late
+    // or slow turns may make several), and so is each pause, load and
+    // device stop.
+    int events = 0;
+    for (const Event& e : cluster)
+      events += e.kind == kPause || e.kind == kRewind || e.kind == kLoad || e.kind == kDeviceStop;
+    for (double t : p.stalls) events += t >= from && t < last + 0.5;
+    const int restores = p.pulls.restores(from, until);
+    if (restores > std::max(events, 1)) {
+      char what[128];
+      std::snprintf(what, sizeof what, "%d restores for %d events", restores, events);
+      fail(what);
+    }
+    const std::vector<int> steps = p.steps(from, until);
+    const int largest = steps.empty() ? 0 : *std::max_element(steps.begin(), steps.end());
+    if (double(largest) > 1.5 * usual_step) {
+      char what[128];
+      std::snprintf(what, sizeof what, "a step of %d against the stream's 99.9th percentile %d", largest, usual_step);
+      fail(what);
+    }
+    if (!device_stopped) {
+      const uint64_t overflows = p.pulls.overflows(from, until);
+      if (overflows) {
+        char what[128];
+        std::snprintf(what, sizeof what, "%llu frames dropped for want of room, no device stopped",
+                      static_cast<unsigned long long>(overflows));
+        fail(what);
+      }
+    }
+  }
+  // Lost to the device only where a device stopped reading.
+  if (device_stops.empty() && total.device) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%llu frames lost to the device, which never stopped reading",
+                  static_cast<unsigned long long>(total.device));
+    failures.push_back(line);
+  }
+  return failures;
+}
+
+uint64_t env_u64(const char* name, uint64_t fallback) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return fallback;
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(v, &end, 10);
+  if (*end) {
+    ADD_FAILURE() << name << " is not a whole number: \"" << v << "\"";
+    return fallback;
+  }
+  return n;
+}
+
+}  // namespace
+
+// The suite's fixed seeds, or the seed or the search the environment names.
+TEST(StallModel, RandomSequencesOfStallsPausesAndDeviceStopsKeepTheSoundWhole) {
+  std::vector<uint64_t> seeds;
+  if (const uint64_t one = env_u64("QD2_STALL_MODEL_SEED", 0)) {
+    seeds.push_back(one);
+  } else if (const uint64_t n = env_u64("QD2_STALL_MODEL_SEEDS", 0)) {
+    const uint64_t first = env_u64("QD2_STALL_MODEL_FIRST", 1);
+    for (uint64_t k = 0; k < n; ++k) seeds.push_back(first + k);
+  } else {
+    for (uint64_t k = 1; k <= 40; ++k) seeds.push_back(k);
+  }
+  int failed = 0;
+  for (uint64_t seed : seeds) {
+    const Sequence s = draw(seed);
+    const std::vector<std::string> failures = run(s);
+    if (failures.empty()) continue;
+    failed++;
+    std::string text = describe(s);
+    for (const std::string& f : failures) text += "\n  - " + f;
+    ADD_FAILURE() << text << "\n  replay: QD2_STALL_MODEL_SEED=" << seed
+                  << " tests/test_runner --gtest_filter=StallModel.*";
+  }
+  std::printf("stall model: %zu sequences, %d failed\n", seeds.size(), failed);
+}
