@@ -125,6 +125,9 @@ struct ReplayState {
   uint32_t has_stop;
   uint32_t stop_frames;
   char stop_reason[kReplayStopReasonMax + 1];
+  // Playback: the log ends with its end or stop record (a log without one
+  // was cut short).
+  uint32_t has_end;
 };
 extern ReplayState g_replay;
 

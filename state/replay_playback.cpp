@@ -40,6 +40,13 @@ constexpr uint32_t kStopCheckLines = 64;  // event lines between two looks for a
 
 void fail(const char* reason) { duravur_replay_fail(reason); }
 
+// A log that its recording left without an end (a hang, a crash, or a full
+// disk that stopped the writer) has been played as far as it goes.
+void fail_incomplete() {
+  fail("incomplete report: no normal end marker (possible hang/crash, or a full disk that left no room to mark "
+       "where the recording stopped)");
+}
+
 // Reads one line into buf (with its '\n'); false at end of file, on a read
 // error, or when the line does not fit (a longer line is malformed).
 enum LineResult { kLineOk, kLineEof, kLineBad };
@@ -157,16 +164,30 @@ bool write_scratch(const char* path, const uint8_t* data, size_t size) {
   return ok;
 }
 
-bool replay_loaded_state() {
+// Reads the next log line as an "S" record and returns a new copy of the
+// attachment (replay_read_snapshot). *past_end (when given): the record is
+// well formed but the attachment file ends before the bytes it names.
+int read_attachment(FILE* stream, FILE* states, uint8_t** buffer, size_t* size, bool* past_end);
+
+// The state file of a recorded load, loaded as the recording loaded it: 1
+// when loaded, 0 when refused, -1 when the recording was cut short before
+// the state: the log ends at the load, or a log without an end record names
+// a state that its attachment file ends before (a full disk stopped both).
+int replay_loaded_state() {
+  const int next = std::fgetc(g_replay.stream);
+  if (next == EOF) return std::ferror(g_replay.stream) ? 0 : -1;
+  std::ungetc(next, g_replay.stream);
   uint8_t* bytes = nullptr;
   size_t size = 0;
-  if (!replay_read_snapshot(g_replay.stream, g_replay.states, &bytes, &size)) return false;
+  bool past_end = false;
+  if (!read_attachment(g_replay.stream, g_replay.states, &bytes, &size, &past_end))
+    return past_end && !g_replay.has_end ? -1 : 0;
   char path[1100];
   std::snprintf(path, sizeof path, "%s/replay-loaded-state.bin", g_replay.folder);
   const bool ok = write_scratch(path, bytes, size) && runner_load_state_file(path);
   std::free(bytes);
   std::remove(path);
-  return ok;
+  return ok ? 1 : 0;
 }
 
 bool take_checkpoint(uint64_t key) {
@@ -282,6 +303,7 @@ struct HistoryScan {
   bool stop = false;
   uint32_t stop_frames = 0;
   std::string stop_reason;
+  bool ended = false;        // the log ends with its end or stop record
   bool interrupted = false;  // a request to end the run came first
 };
 
@@ -386,11 +408,15 @@ bool scan_history(FILE* f, uint64_t sav_start, const HistoryScan* whole, History
       scan->restores[n] += 1;
       if (!count(0)) return false;
     } else if (std::strcmp(line, "L") == 0) {
-      // The loaded file's attachment follows, next in the attachment file.
+      // The loaded file's attachment follows, next in the attachment file. A
+      // log that ends at the load was cut short there (a full disk): it is
+      // played up to the load, as a log without its end marker is.
       char* fld[5];
       if (!count(1)) return false;
       ++number;
-      if (read_line(f, line, sizeof line) != kLineOk) return refuse("is no attachment of the state load before it");
+      const LineResult next = read_line(f, line, sizeof line);
+      if (next == kLineEof) break;
+      if (next != kLineOk) return refuse("is no attachment of the state load before it");
       chomp(line);
       if (replay_split(line, fld, 5) != 4 || std::strcmp(fld[0], "S") != 0 ||
           !replay_parse_u64(fld[1], kReplayAttachLimit, &n) || n != sav_end ||
@@ -429,6 +455,7 @@ bool scan_history(FILE* f, uint64_t sav_start, const HistoryScan* whole, History
       return refuse(what);
     }
   }
+  scan->ended = ended;
   return true;
 }
 
@@ -512,7 +539,8 @@ bool replay_parse_i32(const char* s, int32_t* out) {
 
 // ------------------------------------------------------------ attachments
 
-int replay_read_snapshot(FILE* stream, FILE* states, uint8_t** buffer, size_t* size) {
+namespace {
+int read_attachment(FILE* stream, FILE* states, uint8_t** buffer, size_t* size, bool* past_end) {
   *buffer = nullptr;
   *size = 0;
   if (!stream || !states) return 0;
@@ -526,6 +554,11 @@ int replay_read_snapshot(FILE* stream, FILE* states, uint8_t** buffer, size_t* s
       !replay_parse_hex(f[3], 0xFFFFFFFFu, &digest))
     return 0;
   if (len > kReplayAttachLimit - offset) return 0;
+  struct stat st;
+  if (past_end && fstat(fileno(states), &st) == 0 && uint64_t(st.st_size) < offset + len) {
+    *past_end = true;
+    return 0;
+  }
   uint8_t* data = static_cast<uint8_t*>(std::malloc(len ? len : 1));
   if (!data) return 0;
   if (std::fseek(states, long(offset), SEEK_SET) != 0 || std::fread(data, 1, len, states) != len ||
@@ -536,6 +569,11 @@ int replay_read_snapshot(FILE* stream, FILE* states, uint8_t** buffer, size_t* s
   *buffer = data;
   *size = len;
   return 1;
+}
+}  // namespace
+
+int replay_read_snapshot(FILE* stream, FILE* states, uint8_t** buffer, size_t* size) {
+  return read_attachment(stream, states, buffer, size, nullptr);
 }
 
 int replay_read_startup_sram(const char* replay_path, uint8_t* sram, size_t sram_size, int* loaded) {
@@ -744,6 +782,7 @@ int replay_playback_init(uint32_t rom_crc32, size_t rom_size, size_t sram_size, 
   // its result is not played.
   g_replay.recorded_frames = uint32_t(scan.stop ? scan.results : scan.frames);
   g_replay.has_stop = scan.stop ? 1u : 0u;
+  g_replay.has_end = scan.ended ? 1u : 0u;
   g_replay.stop_frames = scan.stop_frames;
   std::snprintf(g_replay.stop_reason, sizeof g_replay.stop_reason, "%s", scan.stop_reason.c_str());
   g_replay.keys = static_cast<ReplayKey*>(std::calloc(size_t(g_replay.key_count) + 1, sizeof(ReplayKey)));
@@ -767,14 +806,18 @@ int replay_playback_begin(SimInput* input) {
     }
     const LineResult r = read_line(g_replay.stream, line, sizeof line);
     if (r == kLineEof) {
-      fail("incomplete report: no normal end marker (possible hang/crash, or a full disk that left no room to "
-           "mark where the recording stopped)");
+      fail_incomplete();
       return 0;
     }
     if (r == kLineBad) break;
     const bool exact_newline = line[std::strlen(line) - 1] == '\n';
     if (std::strcmp(line, "L\n") == 0) {
-      if (!replay_loaded_state()) break;
+      const int loaded = replay_loaded_state();
+      if (loaded < 0) {
+        fail_incomplete();
+        return 0;
+      }
+      if (!loaded) break;
       continue;
     }
     if (std::strcmp(line, "W\n") == 0) {

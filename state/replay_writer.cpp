@@ -2,6 +2,7 @@
 #include "state/replay_writer.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +119,7 @@ struct Files {
   std::string log_name, sav_name;
   std::vector<char> log_buf, sav_buf;
   uint64_t sav_offset = 0;
+  bool load_held = false;  // a state load's "L", written with its attachment's "S"
   bool unflushed = false;
   uint32_t last_flush = 0;
 };
@@ -147,11 +149,69 @@ bool close_file(FILE*& f, bool sync, const std::string& name, bool quiet) {
   return ok;
 }
 
+// After a failed write the files end where the disk stopped taking them;
+// the log is cut back to its last whole record, so that what a full disk
+// left is a replay that plays as far as it goes. What the log's stream still
+// holds goes to the disk first when that stream has not failed (its records
+// name only attachments already in their file), then nothing more is
+// written: the log ends after its last complete line, without a state
+// load's "L" whose "S" did not follow, and the attachment file gives back
+// the bytes of a state whose "S" was never written.
+void cut_to_whole_records(Files& fs) {
+  // A file that cannot be cut keeps its tail (the failure that led here was
+  // said already); an attachment file that keeps bytes no "S" line names
+  // still plays, as playback reads only what they name.
+  auto cut_file = [](FILE* f, off_t size) {
+    if (ftruncate(fileno(f), size) != 0) errno = 0;
+  };
+  if (fs.sav) {
+    __fpurge(fs.sav);
+    cut_file(fs.sav, off_t(fs.sav_offset));
+  }
+  if (!fs.log) return;
+  if (!std::ferror(fs.log)) std::fflush(fs.log);
+  __fpurge(fs.log);
+  const int fd = fileno(fs.log);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return;
+  // Back from the end to the last line end.
+  char buf[4096];
+  off_t cut = 0;
+  for (off_t at = st.st_size; at > 0 && cut == 0;) {
+    const off_t from = at > off_t(sizeof buf) ? at - off_t(sizeof buf) : 0;
+    if (pread(fd, buf, size_t(at - from), from) != at - from) return;
+    for (off_t i = at - from; i > 0 && cut == 0; --i)
+      if (buf[i - 1] == '\n') cut = from + i;
+    at = from;
+  }
+  char tail[3];
+  if (cut >= 3 && pread(fd, tail, 3, cut - 3) == 3 && std::memcmp(tail, "\nL\n", 3) == 0) cut -= 2;
+  if (cut != st.st_size) cut_file(fs.log, cut);
+}
+
 bool close_all(Files& fs, bool sync, bool quiet = false) {
   bool ok = close_file(fs.sav, sync, fs.sav_name, quiet);
+  // A log whose last records the disk took only in part ends at its last
+  // whole one.
+  if (fs.log) {
+    errno = 0;
+    if (std::fflush(fs.log) != 0 || std::ferror(fs.log)) {
+      if (!quiet && ok) write_failed(fs.log_name);
+      cut_to_whole_records(fs);
+      ok = false;
+      quiet = true;
+    }
+  }
   ok = close_file(fs.log, sync, fs.log_name, quiet || !ok) && ok;
   fs.unflushed = false;
   return ok;
+}
+
+// A failed write: the files end at the log's last whole record and are
+// closed without another word.
+void close_after_failure(Files& fs) {
+  cut_to_whole_records(fs);
+  close_all(fs, false, true);
 }
 
 // Opens an existing file for reading without waiting on it: 1 with *out set
@@ -332,9 +392,11 @@ bool rotate(const char* path) {
   return true;
 }
 
-// Opened only when nothing is at the name (rotation has moved our files on).
+// Opened only when nothing is at the name (rotation has moved our files on);
+// for reading too, so that a log cut short by a failed write can be read
+// back to its last whole record.
 bool open_stream(FILE*& f, std::vector<char>& buf, const std::string& name) {
-  f = std::fopen(name.c_str(), "wbx");
+  f = std::fopen(name.c_str(), "w+bx");
   if (!f) {
     std::fprintf(stderr, "[feedback-replay] cannot create %s: %s\n", duravur_shown_text(name).c_str(),
                  std::strerror(errno));
@@ -362,6 +424,7 @@ bool handle_open(Files& fs, const std::vector<uint8_t>& payload) {
   fs.sav_name = path + ".sav";
   if (!open_stream(fs.log, fs.log_buf, fs.log_name) || !open_stream(fs.sav, fs.sav_buf, fs.sav_name)) return false;
   fs.sav_offset = 0;
+  fs.load_held = false;
   const size_t header_len = std::strlen(fields[1]);
   if (std::fwrite(fields[1], 1, header_len, fs.log) != header_len) return write_failed(fs.log_name);
   // The side files are complete texts: stored whole through the safe store.
@@ -381,18 +444,29 @@ bool handle(Files& fs, const ReplayQueueRecord& head, const std::vector<uint8_t>
     case kReplayKindOpen:
       return handle_open(fs, payload);
     case kReplayKindAttachment: {
+      // The bytes are in the attachment file before the log names them, and
+      // a state load's "L" goes to the log together with its "S": a log that
+      // a full disk cut short never names bytes its attachment file lacks.
       if (!fs.log || !fs.sav) return false;
       if (!payload.empty() && std::fwrite(payload.data(), 1, payload.size(), fs.sav) != payload.size())
         return write_failed(fs.sav_name);
+      if (std::fflush(fs.sav) != 0) return write_failed(fs.sav_name);
       const uint32_t h = fnv1a32(payload.data(), payload.size());
-      if (std::fprintf(fs.log, "S %llu %u %08x\n", (unsigned long long)fs.sav_offset, unsigned(payload.size()), h) <
-          0)
+      if (std::fprintf(fs.log, "%sS %llu %u %08x\n", fs.load_held ? "L\n" : "", (unsigned long long)fs.sav_offset,
+                       unsigned(payload.size()), h) < 0)
         return write_failed(fs.log_name);
+      fs.load_held = false;
       fs.sav_offset += payload.size();
       return true;
     }
     case kReplayKindText:
       if (!fs.log) return false;
+      // A state load's "L": its attachment is the record the recorder queues
+      // next (or none, when the recording stops there).
+      if (payload.size() == 2 && std::memcmp(payload.data(), "L\n", 2) == 0) {
+        fs.load_held = true;
+        return true;
+      }
       if (!payload.empty() && std::fwrite(payload.data(), 1, payload.size(), fs.log) != payload.size())
         return write_failed(fs.log_name);
       return true;
@@ -500,7 +574,7 @@ int duravur_replay_writer_worker(DuravurReplayWriter* w) {
       }
       if (!ok) {
         set_error(w, kReplayErrFile);
-        close_all(fs, false, true);
+        close_after_failure(fs);
         return 1;
       }
       pos = (body + head.length) & kReplayRingMask;
@@ -516,7 +590,7 @@ int duravur_replay_writer_worker(DuravurReplayWriter* w) {
       fs.last_flush = now;
       if (!ok) {
         set_error(w, kReplayErrFile);
-        close_all(fs, false, true);
+        close_after_failure(fs);
         return 1;
       }
     }

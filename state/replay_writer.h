@@ -6,7 +6,10 @@
 // no progress for kReplayStallMs turns a full ring into error 1. The thread takes them out in order and does all file work:
 // rotation of the earlier generations, the log and its side files, the
 // attachment bytes with their "S" lines, the checkpoint digests ("H" lines),
-// and a flush at most every 100 ms.
+// and a flush at most every 100 ms. An attachment's bytes are flushed before
+// its "S" line is written, and a state load's "L" goes to the log with its
+// "S"; after a failed write (a full disk) the log is cut back to its last
+// whole record, so that what is on disk plays as far as it goes.
 //
 // Record in the ring: a 28-byte ReplayQueueRecord, then `length` payload
 // bytes; both may wrap around the end of the ring.

@@ -1078,7 +1078,9 @@ TEST_F(RunOutputs, AnOutputThatFailsDuringTheRunFailsTheRun) {
 // A feedback replay that --debug asks for and that fails during the run (here
 // the file-size limit, which the captured standard error stays within) fails
 // the run: the file and the reason are said, then the replay is named at the
-// end with status 2; its playback says it may have been cut by a full disk.
+// end with status 2. What the disk took of it ends at a whole record: its
+// playback plays as far as it goes and ends with status 2, saying it may have
+// been cut by a full disk.
 TEST_F(RunOutputs, AFeedbackReplayThatFailsDuringTheRunFailsTheRun) {
   const std::string log = dir.file("logs/QD2-feedback.replay");
   fsize_limit = 4096;
@@ -1091,14 +1093,17 @@ TEST_F(RunOutputs, AFeedbackReplayThatFailsDuringTheRunFailsTheRun) {
   EXPECT_TRUE(has(r.err, "[diagnostics] the feedback replay " + log +
                              " was not written in full; the run ends with status 2\n"))
       << r.err;
+  const std::string text = read_file(log);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n') << "the log ends at a whole line";
   // No room was left to mark where the recording stopped: playing the
   // replay back names a full disk among the causes of its incomplete end.
   fsize_limit = 0;
   const ChildEnd p = run({"--replay-diagnostic", log});
   ASSERT_EQ(p.signal, 0) << p.err;
-  EXPECT_NE(p.status, 0) << p.err;
-  EXPECT_TRUE(has(p.err, "[feedback-replay] " + log + ": ")) << p.err;
-  EXPECT_TRUE(has(p.err, "a full disk")) << p.err;
+  EXPECT_EQ(p.status, 2) << p.err;
+  EXPECT_TRUE(has(p.err, "[feedback-replay] " + log + ": incomplete ")) << p.err;
+  EXPECT_TRUE(has(p.err, "a full disk that left no room to mark where the recording stopped)\n")) << p.err;
   EXPECT_FALSE(has(p.err, "FIRST DIVERGENCE")) << p.err;
 }
 

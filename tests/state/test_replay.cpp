@@ -2,12 +2,15 @@
 // thread, the log's lines, generations, refusals, and playback that matches
 // or reports the first divergence.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +54,28 @@ std::vector<std::string> lines_of(const std::string& text) {
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 constexpr const char* kSuffixes[] = {"", ".sav", ".config.ini", ".mods.txt", ".mods.toml"};
+
+// While it lives, no file of this process may grow past `bytes`: a disk that
+// fills up, where a write past the limit fails ("File too large") instead
+// of raising a signal.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
 
 class Replay : public ::testing::Test {
  protected:
@@ -103,6 +128,26 @@ class Replay : public ::testing::Test {
   void record(int frames) {
     ASSERT_EQ(start(), 1);
     steps(frames);
+    duravur_replay_shutdown();
+  }
+  // A recording with a state load: 10 frames, a save to a slot (it lands at
+  // the cartridge's boundary), 5 frames, the load of that slot, 10 frames.
+  // From the load on no file may grow past `limit` bytes (0: no limit). The
+  // frames recorded before the load in *before.
+  void record_with_load(rlim_t limit, uint32_t* before) {
+    const std::string slot = dir + "/native_save_1.bin";
+    std::remove(slot.c_str());
+    ASSERT_EQ(start(), 1);
+    steps(10);
+    ASSERT_EQ(runner_save_state_file(slot.c_str()), 1);
+    for (int i = 0; i < 60 && host_state_pending[0]; ++i) step();
+    ASSERT_TRUE(exists(slot));
+    steps(5);
+    *before = g_replay.executions;
+    std::optional<FileSizeLimit> full;
+    if (limit) full.emplace(limit);
+    ASSERT_EQ(runner_load_state_file(slot.c_str()), 1);
+    steps(10);
     duravur_replay_shutdown();
   }
 };
@@ -262,6 +307,10 @@ const DamageCase kDamage[] = {
      "recording stopped)",
      false},
     {"cut between frames", "\nE 5\n", "\n",
+     "incomplete report: no normal end marker (possible hang/crash, or a full disk that left no room to mark where "
+     "the recording stopped)",
+     false},
+    {"cut at a state load before its attachment", "\nE 5\n", "\nL\n",
      "incomplete report: no normal end marker (possible hang/crash, or a full disk that left no room to mark where "
      "the recording stopped)",
      false},
@@ -757,6 +806,66 @@ TEST_F(Replay, AStateLoadWithoutRoomForItsFileStopsTheRecordingBeforeIt) {
       << played;
 }
 
+// A recording that a full disk stops at a state load (the file-size limit
+// stands for it: the load's state does not fit in the attachment file)
+// leaves a log that plays up to the load, then ends as any replay cut short
+// does (status 2), never refused as damaged; so does a replay whose
+// attachment file was cut inside a load's state while its log has no end
+// marker. A log with its end marker vouches for a whole attachment file: a
+// state missing there is damage.
+TEST_F(Replay, AReplayCutShortAtAStateLoadPlaysUpToTheLoad) {
+  const std::string cut_short =
+      "incomplete report: no normal end marker (possible hang/crash, or a full disk that left no room to mark where "
+      "the recording stopped)";
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    bool drop_end;  // the log's end marker taken away
+    bool cut_sav;   // the attachment file cut inside the load's state
+    std::string reason;
+  } const cases[] = {
+      {"the disk filled with the load's state", 65536, false, false, cut_short},
+      {"attachment file cut, log without its end", 0, true, true, cut_short},
+      {"attachment file cut, log with its end", 0, false, true, "invalid or unavailable replay checkpoint"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t before = 0;
+    testing::internal::CaptureStderr();
+    record_with_load(c.limit, &before);
+    const std::string recorded = testing::internal::GetCapturedStderr();
+    std::string text = read_text(path);
+    if (c.limit) {
+      EXPECT_NE(recorded.find("[feedback-replay] cannot write " + path + ".sav: File too large\n"), std::string::npos)
+          << recorded;
+      EXPECT_NE(recorded.find("[feedback-replay] " + path + ": replay file write failed\n"), std::string::npos)
+          << recorded;
+      EXPECT_EQ(text.find("\nL\n"), std::string::npos) << "no load without its state";
+      EXPECT_EQ(text.rfind('\n', text.size() - 2), text.rfind("\nH " + std::to_string(before) + " "))
+          << "the log ends with the frame before the load";
+    }
+    if (c.drop_end) {
+      const size_t last = text.rfind('\n', text.size() - 2) + 1;
+      ASSERT_EQ(text.compare(last, 2, "E "), 0) << text.substr(last);
+      text.erase(last);
+      write_text(path, text);
+    }
+    if (c.cut_sav) {
+      const size_t load = text.find("\nL\nS 0 ");
+      ASSERT_NE(load, std::string::npos);
+      const long size = std::atol(text.c_str() + load + 7);
+      ASSERT_GT(size, 2);
+      ASSERT_EQ(truncate((path + ".sav").c_str(), off_t(size / 2)), 0);
+    }
+    std::string err;
+    EXPECT_EQ(play(&err), int(before)) << err;
+    EXPECT_NE(err.find("[feedback-replay] " + path + ": " + c.reason + "\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("damaged log"), std::string::npos) << err;
+    EXPECT_EQ(duravur_replay_failed(), 1);
+    EXPECT_EQ(duravur_replay_finished(), 0);
+  }
+}
+
 // A recorder never writes more of the records it bounds than playback
 // takes: the one past the bound stops the recording, which says so.
 TEST_F(Replay, ARecorderStopsBeforeItsEventsPassTheirBound) {
@@ -966,6 +1075,74 @@ TEST(ReplayWriter, RecordsWrapAroundTheRingEndAndQueuedRecordsAreWrittenAtStop) 
   EXPECT_EQ(read_text(path + ".sav"), "abc");
   EXPECT_EQ(read_text(path + ".config.ini"), "[video]\n");
   EXPECT_EQ(read_text(path + ".mods.txt"), "(none)\n");
+}
+
+// A disk that fills up while the writer writes (the file-size limit stands
+// for it) leaves a log that ends at its last whole record: a line the disk
+// took only in part is cut away, and so is a state load whose "S" did not
+// follow its "L" or whose state the attachment file could not take; that
+// file gives back the part of a state it took.
+TEST(ReplayWriter, AFullDiskLeavesTheLogAtItsLastWholeRecord) {
+  const std::string dir = statefx::scratch_dir("ReplayWriterFullDisk");
+  const std::string path = dir + "/full.replay";
+  const std::string big(4096, 's'), small(8, 's');  // loaded states larger and smaller than the log
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += "M 8 ff8000 55\n";
+  // The log the records below make with room enough.
+  auto whole_log = [&](const std::string& state) {
+    char s0[32], s1[32];
+    std::snprintf(s0, sizeof s0, "S 0 3 %08x\n", fnv1a32("abc", 3));
+    std::snprintf(s1, sizeof s1, "S 3 %zu %08x\n", state.size(), fnv1a32(state.data(), state.size()));
+    return "DURAVURREPLAY 1\n" + std::string(s0) + "K 1\n" + lines + "L\n" + s1 + "M 16 ff8002 1234\nE 0\n";
+  };
+  const std::string with_big = whole_log(big), with_small = whole_log(small);
+  const size_t load = with_small.find("\nL\n") + 1, big_load = with_big.find("\nL\n") + 1;
+  const size_t first_line = with_big.find("M 8 ");
+  struct Case {
+    const char* what;
+    const std::string& state;
+    rlim_t limit;  // 0: none
+    std::string log;
+    std::string sav;
+  } const cases[] = {
+      {"a line the disk took in part", big, first_line + 5, with_big.substr(0, first_line), "abc"},
+      {"a load whose state did not fit", big, 1024, with_big.substr(0, big_load), "abc"},
+      {"a load whose S did not follow its L", small, load + 3, with_small.substr(0, load), "abc" + small},
+      {"room enough", small, 0, with_small, "abc" + small},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* s : kSuffixes) std::remove((path + s).c_str());
+    DuravurReplayWriter* w = duravur_replay_writer_create();
+    ASSERT_NE(w, nullptr);
+    char* payload;
+    size_t len;
+    duravur_replay_open_payload(path.c_str(), "DURAVURREPLAY 1\n", "[video]\n", "(none)\n", &payload, &len);
+    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindOpen, payload, len), 1);
+    std::free(payload);
+    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindAttachment, "abc", 3), 1);
+    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindText, "K 1\n", 4), 1);
+    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindText, lines.data(), lines.size()), 1);
+    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindText, "L\n", 2), 1);
+    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindAttachment, c.state.data(), c.state.size()), 1);
+    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindText, "M 16 ff8002 1234\n", 17), 1);
+    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindText, "E 0\n", 4), 1);
+    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindFinish, nullptr, 0), 1);
+    // What the writer says goes to a file under the same limit: it is kept
+    // out of the test's output, not read (the recording tests read it).
+    testing::internal::CaptureStderr();
+    {
+      std::optional<FileSizeLimit> full;
+      if (c.limit) full.emplace(c.limit);
+      ASSERT_EQ(duravur_replay_writer_start(w), 1);
+      duravur_replay_writer_stop(w);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(duravur_replay_writer_error_code(w), c.limit ? kReplayErrFile : 0);
+    duravur_replay_writer_destroy(w);
+    EXPECT_EQ(read_text(path), c.log);
+    EXPECT_EQ(read_text(path + ".sav"), c.sav);
+  }
 }
 
 // ---------------------------------------------------------------- strict fields
