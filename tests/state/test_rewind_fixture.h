@@ -69,7 +69,8 @@ class Fake : public ::testing::Test {
   void SetUp() override {
     current() = this;
     dir = fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    g_local_states_services = LocalStatesServices{capture, load, post_reset, save_file, load_file, pending_save};
+    g_local_states_services =
+        LocalStatesServices{capture, load, post_reset, save_file, load_file, pending_save, nullptr, nullptr};
   }
   void TearDown() override {
     pending.clear();
