@@ -53,6 +53,10 @@ static bool s_texture_holds_frame;
 // Whether the present buffer holds that picture with the menu drawn over it
 // (what the window shows while the menu is open, and the screenshot's).
 static bool s_present_holds_menu;
+// Whether the frame buffer holds an older moment's picture than the one the
+// game stands at: a state file was loaded (it keeps no picture) and no frame
+// has run from it yet.
+static bool s_picture_older;
 
 int runner_menu_open() { return vantor_runtime_ui_is_open(runtime_ui_menu()); }
 const FrameHooks* runner_session_frame_hooks() { return &s_frame_hooks; }
@@ -105,7 +109,44 @@ static void picture_geometry(int produced) {
   // hold yet.
   s_texture_holds_frame = false;
   s_present_holds_menu = false;
+  s_picture_older = false;
 }
+
+// The picture of the frame the game stopped at, for a rewind capture to keep
+// (before the colour model).
+int runner_session_picture(const uint32_t** pixels, int* stride, int* width, int* height) {
+  if (s_screen_width <= 0 || s_screen_width > s_frame_stride || s_screen_height <= 0) return 0;
+  *pixels = s_framebuf;
+  *stride = s_frame_stride;
+  *width = s_screen_width;
+  *height = s_screen_height;
+  return 1;
+}
+
+// A rewind jump restored a moment with the picture its capture kept: that
+// becomes the picture of the frame the game stopped at, which the pauses that
+// follow before a frame runs show (the photo freeze taken with the rewind
+// key, a screen opened again) and a screenshot writes. Without one (there was
+// no memory for it) the picture held is an older moment's, as after a state
+// file's load.
+void runner_session_picture_restored(const uint32_t* pixels, int width, int height) {
+  s_texture_holds_frame = false;
+  s_present_holds_menu = false;
+  if (!pixels || width <= 0 || width > s_frame_stride || height <= 0 || height > kFrameRows) {
+    s_picture_older = true;
+    return;
+  }
+  for (int r = 0; r < height; ++r)
+    std::memcpy(s_framebuf + (size_t)r * s_frame_stride, pixels + (size_t)r * width, (size_t)width * 4);
+  s_screen_width = width;
+  s_screen_height = height;
+  s_screen_interlaced = (g_machine.vdp.reg[12] & 0x06) == 0x06;
+  s_picture_older = false;
+}
+
+// A state file was loaded: the picture held is an older moment's until a
+// frame runs from the loaded one.
+static void state_file_loaded() { s_picture_older = true; }
 
 static void report_output_size() {
   if (!s_video_renderer) return;
@@ -356,8 +397,10 @@ static int session_turn() {
 
   // 3. The debug command hook has no commands in this program.
 
-  // 4. Photo freeze.
-  if (hotkeys_photo_freeze()) return photo_freeze_turn();
+  // 4. Photo freeze. Taken as a state file was loaded, it holds the first
+  // frame run from the loaded moment (a state file keeps no picture), as it
+  // does when a slot key and P come in one turn: this turn's frame runs.
+  if (hotkeys_photo_freeze() && !s_picture_older) return photo_freeze_turn();
 
   // 5. Events.
   SDL_Event ev;
@@ -593,6 +636,7 @@ void runner_install_services(const uint8_t* dump, size_t len) {
   g_state_file_services.set_window_title = set_title;
   // A loaded state's sound starts afresh: what was queued fades out.
   if (!g_state_file_services.audio_discard) g_state_file_services.audio_discard = audio_discard_playback;
+  if (!g_state_file_services.loaded) g_state_file_services.loaded = state_file_loaded;
   present_install_framebuf_view();
   HotkeyServices& hk = g_hotkey_services;
   if (!hk.window) hk.window = hotkey_window;
@@ -614,6 +658,7 @@ void runner_install_services(const uint8_t* dump, size_t len) {
 void runner_session_prepare(const SessionConfig* config) {
   s_cfg = *config;
   s_freeze_shown = false;
+  s_picture_older = false;
   g_runner_session = RunnerSession{};
   g_runner_session.script_exit = -1;
 }

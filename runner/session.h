@@ -86,6 +86,15 @@ struct SessionConfig {
 // evidence (when enabled) with the dump's bytes.
 void runner_install_services(const uint8_t* dump, size_t len);
 
+// The picture of the frame the game stopped at (before the colour model),
+// for the rewind captures to keep: 1 with its pixels, row stride and size, 0
+// when there is none yet.
+int runner_session_picture(const uint32_t** pixels, int* stride, int* width, int* height);
+// A rewind jump restored a moment with the picture its capture kept (null:
+// none): until a frame runs, the pauses show that picture and a screenshot
+// writes it.
+void runner_session_picture_restored(const uint32_t* pixels, int width, int height);
+
 // Sets up the pacer and timing state and runs turns until the loop ends.
 // Takes the configuration and a fresh session record without running a turn
 // (start-up checks that end before the loop, then shut down normally).

@@ -532,6 +532,9 @@ static void runner_install_local_states() {
   int enabled = 0, depth = 0, interval = 0;
   runner_rewind_settings(&enabled, &depth, &interval);
   duravur_local_states_setup(exe_relative(""), enabled, depth, interval);
+  // Each capture keeps the frame's picture, which a jump back restores.
+  g_local_states_services.picture = runner_session_picture;
+  g_local_states_services.picture_restored = runner_session_picture_restored;
   g_runner_turn_hooks.open_browser = [](int which) {
     if (which == 2) return duravur_local_states_open_rewind();
     duravur_local_states_open_slots();

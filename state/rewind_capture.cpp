@@ -53,6 +53,35 @@ void empty_entry(RewindMeta& m) {
   m.tick = 0;
 }
 
+// Keeps the picture the runner hands over for the capture in m (its old copy
+// is reused when the size matches); m keeps none when there is no picture or
+// no memory for it.
+void keep_picture(RewindMeta& m) {
+  const LocalStatesServices& S = g_local_states_services;
+  const uint32_t* pixels = nullptr;
+  int stride = 0, width = 0, height = 0;
+  if (!S.picture || !S.picture(&pixels, &stride, &width, &height) || !pixels || width <= 0 || width > stride ||
+      height <= 0) {
+    std::free(m.presentation);
+    m.presentation = nullptr;
+    m.presentation_size = 0;
+    return;
+  }
+  const uint64_t size = sizeof(RewindPicture) + uint64_t(width) * uint64_t(height) * 4;
+  if (!m.presentation || m.presentation_size != size) {
+    std::free(m.presentation);
+    m.presentation = std::malloc(size_t(size));
+    m.presentation_size = m.presentation ? size : 0;
+    if (!m.presentation) return;
+  }
+  RewindPicture* p = static_cast<RewindPicture*>(m.presentation);
+  p->width = width;
+  p->height = height;
+  uint32_t* out = reinterpret_cast<uint32_t*>(p + 1);
+  for (int r = 0; r < height; ++r)
+    std::memcpy(out + size_t(r) * size_t(width), pixels + size_t(r) * size_t(stride), size_t(width) * 4);
+}
+
 void set_status(const char* fmt, int n) { std::snprintf(g_local_states.status, sizeof g_local_states.status, fmt, n); }
 
 void queue_thumb(int slot) {
@@ -67,8 +96,10 @@ void queue_thumb(int slot) {
 }  // namespace
 
 void duravur_local_states_default_services() {
-  g_local_states_services = LocalStatesServices{duravur_rb_capture, duravur_rb_load, post_reset_default,
-                                                runner_save_state_file, runner_load_state_file, pending_default};
+  g_local_states_services = LocalStatesServices{duravur_rb_capture,     duravur_rb_load,
+                                                post_reset_default,     runner_save_state_file,
+                                                runner_load_state_file, pending_default,
+                                                nullptr,                nullptr};
 }
 
 // ---------------------------------------------------------------- thumbnails
@@ -227,13 +258,11 @@ void duravur_local_states_note_frame(const uint32_t* pixels, int stride, int wid
 
   RewindMeta& m = L.meta[L.head];
   const uint64_t old_bytes = m.snapshot_size + m.presentation_size;
-  std::free(m.presentation);
   m.tick = tick;
   m.snapshot_size = size;
-  m.presentation = nullptr;
-  m.presentation_size = 0;
+  keep_picture(m);
   std::memcpy(m.thumb, L.live_thumb, sizeof m.thumb);
-  L.history_bytes = L.history_bytes - old_bytes + size;
+  L.history_bytes = L.history_bytes - old_bytes + size + m.presentation_size;
   L.head = wrap(L.head + 1, L.depth);
   if (L.entries < L.depth) L.entries += 1;
 
@@ -248,7 +277,7 @@ void duravur_local_states_note_frame(const uint32_t* pixels, int stride, int wid
     std::fprintf(stderr,
                  "[rewind] local presentation %zu bytes; retained history %zu bytes; budget %u MiB (plus one "
                  "capture spare)\n",
-                 size_t(0), size_t(L.history_bytes + meta_array_bytes()), 128u);
+                 size_t(m.presentation_size), size_t(L.history_bytes + meta_array_bytes()), 128u);
 }
 
 const RewindMeta* duravur_local_states_entry(int back) {
@@ -302,6 +331,15 @@ int duravur_local_states_accept() {
     const void* blob = rbe_snap_ring_peek(L.ring, e.tick, &size);
     if (!blob || !S.load || !S.load(blob, size)) return 0;
     if (S.post_reset) S.post_reset();
+    // The snapshot holds no picture: the moment's own goes back with it, for
+    // what is shown before the game runs a frame from it.
+    if (S.picture_restored) {
+      const RewindPicture* p = static_cast<const RewindPicture*>(e.presentation);
+      if (p)
+        S.picture_restored(reinterpret_cast<const uint32_t*>(p + 1), p->width, p->height);
+      else
+        S.picture_restored(nullptr, 0, 0);
+    }
     rbe_snap_ring_drop_after(L.ring, e.tick);
     for (int k = 0; k < L.selected; ++k) empty_entry(L.meta[entry_index(k)]);
     L.entries -= L.selected;

@@ -2,10 +2,12 @@
 //
 // After every presented frame the runner hands over the frame's pixels; every
 // `interval` frames a machine snapshot goes into the rewind ring under a new
-// tick together with a 128 x 90 thumbnail of the frame, and the history is
-// trimmed to a budget of 128 MiB (snapshots plus the RewindMeta array). The
-// save-state screen browses the history, jumps back to an entry, or loads and
-// saves the nine slots.
+// tick together with a 128 x 90 thumbnail of the frame and a copy of the
+// frame's picture (the presentation copy; a snapshot holds no picture), and
+// the history is trimmed to a budget of 128 MiB (snapshots, presentation
+// copies and the RewindMeta array). The save-state screen browses the
+// history, jumps back to an entry (handing its picture back to the runner),
+// or loads and saves the nine slots.
 //
 // Slot thumbnails ("native_save_N.bin.thumb", 46,088 bytes):
 //   0   "GTHUMB1" and a NUL
@@ -40,13 +42,19 @@ struct RewindMeta {
   uint32_t tick;
   uint32_t thumb[kThumbPixels];  // opaque ARGB, row-major
   uint32_t pad_;
-  void* presentation;  // room for a presentation copy: always null here
+  void* presentation;  // the moment's picture (RewindPicture), or null
   uint64_t presentation_size;
   uint64_t snapshot_size;
 };
 static_assert(sizeof(RewindMeta) == 46112);
 static_assert(offsetof(RewindMeta, presentation) == 46088);
 static_assert(offsetof(RewindMeta, snapshot_size) == 46104);
+
+// A presentation copy: the picture of the frame a capture was taken after, as
+// the runner keeps it: this header, then width x height pixels (rows packed).
+struct RewindPicture {
+  int32_t width, height;
+};
 
 enum LocalStatesMode : int { kLocalStatesClosed = 0, kLocalStatesRewind = 1, kLocalStatesSlots = 2 };
 
@@ -76,7 +84,7 @@ extern LocalStates g_local_states;
 
 // Where snapshots come from and go to; tests replace them. Defaults:
 // duravur_rb_capture, duravur_rb_load, the game record's post-reset hook,
-// runner_save_state_file and runner_load_state_file.
+// runner_save_state_file and runner_load_state_file; no picture services.
 struct LocalStatesServices {
   rbe_snap_capture_fn capture;
   int (*load)(const void* blob, size_t size);
@@ -84,6 +92,12 @@ struct LocalStatesServices {
   int (*save_file)(const char* path);  // queues a save; 0 refused
   int (*load_file)(const char* path);  // 1 loaded
   const char* (*pending_save)();       // path of the queued save ("" none)
+  // The picture of the frame just noted, as the runner keeps it (before its
+  // colour model); 0 when there is none. null: captures keep no picture.
+  int (*picture)(const uint32_t** pixels, int* stride, int* width, int* height);
+  // A rewind jump restored a moment: its picture (null when its capture kept
+  // none).
+  void (*picture_restored)(const uint32_t* pixels, int width, int height);
 };
 extern LocalStatesServices g_local_states_services;
 void duravur_local_states_default_services();

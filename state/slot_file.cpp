@@ -498,6 +498,7 @@ int runner_load_state_file(const char* path) {
     if (g_state_file_services.audio_discard) g_state_file_services.audio_discard();
     if (g_rb_recorder.recording && g_rb_recorder.recording() && g_state_file_services.replay_file_loaded)
       g_state_file_services.replay_file_loaded(resolved);
+    if (g_state_file_services.loaded) g_state_file_services.loaded();
   }
   return ok;
 }

@@ -65,6 +65,7 @@ struct StateFileServices {
   // A queued save has ended: ok 1 when the file landed, 0 when it failed, was
   // given up or was replaced by another request. slot: 1-9 or 0 (not a slot file).
   void (*save_finished)(const char* path, int slot, int ok);
+  void (*loaded)();  // a state file was loaded (after the load's other services)
 };
 extern StateFileServices g_state_file_services;
 

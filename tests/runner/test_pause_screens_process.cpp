@@ -146,7 +146,9 @@ constexpr int kRewindClearRows = 138;
 // the columns beside it show the game, dimmed.
 constexpr int kMenuLeft = 38, kMenuRight = 282;
 
-class PauseScreens : public testing::TestWithParam<PauseCase> {
+// A run of qd2-test on the basic cartridge in a window on a private Xvfb, and
+// how the window shows it.
+class PauseWindow : public testing::Test {
  protected:
   void SetUp() override {
     if (const std::string m = x_.load(); !m.empty()) GTEST_FAIL() << m;
@@ -254,6 +256,8 @@ class PauseScreens : public testing::TestWithParam<PauseCase> {
   pid_t pid_ = -1;
   unsigned long window_ = 0;
 };
+
+class PauseScreens : public PauseWindow, public testing::WithParamInterface<PauseCase> {};
 
 TEST_P(PauseScreens, ShowThePictureTheGameStoppedAt) {
   const PauseCase& c = GetParam();
@@ -505,6 +509,123 @@ TEST_P(PauseScreens, ShowThePictureTheGameStoppedAt) {
     }
   }
 }
+
+// F8 and P pressed together open the rewind screen with a photo freeze to
+// follow it. Left twenty times and Enter restore the moment twenty frames
+// back (one capture a frame): the freeze then holds that moment's picture
+// (the one a run of as many frames ends on), though no frame ran from it,
+// at internal scale 1 and with the high-definition renderer at 3. P ends the
+// freeze, and the game's next picture is the frame after that moment.
+class FreezeAfterRewind : public PauseWindow, public testing::WithParamInterface<int> {
+ protected:
+  // The hash the program says for the picture of frame `frame` (--hash-frames
+  // 1) in `text`; "" when it says none.
+  static std::string hash_of_frame(const std::string& text, int frame) {
+    const std::string line = "[FBHASH] frame=" + std::to_string(frame) + " ";
+    const size_t at = text.find(line);
+    if (at == std::string::npos) return "";
+    const size_t hash = text.find("hash=", at);
+    return hash == std::string::npos ? "" : text.substr(hash, text.find('\n', hash) - hash);
+  }
+};
+
+TEST_P(FreezeAfterRewind, HoldsThePictureOfTheMomentRestored) {
+  const int scale = GetParam();
+  constexpr int kBack = 20;
+  write_file(dir_.file("settings.ini"),
+             "[meta]\nsettings_version = 2\n\n[video]\nwindow_scale = 3\ninternal_scale = " + std::to_string(scale) +
+                 "\n\n[rewind]\ninterval = 1\n");
+  pid_ = start_child({QD2_TEST_EXE, kCart_basic_path, "--max-frames", "1000000", "--framelog", "frames.log",
+                      "--hash-frames", "1"},
+                     env_, dir_.path(), dir_.file("stderr.txt"));
+  ASSERT_GT(pid_, 0);
+  const bool hd = scale > 1;
+
+  // Playing, with more moments in the history than the rewind goes back.
+  Step got = until(20, [&] {
+    window_ = window_of(display_, pid_);
+    if (!window_ || frames() < 2 * kBack || !said("picture 320x224") || (hd && !said("[HD_GPU] backend=opengl")))
+      return kNotYet;
+    Shown s;
+    if (!read_window(&s)) return kNotYet;
+    return s.viewable && s.w == 960 && s.h == 672 ? kMet : kNotYet;
+  });
+  ASSERT_EQ(got, kMet) << "the game did not start playing in its window\n" << err();
+
+  // F8 and P in one request to the server: the rewind screen, no frame run.
+  auto rewind_shows = [](const Shown& s) {
+    return row_is(s.picture, kRewindClearRows, kPanelHighlight) && row_is(s.picture, kRewindClearRows + 1, kPanelHighlight);
+  };
+  x_.chord(xd_, {kXkF8, kXkP}, true);
+  usleep(80000);
+  x_.chord(xd_, {kXkF8, kXkP}, false);
+  Shown screen;
+  got = until(20, held(&screen, rewind_shows));
+  ASSERT_EQ(got, kMet) << "the rewind screen did not show\n" << err();
+  const int stopped_at = frames();
+
+  // Twenty moments back, and Enter.
+  for (int i = 0; i < kBack; ++i) {
+    x_.taps(xd_, {kXkLeft});
+    usleep(20000);
+  }
+  Shown chosen;
+  got = until(20, held(&chosen, [&](const Shown& s) {
+                return rewind_shows(s) && differing(s.picture, screen.picture, kRewindClearRows + 2) > 0;
+              }));
+  ASSERT_EQ(got, kMet) << "the rewind screen did not go back\n" << err();
+  x_.taps(xd_, {kXkReturn});
+  Shown frozen;
+  got = until(20, held(&frozen, [&](const Shown& s) { return !rewind_shows(s); }, 0.3));
+  ASSERT_EQ(got, kMet) << "no freeze followed the rewind screen\n" << err();
+  ASSERT_EQ(frames(), stopped_at) << "frames ran before the freeze\n" << err();
+
+  // P: the game runs on from the moment restored.
+  x_.taps(xd_, {kXkP});
+  got = until(20, [&] { return frames() >= stopped_at + 2 ? kMet : kNotYet; });
+  ASSERT_EQ(got, kMet) << "the game did not run on after P\n" << err();
+  kill(pid_, SIGTERM);
+  const bool ended = child_ended_within(pid_, 10000);
+  int status = -1;
+  if (ended) {
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  const std::string text = err();
+  ASSERT_TRUE(ended) << "the program did not end on SIGTERM\n" << text;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+
+  // The moment restored is the one a run of twenty frames fewer ends on;
+  // the frame after it is the next run's last.
+  const int moment = stopped_at - kBack;
+  std::map<std::string, std::string> env = headless_child_env(dir_.path());
+  env["DURAVUR_SCREENSHOT_AT_EXIT"] = dir_.file("moment.png");
+  ChildResult r = run_child({QD2_TEST_EXE, kCart_basic_path, "--turbo", "--max-frames", std::to_string(moment)}, env,
+                            dir_.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0;
+  std::vector<uint32_t> expected;
+  ASSERT_TRUE(menu_png_read(dir_.file("moment.png"), &w, &h, &expected)) << r.err;
+  ASSERT_EQ(w, kW);
+  ASSERT_EQ(h, kH);
+  for (uint32_t& p : expected) p &= 0xFFFFFF;
+  env.erase("DURAVUR_SCREENSHOT_AT_EXIT");
+  r = run_child({QD2_TEST_EXE, kCart_basic_path, "--turbo", "--max-frames", std::to_string(moment + 1), "--hash-frames",
+                 "1"},
+                env, dir_.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string next = hash_of_frame(r.err, moment + 1);
+  ASSERT_NE(next, "") << r.err;
+
+  EXPECT_EQ(differing(frozen.picture, expected), 0) << "the freeze does not hold the picture of the moment restored\n"
+                                                     << text;
+  EXPECT_EQ(hash_of_frame(text, stopped_at + 1), next)
+      << "the first picture after the freeze is not the frame after the moment restored\n"
+      << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FreezeAfterRewind, testing::Values(1, 3),
+                         [](const testing::TestParamInfo<int>& info) { return "AtScale" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Pauses, PauseScreens, testing::ValuesIn(pause_cases()),
                          [](const testing::TestParamInfo<PauseCase>& info) {

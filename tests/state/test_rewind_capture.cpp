@@ -237,6 +237,67 @@ TEST_F(Fake, RewindAcceptTruncatesHistory) {
   EXPECT_EQ(duravur_local_states_accept(), 0);
 }
 
+// Each capture keeps the picture the runner shows for its frame (the
+// snapshot holds none), counted in the budget; a jump back hands the chosen
+// moment's picture to the runner, or says it has none.
+TEST_F(Fake, JumpsBackHandBackTheMomentsPicture) {
+  const uint64_t kept = sizeof(RewindPicture) + 320u * 224u * 4u, narrow = sizeof(RewindPicture) + 256u * 224u * 4u;
+  // Eight captures of the colours 1 to 8: the seventh of a narrower picture,
+  // the eighth without one.
+  auto capture_eight = [&] {
+    setup(10, 1);
+    keep_pictures();
+    for (int f = 1; f <= 8; ++f) {
+      picture_w = f == 7 ? 256 : 320;
+      no_picture = f == 8;
+      paint_picture(uint32_t(f));
+      present();
+    }
+    no_picture = false;
+  };
+  capture_eight();
+  EXPECT_EQ(g_local_states.history_bytes, 8 * snapshot_bytes + 6 * kept + narrow);
+  const struct {
+    const char* what;
+    int back;
+    int width;          // of the picture handed back (0: none)
+    uint64_t history;   // the history's bytes after the jump
+  } cases[] = {
+      {"the newest, captured without a picture", 0, 0, 8 * snapshot_bytes + 6 * kept + narrow},
+      {"one back, a narrower picture", 1, 256, 7 * snapshot_bytes + 6 * kept + narrow},
+      {"five back", 5, 320, 3 * snapshot_bytes + 3 * kept},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    capture_eight();
+    restored.clear();
+    ASSERT_EQ(duravur_local_states_open_rewind(), 1);
+    g_local_states.selected = c.back;
+    ASSERT_EQ(duravur_local_states_accept(), 1);
+    const uint32_t moment = uint32_t(8 - c.back);
+    EXPECT_EQ(loaded_tick, moment);
+    EXPECT_EQ(g_local_states.history_bytes, c.history);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0].given, c.width != 0);
+    if (!c.width) continue;
+    EXPECT_EQ(restored[0].width, c.width);
+    EXPECT_EQ(restored[0].height, 224);
+    EXPECT_EQ(restored[0].pixels, std::vector<uint32_t>(size_t(c.width) * 224, 0xFF000000u | moment));
+  }
+  // Without the picture service a capture keeps none, and the jump hands
+  // none back.
+  g_local_states_services.picture = nullptr;
+  setup(10, 1);
+  for (int f = 1; f <= 3; ++f) present();
+  EXPECT_EQ(g_local_states.history_bytes, 3 * snapshot_bytes);
+  restored.clear();
+  ASSERT_EQ(duravur_local_states_open_rewind(), 1);
+  g_local_states.selected = 1;
+  ASSERT_EQ(duravur_local_states_accept(), 1);
+  ASSERT_EQ(restored.size(), 1u);
+  EXPECT_FALSE(restored[0].given);
+}
+
 // The rewind browser that cannot open says why, in the notice and on
 // standard error; an open screen is no refusal to be told.
 TEST_F(Fake, RefusedRewindSaysWhy) {

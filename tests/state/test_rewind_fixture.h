@@ -59,6 +59,18 @@ class Fake : public ::testing::Test {
   bool fail_capture = false, refuse_load = false, refuse_save = false;
   uint32_t loaded_tick = 0;
   int post_resets = 0;
+  // The runner's picture (picture service, once installed): kStride pixels a
+  // row, `picture_w` x 224 of them shown; and the pictures handed back.
+  static constexpr int kStride = 336;
+  std::vector<uint32_t> picture_px = std::vector<uint32_t>(size_t(kStride) * 224, 0xFF000000u);
+  int picture_w = 320;
+  bool no_picture = false;
+  struct Restored {
+    bool given;
+    int width, height;
+    std::vector<uint32_t> pixels;
+  };
+  std::vector<Restored> restored;
   std::string loaded_file, pending;
 
   static Fake*& current() {
@@ -69,7 +81,8 @@ class Fake : public ::testing::Test {
   void SetUp() override {
     current() = this;
     dir = fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    g_local_states_services = LocalStatesServices{capture, load, post_reset, save_file, load_file, pending_save};
+    g_local_states_services =
+        LocalStatesServices{capture, load, post_reset, save_file, load_file, pending_save, nullptr, nullptr};
   }
   void TearDown() override {
     pending.clear();
@@ -147,6 +160,31 @@ class Fake : public ::testing::Test {
     return 1;
   }
   static const char* pending_save() { return current() ? current()->pending.c_str() : ""; }
+  static int picture(const uint32_t** pixels, int* stride, int* width, int* height) {
+    Fake* f = current();
+    if (f->no_picture) return 0;
+    *pixels = f->picture_px.data();
+    *stride = kStride;
+    *width = f->picture_w;
+    *height = 224;
+    return 1;
+  }
+  static void picture_restored(const uint32_t* pixels, int width, int height) {
+    Restored r{pixels != nullptr, width, height, {}};
+    if (pixels) r.pixels.assign(pixels, pixels + size_t(width) * size_t(height));
+    current()->restored.push_back(r);
+  }
+  void keep_pictures() {
+    g_local_states_services.picture = picture;
+    g_local_states_services.picture_restored = picture_restored;
+  }
+  // The runner's picture: every shown pixel `rgb`, the rest of each row
+  // another colour.
+  void paint_picture(uint32_t rgb) {
+    for (int y = 0; y < 224; ++y)
+      for (int x = 0; x < kStride; ++x)
+        picture_px[size_t(y) * kStride + x] = x < picture_w ? 0xFF000000u | rgb : 0xFFABCDEFu;
+  }
 };
 
 }  // namespace rewindfx
