@@ -117,7 +117,8 @@ void deliver_line_rows(DuravurMachine* m, int L, RowSinkFn row_sink, void* sink_
   const DuravurVdp* vdp = &m->vdp;
   const int i = ((vdp->reg[12] & 0x06) == 0x06) ? 1 : 0;
   const int width = (vdp->reg[12] & 0x01) ? 320 : 256;
-  for (int r = L << i; r <= (L << i) + i; ++r) deliver_row(m, r, width, row_sink, sink_ctx, raster, raster_ctx, indexed);
+  for (int r = L << i; r <= (L << i) + i; ++r)
+    deliver_row(m, r, width, row_sink, sink_ctx, raster, raster_ctx, indexed);
 }
 
 // The indexed sink behind the indexed adapter, and the context its raster

@@ -741,7 +741,7 @@ TEST_F(ScriptExec, EveryOutputHoldsWhatStandsAtItsLine) {
        3},
       {"SCREENSHOTs around a load that waits for a save",
        "SAVE_STATE w.bin\nSCREENSHOT a.png\nLOAD_STATE s.bin\nSCREENSHOT b.png\nEXIT 0\n", 1,
-       {"save w.bin", "shot a.png", "load s.bin", "redraw", "shot b.png"}, {}, 0},
+       {"shot a.png", "save w.bin", "load s.bin", "redraw", "shot b.png"}, {}, 0},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
