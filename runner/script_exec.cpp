@@ -1,5 +1,5 @@
-// Input-script execution: loading, the per-frame directive run and the
-// requests it leaves for the end of the frame.
+// Input-script execution: loading, the per-frame directive run, its outputs
+// and the state requests it leaves to the save and load services.
 #include "runner/script_exec.h"
 
 #include <cerrno>
@@ -55,6 +55,7 @@ ScriptServices g_script_services = {
     runtime_ui_save_settings,
     save_state_outcome_default,
     fail_default,
+    nullptr,
 };
 
 // ---------------------------------------------------------------------------
@@ -65,13 +66,6 @@ static int s_active;
 static uint64_t s_wait_until_frame;
 static uint8_t s_held_mask[kScriptPorts];
 static uint64_t s_press_until[kScriptPorts][8];
-// The requests (SCREENSHOT, DUMP_RAM, DUMP_VRAM) of this frame's
-// directives, as indices of their records in the script's order; every one
-// is served after the directives, or just before a LOAD_STATE that follows
-// it. A directive runs at most once, so a frame
-// never holds more than the script's records.
-static int s_requests[kScriptMaxOps];
-static int s_request_count;
 // SAVE_STATE and LOAD_STATE requests not served yet, in the script's order.
 // The service queues one save at a time (a second request would replace the
 // first), so each waits for the script's save before it to end; a load waits
@@ -100,7 +94,6 @@ void input_script_reset() {
   s_wait_until_frame = 0;
   std::memset(s_held_mask, 0, sizeof s_held_mask);
   std::memset(s_press_until, 0, sizeof s_press_until);
-  s_request_count = 0;
   s_states_next = s_states_end = 0;
   s_save_waiting[0] = 0;
   s_save_waiting_line = 0;
@@ -269,6 +262,8 @@ static constexpr const char* k_kind_names[kScriptKindCount] = {
     "ASSERT_RAM16", "WAIT_RAM16", "WRITE_RAM8",  "WRITE_RAM16", "WRITE_RAM32", "SCREENSHOT",
     "SAVE_STATE",  "LOAD_STATE",  "DUMP_RAM",    "DUMP_VRAM",   "OPTION",      "EXIT"};
 
+static void serve_output(const ScriptOp& op);
+
 // Runs directives from s_pc until one stops; returns when the frame's part is
 // done (or the run failed): false, or true when a LOAD_STATE stopped it, as
 // the directives after a load run only once the load is done or refused.
@@ -359,14 +354,17 @@ static bool run_directives(uint64_t now) {
       case kScriptLoadState:
       case kScriptDumpRam:
       case kScriptDumpVram:
-        if (op.kind == kScriptSaveState || op.kind == kScriptLoadState)
-          s_states[s_states_end++] = s_pc;
-        else
-          s_requests[s_request_count++] = s_pc;
         std::fprintf(stderr, "[input_script] %s requested at frame %llu (path=%s)\n", k_kind_names[op.kind], frame,
                      duravur_shown_text(op.text).c_str());
         ++s_pc;
-        if (op.kind == kScriptLoadState) return true;
+        if (op.kind == kScriptSaveState || op.kind == kScriptLoadState) {
+          s_states[s_states_end++] = s_pc - 1;
+          if (op.kind == kScriptLoadState) return true;
+        } else {
+          // Written here, from the memory and the picture as they stand at
+          // this line.
+          serve_output(op);
+        }
         break;
       case kScriptOption: {
         const char* answer = option_apply(op.text, (int)op.b);
@@ -397,7 +395,7 @@ static bool run_directives(uint64_t now) {
 }
 
 // ---------------------------------------------------------------------------
-// Requests served after the directives
+// Outputs and state requests
 
 std::string input_script_output_path(uint32_t kind, const char* text) {
   switch (kind) {
@@ -495,8 +493,6 @@ static bool state_path_refused(const ScriptOp& op) {
   return true;
 }
 
-static void serve_output_requests();
-
 // Serves the script's state saves and loads in its order: a save is handed to
 // the save service, and what follows it only once it has ended (landed or
 // not).
@@ -505,12 +501,11 @@ static void serve_state_requests() {
     const ScriptOp& op = g_input_script.ops[s_states[s_states_next++]];
     if (state_path_refused(op)) continue;
     if (op.kind == kScriptLoadState) {
-      // The dumps and screenshots asked for before the load take the machine
-      // as it was there, as they do when the load waits for a save.
-      serve_output_requests();
       if (!g_script_services.load_state || !g_script_services.load_state(op.text))
         directive_failed(op.line, "LOAD_STATE %s was rejected; the game goes on from its own state",
                          duravur_shown_text(op.text).c_str());
+      else if (g_script_services.redraw_picture)
+        g_script_services.redraw_picture();  // the loaded state's picture, for what follows the load
       continue;
     }
     // Judged when the save is handed on, as the other writing directives
@@ -532,7 +527,7 @@ static bool load_waiting() {
   return s_states_next < s_states_end && g_input_script.ops[s_states[s_states_end - 1]].kind == kScriptLoadState;
 }
 
-static void serve(const ScriptOp& op) {
+static void serve_output(const ScriptOp& op) {
   switch (op.kind) {
     case kScriptDumpRam:
       serve_ram_dump(op.text, op.line);
@@ -546,28 +541,6 @@ static void serve(const ScriptOp& op) {
     default:
       break;
   }
-}
-
-// The dumps and screenshots asked for so far, each writing its own file: RAM
-// dumps, VRAM dumps, then screenshots, the requests of one kind in the
-// script's order.
-static void serve_output_requests() {
-  static constexpr uint32_t k_order[] = {kScriptDumpRam, kScriptDumpVram, kScriptScreenshot};
-  for (uint32_t kind : k_order) {
-    for (int i = 0; i < s_request_count; ++i) {
-      const ScriptOp& op = g_input_script.ops[s_requests[i]];
-      if (op.kind == kind) serve(op);
-    }
-  }
-  s_request_count = 0;
-}
-
-// Every request of the frame not served yet: state saves and loads (in the
-// script's order, as one kind), then the outputs. The outputs asked for
-// before a load were served just before it.
-static void serve_requests() {
-  serve_state_requests();
-  serve_output_requests();
 }
 
 // Takes the outcome of the script's queued save once it has one.
@@ -600,9 +573,9 @@ int input_script_frame(uint64_t now) {
   // in this frame when it did not wait.
   if (!s_exit_pending && now >= s_wait_until_frame)
     while (!load_waiting() && run_directives(now)) serve_state_requests();
-  // What the directives before a failed assertion asked for is still served:
-  // a dump taken just before the check shows what it found.
-  serve_requests();
+  // The saves the directives asked for after the last load (also before a
+  // failed assertion).
+  serve_state_requests();
   if (s_assert_failed_line) {
     s_active = 0;
     return 1;

@@ -28,6 +28,9 @@ struct ScriptServices {
   // A failed assertion's report (the crash report); the run then ends with
   // that frame, through the session's end sequence, with status 3.
   void (*fail)(const char* reason, uint32_t address, uint64_t frame);
+  // Draws the picture again from the machine as it stands, after a load, so
+  // that a SCREENSHOT after the load shows the loaded state.
+  void (*redraw_picture)();
 };
 extern ScriptServices g_script_services;
 
@@ -41,18 +44,17 @@ void input_script_reset();
 int input_script_load(const char* path);
 
 // Runs this frame's part of the script (nothing while inactive): expires
-// timed presses, takes the outcome of a queued SAVE_STATE, executes
-// directives until one stops, then serves every state, dump and screenshot
-// request they made: state saves and loads, RAM dumps, VRAM dumps and
-// screenshots in turn, the requests of one kind in the script's order (two
-// DUMP_RAMs in one frame write both files; saves and loads in the order the
-// script gives them). The script's SAVE_STATEs reach the save service one at
+// timed presses, takes the outcome of a queued SAVE_STATE and executes
+// directives until one stops. A DUMP_RAM, DUMP_VRAM or SCREENSHOT writes its
+// file at its own line, so it holds the memory or the picture as they stand
+// there: a WRITE_RAM*, a LOAD_STATE or another dump after it in the same
+// frame changes nothing of it, and two of them naming one file leave the
+// later line's. A load that succeeds draws the picture again from the loaded
+// machine (redraw_picture), so a SCREENSHOT after it shows the loaded state.
+// The script's SAVE_STATEs reach the save service one at
 // a time, each once the one before it has ended, as the service holds one
 // queued save; a LOAD_STATE after a SAVE_STATE waits for it in the same way,
-// so that the save holds the state from before the load. The dumps and
-// screenshots asked for before a LOAD_STATE are served before the load, so
-// they hold the machine from before it whether the load happens at once or
-// waits for a save. A LOAD_STATE stops
+// so that the save holds the state from before the load. A LOAD_STATE stops
 // the directives: the saves and the load asked for so far are served, and
 // the directives after it run only once the load is done or refused (in the
 // same frame when it did not wait, else in the frame the save before it

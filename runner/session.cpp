@@ -612,6 +612,12 @@ static void ui_widened(int on, int cells) {
 }
 static int script_screenshot(const char* path) { return runner_write_screenshot_file(path); }
 
+void runner_session_redraw_picture() {
+  if (s_frame_hooks.pre_raster) s_frame_hooks.pre_raster(s_frame_hooks.ctx);
+  machine_draw_rows(s_frame_hooks.row_sink, s_frame_hooks.sink_ctx, s_frame_hooks.raster);
+  picture_geometry(1);
+}
+
 // The presentation's view of the linked game's video hooks record.
 static void install_game_video_hooks() {
   static PresentVideoHooks hooks;
@@ -650,6 +656,7 @@ void runner_install_services(const uint8_t* dump, size_t len) {
   if (!ui.set_widened_mode) ui.set_widened_mode = ui_widened;
   ScriptServices& sc = g_script_services;
   if (!sc.screenshot) sc.screenshot = script_screenshot;
+  if (!sc.redraw_picture) sc.redraw_picture = runner_session_redraw_picture;
 }
 
 // ---------------------------------------------------------------------------
@@ -661,6 +668,7 @@ void runner_session_prepare(const SessionConfig* config) {
   s_picture_older = false;
   g_runner_session = RunnerSession{};
   g_runner_session.script_exit = -1;
+  s_frame_hooks = present_live_hooks();
 }
 
 void runner_session_run(const SessionConfig* config) {
@@ -670,7 +678,6 @@ void runner_session_run(const SessionConfig* config) {
   s.loop_entered = 1;
   s.counter_frequency = SDL_GetPerformanceFrequency();
   frame_pacer_init(&s_pacer, s.counter_frequency, s_cfg.target_fps);
-  s_frame_hooks = present_live_hooks();
   present_install_framebuf_view();
   const char* digest = std::getenv("DURAVUR_RB_DIGEST_EVERY");
   s_digest_every = digest && *digest && *digest != '0';

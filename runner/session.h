@@ -106,6 +106,11 @@ const SessionConfig* runner_session_config();
 int runner_session_turn();
 // The step's hooks of the live loop.
 const FrameHooks* runner_session_frame_hooks();
+// Draws the picture again from the machine as it stands, through the step's
+// hooks, with its size (nothing runs and the machine is left as it was):
+// after an input script's load, a SCREENSHOT that follows it in the same
+// frame, and the window, show the loaded state's picture.
+void runner_session_redraw_picture();
 
 // Presentation policy of a turn. Vsync: off while fast-forwarding; off while
 // paced when the display's refresh (display_hz, 0 unknown) is within 1% of

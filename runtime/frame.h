@@ -75,6 +75,13 @@ struct FrameHooks {
 // the horizontal interrupt, the clock).
 void machine_run_frame_ex(RowSinkFn row_sink, void* sink_ctx, const RasterHooks* raster);
 
+// Draws every row of the picture from the VDP as it stands, through the same
+// sinks and hooks as machine_run_frame_ex, with no time passing: nothing
+// runs, and the sprite flags the drawing sets are put back, so the machine
+// is left as it was (the picture of a state just loaded, before its first
+// frame).
+void machine_draw_rows(RowSinkFn row_sink, void* sink_ctx, const RasterHooks* raster);
+
 // Advances the game by one frame. 1 when the frame ran, 0 when it did not run
 // or the post-drain hook stopped it. input must not be null.
 int duravur_sim_step(const SimInput* input, SimAudioOut* audio, const FrameHooks* hooks);

@@ -111,18 +111,47 @@ void deliver_row(DuravurMachine* m, int r, int width, RowSinkFn row_sink, void* 
   row_sink(sink_ctx, r, argb, row.width, argb);
 }
 
+// The rows of display line L: one, or two in interlace mode 3.
+void deliver_line_rows(DuravurMachine* m, int L, RowSinkFn row_sink, void* sink_ctx, const RasterHooks* raster,
+                       void* raster_ctx, const IndexedRowSink* indexed) {
+  const DuravurVdp* vdp = &m->vdp;
+  const int i = ((vdp->reg[12] & 0x06) == 0x06) ? 1 : 0;
+  const int width = (vdp->reg[12] & 0x01) ? 320 : 256;
+  for (int r = L << i; r <= (L << i) + i; ++r)
+    deliver_row(m, r, width, row_sink, sink_ctx, raster, raster_ctx, indexed);
+}
+
+// The indexed sink behind the indexed adapter, and the context its raster
+// hooks take.
+const IndexedRowSink* indexed_sink_of(RowSinkFn row_sink, void* sink_ctx, void** raster_ctx) {
+  *raster_ctx = sink_ctx;
+  if (row_sink != duravur_indexed_sink_adapter || !sink_ctx) return nullptr;
+  const IndexedRowSink* indexed = static_cast<const IndexedRowSink*>(sink_ctx);
+  *raster_ctx = indexed->user;
+  return indexed;
+}
+
 }  // namespace
+
+void machine_draw_rows(RowSinkFn row_sink, void* sink_ctx, const RasterHooks* raster) {
+  DuravurMachine* m = &g_machine;
+  void* raster_ctx = nullptr;
+  const IndexedRowSink* indexed = indexed_sink_of(row_sink, sink_ctx, &raster_ctx);
+  // The sprite pass sets these as it draws; they are the machine's, which
+  // this drawing leaves as it found it.
+  const uint8_t overflow = m->vdp.sprite_overflow, collision = m->vdp.collision;
+  const int draw_height = (m->vdp.reg[1] & 0x08) ? 240 : 224;
+  for (int L = 0; L < draw_height; ++L) deliver_line_rows(m, L, row_sink, sink_ctx, raster, raster_ctx, indexed);
+  m->vdp.sprite_overflow = overflow;
+  m->vdp.collision = collision;
+}
 
 void machine_run_frame_ex(RowSinkFn row_sink, void* sink_ctx, const RasterHooks* raster) {
   DuravurMachine* m = &g_machine;
   DuravurVdp* vdp = &m->vdp;
   DuravurBus* bus = &m->bus;
-  const IndexedRowSink* indexed = nullptr;
-  void* raster_ctx = sink_ctx;
-  if (row_sink == duravur_indexed_sink_adapter && sink_ctx) {
-    indexed = static_cast<const IndexedRowSink*>(sink_ctx);
-    raster_ctx = indexed->user;
-  }
+  void* raster_ctx = nullptr;
+  const IndexedRowSink* indexed = indexed_sink_of(row_sink, sink_ctx, &raster_ctx);
   const int draw_height = (vdp->reg[1] & 0x08) ? 240 : 224;
 
   for (int L = 0; L < int(kLinesPerFrame); ++L) {
@@ -154,12 +183,7 @@ void machine_run_frame_ex(RowSinkFn row_sink, void* sink_ctx, const RasterHooks*
       if (s_game_running) glue_raise_vint();
     }
     // 8. Rows.
-    if (L < draw_height) {
-      const int i = ((vdp->reg[12] & 0x06) == 0x06) ? 1 : 0;
-      const int width = (vdp->reg[12] & 0x01) ? 320 : 256;
-      for (int r = L << i; r <= (L << i) + i; ++r)
-        deliver_row(m, r, width, row_sink, sink_ctx, raster, raster_ctx, indexed);
-    }
+    if (L < draw_height) deliver_line_rows(m, L, row_sink, sink_ctx, raster, raster_ctx, indexed);
     // 9. The horizontal interrupt.
     if (h && s_game_running) glue_raise_hint();
     // 10. The clock.

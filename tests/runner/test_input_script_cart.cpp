@@ -134,10 +134,9 @@ TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
         "[input_script] line 2: LOAD_STATE missing.bin was rejected", "[input_script] EXIT 0 at frame 4",
         "1 directive(s) failed (the first on line 2); the run ends with status 3"}},
       {"DUMP_RAM that cannot be written", "WAIT 3\nDUMP_RAM a-directory\nEXIT 7\n",
-       {"[input_script] EXIT 7 at frame 4",
-        "[RAMDUMP] failed to open " + dir_.file("a-directory") + ": it is a directory, not a regular file",
+       {"[RAMDUMP] failed to open " + dir_.file("a-directory") + ": it is a directory, not a regular file",
         "[input_script] line 2: DUMP_RAM " + dir_.file("a-directory") + " was not written",
-        "the run ends with status 3"}},
+        "[input_script] EXIT 7 at frame 4", "the run ends with status 3"}},
       {"SCREENSHOT that cannot be written", "WAIT 3\nSCREENSHOT no-such-dir/s.png\nEXIT 0\n",
        {"[SCREENSHOT] failed to write " + dir_.file("no-such-dir/s.png") + ": No such file or directory\n",
         "[input_script] line 2: SCREENSHOT no-such-dir/s.png was not written", "the run ends with status 3"}},
@@ -185,10 +184,9 @@ TEST_F(ScriptCart, FailedDirectivesMakeTheStatusNonZero) {
 }
 
 // Several requests in one frame each write their own file and the run ends
-// with the script's code: the kinds in their order (RAM dumps, VRAM dumps,
-// screenshots), those of one kind in the script's order. All are served
-// after the frame's directives: two screenshots around a WRITE_RAM8 show the
-// same picture, the frame's, and two dumps around it both hold the value.
+// with the script's code, in the script's order. Each is written at its
+// line: two screenshots around a WRITE_RAM8 show the same picture, the
+// frame's, and of two dumps around it only the second holds the value.
 TEST_F(ScriptCart, SeveralRequestsOfAFrameEachWriteTheirFile) {
   struct {
     const char* what;
@@ -203,12 +201,12 @@ TEST_F(ScriptCart, SeveralRequestsOfAFrameEachWriteTheirFile) {
       {"two SCREENSHOTs around a WRITE_RAM8", "WAIT 5\nSCREENSHOT first.png\nWRITE_RAM8 FF8000 55\nSCREENSHOT second.png\nEXIT 0\n",
        {"[SCREENSHOT] wrote %s/first.png\n", "[SCREENSHOT] wrote %s/second.png\n"}, {{"first.png", "second.png"}}},
       {"two DUMP_RAMs around a WRITE_RAM8", "WAIT 5\nDUMP_RAM first.bin\nWRITE_RAM8 FF8000 55\nDUMP_RAM second.bin\nEXIT 0\n",
-       {"[RAMDUMP] wrote %s/first.bin\n", "[RAMDUMP] wrote %s/second.bin\n"}, {{"first.bin", "second.bin"}}},
+       {"[RAMDUMP] wrote %s/first.bin\n", "[RAMDUMP] wrote %s/second.bin\n"}, {{"first.bin"}, {"second.bin"}}},
       {"mixed kinds",
        "WAIT 5\nSCREENSHOT s1.png\nDUMP_VRAM v1.bin\nDUMP_RAM r1.bin\nSCREENSHOT s2.png\nDUMP_RAM r2.bin\n"
        "DUMP_VRAM v2.bin\nEXIT 0\n",
-       {"[RAMDUMP] wrote %s/r1.bin\n", "[RAMDUMP] wrote %s/r2.bin\n", "[VRAMDUMP] wrote %s/v1.bin (",
-        "[VRAMDUMP] wrote %s/v2.bin (", "[SCREENSHOT] wrote %s/s1.png\n", "[SCREENSHOT] wrote %s/s2.png\n"},
+       {"[SCREENSHOT] wrote %s/s1.png\n", "[VRAMDUMP] wrote %s/v1.bin (", "[RAMDUMP] wrote %s/r1.bin\n",
+        "[SCREENSHOT] wrote %s/s2.png\n", "[RAMDUMP] wrote %s/r2.bin\n", "[VRAMDUMP] wrote %s/v2.bin ("},
        {{"r1.bin", "r2.bin"}, {"v1.bin", "v2.bin"}, {"s1.png", "s2.png"}}},
   };
   for (auto& c : cases) {
@@ -227,9 +225,14 @@ TEST_F(ScriptCart, SeveralRequestsOfAFrameEachWriteTheirFile) {
       for (const std::string& name : group) EXPECT_TRUE(read_file(dir_.file(name)) == first) << name;
     }
     if (c.script.find("WRITE_RAM8") != std::string::npos && c.script.find("DUMP_RAM") != std::string::npos) {
-      const std::string ram = read_file(dir_.file("first.bin"));
-      ASSERT_EQ(ram.size(), 65536u);
-      EXPECT_EQ(uint8_t(ram[0x8000]), 0x55) << "served after the frame's directives";
+      std::string first = read_file(dir_.file("first.bin"));
+      const std::string second = read_file(dir_.file("second.bin"));
+      ASSERT_EQ(first.size(), 65536u);
+      ASSERT_EQ(second.size(), 65536u);
+      EXPECT_EQ(uint8_t(first[0x8000]), 0x00) << "the RAM before the WRITE_RAM8";
+      EXPECT_EQ(uint8_t(second[0x8000]), 0x55) << "the RAM after it";
+      first[0x8000] = 0x55;
+      EXPECT_TRUE(first == second) << "nothing else changed between them";
     }
   }
 }

@@ -212,7 +212,9 @@ TEST(Readme, SaysWhatAnInputScriptMayDo) {
                            "an absolute path is used as written", "writes memory and writes files where it says",
                            "run only scripts you trust", "as you would a shell script",
                            "stops the program before the window opens",
-                           "a `DUMP_RAM` or `DUMP_VRAM` before it holds the memory from before the load"})
+                           "a `DUMP_RAM` or `DUMP_VRAM` before it holds the memory from before the load",
+                           "holds the memory or the picture as they stand at its own line",
+                           "a `SCREENSHOT` after a load shows the loaded state's picture"})
     EXPECT_NE(item.find(fact), std::string::npos) << fact;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -290,18 +291,18 @@ TEST_F(ScriptExec, RequestsServedAfterTheDirectivesInOrder) {
 }
 
 // Every request of a frame is served, also several of one kind: each
-// writes its own file, the kinds in their order (state saves, state loads,
-// RAM dumps, VRAM dumps, screenshots) and the requests of one kind in the
-// script's order. They are served after the frame's directives, so a dump
-// before a WRITE_RAM8 of the same frame holds the written value too; those
-// before a LOAD_STATE are served before the load.
+// writes its own file, in the script's order. A dump or screenshot is
+// written at its line, so a dump before a WRITE_RAM8 of the same frame holds
+// the memory from before the write; those before a LOAD_STATE are served
+// before the load.
 TEST_F(ScriptExec, SeveralRequestsOfAFrameAreEachServed) {
   struct {
     const char* what;
     std::string script;                 // run in frame 3 (after "WAIT 2")
     std::vector<std::string> calls;     // the services asked, in order
     std::vector<std::string> said;      // in this order ("%s": the data folder)
-    std::map<std::string, std::string> files;  // name: "ram" or "vram" (the whole memory)
+    std::map<std::string, std::string> files;  // name: "ram" or "vram" (the whole memory at the end), "ram before" (the
+                                                // RAM before the frame's WRITE_RAM8)
   } cases[] = {
       {"two DUMP_RAMs", "DUMP_RAM first.bin\nDUMP_RAM second.bin\nEXIT 0\n", {},
        {"[RAMDUMP] wrote %s/first.bin\n", "[RAMDUMP] wrote %s/second.bin\n"},
@@ -313,13 +314,13 @@ TEST_F(ScriptExec, SeveralRequestsOfAFrameAreEachServed) {
        {"shot first.png", "shot second.png"}, {}, {}},
       {"two DUMP_RAMs around a WRITE_RAM8", "DUMP_RAM first.bin\nWRITE_RAM8 FF8000 55\nDUMP_RAM second.bin\nEXIT 0\n",
        {}, {"[RAMDUMP] wrote %s/first.bin\n", "[RAMDUMP] wrote %s/second.bin\n"},
-       {{"first.bin", "ram"}, {"second.bin", "ram"}}},
+       {{"first.bin", "ram before"}, {"second.bin", "ram"}}},
       {"two LOAD_STATEs", "LOAD_STATE a.bin\nLOAD_STATE b.bin\nEXIT 0\n", {"load a.bin", "load b.bin"}, {}, {}},
       {"mixed kinds",
        "SCREENSHOT s1.png\nDUMP_VRAM v1.bin\nDUMP_RAM r1.bin\nLOAD_STATE l1.bin\nSCREENSHOT s2.png\n"
        "DUMP_RAM r2.bin\nDUMP_VRAM v2.bin\nLOAD_STATE l2.bin\nSCREENSHOT s3.png\nEXIT 0\n",
        {"shot s1.png", "load l1.bin", "shot s2.png", "load l2.bin", "shot s3.png"},
-       {"[RAMDUMP] wrote %s/r1.bin\n", "[VRAMDUMP] wrote %s/v1.bin (", "[RAMDUMP] wrote %s/r2.bin\n",
+       {"[VRAMDUMP] wrote %s/v1.bin (", "[RAMDUMP] wrote %s/r1.bin\n", "[RAMDUMP] wrote %s/r2.bin\n",
         "[VRAMDUMP] wrote %s/v2.bin ("},
        {{"r1.bin", "ram"}, {"r2.bin", "ram"}, {"v1.bin", "vram"}, {"v2.bin", "vram"}}},
   };
@@ -342,9 +343,12 @@ TEST_F(ScriptExec, SeveralRequestsOfAFrameAreEachServed) {
     expect_lines_in_order(out, c.said, dir_.path());
     std::string ram(reinterpret_cast<const char*>(g_ram), kRamSize);
     const std::string vram(reinterpret_cast<const char*>(g_machine.vdp.vram), sizeof g_machine.vdp.vram);
+    std::string ram_before = ram;
+    ram_before[0x8000] = 0;
     for (const auto& [name, what] : c.files) {
       const std::string got = read_file(dir_.file(name));
-      EXPECT_TRUE(got == (what == "ram" ? ram : vram)) << name << " holds the " << what << " (" << got.size() << " bytes)";
+      EXPECT_TRUE(got == (what == "ram" ? ram : what == "vram" ? vram : ram_before))
+          << name << " holds the " << what << " (" << got.size() << " bytes)";
     }
     EXPECT_EQ(g_ram[0x8000], c.script.find("WRITE_RAM8") != std::string::npos ? 0x55 : 0x00);
     EXPECT_EQ(input_script_failures(), 0) << out;
@@ -686,6 +690,91 @@ TEST_F(ScriptExec, AStateFileWithoutRoomForItsPathIsRefusedAtOnce) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(input_script_finish(), 3);
   testing::internal::GetCapturedStderr();
+  duravur_state_set_path_resolver(nullptr);
+  unsetenv("DURAVUR_USER_DIR");
+  runner_init_data_dir();
+}
+
+// Every dump and screenshot holds what stands at its own line: a WRITE_RAM32,
+// a LOAD_STATE (done, rejected, or refused for its path) or another dump
+// after it in the same frame changes nothing of it, and two dumps to one
+// file leave the later line's. A load that is done draws the picture again
+// before the directives after it run, so a SCREENSHOT after it shows the
+// loaded state; a load that is not done draws nothing.
+TEST_F(ScriptExec, EveryOutputHoldsWhatStandsAtItsLine) {
+  // The data folder leaves no room for a state file named `too_long`.
+  std::string folder = dir_.path();
+  while (folder.size() < 454) folder += "/" + std::string(std::min<size_t>(100, 454 - folder.size() - 1), 'f');
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  setenv("DURAVUR_USER_DIR", folder.c_str(), 1);
+  ASSERT_TRUE(runner_init_data_dir());
+  duravur_state_set_path_resolver(exe_relative);
+  const std::string too_long = std::string(200, 'x') + ".bin";
+  const std::string one = "WRITE_RAM32 FF8000 11111111\n", two = "WRITE_RAM32 FF8000 22222222\n";
+  struct {
+    const char* what;
+    std::string script;  // run from frame 3 (after "WAIT 2")
+    int load_answer;     // of the load service
+    std::vector<std::string> calls;             // the services asked, in order
+    std::map<std::string, std::string> files;   // name: the 32 bits at $8000 of a RAM dump, or "vram"
+    int status;                                 // of the script's end
+  } cases[] = {
+      {"two DUMP_RAMs around a WRITE_RAM32", one + "DUMP_RAM d1.bin\n" + two + "DUMP_RAM d2.bin\nEXIT 0\n", 1, {},
+       {{"d1.bin", "11111111"}, {"d2.bin", "22222222"}}, 0},
+      {"around a load that is done", one + "DUMP_RAM d1.bin\nLOAD_STATE s.bin\n" + two + "DUMP_RAM d2.bin\nEXIT 0\n", 1,
+       {"load s.bin", "redraw"}, {{"d1.bin", "11111111"}, {"d2.bin", "22222222"}}, 0},
+      {"around a load rejected", one + "DUMP_RAM d1.bin\nLOAD_STATE s.bin\n" + two + "DUMP_RAM d2.bin\nEXIT 0\n", 0,
+       {"load s.bin"}, {{"d1.bin", "11111111"}, {"d2.bin", "22222222"}}, 3},
+      {"around a load refused for its path",
+       one + "DUMP_RAM d1.bin\nLOAD_STATE " + too_long + "\n" + two + "DUMP_RAM d2.bin\nEXIT 0\n", 1, {},
+       {{"d1.bin", "11111111"}, {"d2.bin", "22222222"}}, 3},
+      {"a DUMP_VRAM, then a DUMP_RAM to its file", one + "DUMP_VRAM x.bin\nDUMP_RAM x.bin\nEXIT 0\n", 1, {},
+       {{"x.bin", "11111111"}}, 0},
+      {"a DUMP_RAM, then a DUMP_VRAM to its file", one + "DUMP_RAM x.bin\nDUMP_VRAM x.bin\nEXIT 0\n", 1, {},
+       {{"x.bin", "vram"}}, 0},
+      {"SCREENSHOTs around a load that is done", "SCREENSHOT a.png\nLOAD_STATE s.bin\nSCREENSHOT b.png\nEXIT 0\n", 1,
+       {"shot a.png", "load s.bin", "redraw", "shot b.png"}, {}, 0},
+      {"SCREENSHOTs around a load rejected", "SCREENSHOT a.png\nLOAD_STATE s.bin\nSCREENSHOT b.png\nEXIT 0\n", 0,
+       {"shot a.png", "load s.bin", "shot b.png"}, {}, 3},
+      {"SCREENSHOTs around a load refused for its path",
+       "SCREENSHOT a.png\nLOAD_STATE " + too_long + "\nSCREENSHOT b.png\nEXIT 0\n", 1, {"shot a.png", "shot b.png"}, {},
+       3},
+      {"SCREENSHOTs around a load that waits for a save",
+       "SAVE_STATE w.bin\nSCREENSHOT a.png\nLOAD_STATE s.bin\nSCREENSHOT b.png\nEXIT 0\n", 1,
+       {"shot a.png", "save w.bin", "load s.bin", "redraw", "shot b.png"}, {}, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [name, bits] : c.files) std::filesystem::remove(folder + "/" + name);
+    g_script_services = Recorder::services();
+    g_script_services.redraw_picture = [] { Recorder::calls.push_back("redraw"); };
+    Recorder::load_answer = c.load_answer;
+    Recorder::save_outcome = 1;  // a save lands at the next frame
+    std::memset(g_ram, 0, kRamSize);
+    for (size_t i = 0; i < sizeof g_machine.vdp.vram; ++i) g_machine.vdp.vram[i] = uint8_t(i * 7);
+    load("WAIT 2\n" + c.script);
+    std::string out;
+    int exit_request = 0;
+    for (uint64_t now = 1; now <= 6 && !exit_request; ++now) out += frame(now, &exit_request);
+    EXPECT_EQ(exit_request, 1) << out;
+    EXPECT_EQ(Recorder::calls, c.calls) << out;
+    const std::string vram(reinterpret_cast<const char*>(g_machine.vdp.vram), sizeof g_machine.vdp.vram);
+    for (const auto& [name, bits] : c.files) {
+      const std::string got = read_file(folder + "/" + name);
+      ASSERT_EQ(got.size(), 65536u) << name << "\n" << out;
+      if (bits == "vram") {
+        EXPECT_TRUE(got == vram) << name << " holds the VRAM";
+      } else {
+        char at[9];
+        std::snprintf(at, sizeof at, "%02X%02X%02X%02X", uint8_t(got[0x8000]), uint8_t(got[0x8001]),
+                      uint8_t(got[0x8002]), uint8_t(got[0x8003]));
+        EXPECT_EQ(at, bits) << name << " holds the RAM at its line";
+      }
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_script_finish(), c.status) << out;
+    testing::internal::GetCapturedStderr();
+  }
   duravur_state_set_path_resolver(nullptr);
   unsetenv("DURAVUR_USER_DIR");
   runner_init_data_dir();

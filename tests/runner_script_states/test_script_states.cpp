@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "runner/runner_test_util.h"
+#include "runner/screenshot.h"
 #include "runner/script_exec.h"
+#include "runner/session.h"
 #include "runtime/bus.h"
 #include "runtime/frame.h"
 #include "runtime/machine.h"
@@ -264,6 +266,116 @@ TEST_F(ScriptStates, ADumpHoldsTheMemoryAtItsPlaceInTheScript) {
       EXPECT_EQ(got_before.substr(mark, 4), "\x11\x11\x11\x11") << "the RAM from before the load, as written";
     EXPECT_EQ(got_after.substr(mark, 4), loaded) << "the loaded state";
     EXPECT_TRUE(got_after == at_end) << "the memory as the load left it";
+
+    expect_replay_matched(rec, play, c.frames);
+  }
+}
+
+// Every dump and screenshot holds the memory and the picture as they stand at
+// its own line, whatever follows it in the same frame: a WRITE_RAM32, a load
+// (done, or refused for a missing or damaged file) or another dump to the
+// same file. A SCREENSHOT after a load that is done shows the loaded state's
+// picture, the one the frame after the load starts from; after a refused
+// load, the picture from before it. The frames draw their picture as the
+// session's do, and the run's replay plays back matched.
+TEST_F(ScriptStates, EveryDumpAndScreenshotHoldsWhatStandsAtItsLine) {
+  const std::string one = "WRITE_RAM32 FF8000 11111111\n", two = "WRITE_RAM32 FF8000 22222222\n";
+  struct {
+    const char* what;
+    std::string script;  // after "WAIT 40" ("%s": the folder of the state files)
+    int status;          // of the script's end
+    uint64_t frames;     // the run ends with this frame
+    std::vector<std::pair<std::string, std::string>> dumps;  // RAM dump: the 32 bits at $8000
+    std::vector<std::pair<std::string, std::string>> same, differ;  // screenshots of equal or unequal bytes
+  } cases[] = {
+      {"two DUMP_RAMs around a WRITE_RAM32", one + "DUMP_RAM d1.bin\n" + two + "DUMP_RAM d2.bin\nEXIT 0\n", 0, 41,
+       {{"d1.bin", "11111111"}, {"d2.bin", "22222222"}}, {}, {}},
+      {"DUMP_RAMs around a load of a missing file",
+       one + "DUMP_RAM d1.bin\nLOAD_STATE %s/missing.state\n" + two + "DUMP_RAM d2.bin\nEXIT 0\n", 3, 41,
+       {{"d1.bin", "11111111"}, {"d2.bin", "22222222"}}, {}, {}},
+      {"DUMP_RAMs around a load of a damaged file",
+       one + "DUMP_RAM d1.bin\nLOAD_STATE %s/junk.state\n" + two + "DUMP_RAM d2.bin\nEXIT 0\n", 3, 41,
+       {{"d1.bin", "11111111"}, {"d2.bin", "22222222"}}, {}, {}},
+      {"DUMP_RAMs around a load", one + "DUMP_RAM d1.bin\nLOAD_STATE %s/b.state\nDUMP_RAM d2.bin\n" + two +
+                                      "DUMP_RAM d3.bin\nEXIT 0\n",
+       0, 41, {{"d1.bin", "11111111"}, {"d2.bin", "CAFEF00D"}, {"d3.bin", "22222222"}}, {}, {}},
+      {"a DUMP_VRAM, then a DUMP_RAM to its file", one + "DUMP_VRAM x.bin\nDUMP_RAM x.bin\nEXIT 0\n", 0, 41,
+       {{"x.bin", "11111111"}}, {}, {}},
+      {"SCREENSHOTs around a load",
+       "SCREENSHOT before.png\nLOAD_STATE %s/b.state\nSCREENSHOT after.png\nWAIT 1\nSCREENSHOT next.png\nEXIT 0\n", 0,
+       42, {}, {{"after.png", "next.png"}}, {{"before.png", "after.png"}}},
+      {"SCREENSHOTs around a load of a missing file",
+       "SCREENSHOT before.png\nLOAD_STATE %s/missing.state\nSCREENSHOT after.png\nWAIT 1\nSCREENSHOT next.png\n"
+       "EXIT 0\n",
+       3, 42, {}, {{"before.png", "after.png"}}, {{"after.png", "next.png"}}},
+  };
+  auto fill = [&](std::string text) {
+    for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, dir_.path());
+    return text;
+  };
+  // The frames draw their picture through the session's hooks (without its
+  // sound), and the script's SCREENSHOT and redraw are the session's own.
+  const SessionConfig config{};
+  runner_session_prepare(&config);
+  FrameHooks hooks = *runner_session_frame_hooks();
+  hooks.post_drain = nullptr;
+  g_script_services.screenshot = runner_write_screenshot_file;
+  g_script_services.redraw_picture = runner_session_redraw_picture;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_failed_assertion.clear();
+    for (const std::string& name : {"d1.bin", "d2.bin", "d3.bin", "x.bin", "before.png", "after.png", "next.png"})
+      std::remove(dir_.file(name).c_str());
+    const std::string rec = dir_.file("record"), play = dir_.file("play");
+    std::filesystem::remove_all(rec);
+    std::filesystem::remove_all(play);
+    std::filesystem::create_directories(rec);
+    std::filesystem::create_directories(play);
+    // Files named relative to the folder.
+    std::string script = "WAIT 40\n" + fill(c.script);
+    for (const std::string& name : {"d1.bin", "d2.bin", "d3.bin", "x.bin", "before.png", "after.png", "next.png"})
+      for (size_t at; (at = script.find(" " + name + "\n")) != std::string::npos;)
+        script.replace(at + 1, name.size(), dir_.file(name));
+    write_file(dir_.file("script.txt"), script);
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(statefx::replay_session_start(rec, nullptr), 1);
+    ASSERT_EQ(input_script_load(dir_.file("script.txt").c_str()), 1);
+    uint64_t done = 0;
+    int ends = 0;
+    while (!ends && done < 200) {
+      const SimInput in = statefx::idle_input();
+      if (!duravur_sim_step(&in, nullptr, &hooks)) break;
+      runner_state_pending_step();
+      done += 1;
+      ends = input_script_frame(done);
+    }
+    const int status = input_script_finish();
+    runner_state_end_of_run();
+    duravur_replay_shutdown();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ends, 1) << err;
+    EXPECT_EQ(done, c.frames) << err;
+    EXPECT_EQ(s_failed_assertion, "") << err;
+    EXPECT_EQ(status, c.status) << err;
+    for (const auto& [name, bits] : c.dumps) {
+      const std::string got = read_file(dir_.file(name));
+      ASSERT_EQ(got.size(), 65536u) << name << "\n" << err;
+      char at[9];
+      std::snprintf(at, sizeof at, "%02X%02X%02X%02X", uint8_t(got[0x8000]), uint8_t(got[0x8001]),
+                    uint8_t(got[0x8002]), uint8_t(got[0x8003]));
+      EXPECT_EQ(at, bits) << name << " holds the RAM at its line";
+    }
+    for (const auto& [a, b] : c.same) {
+      const std::string got_a = read_file(dir_.file(a));
+      EXPECT_FALSE(got_a.empty()) << a << "\n" << err;
+      EXPECT_TRUE(got_a == read_file(dir_.file(b))) << a << " and " << b << " show the same picture";
+    }
+    for (const auto& [a, b] : c.differ) {
+      const std::string got_a = read_file(dir_.file(a)), got_b = read_file(dir_.file(b));
+      EXPECT_FALSE(got_a.empty() || got_b.empty()) << a << ", " << b << "\n" << err;
+      EXPECT_FALSE(got_a == got_b) << a << " and " << b << " show different pictures";
+    }
 
     expect_replay_matched(rec, play, c.frames);
   }

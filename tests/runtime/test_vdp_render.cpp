@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/frame.h"
 #include "runtime/machine.h"
 #include "runtime/vdp_capture.h"
 #include "test_vdp_render_fixture.h"
@@ -410,6 +411,61 @@ TEST(VdpHandOff, PrepareFetchAndIndexedAdapter) {
   duravur_indexed_sink_adapter(&sink, 7, argb, 320, argb);
   duravur_indexed_sink_adapter(nullptr, 7, argb, 320, argb);
   EXPECT_EQ(seen.line, -1);
+}
+
+// Drawing the picture again (machine_draw_rows, the picture of a state just
+// loaded) hands the sink every row of the picture the VDP shows, as a frame
+// does, each as the renderer makes it, and leaves the machine as it was: the
+// sprite flags its drawing sets are put back.
+TEST(VdpHandOff, DrawingThePictureAgainHandsEveryRowAndLeavesTheMachine) {
+  struct {
+    const char* what;
+    uint8_t reg1, reg12;
+    int rows, width;
+  } cases[] = {
+      {"H40, 28 lines", 0x44, 0x01, 224, 320},
+      {"H32, 30 lines", 0x4C, 0x00, 240, 256},
+      {"interlace mode 3", 0x44, 0x07, 448, 320},
+  };
+  static DuravurMachine before;  // large: keep it off the stack
+  struct Row {
+    int row, width;
+    std::vector<uint32_t> argb;
+  };
+  static std::vector<Row> got;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    sprite_stage(f);
+    f.tile_solid(17, 2);
+    f.fill_plane(kPlaneA, 64, 32, [](int cx, int cy) { return uint16_t(pal(1) | ((cx + cy) & 1 ? 17 : 0)); });
+    // 21 overlapping sprites on line 50: too many for a line, and colliding.
+    const int y_offset = (c.reg12 & 0x06) == 0x06 ? 256 : 128;
+    for (int i = 0; i < 21; ++i)
+      f.sprite(i, 8 * i, 50, 2, 1, i + 1 == 21 ? 0 : i + 1, uint16_t(pal(0) | 1), y_offset);
+    f.reg(1, c.reg1);
+    f.reg(12, c.reg12);
+    std::memcpy(&g_machine.vdp, f.get(), sizeof(DuravurVdp));
+    gvdp_rebuild_cram_argb(&g_machine.vdp);
+    std::memcpy(&before, &g_machine, sizeof before);
+
+    got.clear();
+    machine_draw_rows([](void*, int row, const uint32_t* argb, int count,
+                         const uint32_t*) { got.push_back({row, count, std::vector<uint32_t>(argb, argb + count)}); },
+                      nullptr, nullptr);
+    EXPECT_EQ(std::memcmp(&g_machine, &before, sizeof before), 0) << "the machine is left as it was";
+    ASSERT_EQ(got.size(), size_t(c.rows));
+    for (int r = 0; r < c.rows; ++r) {
+      ASSERT_EQ(got[size_t(r)].row, r);
+      ASSERT_EQ(got[size_t(r)].width, c.width);
+      uint8_t idx[kGvdpMaxRow];
+      ASSERT_EQ(gvdp_render_scanline(f.get(), r, idx), c.width);
+      for (int x = 0; x < c.width; ++x)
+        ASSERT_EQ(got[size_t(r)].argb[size_t(x)], gvdp_cram_argb()[idx[x]]) << "row " << r << " column " << x;
+    }
+    // Drawing set the flags the machine no longer holds.
+    EXPECT_TRUE(f->sprite_overflow || f->collision);
+  }
 }
 
 // ---------------------------------------------------------------------------
