@@ -44,6 +44,8 @@ static void calm_window_restart(rab_bridge* b) {
   b->calm_ms = b->calm_fill_ms = 0.0;
   b->calm_min_ms = 1e300;
   b->calm_max_ms = 0.0;
+  b->calm_gap_min_s = 1e300;
+  b->calm_gap_max_s = 0.0;
 }
 static void calm_restart(rab_bridge* b) {
   calm_window_restart(b);
@@ -211,8 +213,15 @@ static double stall_device_lost(const rab_bridge* b) {
 static bool coming_back(const rab_bridge* b) { return b->stall == kRabStallLoop || b->stall == kRabStallQuiet; }
 
 // A stream loaded for longer than the pacing catches up (a load that goes
-// on): a stall told meanwhile leaves it so, its latency bound unraised.
-static bool stream_loaded(const rab_bridge* b) { return b->upset == 1 && b->upset_ms >= kStallSpanMs; }
+// on) before a stall began `stalled_ms` ago (the device's time since the
+// game last handed sound over): a stall told meanwhile leaves it so, its
+// latency bound unraised. (The stall's own running dry is the stall's,
+// however long it lasted.) A trim at the bound or a device's cut marks the
+// stream loaded outright (kLoadedMs), until the latency is put back.
+static constexpr double kLoadedMs = 1e9;
+static bool stream_loaded(const rab_bridge* b, double stalled_ms) {
+  return b->upset == 1 && b->upset_ms - stalled_ms >= kStallSpanMs;
+}
 
 // The state under way is a stall's (a settle follows its come-back, where
 // that does not restore the latency exactly): its sound heard, or looped or
@@ -327,7 +336,7 @@ static void stall_cut(rab_bridge* b, bool stall) {
   stall_to(b, kRabStallQuiet);
   if (!stall) {
     b->upset = 1;
-    b->upset_ms = std::fmax(b->upset_ms, kStallSpanMs);
+    b->upset_ms = kLoadedMs;
     calm_restart(b);
   }
 }
@@ -433,7 +442,11 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // A stream upset by something else for longer than the pacing catches up
   // (a load that goes on) stays so, its latency bound unraised; one that the
   // stall itself upset (it ran dry meanwhile) is this stall's.
-  if (!stream_loaded(b)) {
+  // (The stall began when the game last handed sound over, or, where the
+  // game's frame came out of the stall, as the sound ran dry: the loop
+  // under way held the read position back as long.)
+  const double stalled = std::fmax(played, b->concealing ? b->loop_held : 0.0);
+  if (!stream_loaded(b, stalled / b->in_rate * 1000.0)) {
     b->upset = 0;
     if (!b->concealing) stall_to(b, kRabStallHeard);
   }
@@ -996,13 +1009,15 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
     b->calm_fill_ms += fill_ms;
     b->calm_min_ms = std::fmin(b->calm_min_ms, fill_ms);
     b->calm_max_ms = std::fmax(b->calm_max_ms, fill_ms);
+    b->calm_gap_min_s = std::fmin(b->calm_gap_min_s, b->pull_gap_s);
+    b->calm_gap_max_s = std::fmax(b->calm_gap_max_s, b->pull_gap_s);
     b->calm_pulls++;
     b->calm_ms += double(frames) * 1000.0 / b->out_rate;
     return;
   }
   const double mean_ms = b->calm_fill_ms / b->calm_pulls;
   const bool steady = b->calm_windows > 0 && std::fabs(mean_ms - b->calm_prev_ms) <= kSteadyMs &&
-                      b->calm_max_ms - b->calm_min_ms <= kSpreadMs;
+                      b->calm_max_ms - b->calm_min_ms <= kSpreadMs + 1000.0 * (b->calm_gap_max_s - b->calm_gap_min_s);
   b->calm_windows++;
   // After a reported stall, the first window holds the catch-up and the
   // second is the measure, steady or not (a device whose clock is off by more
@@ -1097,6 +1112,7 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
 
 void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   const bool paced = !b->pull_clocked || now_s - b->last_pull_at >= 0.5 * b->last_pull_s;
+  b->pull_gap_s = b->pull_clocked ? now_s - b->last_pull_at : 0.0;
   b->pull_clocked = 1;
   b->last_pull_at = now_s;
   b->last_pull_s = double(frames) / b->out_rate;
@@ -1191,18 +1207,24 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // the target (one cut, where a trim now would be followed by
         // another as the catch-up goes on).
         stall_cut(b, true);
-      } else if (fill > trim_above_ms && b->stall == kRabStallHeard && b->stall_offset_known &&
+      } else if (b->stall == kRabStallHeard && b->catch_up_left <= 0.0 && b->stall_offset_known &&
                  stall_device_lost(b) >= 0.0) {
-        // The catch-up is in, and the fill past the stall's bound is the
-        // time the device lost (the process stopped with it): trimmed by
-        // that, and by what the latency before the stall was off the
-        // target, the latency lands on the target, and the stall's state
-        // ends there (a trim by the fill would be off by where the pull
-        // meets the sawtooth, and a settle would follow).
-        play_moved(b);
-        b->trim_state = 1;
-        b->trim_frames = std::fmax(stall_device_lost(b) + b->stall_offset, 0.0);
-        b->trim_counter = trim_len;
+        // The catch-up is in, and what the fill holds beyond the latency
+        // before the stall is the time the device lost (the process stopped
+        // with it, or its thread was kept from running): trimmed by that,
+        // and by what the latency before the stall was off the target, the
+        // latency lands on the target, and the stall's state ends there,
+        // whether or not the fill reached the stall's bound (a trim by the
+        // fill would be off by where the pull meets the sawtooth, and a
+        // settle two seconds on would come late). Within the dead band
+        // nothing is trimmed.
+        const double by = stall_device_lost(b) + b->stall_offset;
+        if (fill > trim_above_ms || by > b->deadband_ms * in_rate / 1000.0) {
+          play_moved(b);
+          b->trim_state = 1;
+          b->trim_frames = std::fmax(by, 0.0);
+          b->trim_counter = trim_len;
+        }
         stall_restored(b);
       } else if (fill > trim_above_ms) {
         // A fill that crept over the bound is trimmed to it. One that jumped
@@ -1343,7 +1365,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       if (b->upset != 1) b->upset_ms = 0.0;
       // A trim is no stall's running dry: a stall reported right after it
       // finds the stream loaded.
-      if (trimmed) b->upset_ms = std::fmax(b->upset_ms, kStallSpanMs);
+      if (trimmed) b->upset_ms = kLoadedMs;
       b->upset = 1;
       if (b->stall == kRabStallHeard) stall_to(b, kRabStallNone);
     }

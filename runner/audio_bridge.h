@@ -221,11 +221,16 @@ struct rab_bridge {
   uint32_t glide_armed;
   // Whether the game handed sound over since the last hold.
   uint32_t published_since_hold;
+  // The time from the pull before to this one (s; with the device's clock),
+  // and the range of those times over the current window of calm play: a
+  // device that pulls at irregular times, or takes periods in pairs, meets
+  // fills spread wider by as much.
+  double pull_gap_s, calm_gap_min_s, calm_gap_max_s;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 832);
+static_assert(sizeof(rab_bridge) == 856);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

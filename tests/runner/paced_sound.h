@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -109,6 +110,20 @@ struct PacedSound {
     lost_base = rab_lost_frames(&b).total();
   }
 
+  // With `trace`, each pull that changed the stall's state, a concealment,
+  // a trim or a settle, or started a glide is printed.
+  bool trace = false;
+  void trace_pull(const rab_bridge& a, double t) const {
+    if (a.stall == b.stall && a.concealing == b.concealing && a.drains == b.drains && a.settles == b.settles &&
+        a.upset == b.upset && (a.glide_in == 0.0) == (b.glide_in == 0.0) && a.primed == b.primed)
+      return;
+    std::printf("%9.4f fill %6.1f stall %u->%u back %u conceal %u->%u upset %u->%u drains %llu settles %llu glide %.1f ms"
+                " owed %.1f ms\n",
+                t, b.fill_ms, a.stall, b.stall, b.come_back, a.concealing, b.concealing, a.upset, b.upset,
+                static_cast<unsigned long long>(b.drains), static_cast<unsigned long long>(b.settles),
+                b.glide_in * 1000.0 / kIn, b.catch_up_left * 1000.0 / kIn);
+  }
+
   void publish_frame(double t) {
     const double per = kIn / kFps;
     const size_t n = size_t(std::floor(double(frames + 1) * per) - std::floor(double(frames) * per));
@@ -127,8 +142,10 @@ struct PacedSound {
     const uint64_t now = uint64_t(t * double(kFreq));
     const int pace = frame_pacer_turn(&pacer, 1, now, kFreq, kFps, &deadline, &overdue);
     if (pace != kPacerSteady) {
-      rab_note_stall(&b, frame_pacer_catch_up_s(pace, now, deadline, kFreq) * kIn);
+      const double owed = frame_pacer_catch_up_s(pace, now, deadline, kFreq) * kIn;
+      rab_note_stall(&b, owed);
       stalls.push_back(t);
+      if (trace) std::printf("%9.4f stall told, owed %.1f ms -> state %u back %u\n", t, owed * 1000.0 / kIn, b.stall, b.come_back);
     }
     next_game = past_stops(t + work + preempted(t));
     step = kHandOff;
@@ -205,9 +222,12 @@ struct PacedSound {
         // A paused device plays silence without pulling.
         std::vector<int16_t> o(2 * 1024, 0);
         if (!device_paused) {
+          const rab_bridge before = b;
           rab_pull_at(&b, o.data(), 1024, next_cb);
           pulls.note(next_cb, b);
           check_counted();
+          if (trace) trace_pull(before, next_cb);
+          if (std::getenv("QD2_STALL_MODEL_FILLS")) std::printf("%9.4f fill %6.1f calm %u/%.0f upset %u\n", next_cb, b.fill_ms, b.calm_windows, b.calm_ms, b.upset);
         }
         out.insert(out.end(), o.begin(), o.end());
         played.push_back(next_cb);

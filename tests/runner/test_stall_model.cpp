@@ -15,7 +15,8 @@
 //
 // A failing sequence prints its seed; QD2_STALL_MODEL_SEED=<seed> replays
 // that one alone, and QD2_STALL_MODEL_SEEDS=<n> searches n seeds (from
-// QD2_STALL_MODEL_FIRST, default 1) instead of the suite's fixed set.
+// QD2_STALL_MODEL_FIRST, default 1) instead of the suite's fixed set;
+// QD2_STALL_MODEL_TRACE=1 prints each change of the bridge's state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +161,7 @@ std::vector<std::string> run(const Sequence& s) {
   std::vector<std::string> failures;
   PacedSound p(s.rate);
   p.work = s.turn_ms / 1000.0;
+  p.trace = std::getenv("QD2_STALL_MODEL_TRACE") != nullptr;
   std::vector<Event> all;
   for (const auto& c : s.clusters) all.insert(all.end(), c.begin(), c.end());
   std::vector<const Event*> blocked, held, late, slow, device_stops;
@@ -256,11 +258,13 @@ std::vector<std::string> run(const Sequence& s) {
       fail(what);
     }
     // Each stall the pacing told the sound of is an event (a run of late
-    // or slow turns may make several), and so is each pause, load and
-    // device stop.
+    // or slow turns may make several, or none where each turn comes less
+    // than two frames after the one before), and so is each run of turns,
+    // pause, load and device stop.
     int events = 0;
     for (const Event& e : cluster)
-      events += e.kind == kPause || e.kind == kRewind || e.kind == kLoad || e.kind == kDeviceStop;
+      events += e.kind == kPause || e.kind == kRewind || e.kind == kLoad || e.kind == kDeviceStop ||
+                e.kind == kLateTurns || e.kind == kSlowTurns;
     for (double t : p.stalls) events += t >= from && t < last + 0.5;
     const int restores = p.pulls.restores(from, until);
     if (restores > std::max(events, 1)) {

@@ -570,6 +570,18 @@ std::vector<std::pair<size_t, size_t>> silences(const Heard& h, size_t min) {
   return out;
 }
 
+// From just before the end of each of the `silences` (a freeze's release, as
+// the device heard it) to half a second after it, on the frame statistics'
+// clock: where the sound running dry is the program's doing.
+std::vector<PaceSpan> release_spans(const Heard& h, const std::vector<std::pair<size_t, size_t>>& silences) {
+  std::vector<PaceSpan> spans;
+  for (const auto& [begin, end] : silences) {
+    const double at = h.time_of(end);
+    spans.push_back({at - 0.05, at + 0.5});
+  }
+  return spans;
+}
+
 // Dips of the sound (a fade out and back in: a trim, a wait in silence, a
 // concealment's loop) between samples a and z: stretches where the level
 // over a tone's period (the basic cartridge's 440 Hz) falls below a third of
@@ -841,6 +853,7 @@ TEST_F(StalledSound, APauseDuringAStallsCatchUpComesBackWithoutALoopOrADip) {
     std::vector<size_t> dips;                        // where dips outside them begin
     std::vector<int> stall_dips;                     // dips within each hold's stretch
     std::vector<double> heard_dips;                  // when each dip was heard
+    std::vector<double> dry_after_release;           // concealments right after a freeze ended
     std::string starved;
   };
   auto attempt = [&] {
@@ -880,12 +893,20 @@ TEST_F(StalledSound, APauseDuringAStallsCatchUpComesBackWithoutALoopOrADip) {
       j.starved += starved_for_latency(j.r, from - 0.3, to + 1.5);
     }
     j.starved += dips_after_late_turns(j.r.stats, j.heard_dips, pace_spans(j.holds));
-    j.starved += concealed_away_from(j.r.stats, pace_spans(j.holds));
+    // (The sound running dry right after a freeze's release is the
+    // program's, never the machine's.)
+    const std::vector<PaceSpan> released = release_spans(h, j.freezes);
+    j.starved += concealed_away_from(j.r.stats, pace_spans(j.holds), 0.5, {-1e18, 1e18}, released);
+    j.dry_after_release = concealed_in(j.r.stats, released);
     return j;
   };
   const Judgement j = measured_run(attempt);
   ASSERT_NE(j.r.status, -1) << j.r.err;
   if (!j.starved.empty()) GTEST_SKIP() << "the machine starved the program near a stall in every run: " << j.starved;
+  EXPECT_TRUE(j.dry_after_release.empty()) << "the sound ran dry right after a freeze ended, at "
+                                           << (j.dry_after_release.empty() ? 0.0 : j.dry_after_release[0]) << " s ("
+                                           << j.dry_after_release.size() << " times)\n"
+                                           << j.r.err;
   EXPECT_TRUE(j.dips.empty()) << j.dips.size() << " dips in the sound between the freezes, the first "
                               << (j.dips.empty() ? 0.0 : double(j.dips[0]) / rate_)
                               << " s into what the device played\n"
@@ -921,6 +942,7 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
     std::vector<std::pair<double, double>> groups;  // from the first P to the end of the play after the last
     size_t freezes = 0;                             // as the device heard them
     std::vector<size_t> dips;                       // the samples where other dips begin
+    std::vector<double> dry_after_release;          // concealments right after a freeze ended
     std::string starved;
   };
   auto attempt = [&] {
@@ -950,8 +972,10 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
     if (j.groups.size() != kGroups) return j;
     const auto [from, to] = h.between(j.groups.front().first, j.groups.back().second);
     size_t at = from;
+    std::vector<std::pair<size_t, size_t>> frozen;
     for (const auto& [begin, end] : silences(h, size_t(rate_ * 0.025))) {
       if (begin < from || end > to) continue;
+      frozen.push_back({begin, end});
       j.freezes += 1;
       for (size_t d : dips(h, at, begin > margin ? begin - margin : 0, rate_)) j.dips.push_back(d);
       at = end + margin;
@@ -966,7 +990,12 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
     j.starved += pace_not_kept(j.r.stats, pace_spans(j.groups, 0.3));
     std::vector<double> heard_dips;
     for (size_t d : j.dips) heard_dips.push_back(h.time_of(d));
-    j.starved += dips_after_late_turns(j.r.stats, heard_dips) + concealed_away_from(j.r.stats, {});
+    // (The sound running dry right after a freeze's release is the
+    // program's, never the machine's.)
+    const std::vector<PaceSpan> released = release_spans(h, frozen);
+    j.starved += dips_after_late_turns(j.r.stats, heard_dips) +
+                 concealed_away_from(j.r.stats, {}, 0.5, {-1e18, 1e18}, released);
+    j.dry_after_release = concealed_in(j.r.stats, released);
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -974,6 +1003,10 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
   ASSERT_EQ(j.groups.size(), size_t(kGroups)) << "the program never played, or ended\n" << j.r.err;
   if (!j.starved.empty())
     GTEST_SKIP() << "the machine starved the program near the freezes in every run: " << j.starved;
+  EXPECT_TRUE(j.dry_after_release.empty()) << "the sound ran dry right after a freeze ended, at "
+                                           << (j.dry_after_release.empty() ? 0.0 : j.dry_after_release[0]) << " s ("
+                                           << j.dry_after_release.size() << " times)\n"
+                                           << j.r.err;
   EXPECT_EQ(j.dips.size(), 0u) << "dips in the sound between freezes, the first "
                                << (j.dips.empty() ? 0.0 : double(j.dips[0]) / rate_)
                                << " s into what the device played\n"

@@ -216,16 +216,37 @@ inline std::string dips_after_late_turns(const std::string& stats_csv, const std
   return why;
 }
 
+// The concealments the frame statistics count (their running count of
+// them, in the 18th column) at turns that ended within `spans`: when each
+// was counted (s, on the statistics' clock).
+inline std::vector<double> concealed_in(const std::string& stats_csv, const std::vector<PaceSpan>& spans) {
+  std::istringstream in(stats_csv);
+  double before = -1.0;
+  std::vector<double> at;
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<double> c = stats_csv_numbers(line);
+    if (c.size() < 18 || c[1] <= 0.0) continue;
+    const double end = c[1] / 1e6, conceals = c[17];
+    if (before >= 0.0 && conceals > before &&
+        std::any_of(spans.begin(), spans.end(), [&](const PaceSpan& s) { return end >= s.from && end <= s.to; }))
+      at.push_back(end);
+    before = conceals;
+  }
+  return at;
+}
+
 // Why the sound ran dry away from the test's `own` stalls (empty: it did
 // not): a concealment the frame statistics count (their running count of
 // them, in the 18th column) at a turn that ended within `within` and outside
 // every own span, from its start to `after` s past its end. Such a
-// concealment is the
-// machine's doing (a late turn, or the sound thread kept from running), and
-// the sound puts its latency back after it with a dip of its own. From the
-// frame statistics' CSV text.
+// concealment is the machine's doing (a late turn, or the sound thread kept
+// from running), and the sound puts its latency back after it with a dip of
+// its own. One within the `program`'s spans (the program's own doing: right
+// after it released a pause, say) is no excuse: the judge rules the program
+// out first, and the test judges those itself (concealed_in).
 inline std::string concealed_away_from(const std::string& stats_csv, const std::vector<PaceSpan>& own,
-                                       double after = 0.5, PaceSpan within = {-1e18, 1e18}) {
+                                       double after = 0.5, PaceSpan within = {-1e18, 1e18},
+                                       const std::vector<PaceSpan>& program = {}) {
   std::istringstream in(stats_csv);
   double before = -1.0;
   std::string why;
@@ -234,8 +255,10 @@ inline std::string concealed_away_from(const std::string& stats_csv, const std::
     const std::vector<double> c = stats_csv_numbers(line);
     if (c.size() < 18 || c[1] <= 0.0) continue;
     const double end = c[1] / 1e6, conceals = c[17];
+    const auto in_span = [&](const PaceSpan& s, double past) { return end >= s.from && end <= s.to + past; };
     if (before >= 0.0 && conceals > before && end >= within.from && end < within.to &&
-        std::none_of(own.begin(), own.end(), [&](const PaceSpan& s) { return end >= s.from && end <= s.to + after; })) {
+        std::none_of(own.begin(), own.end(), [&](const PaceSpan& s) { return in_span(s, after); }) &&
+        std::none_of(program.begin(), program.end(), [&](const PaceSpan& s) { return in_span(s, 0.0); })) {
       std::snprintf(text, sizeof text, "the sound ran dry at %.3f s, away from the test's stalls; ", end);
       why += text;
     }
