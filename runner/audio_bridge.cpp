@@ -399,23 +399,41 @@ void rab_note_stall(rab_bridge* b, double owed) {
       b->stall_offset = (b->play_mean_ms - b->target_ms) * b->in_rate / 1000.0;
     else if (b->play_means >= 2)
       b->stall_offset = (b->play_prev_mean_ms - b->target_ms) * b->in_rate / 1000.0;
+    else if (b->glide_in != 0.0 || b->glide_armed)
+      // Not measured since the last restore: that put the latency at the
+      // target, off by what the glide under way still takes back.
+      b->stall_offset = b->glide_in;
     else
       b->stall_offset_known = 0;
   }
   b->catch_up_left = owed;
   b->catch_up_mark = b->pulled_frames;
+  // The pacing started afresh: its first two hand-overs come back to back
+  // (the stalled turn's frame, then the first of the new sequence), as
+  // after a release; a come-back at the target waits for them.
+  if (owed <= 0.0) b->published_since_release = 0;
   b->stall_window = uint64_t(b->out_rate * (1.0 + owed / b->in_rate));
   b->stall_window_in = b->in_rate + 2.0 * owed;
   b->stall_credit = owed + b->target_ms * b->in_rate / 1000.0;
   if (b->concealing) {
     if (b->stall == kRabStallQuiet) {
       // Silent already: a stall whose time the game lost (the pacing
-      // started afresh) gives up the catch-up the come-back waits for.
-      if (owed <= 0.0) stall_give_up(b), b->come_back = kRabBackLost;
+      // started afresh) gives up the catch-up the come-back waits for; one
+      // the game catches up after a lost one comes back at the target,
+      // less what it owes.
+      if (owed <= 0.0)
+        stall_give_up(b), b->come_back = kRabBackLost;
+      else if (b->come_back == kRabBackLost)
+        b->come_back = kRabBackTarget;
     } else {
       // The concealment covers the stall: how the game's sound comes back
       // (come_back_fill). What it skips to come back is the stall's loss.
-      b->come_back = owed > 0.0 ? kRabBackExact : kRabBackLost;
+      // A loop that already covers a stall whose time was lost comes back
+      // at the target less what this one owes: the read position had the
+      // device played on holds the lost one too, which no catch-up brings.
+      const bool lost_before = b->stall == kRabStallLoop &&
+                               (b->come_back == kRabBackLost || b->come_back == kRabBackTarget);
+      b->come_back = owed <= 0.0 ? kRabBackLost : lost_before ? kRabBackTarget : kRabBackExact;
       b->cut_cause = kLostStall;
       stall_to(b, kRabStallLoop);
     }
@@ -1189,6 +1207,11 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     bool resume_ok = pending >= kResumeMs * in_rate / 1000.0;
     const double resume_at = resume_ok && b->concealing ? resume_frames(b, frames, f) : 0.0;
     if (resume_ok && b->concealing && !coming_back(b) && pending < resume_at) resume_ok = false;
+    // (A come-back at the target after the pacing started afresh waits for
+    // its first two hand-overs, whose phase it is aimed by.)
+    if (resume_ok && b->concealing && coming_back(b) && b->come_back == kRabBackLost && come_back_aimed(b) &&
+        b->published_since_release < 2)
+      resume_ok = false;
     if (resume_ok && b->concealing && coming_back(b)) {
       const double lands = come_back_fill(b, double(f));
       if (lands < resume_at || pending < lands) {

@@ -135,6 +135,7 @@ struct PacedSound {
     }
     rab_publish_at(&b, buf.data(), nullptr, n, t);
     frames++;
+    if (std::getenv("QD2_STALL_MODEL_FRAMES")) std::printf("%9.4f frame %llu\n", t, static_cast<unsigned long long>(frames));
   }
 
   // The turn takes its deadline at t; a stall is told to the sound.

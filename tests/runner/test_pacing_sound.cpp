@@ -629,7 +629,10 @@ TEST(PacedSound, ASecondStallOrASlowdownInAStallsComeBackEndsIt) {
     EXPECT_NEAR(fill, 100.0, 5.0) << "the latency 3-4 s after the last stall";
     if (fill > 200.0) silent++;
     const int events = (c.held_ms > 0.0) + (c.blocked_ms > 0.0) + (c.slow_ms > 0.0) + (c.late_turns > 0);
-    EXPECT_LE(p.pulls.restores(kAt, last + 4.0), events + (c.late_turns > 0 || c.slow_ms > 0.0 ? 1 : 0));
+    // (A game that falls behind runs the device dry as often as it falls
+    // behind by what is buffered: each time is an event of its own.)
+    const int ran_dry = c.late_turns > 0 || c.slow_ms > 0.0 ? p.pulls.conceals(kAt, last + 0.1) : 0;
+    EXPECT_LE(p.pulls.restores(kAt, last + 4.0), events + ran_dry);
     EXPECT_EQ(p.pulls.overflows(kAt, last + 4.0), 0u);
     EXPECT_EQ(rab_lost_frames(&p.b).device, 0u) << "no device stopped reading";
     EXPECT_LE(p.worst_uncounted, 64.0) << "input frames passed neither played nor counted";

@@ -266,6 +266,12 @@ std::vector<std::string> run(const Sequence& s) {
       events += e.kind == kPause || e.kind == kRewind || e.kind == kLoad || e.kind == kDeviceStop ||
                 e.kind == kLateTurns || e.kind == kSlowTurns;
     for (double t : p.stalls) events += t >= from && t < last + 0.5;
+    // A game that falls behind in a run of turns (told as no stall where
+    // each comes less than two frames after the one before) runs the
+    // device dry as often as it falls behind by what is buffered: each time
+    // is an event the sound meets, its concealment's end a restore.
+    for (const Event& e : cluster)
+      if (e.kind == kLateTurns || e.kind == kSlowTurns) events += p.pulls.conceals(e.at, e.end() + 0.1);
     const int restores = p.pulls.restores(from, until);
     if (restores > std::max(events, 1)) {
       char what[128];
