@@ -1074,6 +1074,7 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
 // else starts the measure again.
 // The glide: 0.5 percent of the step, the rate control's own range.
 static constexpr double kGlide = 0.005;
+static constexpr double kGlideWindowMs = 500.0;
 
 static void measure_play(rab_bridge* b, uint32_t frames) {
   const bool at_rest = b->primed && b->stall == kRabStallNone &&
@@ -1089,7 +1090,10 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
   b->play_sum_ms += b->fill_ms;
   b->play_pulls++;
   b->play_ms += double(frames) * 1000.0 / b->out_rate;
-  if (b->play_ms < kCalmWindowMs) return;
+  // (The first measure after a restore takes half a second: time enough
+  // for the sawtooth of frames and pulls to average out, and the glide
+  // after it starts sooner.)
+  if (b->play_ms < (b->glide_armed ? kGlideWindowMs : kCalmWindowMs)) return;
   b->play_prev_mean_ms = b->play_mean_ms;
   b->play_mean_ms = b->play_sum_ms / b->play_pulls;
   b->play_mean_at = b->pulled_frames + frames;
