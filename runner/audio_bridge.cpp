@@ -313,6 +313,7 @@ static void stall_to(rab_bridge* b, uint32_t state) {
 static void stall_restored(rab_bridge* b) {
   stall_to(b, kRabStallNone);
   b->upset = kUpsetRestored;
+  b->glide_in = 0.0;
   b->glide_armed = 1;
   calm_restart(b);
 }
@@ -403,6 +404,9 @@ void rab_note_stall(rab_bridge* b, double owed) {
       // Not measured since the last restore: that put the latency at the
       // target, off by what the glide under way still takes back.
       b->stall_offset = b->glide_in;
+    else if (b->play_means >= 1)
+      // (A second measured over the stall's start, at the least.)
+      b->stall_offset = (b->play_mean_ms - b->target_ms) * b->in_rate / 1000.0;
     else
       b->stall_offset_known = 0;
   }
@@ -939,6 +943,7 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
   // This restore ends whatever upset the stream (a stall's settle among
   // them), and the rate control holds for a window after it.
   b->upset = kUpsetReleased;
+  b->glide_in = 0.0;
   b->glide_armed = 1;
   stall_to(b, kRabStallNone);
   if (b->concealing) {
@@ -1081,9 +1086,6 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
                        (b->upset == 0 || b->upset == kUpsetRestored || b->upset == kUpsetReleased) &&
                        !b->concealing && !b->hold && !b->resuming && b->trim_state == 0 && b->glide_in == 0.0;
   if (!at_rest) {
-    // (Anything that upsets play at rest ends a glide: the restore after it
-    // measures afresh.)
-    if (b->glide_in != 0.0 && (b->upset == 1 || b->stall || b->concealing || b->trim_state)) b->glide_in = 0.0;
     play_restart(b);
     return;
   }
@@ -1176,12 +1178,22 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   measure_play(b, frames);
   // A glide takes back, over this pull, what it can of where the last
   // restore landed off the target (the step is the rate's again after it).
+  // (A glide waits while the stream is upset, concealed or trimmed: what it
+  // still takes back is where the latency was; a restore supersedes it.)
   const double rate_step = b->step;
-  if (b->glide_in != 0.0) {
+  if (b->glide_in != 0.0 && b->stall == kRabStallNone && b->upset != 1 && !b->concealing && !b->hold &&
+      b->trim_state == 0) {
     const double most = rate_step * kGlide * double(frames);
     const double take = std::clamp(b->glide_in, -most, most);
     b->step = rate_step + take / double(frames);
     b->glide_in -= take;
+    if (b->glide_in == 0.0) {
+      // Glided to the target: that is the measure of play at rest until the
+      // next second of it.
+      b->play_mean_ms = b->play_prev_mean_ms = b->target_ms;
+      b->play_mean_at = b->pulled_frames + frames;
+      b->play_means = 1;
+    }
   }
   // The silence that waits for a stall's sound to come back exactly is
   // bounded: past it, the sound comes back at the target.
@@ -1392,7 +1404,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       if (b->upset != 1) b->upset_ms = 0.0;
       // A trim is no stall's running dry: a stall reported right after it
       // finds the stream loaded.
-      if (trimmed) b->upset_ms = kLoadedMs;
+      if (trimmed) b->upset_ms = kLoadedMs, b->glide_in = 0.0;
       b->upset = 1;
       if (b->stall == kRabStallHeard) stall_to(b, kRabStallNone);
     }
