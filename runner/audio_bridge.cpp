@@ -452,7 +452,9 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // the device back what it played meanwhile, and the latency stays where
   // the restore put it. (A stop of the whole process, the device with it,
   // is a stall.)
-  if ((b->upset == kUpsetReleased || b->upset == kUpsetRestored) && !b->concealing && played >= 0.5 * owed) {
+  // (A turn so late that the pacing started afresh is no such turn.)
+  if ((b->upset == kUpsetReleased || b->upset == kUpsetRestored) && !b->concealing && owed > 0.0 &&
+      played >= 0.5 * owed) {
     calm_restart(b);
     play_restart(b);  // (the second under way holds the stall: no measure of play at rest)
     return;
@@ -1224,9 +1226,12 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     const double resume_at = resume_ok && b->concealing ? resume_frames(b, frames, f) : 0.0;
     if (resume_ok && b->concealing && !coming_back(b) && pending < resume_at) resume_ok = false;
     // (A come-back at the target after the pacing started afresh waits for
-    // its first two hand-overs, whose phase it is aimed by.)
+    // its first two hand-overs, whose phase it is aimed by; on a device that
+    // takes periods in groups, for the last pull of a group, after which
+    // the next group's time is known: a device that stopped may start
+    // again in another phase of its groups.)
     if (resume_ok && b->concealing && coming_back(b) && b->come_back == kRabBackLost && come_back_aimed(b) &&
-        b->published_since_release < 2)
+        (b->published_since_release < 2 || (b->pull_paced && __builtin_popcount(b->paced_bits & 0xFFu) < 8)))
       resume_ok = false;
     if (resume_ok && b->concealing && coming_back(b)) {
       const double lands = come_back_fill(b, double(f));

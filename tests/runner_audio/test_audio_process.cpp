@@ -981,21 +981,22 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
       at = end + margin;
     }
     for (size_t d : dips(h, at, to, rate_)) j.dips.push_back(d);
+    // (The sound running dry right after a freeze's release is the
+    // program's, never the machine's.)
+    const std::vector<PaceSpan> released = release_spans(h, frozen);
+    j.dry_after_release = concealed_in(j.r.stats, released);
     // (A machine that holds the program up for as long as a freeze, or loses
-    // a key, shows another count of them.)
-    if (j.freezes != kGroups * kFreezes)
+    // a key, shows another count of them; so does a program whose sound runs
+    // dry after its own releases, which is no sign of the machine.)
+    if (j.freezes != kGroups * kFreezes && j.dry_after_release.empty())
       j.starved = "the device heard " + std::to_string(j.freezes) + " freezes of " +
                   std::to_string(kGroups * kFreezes) + "; ";
     for (const auto& [a, z] : j.groups) j.starved += starved_for_latency(j.r, a - 0.3, z);
     j.starved += pace_not_kept(j.r.stats, pace_spans(j.groups, 0.3));
     std::vector<double> heard_dips;
     for (size_t d : j.dips) heard_dips.push_back(h.time_of(d));
-    // (The sound running dry right after a freeze's release is the
-    // program's, never the machine's.)
-    const std::vector<PaceSpan> released = release_spans(h, frozen);
     j.starved += dips_after_late_turns(j.r.stats, heard_dips) +
                  concealed_away_from(j.r.stats, {}, 0.5, {-1e18, 1e18}, released);
-    j.dry_after_release = concealed_in(j.r.stats, released);
     return j;
   };
   const Judgement j = measured_run(attempt);
