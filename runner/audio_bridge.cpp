@@ -381,6 +381,11 @@ static void stall_window_run(rab_bridge* b, uint64_t left) {
 }
 
 void rab_note_stall(rab_bridge* b, double owed) {
+  // The pacing started afresh: its first two hand-overs come back to back
+  // (the stalled turn's frame, then the first of the new sequence), as
+  // after a release; a come-back at the target, and a restart after a
+  // discard, wait for them.
+  if (owed <= 0.0) b->published_since_release = 0;
   // Held: a pause waited for its fade, and its release puts the latency back.
   if (!b->primed || b->hold) return;
   // What the device played since the game last handed sound over, in input
@@ -412,10 +417,6 @@ void rab_note_stall(rab_bridge* b, double owed) {
   }
   b->catch_up_left = owed;
   b->catch_up_mark = b->pulled_frames;
-  // The pacing started afresh: its first two hand-overs come back to back
-  // (the stalled turn's frame, then the first of the new sequence), as
-  // after a release; a come-back at the target waits for them.
-  if (owed <= 0.0) b->published_since_release = 0;
   b->stall_window = uint64_t(b->out_rate * (1.0 + owed / b->in_rate));
   b->stall_window_in = b->in_rate + 2.0 * owed;
   b->stall_credit = owed + b->target_ms * b->in_rate / 1000.0;
@@ -1125,6 +1126,7 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
 // Returns the output frames to keep silent at the start of this pull.
 static bool restart_aimed(const rab_bridge* b) { return b->pull_clocked && b->publish_clocked; }
 static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
+  if (b->published_since_release < 2) return 0;
   const double aim = b->target_ms * b->in_rate / 1000.0 + release_aim(b);
   const double fill = rab_pending_frames(b);
   if (fill < aim - double(frames) * b->step) return 0;
