@@ -297,9 +297,46 @@ static void open_stall_lag(rab_bridge* b, double owed) {
   b->stall_lag_pulls = 0;
 }
 
-// The one place the stall's state changes. Entering a state sets what it
-// starts with; None ends everything a stall's state keeps (its come-back,
-// the measure of the device's loss).
+// The stall's life (rab_bridge::stall). Every change of state goes through
+// stall_to; each event has one answer from each state:
+//
+//   event                        None       Heard      Loop         Quiet
+//   told, owed > 0 (note_stall)  Heard, or  Heard, or  Loop: exact  Quiet: as it
+//                                Loop if    Loop if    (target if   was (target
+//                                concealing concealing it covers a  if it waits
+//                                (exact)    (exact)    lost one)    on a lost one)
+//   told, owed 0 (pacing afresh) likewise   likewise   Loop: lost   Quiet: lost
+//   ran dry (conceal_start)      (plain)    Loop while (loop)       (silent)
+//                                           catching
+//                                           up, exact
+//   hold (a pause)               None       None       None         None
+//   release (restore_latency)    None       None       None, or a   None
+//                                                      loop still
+//                                                      heard comes
+//                                                      back at the
+//                                                      target
+//   reset, discard               None       None       None         None
+//   ring without room, heard     Quiet:     Quiet:     (not heard)  (not heard)
+//     (stall_cut)                device's   stall's
+//                                cut        cut
+//   catch-up past the stall's    -          Quiet:     -            -
+//     bound (stall_cut)                     stall's cut
+//   loop played until 50 ms are  -          -          Quiet        -
+//     buffered, sound not back
+//   sound back (stall_back)      -          -          None (restored: exact from a known
+//                                                      latency, lost aimed, a device's) or
+//                                                      Heard (a settle follows)
+//   catch-up in, device's loss   -          None: trimmed by that loss, restored
+//     known
+//   settle's windows             -          None: restored
+//   trim at the bound            -          None: loaded
+//   silence past its bound, or   -          -          -            Quiet: target
+//     the stall's window ended                                      (catch-up given up)
+//
+// In Loop and Quiet, cut_cause says whose the come-back is: a stall's
+// (kLostStall), the device's (kLostDevice), or a release's (kLostRestored).
+// Entering a state sets what it starts with; None ends everything a stall's
+// state keeps (its come-back, the measure of the device's loss).
 static void stall_to(rab_bridge* b, uint32_t state) {
   if (state != kRabStallQuiet || b->stall != kRabStallQuiet) b->quiet_ms = 0.0;
   // (A come-back ends the measure of the device's loss it came back by.)
@@ -1368,7 +1405,17 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       b->streamed += b->step;
       target = 1.0;
     } else if (b->primed && b->conceal_enabled && w > 36) {
-      if (!b->concealing) conceal_start(b);
+      if (!b->concealing) {
+        conceal_start(b);
+        // Run dry while a stall told is caught up: the loop is that stall's,
+        // and the sound comes back where the device would have read had it
+        // played on (the catch-up brings it).
+        if (b->stall == kRabStallHeard && b->catch_up_left > 0.0) {
+          b->come_back = kRabBackExact;
+          b->cut_cause = kLostStall;
+          stall_to(b, kRabStallLoop);
+        }
+      }
       // A cut stays silent until the sound comes back: its loop plays only
       // while it fades out.
       const bool quiet = b->stall == kRabStallQuiet;

@@ -135,7 +135,6 @@ struct PacedSound {
     }
     rab_publish_at(&b, buf.data(), nullptr, n, t);
     frames++;
-    if (std::getenv("QD2_STALL_MODEL_FRAMES")) std::printf("%9.4f frame %llu\n", t, static_cast<unsigned long long>(frames));
   }
 
   // The turn takes its deadline at t; a stall is told to the sound.
@@ -228,7 +227,6 @@ struct PacedSound {
           pulls.note(next_cb, b);
           check_counted();
           if (trace) trace_pull(before, next_cb);
-          if (std::getenv("QD2_STALL_MODEL_FILLS")) std::printf("%9.4f fill %6.1f calm %u/%.0f upset %u\n", next_cb, b.fill_ms, b.calm_windows, b.calm_ms, b.upset);
         }
         out.insert(out.end(), o.begin(), o.end());
         played.push_back(next_cb);
