@@ -170,6 +170,19 @@ class PauseWindow : public testing::Test {
 
   std::string err() const { return read_file(dir_.file("stderr.txt")); }
   bool said(const std::string& part) const { return err().find(part) != std::string::npos; }
+  // SIGTERM ends the program with status 0; `text` gets what it printed.
+  void end_with_sigterm(std::string* text) {
+    kill(pid_, SIGTERM);
+    const bool ended = child_ended_within(pid_, 10000);
+    int status = -1;
+    if (ended) {
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+    *text = err();
+    ASSERT_TRUE(ended) << "the program did not end on SIGTERM\n" << *text;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << *text;
+  }
   // Frames the run has stepped: its frame log's lines.
   int frames() const {
     std::ifstream f(dir_.file("frames.log"));
@@ -422,16 +435,8 @@ TEST_P(PauseScreens, ShowThePictureTheGameStoppedAt) {
   });
   ASSERT_NE(got, kGone) << "the program or its window ended\n" << err();
 
-  kill(pid_, SIGTERM);
-  const bool ended = child_ended_within(pid_, 10000);
-  int status = -1;
-  if (ended) {
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  const std::string text = err();
-  ASSERT_TRUE(ended) << "the program did not end on SIGTERM\n" << text;
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(end_with_sigterm(&text));
   if (hd) {
     EXPECT_NE(text.find("[HD_GPU] backend=opengl"), std::string::npos) << text;
     EXPECT_EQ(text.find("[HD_GPU] unavailable"), std::string::npos) << text;
@@ -584,16 +589,8 @@ TEST_P(FreezeAfterRewind, HoldsThePictureOfTheMomentRestored) {
   x_.taps(xd_, {kXkP});
   got = until(20, [&] { return frames() >= stopped_at + 2 ? kMet : kNotYet; });
   ASSERT_EQ(got, kMet) << "the game did not run on after P\n" << err();
-  kill(pid_, SIGTERM);
-  const bool ended = child_ended_within(pid_, 10000);
-  int status = -1;
-  if (ended) {
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  const std::string text = err();
-  ASSERT_TRUE(ended) << "the program did not end on SIGTERM\n" << text;
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(end_with_sigterm(&text));
 
   // The moment restored is the one a run of twenty frames fewer ends on;
   // the frame after it is the next run's last.

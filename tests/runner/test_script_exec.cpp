@@ -83,6 +83,16 @@ class ScriptExec : public ::testing::Test {
     g_script_services = saved_;
     input_script_reset();
   }
+  // A data folder whose path leaves no room for a state file's name of 200
+  // characters: its path in `folder`.
+  void use_a_data_folder_without_room(std::string* folder) {
+    *folder = dir_.path();
+    while (folder->size() < 454) *folder += "/" + std::string(std::min<size_t>(100, 454 - folder->size() - 1), 'f');
+    ASSERT_TRUE(std::filesystem::create_directories(*folder));
+    setenv("DURAVUR_USER_DIR", folder->c_str(), 1);
+    ASSERT_TRUE(runner_init_data_dir());
+    duravur_state_set_path_resolver(exe_relative);
+  }
   // Loads the script text; fails the test when it is refused.
   void load(const std::string& text) {
     path_ = dir_.file("script.txt");
@@ -661,12 +671,8 @@ TEST_F(ScriptExec, TheDirectivesAfterALoadRunOnceItIsDone) {
 // leaves no room for its name) is refused at once, with its line, on one
 // line; the services are never asked and the requests after it go on.
 TEST_F(ScriptExec, AStateFileWithoutRoomForItsPathIsRefusedAtOnce) {
-  std::string folder = dir_.path();
-  while (folder.size() < 454) folder += "/" + std::string(std::min<size_t>(100, 454 - folder.size() - 1), 'f');
-  ASSERT_TRUE(std::filesystem::create_directories(folder));
-  setenv("DURAVUR_USER_DIR", folder.c_str(), 1);
-  ASSERT_TRUE(runner_init_data_dir());
-  duravur_state_set_path_resolver(exe_relative);
+  std::string folder;
+  ASSERT_NO_FATAL_FAILURE(use_a_data_folder_without_room(&folder));
   const std::string name = std::string(200, 'x') + ".bin";
   load("WAIT 2\nSAVE_STATE " + name + "\nLOAD_STATE " + name + "\nSAVE_STATE ok.bin\nWAIT 2\nEXIT 0\n");
   std::string out;
@@ -703,12 +709,8 @@ TEST_F(ScriptExec, AStateFileWithoutRoomForItsPathIsRefusedAtOnce) {
 // loaded state; a load that is not done draws nothing.
 TEST_F(ScriptExec, EveryOutputHoldsWhatStandsAtItsLine) {
   // The data folder leaves no room for a state file named `too_long`.
-  std::string folder = dir_.path();
-  while (folder.size() < 454) folder += "/" + std::string(std::min<size_t>(100, 454 - folder.size() - 1), 'f');
-  ASSERT_TRUE(std::filesystem::create_directories(folder));
-  setenv("DURAVUR_USER_DIR", folder.c_str(), 1);
-  ASSERT_TRUE(runner_init_data_dir());
-  duravur_state_set_path_resolver(exe_relative);
+  std::string folder;
+  ASSERT_NO_FATAL_FAILURE(use_a_data_folder_without_room(&folder));
   const std::string too_long = std::string(200, 'x') + ".bin";
   const std::string one = "WRITE_RAM32 FF8000 11111111\n", two = "WRITE_RAM32 FF8000 22222222\n";
   struct {

@@ -97,6 +97,35 @@ class ScriptStates : public ::testing::Test {
     return ok && err.find("[SAVE] saved " + path + "\n") != std::string::npos;
   }
 
+  // The text with each %s replaced by the folder.
+  std::string fill(std::string text) const {
+    for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, dir_.path());
+    return text;
+  }
+  // Empty folders for a run's recording and its playback.
+  void fresh_replay_folders(std::string* rec, std::string* play) const {
+    *rec = dir_.file("record");
+    *play = dir_.file("play");
+    for (const std::string& d : {*rec, *play}) {
+      std::filesystem::remove_all(d);
+      std::filesystem::create_directories(d);
+    }
+  }
+  // Ends a scripted run that ran `done` frames, the last of them saying
+  // `ends`: the script's status, and what it printed (captured since the
+  // run began), each checked against what the case expects.
+  std::string finish_run(int ends, uint64_t done, uint64_t frames, int status_expected) const {
+    const int status = input_script_finish();
+    runner_state_end_of_run();
+    duravur_replay_shutdown();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ends, 1) << err;
+    EXPECT_EQ(done, frames) << err;
+    EXPECT_EQ(s_failed_assertion, "") << err;
+    EXPECT_EQ(status, status_expected) << err;
+    return err;
+  }
+
   ScriptServices saved_;
   TempDir dir_;
 };
@@ -149,20 +178,13 @@ TEST_F(ScriptStates, TheDirectivesAfterAWaitingLoadMeetTheLoadedState) {
         "[SAVE] saved %s/native_save_1.bin\n", "[input_script] line 4: SAVE_STATE %s/a.state was not written\n",
         "[LOAD] loaded %s/b.state\n", "[input_script] EXIT 0 at frame 34\n"}},
   };
-  auto fill = [&](std::string text) {
-    for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, dir_.path());
-    return text;
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     s_failed_assertion.clear();
     std::remove(dir_.file("a.state").c_str());
     std::remove(dir_.file("native_save_1.bin").c_str());
-    const std::string rec = dir_.file("record"), play = dir_.file("play");
-    std::filesystem::remove_all(rec);
-    std::filesystem::remove_all(play);
-    std::filesystem::create_directories(rec);
-    std::filesystem::create_directories(play);
+    std::string rec, play;
+    fresh_replay_folders(&rec, &play);
     write_file(dir_.file("script.txt"), fill(save + c.script));
 
     testing::internal::CaptureStderr();
@@ -174,14 +196,7 @@ TEST_F(ScriptStates, TheDirectivesAfterAWaitingLoadMeetTheLoadedState) {
       if (done + 1 == c.hotkey_save) runner_save_state_file(dir_.file("native_save_1.bin").c_str());
       ends = turn(&done);
     }
-    const int status = input_script_finish();
-    runner_state_end_of_run();
-    duravur_replay_shutdown();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ends, 1) << err;
-    EXPECT_EQ(done, c.frames) << err;
-    EXPECT_EQ(s_failed_assertion, "") << err;
-    EXPECT_EQ(status, c.status) << err;
+    const std::string err = finish_run(ends, done, c.frames, c.status);
     std::vector<std::string> said;
     for (const std::string& line : c.said) said.push_back(fill(line));
     expect_lines_in_order(err, said);
@@ -219,11 +234,8 @@ TEST_F(ScriptStates, ADumpHoldsTheMemoryAtItsPlaceInTheScript) {
     s_failed_assertion.clear();
     const std::string before = dir_.file("before.bin"), after = dir_.file("after.bin");
     for (const std::string& f : {before, after, dir_.file("a.state")}) std::remove(f.c_str());
-    const std::string rec = dir_.file("record"), play = dir_.file("play");
-    std::filesystem::remove_all(rec);
-    std::filesystem::remove_all(play);
-    std::filesystem::create_directories(rec);
-    std::filesystem::create_directories(play);
+    std::string rec, play;
+    fresh_replay_folders(&rec, &play);
     std::string script = "WAIT 30\nWRITE_RAM32 FF8000 11111111\n";
     if (c.waits) script += "SAVE_STATE " + dir_.file("a.state") + "\n";
     script += std::string(c.dump) + " " + before + "\nLOAD_STATE " + dir_.file("b.state") + "\n" + c.dump + " " +
@@ -247,13 +259,7 @@ TEST_F(ScriptStates, ADumpHoldsTheMemoryAtItsPlaceInTheScript) {
       ends = input_script_frame(done);
       at_end = memory(c.vram);
     }
-    const int status = input_script_finish();
-    runner_state_end_of_run();
-    duravur_replay_shutdown();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ends, 1) << err;
-    EXPECT_EQ(done, c.frames) << err;
-    EXPECT_EQ(status, 0) << err;
+    const std::string err = finish_run(ends, done, c.frames, 0);
     EXPECT_NE(err.find("[LOAD] loaded " + dir_.file("b.state") + "\n"), std::string::npos) << err;
     ASSERT_NE(at_dump.substr(mark, 4), loaded) << "the running machine already holds the loaded state's bits";
 
@@ -309,10 +315,6 @@ TEST_F(ScriptStates, EveryDumpAndScreenshotHoldsWhatStandsAtItsLine) {
        "EXIT 0\n",
        3, 42, {}, {{"before.png", "after.png"}}, {{"after.png", "next.png"}}},
   };
-  auto fill = [&](std::string text) {
-    for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, dir_.path());
-    return text;
-  };
   // The frames draw their picture through the session's hooks (without its
   // sound), and the script's SCREENSHOT and redraw are the session's own.
   const SessionConfig config{};
@@ -326,11 +328,8 @@ TEST_F(ScriptStates, EveryDumpAndScreenshotHoldsWhatStandsAtItsLine) {
     s_failed_assertion.clear();
     for (const std::string& name : {"d1.bin", "d2.bin", "d3.bin", "x.bin", "before.png", "after.png", "next.png"})
       std::remove(dir_.file(name).c_str());
-    const std::string rec = dir_.file("record"), play = dir_.file("play");
-    std::filesystem::remove_all(rec);
-    std::filesystem::remove_all(play);
-    std::filesystem::create_directories(rec);
-    std::filesystem::create_directories(play);
+    std::string rec, play;
+    fresh_replay_folders(&rec, &play);
     // Files named relative to the folder.
     std::string script = "WAIT 40\n" + fill(c.script);
     for (const std::string& name : {"d1.bin", "d2.bin", "d3.bin", "x.bin", "before.png", "after.png", "next.png"})
@@ -350,14 +349,7 @@ TEST_F(ScriptStates, EveryDumpAndScreenshotHoldsWhatStandsAtItsLine) {
       done += 1;
       ends = input_script_frame(done);
     }
-    const int status = input_script_finish();
-    runner_state_end_of_run();
-    duravur_replay_shutdown();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ends, 1) << err;
-    EXPECT_EQ(done, c.frames) << err;
-    EXPECT_EQ(s_failed_assertion, "") << err;
-    EXPECT_EQ(status, c.status) << err;
+    const std::string err = finish_run(ends, done, c.frames, c.status);
     for (const auto& [name, bits] : c.dumps) {
       const std::string got = read_file(dir_.file(name));
       ASSERT_EQ(got.size(), 65536u) << name << "\n" << err;

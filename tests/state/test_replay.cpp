@@ -962,6 +962,17 @@ TEST_F(Replay, EventsBeyondWhatARecorderWritesAreRefused) {
 
 // ---------------------------------------------------------------- writer
 
+// Opens the writer's log at `path` (its open record), and with `attachment`
+// writes the start attachment "abc" after it.
+void open_writer_log(DuravurReplayWriter* w, const std::string& path, bool attachment) {
+  char* payload;
+  size_t len;
+  duravur_replay_open_payload(path.c_str(), "DURAVURREPLAY 1\n", "[video]\n", "(none)\n", &payload, &len);
+  ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindOpen, payload, len), 1);
+  std::free(payload);
+  if (attachment) ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindAttachment, "abc", 3), 1);
+}
+
 // Records that come faster than the thread takes them (each part of 4 MiB
 // to digest; the ring holds three) wait for room: every one is written.
 TEST(ReplayWriter, AFullRingWaitsForTheThreadToMakeRoom) {
@@ -970,11 +981,7 @@ TEST(ReplayWriter, AFullRingWaitsForTheThreadToMakeRoom) {
   for (const char* s : kSuffixes) std::remove((path + s).c_str());
   DuravurReplayWriter* w = duravur_replay_writer_create();
   ASSERT_EQ(duravur_replay_writer_start(w), 1);
-  char* payload;
-  size_t len;
-  duravur_replay_open_payload(path.c_str(), "DURAVURREPLAY 1\n", "[video]\n", "(none)\n", &payload, &len);
-  ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindOpen, payload, len), 1);
-  std::free(payload);
+  ASSERT_NO_FATAL_FAILURE(open_writer_log(w, path, false));
   std::vector<uint8_t> part(4u << 20, 0x5A);
   const ReplayPiece pieces[4] = {{part.data(), part.size()}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
   constexpr int kRecords = 24;
@@ -1053,12 +1060,7 @@ TEST(ReplayWriter, RecordsWrapAroundTheRingEndAndQueuedRecordsAreWrittenAtStop) 
   SDL_AtomicSet(&w->read_index, start);
   SDL_AtomicSet(&w->write_index, start);
   w->producer_cursor = uint32_t(start);
-  char* payload;
-  size_t len;
-  duravur_replay_open_payload(path.c_str(), "DURAVURREPLAY 1\n", "[video]\n", "(none)\n", &payload, &len);
-  ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindOpen, payload, len), 1);
-  std::free(payload);
-  ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindAttachment, "abc", 3), 1);
+  ASSERT_NO_FATAL_FAILURE(open_writer_log(w, path, true));
   const uint8_t parts[] = {1, 2, 3, 4, 5};
   const ReplayPiece pieces[4] = {{parts, 2}, {parts + 2, 3}, {parts, 0}, {nullptr, 0}};
   ASSERT_EQ(duravur_replay_writer_digests(w, 7, pieces), 1);
@@ -1115,12 +1117,7 @@ TEST(ReplayWriter, AFullDiskLeavesTheLogAtItsLastWholeRecord) {
     for (const char* s : kSuffixes) std::remove((path + s).c_str());
     DuravurReplayWriter* w = duravur_replay_writer_create();
     ASSERT_NE(w, nullptr);
-    char* payload;
-    size_t len;
-    duravur_replay_open_payload(path.c_str(), "DURAVURREPLAY 1\n", "[video]\n", "(none)\n", &payload, &len);
-    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindOpen, payload, len), 1);
-    std::free(payload);
-    ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindAttachment, "abc", 3), 1);
+    ASSERT_NO_FATAL_FAILURE(open_writer_log(w, path, true));
     ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindText, "K 1\n", 4), 1);
     ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindText, lines.data(), lines.size()), 1);
     ASSERT_EQ(duravur_replay_writer_one(w, kReplayKindText, "L\n", 2), 1);
