@@ -424,7 +424,9 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // discard, wait for them.
   if (owed <= 0.0) b->published_since_release = 0;
   // Held: a pause waited for its fade, and its release puts the latency back.
-  if (!b->primed || b->hold) return;
+  // Before the stream first plays nothing is owed to it; a restart after a
+  // discard is owed the catch-up as a playing stream is.
+  if (b->hold || (!b->primed && !b->prime_keep)) return;
   // What the device played since the game last handed sound over, in input
   // frames: about the stall's length when it played on through it, next to
   // nothing when it stopped with the process.
