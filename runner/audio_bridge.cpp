@@ -160,6 +160,9 @@ void rab_release(rab_bridge* b) {
   forget_lags(b);
 }
 bool rab_held(const rab_bridge* b) { return b->hold && b->ramp <= 0.0; }
+void rab_device_paused(rab_bridge* b) {
+  if (b->hold) b->ramp = 0.0;
+}
 
 // A stall's sound heard (kRabStallHeard): the fill is trimmed only past
 // kStallBoundMs, two frames and some short of the ring's end: a stream that
@@ -1643,7 +1646,12 @@ void audio_set_playback_enabled(bool on) {
   if (!audio_output_open() || (s_playback_enabled != 0) == on) return;
   if (!on) {
     hold_until_faded();
-    if (s_dev) SDL_PauseAudioDevice(s_dev, 1);
+    if (s_dev) {
+      SDL_PauseAudioDevice(s_dev, 1);
+      audio_lock();
+      rab_device_paused(&s_bridge);
+      audio_unlock();
+    }
     s_playback_enabled = 0;
     return;
   }

@@ -295,6 +295,11 @@ void rab_discard(rab_bridge* b);
 // buffer covered are no new stall.
 void rab_hold(rab_bridge* b);
 void rab_release(rab_bridge* b);
+// The device was paused while held: it plays silence from here, whatever the
+// hold's fade had reached (a device that did not read meanwhile never played
+// it), so the output counts as faded out and the release fades in from
+// silence.
+void rab_device_paused(rab_bridge* b);
 // True once a hold has faded the output to 0.
 bool rab_held(const rab_bridge* b);
 // The game's loop stalled (a present blocked, a window being moved, the

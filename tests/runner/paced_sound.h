@@ -180,6 +180,7 @@ struct PacedSound {
           return;
         }
         device_paused = true;
+        rab_device_paused(&b);
         take_deadline(t);
         return;
       case kHandOff: {

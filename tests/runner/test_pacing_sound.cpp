@@ -639,3 +639,30 @@ TEST(PacedSound, ASecondStallOrASlowdownInAStallsComeBackEndsIt) {
   }
   EXPECT_EQ(silent, 0) << "cases whose sound stayed silent";
 }
+
+// A pause (P, the menu) taken while the device has stopped reading: the
+// hold's fade is never played, and the paused device plays silence. When the
+// device reads again and the pause ends, the sound fades in from that
+// silence instead of starting at full level, at 32 and 48 kHz, for a device
+// stop that ends before the pause does and one that outlasts it.
+TEST(PacedSound, APauseWhileTheDeviceIsStoppedFadesInFromSilence) {
+  for (double rate : {32000.0, 48000.0}) {
+    for (double stop_s : {1.0, 2.5}) {
+      SCOPED_TRACE(std::to_string(int(rate)) + " Hz, the device stopped " + std::to_string(stop_s) + " s");
+      PacedSound p(rate);
+      bool stopped = false;
+      p.device_late = [&](double t) {
+        if (stopped || t < 5.0) return 0.0;
+        stopped = true;
+        return stop_s;
+      };
+      p.freezes.push_back({5.4, 6.5});
+      p.play(10.0);
+      ASSERT_EQ(p.releases.size(), 1u);
+      const int usual_step = percentile_999(p.steps(0.0, 10.0));
+      const std::vector<int> s = p.steps(4.0, 10.0);
+      EXPECT_LE(double(*std::max_element(s.begin(), s.end())), 1.5 * usual_step)
+          << "against the stream's 99.9th percentile " << usual_step;
+    }
+  }
+}
