@@ -149,6 +149,25 @@ TEST(KeptPace, TheSoundRunningDryAwayFromTheTestsStallsIsTheMachines) {
   EXPECT_NE(concealed_away_from(csv, {}, 0.5, {second - 1.0, second + 1.0}), "");
 }
 
+// Right after the program's own release the sound running dry is the
+// program's: no excuse for the test (concealed_away_from says nothing of
+// it), and the test finds it itself (concealed_in), at its turn's end.
+TEST(KeptPace, TheSoundRunningDryRightAfterTheProgramsReleaseIsNeverTheMachines) {
+  std::vector<Turn> t = steady(600);
+  t[100].concealed = t[300].concealed = true;
+  const std::string csv = stats_csv(t);
+  const double first = start_of(t, 101), second = start_of(t, 301);
+  const std::vector<PaceSpan> released = {{second - 0.2, second + 0.3}};
+  const std::string why = concealed_away_from(csv, {}, 0.5, {-1e18, 1e18}, released);
+  EXPECT_NE(why.find("ran dry"), std::string::npos) << "the first is still the machine's: " << why;
+  EXPECT_EQ(why.find("ran dry", why.find("ran dry") + 1), std::string::npos) << "the second is the program's: " << why;
+  const std::vector<double> at = concealed_in(csv, released);
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_GE(at[0], second - 0.2);
+  EXPECT_LE(at[0], second + 0.3);
+  EXPECT_TRUE(concealed_in(csv, {{first + 1.0, second - 1.0}}).empty());
+}
+
 // A test of what the sound does after the stalls it is told of takes a turn
 // more than two frames after the one before as late; others only one more
 // than three frames after it.
