@@ -102,6 +102,14 @@ class ScriptStates : public ::testing::Test {
     for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, dir_.path());
     return text;
   }
+  // Writes the script, starts capturing what the run prints, starts the
+  // replay recording into `rec` and loads the script.
+  void begin_run(const std::string& script, const std::string& rec) const {
+    write_file(dir_.file("script.txt"), script);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(statefx::replay_session_start(rec, nullptr), 1);
+    ASSERT_EQ(input_script_load(dir_.file("script.txt").c_str()), 1);
+  }
   // Empty folders for a run's recording and its playback.
   void fresh_replay_folders(std::string* rec, std::string* play) const {
     *rec = dir_.file("record");
@@ -185,11 +193,7 @@ TEST_F(ScriptStates, TheDirectivesAfterAWaitingLoadMeetTheLoadedState) {
     std::remove(dir_.file("native_save_1.bin").c_str());
     std::string rec, play;
     fresh_replay_folders(&rec, &play);
-    write_file(dir_.file("script.txt"), fill(save + c.script));
-
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(statefx::replay_session_start(rec, nullptr), 1);
-    ASSERT_EQ(input_script_load(dir_.file("script.txt").c_str()), 1);
+    ASSERT_NO_FATAL_FAILURE(begin_run(fill(save + c.script), rec));
     uint64_t done = 0;
     int ends = 0;
     while (!ends && done < 200) {
@@ -240,11 +244,7 @@ TEST_F(ScriptStates, ADumpHoldsTheMemoryAtItsPlaceInTheScript) {
     if (c.waits) script += "SAVE_STATE " + dir_.file("a.state") + "\n";
     script += std::string(c.dump) + " " + before + "\nLOAD_STATE " + dir_.file("b.state") + "\n" + c.dump + " " +
               after + "\nEXIT 0\n";
-    write_file(dir_.file("script.txt"), script);
-
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(statefx::replay_session_start(rec, nullptr), 1);
-    ASSERT_EQ(input_script_load(dir_.file("script.txt").c_str()), 1);
+    ASSERT_NO_FATAL_FAILURE(begin_run(script, rec));
     uint64_t done = 0;
     int ends = 0;
     // The memory as the script's part of frame 31 (where the first dump is
@@ -335,11 +335,7 @@ TEST_F(ScriptStates, EveryDumpAndScreenshotHoldsWhatStandsAtItsLine) {
     for (const std::string& name : {"d1.bin", "d2.bin", "d3.bin", "x.bin", "before.png", "after.png", "next.png"})
       for (size_t at; (at = script.find(" " + name + "\n")) != std::string::npos;)
         script.replace(at + 1, name.size(), dir_.file(name));
-    write_file(dir_.file("script.txt"), script);
-
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(statefx::replay_session_start(rec, nullptr), 1);
-    ASSERT_EQ(input_script_load(dir_.file("script.txt").c_str()), 1);
+    ASSERT_NO_FATAL_FAILURE(begin_run(script, rec));
     uint64_t done = 0;
     int ends = 0;
     while (!ends && done < 200) {

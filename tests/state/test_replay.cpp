@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "launcher/mod_provider.h"
 #include "runtime/frame.h"
 #include "runtime/game_record.h"
@@ -55,27 +56,6 @@ bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 constexpr const char* kSuffixes[] = {"", ".sav", ".config.ini", ".mods.txt", ".mods.toml"};
 
-// While it lives, no file of this process may grow past `bytes`: a disk that
-// fills up, where a write past the limit fails ("File too large") instead
-// of raising a signal.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved_;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 class Replay : public ::testing::Test {
  protected:

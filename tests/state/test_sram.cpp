@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "runtime/machine.h"
 #include "state/engine_work.h"
 #include "support/param_names.h"
@@ -378,23 +379,6 @@ TEST_P(Sram, FailingStoresAreShownInTheWindowAndTheirEndToo) {
   g_state_file_services.set_window_title = nullptr;
 }
 
-// Files of this process may not grow past a limit while it is in force
-// (writes beyond it fail instead of raising a signal).
-struct FileSizeLimit {
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved);
-    old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit l = saved;
-    l.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
-  }
-  rlimit saved{};
-  void (*old_handler)(int);
-};
 
 // A store that fails part-way through its data leaves the old file as it
 // was, byte for byte; a later store replaces it.
