@@ -1122,14 +1122,15 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
 // restore put it): the mean fill the pulls start with over each second of
 // it, the sawtooth of a device period and a frame averaged out. Anything
 // else starts the measure again.
-// The glide: 0.5 percent of the step, the rate control's own range.
-static constexpr double kGlide = 0.005;
+// The glide: 0.1 percent of the step (under two cents: a tone's pitch does
+// not audibly move, nor off the analysis a player's ear or a tuner makes).
+static constexpr double kGlide = 0.001;
 static constexpr double kGlideWindowMs = 500.0;
 
 static void measure_play(rab_bridge* b, uint32_t frames) {
   const bool at_rest = b->primed && b->stall == kRabStallNone &&
                        (b->upset == 0 || b->upset == kUpsetRestored || b->upset == kUpsetReleased) &&
-                       !b->concealing && !b->hold && !b->resuming && b->trim_state == 0 && b->glide_in == 0.0;
+                       !b->concealing && !b->hold && !b->resuming && b->trim_state == 0;
   if (!at_rest) {
     play_restart(b);
     return;

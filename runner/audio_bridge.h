@@ -215,7 +215,7 @@ struct rab_bridge {
   // After a restore (a release, a stall's or a settle's, a start): the first
   // second of play at rest measures where the latency landed (glide_armed),
   // and what it is off the target by more than the dead band is taken back
-  // by running the step 0.5 percent fast or slow (glide_in, input frames
+  // by running the step 0.1 percent fast or slow (glide_in, input frames
   // still to take away; negative: to add), without a fade.
   double glide_in;
   uint32_t glide_armed;
