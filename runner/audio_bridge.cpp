@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 #include "runner/audio_capture.h"
 #include "runner/cmdline.h"
@@ -73,6 +74,7 @@ static void play_moved(rab_bridge* b) {
 // paused): a stall's measure starts from a lag taken after this.
 static void forget_lags(rab_bridge* b) {
   b->lag_count = 0;
+  b->lag_jumped = 0;
   b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -184,6 +186,9 @@ static constexpr double kQuietMaxMs = 400.0;
 // first window also covers the late turns of the game getting going again
 // (rab_note_stall). Both hold the rate control for one more window.
 static constexpr uint32_t kUpsetRestored = 2, kUpsetReleased = 4;
+// prime_keep: a restart after a discard that a release met before it
+// started (restore_latency).
+static constexpr uint32_t kPrimeReleased = 2;
 // The cause a release's loop that comes back at the target books its skip
 // to (the latency put back: lost_restored).
 static constexpr uint32_t kLostRestored = 3;
@@ -209,7 +214,7 @@ static double resume_frames(const rab_bridge* b, uint32_t frames, uint32_t f) {
 // yet).
 static double stall_device_lost(const rab_bridge* b) {
   if (!b->stall_lag_open || b->stall_lag_pulls < 1) return -1.0;
-  return b->stall_lag_since - b->stall_lag_before;
+  return b->stall_lag_since / b->stall_lag_pulls - b->stall_lag_before;
 }
 
 // The sound is looped or silent, to come back by come_back.
@@ -262,8 +267,10 @@ static double come_back_fill(const rab_bridge* b, double done) {
     const double lost = std::fmax(stall_device_lost(b), 0.0);
     return rab_pending_frames(b) - b->loop_held - lost - (b->stall_offset_known ? b->stall_offset : 0.0);
   }
-  const double aim = come_back_aimed(b) ? release_aim(b) : 0.0;
-  return b->target_ms * b->in_rate / 1000.0 + aim - std::fmax(b->catch_up_left, 0.0) - done * b->step;
+  // (Aimed, the catch-up still owed is in the aim: the last hand-over's
+  // lateness against the game's pacing.)
+  const double aim = come_back_aimed(b) ? release_aim(b) : -std::fmax(b->catch_up_left, 0.0);
+  return b->target_ms * b->in_rate / 1000.0 + aim - done * b->step;
 }
 
 // Whether a ring without room is a stall's doing: its catch-up is under way,
@@ -296,7 +303,7 @@ static void open_stall_lag(rab_bridge* b, double owed) {
   if (b->stall_lag_open || owed <= 0.0 || !b->pull_clocked || std::isnan(b->lag_at_publish)) return;
   b->stall_lag_open = 1;
   b->stall_lag_before = b->lag_at_publish;
-  b->stall_lag_since = std::numeric_limits<double>::infinity();
+  b->stall_lag_since = 0.0;
   b->stall_lag_pulls = 0;
 }
 
@@ -457,6 +464,11 @@ void rab_note_stall(rab_bridge* b, double owed) {
     else
       b->stall_offset_known = 0;
   }
+  // A stall whose time the game lost moves the latency by where the game's
+  // fresh pacing falls against the device's pulls (up to two frames): the
+  // latency before it is no measure of the latency after it, for this stall
+  // nor for one the same state covers later (a settle measures it instead).
+  if (owed <= 0.0) b->stall_offset_known = 0;
   b->catch_up_left = owed;
   b->catch_up_mark = b->pulled_frames;
   b->stall_window = uint64_t(b->out_rate * (1.0 + owed / b->in_rate));
@@ -574,11 +586,13 @@ double rab_pending_frames(const rab_bridge* b) {
   return d > 0.0 ? d : 0.0;
 }
 
-uint64_t rab_publish_at(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n, double now_s) {
+uint64_t rab_publish_at(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n, double now_s,
+                        double behind) {
   if (n == 0) return 0;
   b->publish_clocked = 1;
   b->publish_at = now_s;
   b->publish_frames = double(n);
+  b->publish_behind = std::fmax(behind, 0.0);
   return rab_publish(b, prepared, s16, n);
 }
 
@@ -623,7 +637,16 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
       b->resume_skipped += lost;
       b->lost_restored += lost;
     } else {
-      const uint64_t by_stall = stall ? std::min(lost, uint64_t(std::fmax(b->stall_credit, 0.0))) : 0;
+      // While a stall's sound waits to come back and the device reads on
+      // (a pull of its within three periods, on the hand-over's clock), the
+      // oldest unread frames are what the come-back skips anyway (the game
+      // fell behind the stall's catch-up, or goes on doing so): the stall's,
+      // whatever it owed.
+      const bool device_reads = b->pull_clocked && b->publish_clocked &&
+                                b->publish_at - b->last_pull_at < 3.0 * b->last_pull_s + 0.005;
+      const bool skipped = b->concealing && coming_back(b) && b->cut_cause == kLostStall && device_reads;
+      const uint64_t by_stall =
+          skipped ? lost : stall ? std::min(lost, uint64_t(std::fmax(b->stall_credit, 0.0))) : 0;
       if (by_stall) {
         b->stall_credit -= double(by_stall);
         b->lost_stall += by_stall;
@@ -660,9 +683,12 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     if (b->catch_up_left < 0.0) b->catch_up_left = 0.0;
   }
   b->catch_up_mark = b->pulled_frames;
-  if (b->lag_count) {
-    const uint32_t k = std::min<uint32_t>(b->lag_count, 4);
-    b->lag_at_publish = *std::min_element(b->lags, b->lags + k);
+  // (Not from lags of a device that lost time until four of them: a stall
+  // told meanwhile measures from the lag before the loss.)
+  if (b->lag_count && (!b->lag_jumped || b->lag_count >= 4)) {
+    const uint32_t k = std::min(b->lag_count, kRabLags);
+    b->lag_at_publish = std::accumulate(b->lags, b->lags + k, 0.0) / k;
+    b->lag_jumped = 0;
   }
   // The stall's window in the game's time: it ends with the device's
   // (rab_pull), or once the game has run that long, read or not.
@@ -885,10 +911,15 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   if (!b->primed && fill_ms >= threshold && !(b->prime_keep && restart_aimed(b))) {
     b->glide_armed = 1;
     double start = double(b->write_index) - b->in_rate * b->target_ms / 1000.0;
-    if (b->prime_keep) start = b->read_pos;
+    const bool released = b->prime_keep == kPrimeReleased;
+    if (b->prime_keep && !released) start = b->read_pos;
     b->prime_keep = 0;
     if (b->read_pos < start) {
-      b->prime_skipped += uint64_t(start - b->read_pos);
+      // (After a release, the frames made while held: the release's drop.)
+      if (released)
+        b->resume_skipped += uint64_t(start - b->read_pos), b->lost_restored += uint64_t(start - b->read_pos);
+      else
+        b->prime_skipped += uint64_t(start - b->read_pos);
       b->read_pos = start;
     }
     fill_ms = rab_pending_frames(b) * 1000.0 / b->in_rate;
@@ -942,13 +973,15 @@ static inline int16_t to_s16(double v) {
 // game's hand-overs on it). The game hands a frame over every frame's time,
 // and the fill a pull meets is higher by what was handed over since the
 // last pull: on the mean, by half a frame less the time since the last
-// hand-over, at this pull. A device that takes n periods at once meets
+// hand-over, at this pull, and less how late the turn that made it started
+// against the game's pacing (publish_behind: the hand-over came so much
+// after its place, and the game catches that up). A device that takes n periods at once meets
 // the fill highest at the first of them (a paced pull), lower by a period
 // at each after it.
 static double release_aim(const rab_bridge* b) {
   const double frame = b->publish_frames;
   const double since = std::clamp(b->last_pull_at - b->publish_at, 0.0, frame / b->in_rate);
-  double aim = frame / 2.0 - since * b->in_rate;
+  double aim = frame / 2.0 - since * b->in_rate - b->publish_behind + b->pull_late;
   const int paced = __builtin_popcount(b->paced_bits & 0xFFu);
   if (paced > 0 && paced < 8) {
     const double n = 8.0 / double(paced);
@@ -984,6 +1017,10 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
   calm_restart(b);
   play_moved(b);
   if (b->trim_state == 3) b->trim_state = 2, b->trim_counter = trim_len;
+  // A restart after a discard still to start: it starts at the target as
+  // this restore would put it (kPrimeReleased), not with all the frames the
+  // game made while the output was held.
+  if (b->prime_keep) b->prime_keep = kPrimeReleased;
   if (!b->primed) return 0;
   // This restore ends whatever upset the stream (a stall's settle among
   // them), and the rate control holds for a window after it.
@@ -1165,14 +1202,21 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
 // pull whose fill, less what the pull takes, reaches the target as play at
 // rest will measure it (release_aim), the rest of the way waited for in
 // silence at the start of the pull, as a release's restore waits. (Nothing
-// of the new sound is skipped: a fill already past the aim starts at once.)
-// Returns the output frames to keep silent at the start of this pull.
+// of the new sound is skipped: a fill already past the aim starts at once;
+// but after a release, what lies beyond the aim is dropped, as the
+// release's restore drops it.) Returns the output frames to keep silent at
+// the start of this pull.
 static bool restart_aimed(const rab_bridge* b) { return b->pull_clocked && b->publish_clocked; }
 static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   if (b->published_since_release < 2) return 0;
   const double aim = b->target_ms * b->in_rate / 1000.0 + release_aim(b);
   const double fill = rab_pending_frames(b);
   if (fill < aim - double(frames) * b->step) return 0;
+  if (b->prime_keep == kPrimeReleased && fill - aim > b->deadband_ms * b->in_rate / 1000.0) {
+    b->read_pos += fill - aim;
+    b->resume_skipped += uint64_t(fill - aim);
+    b->lost_restored += uint64_t(fill - aim);
+  }
   b->primed = 1;
   b->prime_keep = 0;
   b->classic_integrator = 0.0;
@@ -1189,12 +1233,27 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   b->last_pull_s = double(frames) / b->out_rate;
   b->pull_paced = paced;
   b->paced_bits = ((b->paced_bits << 1) | (paced ? 1u : 0u)) & 0xFFu;
+  b->pull_late = 0.0;
   if (paced) {
     const double lag = now_s * b->in_rate - b->played_in;
-    b->lags[b->lag_count % 4] = lag;
-    if (++b->lag_count == 8) b->lag_count = 4;  // (the next slot stays lag_count % 4)
+    if (b->lag_count) {
+      // Late or early within the last lags' range and a period either way
+      // (more than a device's pull is ever late: they come in order) is the
+      // device's jitter; past it, the device lost time (the process stopped
+      // with it) or made it up, and its lags start afresh from here.
+      const uint32_t k = std::min(b->lag_count, kRabLags);
+      const double low = *std::min_element(b->lags, b->lags + k), high = *std::max_element(b->lags, b->lags + k);
+      const double margin = double(frames) * b->step;
+      if (lag > high + margin || lag < low - margin)
+        b->lag_count = 0, b->lag_jumped = 1;
+      else
+        b->pull_late = lag - std::accumulate(b->lags, b->lags + k, 0.0) / k;
+    }
+    b->lags[b->lag_count % kRabLags] = lag;
+    // (The next slot stays lag_count % kRabLags.)
+    if (++b->lag_count == 2 * kRabLags) b->lag_count = kRabLags;
     if (b->stall_lag_open) {
-      b->stall_lag_since = std::fmin(b->stall_lag_since, lag);
+      b->stall_lag_since += lag;
       b->stall_lag_pulls++;
     }
   }
@@ -1270,12 +1329,12 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     bool resume_ok = pending >= kResumeMs * in_rate / 1000.0;
     const double resume_at = resume_ok && b->concealing ? resume_frames(b, frames, f) : 0.0;
     if (resume_ok && b->concealing && !coming_back(b) && pending < resume_at) resume_ok = false;
-    // (A come-back at the target after the pacing started afresh waits for
-    // its first two hand-overs, whose phase it is aimed by; on a device that
-    // takes periods in groups, for the last pull of a group, after which
-    // the next group's time is known: a device that stopped may start
-    // again in another phase of its groups.)
-    if (resume_ok && b->concealing && coming_back(b) && b->come_back == kRabBackLost && come_back_aimed(b) &&
+    // (A come-back at the target, aimed, waits for the game's first two
+    // hand-overs after the pacing started afresh, whose phase it is aimed
+    // by; on a device that takes periods in groups, for the last pull of a
+    // group, after which the next group's time is known: a device that
+    // stopped may start again in another phase of its groups.)
+    if (resume_ok && b->concealing && coming_back(b) && !come_back_exact(b) && come_back_aimed(b) &&
         (b->published_since_release < 2 || (b->pull_paced && __builtin_popcount(b->paced_bits & 0xFFu) < 8)))
       resume_ok = false;
     if (resume_ok && b->concealing && coming_back(b)) {
@@ -1481,6 +1540,7 @@ rab_bridge s_bridge;
 AudioHostTiming s_host_timing;
 AudioLostFrames s_host_lost;
 uint64_t g_audio_prev_underruns;
+double g_audio_turn_behind_s;
 uint64_t g_audio_last_flush_pc;
 
 static volatile int s_bridge_ready;

@@ -34,6 +34,8 @@ inline constexpr uint64_t kRabCapacity = 64913;  // ring frames (about 290 ms)
 // The longest concealment loop (25 ms), its 4 ms cross-fade and the taps
 // around them, in input frames.
 inline constexpr uint64_t kRabLoopFrames = 6656;
+// The device's lags kept (rab_bridge::lags).
+inline constexpr uint32_t kRabLags = 8;
 
 struct rab_bridge {
   int32_t channels;  // 2
@@ -80,7 +82,10 @@ struct rab_bridge {
   double fill_ms;            // buffered latency at the last callback
   double correction_report;  // correction at the last callback
   uint32_t hold;        // fading out to a stop; read_pos stays where the fade ended
-  uint32_t prime_keep;  // after a discard: play from the first new frame, no skip
+  // After a discard: play from the first new frame, no skip (2: a release
+  // came before it started, and it starts at the target as the release's
+  // restore puts it).
+  uint32_t prime_keep;
   uint32_t resuming;    // released from a hold: the next pull restores the target latency
   uint64_t resume_skipped;  // input frames dropped by resumes (above the target latency)
   // Upset: the stream concealed, ran dry or was trimmed at the latency bound
@@ -174,18 +179,19 @@ struct rab_bridge {
   // does not catch up). A pull that comes at once after the one before (a
   // device that takes two periods at once, or refills after running dry)
   // is not paced: its lag is lower by what the one before took. The last
-  // four paced pulls' lags (lag_count of them so far), and the lowest of
-  // them as the game last handed sound over (lag_at_publish; the lowest,
-  // since a pull can start late while its device loses nothing). A stall's
-  // measure (stall_lag_open) holds that lowest lag from before the stall and
-  // the lowest of the paced pulls after it was reported (stall_lag_pulls of
-  // them): the time the device lost meanwhile, which its sound's come-back
-  // (or the trim at the stall's bound) skips. last_pull_at and last_pull_s:
-  // when the last pull started, and its length, in seconds.
+  // kRabLags paced pulls' lags (lag_count of them so far), and their mean as
+  // the game last handed sound over (lag_at_publish; a pull that starts
+  // late or early meets a lag off by as much, its device losing nothing). A
+  // stall's measure (stall_lag_open) holds that mean from before the stall
+  // and the sum of the lags of the paced pulls after it was reported
+  // (stall_lag_since, stall_lag_pulls of them): their mean less the one
+  // before is the time the device lost meanwhile, which its sound's
+  // come-back (or the trim at the stall's bound) skips. last_pull_at and
+  // last_pull_s: when the last pull started, and its length, in seconds.
   uint32_t pull_clocked;
   uint32_t lag_count;
   double played_in;
-  double lags[4];
+  double lags[kRabLags];
   double lag_at_publish;
   uint32_t stall_lag_open;
   uint32_t stall_lag_pulls;
@@ -226,11 +232,23 @@ struct rab_bridge {
   // device that pulls at irregular times, or takes periods in pairs, meets
   // fills spread wider by as much.
   double pull_gap_s, calm_gap_min_s, calm_gap_max_s;
+  // How late the turn that made the last hand-over started against the
+  // game's pacing, in input frames (rab_publish_at): the hand-over came so
+  // much after its place, and the game catches that up.
+  double publish_behind;
+  // How late the pull under way started against the device's pace (its lag
+  // less the mean of the last paced pulls' lags; input frames, 0 unpaced):
+  // it meets a fill higher by as much as the game handed over meanwhile.
+  double pull_late;
+  // The lags started afresh because the device lost time (or made it up):
+  // the lag as the game hands sound over stays the one from before, until
+  // four lags are in.
+  uint32_t lag_jumped;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 856);
+static_assert(sizeof(rab_bridge) == 912);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.
@@ -358,7 +376,12 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s);
 // both, a release's restore waits (silent) for the game's first hand-over
 // after it, and puts the latency at the target as play at rest measures it
 // rather than as the fill of one pull shows it.
-uint64_t rab_publish_at(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n, double now_s);
+// `behind`: input frames the game's turn that made them started late against
+// its pacing (frame_pacer_behind_s; 0 on time): the game catches that up,
+// and the fill with it, so that the mean fill a restore aims at lies so much
+// lower now.
+uint64_t rab_publish_at(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n, double now_s,
+                        double behind = 0.0);
 // One interpolated stereo frame at fractional input position x; ring indices
 // below 0 read as 0.
 void rab__sample_at(const rab_bridge* b, float out[2], double x);
@@ -388,6 +411,9 @@ extern AudioHostTiming s_host_timing;
 extern AudioLostFrames s_host_lost;
 // Delivery bookkeeping of the hand-off, cleared with every bridge reset.
 extern uint64_t g_audio_prev_underruns;
+// How late the session's turn under way started against its pacing, in
+// seconds (frame_pacer_behind_s): its frame's hand-over carries it.
+extern double g_audio_turn_behind_s;
 extern uint64_t g_audio_last_flush_pc;
 
 // Opens the default device at `rate` (s16 stereo, 1,024-frame buffers, any

@@ -87,6 +87,11 @@ double frame_pacer_catch_up_s(int turn, uint64_t now, uint64_t deadline, uint64_
   return now > deadline ? double(now - deadline) / double(frequency) : 0.0;
 }
 
+double frame_pacer_behind_s(const Pacer* pacer, uint64_t now, uint64_t deadline, uint64_t frequency) {
+  if (deadline == 0 || frequency == 0 || now + pacer->period <= deadline) return 0.0;
+  return double(now + pacer->period - deadline) / double(frequency);
+}
+
 // ---------------------------------------------------------------------------
 // Wait and clocks
 

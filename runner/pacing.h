@@ -70,6 +70,13 @@ int frame_pacer_turn(Pacer* pacer, int paced, uint64_t now, uint64_t frequency, 
 // somewhere in the frame before): how late the turn took its deadline (0
 // unless frame_pacer_turn found kPacerStall).
 double frame_pacer_catch_up_s(int turn, uint64_t now, uint64_t deadline, uint64_t frequency);
+// How late a paced turn that took `deadline` at `now` started against its
+// place in the sequence (a period before its deadline), in seconds; 0 on
+// time or unpaced (deadline 0). Its frame's sound reaches the ring as much
+// later than the sequence would hand it over, and the sequence catches
+// that up: the frames of a turn that ends overdue run back to back, one that
+// ends in time waits less.
+double frame_pacer_behind_s(const Pacer* pacer, uint64_t now, uint64_t deadline, uint64_t frequency);
 
 // The clock the wait uses; tests replace every member.
 struct HostClock {

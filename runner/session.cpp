@@ -465,6 +465,7 @@ static int session_turn() {
       frame_pacer_turn(&s_pacer, paced, now, s.counter_frequency, s_cfg.target_fps, &deadline, &s.overdue);
   if (pace != kPacerSteady)
     audio_note_stall(frame_pacer_catch_up_s(pace, now, deadline, s.counter_frequency));
+  g_audio_turn_behind_s = frame_pacer_behind_s(&s_pacer, now, deadline, s.counter_frequency);
   s_frame_overdue = s.overdue;
   phase_end(kPhaseInput, mark);
 

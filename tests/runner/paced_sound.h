@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bridge_pulls.h"
@@ -51,6 +53,7 @@ struct PacedSound {
   enum { kTurn, kFade, kHandOff, kFrozen } step = kTurn;
   uint64_t deadline = 0;
   int overdue = 0;
+  double behind = 0.0;  // how late the turn under way started (s)
   uint64_t frames = 0;  // frames the game made
   double phase = 0.0;   // of the tone, in cycles
   double work = 0.002;  // a frame's work before its hand-off
@@ -82,6 +85,13 @@ struct PacedSound {
   explicit PacedSound(double rate) : cb_period(1024.0 / rate), next_cb(1024.0 / rate) {
     EXPECT_EQ(rab_init(&b, rate, 0), 0);
     frame_pacer_init(&pacer, kFreq, kFps);
+    // (QD2_PACED_TRACE=1 or 2 traces every model run as `trace` and
+    // `trace_all` do, each from a line that marks its start.)
+    if (const char* t = std::getenv("QD2_PACED_TRACE")) {
+      trace = true;
+      trace_all = std::string(t) == "2";
+      std::printf("--- a model run at %.0f Hz\n", rate);
+    }
   }
   ~PacedSound() { rab_free(&b); }
 
@@ -112,16 +122,19 @@ struct PacedSound {
 
   // With `trace`, each pull that changed the stall's state, a concealment,
   // a trim or a settle, or started a glide is printed.
-  bool trace = false;
+  // With `trace_all`, every pull is.
+  bool trace = false, trace_all = false;
   void trace_pull(const rab_bridge& a, double t) const {
-    if (a.stall == b.stall && a.concealing == b.concealing && a.drains == b.drains && a.settles == b.settles &&
+    if (!trace_all && a.stall == b.stall && a.concealing == b.concealing && a.drains == b.drains && a.settles == b.settles &&
         a.upset == b.upset && (a.glide_in == 0.0) == (b.glide_in == 0.0) && a.primed == b.primed)
       return;
     std::printf("%9.4f fill %6.1f stall %u->%u back %u conceal %u->%u upset %u->%u drains %llu settles %llu glide %.1f ms"
-                " owed %.1f ms\n",
+                " owed %.1f ms late %.1f ms lags %u offset %u %.1f ms lag %u %.1f ms\n",
                 t, b.fill_ms, a.stall, b.stall, b.come_back, a.concealing, b.concealing, a.upset, b.upset,
                 static_cast<unsigned long long>(b.drains), static_cast<unsigned long long>(b.settles),
-                b.glide_in * 1000.0 / kIn, b.catch_up_left * 1000.0 / kIn);
+                b.glide_in * 1000.0 / kIn, b.catch_up_left * 1000.0 / kIn, b.pull_late * 1000.0 / kIn, b.lag_count, b.stall_offset_known,
+                b.stall_offset * 1000.0 / kIn, b.stall_lag_open,
+                b.stall_lag_pulls ? (b.stall_lag_since / b.stall_lag_pulls - b.stall_lag_before) * 1000.0 / kIn : -1.0);
   }
 
   void publish_frame(double t) {
@@ -133,7 +146,7 @@ struct PacedSound {
       phase += 1.0 / 507.0;
       phase -= std::floor(phase);
     }
-    rab_publish_at(&b, buf.data(), nullptr, n, t);
+    rab_publish_at(&b, buf.data(), nullptr, n, t, behind * kIn);
     frames++;
   }
 
@@ -141,6 +154,7 @@ struct PacedSound {
   void take_deadline(double t) {
     const uint64_t now = uint64_t(t * double(kFreq));
     const int pace = frame_pacer_turn(&pacer, 1, now, kFreq, kFps, &deadline, &overdue);
+    behind = frame_pacer_behind_s(&pacer, now, deadline, kFreq);
     if (pace != kPacerSteady) {
       const double owed = frame_pacer_catch_up_s(pace, now, deadline, kFreq) * kIn;
       rab_note_stall(&b, owed);
