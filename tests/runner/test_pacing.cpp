@@ -87,6 +87,39 @@ TEST(Pacer, StallLateAndOnTimeTurns) {
   }
 }
 
+// How late each turn started against its place in the sequence (a period
+// before its deadline), which its frame's sound carries to the audio bridge:
+// 0 on time, the lateness within a period and past it, a period for a turn
+// that starts the sequence (its deadline is now), 0 unpaced.
+TEST(Pacer, HowLateATurnStartedAgainstItsPlace) {
+  const uint64_t ms = kFreq / 1000;
+  struct Case {
+    const char* what;
+    int paced;
+    uint64_t late;  // past the second frame's place (the first's deadline)
+    double behind_ms;
+  } cases[] = {
+      {"on time", 1, 0, 0.0},
+      {"5 ms late", 1, 5 * ms, 5.0},
+      {"20 ms late, overdue", 1, 20 * ms, 20.0},
+      {"200 ms late, a stall caught up", 1, 200 * ms, 200.0},
+      {"300 ms late starts afresh: a period", 1, 300 * ms, 1000.0 / kFps},
+      {"unpaced", 0, 20 * ms, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pacer p = make_pacer();
+    uint64_t d = 0;
+    int overdue = 0;
+    const uint64_t t0 = 1000 * ms;
+    frame_pacer_turn(&p, 1, t0, kFreq, kFps, &d, &overdue);
+    EXPECT_NEAR(frame_pacer_behind_s(&p, t0, d, kFreq) * 1000.0, 1000.0 / kFps, 1e-3) << "the first turn";
+    const uint64_t now = t0 + c.late;
+    frame_pacer_turn(&p, c.paced, now, kFreq, kFps, &d, &overdue);
+    EXPECT_NEAR(frame_pacer_behind_s(&p, now, d, kFreq) * 1000.0, c.behind_ms, 1e-3);
+  }
+}
+
 // Paced turns after unpaced ones (a fast-forward tap, short or long): the
 // first paced turn starts the sequence at its own time, on time, and the next
 // deadline is one period later; none of them counts as late.
