@@ -910,7 +910,12 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   // aimed: prime_restart.)
   if (!b->primed && fill_ms >= threshold && !(b->prime_keep && restart_aimed(b))) {
     b->glide_armed = 1;
-    double start = double(b->write_index) - b->in_rate * b->target_ms / 1000.0;
+    // (With the device's clock and the game's hand-overs on it, the start
+    // is aimed as a release's restore is, at the mean fill the pulls start
+    // with: a device that takes periods in pairs would otherwise start up to
+    // a period off, for the glide to take back over many seconds.)
+    const double aim = restart_aimed(b) && b->published_since_release >= 2 ? release_aim(b) : 0.0;
+    double start = double(b->write_index) - b->in_rate * b->target_ms / 1000.0 - aim;
     const bool released = b->prime_keep == kPrimeReleased;
     if (b->prime_keep && !released) start = b->read_pos;
     b->prime_keep = 0;
@@ -1225,8 +1230,38 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   return wait > 0.0 ? uint32_t(std::min(wait, double(frames))) : 0;
 }
 
+// A device that lost time while the game went on handing sound over (its
+// own thread kept from running, a sound server that stalled): the fill rose
+// by what it did not read. Trimmed by that (the lag's jump, and no more than
+// the fill rose since the pull before), the latency is back where it was:
+// one restore, where the fill past the latency bound would be trimmed to it
+// and again later, and a fill under it would stay high. (The process
+// stopped with the device: the game made next to nothing meanwhile, and
+// its hand-overs since came late against its pacing; the stall it tells is
+// what puts the latency back.)
+static void device_lost_time(rab_bridge* b, double jump, double rise) {
+  if (!b->primed || b->prime_keep || b->concealing || b->hold || b->resuming || b->trim_state != 0 ||
+      b->stall != kRabStallNone || rise < 0.8 * jump || b->publish_behind > 0.5 * jump)
+    return;
+  const double by = std::fmin(jump, rise);
+  if (by <= b->deadband_ms * b->in_rate / 1000.0) return;
+  uint32_t trim_len = uint32_t(b->out_rate * 0.004);
+  if (trim_len < 1) trim_len = 1;
+  play_moved(b);
+  b->trim_state = 1;
+  b->trim_frames = by;
+  b->trim_counter = trim_len;
+  b->upset = kUpsetRestored;
+  b->glide_in = 0.0;
+  b->glide_armed = 1;
+  calm_restart(b);
+}
+
 void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   const bool paced = !b->pull_clocked || now_s - b->last_pull_at >= 0.5 * b->last_pull_s;
+  // (What the fill rose by since the end of the pull before.)
+  const double rise =
+      rab_pending_frames(b) - (b->fill_ms * b->in_rate / 1000.0 - b->last_pull_s * b->out_rate * b->step);
   b->pull_gap_s = b->pull_clocked ? now_s - b->last_pull_at : 0.0;
   b->pull_clocked = 1;
   b->last_pull_at = now_s;
@@ -1244,9 +1279,10 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
       const uint32_t k = std::min(b->lag_count, kRabLags);
       const double low = *std::min_element(b->lags, b->lags + k), high = *std::max_element(b->lags, b->lags + k);
       const double margin = double(frames) * b->step;
-      if (lag > high + margin || lag < low - margin)
+      if (lag > high + margin || lag < low - margin) {
         b->lag_count = 0, b->lag_jumped = 1;
-      else
+        if (lag > high + margin) device_lost_time(b, lag - std::accumulate(b->lags, b->lags + k, 0.0) / k, rise);
+      } else
         b->pull_late = lag - std::accumulate(b->lags, b->lags + k, 0.0) / k;
     }
     b->lags[b->lag_count % kRabLags] = lag;
