@@ -74,6 +74,7 @@ static void play_moved(rab_bridge* b) {
 // paused): a stall's measure starts from a lag taken after this.
 static void forget_lags(rab_bridge* b) {
   b->lag_count = 0;
+  b->jump_pulls = 0;
   b->lag_jumped = 0;
   b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
 }
@@ -433,6 +434,9 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // after a release; a come-back at the target, and a restart after a
   // discard, wait for them.
   if (owed <= 0.0) b->published_since_release = 0;
+  // A loss of the device's under measure is this stall's (the process
+  // stopped with it): the stall puts the latency back.
+  b->jump_pulls = 0;
   // Held: a pause waited for its fade, and its release puts the latency back.
   // Before the stream first plays nothing is owed to it; a restart after a
   // discard is owed the catch-up as a playing stream is.
@@ -1238,11 +1242,26 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
 // and again later, and a fill under it would stay high. (The process
 // stopped with the device: the game made next to nothing meanwhile, and
 // its hand-overs since came late against its pacing; the stall it tells is
-// what puts the latency back.)
-static void device_lost_time(rab_bridge* b, double jump, double rise) {
+// what puts the latency back, within its window.)
+// The loss is the first paced pull's lag after it less the mean before; on
+// a device that takes periods in groups, the higher of the first two paced
+// pulls' (the first of a group: its phase after the loss is known only from
+// the second), the fill not trimmed at its bound meanwhile.
+// (Measured only while the stream plays as it does at rest, from the loss
+// on: a loss met while it was cut or looped, held or trimming is the cut's,
+// the loop's or the pause's to put right.)
+static void device_lost_time(rab_bridge* b, double lag) {
   if (!b->primed || b->prime_keep || b->concealing || b->hold || b->resuming || b->trim_state != 0 ||
-      b->stall != kRabStallNone || rise < 0.8 * jump || b->publish_behind > 0.5 * jump)
+      b->stall != kRabStallNone || stall_doing(b)) {
+    b->jump_pulls = 0;
     return;
+  }
+  b->jump_top = b->jump_pulls ? std::fmax(b->jump_top, lag) : lag;
+  const bool groups = __builtin_popcount(b->paced_bits & 0xFFu) < 6;
+  if (++b->jump_pulls < 2 && groups) return;
+  b->jump_pulls = 0;
+  const double jump = b->jump_top - b->jump_ref, rise = b->jump_rise;
+  if (rise < 0.8 * jump || b->publish_behind > 0.5 * jump) return;
   const double by = std::fmin(jump, rise);
   if (by <= b->deadband_ms * b->in_rate / 1000.0) return;
   uint32_t trim_len = uint32_t(b->out_rate * 0.004);
@@ -1281,7 +1300,14 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
       const double margin = double(frames) * b->step;
       if (lag > high + margin || lag < low - margin) {
         b->lag_count = 0, b->lag_jumped = 1;
-        if (lag > high + margin) device_lost_time(b, lag - std::accumulate(b->lags, b->lags + k, 0.0) / k, rise);
+        b->jump_pulls = 0;
+        if (lag > high + margin) {
+          b->jump_ref = std::accumulate(b->lags, b->lags + k, 0.0) / k;
+          b->jump_rise = rise;
+          device_lost_time(b, lag);
+        }
+      } else if (b->jump_pulls) {
+        device_lost_time(b, lag);
       } else
         b->pull_late = lag - std::accumulate(b->lags, b->lags + k, 0.0) / k;
     }
@@ -1410,7 +1436,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
           b->trim_counter = trim_len;
         }
         stall_restored(b);
-      } else if (fill > trim_above_ms) {
+      } else if (fill > trim_above_ms && !b->jump_pulls) {
         // A fill that crept over the bound is trimmed to it. One that jumped
         // far over it (a device that stalled) goes back to the target at
         // once, as does one of a stream already upset (a device that keeps

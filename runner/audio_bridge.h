@@ -244,11 +244,19 @@ struct rab_bridge {
   // the lag as the game hands sound over stays the one from before, until
   // four lags are in.
   uint32_t lag_jumped;
+  // A device that lost time while the game went on (device_lost_time), as
+  // its next paced pulls measure it: how many of them so far (0: none under
+  // way), the mean lag before, the fill's rise as it read again, and the
+  // highest of their lags (the first pull of a group of a device that takes
+  // periods in groups, whose phase after the loss is known only from the
+  // second).
+  uint32_t jump_pulls;
+  double jump_ref, jump_rise, jump_top;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 912);
+static_assert(sizeof(rab_bridge) == 936);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

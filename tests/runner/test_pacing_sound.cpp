@@ -666,3 +666,74 @@ TEST(PacedSound, APauseWhileTheDeviceIsStoppedFadesInFromSilence) {
     }
   }
 }
+
+static double p_period(double rate) { return 1024.0 / rate; }
+
+// A device that stops reading for less than the ring holds while the game
+// goes on (its own thread kept from running, a sound server that stalled):
+// the fill rises by what it did not read, and the latency is put back where
+// it was once it reads again, in one restore, with nothing dropped for want
+// of room; on a device that takes one period at a time or two at once, at
+// 32 and 48 kHz. (A loss is told from a pull's lateness past the last lags'
+// range by a period, and on a device that takes two at once the pull after
+// it may be the second of a pair: its stops are of two periods or more.)
+TEST(PacedSound, ADeviceThatLostTimeIsPutBackOnce) {
+  for (double rate : {32000.0, 48000.0}) {
+    for (bool pairs : {false, true}) {
+      for (double stop_ms : {40.0, 80.0, 120.0, 170.0}) {
+        if (pairs && stop_ms < 2000.0 * p_period(rate)) continue;
+        SCOPED_TRACE(std::to_string(rate) + " Hz, " + (pairs ? "pairs, " : "one period, ") +
+                     std::to_string(stop_ms) + " ms");
+        PacedSound p(rate);
+        constexpr double kStop = 6.0;
+        const double period = p.cb_period;
+        bool stopped = false;
+        p.device_late = [&, n = 0](double t) mutable {
+          double late = pairs ? (n++ % 2 == 0 ? -(period - 1e-5) : period - 1e-5) : 0.0;
+          if (!stopped && t >= kStop) stopped = true, late += stop_ms / 1000.0;
+          return late;
+        };
+        p.play(kStop + 4.5);
+        ASSERT_TRUE(stopped);
+        EXPECT_TRUE(p.stalls.empty()) << "the game never stalled";
+        const double before = p.pulls.mean_fill(kStop - 1.0, kStop);
+        EXPECT_NEAR(p.pulls.mean_fill(kStop + 1.0, kStop + 2.0), before, 4.0) << "back where it was";
+        EXPECT_NEAR(p.pulls.mean_fill(kStop + 3.0, kStop + 4.0), 100.0, 5.0);
+        EXPECT_LE(p.pulls.restores(kStop, kStop + 4.5), 1);
+        EXPECT_EQ(p.pulls.overflows(kStop, kStop + 4.5), 0u);
+      }
+    }
+  }
+}
+
+// The stream's first start lands at the target latency as play at rest
+// measures it (the mean fill the pulls start with), on a device that takes
+// one period at a time, two at once, or pulls at irregular times, so that
+// the glide after it has next to nothing to take back.
+TEST(PacedSound, TheStreamStartsAtTheTarget) {
+  for (double rate : {32000.0, 48000.0}) {
+    for (int kind : {0, 1, 2}) {
+      SCOPED_TRACE(std::to_string(rate) + " Hz, device kind " + std::to_string(kind));
+      PacedSound p(rate);
+      const double period = p.cb_period;
+      std::mt19937_64 rng(7);
+      p.device_late = [&, n = 0, jitter = 0.0](double) mutable {
+        if (kind == 1) return n++ % 2 == 0 ? -(period - 1e-5) : period - 1e-5;
+        if (kind == 2) {
+          const double next = std::min(0.010, period * 0.45) * (2.0 * double(rng() >> 11) / 9007199254740992.0 - 1.0);
+          const double late = next - jitter;
+          jitter = next;
+          return late;
+        }
+        return 0.0;
+      };
+      p.play(3.5);
+      ASSERT_EQ(p.b.primed, 1u);
+      // (The preroll takes 250 ms; a second of play after it, the glide
+      // moving it by no more than a millisecond meanwhile, and a second
+      // more after two seconds of the glide.)
+      EXPECT_NEAR(p.pulls.mean_fill(0.5, 1.5), 100.0, 7.0);
+      EXPECT_NEAR(p.pulls.mean_fill(2.5, 3.5), 100.0, 5.0);
+    }
+  }
+}
