@@ -295,6 +295,27 @@ struct PacedSound {
   }
 };
 
+// A device's pulls on its own clock (PacedSound::device_late): kind 0 a
+// period at a time, 1 two at once, 2 each up to 10 ms (and under half a
+// period) either side of its time on a steady clock.
+struct DeviceClock {
+  int kind;
+  double period;
+  std::mt19937_64 rng;
+  int n = 0;
+  double jitter = 0.0;  // the last pull's, off its time
+  double late(double) {
+    if (kind == 1) return n++ % 2 == 0 ? -(period - 1e-5) : period - 1e-5;
+    if (kind == 2) {
+      const double next = std::min(0.010, period * 0.45) * (2.0 * (double(rng() >> 11) / 9007199254740992.0) - 1.0);
+      const double late = next - jitter;
+      jitter = next;
+      return late;
+    }
+    return 0.0;
+  }
+};
+
 // The 99.9th percentile of steps.
 inline int percentile_999(std::vector<int> s) {
   if (s.empty()) return 0;

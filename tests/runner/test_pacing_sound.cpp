@@ -686,10 +686,10 @@ TEST(PacedSound, ADeviceThatLostTimeIsPutBackOnce) {
                      std::to_string(stop_ms) + " ms");
         PacedSound p(rate);
         constexpr double kStop = 6.0;
-        const double period = p.cb_period;
+        DeviceClock clock{pairs ? 1 : 0, p.cb_period, std::mt19937_64(7)};
         bool stopped = false;
-        p.device_late = [&, n = 0](double t) mutable {
-          double late = pairs ? (n++ % 2 == 0 ? -(period - 1e-5) : period - 1e-5) : 0.0;
+        p.device_late = [&](double t) {
+          double late = clock.late(t);
           if (!stopped && t >= kStop) stopped = true, late += stop_ms / 1000.0;
           return late;
         };
@@ -715,18 +715,8 @@ TEST(PacedSound, TheStreamStartsAtTheTarget) {
     for (int kind : {0, 1, 2}) {
       SCOPED_TRACE(std::to_string(rate) + " Hz, device kind " + std::to_string(kind));
       PacedSound p(rate);
-      const double period = p.cb_period;
-      std::mt19937_64 rng(7);
-      p.device_late = [&, n = 0, jitter = 0.0](double) mutable {
-        if (kind == 1) return n++ % 2 == 0 ? -(period - 1e-5) : period - 1e-5;
-        if (kind == 2) {
-          const double next = std::min(0.010, period * 0.45) * (2.0 * double(rng() >> 11) / 9007199254740992.0 - 1.0);
-          const double late = next - jitter;
-          jitter = next;
-          return late;
-        }
-        return 0.0;
-      };
+      DeviceClock clock{kind, p.cb_period, std::mt19937_64(7)};
+      p.device_late = [&clock](double t) { return clock.late(t); };
       p.play(3.5);
       ASSERT_EQ(p.b.primed, 1u);
       // (The preroll takes 250 ms; a second of play after it, the glide

@@ -137,27 +137,6 @@ Sequence draw(uint64_t seed) {
   return s;
 }
 
-// The device pulls on its own clock: a period at a time, two at once, or
-// each up to 10 ms either side of its time on a steady clock; a device stop
-// holds the pull after it.
-struct DeviceClock {
-  int kind;
-  double period;
-  std::mt19937_64 rng;
-  int n = 0;
-  double jitter = 0.0;  // the last pull's, off its time
-  double late(double) {
-    if (kind == 1) return n++ % 2 == 0 ? -(period - 1e-5) : period - 1e-5;
-    if (kind == 2) {
-      const double next = std::min(0.010, period * 0.45) * (2.0 * (double(rng() >> 11) / 9007199254740992.0) - 1.0);
-      const double late = next - jitter;
-      jitter = next;
-      return late;
-    }
-    return 0.0;
-  }
-};
-
 // Runs a sequence; the failures found, each naming its cluster.
 std::vector<std::string> run(const Sequence& s) {
   std::vector<std::string> failures;
@@ -211,6 +190,7 @@ std::vector<std::string> run(const Sequence& s) {
     if (next_held == held.size() || t < held[next_held]->at) return 0.0;
     return held[next_held++]->len;
   };
+  // (A device stop holds the pull after it.)
   DeviceClock clock{s.device, p.cb_period, std::mt19937_64(s.seed ^ 0x9e3779b97f4a7c15ull)};
   size_t next_device_stop = 0;
   p.device_late = [&](double t) {
