@@ -1445,7 +1445,11 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         const bool jumped = fill - bound_ms > kJumpMs;
         play_moved(b);
         b->trim_state = 1;
-        b->trim_frames = (fill - (b->upset || jumped ? b->target_ms : bound_ms)) * in_rate / 1000.0;
+        // (To the target, less what the game's last hand-over says it still
+        // catches up, the fill rising by that yet; no lower than 50 ms.)
+        const double owed = std::fmin(b->publish_behind, (b->target_ms - kResumeMs) * in_rate / 1000.0);
+        b->trim_frames =
+            (fill - (b->upset || jumped ? b->target_ms : bound_ms)) * in_rate / 1000.0 + (b->upset || jumped ? owed : 0.0);
         b->trim_counter = trim_len;
         upset = trimmed = true;
       }
