@@ -210,9 +210,9 @@ static double resume_frames(const rab_bridge* b, uint32_t frames, uint32_t f) {
 }
 
 // The input frames the device lost over a stall (its lag grew by them: the
-// process stopped with it), from the lowest lag of the paced pulls after the
-// stall was reported; -1 when that is not known (no clock, or no such pull
-// yet).
+// process stopped with it): the mean lag of the paced pulls after the stall
+// was reported, less the mean lag before it; -1 when that is not known (no
+// clock, or no such pull yet).
 static double stall_device_lost(const rab_bridge* b) {
   if (!b->stall_lag_open || b->stall_lag_pulls < 1) return -1.0;
   return b->stall_lag_since / b->stall_lag_pulls - b->stall_lag_before;
@@ -292,9 +292,8 @@ static void lost_to_cut(rab_bridge* b, uint64_t frames) {
     b->lost_device += frames;
 }
 
-// A stall's measure of the time its device loses: from the lowest lag as
-// the game last handed sound over (before the stall: the game was stalled)
-// on. A measure already open (a stall whose sound has not come back yet)
+// A stall's measure of the time its device loses: from the mean lag as the
+// game last handed sound over (before the stall: the game was stalled) on. A measure already open (a stall whose sound has not come back yet)
 // goes on: its come-back covers both.
 static void open_stall_lag(rab_bridge* b, double owed) {
   // A stall whose time the game lost (the pacing started afresh) comes back
