@@ -54,6 +54,9 @@ static void calm_restart(rab_bridge* b) {
   b->calm_prev_ms = 0.0;
 }
 
+// After a restore, the measures of play at rest in which a glide may start
+// (measure_play): the first half a second, the next two a second each.
+static constexpr uint32_t kGlideMeasures = 3;
 // The measure of play at rest: its second under way starts again.
 static void play_restart(rab_bridge* b) {
   b->play_sum_ms = b->play_ms = 0.0;
@@ -263,6 +266,14 @@ static bool come_back_exact(const rab_bridge* b) {
 static double release_aim(const rab_bridge* b);
 static bool restart_aimed(const rab_bridge* b);
 static bool come_back_aimed(const rab_bridge* b) { return b->pull_clocked && b->publish_clocked; }
+// Whether the device takes periods in groups: it paces fewer than six of
+// its last eight pulls (one that pulls at irregular times leaves a pull
+// unpaced now and then). The pull under way opens a group when it is paced:
+// more of the group follow straight away, and the next group's time is known
+// only after its last pull (a device that stopped may start again in another
+// phase of its groups).
+static bool takes_groups(const rab_bridge* b) { return __builtin_popcount(b->paced_bits & 0xFFu) < 6; }
+static bool group_open(const rab_bridge* b) { return b->pull_paced && takes_groups(b); }
 static double come_back_fill(const rab_bridge* b, double done) {
   if (come_back_exact(b)) {
     const double lost = std::fmax(stall_device_lost(b), 0.0);
@@ -361,7 +372,7 @@ static void stall_restored(rab_bridge* b) {
   stall_to(b, kRabStallNone);
   b->upset = kUpsetRestored;
   b->glide_in = 0.0;
-  b->glide_armed = 1;
+  b->glide_armed = kGlideMeasures;
   calm_restart(b);
 }
 
@@ -912,7 +923,7 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   // (A restart with the device's clock and the game's hand-overs on it is
   // aimed: prime_restart.)
   if (!b->primed && fill_ms >= threshold && !(b->prime_keep && restart_aimed(b))) {
-    b->glide_armed = 1;
+    b->glide_armed = kGlideMeasures;
     // (With the device's clock and the game's hand-overs on it, the start
     // is aimed as a release's restore is, at the mean fill the pulls start
     // with: a device that takes periods in pairs would otherwise start up to
@@ -1017,7 +1028,10 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
   // yet (its pacing starts afresh, and its first turn hands its frame over
   // and goes straight on to the next, which hands over its own a turn's
   // work later), and nothing of the sound is lost by waiting for them.
-  if (clocked && b->primed && b->published_since_release < 2 && b->ramp <= 0.0 && b->trim_state == 0)
+  // (On a device that takes periods in groups, it waits for the last pull
+  // of a group too, as an aimed come-back does.)
+  if (clocked && b->primed && (b->published_since_release < 2 || group_open(b)) && b->ramp <= 0.0 &&
+      b->trim_state == 0)
     return frames;
   b->resuming = 0;
   // The play before the pause is no measure of the play after it; a wait
@@ -1034,7 +1048,7 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
   // them), and the rate control holds for a window after it.
   b->upset = kUpsetReleased;
   b->glide_in = 0.0;
-  b->glide_armed = 1;
+  b->glide_armed = kGlideMeasures;
   stall_to(b, kRabStallNone);
   if (b->concealing) {
     if (b->ramp > 0.0) {
@@ -1099,6 +1113,12 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
 // again before the rate control has taken the load's turns for a clock's
 // drift.
 static constexpr double kCalmWindowMs = 1000.0;
+// The glide: 0.5 percent of the step, the rate control's own bound (about
+// eight cents, moved slowly: a tone's pitch does not audibly move).
+static constexpr double kGlide = 0.005;
+static constexpr double kGlideWindowMs = 500.0;
+// A settle leaves to the glide what it takes back in this long.
+static constexpr double kGlideSettleS = 2.0;
 static constexpr double kSteadyMs = 5.0;
 static constexpr double kSpreadMs = 30.0;
 static constexpr uint32_t kMaxCalmWindows = 5;
@@ -1146,6 +1166,14 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   const double per_ms = b->in_rate / 1000.0;
   const double excess = (mean_ms - b->target_ms) * per_ms;
   const double band = b->deadband_ms * per_ms;
+  if ((excess > band || excess < -band) && std::fabs(excess) <= kGlide * kGlideSettleS * b->in_rate) {
+    // Off by no more than a glide takes back in a couple of seconds: glided
+    // there, without a fade (a restore of a few ms is a fade out and in for
+    // next to nothing), and measured again after.
+    b->glide_in = excess;
+    b->glide_armed = kGlideMeasures - 1;
+    return;
+  }
   if (excess > band && b->ramp <= 0.0) {
     const double jump = std::fmin(excess, std::fmax(0.0, double(b->write_index) - 18.0 - b->read_pos));
     b->read_pos += jump;
@@ -1167,10 +1195,6 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
 // restore put it): the mean fill the pulls start with over each second of
 // it, the sawtooth of a device period and a frame averaged out. Anything
 // else starts the measure again.
-// The glide: 0.1 percent of the step (under two cents: a tone's pitch does
-// not audibly move, nor off the analysis a player's ear or a tuner makes).
-static constexpr double kGlide = 0.001;
-static constexpr double kGlideWindowMs = 500.0;
 
 static void measure_play(rab_bridge* b, uint32_t frames) {
   const bool at_rest = b->primed && b->stall == kRabStallNone &&
@@ -1193,10 +1217,12 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
   b->play_means = std::min(b->play_means + 1, 2u);
   b->play_sum_ms = b->play_ms = 0.0;
   b->play_pulls = 0;
-  // The first second at rest after a restore: where it landed, off the
-  // target by more than the dead band, is glided back.
-  if (b->glide_armed) {
-    b->glide_armed = 0;
+  // The first measures at rest after a restore (kGlideMeasures, none while
+  // a glide is under way): where the latency is, off the target by more
+  // than the dead band, is glided back. (Past them the rate control alone
+  // follows the clocks: a glide would take over what it has to learn.)
+  if (b->glide_armed && b->glide_in == 0.0) {
+    b->glide_armed--;
     const double off_ms = b->play_mean_ms - b->target_ms;
     if (std::fabs(off_ms) > b->deadband_ms) {
       b->glide_in = off_ms * b->in_rate / 1000.0;
@@ -1228,7 +1254,7 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   b->primed = 1;
   b->prime_keep = 0;
   b->classic_integrator = 0.0;
-  b->glide_armed = 1;
+  b->glide_armed = kGlideMeasures;
   const double wait = (aim - fill) / b->step;
   return wait > 0.0 ? uint32_t(std::min(wait, double(frames))) : 0;
 }
@@ -1256,7 +1282,7 @@ static void device_lost_time(rab_bridge* b, double lag) {
     return;
   }
   b->jump_top = b->jump_pulls ? std::fmax(b->jump_top, lag) : lag;
-  const bool groups = __builtin_popcount(b->paced_bits & 0xFFu) < 6;
+  const bool groups = takes_groups(b);
   if (++b->jump_pulls < 2 && groups) return;
   b->jump_pulls = 0;
   const double jump = b->jump_top - b->jump_ref, rise = b->jump_rise;
@@ -1271,7 +1297,7 @@ static void device_lost_time(rab_bridge* b, double lag) {
   b->trim_counter = trim_len;
   b->upset = kUpsetRestored;
   b->glide_in = 0.0;
-  b->glide_armed = 1;
+  b->glide_armed = kGlideMeasures;
   calm_restart(b);
 }
 
@@ -1392,11 +1418,13 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     if (resume_ok && b->concealing && !coming_back(b) && pending < resume_at) resume_ok = false;
     // (A come-back at the target, aimed, waits for the game's first two
     // hand-overs after the pacing started afresh, whose phase it is aimed
-    // by; on a device that takes periods in groups, for the last pull of a
-    // group, after which the next group's time is known: a device that
-    // stopped may start again in another phase of its groups.)
+    // by; on a device that does not pace every pull, for an unpaced one: the
+    // last pull of a group, after which the next group's time is known (a
+    // device that stopped may start again in another phase of its groups),
+    // or an early pull of a device that pulls at irregular times, after which
+    // the next comes about a period on.)
     if (resume_ok && b->concealing && coming_back(b) && !come_back_exact(b) && come_back_aimed(b) &&
-        (b->published_since_release < 2 || (b->pull_paced && __builtin_popcount(b->paced_bits & 0xFFu) < 8)))
+        (b->published_since_release < 2 || (b->pull_paced && b->paced_bits != 0xFFu)))
       resume_ok = false;
     if (resume_ok && b->concealing && coming_back(b)) {
       const double lands = come_back_fill(b, double(f));

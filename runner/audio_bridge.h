@@ -219,10 +219,11 @@ struct rab_bridge {
   uint32_t come_back;
   double quiet_ms;
   // After a restore (a release, a stall's or a settle's, a start): the first
-  // second of play at rest measures where the latency landed (glide_armed),
-  // and what it is off the target by more than the dead band is taken back
-  // by running the step 0.1 percent fast or slow (glide_in, input frames
-  // still to take away; negative: to add), without a fade.
+  // measures of play at rest (glide_armed: how many are left) measure where
+  // the latency landed, and what it is off the target by more than the dead
+  // band is taken back by running the step 0.5 percent fast or slow
+  // (glide_in, input frames still to take away; negative: to add), without
+  // a fade. A settle off by a little glides there too.
   double glide_in;
   uint32_t glide_armed;
   // Whether the game handed sound over since the last hold.

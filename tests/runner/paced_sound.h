@@ -129,12 +129,13 @@ struct PacedSound {
         a.upset == b.upset && (a.glide_in == 0.0) == (b.glide_in == 0.0) && a.primed == b.primed)
       return;
     std::printf("%9.4f fill %6.1f stall %u->%u back %u conceal %u->%u upset %u->%u drains %llu settles %llu glide %.1f ms"
-                " owed %.1f ms late %.1f ms lags %u offset %u %.1f ms lag %u %.1f ms\n",
+                " owed %.1f ms late %.1f ms lags %u offset %u %.1f ms lag %u %.1f ms armed %u at rest %.1f ms corr %.5f behind %.1f\n",
                 t, b.fill_ms, a.stall, b.stall, b.come_back, a.concealing, b.concealing, a.upset, b.upset,
                 static_cast<unsigned long long>(b.drains), static_cast<unsigned long long>(b.settles),
                 b.glide_in * 1000.0 / kIn, b.catch_up_left * 1000.0 / kIn, b.pull_late * 1000.0 / kIn, b.lag_count, b.stall_offset_known,
                 b.stall_offset * 1000.0 / kIn, b.stall_lag_open,
-                b.stall_lag_pulls ? (b.stall_lag_since / b.stall_lag_pulls - b.stall_lag_before) * 1000.0 / kIn : -1.0);
+                b.stall_lag_pulls ? (b.stall_lag_since / b.stall_lag_pulls - b.stall_lag_before) * 1000.0 / kIn : -1.0,
+                b.glide_armed, b.play_mean_ms, b.correction, b.publish_behind * 1000.0 / kIn);
   }
 
   void publish_frame(double t) {

@@ -302,17 +302,20 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: those of the first hundred whose sequences the sound
-// keeps whole. The others (3, 8, 9, 11, ...), and more of any longer
-// search, still find the latency off the target 3 s after a cluster (most
-// often on a device that takes two periods at once or pulls at irregular
-// times, a restore that lands off by more than its glide takes back in
-// time) or more restores than events (a game falling behind by runs of
-// late or slow turns); they are the search's to find and print.
-constexpr uint64_t kKeptWhole[] = {  1,   2,   4,   5,   6,   7,  10,  12,  15,  16,  17,  18,  19,  20,  21,  22,
-                                    23,  24,  25,  26,  29,  31,  32,  34,  35,  36,  37,  38,  39,  41,  42,  43,
-                                    45,  46,  47,  48,  49,  52,  53,  54,  55,  56,  57,  58,  61,  64,  65,  67,
-                                    69,  71,  72,  73,  74,  77,  78,  79,  81,  82,  84,  85,  86,  87,  92,  94,
-                                    95,  96,  97,  98, 100};
+// keeps whole. The others (8, 44, 50, 60, 66, 68, 76, 90, 91, 99), and more
+// of any longer search, still find the latency off the target 3 s after a
+// cluster (a restore that lands off by more than its glide takes back in
+// time: most often after a pause or a device stop on a device that pulls at
+// irregular times or takes two periods at once), more restores than events
+// (a game falling behind by runs of late or slow turns, each less than a
+// stall), or a catch-up that overfills the ring after such a run; they are
+// the search's to find and print.
+constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10,  11,  12,  13,  14,  15,  16,  17,
+                                    18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,
+                                    34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  45,  46,  47,  48,  49,  51,
+                                    52,  53,  54,  55,  56,  57,  58,  59,  61,  62,  63,  64,  65,  67,  69,  70,
+                                    71,  72,  73,  74,  75,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,
+                                    88,  89,  92,  93,  94,  95,  96,  97,  98, 100};
 
 }  // namespace
 
