@@ -922,7 +922,7 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   const double threshold = b->prime_keep ? b->preroll_threshold_ms - p * 0.5 : b->preroll_threshold_ms;
   // (A restart with the device's clock and the game's hand-overs on it is
   // aimed: prime_restart.)
-  if (!b->primed && fill_ms >= threshold && !(b->prime_keep && restart_aimed(b))) {
+  if (!b->primed && fill_ms >= threshold && !(b->prime_keep && (restart_aimed(b) || b->ramp > 0.0))) {
     b->glide_armed = kGlideMeasures;
     // (With the device's clock and the game's hand-overs on it, the start
     // is aimed as a release's restore is, at the mean fill the pulls start
@@ -1242,7 +1242,9 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
 // the start of this pull.
 static bool restart_aimed(const rab_bridge* b) { return b->pull_clocked && b->publish_clocked; }
 static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
-  if (b->published_since_release < 2) return 0;
+  // (After the discard's fade of the sound before it: the new sound fades in
+  // from silence, not from wherever the old one stood.)
+  if (b->published_since_release < 2 || b->ramp > 0.0) return 0;
   const double aim = b->target_ms * b->in_rate / 1000.0 + release_aim(b);
   const double fill = rab_pending_frames(b);
   if (fill < aim - double(frames) * b->step) return 0;

@@ -269,6 +269,18 @@ struct PacedSound {
     return s;
   }
 
+  // The time of the first pull from a to z that played a step of `size`
+  // (as steps() counts them), or -1.
+  double pull_with_step(double a, double z, int size) const {
+    for (size_t p = 0; p < played.size(); ++p) {
+      if (played[p] < a || played[p] >= z) continue;
+      const bool resumed = p > 0 && played[p] - played[p - 1] > 3.0 * cb_period;
+      for (size_t k = std::max<size_t>(1, p * 1024 + (resumed ? 1 : 0)); k < (p + 1) * 1024; ++k)
+        if (std::abs(int(out[2 * k]) - int(out[2 * k - 2])) == size) return played[p];
+    }
+    return -1.0;
+  }
+
   // Dips of the sound from time a to z (a fade out and back in: a trim, a
   // wait in silence, a concealment's end, a pause): where the level over a
   // period of the tone falls below a third of its level 15 ms before. The

@@ -458,6 +458,68 @@ TEST(AudioBridge, HoldAndDiscardFadeOutInsteadOfCutting) {
   }
 }
 
+// A load whose game runs ahead at once (its turns catching up) hands over
+// the new sound before the device reads again: the old sound still fades
+// out first, and the new one fades in from silence after it, with the
+// device's and the game's clocks known (an aimed restart) or not.
+TEST(AudioBridge, ANewSoundHandedOverRightAfterADiscardFadesInAfterTheOldFadesOut) {
+  for (const bool clocked : {false, true}) {
+    SCOPED_TRACE(clocked ? "on the clocks" : "without clocks");
+    Bridge br;
+    const double period = 2000.0, frame = kIn / 60.0, pull_s = 1024.0 / 48000.0;
+    double t = 0.0, game = 0.0, handed = 0.0;
+    auto hand_over = [&](double at) {
+      const size_t n = size_t(std::floor(handed + frame) - std::floor(handed));
+      handed += frame;
+      std::vector<float> buf(2 * n);
+      for (size_t k = 0; k < n; ++k) {
+        buf[2 * k] = buf[2 * k + 1] = float(0.9 * std::sin(2.0 * kPi * br.phase));
+        br.phase += 1.0 / period;
+        br.phase -= std::floor(br.phase);
+      }
+      if (clocked)
+        rab_publish_at(&br.b, buf.data(), nullptr, n, at, 0.0);
+      else
+        rab_publish(&br.b, buf.data(), nullptr, n);
+    };
+    auto pull = [&] {
+      std::vector<int16_t> out(2 * 1024);
+      if (clocked)
+        rab_pull_at(&br.b, out.data(), 1024, t);
+      else
+        rab_pull(&br.b, out.data(), 1024);
+      t += pull_s;
+      return out;
+    };
+    // Steady play, each of the game's frames at its time, until a pull ends
+    // near the tone's peak.
+    std::vector<int16_t> played;
+    for (int cb = 0; cb < 200; ++cb) {
+      for (; game <= t; game += 1.0 / 60.0) hand_over(game);
+      auto out = pull();
+      played.insert(played.end(), out.begin(), out.end());
+      if (cb >= 60 && std::abs(int(out[out.size() - 2])) > 20000) break;
+    }
+    ASSERT_GT(std::abs(int(played[played.size() - 2])), 20000);
+    const int tone_step = max_step(played);
+    rab_discard(&br.b);
+    // The loaded game's first nine frames come back to back, then the rest
+    // at the game's pace.
+    br.phase = 0.25;  // (the new sound starts elsewhere in its wave)
+    for (int k = 0; k < 9; ++k) hand_over(t - pull_s / 2.0);
+    game = t;
+    std::vector<int16_t> after(played.end() - 2, played.end());
+    for (int cb = 0; cb < 20; ++cb) {
+      for (; game <= t; game += 1.0 / 60.0) hand_over(game);
+      auto out = pull();
+      after.insert(after.end(), out.begin(), out.end());
+    }
+    EXPECT_EQ(br.b.primed, 1u);
+    EXPECT_GT(max_abs(std::vector<int16_t>(after.end() - 2 * 1024, after.end())), 20000) << "the new sound plays";
+    EXPECT_LE(max_step(after), tone_step + fade_step_bound(48000.0));
+  }
+}
+
 // A freeze: hold, the output fades out and the read position stops; after
 // release the output fades in and goes on from where the fade ended. Nothing
 // buffered is dropped, and the sound is back within the ramp of the release.

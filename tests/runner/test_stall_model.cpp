@@ -266,7 +266,8 @@ std::vector<std::string> run(const Sequence& s) {
     const int largest = steps.empty() ? 0 : *std::max_element(steps.begin(), steps.end());
     if (double(largest) > 1.5 * usual_step) {
       char what[128];
-      std::snprintf(what, sizeof what, "a step of %d against the stream's 99.9th percentile %d", largest, usual_step);
+      std::snprintf(what, sizeof what, "a step of %d (in the pull at %.3f s) against the stream's 99.9th percentile %d",
+                    largest, p.pull_with_step(from, until, largest), usual_step);
       fail(what);
     }
     if (!device_stopped) {
@@ -302,8 +303,8 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: those of the first hundred whose sequences the sound
-// keeps whole. The others (8, 44, 50, 60, 66, 68, 76, 90, 91, 99), and more
-// of any longer search, still find the latency off the target 3 s after a
+// keeps whole. The others (8, 44, 50, 60, 66, 68, 76, 90, 99), and more of
+// any longer search, still find the latency off the target 3 s after a
 // cluster (a restore that lands off by more than its glide takes back in
 // time: most often after a pause or a device stop on a device that pulls at
 // irregular times or takes two periods at once), more restores than events
@@ -315,7 +316,7 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10, 
                                     34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  45,  46,  47,  48,  49,  51,
                                     52,  53,  54,  55,  56,  57,  58,  59,  61,  62,  63,  64,  65,  67,  69,  70,
                                     71,  72,  73,  74,  75,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,
-                                    88,  89,  92,  93,  94,  95,  96,  97,  98, 100};
+                                    88,  89,  91,  92,  93,  94,  95,  96,  97,  98, 100};
 
 }  // namespace
 
