@@ -624,7 +624,23 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
   if (over > 0.0) {
     const uint64_t lost = uint64_t(over);
     const bool stall = stall_doing(b);
-    if (b->primed && !b->concealing && !rab_held(b)) {
+    // (Whether the device reads on: a pull of its within three periods, on
+    // the hand-over's clock.)
+    const bool device_reads = b->pull_clocked && b->publish_clocked &&
+                              b->publish_at - b->last_pull_at < 3.0 * b->last_pull_s + 0.005;
+    // A game that fell behind by turns each less than a stall late (none
+    // told) and catches up in a burst, as its hand-over's lateness says,
+    // while the device reads on: the catch-up's doing, as a stall's is. The
+    // sound comes back at the target, aimed (the catch-up still owed is in
+    // the aim), and what the ring drops meanwhile is lost to it.
+    const bool caught_up = !stall && b->stall == kRabStallNone && device_reads && b->publish_behind > 0.0 &&
+                           b->primed && !rab_held(b);
+    if (caught_up) {
+      if (!b->concealing) restore_after_cut(b);
+      b->come_back = kRabBackTarget;
+      b->cut_cause = kLostStall;
+      stall_to(b, kRabStallQuiet);
+    } else if (b->primed && !b->concealing && !rab_held(b)) {
       // Heard: the sound fades out first (stall_cut). Within a second of a
       // stall that is the stall's cut (its catch-up, or the device's time
       // it left unplayed), and the sound comes back once the catch-up is
@@ -651,13 +667,10 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
       b->resume_skipped += lost;
       b->lost_restored += lost;
     } else {
-      // While a stall's sound waits to come back and the device reads on
-      // (a pull of its within three periods, on the hand-over's clock), the
-      // oldest unread frames are what the come-back skips anyway (the game
-      // fell behind the stall's catch-up, or goes on doing so): the stall's,
-      // whatever it owed.
-      const bool device_reads = b->pull_clocked && b->publish_clocked &&
-                                b->publish_at - b->last_pull_at < 3.0 * b->last_pull_s + 0.005;
+      // While a stall's sound waits to come back and the device reads on,
+      // the oldest unread frames are what the come-back skips anyway (the
+      // game fell behind the stall's catch-up, or goes on doing so): the
+      // stall's, whatever it owed.
       const bool skipped = b->concealing && coming_back(b) && b->cut_cause == kLostStall && device_reads;
       const uint64_t by_stall =
           skipped ? lost : stall ? std::min(lost, uint64_t(std::fmax(b->stall_credit, 0.0))) : 0;

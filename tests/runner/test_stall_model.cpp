@@ -317,6 +317,11 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10, 
                                     52,  53,  54,  55,  56,  57,  58,  59,  61,  62,  63,  64,  65,  67,  69,  70,
                                     71,  72,  73,  74,  75,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,
                                     88,  89,  91,  92,  93,  94,  95,  96,  97,  98, 100};
+// And seeds of the longer search that found a fault since mended: a
+// catch-up in a burst after a run of late or slow turns that overfilled the
+// ring (112, 342, 638), and a load whose new sound jumped in before the old
+// one had faded out (165).
+constexpr uint64_t kMended[] = {112, 165, 342, 638};
 
 }  // namespace
 
@@ -330,6 +335,7 @@ TEST(StallModel, RandomSequencesOfStallsPausesAndDeviceStopsKeepTheSoundWhole) {
     for (uint64_t k = 0; k < n; ++k) seeds.push_back(first + k);
   } else {
     seeds.assign(std::begin(kKeptWhole), std::end(kKeptWhole));
+    seeds.insert(seeds.end(), std::begin(kMended), std::end(kMended));
   }
   int failed = 0;
   for (uint64_t seed : seeds) {
