@@ -340,6 +340,10 @@ static void open_stall_lag(rab_bridge* b, double owed) {
 //   ring without room, heard     Quiet:     Quiet:     (not heard)  (not heard)
 //     (stall_cut)                device's   stall's
 //                                cut        cut
+//   ring without room, the game  Quiet:     (as above) (as above)   (as above)
+//     catching up a lateness     target,
+//     its hand-over tells, the   the catch-
+//     device reading on          up's
 //   catch-up past the stall's    -          Quiet:     -            -
 //     bound (stall_cut)                     stall's cut
 //   loop played until 50 ms are  -          -          Quiet        -
