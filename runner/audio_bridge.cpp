@@ -1653,6 +1653,8 @@ AudioHostTiming s_host_timing;
 AudioLostFrames s_host_lost;
 uint64_t g_audio_prev_underruns;
 double g_audio_turn_behind_s;
+uint64_t g_audio_turn_start;
+TurnWork g_audio_turn_work;
 uint64_t g_audio_last_flush_pc;
 
 static volatile int s_bridge_ready;

@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runner/pacing.h"
+
 inline constexpr double kRabInRate = 223721.0;
 inline constexpr int kRabTaps = 32;
 inline constexpr int kRabPhases = 512;
@@ -423,6 +425,10 @@ extern uint64_t g_audio_prev_underruns;
 // How late the session's turn under way started against its pacing, in
 // seconds (frame_pacer_behind_s): its frame's hand-over carries it.
 extern double g_audio_turn_behind_s;
+// When the paced turn under way started (performance counter; 0 unpaced),
+// and the work of the last ones (its hand-over adds what this one ran over).
+extern uint64_t g_audio_turn_start;
+extern TurnWork g_audio_turn_work;
 extern uint64_t g_audio_last_flush_pc;
 
 // Opens the default device at `rate` (s16 stereo, 1,024-frame buffers, any

@@ -198,8 +198,15 @@ void frame_sound_deliver(const int16_t* psg, size_t n, const int32_t* fm, size_t
     uint64_t w0 = SDL_GetPerformanceCounter();
     const uint64_t cap = b->capacity;
     const bool whole = cap >= 2 && cap >= n && rab_pending_frames(b) + double(n) < double(cap);
+    // (How late the hand-over comes against its place: its turn's start's
+    // lateness, and what the turn worked over the usual.)
+    const uint64_t start = g_audio_turn_start;
+    g_audio_turn_start = 0;
+    const double over = start && w0 > start
+                            ? turn_work_over_s(&g_audio_turn_work, double(w0 - start) / double(SDL_GetPerformanceFrequency()))
+                            : 0.0;
     rab_publish_at(b, whole ? s_prepared : nullptr, s_out, n, audio_clock_s(w0),
-                  g_audio_turn_behind_s * b->in_rate);
+                  (g_audio_turn_behind_s + over) * b->in_rate);
     s_step_open = false;
     s_step_unheard = false;
     if (trace) {

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,15 @@ double frame_pacer_catch_up_s(int turn, uint64_t now, uint64_t deadline, uint64_
 double frame_pacer_behind_s(const Pacer* pacer, uint64_t now, uint64_t deadline, uint64_t frequency) {
   if (deadline == 0 || frequency == 0 || now + pacer->period <= deadline) return 0.0;
   return double(now + pacer->period - deadline) / double(frequency);
+}
+
+double turn_work_over_s(TurnWork* work, double work_s) {
+  if (!(work_s >= 0.0)) work_s = 0.0;
+  work->recent[work->count % 8] = work_s;
+  work->count++;
+  const uint32_t n = work->count < 8 ? work->count : 8;
+  const double least = *std::min_element(work->recent, work->recent + n);
+  return work_s - least;
 }
 
 // ---------------------------------------------------------------------------

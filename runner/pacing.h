@@ -78,6 +78,19 @@ double frame_pacer_catch_up_s(int turn, uint64_t now, uint64_t deadline, uint64_
 // ends in time waits less.
 double frame_pacer_behind_s(const Pacer* pacer, uint64_t now, uint64_t deadline, uint64_t frequency);
 
+// The work of the last paced turns, from each one's start to its frame's
+// hand-over (seconds). A turn that worked longer than the least of them
+// hands its frame over so much later still than its start's lateness says
+// (the thread slowed, or was kept from running, inside the turn), and the
+// sequence catches that up too.
+struct TurnWork {
+  double recent[8];
+  uint32_t count;
+};
+// Notes a paced turn's work and returns what it ran over the least of the
+// last eight (this one among them).
+double turn_work_over_s(TurnWork* work, double work_s);
+
 // The clock the wait uses; tests replace every member.
 struct HostClock {
   uint64_t (*counter)();        // SDL_GetPerformanceCounter

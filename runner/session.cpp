@@ -466,6 +466,7 @@ static int session_turn() {
   if (pace != kPacerSteady)
     audio_note_stall(frame_pacer_catch_up_s(pace, now, deadline, s.counter_frequency));
   g_audio_turn_behind_s = frame_pacer_behind_s(&s_pacer, now, deadline, s.counter_frequency);
+  g_audio_turn_start = deadline ? now : 0;
   s_frame_overdue = s.overdue;
   phase_end(kPhaseInput, mark);
 

@@ -45,6 +45,8 @@ struct Freeze {
 struct PacedSound {
   rab_bridge b{};
   Pacer pacer{};
+  TurnWork turn_work{};
+  double turn_start = 0.0;
   const double cb_period;
   double next_cb;          // the device's next pull
   double next_game = 0.0;  // the game's next step
@@ -147,7 +149,10 @@ struct PacedSound {
       phase += 1.0 / 507.0;
       phase -= std::floor(phase);
     }
-    rab_publish_at(&b, buf.data(), nullptr, n, t, behind * kIn);
+    // (As the session hands it over: late by its turn's start's lateness and
+    // what the turn worked over the usual.)
+    const double over = deadline ? turn_work_over_s(&turn_work, t - turn_start) : 0.0;
+    rab_publish_at(&b, buf.data(), nullptr, n, t, (behind + over) * kIn);
     frames++;
   }
 
@@ -162,6 +167,7 @@ struct PacedSound {
       stalls.push_back(t);
       if (trace) std::printf("%9.4f stall told, owed %.1f ms -> state %u back %u\n", t, owed * 1000.0 / kIn, b.stall, b.come_back);
     }
+    turn_start = t;
     next_game = past_stops(t + work + preempted(t));
     step = kHandOff;
   }

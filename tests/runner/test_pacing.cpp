@@ -120,6 +120,27 @@ TEST(Pacer, HowLateATurnStartedAgainstItsPlace) {
   }
 }
 
+// What a turn worked over the least of the last eight: its hand-over came
+// so much later than its start's lateness says. A run of long turns counts
+// until it fills the eight; a turn that says it worked less than nothing
+// (a clock that went back) counts as no work.
+TEST(Pacer, WhatATurnWorkedOverTheUsual) {
+  TurnWork w{};
+  EXPECT_EQ(turn_work_over_s(&w, 0.008), 0.0) << "the first turn is the usual";
+  EXPECT_EQ(turn_work_over_s(&w, 0.008), 0.0);
+  EXPECT_NEAR(turn_work_over_s(&w, 0.039), 0.031, 1e-12) << "a turn slowed by 31 ms";
+  EXPECT_NEAR(turn_work_over_s(&w, 0.010), 0.002, 1e-12);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(turn_work_over_s(&w, 0.030), 0.022, 1e-12);
+  // Eight turns on from the last 8 ms one, the run of long turns is the
+  // usual.
+  EXPECT_NEAR(turn_work_over_s(&w, 0.030), 0.022, 1e-12);
+  EXPECT_NEAR(turn_work_over_s(&w, 0.030), 0.020, 1e-12) << "the 10 ms turn is the least now";
+  for (int k = 0; k < 6; ++k) turn_work_over_s(&w, 0.030);
+  EXPECT_EQ(turn_work_over_s(&w, 0.030), 0.0);
+  EXPECT_EQ(turn_work_over_s(&w, -0.005), 0.0);
+  EXPECT_NEAR(turn_work_over_s(&w, 0.004), 0.004, 1e-12);
+}
+
 // Paced turns after unpaced ones (a fast-forward tap, short or long): the
 // first paced turn starts the sequence at its own time, on time, and the next
 // deadline is one period later; none of them counts as late.
