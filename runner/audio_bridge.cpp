@@ -1130,8 +1130,9 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
 // again before the rate control has taken the load's turns for a clock's
 // drift.
 static constexpr double kCalmWindowMs = 1000.0;
-// The glide: 0.5 percent of the step, the rate control's own bound (about
-// eight cents, moved slowly: a tone's pitch does not audibly move).
+// The glide: the step runs up to 0.5 percent fast or slow, the bound the
+// rate control keeps its correction within (about eight cents), for the few
+// seconds a glide after a restore lasts, in place of a fade out and in.
 static constexpr double kGlide = 0.005;
 static constexpr double kGlideWindowMs = 500.0;
 // A settle leaves to the glide what it takes back in this long.
