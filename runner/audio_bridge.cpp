@@ -404,6 +404,18 @@ static void stall_cut(rab_bridge* b, bool stall) {
   }
 }
 
+// A game that fell behind by turns each less than a stall late (none told)
+// catches up in a burst, as its hand-over's lateness says, more than the
+// sound can take in: the catch-up's cut. The sound fades out (where heard)
+// and comes back at the target, aimed (the catch-up still owed is in the
+// aim), once it can land there.
+static void catch_up_cut(rab_bridge* b) {
+  if (!b->concealing) restore_after_cut(b);
+  b->come_back = kRabBackTarget;
+  b->cut_cause = kLostStall;
+  stall_to(b, kRabStallQuiet);
+}
+
 // The silent wait for an exact come-back ends: the game's sound comes back
 // at the target, and what the catch-up still owed is given up (the stall's
 // loss).
@@ -640,10 +652,7 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     const bool caught_up = !stall && b->stall == kRabStallNone && device_reads && b->publish_behind > 0.0 &&
                            b->primed && !rab_held(b);
     if (caught_up) {
-      if (!b->concealing) restore_after_cut(b);
-      b->come_back = kRabBackTarget;
-      b->cut_cause = kLostStall;
-      stall_to(b, kRabStallQuiet);
+      catch_up_cut(b);
     } else if (b->primed && !b->concealing && !rab_held(b)) {
       // Heard: the sound fades out first (stall_cut). Within a second of a
       // stall that is the stall's cut (its catch-up, or the device's time
@@ -1417,6 +1426,8 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   }
   const double ramp_step = 1.0 / (b->out_rate * 0.003);
   const double bound_ms = b->target_ms + b->latency_margin_ms;
+  // (What a trim to the target leaves the game's catch-up room for.)
+  const double owed_most = (b->target_ms - kResumeMs) * in_rate / 1000.0;
   // (After a reported stall the fill is trimmed only past the stall's bound.)
   const double trim_above_ms = b->stall == kRabStallHeard ? kStallBoundMs : bound_ms;
   const int64_t w = int64_t(b->write_index);
@@ -1490,15 +1501,24 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // reading late), so that it is cut once rather than at nearly every
         // pull.
         const bool jumped = fill - bound_ms > kJumpMs;
+        if ((b->upset || jumped) && b->stall == kRabStallNone && b->publish_behind > owed_most) {
+          // The game still catches up more than a trim to the target can
+          // leave room for (no lower than 50 ms): the catch-up's cut, which
+          // comes back at the target once the catch-up is in (a trim would
+          // land high by the rest, and a settle would follow).
+          catch_up_cut(b);
+          upset = true;
+        } else {
         play_moved(b);
         b->trim_state = 1;
         // (To the target, less what the game's last hand-over says it still
         // catches up, the fill rising by that yet; no lower than 50 ms.)
-        const double owed = std::fmin(b->publish_behind, (b->target_ms - kResumeMs) * in_rate / 1000.0);
+        const double owed = std::fmin(b->publish_behind, owed_most);
         b->trim_frames =
             (fill - (b->upset || jumped ? b->target_ms : bound_ms)) * in_rate / 1000.0 + (b->upset || jumped ? owed : 0.0);
         b->trim_counter = trim_len;
         upset = trimmed = true;
+        }
       }
     }
     if (b->trim_state == 1) {
