@@ -1509,15 +1509,23 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
           catch_up_cut(b);
           upset = true;
         } else {
-        play_moved(b);
-        b->trim_state = 1;
-        // (To the target, less what the game's last hand-over says it still
-        // catches up, the fill rising by that yet; no lower than 50 ms.)
-        const double owed = std::fmin(b->publish_behind, owed_most);
-        b->trim_frames =
-            (fill - (b->upset || jumped ? b->target_ms : bound_ms)) * in_rate / 1000.0 + (b->upset || jumped ? owed : 0.0);
-        b->trim_counter = trim_len;
-        upset = trimmed = true;
+          play_moved(b);
+          b->trim_state = 1;
+          if (!(b->upset || jumped)) {
+            b->trim_frames = (fill - bound_ms) * in_rate / 1000.0;
+          } else if (b->pull_clocked && b->publish_clocked && b->published_since_release >= 2) {
+            // To the target as the pulls will start with it, as a release
+            // aims (release_aim: where the game's hand-overs fall between
+            // the pulls, the catch-up its last one says is still to come,
+            // the device's groups), from the fill this pull started with.
+            b->trim_frames = (fill - b->target_ms) * in_rate / 1000.0 + double(f) * b->step - release_aim(b);
+          } else {
+            // (To the target, less what the game's last hand-over says it
+            // still catches up, the fill rising by that yet.)
+            b->trim_frames = (fill - b->target_ms) * in_rate / 1000.0 + std::fmin(b->publish_behind, owed_most);
+          }
+          b->trim_counter = trim_len;
+          upset = trimmed = true;
         }
       }
     }
