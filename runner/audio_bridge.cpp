@@ -264,6 +264,7 @@ static bool come_back_exact(const rab_bridge* b) {
 // target is aimed as a release's restore aims it (release_aim), at the mean
 // fill the pulls start with afterwards.
 static double release_aim(const rab_bridge* b);
+static double fill_heard_ms(const rab_bridge* b, double fill_ms);
 static bool restart_aimed(const rab_bridge* b);
 static bool come_back_aimed(const rab_bridge* b) { return b->pull_clocked && b->publish_clocked; }
 // Whether the device takes periods in groups: it paces fewer than six of
@@ -1166,7 +1167,7 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   }
   if (b->calm_ms < kCalmWindowMs) {
     const double fill_ms = rab_pending_frames(b) * 1000.0 / b->in_rate;
-    b->calm_fill_ms += fill_ms;
+    b->calm_fill_ms += fill_heard_ms(b, fill_ms);
     b->calm_min_ms = std::fmin(b->calm_min_ms, fill_ms);
     b->calm_max_ms = std::fmax(b->calm_max_ms, fill_ms);
     b->calm_gap_min_s = std::fmin(b->calm_gap_min_s, b->pull_gap_s);
@@ -1218,11 +1219,27 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   b->settles++;
 }
 
+// The fill the pull under way met, as a measure of the latency heard over
+// many pulls: with the game's hand-overs taken as a steady flow (the time
+// since the last one, less half a frame's, added), the sawtooth of whole
+// frames is taken out at each pull rather than left to average out over the
+// window (which a device that pulls at irregular times leaves to chance);
+// and with what the game's last hand-over says it still catches up (a run
+// of late turns, none a stall) added, the fill it rises to once that is in.
+static double fill_heard_ms(const rab_bridge* b, double fill_ms) {
+  if (b->pull_clocked && b->publish_clocked && b->publish_frames > 0.0) {
+    const double frame_s = b->publish_frames / b->in_rate;
+    const double since = b->last_pull_at - b->publish_at;
+    if (since >= 0.0 && since < frame_s) fill_ms += (since - frame_s / 2.0) * 1000.0;
+    fill_ms += b->publish_behind * 1000.0 / b->in_rate;
+  }
+  return fill_ms;
+}
+
 // Play at rest (the rate control on or about to go on, the latency where a
 // restore put it): the mean fill the pulls start with over each second of
 // it, the sawtooth of a device period and a frame averaged out. Anything
 // else starts the measure again.
-
 static void measure_play(rab_bridge* b, uint32_t frames) {
   const bool at_rest = b->primed && b->stall == kRabStallNone &&
                        (b->upset == 0 || b->upset == kUpsetRestored || b->upset == kUpsetReleased) &&
@@ -1231,7 +1248,7 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
     play_restart(b);
     return;
   }
-  b->play_sum_ms += b->fill_ms;
+  b->play_sum_ms += fill_heard_ms(b, b->fill_ms);
   b->play_pulls++;
   b->play_ms += double(frames) * 1000.0 / b->out_rate;
   // (The first measure after a restore takes half a second: time enough

@@ -13,6 +13,7 @@ struct BridgePull {
   double fill_ms, correction;
   uint64_t conceals, drains, drained_frames, settles, overflows, repeated;
   uint32_t concealing;
+  double off_ms = 0.0;  // how far the fill the pull met stood off the latency heard
 };
 
 // How far a counter moved from one pull to the next; a discard starts the
@@ -22,9 +23,9 @@ inline uint64_t counted_since(uint64_t before, uint64_t now) { return now >= bef
 struct BridgePulls {
   std::vector<BridgePull> pulls;
 
-  void note(double at, const rab_bridge& b) {
+  void note(double at, const rab_bridge& b, double off_s = 0.0) {
     pulls.push_back({at, b.fill_ms, b.correction, b.conceals, b.drains, b.drained_frames, b.settles, b.overflows,
-                     b.repeated, b.concealing});
+                     b.repeated, b.concealing, off_s * 1000.0});
   }
   // The mean fill of the pulls between two times.
   double mean_fill(double a, double z) const {
@@ -32,6 +33,19 @@ struct BridgePulls {
     int n = 0;
     for (const BridgePull& p : pulls)
       if (p.at >= a && p.at < z) sum += p.fill_ms, n++;
+    return n ? sum / n : 0.0;
+  }
+  // The latency heard between two times: the mean fill, each pull's less
+  // how far it stood off the latency heard (off_ms: a pull that came late
+  // on its device's steady clock met a fill higher by as much, and one that
+  // came late after the game's last hand-over a fill lower by as much), so
+  // that the jitter of the pulls and the sawtooth of the game's frames do
+  // not move the measure.
+  double heard_fill(double a, double z) const {
+    double sum = 0.0;
+    int n = 0;
+    for (const BridgePull& p : pulls)
+      if (p.at >= a && p.at < z) sum += p.fill_ms - p.off_ms, n++;
     return n ? sum / n : 0.0;
   }
   // The first pull at or after a time.

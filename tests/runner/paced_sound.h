@@ -78,6 +78,10 @@ struct PacedSound {
   bool device_paused = false;
   // Seconds the device's pull after one at time t comes late.
   std::function<double(double)> device_late = [](double) { return 0.0; };
+  // How far the device's pull under way is off its steady clock, where it
+  // pulls at irregular times.
+  std::function<double()> device_jitter = [] { return 0.0; };
+  double published_at = -1.0;  // the game's last hand-over
   BridgePulls pulls;
   std::vector<int16_t> out;    // all the device played, a period per pull
   std::vector<double> played;  // when each period was played
@@ -153,6 +157,7 @@ struct PacedSound {
     // what the turn worked over the usual.)
     const double over = deadline ? turn_work_over_s(&turn_work, t - turn_start) : 0.0;
     rab_publish_at(&b, buf.data(), nullptr, n, t, (behind + over) * kIn);
+    published_at = t;
     frames++;
   }
 
@@ -246,7 +251,11 @@ struct PacedSound {
         if (!device_paused) {
           const rab_bridge before = b;
           rab_pull_at(&b, o.data(), 1024, next_cb);
-          pulls.note(next_cb, b);
+          // (How far the fill the pull met stood off the latency heard: the
+          // pull's own jitter, and where it fell between the game's frames.)
+          const double since = next_cb - published_at;
+          const double sawtooth = since >= 0.0 && since < 1.0 / kFps ? since - 0.5 / kFps : 0.0;
+          pulls.note(next_cb, b, device_jitter() - sawtooth);
           check_counted();
           if (trace) trace_pull(before, next_cb);
         }

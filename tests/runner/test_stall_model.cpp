@@ -8,7 +8,9 @@
 // in clusters (one to three close together, the next often inside the first
 // one's catch-up or come-back) with 4.5 s of calm play after each, and after
 // each cluster the sound must be back at the target latency within 3 s of
-// its last event, with at most one restore for each event, no step of the
+// its last event (the latency heard: the mean fill of the pulls 3-4 s on,
+// less how far each pull came off its device's steady clock and where it
+// fell between the game's frames), with at most one restore for each event, no step of the
 // sound over 1.5 times the stream's 99.9th percentile, nothing dropped for
 // want of room unless the device stopped reading, and every frame the device
 // never played counted once, by its cause.
@@ -200,6 +202,7 @@ std::vector<std::string> run(const Sequence& s) {
     return more;
   };
 
+  p.device_jitter = [&] { return clock.kind == 2 ? clock.jitter : 0.0; };
   p.play(s.end);
   if (!p.b.primed) {
     failures.push_back("the stream is not playing at the end");
@@ -235,7 +238,7 @@ std::vector<std::string> run(const Sequence& s) {
       std::snprintf(line, sizeof line, "cluster %zu (%.3f-%.3f s): %s", c + 1, from, last, what);
       failures.push_back(line);
     };
-    const double fill = p.pulls.mean_fill(last + 3.0, last + 4.0);
+    const double fill = p.pulls.heard_fill(last + 3.0, last + 4.0);
     if (std::fabs(fill - 100.0) > 5.0) {
       char what[128];
       std::snprintf(what, sizeof what, "the latency 3-4 s after the last event is %.1f ms", fill);
@@ -314,15 +317,20 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11,  12,  13,  14,  15,  16,  17,  18,
                                     19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,
                                     35,  36,  37,  38,  39,  40,  41,  42,  43,  45,  46,  47,  48,  49,  51,  52,
-                                    53,  54,  55,  56,  57,  58,  59,  61,  62,  63,  64,  65,  67,  68,  69,  70,
-                                    71,  72,  73,  74,  75,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,
-                                    88,  89,  91,  92,  93,  94,  95,  96,  97,  98, 100};
+                                    53,  54,  55,  56,  57,  58,  59,  61,  62,  63,  64,  65,  66,  67,  68,  69,
+                                    70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  85,
+                                    86,  87,  88,  89,  91,  92,  93,  94,  95,  96,  97,  98,  99, 100};
 // And seeds of the longer search that found a fault since mended: a
 // catch-up in a burst after a run of late or slow turns that overfilled the
 // ring (112, 342, 638), a load whose new sound jumped in before the old one
 // had faded out (165), and a release met by a run of late turns, whose
-// restore was aimed by its turn's start alone and landed 20 ms high (238).
-constexpr uint64_t kMended[] = {112, 165, 238, 342, 638};
+// restore was aimed by its turn's start alone and landed 20 ms high (238),
+// a run of slow turns whose catch-up was trimmed as far as a trim may go and
+// settled later, and a trim at the bound of a device that takes periods in
+// pairs, aimed by the fill mid-pull and settled later (338, 125), and a
+// device that pulls at irregular times, whose glide after a restore took
+// the sawtooth of the game's frames for the latency's (422, 630).
+constexpr uint64_t kMended[] = {112, 125, 165, 238, 338, 342, 422, 630, 638};
 
 }  // namespace
 
