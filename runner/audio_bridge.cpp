@@ -1147,6 +1147,9 @@ static constexpr double kGlide = 0.005;
 static constexpr double kGlideWindowMs = 500.0;
 // A settle leaves to the glide what it takes back in this long.
 static constexpr double kGlideSettleS = 2.0;
+// The longest a glide after a restore may take; a restore that landed
+// further off is put back with a fade instead.
+static constexpr double kGlideMostS = 3.0;
 static constexpr double kSteadyMs = 5.0;
 static constexpr double kSpreadMs = 30.0;
 static constexpr uint32_t kMaxCalmWindows = 5;
@@ -1268,7 +1271,18 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
   if (b->glide_armed && b->glide_in == 0.0) {
     b->glide_armed--;
     const double off_ms = b->play_mean_ms - b->target_ms;
-    if (std::fabs(off_ms) > b->deadband_ms) {
+    if (std::fabs(off_ms) > kGlide * kGlideMostS * 1000.0) {
+      // Off by more than a glide takes back in three seconds (the restore
+      // met what it could not know: a catch-up that went on after it): put
+      // back at once, with the trim's fades (or a wait between them), as a
+      // settle puts it.
+      b->trim_state = 1;
+      b->trim_frames = off_ms * b->in_rate / 1000.0;
+      b->trim_counter = std::max(uint32_t(b->out_rate * 0.004), 1u);
+      b->glide_armed = kGlideMeasures - 1;
+      play_moved(b);
+      b->settles++;
+    } else if (std::fabs(off_ms) > b->deadband_ms) {
       b->glide_in = off_ms * b->in_rate / 1000.0;
       play_moved(b);
     }
