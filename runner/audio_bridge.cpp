@@ -1029,7 +1029,7 @@ static double release_aim(const rab_bridge* b) {
   const double since = std::clamp(b->last_pull_at - b->publish_at, 0.0, frame / b->in_rate);
   double aim = frame / 2.0 - since * b->in_rate - b->publish_behind + b->pull_late;
   const int paced = __builtin_popcount(b->paced_bits & 0xFFu);
-  if (paced > 0 && paced < 8) {
+  if (paced > 0 && takes_groups(b)) {
     const double n = 8.0 / double(paced);
     const double period = b->last_pull_s * b->out_rate * b->step;
     aim += b->pull_paced ? (n - 1.0) * period / 2.0 : ((n - 1.0) / 2.0 - 1.0) * period;
@@ -1403,6 +1403,13 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
       b->stall_lag_since += lag;
       b->stall_lag_pulls++;
     }
+  } else if (b->lag_count && !takes_groups(b)) {
+    // An unpaced pull of a device that takes a period at each pull (one
+    // that pulls at irregular times, early this once) is early by as much as
+    // its lag says, and meets a fill lower by what the game would have
+    // handed over meanwhile. (Its lag is no measure of the device's pace.)
+    const uint32_t k = std::min(b->lag_count, kRabLags);
+    b->pull_late = now_s * b->in_rate - b->played_in - std::accumulate(b->lags, b->lags + k, 0.0) / k;
   }
   rab_pull(b, out, frames);
   b->played_in += double(frames) * b->step;

@@ -306,7 +306,7 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: those of the first hundred whose sequences the sound
-// keeps whole. The others (8, 9, 50, 60, 90), and more of any longer
+// keeps whole. The others (8, 9, 50, 90), and more of any longer
 // search, still find more restores than events (a game falling behind by
 // runs of late or slow turns, each less than a stall, or a restore followed
 // by one more where it landed far off), the latency off the target 3 s
@@ -316,9 +316,9 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11,  12,  13,  14,  15,  16,  17,  18,
                                     19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,
                                     35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  51,
-                                    52,  53,  54,  55,  56,  57,  58,  59,  61,  62,  63,  64,  65,  66,  67,  68,
-                                    69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,
-                                    85,  86,  87,  88,  89,  91,  92,  93,  94,  95,  96,  97,  98,  99, 100};
+                                    52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,
+                                    68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,
+                                    84,  85,  86,  87,  88,  89,  91,  92,  93,  94,  95,  96,  97,  98,  99, 100};
 // And seeds of the longer search that found a fault since mended: a
 // catch-up in a burst after a run of late or slow turns that overfilled the
 // ring (112, 342, 638), a load whose new sound jumped in before the old one
@@ -330,8 +330,10 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11, 
 // device that pulls at irregular times, whose glide after a restore took
 // the sawtooth of the game's frames for the latency's (422, 630), and
 // restores that a catch-up going on after them left 15-35 ms high, glided
-// back over more than the 3 s the latency has (438, 765).
-constexpr uint64_t kMended[] = {112, 125, 165, 238, 338, 342, 422, 438, 630, 638, 765};
+// back over more than the 3 s the latency has (438, 765), and a come-back
+// aimed at an early pull of a device that pulls at irregular times as if it
+// were the second of a pair, which landed a period low (427, 946).
+constexpr uint64_t kMended[] = {112, 125, 165, 238, 338, 342, 422, 427, 438, 630, 638, 765, 946};
 
 }  // namespace
 
