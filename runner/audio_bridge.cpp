@@ -365,8 +365,16 @@ static void open_stall_lag(rab_bridge* b, double owed) {
 // state keeps (its come-back, the measure of the device's loss).
 static void stall_to(rab_bridge* b, uint32_t state) {
   if (state != kRabStallQuiet || b->stall != kRabStallQuiet) b->quiet_ms = 0.0;
-  // (A come-back ends the measure of the device's loss it came back by.)
-  if (state == kRabStallNone || (state == kRabStallHeard && coming_back(b))) b->stall_lag_open = 0;
+  // (A come-back ends the measure of the device's loss it came back by. The
+  // lag it measured since is the device's from then on: a stall told next
+  // measures its own loss from there, not from before this one's.)
+  if (state == kRabStallNone || (state == kRabStallHeard && coming_back(b))) {
+    if (b->stall_lag_open && b->stall_lag_pulls > 0) {
+      b->lag_at_publish = b->stall_lag_since / b->stall_lag_pulls;
+      b->lag_jumped = 0;
+    }
+    b->stall_lag_open = 0;
+  }
   if (state == kRabStallNone || state == kRabStallHeard) b->come_back = 0;
   b->stall = state;
 }

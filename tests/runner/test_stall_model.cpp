@@ -332,8 +332,10 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11, 
 // restores that a catch-up going on after them left 15-35 ms high, glided
 // back over more than the 3 s the latency has (438, 765), and a come-back
 // aimed at an early pull of a device that pulls at irregular times as if it
-// were the second of a pair, which landed a period low (427, 946).
-constexpr uint64_t kMended[] = {112, 125, 165, 238, 338, 342, 422, 427, 438, 630, 638, 765, 946};
+// were the second of a pair, which landed a period low (427, 946), and a
+// second stop of the process soon after a first, whose loss was measured
+// from the device's lag before the first and trimmed twice over (299).
+constexpr uint64_t kMended[] = {112, 125, 165, 238, 299, 338, 342, 422, 427, 438, 630, 638, 765, 946};
 
 }  // namespace
 
