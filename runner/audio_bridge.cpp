@@ -1033,14 +1033,16 @@ static inline int16_t to_s16(double v) {
 // game's hand-overs on it). The game hands a frame over every frame's time,
 // and the fill a pull meets is higher by what was handed over since the
 // last pull: on the mean, by half a frame less the time since the last
-// hand-over, at this pull, and less how late the turn that made it started
-// against the game's pacing (publish_behind: the hand-over came so much
-// after its place, and the game catches that up). A device that takes n periods at once meets
+// hand-over, at this pull (more than a frame where the next is overdue: the
+// game is late by the rest, and catches it up), and less how late the turn
+// that made it started against the game's pacing (publish_behind: the
+// hand-over came so much after its place, and the game catches that up). A
+// device that takes n periods at once meets
 // the fill highest at the first of them (a paced pull), lower by a period
 // at each after it.
 static double release_aim(const rab_bridge* b) {
   const double frame = b->publish_frames;
-  const double since = std::clamp(b->last_pull_at - b->publish_at, 0.0, frame / b->in_rate);
+  const double since = std::fmax(b->last_pull_at - b->publish_at, 0.0);
   double aim = frame / 2.0 - since * b->in_rate - b->publish_behind + b->pull_late;
   const int paced = __builtin_popcount(b->paced_bits & 0xFFu);
   if (paced > 0 && takes_groups(b)) {
