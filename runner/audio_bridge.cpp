@@ -1530,8 +1530,11 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // another as the catch-up goes on).
         stall_cut(b, true);
       } else if (b->stall == kRabStallHeard && b->catch_up_left <= 0.0 && b->stall_offset_known &&
-                 stall_device_lost(b) >= 0.0) {
-        // The catch-up is in, and what the fill holds beyond the latency
+                 stall_device_lost(b) >= 0.0 && b->publish_behind <= 0.5 * b->publish_frames) {
+        // The catch-up is in (what the stall owed, and the game's last
+        // hand-over late by no more than half a frame: a stop of the process
+        // longer than the lateness the stall was told with is caught up
+        // after it), and what the fill holds beyond the latency
         // before the stall is the time the device lost (the process stopped
         // with it, or its thread was kept from running): trimmed by that,
         // and by what the latency before the stall was off the target, the

@@ -338,8 +338,11 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11, 
 // and a come-back at the target after a device stop, over as it came back,
 // whose landing was never measured again (365, 959), and a come-back aimed
 // while the game's next hand-over was overdue (its thread blocked again),
-// which took the game for on time and landed high by its lateness (344).
-constexpr uint64_t kMended[] = {112, 125, 165, 238, 299, 338, 342, 344, 365, 422, 427, 438, 630, 638, 765, 946, 959};
+// which took the game for on time and landed high by its lateness (344),
+// and a stop of the process trimmed by the device's loss before the game
+// had caught it up (it stopped longer than the turn it told was late), which
+// ran the sound dry (141).
+constexpr uint64_t kMended[] = {112, 125, 141, 165, 238, 299, 338, 342, 344, 365, 422, 427, 438, 630, 638, 765, 946, 959};
 
 }  // namespace
 
