@@ -342,7 +342,8 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11, 
 // and a stop of the process trimmed by the device's loss before the game
 // had caught it up (it stopped longer than the turn it told was late), which
 // ran the sound dry (141).
-constexpr uint64_t kMended[] = {112, 125, 141, 165, 238, 299, 338, 342, 344, 365, 422, 427, 438, 630, 638, 765, 946, 959};
+constexpr uint64_t kMended[] = {112, 125, 141, 165, 238, 299, 338, 342, 344,
+                                 365, 422, 427, 438, 630, 638, 765, 946, 959};
 
 }  // namespace
 
