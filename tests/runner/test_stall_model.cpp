@@ -306,13 +306,14 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: those of the first hundred whose sequences the sound
-// keeps whole. The others (8, 9, 50, 90), and more of any longer
-// search, still find more restores than events (a game falling behind by
-// runs of late or slow turns, each less than a stall, or a restore followed
-// by one more where it landed far off), the latency off the target 3 s
-// after a cluster (most often after a device stop on a device that pulls
-// at irregular times), or a catch-up that overfills the ring after such a
-// run; they are the search's to find and print.
+// keeps whole. The others (8, 9, 50, 90), and a few more of any longer
+// search, still find more restores than events (a stop of the device, the
+// process or the game's thread met inside another event's catch-up or
+// come-back, one restore more than the events), the latency left high by a
+// stop of the process shorter than a stall (the device's loss of it, less
+// than a device period, is told neither by the pacing nor by the device's
+// lags), or a catch-up that overfills the ring; they are the search's to
+// find and print.
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11,  12,  13,  14,  15,  16,  17,  18,
                                     19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,
                                     35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  51,
