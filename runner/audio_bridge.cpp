@@ -76,6 +76,7 @@ static void play_moved(rab_bridge* b) {
 // The device's lags so far say nothing of those to come (it may have been
 // paused): a stall's measure starts from a lag taken after this.
 static void forget_lags(rab_bridge* b) {
+  b->stop_state = 0;
   b->lag_count = 0;
   b->jump_pulls = 0;
   b->lag_jumped = 0;
@@ -478,6 +479,7 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // A loss of the device's under measure is this stall's (the process
   // stopped with it): the stall puts the latency back.
   b->jump_pulls = 0;
+  b->stop_state = 0;
   // Held: a pause waited for its fade, and its release puts the latency back.
   // Before the stream first plays nothing is owed to it; a restart after a
   // discard is owed the catch-up as a playing stream is.
@@ -631,6 +633,13 @@ double rab_pending_frames(const rab_bridge* b) {
   return d > 0.0 ? d : 0.0;
 }
 
+// A stop of the process shows in the game's hand-overs and the device's
+// pulls within this long of each other.
+static constexpr double kStopWithinS = 0.1;
+// The least loss a stop shorter than a stall is put back for (ms): past a
+// device's jitter where it pulls at irregular times.
+static constexpr double kStopLeastMs = 15.0;
+
 uint64_t rab_publish_at(rab_bridge* b, const float* prepared, const int16_t* s16, size_t n, double now_s,
                         double behind) {
   if (n == 0) return 0;
@@ -638,6 +647,10 @@ uint64_t rab_publish_at(rab_bridge* b, const float* prepared, const int16_t* s16
   b->publish_at = now_s;
   b->publish_frames = double(n);
   b->publish_behind = std::fmax(behind, 0.0);
+  if (b->publish_behind >= b->behind_peak || now_s - b->behind_peak_at > kStopWithinS) {
+    b->behind_peak = b->publish_behind;
+    b->behind_peak_at = now_s;
+  }
   return rab_publish(b, prepared, s16, n);
 }
 
@@ -1377,6 +1390,67 @@ static void device_lost_time(rab_bridge* b, double lag) {
   calm_restart(b);
 }
 
+// A stop of the whole process shorter than a stall (none told): the device
+// lost the stop's time, and the game catches it up, so the fill ends up
+// higher by it. A paced pull late against the last lags' mean by at least
+// kStopLeastMs, within kStopWithinS of a hand-over late by most of that,
+// and the next paced pull as late, is such a stop: once the game has caught
+// up (its last hand-over late by no more than half a frame), the loss is
+// trimmed in one restore, as a stall's is. (The device's lag alone cannot
+// tell a loss shorter than a period from its jitter; a late turn alone, or
+// a late pull alone, is no loss.)
+static bool stop_quiet(const rab_bridge* b) {
+  return b->primed && !b->prime_keep && !b->concealing && !b->hold && !b->resuming && b->trim_state == 0 &&
+         b->stall == kRabStallNone && !stall_doing(b) && !takes_groups(b);
+}
+static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t k) {
+  if (b->stop_state == 2) return;
+  if (!stop_quiet(b) || k < kRabLags) {
+    b->stop_state = 0;
+    return;
+  }
+  const double per_ms = b->in_rate / 1000.0;
+  if (b->stop_state == 0) {
+    const double ref = std::accumulate(b->lags, b->lags + k, 0.0) / k;
+    const double late = lag - ref;
+    if (late >= kStopLeastMs * per_ms && now_s - b->behind_peak_at < kStopWithinS && b->behind_peak >= 0.7 * late) {
+      b->stop_state = 1;
+      b->stop_ref = ref;
+      b->stop_lag = lag;
+    }
+  } else if (b->stop_state == 1) {
+    const double first = b->stop_lag - b->stop_ref;
+    if (lag - b->stop_ref >= 0.7 * first) {
+      b->stop_state = 2;
+      b->stop_lost = (b->stop_lag + lag) / 2.0 - b->stop_ref;
+      b->stop_lag = now_s;  // (from here, when it was confirmed)
+      // (The lags start afresh from the device's new pace.)
+      b->lag_count = 0;
+    } else {
+      b->stop_state = 0;
+    }
+  }
+}
+
+// The stop's loss, once the game has caught up (within a second): trimmed.
+static void put_back_process_stop(rab_bridge* b, double now_s) {
+  if (b->publish_behind > 0.5 * b->publish_frames && now_s - b->stop_lag < 1.0) return;
+  b->stop_state = 0;
+  if (b->publish_behind > 0.5 * b->publish_frames) return;
+  if (!stop_quiet(b)) return;
+  if (b->stop_lost <= b->deadband_ms * b->in_rate / 1000.0) return;
+  uint32_t trim_len = uint32_t(b->out_rate * 0.004);
+  if (trim_len < 1) trim_len = 1;
+  play_moved(b);
+  b->trim_state = 1;
+  b->trim_frames = b->stop_lost;
+  b->trim_counter = trim_len;
+  b->upset = kUpsetRestored;
+  b->glide_in = 0.0;
+  b->glide_armed = kGlideMeasures;
+  calm_restart(b);
+}
+
 void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   const bool paced = !b->pull_clocked || now_s - b->last_pull_at >= 0.5 * b->last_pull_s;
   // (What the fill rose by since the end of the pull before.)
@@ -1409,9 +1483,12 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
         }
       } else if (b->jump_pulls) {
         device_lost_time(b, lag);
-      } else
+      } else {
         b->pull_late = lag - std::accumulate(b->lags, b->lags + k, 0.0) / k;
+        track_process_stop(b, lag, now_s, k);
+      }
     }
+    if (b->stop_state == 2) put_back_process_stop(b, now_s);
     b->lags[b->lag_count % kRabLags] = lag;
     // (The next slot stays lag_count % kRabLags.)
     if (++b->lag_count == 2 * kRabLags) b->lag_count = kRabLags;

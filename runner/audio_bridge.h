@@ -255,11 +255,20 @@ struct rab_bridge {
   // second).
   uint32_t jump_pulls;
   double jump_ref, jump_rise, jump_top;
+  // A stop of the whole process too short to be told as a stall: the
+  // game's hand-overs came late and the device's pull late by about as
+  // much at once (stop_state 1: the next paced pull confirms it; 2: the
+  // device lost stop_lost input frames, trimmed once the game has caught
+  // up). stop_ref is the mean lag before it, stop_lag the first late one
+  // (in state 2, the time it was confirmed); behind_peak the game's
+  // greatest lateness lately, at behind_peak_at.
+  uint32_t stop_state;
+  double stop_ref, stop_lag, stop_lost, behind_peak, behind_peak_at;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 936);
+static_assert(sizeof(rab_bridge) == 984);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

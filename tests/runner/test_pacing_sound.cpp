@@ -706,6 +706,35 @@ TEST(PacedSound, ADeviceThatLostTimeIsPutBackOnce) {
   }
 }
 
+// The whole process stops for 20-30 ms: where the stop falls inside the
+// game's turn (6-7 ms into the frame here), the pacing tells no stall, yet
+// the device loses the stop's time and the game catches it up, so the fill
+// would stay higher by it. The sound is put back at the target within 3 s,
+// with one restore at most, on a device that takes one period at a time or
+// pulls at irregular times, at 32 and 48 kHz, there and where the stop is
+// told as a stall (0 and 11 ms).
+TEST(PacedSound, AStopOfTheProcessTooShortForAStallIsPutBackOnce) {
+  for (double rate : {32000.0, 48000.0}) {
+    for (int kind : {0, 2}) {
+      for (double stop_ms : {20.0, 30.0}) {
+        for (double phase_ms : {0.0, 6.0, 7.0, 11.0}) {
+          SCOPED_TRACE(std::to_string(rate) + " Hz, device kind " + std::to_string(kind) + ", " +
+                       std::to_string(stop_ms) + " ms at +" + std::to_string(phase_ms) + " ms");
+          PacedSound p(rate);
+          DeviceClock clock{kind, p.cb_period, std::mt19937_64(11)};
+          p.device_late = [&clock](double t) { return clock.late(t); };
+          p.device_jitter = [&clock] { return clock.kind == 2 ? clock.jitter : 0.0; };
+          const double at = 5.0 + phase_ms / 1000.0;
+          p.stops.push_back({at, at + stop_ms / 1000.0});
+          p.play(at + 4.5);
+          EXPECT_NEAR(p.pulls.heard_fill(at + 3.0, at + 4.0), 100.0, 5.0);
+          EXPECT_LE(p.pulls.restores(at, at + 4.5), 1);
+        }
+      }
+    }
+  }
+}
+
 // The stream's first start lands at the target latency as play at rest
 // measures it (the mean fill the pulls start with), on a device that takes
 // one period at a time, two at once, or pulls at irregular times, so that

@@ -253,6 +253,12 @@ std::vector<std::string> run(const Sequence& s) {
       events += e.kind == kPause || e.kind == kRewind || e.kind == kLoad || e.kind == kDeviceStop ||
                 e.kind == kLateTurns || e.kind == kSlowTurns;
     for (double t : p.stalls) events += t >= from && t < last + 0.5;
+    // (A stop of the whole process too short to be told as a stall is an
+    // event of its own: the device lost its time.)
+    for (const Event& e : cluster)
+      if (e.kind == kStop &&
+          std::none_of(p.stalls.begin(), p.stalls.end(), [&](double t) { return t >= e.at && t < e.end() + 0.1; }))
+        events++;
     // A game that falls behind in a run of turns (told as no stall where
     // each comes less than two frames after the one before) runs the
     // device dry as often as it falls behind by what is buffered: each time
@@ -309,11 +315,8 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 // keeps whole. The others (8, 9, 50, 90), and a few more of any longer
 // search, still find more restores than events (a stop of the device, the
 // process or the game's thread met inside another event's catch-up or
-// come-back, one restore more than the events), the latency left high by a
-// stop of the process shorter than a stall (the device's loss of it, less
-// than a device period, is told neither by the pacing nor by the device's
-// lags), or a catch-up that overfills the ring; they are the search's to
-// find and print.
+// come-back, one restore more than the events) or a catch-up that
+// overfills the ring; they are the search's to find and print.
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11,  12,  13,  14,  15,  16,  17,  18,
                                     19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,
                                     35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  51,
@@ -342,9 +345,11 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11, 
 // which took the game for on time and landed high by its lateness (344),
 // and a stop of the process trimmed by the device's loss before the game
 // had caught it up (it stopped longer than the turn it told was late), which
-// ran the sound dry (141).
-constexpr uint64_t kMended[] = {112, 125, 141, 165, 238, 299, 338, 342, 344,
-                                 365, 422, 427, 438, 630, 638, 765, 946, 959};
+// ran the sound dry (141), and stops of the process of 25-30 ms, too short
+// to be told as stalls, which left the latency high by the time the device
+// lost (132, 720).
+constexpr uint64_t kMended[] = {112, 125, 132, 141, 165, 238, 299, 338, 342, 344,
+                                 365, 422, 427, 438, 630, 638, 720, 765, 946, 959};
 
 }  // namespace
 
