@@ -387,6 +387,7 @@ static void stall_restored(rab_bridge* b) {
   b->upset = kUpsetRestored;
   b->glide_in = 0.0;
   b->glide_armed = kGlideMeasures;
+  b->glide_far = 1;
   calm_restart(b);
 }
 
@@ -456,6 +457,7 @@ static bool stall_back(rab_bridge* b, bool exact) {
   if (!own && !exact && come_back_aimed(b)) {
     b->glide_in = 0.0;
     b->glide_armed = kGlideMeasures;
+    b->glide_far = 1;
   }
   stall_to(b, own ? kRabStallHeard : kRabStallNone);
   return false;
@@ -978,6 +980,7 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   // aimed: prime_restart.)
   if (!b->primed && fill_ms >= threshold && !(b->prime_keep && (restart_aimed(b) || b->ramp > 0.0))) {
     b->glide_armed = kGlideMeasures;
+    b->glide_far = b->prime_keep ? 1 : 0;  // (a restart after a discard is a restore)
     // (With the device's clock and the game's hand-overs on it, the start
     // is aimed as a release's restore is, at the mean fill the pulls start
     // with: a device that takes periods in pairs would otherwise start up to
@@ -1105,6 +1108,7 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
   b->upset = kUpsetReleased;
   b->glide_in = 0.0;
   b->glide_armed = kGlideMeasures;
+  b->glide_far = 1;
   stall_to(b, kRabStallNone);
   if (b->concealing) {
     if (b->ramp > 0.0) {
@@ -1300,8 +1304,8 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
   if (b->glide_armed && b->glide_in == 0.0) {
     b->glide_armed--;
     const double off_ms = b->play_mean_ms - b->target_ms;
-    if (std::fabs(off_ms) > kGlide * kGlideMostS * 1000.0) {
-      // Off by more than a glide takes back in three seconds (the restore
+    if (b->glide_far && std::fabs(off_ms) > kGlide * kGlideMostS * 1000.0) {
+      // A restore off by more than a glide takes back in three seconds (it
       // met what it could not know: a catch-up that went on after it): put
       // back at once, with the trim's fades (or a wait between them), as a
       // settle puts it.
@@ -1309,6 +1313,7 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
       b->trim_frames = off_ms * b->in_rate / 1000.0;
       b->trim_counter = std::max(uint32_t(b->out_rate * 0.004), 1u);
       b->glide_armed = kGlideMeasures - 1;
+      b->glide_far = 0;
       play_moved(b);
       b->settles++;
     } else if (std::fabs(off_ms) > b->deadband_ms) {
@@ -1344,6 +1349,7 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   b->prime_keep = 0;
   b->classic_integrator = 0.0;
   b->glide_armed = kGlideMeasures;
+  b->glide_far = 1;
   const double wait = (aim - fill) / b->step;
   return wait > 0.0 ? uint32_t(std::min(wait, double(frames))) : 0;
 }
@@ -1387,6 +1393,7 @@ static void device_lost_time(rab_bridge* b, double lag) {
   b->upset = kUpsetRestored;
   b->glide_in = 0.0;
   b->glide_armed = kGlideMeasures;
+  b->glide_far = 1;
   calm_restart(b);
 }
 
@@ -1448,6 +1455,7 @@ static void put_back_process_stop(rab_bridge* b, double now_s) {
   b->upset = kUpsetRestored;
   b->glide_in = 0.0;
   b->glide_armed = kGlideMeasures;
+  b->glide_far = 1;
   calm_restart(b);
 }
 

@@ -264,11 +264,16 @@ struct rab_bridge {
   // greatest lateness lately, at behind_peak_at.
   uint32_t stop_state;
   double stop_ref, stop_lag, stop_lost, behind_peak, behind_peak_at;
+  // The glide's measures follow a restore (not the stream's start): one
+  // that landed further off than a glide takes back in time is put back
+  // with a fade. (After the stream's start they glide whatever the way:
+  // a fade there would break the sound's first seconds.)
+  uint32_t glide_far;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 984);
+static_assert(sizeof(rab_bridge) == 992);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

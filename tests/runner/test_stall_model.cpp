@@ -334,7 +334,8 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11, 
 // device that pulls at irregular times, whose glide after a restore took
 // the sawtooth of the game's frames for the latency's (422, 630), and
 // restores that a catch-up going on after them left 15-35 ms high, glided
-// back over more than the 3 s the latency has (438, 765), and a come-back
+// back over more than the 3 s the latency has (438, 765; after a rewind's
+// restart, 202), and a come-back
 // aimed at an early pull of a device that pulls at irregular times as if it
 // were the second of a pair, which landed a period low (427, 946), and a
 // second stop of the process soon after a first, whose loss was measured
@@ -348,7 +349,7 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11, 
 // ran the sound dry (141), and stops of the process of 25-30 ms, too short
 // to be told as stalls, which left the latency high by the time the device
 // lost (132, 720).
-constexpr uint64_t kMended[] = {112, 125, 132, 141, 165, 238, 299, 338, 342, 344,
+constexpr uint64_t kMended[] = {112, 125, 132, 141, 165, 202, 238, 299, 338, 342, 344,
                                  365, 422, 427, 438, 630, 638, 720, 765, 946, 959};
 
 }  // namespace
