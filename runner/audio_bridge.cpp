@@ -1354,6 +1354,23 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   return wait > 0.0 ? uint32_t(std::min(wait, double(frames))) : 0;
 }
 
+// Time the device lost, `by` input frames, is trimmed in one restore (none
+// within the dead band); the rate control holds for a window after it.
+static void trim_lost_time(rab_bridge* b, double by) {
+  if (by <= b->deadband_ms * b->in_rate / 1000.0) return;
+  uint32_t trim_len = uint32_t(b->out_rate * 0.004);
+  if (trim_len < 1) trim_len = 1;
+  play_moved(b);
+  b->trim_state = 1;
+  b->trim_frames = by;
+  b->trim_counter = trim_len;
+  b->upset = kUpsetRestored;
+  b->glide_in = 0.0;
+  b->glide_armed = kGlideMeasures;
+  b->glide_far = 1;
+  calm_restart(b);
+}
+
 // A device that lost time while the game went on handing sound over (its
 // own thread kept from running, a sound server that stalled): the fill rose
 // by what it did not read. Trimmed by that (the lag's jump, and no more than
@@ -1383,18 +1400,7 @@ static void device_lost_time(rab_bridge* b, double lag) {
   const double jump = b->jump_top - b->jump_ref, rise = b->jump_rise;
   if (rise < 0.8 * jump || b->publish_behind > 0.5 * jump) return;
   const double by = std::fmin(jump, rise);
-  if (by <= b->deadband_ms * b->in_rate / 1000.0) return;
-  uint32_t trim_len = uint32_t(b->out_rate * 0.004);
-  if (trim_len < 1) trim_len = 1;
-  play_moved(b);
-  b->trim_state = 1;
-  b->trim_frames = by;
-  b->trim_counter = trim_len;
-  b->upset = kUpsetRestored;
-  b->glide_in = 0.0;
-  b->glide_armed = kGlideMeasures;
-  b->glide_far = 1;
-  calm_restart(b);
+  trim_lost_time(b, by);
 }
 
 // A stop of the whole process shorter than a stall (none told): the device
@@ -1445,18 +1451,7 @@ static void put_back_process_stop(rab_bridge* b, double now_s) {
   b->stop_state = 0;
   if (b->publish_behind > 0.5 * b->publish_frames) return;
   if (!stop_quiet(b)) return;
-  if (b->stop_lost <= b->deadband_ms * b->in_rate / 1000.0) return;
-  uint32_t trim_len = uint32_t(b->out_rate * 0.004);
-  if (trim_len < 1) trim_len = 1;
-  play_moved(b);
-  b->trim_state = 1;
-  b->trim_frames = b->stop_lost;
-  b->trim_counter = trim_len;
-  b->upset = kUpsetRestored;
-  b->glide_in = 0.0;
-  b->glide_armed = kGlideMeasures;
-  b->glide_far = 1;
-  calm_restart(b);
+  trim_lost_time(b, b->stop_lost);
 }
 
 void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
