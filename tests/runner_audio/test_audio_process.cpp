@@ -74,10 +74,29 @@ double power_at(const int16_t* frames, size_t n, double hz, double rate) {
 }
 
 // The tone is there when 440 Hz stands far above the neighbouring semitones.
-bool holds_a4(const int16_t* frames, size_t n, double rate) {
+// `spread`: how far off 440 Hz the tone may be played, as a fraction. The
+// game's own mix is exact; a device plays it up to half a percent sharp or
+// flat while the rate control or a glide takes the latency back to its target
+// (the disk driver's clock wanders with the machine's load, as it sleeps its
+// period in whole milliseconds). There the tone is taken at its strongest
+// between the semitones, which must lie within that bound (and a quarter of a
+// hertz, the steps it is sought in).
+bool holds_a4(const int16_t* frames, size_t n, double rate, double spread = 0.0) {
   double p = power_at(frames, n, 440.0, rate);
+  if (spread > 0.0) {
+    double peak_hz = 440.0;
+    for (double hz = 425.0; hz <= 455.0; hz += 0.25) {
+      const double q = power_at(frames, n, hz, rate);
+      if (q > p) p = q, peak_hz = hz;
+    }
+    if (std::fabs(peak_hz - 440.0) > 440.0 * spread + 0.25) return false;
+  }
   return p > 0.0 && p > 20.0 * power_at(frames, n, 415.3, rate) && p > 20.0 * power_at(frames, n, 466.2, rate);
 }
+
+// The most the device's pitch is off the game's (the bridge's largest step
+// correction).
+constexpr double kDeviceSpread = 0.005;
 
 // Why a real-time run measured the machine rather than the sound path, from
 // its frame statistics (empty: it did not). The device's lag behind the wall
@@ -178,7 +197,8 @@ TEST_F(AudioProcess, WavCaptureAndDeviceOutputHoldTheTone) {
     std::string pcm = slurp(dir_ + "/device.raw");
     size_t n = pcm.size() / 4;
     ASSERT_GT(n, 48000u) << r.err;
-    device_holds = holds_a4(reinterpret_cast<const int16_t*>(pcm.data()) + 2 * (n - window), window, 48000.0);
+    device_holds =
+        holds_a4(reinterpret_cast<const int16_t*>(pcm.data()) + 2 * (n - window), window, 48000.0, kDeviceSpread);
     starved = starved_run(dir_ + "/stats.csv", 48000.0);
     if (starved.empty()) break;
   }
