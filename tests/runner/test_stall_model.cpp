@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,8 +40,8 @@ namespace {
 
 enum Kind { kBlocked, kStop, kHeld, kLateTurns, kSlowTurns, kPause, kRewind, kLoad, kDeviceStop, kKinds };
 const char* const kKindNames[kKinds] = {"thread blocked", "process stopped", "present held", "late turns",
-                                        "slow turns",     "pause",           "rewind",       "state load",
-                                        "device stopped"};
+                                       "slow turns",     "pause",           "rewind",       "state load",
+                                       "device stopped"};
 
 struct Event {
   Kind kind;
@@ -172,13 +173,17 @@ std::vector<std::string> run(const Sequence& s) {
 
   // The game's turns: a blocked one works the block longer; a late run's
   // turns each work its lateness longer; slow turns work 25 ms longer.
+  // (A late run starts at the game's first turn at or after its time: after
+  // a pause or a stop it falls in, or after the run before it.)
   size_t next_blocked = 0, next_late = 0;
   int late_left = 0;
   double late_len = 0.0;
+  std::map<double, double> late_started;  // by the run's time
   p.preempted = [&](double t) {
     double more = 0.0;
     if (next_blocked < blocked.size() && t >= blocked[next_blocked]->at) more += blocked[next_blocked++]->len;
     if (late_left == 0 && next_late < late.size() && t >= late[next_late]->at) {
+      late_started[late[next_late]->at] = t;
       late_left = late[next_late]->count;
       late_len = late[next_late++]->len;
     }
@@ -263,8 +268,13 @@ std::vector<std::string> run(const Sequence& s) {
     // each comes less than two frames after the one before) runs the
     // device dry as often as it falls behind by what is buffered: each time
     // is an event the sound meets, its concealment's end a restore.
-    for (const Event& e : cluster)
-      if (e.kind == kLateTurns || e.kind == kSlowTurns) events += p.pulls.conceals(e.at, e.end() + 0.1);
+    for (const Event& e : cluster) {
+      if (e.kind == kSlowTurns) events += p.pulls.conceals(e.at, e.end() + 0.1);
+      if (e.kind == kLateTurns && late_started.count(e.at)) {
+        const double started = late_started[e.at];
+        events += p.pulls.conceals(started, started + e.end() - e.at + 0.1);
+      }
+    }
     const int restores = p.pulls.restores(from, until);
     if (restores > std::max(events, 1)) {
       char what[128];
@@ -312,17 +322,18 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: those of the first hundred whose sequences the sound
-// keeps whole. The others (8, 9, 50, 90), and a few more of any longer
+// keeps whole. The others (8, 50, 90), and a few more of any longer
 // search, still find more restores than events (a stop of the device, the
 // process or the game's thread met inside another event's catch-up or
 // come-back, one restore more than the events) or a catch-up that
 // overfills the ring; they are the search's to find and print.
-constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11,  12,  13,  14,  15,  16,  17,  18,
-                                    19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,
-                                    35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  51,
-                                    52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,
-                                    68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,
-                                    84,  85,  86,  87,  88,  89,  91,  92,  93,  94,  95,  96,  97,  98,  99, 100};
+constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10,  11,  12,  13,  14,  15,  16,  17,
+                                    18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,
+                                    34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,
+                                    51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,
+                                    67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,
+                                    83,  84,  85,  86,  87,  88,  89,  91,  92,  93,  94,  95,  96,  97,  98,  99,
+                                    100};
 // And seeds of the longer search that found a fault since mended: a
 // catch-up in a burst after a run of late or slow turns that overfilled the
 // ring (112, 342, 638), a load whose new sound jumped in before the old one
@@ -348,8 +359,10 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,  10,  11, 
 // had caught it up (it stopped longer than the turn it told was late), which
 // ran the sound dry (141), and stops of the process of 25-30 ms, too short
 // to be told as stalls, which left the latency high by the time the device
-// lost (132, 720).
-constexpr uint64_t kMended[] = {112, 125, 132, 141, 165, 202, 238, 299, 338, 342, 344,
+// lost (132, 720). (And runs of late turns due inside a pause or a block of
+// the game's thread, whose turns came after it: the concealments they made
+// were taken for no event of theirs, 9 and 234.)
+constexpr uint64_t kMended[] = {112, 125, 132, 141, 165, 202, 234, 238, 299, 338, 342, 344,
                                  365, 422, 427, 438, 630, 638, 720, 765, 946, 959};
 
 }  // namespace
