@@ -360,6 +360,8 @@ static void open_stall_lag(rab_bridge* b, double owed) {
 //   silence past its bound, or   -          -          -            Quiet: target
 //     the stall's window ended                                      (catch-up given up)
 //
+// (Ran dry in None while late turns just after a restore are caught up, the
+// turns told but left to the buffer to cover: Loop, exact, as from Heard.)
 // In Loop and Quiet, cut_cause says whose the come-back is: a stall's
 // (kLostStall), the device's (kLostDevice), or a release's (kLostRestored).
 // Entering a state sets what it starts with; None ends everything a stall's
@@ -1752,8 +1754,12 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         conceal_start(b);
         // Run dry while a stall told is caught up: the loop is that stall's,
         // and the sound comes back where the device would have read had it
-        // played on (the catch-up brings it).
-        if (b->stall == kRabStallHeard && b->catch_up_left > 0.0) {
+        // played on (the catch-up brings it). So too for late turns just
+        // after a restore, which the buffer was to cover (no state of their
+        // own) and did not.
+        const bool covered = b->stall == kRabStallNone && b->stall_window > 0 && b->stall_offset_known &&
+                             (b->upset == kUpsetReleased || b->upset == kUpsetRestored);
+        if ((b->stall == kRabStallHeard || covered) && b->catch_up_left > 0.0) {
           b->come_back = kRabBackExact;
           b->cut_cause = kLostStall;
           stall_to(b, kRabStallLoop);

@@ -322,7 +322,7 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: those of the first hundred whose sequences the sound
-// keeps whole. The others (8, 50, 90), and a few more of any longer
+// keeps whole. The other (8), and a few more of any longer
 // search, still find more restores than events (a stop of the device, the
 // process or the game's thread met inside another event's catch-up or
 // come-back, one restore more than the events) or a catch-up that
@@ -330,10 +330,10 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10,  11,  12,  13,  14,  15,  16,  17,
                                     18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,
                                     34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,
-                                    51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,
-                                    67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,
-                                    83,  84,  85,  86,  87,  88,  89,  91,  92,  93,  94,  95,  96,  97,  98,  99,
-                                    100};
+                                    50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,
+                                    66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,
+                                    82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,  97,
+                                    98,  99, 100};
 // And seeds of the longer search that found a fault since mended: a
 // catch-up in a burst after a run of late or slow turns that overfilled the
 // ring (112, 342, 638), a load whose new sound jumped in before the old one
@@ -361,7 +361,10 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10, 
 // to be told as stalls, which left the latency high by the time the device
 // lost (132, 720). (And runs of late turns due inside a pause or a block of
 // the game's thread, whose turns came after it: the concealments they made
-// were taken for no event of theirs, 9 and 234.)
+// were taken for no event of theirs, 9 and 234.) And late turns just after a
+// restore, told as a stall the buffer was to cover, that ran the sound dry:
+// a plain concealment came back high by its loop and was settled later (50,
+// 90).
 constexpr uint64_t kMended[] = {112, 125, 132, 141, 165, 202, 234, 238, 299, 338, 342, 344,
                                  365, 422, 427, 438, 630, 638, 720, 765, 946, 959};
 
