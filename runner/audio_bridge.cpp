@@ -1381,7 +1381,9 @@ static void trim_lost_time(rab_bridge* b, double by) {
 // and again later, and a fill under it would stay high. (The process
 // stopped with the device: the game made next to nothing meanwhile, and
 // its hand-overs since came late against its pacing; the stall it tells is
-// what puts the latency back, within its window.)
+// what puts the latency back, while its catch-up is owed. A stall already
+// caught up, its state over, leaves a loss after it to this measure: its
+// window still running is no reason to trim that loss at the bound.)
 // The loss is the first paced pull's lag after it less the mean before; on
 // a device that takes periods in groups, the higher of the first two paced
 // pulls' (the first of a group: its phase after the loss is known only from
@@ -1391,7 +1393,7 @@ static void trim_lost_time(rab_bridge* b, double by) {
 // the loop's or the pause's to put right.)
 static void device_lost_time(rab_bridge* b, double lag) {
   if (!b->primed || b->prime_keep || b->concealing || b->hold || b->resuming || b->trim_state != 0 ||
-      b->stall != kRabStallNone || stall_doing(b)) {
+      b->stall != kRabStallNone || b->catch_up_left > 0.0) {
     b->jump_pulls = 0;
     return;
   }

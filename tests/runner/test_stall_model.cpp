@@ -364,9 +364,11 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10, 
 // were taken for no event of theirs, 9 and 234.) And late turns just after a
 // restore, told as a stall the buffer was to cover, that ran the sound dry:
 // a plain concealment came back high by its loop and was settled later (50,
-// 90).
+// 90). And a device stop soon after a stall's come-back, inside the stall's
+// window but with its catch-up in, trimmed at the latency bound rather than
+// by the time the device lost, high by 20 ms and settled later (621).
 constexpr uint64_t kMended[] = {112, 125, 132, 141, 165, 202, 234, 238, 299, 338, 342, 344,
-                                 365, 422, 427, 438, 630, 638, 720, 765, 946, 959};
+                                 365, 422, 427, 438, 621, 630, 638, 720, 765, 946, 959};
 
 }  // namespace
 
