@@ -344,7 +344,7 @@ static void open_stall_lag(rab_bridge* b, double owed) {
 //                                cut        cut
 //   ring without room, the game  Quiet:     (as above) (as above)   (as above)
 //     catching up a lateness     target,
-//     its hand-over tells, the   the catch-
+//     its hand-overs tell, the   the catch-
 //     device reading on          up's
 //   catch-up past the stall's    -          Quiet:     -            -
 //     bound (stall_cut)                     stall's cut
@@ -677,12 +677,15 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     const bool device_reads = b->pull_clocked && b->publish_clocked &&
                               b->publish_at - b->last_pull_at < 3.0 * b->last_pull_s + 0.005;
     // A game that fell behind by turns each less than a stall late (none
-    // told) and catches up in a burst, as its hand-over's lateness says,
-    // while the device reads on: the catch-up's doing, as a stall's is. The
-    // sound comes back at the target, aimed (the catch-up still owed is in
-    // the aim), and what the ring drops meanwhile is lost to it.
-    const bool caught_up = !stall && b->stall == kRabStallNone && device_reads && b->publish_behind > 0.0 &&
-                           b->primed && !rab_held(b);
+    // told) and catches up in a burst, as its hand-overs' lateness says
+    // (this one's, or that of one within the last 0.1 s: the burst's last
+    // hand-over is on time again), while the device reads on: the
+    // catch-up's doing, as a stall's is. The sound comes back at the
+    // target, aimed (the catch-up still owed is in the aim), and what the
+    // ring drops meanwhile is lost to it.
+    const bool behind =
+        b->publish_behind > 0.0 || (b->behind_peak > 0.0 && b->publish_at - b->behind_peak_at <= kStopWithinS);
+    const bool caught_up = !stall && b->stall == kRabStallNone && device_reads && behind && b->primed && !rab_held(b);
     if (caught_up) {
       catch_up_cut(b);
     } else if (b->primed && !b->concealing && !rab_held(b)) {

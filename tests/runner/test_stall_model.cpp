@@ -366,9 +366,12 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10, 
 // a plain concealment came back high by its loop and was settled later (50,
 // 90). And a device stop soon after a stall's come-back, inside the stall's
 // window but with its catch-up in, trimmed at the latency bound rather than
-// by the time the device lost, high by 20 ms and settled later (621).
-constexpr uint64_t kMended[] = {112, 125, 132, 141, 165, 202, 234, 238, 299, 338, 342, 344,
-                                 365, 422, 427, 438, 621, 630, 638, 720, 765, 946, 959};
+// by the time the device lost, high by 20 ms and settled later (621). And a
+// catch-up after a run of slow turns whose burst overfilled the ring only
+// with its last hand-over, on time again: taken for a device that stopped
+// reading, its drops counted as the device's (159, 1627).
+constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344,
+                                 365, 422, 427, 438, 621, 630, 638, 720, 765, 946, 959, 1627};
 
 }  // namespace
 
