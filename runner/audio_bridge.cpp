@@ -685,10 +685,13 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     // ring drops meanwhile is lost to it.
     const bool behind =
         b->publish_behind > 0.0 || (b->behind_peak > 0.0 && b->publish_at - b->behind_peak_at <= kStopWithinS);
-    const bool caught_up = !stall && b->stall == kRabStallNone && device_reads && behind && b->primed && !rab_held(b);
+    // (Held, or released with the restore still to come, which puts the
+    // sound back at the target: nothing is heard to cut.)
+    const bool held = rab_held(b) || b->resuming;
+    const bool caught_up = !stall && b->stall == kRabStallNone && device_reads && behind && b->primed && !held;
     if (caught_up) {
       catch_up_cut(b);
-    } else if (b->primed && !b->concealing && !rab_held(b)) {
+    } else if (b->primed && !b->concealing && !held) {
       // Heard: the sound fades out first (stall_cut). Within a second of a
       // stall that is the stall's cut (its catch-up, or the device's time
       // it left unplayed), and the sound comes back once the catch-up is
@@ -698,8 +701,9 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     }
     // Nothing of the stream is heard until it fades in again: the oldest
     // unread frames go. Before the stream is first heard they are frames
-    // the preroll skips anyway; while the output is held, ones its release
-    // drops (it comes back at the target). Otherwise they are lost: to a
+    // the preroll skips anyway; while the output is held or its release's
+    // restore is still to come, ones the release drops (it comes back at
+    // the target). Otherwise they are lost: to a
     // stall, up to what it owed, or else to a device that stopped reading
     // (an overflow), which then also answers for the skip back to the
     // target once it reads again.
@@ -711,7 +715,7 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     if (b->concealing) b->loop_held -= over;
     if (!b->primed && !b->prime_keep) {
       b->prime_skipped += lost;
-    } else if (b->primed && rab_held(b)) {
+    } else if (b->primed && held) {
       b->resume_skipped += lost;
       b->lost_restored += lost;
     } else {

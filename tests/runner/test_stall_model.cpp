@@ -369,9 +369,13 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10, 
 // by the time the device lost, high by 20 ms and settled later (621). And a
 // catch-up after a run of slow turns whose burst overfilled the ring only
 // with its last hand-over, on time again: taken for a device that stopped
-// reading, its drops counted as the device's (159, 1627).
-constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344,
-                                 365, 422, 427, 438, 621, 630, 638, 720, 765, 946, 959, 1627};
+// reading, its drops counted as the device's (159, 1627). And a pause
+// released while the ring was still full (a catch-up's cut waiting to come
+// back): what the game's first hand-overs after the release overfilled,
+// before the release's restore, was counted as the device's loss (1683,
+// 1854).
+constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365,
+                                 422, 427, 438, 621, 630, 638, 720, 765, 946, 959, 1627, 1683, 1854};
 
 }  // namespace
 
