@@ -287,9 +287,8 @@ static double come_back_fill(const rab_bridge* b, double done) {
   return b->target_ms * b->in_rate / 1000.0 + aim - done * b->step;
 }
 
-// Whether a ring without room is a stall's doing: its catch-up is under way,
-// or the stall was reported less than a second (and the catch-up's length)
-// ago, and what the device left unplayed meanwhile still fills the ring.
+// Whether a stall told lately is still under way: its catch-up owed, or told
+// less than a second (and the catch-up's length) ago.
 static bool stall_doing(const rab_bridge* b) { return b->catch_up_left > 0.0 || b->stall_window > 0; }
 
 AudioLostFrames rab_lost_frames(const rab_bridge* b) { return {b->lost_device, b->lost_stall, b->lost_restored}; }
@@ -671,11 +670,17 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
   uint64_t dropped = 0;
   if (over > 0.0) {
     const uint64_t lost = uint64_t(over);
-    const bool stall = stall_doing(b);
     // (Whether the device reads on: a pull of its within three periods, on
     // the hand-over's clock.)
     const bool device_reads = b->pull_clocked && b->publish_clocked &&
                               b->publish_at - b->last_pull_at < 3.0 * b->last_pull_s + 0.005;
+    // Whether a ring without room is a stall's doing: its catch-up is under
+    // way, or the stall was told less than a second (and the catch-up's
+    // length) ago and what the device left unplayed meanwhile still fills
+    // the ring. (With its catch-up in and its state over, a device that
+    // stopped reading fills the ring of its own doing.)
+    const bool stall =
+        b->catch_up_left > 0.0 || (b->stall_window > 0 && (device_reads || b->stall != kRabStallNone));
     // A game that fell behind by turns each less than a stall late (none
     // told) and catches up in a burst, as its hand-overs' lateness says
     // (this one's, or that of one within the last 0.1 s: the burst's last
