@@ -359,8 +359,10 @@ static void open_stall_lag(rab_bridge* b, double owed) {
 //   silence past its bound, or   -          -          -            Quiet: target
 //     the stall's window ended                                      (catch-up given up)
 //
-// (Ran dry in None while late turns just after a restore are caught up, the
-// turns told but left to the buffer to cover: Loop, exact, as from Heard.)
+// (Ran dry in Heard within the stall's window with nothing more to come,
+// its time lost or its catch-up in: Loop, at the target. Ran dry in None
+// while late turns just after a restore are caught up, the turns told but
+// left to the buffer to cover: Loop, exact, as from Heard.)
 // In Loop and Quiet, cut_cause says whose the come-back is: a stall's
 // (kLostStall), the device's (kLostDevice), or a release's (kLostRestored).
 // Entering a state sets what it starts with; None ends everything a stall's
@@ -1775,6 +1777,15 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
                              (b->upset == kUpsetReleased || b->upset == kUpsetRestored);
         if ((b->stall == kRabStallHeard || covered) && b->catch_up_left > 0.0) {
           b->come_back = kRabBackExact;
+          b->cut_cause = kLostStall;
+          stall_to(b, kRabStallLoop);
+        } else if (b->stall == kRabStallHeard && b->stall_window > 0) {
+          // Run dry within a stall's window with nothing more to come (its
+          // time lost, or its catch-up in): the latency the stall left is
+          // short by what the device played meanwhile, and the sound comes
+          // back at the target, the stall's loss, in one restore (a plain
+          // concealment would come back short, a settle after it).
+          b->come_back = kRabBackLost;
           b->cut_cause = kLostStall;
           stall_to(b, kRabStallLoop);
         }
