@@ -481,6 +481,7 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // after a release; a come-back at the target, and a restart after a
   // discard, wait for them.
   if (owed <= 0.0) b->published_since_release = 0;
+  b->stall_told_at = b->publish_clocked ? b->publish_at : -std::numeric_limits<double>::infinity();
   // A loss of the device's under measure is this stall's (the process
   // stopped with it): the stall puts the latency back.
   b->jump_pulls = 0;
@@ -680,9 +681,10 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     // way, or the stall was told less than a second (and the catch-up's
     // length) ago and what the device left unplayed meanwhile still fills
     // the ring. (With its catch-up in and its state over, a device that
-    // stopped reading fills the ring of its own doing.)
-    const bool stall =
-        b->catch_up_left > 0.0 || (b->stall_window > 0 && (device_reads || b->stall != kRabStallNone));
+    // stopped reading after the stall was told fills the ring of its own
+    // doing.)
+    const bool own_stop = !device_reads && b->stall == kRabStallNone && b->last_pull_at > b->stall_told_at;
+    const bool stall = b->catch_up_left > 0.0 || (b->stall_window > 0 && !own_stop);
     // A game that fell behind by turns each less than a stall late (none
     // told) and catches up in a burst, as its hand-overs' lateness says
     // (this one's, or that of one within the last 0.1 s: the burst's last

@@ -269,11 +269,15 @@ struct rab_bridge {
   // with a fade. (After the stream's start they glide whatever the way:
   // a fade there would break the sound's first seconds.)
   uint32_t glide_far;
+  // When the last stall was told (the game's last hand-over then, on the
+  // hand-overs' clock): a device that has not read since stopped with the
+  // process.
+  double stall_told_at;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 992);
+static_assert(sizeof(rab_bridge) == 1000);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

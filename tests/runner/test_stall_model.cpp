@@ -375,12 +375,14 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10, 
 // before the release's restore, was counted as the device's loss (1683,
 // 1854). And a device stop after a stall's come-back, inside its window:
 // its full ring was taken for the stall's, whose cut came back by the
-// stall's clock 10 ms high and glided back too late (1207). And a stall
+// stall's clock 10 ms high and glided back too late (1207); but a stop of
+// the process on a loaded stream, whose stall has no state of its own, fills
+// the ring with the stall's doing (2561). And a stall
 // whose time was lost (a held present run into a stop of the process) that
 // ran the sound dry after it was told: a plain concealment came back short
 // and a settle followed (2071).
 constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365, 422,
-                                427, 438, 621, 630, 638, 720, 765, 946, 959, 1207, 1627, 1683, 1854, 2071};
+                                427, 438, 621, 630, 638, 720, 765, 946, 959, 1207, 1627, 1683, 1854, 2071, 2561};
 
 }  // namespace
 
