@@ -380,9 +380,12 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10, 
 // the ring with the stall's doing (2561). And a stall
 // whose time was lost (a held present run into a stop of the process) that
 // ran the sound dry after it was told: a plain concealment came back short
-// and a settle followed (2071).
+// and a settle followed (2071). And a stop of the process soon after a
+// device's cut had come back, whose loss was measured from the device's lag
+// before the cut and trimmed the sound dry (2160).
 constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365, 422,
-                                427, 438, 621, 630, 638, 720, 765, 946, 959, 1207, 1627, 1683, 1854, 2071, 2561};
+                                427, 438, 621, 630, 638, 720, 765, 946, 959, 1207, 1627, 1683, 1854, 2071, 2160,
+                                2561};
 
 }  // namespace
 
