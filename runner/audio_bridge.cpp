@@ -486,7 +486,7 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // after a release; a come-back at the target, and a restart after a
   // discard, wait for them.
   if (owed <= 0.0) b->published_since_release = 0;
-  b->stall_told_at = b->publish_clocked ? b->publish_at : -std::numeric_limits<double>::infinity();
+  b->stall_pull_at = std::numeric_limits<double>::infinity();
   // A loss of the device's under measure is this stall's (the process
   // stopped with it): the stall puts the latency back.
   b->jump_pulls = 0;
@@ -685,10 +685,12 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     // Whether a ring without room is a stall's doing: its catch-up is under
     // way, or the stall was told less than a second (and the catch-up's
     // length) ago and what the device left unplayed meanwhile still fills
-    // the ring. (With its catch-up in and its state over, a device that
-    // stopped reading after the stall was told fills the ring of its own
-    // doing.)
-    const bool own_stop = !device_reads && b->stall == kRabStallNone && b->last_pull_at > b->stall_told_at;
+    // the ring. (With its catch-up in, its sound heard or its state over, a
+    // device that read after the stall was told and stopped reading again,
+    // the game on time, fills the ring of its own doing; a game that hands
+    // over late meanwhile stopped with it, a stall still to be told.)
+    const bool own_stop = !device_reads && (b->stall == kRabStallNone || b->stall == kRabStallHeard) &&
+                          b->stall_pull_at <= b->last_pull_at && b->publish_behind <= 0.5 * b->publish_frames;
     const bool stall = b->catch_up_left > 0.0 || (b->stall_window > 0 && !own_stop);
     // A game that fell behind by turns each less than a stall late (none
     // told) and catches up in a burst, as its hand-overs' lateness says
@@ -1487,6 +1489,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   b->pull_gap_s = b->pull_clocked ? now_s - b->last_pull_at : 0.0;
   b->pull_clocked = 1;
   b->last_pull_at = now_s;
+  if (b->stall_pull_at > now_s) b->stall_pull_at = now_s;
   b->last_pull_s = double(frames) / b->out_rate;
   b->pull_paced = paced;
   b->paced_bits = ((b->paced_bits << 1) | (paced ? 1u : 0u)) & 0xFFu;

@@ -269,10 +269,11 @@ struct rab_bridge {
   // with a fade. (After the stream's start they glide whatever the way:
   // a fade there would break the sound's first seconds.)
   uint32_t glide_far;
-  // When the last stall was told (the game's last hand-over then, on the
-  // hand-overs' clock): a device that has not read since stopped with the
-  // process.
-  double stall_told_at;
+  // The device's first pull since the last stall was told (infinity until
+  // it pulls; on the pulls' clock): a device that has not read since
+  // stopped with the process, one that read and stopped again stopped of
+  // its own.
+  double stall_pull_at;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);

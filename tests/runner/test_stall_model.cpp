@@ -322,11 +322,12 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: those of the first hundred whose sequences the sound
-// keeps whole. The other (8), and a few more of any longer
-// search, still find more restores than events (a stop of the device, the
-// process or the game's thread met inside another event's catch-up or
-// come-back, one restore more than the events) or a catch-up that
-// overfills the ring; they are the search's to find and print.
+// keeps whole. The other (8), and a few more of any longer search (about
+// six in a thousand), still find more restores than events (a stop of the
+// device, the process or the game's thread met inside another event's
+// catch-up or come-back, one restore more than the events), a latency
+// 5-6 ms off three seconds on, or a catch-up that overfills the ring; they
+// are the search's to find and print.
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10,  11,  12,  13,  14,  15,  16,  17,
                                     18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,
                                     34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,
@@ -382,10 +383,14 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10, 
 // ran the sound dry after it was told: a plain concealment came back short
 // and a settle followed (2071). And a stop of the process soon after a
 // device's cut had come back, whose loss was measured from the device's lag
-// before the cut and trimmed the sound dry (2160).
+// before the cut and trimmed the sound dry (2160). And a device that
+// stopped reading inside a stall's window, having read since the stall was
+// told, the game on time: its full ring was taken for the stall's, and its
+// cut came back early, at the first of a pair of periods, and was cut again
+// (956, 1523).
 constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365, 422,
-                                427, 438, 621, 630, 638, 720, 765, 946, 959, 1207, 1627, 1683, 1854, 2071, 2160,
-                                2561};
+                                427, 438, 621, 630, 638, 720, 765, 946, 956, 959, 1207, 1523, 1627, 1683, 1854,
+                                2071, 2160, 2561};
 
 }  // namespace
 
