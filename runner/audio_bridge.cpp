@@ -194,6 +194,9 @@ static constexpr uint32_t kUpsetRestored = 2, kUpsetReleased = 4;
 // prime_keep: a restart after a discard that a release met before it
 // started (restore_latency).
 static constexpr uint32_t kPrimeReleased = 2;
+// prime_keep: a restart after a discard waiting for the game's catch-up to
+// come in (prime_restart).
+static constexpr uint32_t kPrimeCatchUp = 3;
 // The cause a release's loop that comes back at the target books its skip
 // to (the latency put back: lost_restored).
 static constexpr uint32_t kLostRestored = 3;
@@ -587,6 +590,10 @@ void rab_note_stall(rab_bridge* b, double owed) {
     b->upset = 0;
     if (!b->concealing) stall_to(b, kRabStallHeard);
   }
+  // A stall of a loaded stream enters no state: nothing comes back by the
+  // measure of the device's loss, which a stall told later would otherwise
+  // take up as its own, however long after.
+  if (b->stall == kRabStallNone) b->stall_lag_open = 0;
   calm_restart(b);
 }
 double rab_ring_ms(const rab_bridge* b) { return double(b->capacity) * 1000.0 / b->in_rate; }
@@ -1355,7 +1362,8 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
 // silence at the start of the pull, as a release's restore waits. (Nothing
 // of the new sound is skipped: a fill already past the aim starts at once;
 // but after a release, what lies beyond the aim is dropped, as the
-// release's restore drops it.) Returns the output frames to keep silent at
+// release's restore drops it, and so is what a game catching up handed
+// over beyond it.) Returns the output frames to keep silent at
 // the start of this pull.
 static bool restart_aimed(const rab_bridge* b) { return b->pull_clocked && b->publish_clocked; }
 static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
@@ -1363,12 +1371,40 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   // from silence, not from wherever the old one stood.)
   if (b->published_since_release < 2 || b->ramp > 0.0) return 0;
   const double aim = b->target_ms * b->in_rate / 1000.0 + release_aim(b);
-  const double fill = rab_pending_frames(b);
+  // The game catching up a lateness (a load during a stall's catch-up): its
+  // burst comes in faster than the device reads, and the rest of it is still
+  // to come (the aim holds it). A start that the rest would carry past the
+  // target (the aim below what the device takes before the game can hand
+  // over more: a pull, or a group of them) waits in silence while the
+  // catch-up comes in, the ring emptied at each pull as the device would
+  // have played it (what it drops is the catch-up's, the stall's loss), so
+  // that it has room for the burst still to come (a group of pulls apart,
+  // as much as the stall's bound); then what lies beyond the aim is the
+  // catch-up's too, and is
+  // dropped, where it would leave the latency that much high for a settle.
+  // (The wait is bounded: past it the stream starts as it stands.)
+  const bool catching_up = b->prime_keep == kPrimeCatchUp ||
+                           (b->prime_keep != kPrimeReleased && b->publish_behind > 0.5 * b->publish_frames);
+  double need = double(frames) * b->step;
+  if (takes_groups(b) && (b->paced_bits & 0xFFu)) need *= 8.0 / double(__builtin_popcount(b->paced_bits & 0xFFu));
+  if (b->prime_keep != kPrimeCatchUp) b->restart_wait_ms = 0.0;
+  double fill = rab_pending_frames(b);
+  if (catching_up && aim < need && b->restart_wait_ms < kQuietMaxMs) {
+    b->prime_keep = kPrimeCatchUp;
+    b->restart_wait_ms += double(frames) * 1000.0 / b->out_rate;
+    b->read_pos += fill;
+    b->lost_stall += uint64_t(fill);
+    return 0;
+  }
   if (fill < aim - double(frames) * b->step) return 0;
   if (b->prime_keep == kPrimeReleased && fill - aim > b->deadband_ms * b->in_rate / 1000.0) {
     b->read_pos += fill - aim;
     b->resume_skipped += uint64_t(fill - aim);
     b->lost_restored += uint64_t(fill - aim);
+  } else if (catching_up && fill - std::fmax(aim, need) > b->deadband_ms * b->in_rate / 1000.0) {
+    const double skip = fill - std::fmax(aim, need);
+    b->read_pos += skip;
+    b->lost_stall += uint64_t(skip);
   }
   b->primed = 1;
   b->prime_keep = 0;

@@ -274,11 +274,14 @@ struct rab_bridge {
   // stopped with the process, one that read and stopped again stopped of
   // its own.
   double stall_pull_at;
+  // A restart after a discard waiting for the game's catch-up: the device's
+  // time it has waited (ms).
+  double restart_wait_ms;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1000);
+static_assert(sizeof(rab_bridge) == 1008);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

@@ -66,7 +66,7 @@ struct BridgePulls {
       if (pulls[i].at < a || pulls[i].at >= z) continue;
       const BridgePull &p = pulls[i - 1], &q = pulls[i];
       const bool cut = q.drains != p.drains && q.drained_frames == p.drained_frames && q.concealing;
-      if (q.settles != p.settles)
+      if (counted_since(p.settles, q.settles) != 0)
         n += 1;
       else if (!cut)
         n += int(counted_since(p.drains, q.drains));
@@ -81,7 +81,7 @@ struct BridgePulls {
     int n = 0;
     for (size_t i = 1; i < pulls.size(); ++i) {
       if (pulls[i].at < a || pulls[i].at >= z) continue;
-      if (pulls[i].settles != pulls[i - 1].settles)
+      if (counted_since(pulls[i - 1].settles, pulls[i].settles) != 0)
         n += 1;
       else
         n += int(counted_since(pulls[i - 1].drains, pulls[i].drains));

@@ -119,7 +119,13 @@ struct PacedSound {
     return b.read_pos - double(b.half_taps - 1) - b.streamed - double(b.prime_skipped) -
            double(rab_lost_frames(&b).total() - lost_base);
   }
-  void check_counted() { worst_uncounted = std::max(worst_uncounted, std::fabs(uncounted())); }
+  void check_counted() {
+    worst_uncounted = std::max(worst_uncounted, std::fabs(uncounted()));
+    // A stall's measure of the device's loss belongs to its state: one left
+    // open with no state would be taken up by a stall told later.
+    if (b.stall_lag_open && b.stall == kRabStallNone && orphan_measure_at < 0.0) orphan_measure_at = last_at;
+  }
+  double orphan_measure_at = -1.0, last_at = 0.0;
   void discard() {
     check_counted();
     rab_discard(&b);
@@ -251,6 +257,7 @@ struct PacedSound {
         if (!device_paused) {
           const rab_bridge before = b;
           rab_pull_at(&b, o.data(), 1024, next_cb);
+          last_at = next_cb;
           // (How far the fill the pull met stood off the latency heard: the
           // pull's own jitter, and where it fell between the game's frames.)
           const double since = next_cb - published_at;

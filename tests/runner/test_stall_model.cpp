@@ -224,6 +224,12 @@ std::vector<std::string> run(const Sequence& s) {
                   p.worst_uncounted);
     failures.push_back(line);
   }
+  if (p.orphan_measure_at >= 0.0) {
+    char line[160];
+    std::snprintf(line, sizeof line, "the measure of the device's loss was left open with no stall's state (at %.3f s)",
+                  p.orphan_measure_at);
+    failures.push_back(line);
+  }
   const AudioLostFrames total = rab_lost_frames(&p.b);
   (void)total;
   for (size_t c = 0; c < s.clusters.size(); ++c) {
@@ -321,20 +327,20 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
   return n;
 }
 
-// The suite's seeds: those of the first hundred whose sequences the sound
-// keeps whole. The other (8), and a few more of any longer search (about
-// six in a thousand), still find more restores than events (a stop of the
-// device, the process or the game's thread met inside another event's
-// catch-up or come-back, one restore more than the events), a latency
-// 5-6 ms off three seconds on, or a catch-up that overfills the ring; they
-// are the search's to find and print.
-constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10,  11,  12,  13,  14,  15,  16,  17,
-                                    18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,
-                                    34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,
-                                    50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,
-                                    66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,
-                                    82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,  97,
-                                    98,  99, 100};
+// The suite's seeds: the first hundred, whose sequences the sound keeps
+// whole. A few of any longer search (about four in a thousand) still find
+// more restores than events (a stop of the device, the process or the
+// game's thread met inside another event's catch-up or come-back, one
+// restore more than the events), a latency 5-6 ms off three seconds on, or
+// a catch-up that overfills the ring; they are the search's to find and
+// print.
+constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9,  10,  11,  12,  13,  14,  15,  16,
+                                    17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
+                                    33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,
+                                    49,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,
+                                    65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,
+                                    81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,
+                                    97,  98,  99, 100};
 // And seeds of the longer search that found a fault since mended: a
 // catch-up in a burst after a run of late or slow turns that overfilled the
 // ring (112, 342, 638), a load whose new sound jumped in before the old one
@@ -387,10 +393,17 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   9,  10, 
 // stopped reading inside a stall's window, having read since the stall was
 // told, the game on time: its full ring was taken for the stall's, and its
 // cut came back early, at the first of a pair of periods, and was cut again
-// (956, 1523).
-constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365, 422,
+// (956, 1523). And a load during a stall's catch-up: the new sound started
+// at the target while the game still owed its lateness, whose burst then
+// carried the latency 90 ms high for a trim (375, 2618). And a stop of the
+// process on a loaded stream, whose stall entered no state but left its
+// measure of the device's loss open: a stall told seconds later took it up
+// and trimmed the sound dry by a loss it never had (3116, 3409). (A load
+// that reset the bridge's counters was taken for a settle where the test
+// counts restores: 8, and others of the search.)
+constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365, 375, 422,
                                 427, 438, 621, 630, 638, 720, 765, 946, 956, 959, 1207, 1523, 1627, 1683, 1854,
-                                2071, 2160, 2561};
+                                2071, 2160, 2561, 2618, 3116, 3409};
 
 }  // namespace
 
