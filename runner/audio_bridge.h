@@ -325,7 +325,9 @@ void rab_reset(rab_bridge* b);
 // Drops everything buffered, as rab_reset, but the output fades out from the
 // last frame over the ramp instead of stepping to 0, and playback starts again
 // from the first frame published after it once about the target latency is
-// buffered (nothing of the new sound is skipped). A hold stays in force.
+// buffered (nothing of the new sound is skipped, but what a game catching up
+// a lateness hands over beyond the target: the new sound then starts once
+// the catch-up is in). A hold stays in force.
 void rab_discard(rab_bridge* b);
 // Hold: the output fades out over the ramp (3 ms) while the stream goes on,
 // then stays silent with read_pos where the fade ended. A hold ends a stall's
