@@ -309,13 +309,15 @@ static void lost_to_cut(rab_bridge* b, uint64_t frames) {
 
 // A stall's measure of the time its device loses: from the mean lag as the
 // game last handed sound over (before the stall: the game was stalled) on. A measure already open (a stall whose sound has not come back yet)
-// goes on: its come-back covers both.
-static void open_stall_lag(rab_bridge* b, double owed) {
+// goes on: its come-back covers both. A device that has not read since the
+// stall before was told (`unread`) may have lost time in that one too,
+// which the lag before it holds no trace of: no measure opens.
+static void open_stall_lag(rab_bridge* b, double owed, bool unread) {
   // A stall whose time the game lost (the pacing started afresh) comes back
   // at the target: the read position had the device played on says nothing
   // of the game's.
   if (owed <= 0.0) b->stall_lag_open = 0;
-  if (b->stall_lag_open || owed <= 0.0 || !b->pull_clocked || std::isnan(b->lag_at_publish)) return;
+  if (b->stall_lag_open || owed <= 0.0 || unread || !b->pull_clocked || std::isnan(b->lag_at_publish)) return;
   b->stall_lag_open = 1;
   b->stall_lag_before = b->lag_at_publish;
   b->stall_lag_since = 0.0;
@@ -489,6 +491,7 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // after a release; a come-back at the target, and a restart after a
   // discard, wait for them.
   if (owed <= 0.0) b->published_since_release = 0;
+  const bool unread = !(b->stall_pull_at <= b->last_pull_at);
   b->stall_pull_at = std::numeric_limits<double>::infinity();
   // A loss of the device's under measure is this stall's (the process
   // stopped with it): the stall puts the latency back.
@@ -559,7 +562,7 @@ void rab_note_stall(rab_bridge* b, double owed) {
     }
   }
   if (own) {  // the state under way covers this one too
-    open_stall_lag(b, owed);
+    open_stall_lag(b, owed, unread);
     return;
   }
   // Late turns right after the latency was put back (a release, the game
@@ -575,7 +578,7 @@ void rab_note_stall(rab_bridge* b, double owed) {
     play_restart(b);  // (the second under way holds the stall: no measure of play at rest)
     return;
   }
-  open_stall_lag(b, owed);
+  open_stall_lag(b, owed, unread);
   b->correction = b->steady_correction;
   b->step = b->in_rate / b->out_rate * (1.0 + b->correction);
   b->error_ema = b->classic_integrator = 0.0;
@@ -745,8 +748,11 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
       // While a stall's sound waits to come back and the device reads on,
       // the oldest unread frames are what the come-back skips anyway (the
       // game fell behind the stall's catch-up, or goes on doing so): the
-      // stall's, whatever it owed.
-      const bool skipped = b->concealing && coming_back(b) && b->cut_cause == kLostStall && device_reads;
+      // stall's, whatever it owed. So they are, read or not, where the
+      // sound comes back at the target, from the newest frames: no device's
+      // time is in where it lands.
+      const bool skipped = b->concealing && coming_back(b) && b->cut_cause == kLostStall &&
+                           (device_reads || (!come_back_exact(b) && come_back_aimed(b)));
       const uint64_t by_stall =
           skipped ? lost : stall ? std::min(lost, uint64_t(std::fmax(b->stall_credit, 0.0))) : 0;
       if (by_stall) {

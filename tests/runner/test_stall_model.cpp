@@ -398,12 +398,20 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // carried the latency 90 ms high for a trim (375, 2618). And a stop of the
 // process on a loaded stream, whose stall entered no state but left its
 // measure of the device's loss open: a stall told seconds later took it up
-// and trimmed the sound dry by a loss it never had (3116, 3409). (A load
+// and trimmed the sound dry by a loss it never had (3116, 3409). And a stop
+// of the process told as a stall whose time was lost, then a second before
+// the device read again: the second measured the device's loss from its lag
+// before the first, both stops in it, and its cut waited for a come-back
+// that never landed while the ring overflowed (3312). And a silence waiting
+// for a come-back at the target while the game fell behind, met by a stop
+// of the process: what the ring dropped as the game handed over after it,
+// before the device read again, was counted as the device's loss, though
+// the come-back skips it anyway (2715). (A load
 // that reset the bridge's counters was taken for a settle where the test
 // counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365, 375, 422,
                                 427, 438, 621, 630, 638, 720, 765, 946, 956, 959, 1207, 1523, 1627, 1683, 1854,
-                                2071, 2160, 2561, 2618, 3116, 3409};
+                                2071, 2160, 2561, 2618, 2715, 3116, 3312, 3409};
 
 }  // namespace
 
