@@ -457,11 +457,12 @@ static bool stall_back(rab_bridge* b, bool exact) {
   const bool device = b->cut_cause == kLostDevice;
   const bool restored = exact ? b->stall_offset_known : b->come_back == kRabBackLost && come_back_aimed(b);
   if ((own || device) && restored) {
-    // (A device's cut that comes back at the target has put its loss
-    // right: the lag before it is no measure for a stall told next, which
-    // measures its loss from the lags after it once there are enough of
-    // them, or else is settled.)
-    if (device && !own) b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
+    // (A come-back at the target, a device's cut's or a stall's whose time
+    // was lost, has put right whatever the device lost before it: the lag
+    // before it is no measure for a stall told next, which measures its
+    // loss from the lags after it once there are enough of them, or else
+    // is settled.)
+    if (!exact) b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
     stall_restored(b);
     return true;
   }
