@@ -1457,6 +1457,7 @@ static void trim_lost_time(rab_bridge* b, double by) {
 // (Measured only while the stream plays as it does at rest, from the loss
 // on: a loss met while it was cut or looped, held or trimming is the cut's,
 // the loop's or the pause's to put right.)
+static bool stop_quiet(const rab_bridge* b);
 static void device_lost_time(rab_bridge* b, double lag) {
   if (!b->primed || b->prime_keep || b->concealing || b->hold || b->resuming || b->trim_state != 0 ||
       b->stall != kRabStallNone || b->catch_up_left > 0.0) {
@@ -1468,7 +1469,20 @@ static void device_lost_time(rab_bridge* b, double lag) {
   if (++b->jump_pulls < 2 && groups) return;
   b->jump_pulls = 0;
   const double jump = b->jump_top - b->jump_ref, rise = b->jump_rise;
-  if (rise < 0.8 * jump || b->publish_behind > 0.5 * jump) return;
+  if (rise < 0.8 * jump || b->publish_behind > 0.5 * jump) {
+    // The game handed over no more than it would have meanwhile, or late by
+    // about as much: the process may have stopped, the device with it, too
+    // short a time to be told as a stall. That is the process's stop
+    // (track_process_stop): the next paced pull confirms it, as late, with
+    // the game's hand-overs late by most of it, and its loss is trimmed once
+    // the game has caught it up.
+    if (stop_quiet(b)) {
+      b->stop_state = 1;
+      b->stop_ref = b->jump_ref;
+      b->stop_lag = b->jump_top;
+    }
+    return;
+  }
   const double by = std::fmin(jump, rise);
   trim_lost_time(b, by);
 }
@@ -1488,7 +1502,9 @@ static bool stop_quiet(const rab_bridge* b) {
 }
 static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t k) {
   if (b->stop_state == 2) return;
-  if (!stop_quiet(b) || k < kRabLags) {
+  // (A stop seen as the device's lags jumped is confirmed by the first lag
+  // after it.)
+  if (!stop_quiet(b) || (k < kRabLags && b->stop_state == 0)) {
     b->stop_state = 0;
     return;
   }
@@ -1503,9 +1519,13 @@ static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t
     }
   } else if (b->stop_state == 1) {
     const double first = b->stop_lag - b->stop_ref;
-    if (lag - b->stop_ref >= 0.7 * first) {
+    // (Each lag is off by the pull's own jitter, the first and the second
+    // alike: the game's lateness, no less than the device's loss, bounds
+    // the loss where the lags measure more.)
+    if (lag - b->stop_ref >= 0.7 * first && now_s - b->behind_peak_at < kStopWithinS + b->pull_gap_s &&
+        b->behind_peak >= 0.5 * first) {
       b->stop_state = 2;
-      b->stop_lost = (b->stop_lag + lag) / 2.0 - b->stop_ref;
+      b->stop_lost = std::fmin((b->stop_lag + lag) / 2.0 - b->stop_ref, b->behind_peak);
       b->stop_lag = now_s;  // (from here, when it was confirmed)
       // (The lags start afresh from the device's new pace.)
       b->lag_count = 0;

@@ -410,12 +410,17 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // come back at the target after a stop of the process, then another stall
 // before four of the device's lags since were in: it measured the device's
 // loss from the lag before the stop, the loss the come-back had put right,
-// came back that much low, ran dry and was settled later (2229, 2783). (A load
+// came back that much low, ran dry and was settled later (2229, 2783). And
+// stops of the process of 20-31 ms on a device that pulls at irregular
+// times, whose lags jumped by more than a period: taken for no stop (the
+// game had not yet handed over, or its lateness was short of what the
+// pull's jitter added), they left the latency high by the device's loss
+// (7495, 7526). (A load
 // that reset the bridge's counters was taken for a settle where the test
 // counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365, 375, 422,
                                 427, 438, 621, 630, 638, 720, 765, 946, 956, 959, 1207, 1523, 1627, 1683, 1854,
-                                2071, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312, 3409};
+                                2071, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312, 3409, 7495, 7526};
 
 }  // namespace
 
