@@ -749,11 +749,11 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
       // While a stall's sound waits to come back and the device reads on,
       // the oldest unread frames are what the come-back skips anyway (the
       // game fell behind the stall's catch-up, or goes on doing so): the
-      // stall's, whatever it owed. So they are, read or not, where the
-      // sound comes back at the target, from the newest frames: no device's
-      // time is in where it lands.
+      // stall's, whatever it owed. So they are where the device reads
+      // nothing because the process stopped with it: the game's hand-over
+      // comes late by as much (a stall still to be told).
       const bool skipped = b->concealing && coming_back(b) && b->cut_cause == kLostStall &&
-                           (device_reads || (!come_back_exact(b) && come_back_aimed(b)));
+                           (device_reads || b->publish_behind > 0.5 * b->publish_frames);
       const uint64_t by_stall =
           skipped ? lost : stall ? std::min(lost, uint64_t(std::fmax(b->stall_credit, 0.0))) : 0;
       if (by_stall) {
@@ -1483,7 +1483,9 @@ static void device_lost_time(rab_bridge* b, double lag) {
     }
     return;
   }
-  const double by = std::fmin(jump, rise);
+  // (The rise comes in the game's frames: short of the game's time by up to
+  // one, where the pull fell between them.)
+  const double by = std::fmin(jump, rise + b->publish_frames);
   trim_lost_time(b, by);
 }
 
@@ -1701,11 +1703,16 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // another as the catch-up goes on).
         stall_cut(b, true);
       } else if (b->stall == kRabStallHeard && b->catch_up_left <= 0.0 && b->stall_offset_known &&
-                 stall_device_lost(b) >= 0.0 && b->publish_behind <= 0.5 * b->publish_frames) {
+                 stall_device_lost(b) >= 0.0 &&
+                 (b->publish_behind <= 0.5 * b->publish_frames ||
+                  (fill > trim_above_ms &&
+                   fill * in_rate / 1000.0 - stall_device_lost(b) - b->stall_offset >= 0.5 * b->target_ms * in_rate / 1000.0))) {
         // The catch-up is in (what the stall owed, and the game's last
         // hand-over late by no more than half a frame: a stop of the process
         // longer than the lateness the stall was told with is caught up
-        // after it), and what the fill holds beyond the latency
+        // after it; or the fill is past the stall's bound already, and what
+        // the game still catches up comes on top of a trimmed fill that
+        // stays well clear of running dry), and what the fill holds beyond the latency
         // before the stall is the time the device lost (the process stopped
         // with it, or its thread was kept from running): trimmed by that,
         // and by what the latency before the stall was off the target, the
