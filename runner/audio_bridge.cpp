@@ -466,9 +466,10 @@ static bool stall_back(rab_bridge* b, bool exact) {
     stall_restored(b);
     return true;
   }
-  // (Aimed at the target and over as it comes back: where it landed is
-  // measured and glided back as after a restore.)
-  if (!own && !exact && come_back_aimed(b)) {
+  // (Aimed at the target, or exact from a latency never measured, and over
+  // as it comes back: where it landed is measured and glided back as after
+  // a restore.)
+  if (!own && (exact || come_back_aimed(b))) {
     b->glide_in = 0.0;
     b->glide_armed = kGlideMeasures;
     b->glide_far = 1;

@@ -421,12 +421,15 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // later, where the device's loss was known (4445, 5396). And a device
 // that takes periods in pairs and stopped 148 ms: its loss was trimmed by
 // what the fill rose, short by where the pull fell between the game's
-// frames, and settled later (4546). (A load
+// frames, and settled later (4546). And a stall's loop whose come-back was
+// the device's (it stopped reading meanwhile) from a latency never measured:
+// over as it came back, 8-12 ms off, with nothing to measure where it landed
+// (4026, 7913). (A load
 // that reset the bridge's counters was taken for a settle where the test
 // counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365, 375, 422,
                                 427, 438, 621, 630, 638, 720, 765, 946, 956, 959, 1207, 1523, 1627, 1683, 1854,
-                                2071, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312, 3409, 4445, 4546, 5396, 7495, 7526};
+                                2071, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312, 3409, 4026, 4445, 4546, 5396, 7495, 7526, 7913};
 
 }  // namespace
 
