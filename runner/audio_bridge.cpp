@@ -1697,23 +1697,21 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     double trim_gain = 1.0;
     if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
       double fill = (double(w) - b->read_pos) * 1000.0 / in_rate;
-      if (fill > trim_above_ms && b->stall == kRabStallHeard && b->catch_up_left > 0.0) {
-        // The stall's catch-up carries the fill past the stall's bound: the
-        // sound fades out here and comes back once the catch-up is in, at
-        // the target (one cut, where a trim now would be followed by
-        // another as the catch-up goes on).
+      if (fill > trim_above_ms && b->stall == kRabStallHeard &&
+          (b->catch_up_left > 0.0 || b->publish_behind > 0.5 * b->publish_frames)) {
+        // The stall's catch-up carries the fill past the stall's bound (what
+        // it owed, or what the game's last hand-over says it still catches
+        // up: a stop of the process longer than the lateness the stall was
+        // told with): the sound fades out here and comes back once the
+        // catch-up is in, at the target (one cut, where a trim now would be
+        // followed by another as the catch-up goes on).
         stall_cut(b, true);
       } else if (b->stall == kRabStallHeard && b->catch_up_left <= 0.0 && b->stall_offset_known &&
-                 stall_device_lost(b) >= 0.0 &&
-                 (b->publish_behind <= 0.5 * b->publish_frames ||
-                  (fill > trim_above_ms &&
-                   fill * in_rate / 1000.0 - stall_device_lost(b) - b->stall_offset >= 0.5 * b->target_ms * in_rate / 1000.0))) {
+                 stall_device_lost(b) >= 0.0 && b->publish_behind <= 0.5 * b->publish_frames) {
         // The catch-up is in (what the stall owed, and the game's last
         // hand-over late by no more than half a frame: a stop of the process
         // longer than the lateness the stall was told with is caught up
-        // after it; or the fill is past the stall's bound already, and what
-        // the game still catches up comes on top of a trimmed fill that
-        // stays well clear of running dry), and what the fill holds beyond the latency
+        // after it), and what the fill holds beyond the latency
         // before the stall is the time the device lost (the process stopped
         // with it, or its thread was kept from running): trimmed by that,
         // and by what the latency before the stall was off the target, the

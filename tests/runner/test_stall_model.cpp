@@ -416,9 +416,10 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // game had not yet handed over, or its lateness was short of what the
 // pull's jitter added), they left the latency high by the device's loss
 // (7495, 7526). And a stop of the process whose catch-up carried the fill
-// past the stall's bound while the game's last hand-over was still a few
-// ms late: trimmed at the bound, the stream was taken as loaded and settled
-// later, where the device's loss was known (4445, 5396). And a device
+// past the stall's bound while the game's last hand-over was still late (the
+// stop longer than the lateness the stall was told with): trimmed at the
+// bound, the stream was taken as loaded and settled later (4445, 5396,
+// 5540). And a device
 // that takes periods in pairs and stopped 148 ms: its loss was trimmed by
 // what the fill rose, short by where the pull fell between the game's
 // frames, and settled later (4546). And a stall's loop whose come-back was
@@ -429,7 +430,7 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365, 375, 422,
                                 427, 438, 621, 630, 638, 720, 765, 946, 956, 959, 1207, 1523, 1627, 1683, 1854,
-                                2071, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312, 3409, 4026, 4445, 4546, 5396, 7495, 7526, 7913};
+                                2071, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312, 3409, 4026, 4445, 4546, 5396, 5540, 7495, 7526, 7913};
 
 }  // namespace
 
