@@ -1228,6 +1228,10 @@ static constexpr double kSpreadMs = 30.0;
 static constexpr uint32_t kMaxCalmWindows = 5;
 // More over the latency bound than a frame or two of creep.
 static constexpr double kJumpMs = 40.0;
+// The paced pulls a stall's measure of the device's loss takes before the
+// loss is trimmed: each pull's lag is off by its own jitter (up to 10 ms on
+// a device that pulls at irregular times), which their mean takes down.
+static constexpr uint32_t kStallLagPulls = 4;
 
 static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   const bool stall = b->stall == kRabStallHeard;
@@ -1707,7 +1711,8 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // followed by another as the catch-up goes on).
         stall_cut(b, true);
       } else if (b->stall == kRabStallHeard && b->catch_up_left <= 0.0 && b->stall_offset_known &&
-                 stall_device_lost(b) >= 0.0 && b->publish_behind <= 0.5 * b->publish_frames) {
+                 stall_device_lost(b) >= 0.0 && b->stall_lag_pulls >= kStallLagPulls &&
+                 b->publish_behind <= 0.5 * b->publish_frames) {
         // The catch-up is in (what the stall owed, and the game's last
         // hand-over late by no more than half a frame: a stop of the process
         // longer than the lateness the stall was told with is caught up

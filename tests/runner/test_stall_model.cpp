@@ -425,12 +425,17 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // frames, and settled later (4546). And a stall's loop whose come-back was
 // the device's (it stopped reading meanwhile) from a latency never measured:
 // over as it came back, 8-12 ms off, with nothing to measure where it landed
-// (4026, 7913). (A load
+// (4026, 7913). And a stop of the process trimmed by the device's loss as
+// one or two paced pulls measured it, each off by its own jitter (a device
+// that pulls at irregular times) or by where a device that takes periods in
+// pairs started again: up to 20 ms off, and settled later (1724, 3398,
+// 5111, 6212). (A load
 // that reset the bridge's counters was taken for a settle where the test
 // counts restores: 8, and others of the search.)
-constexpr uint64_t kMended[] = {112, 125, 132, 141, 159, 165, 202, 234, 238, 299, 338, 342, 344, 365, 375, 422,
-                                427, 438, 621, 630, 638, 720, 765, 946, 956, 959, 1207, 1523, 1627, 1683, 1854,
-                                2071, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312, 3409, 4026, 4445, 4546, 5396, 5540, 7495, 7526, 7913};
+constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
+                                375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
+                                1627, 1683, 1724, 1854, 2071, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312, 3398,
+                                3409, 4026, 4445, 4546, 5111, 5396, 5540, 6212, 7495, 7526, 7913};
 
 }  // namespace
 
