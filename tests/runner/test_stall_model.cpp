@@ -328,7 +328,7 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: the first hundred, whose sequences the sound keeps
-// whole. A few of any longer search (about four in a thousand) still find
+// whole. A few of any longer search (about two in a thousand) still find
 // more restores than events (a stop of the device, the process or the
 // game's thread met inside another event's catch-up or come-back, one
 // restore more than the events), a latency 5-6 ms off three seconds on, or
