@@ -1577,6 +1577,9 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
       if (lag > high + margin || lag < low - margin) {
         b->lag_count = 0, b->lag_jumped = 1;
         b->jump_pulls = 0;
+        // (A stall's measure of the device's loss takes the lags from here:
+        // those before the jump miss the time the device lost in it.)
+        if (b->stall_lag_open) b->stall_lag_since = 0.0, b->stall_lag_pulls = 0;
         if (lag > high + margin) {
           b->jump_ref = std::accumulate(b->lags, b->lags + k, 0.0) / k;
           b->jump_rise = rise;
