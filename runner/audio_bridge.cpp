@@ -279,6 +279,16 @@ static bool come_back_aimed(const rab_bridge* b) { return b->pull_clocked && b->
 // phase of its groups).
 static bool takes_groups(const rab_bridge* b) { return __builtin_popcount(b->paced_bits & 0xFFu) < 6; }
 static bool group_open(const rab_bridge* b) { return b->pull_paced && takes_groups(b); }
+// The pulls of a group, on the mean (1 for a device that takes a period at
+// each pull).
+static double group_pulls(const rab_bridge* b) {
+  const int paced = __builtin_popcount(b->paced_bits & 0xFFu);
+  return paced > 0 && takes_groups(b) ? 8.0 / double(paced) : 1.0;
+}
+// The game's last hand-over came late against its pacing by more than half a
+// frame: it is still catching up (or stopped with the process, a stall still
+// to be told).
+static bool game_behind(const rab_bridge* b) { return b->publish_behind > 0.5 * b->publish_frames; }
 static double come_back_fill(const rab_bridge* b, double done) {
   if (come_back_exact(b)) {
     const double lost = std::fmax(stall_device_lost(b), 0.0);
@@ -308,8 +318,9 @@ static void lost_to_cut(rab_bridge* b, uint64_t frames) {
 }
 
 // A stall's measure of the time its device loses: from the mean lag as the
-// game last handed sound over (before the stall: the game was stalled) on. A measure already open (a stall whose sound has not come back yet)
-// goes on: its come-back covers both. A device that has not read since the
+// game last handed sound over (before the stall: the game was stalled) on.
+// A measure already open (a stall whose sound has not come back yet) goes
+// on: its come-back covers both. A device that has not read since the
 // stall before was told (`unread`) may have lost time in that one too,
 // which the lag before it holds no trace of: no measure opens.
 static void open_stall_lag(rab_bridge* b, double owed, bool unread) {
@@ -702,7 +713,7 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     // the game on time, fills the ring of its own doing; a game that hands
     // over late meanwhile stopped with it, a stall still to be told.)
     const bool own_stop = !device_reads && (b->stall == kRabStallNone || b->stall == kRabStallHeard) &&
-                          b->stall_pull_at <= b->last_pull_at && b->publish_behind <= 0.5 * b->publish_frames;
+                          b->stall_pull_at <= b->last_pull_at && !game_behind(b);
     const bool stall = b->catch_up_left > 0.0 || (b->stall_window > 0 && !own_stop);
     // A game that fell behind by turns each less than a stall late (none
     // told) and catches up in a burst, as its hand-overs' lateness says
@@ -754,7 +765,7 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
       // nothing because the process stopped with it: the game's hand-over
       // comes late by as much (a stall still to be told).
       const bool skipped = b->concealing && coming_back(b) && b->cut_cause == kLostStall &&
-                           (device_reads || b->publish_behind > 0.5 * b->publish_frames);
+                           (device_reads || game_behind(b));
       const uint64_t by_stall =
           skipped ? lost : stall ? std::min(lost, uint64_t(std::fmax(b->stall_credit, 0.0))) : 0;
       if (by_stall) {
@@ -1100,9 +1111,8 @@ static double release_aim(const rab_bridge* b) {
   const double frame = b->publish_frames;
   const double since = std::fmax(b->last_pull_at - b->publish_at, 0.0);
   double aim = frame / 2.0 - since * b->in_rate - b->publish_behind + b->pull_late;
-  const int paced = __builtin_popcount(b->paced_bits & 0xFFu);
-  if (paced > 0 && takes_groups(b)) {
-    const double n = 8.0 / double(paced);
+  const double n = group_pulls(b);
+  if (n > 1.0) {
     const double period = b->last_pull_s * b->out_rate * b->step;
     aim += b->pull_paced ? (n - 1.0) * period / 2.0 : ((n - 1.0) / 2.0 - 1.0) * period;
   }
@@ -1392,13 +1402,12 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   // have played it (what it drops is the catch-up's, the stall's loss), so
   // that it has room for the burst still to come (a group of pulls apart,
   // as much as the stall's bound); then what lies beyond the aim is the
-  // catch-up's too, and is
-  // dropped, where it would leave the latency that much high for a settle.
+  // catch-up's too, and is dropped, where it would leave the latency that
+  // much high for a settle.
   // (The wait is bounded: past it the stream starts as it stands.)
   const bool catching_up = b->prime_keep == kPrimeCatchUp ||
-                           (b->prime_keep != kPrimeReleased && b->publish_behind > 0.5 * b->publish_frames);
-  double need = double(frames) * b->step;
-  if (takes_groups(b) && (b->paced_bits & 0xFFu)) need *= 8.0 / double(__builtin_popcount(b->paced_bits & 0xFFu));
+                           (b->prime_keep != kPrimeReleased && game_behind(b));
+  const double need = double(frames) * b->step * group_pulls(b);
   if (b->prime_keep != kPrimeCatchUp) b->restart_wait_ms = 0.0;
   double fill = rab_pending_frames(b);
   if (catching_up && aim < need && b->restart_wait_ms < kQuietMaxMs) {
@@ -1544,9 +1553,9 @@ static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t
 
 // The stop's loss, once the game has caught up (within a second): trimmed.
 static void put_back_process_stop(rab_bridge* b, double now_s) {
-  if (b->publish_behind > 0.5 * b->publish_frames && now_s - b->stop_lag < 1.0) return;
+  if (game_behind(b) && now_s - b->stop_lag < 1.0) return;
   b->stop_state = 0;
-  if (b->publish_behind > 0.5 * b->publish_frames) return;
+  if (game_behind(b)) return;
   if (!stop_quiet(b)) return;
   trim_lost_time(b, b->stop_lost);
 }
@@ -1705,7 +1714,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     if (usable && !b->concealing && b->trim_state == 0 && !b->hold) {
       double fill = (double(w) - b->read_pos) * 1000.0 / in_rate;
       if (fill > trim_above_ms && b->stall == kRabStallHeard &&
-          (b->catch_up_left > 0.0 || b->publish_behind > 0.5 * b->publish_frames)) {
+          (b->catch_up_left > 0.0 || game_behind(b))) {
         // The stall's catch-up carries the fill past the stall's bound (what
         // it owed, or what the game's last hand-over says it still catches
         // up: a stop of the process longer than the lateness the stall was
@@ -1715,7 +1724,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         stall_cut(b, true);
       } else if (b->stall == kRabStallHeard && b->catch_up_left <= 0.0 && b->stall_offset_known &&
                  stall_device_lost(b) >= 0.0 && b->stall_lag_pulls >= kStallLagPulls &&
-                 b->publish_behind <= 0.5 * b->publish_frames) {
+                 !game_behind(b)) {
         // The catch-up is in (what the stall owed, and the game's last
         // hand-over late by no more than half a frame: a stop of the process
         // longer than the lateness the stall was told with is caught up
