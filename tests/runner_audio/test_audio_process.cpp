@@ -914,10 +914,11 @@ TEST_F(StalledSound, APauseDuringAStallsCatchUpComesBackWithoutALoopOrADip) {
     }
     j.starved += dips_after_late_turns(j.r.stats, j.heard_dips, pace_spans(j.holds));
     // (The sound running dry right after a freeze's release is the
-    // program's, never the machine's.)
+    // program's, unless the machine held a turn right before it.)
     const std::vector<PaceSpan> released = release_spans(h, j.freezes);
     j.starved += concealed_away_from(j.r.stats, pace_spans(j.holds), 0.5, {-1e18, 1e18}, released);
     j.dry_after_release = concealed_in(j.r.stats, released);
+    j.starved += held_before_dry(j.r.stats, j.dry_after_release, pace_spans(j.holds));
     return j;
   };
   const Judgement j = measured_run(attempt);
@@ -1002,15 +1003,17 @@ TEST_F(StalledSound, PhotoFreezesTrimNothing) {
     }
     for (size_t d : dips(h, at, to, rate_)) j.dips.push_back(d);
     // (The sound running dry right after a freeze's release is the
-    // program's, never the machine's.)
+    // program's, unless the machine held a turn right before it.)
     const std::vector<PaceSpan> released = release_spans(h, frozen);
     j.dry_after_release = concealed_in(j.r.stats, released);
+    const std::string held = held_before_dry(j.r.stats, j.dry_after_release);
     // (A machine that holds the program up for as long as a freeze, or loses
     // a key, shows another count of them; so does a program whose sound runs
     // dry after its own releases, which is no sign of the machine.)
-    if (j.freezes != kGroups * kFreezes && j.dry_after_release.empty())
+    if (j.freezes != kGroups * kFreezes && (j.dry_after_release.empty() || !held.empty()))
       j.starved = "the device heard " + std::to_string(j.freezes) + " freezes of " +
                   std::to_string(kGroups * kFreezes) + "; ";
+    j.starved += held;
     for (const auto& [a, z] : j.groups) j.starved += starved_for_latency(j.r, a - 0.3, z);
     j.starved += pace_not_kept(j.r.stats, pace_spans(j.groups, 0.3));
     std::vector<double> heard_dips;

@@ -168,6 +168,49 @@ TEST(KeptPace, TheSoundRunningDryRightAfterTheProgramsReleaseIsNeverTheMachines)
   EXPECT_TRUE(concealed_in(csv, {{first + 1.0, second - 1.0}}).empty());
 }
 
+// A turn held for more than two frames of its own (its present kept by the X
+// server, its threads kept from running) right before the sound ran dry is
+// the machine's doing, next to the program's pauses as anywhere. A pause's
+// wait in its input phase is no hold; nor is a hold of the test's own, one
+// long before, or one shorter than two frames.
+TEST(KeptPace, AHeldTurnRightBeforeTheSoundRanDryIsTheMachinesEvenNextToAPause) {
+  const std::vector<PaceSpan> whole = {{kBase - 1.0, kBase + 100.0}};
+  std::vector<Turn> frozen = steady(600);  // a photo freeze every 10 turns
+  for (size_t k = 100; k < 600; k += 10) frozen[k].input = 50.0, frozen[k].wait = 0.0, frozen[k].gap_after = 10.0;
+  struct Case {
+    const char* what;
+    size_t held;       // the turn held (0: none)
+    double held_ms;    // its own time
+    size_t concealed;  // the turn during which the sound ran dry
+    bool own;          // the hold is the test's own stop
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a held present right after a release", 101, 55.0, 102, false, "a turn held 55.0 ms of its own"},
+      {"the held turn itself ran dry", 101, 55.0, 101, false, "a turn held 55.0 ms of its own"},
+      {"dry right after a release, no hold", 0, 0.0, 101, false, ""},
+      {"dry at a freeze, whose wait is in its input phase", 0, 0.0, 110, false, ""},
+      {"a hold half a second before", 101, 55.0, 130, false, ""},
+      {"a hold of the test's own", 101, 55.0, 102, true, ""},
+      {"a hold shorter than two frames", 101, 30.0, 102, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<Turn> t = frozen;
+    if (c.held) t[c.held].work = c.held_ms, t[c.held].wait = 0.0;
+    t[c.concealed].concealed = true;
+    const std::string csv = stats_csv(t);
+    const std::vector<double> dry = concealed_in(csv, whole);
+    ASSERT_EQ(dry.size(), 1u) << c.what;
+    std::vector<PaceSpan> own;
+    if (c.own) own.push_back({start_of(t, c.held), start_of(t, c.held + 1)});
+    const std::string why = held_before_dry(csv, dry, own);
+    if (c.reason.empty())
+      EXPECT_EQ(why, "") << c.what;
+    else
+      EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+  }
+}
+
 // A test of what the sound does after the stalls it is told of takes a turn
 // more than two frames after the one before as late; others only one more
 // than three frames after it.

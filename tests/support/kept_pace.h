@@ -93,18 +93,20 @@ struct PaceTurns {
   std::vector<PaceGap> gaps;
 };
 
+// Near a stop of the test's `own`: from a little before it to two frames
+// after its end (the turn it held may end just after).
+inline bool near_own_stop(const PaceRow& r, const std::vector<PaceSpan>& own, double frame_ms) {
+  return std::any_of(own.begin(), own.end(), [&](const PaceSpan& s) {
+    return r.end >= s.from - 0.005 && r.start <= s.to + 2 * frame_ms / 1000.0;
+  });
+}
+
 inline PaceTurns pace_turns(const std::vector<PaceRow>& rows, const std::vector<PaceSpan>& judged,
                             const std::vector<PaceSpan>& own, double frame_ms) {
   auto judged_at = [&](double t) {
     return std::any_of(judged.begin(), judged.end(), [t](const PaceSpan& s) { return t >= s.from && t < s.to; });
   };
-  // Near a stop of the test's own: from a little before it to two frames
-  // after its end (the turn it held may end just after).
-  auto near_own = [&](const PaceRow& r) {
-    return std::any_of(own.begin(), own.end(), [&](const PaceSpan& s) {
-      return r.end >= s.from - 0.005 && r.start <= s.to + 2 * frame_ms / 1000.0;
-    });
-  };
+  auto near_own = [&](const PaceRow& r) { return near_own_stop(r, own, frame_ms); };
   // A turn that takes a pause: it waits in its input phase (for the sound's
   // fade) before it takes its deadline, or turns that run no frame follow it.
   auto pausing = [&](size_t i) {
@@ -235,6 +237,33 @@ inline std::vector<double> concealed_in(const std::string& stats_csv, const std:
   return at;
 }
 
+// Why the sound's running dry at `dry` (s, on the frame statistics' clock,
+// as concealed_in gives it) is the machine's doing (empty: none is): a turn
+// that ended within 0.2 s before it, away from the test's `own` stops, took
+// more than two frames of its own (its interval less its wait for the
+// deadline and its input phase, where a pause waits): the X server held its
+// present, or its threads were kept from running. What the game made then
+// came that much late, and a device that takes a period or two at once (64
+// ms at 32 kHz) finds the ring short of it, next to the program's pauses as
+// anywhere, where pace_not_kept judges no turn.
+inline std::string held_before_dry(const std::string& stats_csv, const std::vector<double>& dry,
+                                   const std::vector<PaceSpan>& own = {}, double frame_ms = kPaceFrameMs) {
+  const std::vector<PaceRow> rows = pace_rows(stats_csv);
+  std::string why;
+  char text[160];
+  for (double at : dry)
+    for (const PaceRow& r : rows) {
+      const double held_ms = r.interval_ms - r.wait_ms - (r.took - r.start) * 1000.0;
+      if (r.end < at - 0.2 || r.end > at || held_ms <= kPaceStallFrames * frame_ms || near_own_stop(r, own, frame_ms))
+        continue;
+      std::snprintf(text, sizeof text, "a turn held %.1f ms of its own before the sound ran dry at %.3f s; ", held_ms,
+                    at);
+      why += text;
+      break;
+    }
+  return why;
+}
+
 // Why the sound ran dry away from the test's `own` stalls (empty: it did
 // not): a concealment the frame statistics count (their running count of
 // them, in the 18th column) at a turn that ended within `within` and outside
@@ -243,7 +272,8 @@ inline std::vector<double> concealed_in(const std::string& stats_csv, const std:
 // from running), and the sound puts its latency back after it with a dip of
 // its own. One within the `program`'s spans (the program's own doing: right
 // after it released a pause, say) is no excuse: the judge rules the program
-// out first, and the test judges those itself (concealed_in).
+// out first, and the test judges those itself (concealed_in), excusing only
+// a turn the machine held right before one (held_before_dry).
 inline std::string concealed_away_from(const std::string& stats_csv, const std::vector<PaceSpan>& own,
                                        double after = 0.5, PaceSpan within = {-1e18, 1e18},
                                        const std::vector<PaceSpan>& program = {}) {
