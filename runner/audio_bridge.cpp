@@ -1316,12 +1316,14 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
 // window (which a device that pulls at irregular times leaves to chance);
 // and with what the game's last hand-over says it still catches up (a run
 // of late turns, none a stall) added, the fill it rises to once that is in.
+// (Where the pacing has started afresh since, or a release came, the game
+// gave that lateness up: nothing of it comes in.)
 static double fill_heard_ms(const rab_bridge* b, double fill_ms) {
   if (b->pull_clocked && b->publish_clocked && b->publish_frames > 0.0) {
     const double frame_s = b->publish_frames / b->in_rate;
     const double since = b->last_pull_at - b->publish_at;
     if (since >= 0.0 && since < frame_s) fill_ms += (since - frame_s / 2.0) * 1000.0;
-    fill_ms += b->publish_behind * 1000.0 / b->in_rate;
+    if (b->published_since_release > 0) fill_ms += b->publish_behind * 1000.0 / b->in_rate;
   }
   return fill_ms;
 }
