@@ -220,9 +220,20 @@ static double resume_frames(const rab_bridge* b, uint32_t frames, uint32_t f) {
 // process stopped with it): the mean lag of the paced pulls after the stall
 // was reported, less the mean lag before it; -1 when that is not known (no
 // clock, or no such pull yet).
+// The paced pulls a stall's measure of the device's loss takes before the
+// loss is trimmed: each pull's lag is off by its own jitter (up to 10 ms on
+// a device that pulls at irregular times), which their mean takes down.
+static constexpr uint32_t kStallLagPulls = 4;
+// A device that pulls at irregular times has each lag off by its own
+// jitter: one to three pulls whose mean keeps within the spread of the lags
+// before measure no loss (the device read on through the stall, as through
+// a block of the game's thread); a loss of the device's beyond its jitter
+// shows at once.
 static double stall_device_lost(const rab_bridge* b) {
   if (!b->stall_lag_open || b->stall_lag_pulls < 1) return -1.0;
-  return b->stall_lag_since / b->stall_lag_pulls - b->stall_lag_before;
+  const double lost = b->stall_lag_since / b->stall_lag_pulls - b->stall_lag_before;
+  if (b->stall_lag_pulls < kStallLagPulls && std::fabs(lost) <= b->stall_lag_spread) return 0.0;
+  return lost;
 }
 
 // The sound is looped or silent, to come back by come_back.
@@ -333,6 +344,9 @@ static void open_stall_lag(rab_bridge* b, double owed, bool unread) {
   b->stall_lag_before = b->lag_at_publish;
   b->stall_lag_since = 0.0;
   b->stall_lag_pulls = 0;
+  const uint32_t k = std::min(b->lag_count, kRabLags);
+  b->stall_lag_spread =
+      k ? *std::max_element(b->lags, b->lags + k) - *std::min_element(b->lags, b->lags + k) : 0.0;
 }
 
 // The stall's life (rab_bridge::stall). Every change of state goes through
@@ -1238,10 +1252,6 @@ static constexpr double kSpreadMs = 30.0;
 static constexpr uint32_t kMaxCalmWindows = 5;
 // More over the latency bound than a frame or two of creep.
 static constexpr double kJumpMs = 40.0;
-// The paced pulls a stall's measure of the device's loss takes before the
-// loss is trimmed: each pull's lag is off by its own jitter (up to 10 ms on
-// a device that pulls at irregular times), which their mean takes down.
-static constexpr uint32_t kStallLagPulls = 4;
 
 static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   const bool stall = b->stall == kRabStallHeard;
@@ -1927,7 +1937,14 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     // After a reported stall, its own running dry goes on being its; a fill
     // that reached even the stall's bound is a load's, and ends it.
     if (!stall_own(b) || trimmed) {
-      if (b->upset != 1) b->upset_ms = 0.0;
+      if (b->upset != 1) {
+        b->upset_ms = 0.0;
+        // The fast slew of a fill running low, which ran dry all the same,
+        // chased the load (late turns), not the clocks: the correction goes
+        // back to where play before it left it, as after a stall, and holds
+        // there until the latency is restored.
+        b->correction = b->steady_correction;
+      }
       // A trim is no stall's running dry: a stall reported right after it
       // finds the stream loaded.
       if (trimmed) b->upset_ms = kLoadedMs, b->glide_in = 0.0;
@@ -1936,7 +1953,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     }
     calm_restart(b);
   }
-  b->step = rate_step;
+  b->step = upset && b->upset == 1 ? in_rate / b->out_rate * (1.0 + b->correction) : rate_step;
   b->pulled_frames += frames;
 }
 

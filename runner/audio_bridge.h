@@ -188,7 +188,9 @@ struct rab_bridge {
   // and the sum of the lags of the paced pulls after it was reported
   // (stall_lag_since, stall_lag_pulls of them): their mean less the one
   // before is the time the device lost meanwhile, which its sound's
-  // come-back (or the trim at the stall's bound) skips. last_pull_at and
+  // come-back (or the trim at the stall's bound) skips; with fewer than four
+  // of them, a mean within the spread of the lags before (stall_lag_spread:
+  // the device's jitter) measures no loss. last_pull_at and
   // last_pull_s: when the last pull started, and its length, in seconds.
   uint32_t pull_clocked;
   uint32_t lag_count;
@@ -197,7 +199,7 @@ struct rab_bridge {
   double lag_at_publish;
   uint32_t stall_lag_open;
   uint32_t stall_lag_pulls;
-  double stall_lag_before, stall_lag_since;
+  double stall_lag_before, stall_lag_since, stall_lag_spread;
   double last_pull_at, last_pull_s;
   // Whether the pull under way is paced (pull_paced), and the last eight
   // pulls' (a bit each, the newest lowest): a device that takes n periods at
@@ -281,7 +283,7 @@ struct rab_bridge {
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1008);
+static_assert(sizeof(rab_bridge) == 1016);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

@@ -437,14 +437,20 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // that its pacing started afresh: the settle's measure of calm play took the
 // lateness the game's last hand-over carried, given up with the fresh
 // start, for a catch-up still to come, and restored three seconds on, too
-// late to glide back in time (2659, 2670, 6503). (A load
+// late to glide back in time (2659, 2670, 6503). And a run of late turns
+// whose fill ran low before it ran dry: the rate control's fast slew chased
+// the load, and the stream, upset, held that correction, which drifted the
+// latency 5 ms high over the seconds after its restore (1609). And a block
+// of the game's thread on a device that pulls at irregular times: its
+// come-back took one pull's jitter for a loss of the device's and landed
+// 10-15 ms low, for a glide or a second restore (2102, 2968). (A load
 // that reset the bridge's counters was taken for a settle where the test
 // counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
                                 3398, 3409, 4026, 4445, 4546, 5111, 5396, 5540, 6212, 6278, 7495, 7526, 7913,
-                                2659, 2670, 6503};
+                                2659, 2670, 6503, 1609, 2102, 2968};
 
 }  // namespace
 
