@@ -1072,8 +1072,11 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   // A starved or trimmed stream says nothing about the clocks: the fill
   // there follows the machine's load, and chasing it would leave a
   // correction that, at the slow slew, takes minutes to unwind once the
-  // load is gone. The correction holds until the latency is restored.
-  if (b->upset || b->stall || b->glide_in != 0.0) return;
+  // load is gone. The correction holds until the latency is restored. So
+  // it does while the game's last hand-over came late (its turns fell
+  // behind, which their catch-up puts right): a fill low by the game's
+  // lateness is no clock's drift either.
+  if (b->upset || b->stall || b->glide_in != 0.0 || game_behind(b)) return;
   const bool emergency = b->primed && fill_ms < 0.35 * b->target_ms;
   if (!emergency) b->steady_correction = b->correction;
   double err_ms = fill_ms - b->target_ms;

@@ -303,6 +303,34 @@ TEST(PacedSound, LateTurnsAfterAResumeAddNoRestore) {
   }
 }
 
+// A run of late turns (eleven, each working 20 ms longer, as on a machine
+// busy for a moment) that the buffer covers: the fill falls to a third of
+// the target while the game owes its lateness, and the catch-up brings it
+// back. That is the game's load, not the clocks' drift: the rate control's
+// correction stays where it was (had it chased the low fill at its fast
+// slew, the latency would climb for the quarter of a minute its slow slew
+// takes to unwind it), and the latency stays at the target.
+TEST(PacedSound, ARunOfLateTurnsLeavesTheRateCorrectionWhereItWas) {
+  for (double rate : {32000.0, 48000.0}) {
+    SCOPED_TRACE(rate);
+    PacedSound p(rate);
+    p.play(5.0);
+    ASSERT_EQ(p.b.primed, 1u);
+    const double before = p.b.correction;
+    int late = 0;
+    p.preempted = [&late](double t) { return t >= 5.0 && late < 11 ? (late++, 0.020) : 0.0; };
+    p.play(6.0);
+    EXPECT_EQ(p.pulls.conceals(5.0, 6.0), 0) << "the buffer covers the run";
+    double lowest = 1e9;
+    for (const auto& q : p.pulls.pulls)
+      if (q.at >= 5.0 && q.at < 6.0) lowest = std::min(lowest, q.fill_ms);
+    EXPECT_LT(lowest, 35.0) << "the run takes the fill below a third of the target";
+    EXPECT_NEAR(p.b.correction, before, 0.00005);
+    p.play(16.0);
+    EXPECT_NEAR(p.pulls.mean_fill(15.0, 16.0), 100.0, 3.0);
+  }
+}
+
 // Photo freezes of 0.3 s, 30 of them 2 s apart, each taken at another
 // moment of the device's period and of the game's frame, at 32 and 48 kHz,
 // with a device that takes a period at a time and one that takes two at
