@@ -1516,6 +1516,10 @@ static void device_lost_time(rab_bridge* b, double lag) {
   // one, where the pull fell between them.)
   const double by = std::fmin(jump, rise + b->publish_frames);
   trim_lost_time(b, by);
+  // What this puts back is no loss for a stall told before four lags since
+  // are in to measure its own from: its measure starts from the lag before
+  // this loss, with the loss put back.
+  b->lag_at_publish = b->jump_ref + by;
 }
 
 // A stop of the whole process shorter than a stall (none told): the device

@@ -443,14 +443,18 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // latency 5 ms high over the seconds after its restore (1609). And a block
 // of the game's thread on a device that pulls at irregular times: its
 // come-back took one pull's jitter for a loss of the device's and landed
-// 10-15 ms low, for a glide or a second restore (2102, 2968). (A load
+// 10-15 ms low, for a glide or a second restore (2102, 2968). And a stop
+// of the process soon after a device's stop whose loss was put back: the
+// stall, told before four lags since were in, measured the device's loss
+// from the lag before both, trimmed the sound dry by the two together and
+// was settled later (1452, 4566). (A load
 // that reset the bridge's counters was taken for a settle where the test
 // counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
                                 3398, 3409, 4026, 4445, 4546, 5111, 5396, 5540, 6212, 6278, 7495, 7526, 7913,
-                                2659, 2670, 6503, 1609, 2102, 2968};
+                                2659, 2670, 6503, 1609, 2102, 2968, 1452, 4566};
 
 }  // namespace
 
