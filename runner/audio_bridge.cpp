@@ -358,9 +358,14 @@ static void open_stall_lag(rab_bridge* b, double owed, bool unread) {
 //                                concealing concealing it covers a  if it waits
 //                                (exact)    (exact)    lost one)    on a lost one)
 //   told, owed 0 (pacing afresh) likewise   likewise   Loop: lost   Quiet: lost
-//   ran dry (conceal_start)      (plain)    Loop while (loop)       (silent)
-//                                           catching
-//                                           up, exact
+//   ran dry (conceal_start)      (plain);   Loop while (loop)       (silent)
+//                                Loop at    catching
+//                                the target up, exact;
+//                                in the     at the
+//                                window of  target in
+//                                a loaded   its window
+//                                stream's   after
+//                                stall
 //   hold (a pause)               None       None       None         None
 //   release (restore_latency)    None       None       None, or a   None
 //                                                      loop still
@@ -1894,12 +1899,15 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
           b->come_back = kRabBackExact;
           b->cut_cause = kLostStall;
           stall_to(b, kRabStallLoop);
-        } else if (b->stall == kRabStallHeard && b->stall_window > 0) {
+        } else if ((b->stall == kRabStallHeard || (b->stall == kRabStallNone && b->upset == 1)) &&
+                   b->stall_window > 0) {
           // Run dry within a stall's window with nothing more to come (its
           // time lost, or its catch-up in): the latency the stall left is
           // short by what the device played meanwhile, and the sound comes
           // back at the target, the stall's loss, in one restore (a plain
-          // concealment would come back short, a settle after it).
+          // concealment would come back short, a settle after it). So too
+          // for a stall of a loaded stream, which enters no state of its
+          // own: its settle would come seconds later.
           b->come_back = kRabBackLost;
           b->cut_cause = kLostStall;
           stall_to(b, kRabStallLoop);

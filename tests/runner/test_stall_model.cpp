@@ -328,13 +328,13 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: the first hundred, whose sequences the sound keeps
-// whole. A few of any longer search (about one in two thousand) still find
+// whole. A few of any longer search (about one in four thousand) still find
 // one restore more than the events (a stop of the process or a held present
 // met inside another event's come-back on a device that pulls at irregular
 // times, whose jitter the few pulls between them cannot measure out), or a
-// latency 5-6 ms off three seconds on (a glide still under way, or a
-// second's jitter on such a device standing that far off); they are the
-// search's to find and print.
+// latency 5-6 ms off three seconds on (the mean jitter of a second of such
+// a device's pulls standing that far off); they are the search's to find
+// and print.
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9,  10,  11,  12,  13,  14,  15,  16,
                                     17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
                                     33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,
@@ -448,14 +448,18 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // of the process soon after a device's stop whose loss was put back: the
 // stall, told before four lags since were in, measured the device's loss
 // from the lag before both, trimmed the sound dry by the two together and
-// was settled later (1452, 4566). (A load
+// was settled later (1452, 4566). And a stall of a stream a load had
+// upset (slow turns, or a trim), which enters no state of its own, followed
+// by the sound running dry within its window: a plain concealment came back
+// short by what the device played meanwhile, and its settle came seconds
+// later (483, 1007). (A load
 // that reset the bridge's counters was taken for a settle where the test
 // counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
                                 3398, 3409, 4026, 4445, 4546, 5111, 5396, 5540, 6212, 6278, 7495, 7526, 7913,
-                                2659, 2670, 6503, 1609, 2102, 2968, 1452, 4566};
+                                2659, 2670, 6503, 1609, 2102, 2968, 1452, 4566, 483, 1007};
 
 }  // namespace
 
