@@ -1536,20 +1536,15 @@ static void device_lost_time(rab_bridge* b, double lag) {
 // trimmed in one restore, as a stall's is. (The device's lag alone cannot
 // tell a loss shorter than a period from its jitter; a late turn alone, or
 // a late pull alone, is no loss.)
-// (On a device that takes periods in groups, whose paced pulls keep no
-// jitter, a stop shorter than a period shows in their lags as plainly; a
-// jump of the lags there, which a restart in another phase of its groups
-// makes too, is no such stop: stop_quiet.)
-static bool stop_watched(const rab_bridge* b) {
+static bool stop_quiet(const rab_bridge* b) {
   return b->primed && !b->prime_keep && !b->concealing && !b->hold && !b->resuming && b->trim_state == 0 &&
-         b->stall == kRabStallNone && !stall_doing(b);
+         b->stall == kRabStallNone && !stall_doing(b) && !takes_groups(b);
 }
-static bool stop_quiet(const rab_bridge* b) { return stop_watched(b) && !takes_groups(b); }
 static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t k) {
   if (b->stop_state == 2) return;
   // (A stop seen as the device's lags jumped is confirmed by the first lag
   // after it.)
-  if (!stop_watched(b) || (k < kRabLags && b->stop_state == 0)) {
+  if (!stop_quiet(b) || (k < kRabLags && b->stop_state == 0)) {
     b->stop_state = 0;
     return;
   }
@@ -1585,7 +1580,7 @@ static void put_back_process_stop(rab_bridge* b, double now_s) {
   if (game_behind(b) && now_s - b->stop_lag < 1.0) return;
   b->stop_state = 0;
   if (game_behind(b)) return;
-  if (!stop_watched(b)) return;
+  if (!stop_quiet(b)) return;
   trim_lost_time(b, b->stop_lost);
 }
 

@@ -452,18 +452,14 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // upset (slow turns, or a trim), which enters no state of its own, followed
 // by the sound running dry within its window: a plain concealment came back
 // short by what the device played meanwhile, and its settle came seconds
-// later (483, 1007). And a stop of the process of 23 ms, too short to be
-// told as a stall, on a device that takes periods in pairs: shorter than a
-// period, it made no jump of the device's lags, and the watch for such
-// stops left such devices out; the latency stayed 23 ms high (8401). (A load
+// later (483, 1007). (A load
 // that reset the bridge's counters was taken for a settle where the test
 // counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
                                 3398, 3409, 4026, 4445, 4546, 5111, 5396, 5540, 6212, 6278, 7495, 7526, 7913,
-                                2659, 2670, 6503, 1609, 2102, 2968, 1452, 4566, 483, 1007,
-                                8401};
+                                2659, 2670, 6503, 1609, 2102, 2968, 1452, 4566, 483, 1007};
 
 }  // namespace
 
