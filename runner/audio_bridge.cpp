@@ -216,19 +216,18 @@ static double resume_frames(const rab_bridge* b, uint32_t frames, uint32_t f) {
   return std::fmin(std::fmax(kResumeMs * b->in_rate / 1000.0, two_pulls), b->target_ms * b->in_rate / 1000.0);
 }
 
-// The input frames the device lost over a stall (its lag grew by them: the
-// process stopped with it): the mean lag of the paced pulls after the stall
-// was reported, less the mean lag before it; -1 when that is not known (no
-// clock, or no such pull yet).
 // The paced pulls a stall's measure of the device's loss takes before the
 // loss is trimmed: each pull's lag is off by its own jitter (up to 10 ms on
 // a device that pulls at irregular times), which their mean takes down.
 static constexpr uint32_t kStallLagPulls = 4;
-// A device that pulls at irregular times has each lag off by its own
-// jitter: one to three pulls whose mean keeps within the spread of the lags
-// before measure no loss (the device read on through the stall, as through
-// a block of the game's thread); a loss of the device's beyond its jitter
-// shows at once.
+// The input frames the device lost over a stall (its lag grew by them: the
+// process stopped with it): the mean lag of the paced pulls after the stall
+// was reported, less the mean lag before it; -1 when that is not known (no
+// clock, or no such pull yet). A device that pulls at irregular times has
+// each lag off by its own jitter: one to three pulls whose mean keeps
+// within the spread of the lags before measure no loss (the device read on
+// through the stall, as through a block of the game's thread); a loss of
+// the device's beyond its jitter shows at once.
 static double stall_device_lost(const rab_bridge* b) {
   if (!b->stall_lag_open || b->stall_lag_pulls < 1) return -1.0;
   const double lost = b->stall_lag_since / b->stall_lag_pulls - b->stall_lag_before;
@@ -328,6 +327,10 @@ static void lost_to_cut(rab_bridge* b, uint64_t frames) {
     b->lost_device += frames;
 }
 
+// The lowest and highest of the last k lags.
+static double lags_low(const rab_bridge* b, uint32_t k) { return *std::min_element(b->lags, b->lags + k); }
+static double lags_high(const rab_bridge* b, uint32_t k) { return *std::max_element(b->lags, b->lags + k); }
+
 // A stall's measure of the time its device loses: from the mean lag as the
 // game last handed sound over (before the stall: the game was stalled) on.
 // A measure already open (a stall whose sound has not come back yet) goes
@@ -345,8 +348,7 @@ static void open_stall_lag(rab_bridge* b, double owed, bool unread) {
   b->stall_lag_since = 0.0;
   b->stall_lag_pulls = 0;
   const uint32_t k = std::min(b->lag_count, kRabLags);
-  b->stall_lag_spread =
-      k ? *std::max_element(b->lags, b->lags + k) - *std::min_element(b->lags, b->lags + k) : 0.0;
+  b->stall_lag_spread = k ? lags_high(b, k) - lags_low(b, k) : 0.0;
 }
 
 // The stall's life (rab_bridge::stall). Every change of state goes through
@@ -1605,7 +1607,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
       // device's jitter; past it, the device lost time (the process stopped
       // with it) or made it up, and its lags start afresh from here.
       const uint32_t k = std::min(b->lag_count, kRabLags);
-      const double low = *std::min_element(b->lags, b->lags + k), high = *std::max_element(b->lags, b->lags + k);
+      const double low = lags_low(b, k), high = lags_high(b, k);
       const double margin = double(frames) * b->step;
       if (lag > high + margin || lag < low - margin) {
         b->lag_count = 0, b->lag_jumped = 1;
