@@ -237,11 +237,20 @@ class SavesWindow : public SavesProcess {
     BoundedWait wait(20, [pid] { return program_gone(pid); });
     return wait.until([&] { return title() == want; });
   }
-  // Waits (at most 20 seconds) until the game window has its title; false
-  // when the program ended first or time ran out.
+  // Waits (at most 20 seconds) until the game plays in its window (its
+  // picture mode set) and the window holds the keyboard's focus: a key
+  // pressed before then goes to no window, or to the root, and is lost.
+  // False when the program ended first or time ran out.
   bool wait_for_window(pid_t pid) {
+    if (!display) display = x.open_display(display_.c_str());
+    if (!display) return false;
     BoundedWait wait(20, [pid] { return program_gone(pid); });
-    return wait.until([&] { return title().rfind("Basic Test Cartridge", 0) == 0; });
+    return wait.until([&] {
+      if (title().rfind("Basic Test Cartridge", 0) != 0 || err_so_far().find("picture 320x224") == std::string::npos)
+        return false;
+      const unsigned long window = std::strtoul(window_line().c_str(), nullptr, 16);
+      return window && x.focus(display) == window;
+    });
   }
   // Presses a key that opens a screen over the game and waits (at most 10
   // seconds) until the window (640 x 448, window scale 2) shows it: much of

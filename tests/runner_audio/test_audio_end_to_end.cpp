@@ -249,11 +249,16 @@ TEST_F(BasicCartSound, ToneReachesTheDiskDeviceAtThePitch) {
   // The tone is 440.4 Hz (PSG period 254); the rate controller may bend it by
   // up to 0.5% while it steers the device's buffer (more of it the busier the
   // machine), so +-2.2 Hz plus the analysis's resolution (1 Hz for half a second).
-  EXPECT_NEAR(dominant_hz(tail, rate), 440.4, 440.4 * 0.005 + 1.0) << "conceals " << r.conceals << ", underruns " << r.underruns;
-  // Nothing near the neighbouring semitones.
-  double p440 = power_at(tail, 440.0, rate);
-  EXPECT_GT(p440, 20.0 * power_at(tail, 415.3, rate));
-  EXPECT_GT(p440, 20.0 * power_at(tail, 466.2, rate));
+  // The YM2612's A4 (440.1 Hz) beats with it: near the beat's low the sum's
+  // phase turns, and its strongest frequency over the half second moves up
+  // to 2.5 Hz off, where 440.0 itself lies on the peak's skirt (30 times
+  // below it in a run where the peak was 438 Hz).
+  const double peak_hz = dominant_hz(tail, rate);
+  EXPECT_NEAR(peak_hz, 440.4, 440.4 * 0.005 + 1.0) << "conceals " << r.conceals << ", underruns " << r.underruns;
+  // Nothing near the neighbouring semitones, next to the tone at its strongest.
+  const double peak = power_at(tail, peak_hz, rate);
+  EXPECT_GT(peak, 20.0 * power_at(tail, 415.3, rate));
+  EXPECT_GT(peak, 20.0 * power_at(tail, 466.2, rate));
   std::remove(raw.c_str());
   rmdir(dir.c_str());
 }
