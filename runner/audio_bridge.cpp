@@ -299,6 +299,12 @@ static double group_pulls(const rab_bridge* b) {
 // frame: it is still catching up (or stopped with the process, a stall still
 // to be told).
 static bool game_behind(const rab_bridge* b) { return b->publish_behind > 0.5 * b->publish_frames; }
+// The game's next hand-over is overdue by more than half a frame at this
+// pull (its thread held up again): it will come late by as much.
+static bool game_overdue(const rab_bridge* b) {
+  return b->pull_clocked && b->publish_clocked &&
+         (b->last_pull_at - b->publish_at) * b->in_rate > 1.5 * b->publish_frames;
+}
 static double come_back_fill(const rab_bridge* b, double done) {
   if (come_back_exact(b)) {
     const double lost = std::fmax(stall_device_lost(b), 0.0);
@@ -327,6 +333,9 @@ static void lost_to_cut(rab_bridge* b, uint64_t frames) {
     b->lost_device += frames;
 }
 
+// lag_jumped: the lags started afresh after a jump from a group's first
+// pull (rab_pull_at).
+static constexpr uint32_t kLagsRestarted = 2;
 // The lowest and highest of the last k lags.
 static double lags_low(const rab_bridge* b, uint32_t k) { return *std::min_element(b->lags, b->lags + k); }
 static double lags_high(const rab_bridge* b, uint32_t k) { return *std::max_element(b->lags, b->lags + k); }
@@ -705,6 +714,15 @@ uint64_t rab_publish_at(rab_bridge* b, const float* prepared, const int16_t* s16
   if (b->publish_behind >= b->behind_peak || now_s - b->behind_peak_at > kStopWithinS) {
     b->behind_peak = b->publish_behind;
     b->behind_peak_at = now_s;
+  }
+  // A restart after a discard whose sound the game hands over late (a load
+  // met in a stall's catch-up) takes what the catch-up brings beyond its aim
+  // for the catch-up's (prime_restart), though the burst may be in before
+  // the restart finds the game behind: it waits for two hand-overs and its
+  // device's pull.
+  if (!b->primed && b->prime_keep == 1 && game_behind(b)) {
+    b->prime_keep = kPrimeCatchUp;
+    b->restart_wait_ms = 0.0;
   }
   return rab_publish(b, prepared, s16, n);
 }
@@ -1610,14 +1628,21 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
       const double low = lags_low(b, k), high = lags_high(b, k);
       const double margin = double(frames) * b->step;
       if (lag > high + margin || lag < low - margin) {
-        b->lag_count = 0, b->lag_jumped = 1;
-        b->jump_pulls = 0;
+        // (The second paced pull of a loss's measure on a device that takes
+        // periods in groups is the first of a group, whose lag lies a period
+        // above the first's, the last of the group before the loss: no loss
+        // of its own, but the rest of the measure, from the lags before.)
+        const bool measuring = b->jump_pulls && lag > high + margin;
+        b->lag_count = 0, b->lag_jumped = measuring ? kLagsRestarted : 1;
+        if (!measuring) b->jump_pulls = 0;
         // (A stall's measure of the device's loss takes the lags from here:
         // those before the jump miss the time the device lost in it.)
         if (b->stall_lag_open) b->stall_lag_since = 0.0, b->stall_lag_pulls = 0;
         if (lag > high + margin) {
-          b->jump_ref = std::accumulate(b->lags, b->lags + k, 0.0) / k;
-          b->jump_rise = rise;
+          if (!measuring) {
+            b->jump_ref = std::accumulate(b->lags, b->lags + k, 0.0) / k;
+            b->jump_rise = rise;
+          }
           device_lost_time(b, lag);
         }
       } else if (b->jump_pulls) {
@@ -1625,6 +1650,15 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
       } else {
         b->pull_late = lag - std::accumulate(b->lags, b->lags + k, 0.0) / k;
         track_process_stop(b, lag, now_s, k);
+      }
+      // On a device that takes periods in groups, the first paced pull after
+      // a jump may be the last of a group the loss held back, its lag a
+      // period below those of the groups' first pulls: the lags start afresh
+      // from the second, so that their spread (what a stall measures the
+      // device's loss against) is the device's jitter, not a period.
+      if (b->lag_jumped == 1 && b->lag_count == 1 && takes_groups(b)) {
+        b->lag_count = 0, b->lag_jumped = kLagsRestarted;
+        if (b->stall_lag_open) b->stall_lag_since = 0.0, b->stall_lag_pulls = 0;
       }
     }
     if (b->stop_state == 2) put_back_process_stop(b, now_s);
@@ -1750,11 +1784,13 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         stall_cut(b, true);
       } else if (b->stall == kRabStallHeard && b->catch_up_left <= 0.0 && b->stall_offset_known &&
                  stall_device_lost(b) >= 0.0 && b->stall_lag_pulls >= kStallLagPulls &&
-                 !game_behind(b)) {
+                 !game_behind(b) && !game_overdue(b)) {
         // The catch-up is in (what the stall owed, and the game's last
         // hand-over late by no more than half a frame: a stop of the process
         // longer than the lateness the stall was told with is caught up
-        // after it), and what the fill holds beyond the latency
+        // after it; and its next not overdue: a game held up again drains
+        // the fill meanwhile, which a trim now would run dry), and what the
+        // fill holds beyond the latency
         // before the stall is the time the device lost (the process stopped
         // with it, or its thread was kept from running): trimmed by that,
         // and by what the latency before the stall was off the target, the

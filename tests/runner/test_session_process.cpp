@@ -1811,6 +1811,12 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
   // A pause waits up to three device periods for its fade to be played; a
   // device that missed that could have waited two periods to run.
   constexpr double kFadeMissedWaitMs = 2 * kDevicePeriodMs;
+  // The fill a turn meets once the preroll (250 ms) is made, the sound
+  // starting at the next pull: it climbs a frame (16.7 ms) a turn until then,
+  // so the first above this is the preroll's. (A fill of 200 ms is three
+  // turns short of it: a pause there leaves the rest of the preroll to the
+  // turns after it, whose fills then read high.)
+  constexpr double kPrimedFillMs = 240.0;
   unsigned long stop_key = kXkP, go_key = kXkP;
   struct Attempt {
     ChildRun r;
@@ -1832,11 +1838,13 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     // stretch, by more than a period and a little for the overhead of each
     // (SDL's disk device sleeps a whole period after writing one, so it
     // never catches up), while its thread waited to run for at least half
-    // that: sound the device read late, which the fill keeps. Enough of it
+    // that, or the program's callback took less than half of it (the rest
+    // was SDL's write to its file, held up by a machine busy writing): sound
+    // the device read late, which the fill keeps. Enough of it
     // in a stretch to carry the fill from the top of its sawtooth to the
     // latency bound, or in the first frames after a resume to move their
     // mean, and the run measures the machine. It is measured from the end of
-    // the preroll (the fill nearing 250 ms), which a game that starts slowly
+    // the preroll (the fill reaching 250 ms), which a game that starts slowly
     // may not even have reached by the first pause.
     std::string starved() const {
       std::ostringstream why;
@@ -1850,7 +1858,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
       for (size_t k = 1; k < stretches.size(); ++k)
         if (stretch_size(k) < 8) why << "only " << stretch_size(k) << " frames between two pauses; ";
       size_t primed = 0;
-      while (primed < stretch_end(0) && rows[primed].fill_ms < 200.0) ++primed;
+      while (primed < stretch_end(0) && rows[primed].fill_ms < kPrimedFillMs) ++primed;
       if (primed == stretch_end(0)) {
         why << "the game had not made the preroll's sound by the first pause; ";
         return why.str();
@@ -1872,12 +1880,20 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
         why << "the game went " << turn_gap_ms << " ms without a turn, having waited " << game_wait_ms
             << " ms to run; ";
       const bool device_waited = device_wait_ms >= kFadeMissedWaitMs;
-      if (late > kLateInAStretchMs && device_wait_ms >= late / 2)
+      // (The program's part of a device read is its callback and its wait
+      // for the sound's lock. A device late by more than twice that was held
+      // up by the machine: its thread waiting to run, or SDL's write of the
+      // period to its file, which a machine busy writing holds up with the
+      // thread asleep, not waiting to run.)
+      auto counted = [&](const char* what) { return bridge.count(what) ? double(bridge.at(what)) : 0.0; };
+      const double own_read_ms = (counted("callback_peak_us") + counted("wait_peak_us")) / 1000.0;
+      auto machines = [&](double late) { return device_wait_ms >= late / 2 || own_read_ms < late / 2; };
+      if (late > kLateInAStretchMs && machines(late))
         why << "the device read " << late << " ms late in a stretch, having waited " << device_wait_ms
-            << " ms to run; ";
-      if (late_after_resume > kLateAfterResumeMs && device_wait_ms >= late_after_resume / 2)
+            << " ms to run, its callback taking at most " << own_read_ms << " ms; ";
+      if (late_after_resume > kLateAfterResumeMs && machines(late_after_resume))
         why << "the device read " << late_after_resume << " ms late right after a resume, having waited "
-            << device_wait_ms << " ms to run; ";
+            << device_wait_ms << " ms to run, its callback taking at most " << own_read_ms << " ms; ";
       // A trim with the fill far below the bound is a resume that came
       // before the device had played the pause's fade: the device did not
       // read for the three periods the pause waits for it, which a device
@@ -1886,6 +1902,20 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
         why << "a pause's fade may not have been played in time (" << bridge.at("drains")
             << " trims, the device having waited " << device_wait_ms << " ms to run); ";
       return why.str();
+    }
+    // What the run measured of the machine and the sound, for a failure: in
+    // each stretch, how late the device read and the highest fill.
+    std::string figures() const {
+      std::ostringstream out;
+      out << "device waited " << device_wait_ms << " ms to run, the game " << game_wait_ms << " ms;";
+      for (size_t k = 0; k < stretches.size(); ++k) {
+        const size_t first = stretches[k], end = stretch_end(k);
+        double top = 0.0;
+        for (size_t i = first; i < end; ++i) top = std::max(top, rows[i].fill_ms);
+        out << " stretch " << k << ": device late " << device_late_ms(rows, first, end, kDeviceRate, kDevicePeriodMs, 1e9)
+            << " ms, fill up to " << top << " ms;";
+      }
+      return out.str();
     }
   };
   // Whether the last 1,024 frames the device wrote hold any sound.
@@ -1923,7 +1953,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     a.device_wait_ms = waits_after["SDLAudioP2"] - waits_before["SDLAudioP2"];
     a.game_wait_ms = waits_after["qd2-test"] - waits_before["qd2-test"];
     std::smatch m;
-    const std::regex count(" (conceals|underruns|drains)=([0-9]+)");
+    const std::regex count(" (conceals|underruns|drains|callback_peak_us|wait_peak_us)=([0-9]+)");
     const std::string err = a.r.err.substr(std::min(a.r.err.size(), a.r.err.find("[audio callback ownership]")));
     for (auto it = std::sregex_iterator(err.begin(), err.end(), count); it != std::sregex_iterator(); ++it)
       a.bridge.emplace((*it)[1], std::stoll((*it)[2]));
@@ -1933,10 +1963,15 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     a.rows = frame_rows(stats);
     if (!a.rows.empty()) a.stretches.push_back(0);
     // The turns between and around the pauses came on time (the pauses
-    // aside), from the sound's start.
+    // aside), from the sound's start: none more than two frames after the
+    // one before, which the program tells its sound as a stall, whose
+    // restore may trim what the device drifted meanwhile (a disk device
+    // on a busy machine reads a little later at each period).
     size_t primed = 0;
-    while (primed < a.rows.size() && a.rows[primed].fill_ms < 200.0) ++primed;
-    if (primed < a.rows.size()) a.pace = pace_not_kept(stats, {{a.rows[primed].took / 1e6, a.rows.back().end / 1e6}});
+    while (primed < a.rows.size() && a.rows[primed].fill_ms < kPrimedFillMs) ++primed;
+    if (primed < a.rows.size())
+      a.pace = pace_not_kept(stats, {{a.rows[primed].took / 1e6, a.rows.back().end / 1e6}}, {}, kPaceFrameMs,
+                             kPaceStallFrames);
     for (size_t i = 1; i < a.rows.size(); ++i)
       if (a.rows[i].end - a.rows[i - 1].end > 200000.0) a.stretches.push_back(i);
     return a;
@@ -1970,7 +2005,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     const ChildRun& r = a.r;
     ASSERT_TRUE(a.ended) << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(a.bridge.size(), 3u) << r.err;
+    ASSERT_EQ(a.bridge.size(), 5u) << r.err;
     if (const std::string why = a.starved(); !why.empty()) {
       unmeasured += std::string(pause.what) + ": " + why;
       continue;
@@ -1979,9 +2014,9 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     const std::vector<double> means = resume_means(a);
     ASSERT_EQ(means.size(), size_t(kFreezes)) << "a stretch between pauses held fewer than eight frames";
     for (size_t k = 0; k < means.size(); ++k) {
-      EXPECT_LT(means[k], 118.0) << "after pause " << k + 1;
+      EXPECT_LT(means[k], 118.0) << "after pause " << k + 1 << "; " << a.figures();
     }
-    EXPECT_EQ(a.bridge.at("drains"), 0) << r.err;
+    EXPECT_EQ(a.bridge.at("drains"), 0) << a.figures() << "\n" << r.err;
   }
   if (!unmeasured.empty()) GTEST_SKIP() << "the machine starved the sound in every run, so these pauses could not be "
                                         << "measured: " << unmeasured;

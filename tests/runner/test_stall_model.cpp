@@ -177,17 +177,18 @@ std::vector<std::string> run(const Sequence& s) {
   // a pause or a stop it falls in, or after the run before it.)
   size_t next_blocked = 0, next_late = 0;
   int late_left = 0;
-  double late_len = 0.0;
-  std::map<double, double> late_started;  // by the run's time
+  double late_len = 0.0, late_at = 0.0;
+  std::map<double, double> late_started, late_last;  // by the run's time: its first and its last turn
   p.preempted = [&](double t) {
     double more = 0.0;
     if (next_blocked < blocked.size() && t >= blocked[next_blocked]->at) more += blocked[next_blocked++]->len;
     if (late_left == 0 && next_late < late.size() && t >= late[next_late]->at) {
-      late_started[late[next_late]->at] = t;
+      late_at = late[next_late]->at;
+      late_started[late_at] = t;
       late_left = late[next_late]->count;
       late_len = late[next_late++]->len;
     }
-    if (late_left > 0) late_left--, more += late_len;
+    if (late_left > 0) late_left--, more += late_len, late_last[late_at] = t;
     for (const Event* e : slow)
       if (t >= e->at && t < e->end()) more += 0.025;
     return more;
@@ -277,8 +278,11 @@ std::vector<std::string> run(const Sequence& s) {
     for (const Event& e : cluster) {
       if (e.kind == kSlowTurns) events += p.pulls.conceals(e.at, e.end() + 0.1);
       if (e.kind == kLateTurns && late_started.count(e.at)) {
+        // (To its last turn's end: a pause or a stop it meets puts its
+        // turns after it off by as long.)
         const double started = late_started[e.at];
-        events += p.pulls.conceals(started, started + e.end() - e.at + 0.1);
+        const double ended = std::max(started + e.end() - e.at, late_last[e.at] + e.len + 1.0 / kFps);
+        events += p.pulls.conceals(started, ended + 0.1);
       }
     }
     const int restores = p.pulls.restores(from, until);
@@ -452,14 +456,27 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // upset (slow turns, or a trim), which enters no state of its own, followed
 // by the sound running dry within its window: a plain concealment came back
 // short by what the device played meanwhile, and its settle came seconds
-// later (483, 1007). (A load
+// later (483, 1007). And a device that takes periods in pairs, stopped:
+// the second pull of the measure of its loss, the first of a pair, a
+// period above the first (the last of the pair the stop held), was taken
+// for a jump of its own and the loss measured from the first, a period
+// (8384); and the held pull's lag, left among the lags, made their spread a
+// period wide, which a stall told next took for jitter and put no loss back
+// by (8219). And a load met in a stall's catch-up, whose burst was in before
+// the restart found the game behind: the new sound started that much high
+// and was trimmed twice (13983). And a stall's trim by the device's loss
+// made while the game's next hand-over was overdue (its thread blocked
+// again), which ran the sound dry (12568). (And a run of late turns that a
+// pause interrupts: its turns after the pause ran the device dry as it fell
+// behind, which were taken for no event of theirs, 14188.) (A load
 // that reset the bridge's counters was taken for a settle where the test
 // counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
                                 3398, 3409, 4026, 4445, 4546, 5111, 5396, 5540, 6212, 6278, 7495, 7526, 7913,
-                                2659, 2670, 6503, 1609, 2102, 2968, 1452, 4566, 483, 1007};
+                                2659, 2670, 6503, 1609, 2102, 2968, 1452, 4566, 483, 1007, 8384, 8219,
+                                13983, 12568, 14188};
 
 }  // namespace
 
