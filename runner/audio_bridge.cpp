@@ -1556,15 +1556,20 @@ static void device_lost_time(rab_bridge* b, double lag) {
 // trimmed in one restore, as a stall's is. (The device's lag alone cannot
 // tell a loss shorter than a period from its jitter; a late turn alone, or
 // a late pull alone, is no loss.)
-static bool stop_quiet(const rab_bridge* b) {
+// (On a device that takes periods in groups, whose paced pulls keep no
+// jitter, a stop shorter than a period shows in their lags as plainly; a
+// jump of the lags there, which a restart in another phase of its groups
+// makes too, is no such stop: stop_quiet.)
+static bool stop_watched(const rab_bridge* b) {
   return b->primed && !b->prime_keep && !b->concealing && !b->hold && !b->resuming && b->trim_state == 0 &&
-         b->stall == kRabStallNone && !stall_doing(b) && !takes_groups(b);
+         b->stall == kRabStallNone && !stall_doing(b);
 }
+static bool stop_quiet(const rab_bridge* b) { return stop_watched(b) && !takes_groups(b); }
 static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t k) {
   if (b->stop_state == 2) return;
   // (A stop seen as the device's lags jumped is confirmed by the first lag
   // after it.)
-  if (!stop_quiet(b) || (k < kRabLags && b->stop_state == 0)) {
+  if (!stop_watched(b) || (k < kRabLags && b->stop_state == 0)) {
     b->stop_state = 0;
     return;
   }
@@ -1600,7 +1605,7 @@ static void put_back_process_stop(rab_bridge* b, double now_s) {
   if (game_behind(b) && now_s - b->stop_lag < 1.0) return;
   b->stop_state = 0;
   if (game_behind(b)) return;
-  if (!stop_quiet(b)) return;
+  if (!stop_watched(b)) return;
   trim_lost_time(b, b->stop_lost);
 }
 
@@ -1648,7 +1653,11 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
       } else if (b->jump_pulls) {
         device_lost_time(b, lag);
       } else {
-        b->pull_late = lag - std::accumulate(b->lags, b->lags + k, 0.0) / k;
+        // (After a jump on a device that takes periods in groups, the one
+        // lag since may be the held pull's, a period low: no measure of how
+        // late this pull came.)
+        const bool held_only = b->lag_jumped == 1 && k == 1 && takes_groups(b);
+        b->pull_late = held_only ? 0.0 : lag - std::accumulate(b->lags, b->lags + k, 0.0) / k;
         track_process_stop(b, lag, now_s, k);
       }
       // On a device that takes periods in groups, the first paced pull after

@@ -738,12 +738,13 @@ TEST(PacedSound, ADeviceThatLostTimeIsPutBackOnce) {
 // game's turn (6-7 ms into the frame here), the pacing tells no stall, yet
 // the device loses the stop's time and the game catches it up, so the fill
 // would stay higher by it. The sound is put back at the target within 3 s,
-// with one restore at most, on a device that takes one period at a time or
-// pulls at irregular times, at 32 and 48 kHz, there and where the stop is
-// told as a stall (0 and 11 ms).
+// with one restore at most, on a device that takes one period at a time,
+// two at once (a stop shorter than a period: no jump of its lags) or pulls
+// at irregular times, at 32 and 48 kHz, there and where the stop is told as
+// a stall (0 and 11 ms).
 TEST(PacedSound, AStopOfTheProcessTooShortForAStallIsPutBackOnce) {
   for (double rate : {32000.0, 48000.0}) {
-    for (int kind : {0, 2}) {
+    for (int kind : {0, 1, 2}) {
       for (double stop_ms : {20.0, 30.0}) {
         for (double phase_ms : {0.0, 6.0, 7.0, 11.0}) {
           SCOPED_TRACE(std::to_string(rate) + " Hz, device kind " + std::to_string(kind) + ", " +

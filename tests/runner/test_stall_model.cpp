@@ -468,7 +468,14 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // made while the game's next hand-over was overdue (its thread blocked
 // again), which ran the sound dry (12568). (And a run of late turns that a
 // pause interrupts: its turns after the pause ran the device dry as it fell
-// behind, which were taken for no event of theirs, 14188.) (A load
+// behind, which were taken for no event of theirs, 14188.) And a stop of
+// the process of 23 ms, too short to be told as a stall, on a device that
+// takes periods in pairs: shorter than a period, it made no jump of the
+// device's lags, and the watch for such stops left such devices out; the
+// latency stayed 23 ms high (8401). And a stop of the process on such a
+// device, trimmed at the bound to the target as the pulls would start with
+// it: the pull after the held one was taken for a period late against the
+// held one's lag, and the trim landed a period high (22596). (A load
 // that reset the bridge's counters was taken for a settle where the test
 // counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
@@ -476,7 +483,7 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
                                 3398, 3409, 4026, 4445, 4546, 5111, 5396, 5540, 6212, 6278, 7495, 7526, 7913,
                                 2659, 2670, 6503, 1609, 2102, 2968, 1452, 4566, 483, 1007, 8384, 8219,
-                                13983, 12568, 14188};
+                                13983, 12568, 14188, 8401, 22596};
 
 }  // namespace
 
