@@ -332,13 +332,14 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: the first hundred, whose sequences the sound keeps
-// whole. A few of any longer search (about one in four thousand) still find
-// one restore more than the events (a stop of the process or a held present
-// met inside another event's come-back on a device that pulls at irregular
-// times, whose jitter the few pulls between them cannot measure out), or a
-// latency 5-6 ms off three seconds on (the mean jitter of a second of such
-// a device's pulls standing that far off); they are the search's to find
-// and print.
+// whole. A few of any longer search (14 of seeds 1-24,000) still find one
+// restore more than the events (events close together, a stop of the
+// process or a held present met inside another event's come-back, most on
+// a device that pulls at irregular times, whose jitter the few pulls
+// between them cannot measure out), or a latency 5-6 ms off three seconds
+// on (the mean jitter of a second of such a device's pulls standing that
+// far off), or, once, frames dropped for want of room with no device
+// stopped; they are the search's to find and print.
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9,  10,  11,  12,  13,  14,  15,  16,
                                     17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
                                     33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,
