@@ -1827,6 +1827,7 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     double device_wait_ms = 0.0;    // the device thread's run-queue delay over the run
     double game_wait_ms = 0.0;      // and the game's
     std::string pace;               // why the program did not keep its pace ("" when it did)
+    std::string stall_told;         // a turn more than two frames late, told as a stall ("" when none)
     size_t stretch_end(size_t k) const { return k + 1 < stretches.size() ? stretches[k + 1] : rows.size(); }
     size_t stretch_size(size_t k) const { return stretch_end(k) - stretches[k]; }
     // Why the run cannot measure the pauses (empty: it can). The game
@@ -1901,6 +1902,12 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
       if (bridge.count("drains") && bridge.at("drains") && device_waited)
         why << "a pause's fade may not have been played in time (" << bridge.at("drains")
             << " trims, the device having waited " << device_wait_ms << " ms to run); ";
+      // A turn more than two frames after the one before is told to the
+      // sound as a stall, whose restore may trim what the device drifted
+      // meanwhile (a disk device on a busy machine reads a little later at
+      // each period): a trim then measures the machine.
+      if (bridge.count("drains") && bridge.at("drains") && !stall_told.empty())
+        why << "a trim after a stall told: " << stall_told;
       return why.str();
     }
     // What the run measured of the machine and the sound, for a failure: in
@@ -1963,15 +1970,15 @@ TEST_F(XvfbSession, RepeatedPausesKeepTheSoundAtItsLatency) {
     a.rows = frame_rows(stats);
     if (!a.rows.empty()) a.stretches.push_back(0);
     // The turns between and around the pauses came on time (the pauses
-    // aside), from the sound's start: none more than two frames after the
-    // one before, which the program tells its sound as a stall, whose
-    // restore may trim what the device drifted meanwhile (a disk device
-    // on a busy machine reads a little later at each period).
+    // aside), from the sound's start; and whether one came more than two
+    // frames after the one before (a stall told).
     size_t primed = 0;
     while (primed < a.rows.size() && a.rows[primed].fill_ms < kPrimedFillMs) ++primed;
-    if (primed < a.rows.size())
-      a.pace = pace_not_kept(stats, {{a.rows[primed].took / 1e6, a.rows.back().end / 1e6}}, {}, kPaceFrameMs,
-                             kPaceStallFrames);
+    if (primed < a.rows.size()) {
+      const std::vector<PaceSpan> judged = {{a.rows[primed].took / 1e6, a.rows.back().end / 1e6}};
+      a.pace = pace_not_kept(stats, judged);
+      a.stall_told = pace_not_kept(stats, judged, {}, kPaceFrameMs, kPaceStallFrames);
+    }
     for (size_t i = 1; i < a.rows.size(); ++i)
       if (a.rows[i].end - a.rows[i - 1].end > 200000.0) a.stretches.push_back(i);
     return a;
