@@ -43,6 +43,8 @@ static void build_sinc(float* table, double out_rate, double in_rate) {
 static void calm_window_restart(rab_bridge* b) {
   b->calm_pulls = 0;
   b->calm_ms = b->calm_fill_ms = 0.0;
+  b->calm_jit_sums[0] = b->calm_jit_sums[1] = 0.0;
+  b->calm_jit_pulls = 0;
   b->calm_min_ms = 1e300;
   b->calm_max_ms = 0.0;
   b->calm_gap_min_s = 1e300;
@@ -61,6 +63,8 @@ static constexpr uint32_t kGlideMeasures = 3;
 static void play_restart(rab_bridge* b) {
   b->play_sum_ms = b->play_ms = 0.0;
   b->play_pulls = 0;
+  b->play_jit_sums[0] = b->play_jit_sums[1] = 0.0;
+  b->play_jit_pulls = 0;
 }
 // The latency moved (a trim, a wait, a skip, a resume, the end of a
 // concealment, a reset): what play at rest measured before is no measure of
@@ -78,6 +82,7 @@ static void play_moved(rab_bridge* b) {
 static void forget_lags(rab_bridge* b) {
   b->stop_state = 0;
   b->lag_count = 0;
+  b->clock_ref_pulls = 0;
   b->jump_pulls = 0;
   b->lag_jumped = 0;
   b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
@@ -279,6 +284,7 @@ static bool come_back_exact(const rab_bridge* b) {
 // fill the pulls start with afterwards.
 static double release_aim(const rab_bridge* b);
 static double fill_heard_ms(const rab_bridge* b, double fill_ms);
+static double window_jitter_ms(const rab_bridge* b, const double sums[2], uint32_t tracked, uint32_t pulls);
 static bool restart_aimed(const rab_bridge* b);
 static bool come_back_aimed(const rab_bridge* b) { return b->pull_clocked && b->publish_clocked; }
 // Whether the device takes periods in groups: it paces fewer than six of
@@ -1296,6 +1302,7 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   if (b->calm_ms < kCalmWindowMs) {
     const double fill_ms = rab_pending_frames(b) * 1000.0 / b->in_rate;
     b->calm_fill_ms += fill_heard_ms(b, fill_ms);
+    if (b->clock_tracked) b->calm_jit_sums[0] += b->clock_lag, b->calm_jit_sums[1] += b->clock_at, b->calm_jit_pulls++;
     b->calm_min_ms = std::fmin(b->calm_min_ms, fill_ms);
     b->calm_max_ms = std::fmax(b->calm_max_ms, fill_ms);
     b->calm_gap_min_s = std::fmin(b->calm_gap_min_s, b->pull_gap_s);
@@ -1304,7 +1311,8 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
     b->calm_ms += double(frames) * 1000.0 / b->out_rate;
     return;
   }
-  const double mean_ms = b->calm_fill_ms / b->calm_pulls;
+  const double mean_ms =
+      b->calm_fill_ms / b->calm_pulls - window_jitter_ms(b, b->calm_jit_sums, b->calm_jit_pulls, b->calm_pulls);
   const bool steady = b->calm_windows > 0 && std::fabs(mean_ms - b->calm_prev_ms) <= kSteadyMs &&
                       b->calm_max_ms - b->calm_min_ms <= kSpreadMs + 1000.0 * (b->calm_gap_max_s - b->calm_gap_min_s);
   b->calm_windows++;
@@ -1379,6 +1387,7 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
     return;
   }
   b->play_sum_ms += fill_heard_ms(b, b->fill_ms);
+  if (b->clock_tracked) b->play_jit_sums[0] += b->clock_lag, b->play_jit_sums[1] += b->clock_at, b->play_jit_pulls++;
   b->play_pulls++;
   b->play_ms += double(frames) * 1000.0 / b->out_rate;
   // (The first measure after a restore takes half a second: time enough
@@ -1386,11 +1395,11 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
   // after it starts sooner.)
   if (b->play_ms < (b->glide_armed ? kGlideWindowMs : kCalmWindowMs)) return;
   b->play_prev_mean_ms = b->play_mean_ms;
-  b->play_mean_ms = b->play_sum_ms / b->play_pulls;
+  b->play_mean_ms =
+      b->play_sum_ms / b->play_pulls - window_jitter_ms(b, b->play_jit_sums, b->play_jit_pulls, b->play_pulls);
   b->play_mean_at = b->pulled_frames + frames;
   b->play_means = std::min(b->play_means + 1, 2u);
-  b->play_sum_ms = b->play_ms = 0.0;
-  b->play_pulls = 0;
+  play_restart(b);
   // The first measures at rest after a restore (kGlideMeasures, none while
   // a glide is under way): where the latency is, off the target by more
   // than the dead band, is glided back. (Past them the rate control alone
@@ -1609,6 +1618,95 @@ static void put_back_process_stop(rab_bridge* b, double now_s) {
   trim_lost_time(b, b->stop_lost);
 }
 
+// The pulls the device's steady clock is fitted to: half a minute's worth
+// or so, so that the fit's own jitter, and that of the rate it finds, is a
+// fraction of a millisecond.
+static constexpr uint32_t kClockRefPulls = 1024;
+// The pulls the fit takes before it follows the device's rate off its
+// nominal one (a line through fewer would swing with their jitter), and the
+// furthest off a steady clock's rate may be (a sound card's is off by a
+// small fraction of this; a device further off, such as one that sleeps a
+// period after each pull and so runs slow by its own work, keeps no clock
+// its pulls could be measured against).
+static constexpr uint32_t kClockLearnPulls = 16;
+static constexpr double kClockMostOff = 0.005;
+static constexpr double kClockMarginS = 0.002;
+
+// The device's steady clock at a time (seconds since the fit started): its
+// lag there on the line through the pulls' lags, or at their mean while the
+// fit has few of them. Sets `steady` to whether the line's rate is one a
+// steady clock may have.
+static double device_clock_lag(const rab_bridge* b, double t, bool* steady = nullptr) {
+  const double n = b->clock_w, mean_t = b->clock_wt / n, mean_lag = b->clock_wl / n;
+  const double var = b->clock_wtt / n - mean_t * mean_t;
+  double slope = 0.0;
+  if (b->clock_ref_pulls >= kClockLearnPulls && var > 0.0) slope = (b->clock_wtl / n - mean_t * mean_lag) / var;
+  if (steady) *steady = std::fabs(slope) < kClockMostOff;
+  slope = std::clamp(slope, -kClockMostOff, kClockMostOff);
+  return mean_lag + slope * (t - mean_t);
+}
+
+// Each pull of a device that takes a period at a time, against the device's
+// steady clock (see rab_bridge). The fit weighs its pulls alike until it has
+// kClockRefPulls of them, and from then on each older one by 1/kClockRefPulls
+// less. It starts afresh where the lags do (the device lost time or was
+// paused), and where a pull strays from the line by more than the device's
+// jitter and a little: the device's pace moved by less than the lags take
+// for a jump (a short stop of the process, a clock that made up time). The
+// jitter is the spread of the lags before the pull (`spread_s`, at most a
+// period) until the fit has learnt how far the device's pulls stray from it
+// (clock_dev_max, over its pulls after the first kClockLearnPulls, when the
+// line is already close), and from then on a quarter more than that (the
+// most of a few dozen pulls falls a little short of the most of all). (The
+// spread of eight lags may fall short of how far a pull strays from a line
+// through many: it would start a fit that has learnt afresh for nothing.)
+static void track_device_clock(rab_bridge* b, double now_s, bool paced, double spread_s) {
+  // (A device that pulls at irregular times reads as taking groups while a
+  // few of its last pulls came early: those pass the fit by.)
+  b->clock_tracked = !takes_groups(b);
+  if (!b->clock_tracked) return;
+  const double lag = now_s - b->clock_frames / b->out_rate;
+  const uint32_t n = b->clock_ref_pulls;
+  const double dev = n ? std::fabs(lag - device_clock_lag(b, now_s - b->clock_t0)) : 0.0;
+  const double jitter =
+      n >= 4 * kClockLearnPulls ? 1.25 * b->clock_dev_max : std::fmin(spread_s, b->last_pull_s);
+  if (n == 0 || (b->lag_count == 1 && paced) ||  // (the lags started afresh at this pull)
+      dev > jitter + kClockMarginS) {
+    b->clock_ref_pulls = 0;
+    b->clock_t0 = now_s;
+    b->clock_w = b->clock_wt = b->clock_wtt = b->clock_wl = b->clock_wtl = 0.0;
+  }
+  if (b->clock_ref_pulls >= kClockLearnPulls)
+    b->clock_dev_max = std::fmax(b->clock_dev_max, dev);
+  else
+    b->clock_dev_max = 0.0;
+  if (b->clock_ref_pulls == kClockRefPulls) {
+    constexpr double keep = 1.0 - 1.0 / kClockRefPulls;
+    b->clock_w *= keep, b->clock_wt *= keep, b->clock_wtt *= keep, b->clock_wl *= keep, b->clock_wtl *= keep;
+  }
+  b->clock_ref_pulls = std::min(b->clock_ref_pulls + 1, kClockRefPulls);
+  const double t = now_s - b->clock_t0;
+  b->clock_w += 1.0, b->clock_wt += t, b->clock_wtt += t * t, b->clock_wl += lag, b->clock_wtl += t * lag;
+  b->clock_lag = lag;
+  b->clock_at = t;
+}
+
+// What a window of pulls' mean fill stood off the latency heard by their
+// jitter (ms, with the sums of their lags on the device's clock and of their
+// times on the fit's, how many of its pulls the clock tracked, and how many
+// it has): the mean of those lags less the steady clock's at their mean
+// time. The window's own pulls are in the fit, so that where it has few more
+// than them (it started afresh shortly before) it takes out as little as it
+// knows; where it started afresh inside the window, tracked few of its
+// pulls (a device that takes periods in groups, or did until its groups
+// showed), or keeps no steady clock, nothing.
+static double window_jitter_ms(const rab_bridge* b, const double sums[2], uint32_t tracked, uint32_t pulls) {
+  if (tracked == 0 || 4 * tracked < 3 * pulls || b->clock_ref_pulls < tracked) return 0.0;
+  bool steady = false;
+  const double on_clock = device_clock_lag(b, sums[1] / tracked, &steady);
+  return steady ? (sums[0] / tracked - on_clock) * 1000.0 : 0.0;
+}
+
 void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   const bool paced = !b->pull_clocked || now_s - b->last_pull_at >= 0.5 * b->last_pull_s;
   // (What the fill rose by since the end of the pull before.)
@@ -1622,6 +1720,9 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   b->pull_paced = paced;
   b->paced_bits = ((b->paced_bits << 1) | (paced ? 1u : 0u)) & 0xFFu;
   b->pull_late = 0.0;
+  // (The spread of the lags before this pull, the device's jitter, in seconds.)
+  const uint32_t known = std::min(b->lag_count, kRabLags);
+  const double spread_s = known >= 2 ? (lags_high(b, known) - lags_low(b, known)) / b->in_rate : b->last_pull_s;
   if (paced) {
     const double lag = now_s * b->in_rate - b->played_in;
     if (b->lag_count) {
@@ -1686,8 +1787,10 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
     const uint32_t k = std::min(b->lag_count, kRabLags);
     b->pull_late = now_s * b->in_rate - b->played_in - std::accumulate(b->lags, b->lags + k, 0.0) / k;
   }
+  track_device_clock(b, now_s, paced, spread_s);
   rab_pull(b, out, frames);
   b->played_in += double(frames) * b->step;
+  b->clock_frames += frames;
 }
 
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {

@@ -201,6 +201,25 @@ struct rab_bridge {
   uint32_t stall_lag_pulls;
   double stall_lag_before, stall_lag_since, stall_lag_spread;
   double last_pull_at, last_pull_s;
+  // The device's steady clock, for the jitter of a device that pulls at
+  // irregular times (rab_pull_at): how far each pull starts behind real time
+  // by what the device has taken (clock_lag, seconds; clock_frames, output
+  // frames: a glide's step does not move it; clock_tracked where this pull
+  // counts; clock_at, when, in seconds since clock_t0), and the line fitted
+  // through those lags over the last half minute of pulls since the lags
+  // last started afresh (least squares: the weighted sums of 1, t, t*t, lag
+  // and t*lag, clock_ref_pulls pulls in them; the furthest a pull strayed
+  // from the line, clock_dev_max, seconds): the line follows a device whose
+  // rate is off its nominal one. A pull off the line came late or early by as
+  // much and met a fill higher or lower by as much: the measures of the
+  // latency (play at rest, calm play) sum their pulls' clock_lag and clock_at
+  // (play_jit_sums, calm_jit_sums; pulls counted) and take out what their
+  // mean stands off the line.
+  double clock_frames, clock_lag, clock_at, clock_dev_max, clock_t0;
+  double clock_w, clock_wt, clock_wtt, clock_wl, clock_wtl;
+  uint32_t clock_ref_pulls, clock_tracked;
+  double play_jit_sums[2], calm_jit_sums[2];
+  uint32_t play_jit_pulls, calm_jit_pulls;
   // Whether the pull under way is paced (pull_paced), and the last eight
   // pulls' (a bit each, the newest lowest): a device that takes n periods at
   // once paces one pull in n. With the game's hand-overs on the same clock
@@ -283,7 +302,7 @@ struct rab_bridge {
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1016);
+static_assert(sizeof(rab_bridge) == 1144);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

@@ -785,3 +785,51 @@ TEST(PacedSound, TheStreamStartsAtTheTarget) {
     }
   }
 }
+
+// Play at rest measures the latency heard on a device that pulls at
+// irregular times (up to 10 ms either side of its steady clock): each of its
+// measures over a minute of play, once the device's clock has a few seconds
+// of pulls behind it, stands within a millisecond and a half of the latency
+// the pulls met less their own jitter (as the models measure it), at 32 and
+// 48 kHz, with the device's clock on its rate or 500 ppm off it either way
+// (further than a sound card's: the rate control follows it). (The mean
+// jitter of half a second of such pulls alone stands 2-5 ms off now and
+// then: a glide by as much leaves the latency that far off.) A device 1
+// percent slow (as one that sleeps a period after each pull) keeps no clock
+// to measure its pulls against: its few measures (the rate control cannot
+// follow it; the latency is trimmed now and then) stand within the jitter's
+// few milliseconds, where a line through its pulls, held to a sound card's
+// rates, would take its drift for jitter and stand tens of ms off.
+TEST(PacedSound, PlayAtRestMeasuresTheLatencyHeardOnADeviceThatPullsAtIrregularTimes) {
+  for (double rate : {32000.0, 48000.0}) {
+    for (double off : {0.0, 0.0005, -0.0005, 0.01}) {
+      SCOPED_TRACE(std::to_string(rate) + " Hz, the device's clock off by " + std::to_string(off));
+      PacedSound p(rate);
+      DeviceClock clock{2, p.cb_period, std::mt19937_64(5)};
+      p.device_late = [&clock, &p, off](double t) { return clock.late(t) + p.cb_period * off; };
+      p.device_jitter = [&clock] { return clock.jitter; };
+      uint64_t mean_at = 0;
+      double from = 0.0, worst = 0.0, glide = 0.0;
+      int measures = 0;
+      // (A step of 5 ms takes a pull at most.)
+      for (double t = 0.005; t < 60.0; t += 0.005) {
+        p.play(t);
+        // A measure starts again at a pull (its first), and ends at the pull
+        // that takes it.
+        if (p.b.play_pulls == 1) from = p.last_at;
+        // (The end of a glide and a move of the latency set the measure
+        // too: to the target, and to none.)
+        const bool glided = glide != 0.0 && p.b.glide_in == 0.0;
+        glide = p.b.glide_in;
+        if (p.b.play_mean_at == mean_at) continue;
+        mean_at = p.b.play_mean_at;
+        if (from < 5.0 || mean_at == 0 || glided) continue;
+        worst = std::max(worst, std::fabs(p.b.play_mean_ms - p.pulls.heard_fill(from, p.last_at + 1e-6)));
+        measures++;
+      }
+      const bool steady = off < 0.005;
+      EXPECT_GE(measures, steady ? 50 : 3);
+      EXPECT_LT(worst, steady ? 1.5 : 5.0) << "over " << measures << " measures";
+    }
+  }
+}
