@@ -1630,20 +1630,24 @@ static constexpr uint32_t kClockRefPulls = 1024;
 // its pulls could be measured against).
 static constexpr uint32_t kClockLearnPulls = 16;
 static constexpr double kClockMostOff = 0.005;
+// The pulls the fit takes before its line leans by the rate it finds: over
+// fewer, the rate's own jitter would move the line at the newest pulls by
+// more than a sound card's rate does over them.
+static constexpr uint32_t kClockRatePulls = 256;
 static constexpr double kClockMarginS = 0.002;
 
 // The device's steady clock at a time (seconds since the fit started): its
 // lag there on the line through the pulls' lags, or at their mean while the
-// fit has few of them. Sets `steady` to whether the line's rate is one a
-// steady clock may have.
+// fit has too few of them to lean it. Sets `steady` to whether the rate the
+// fit finds (once it has a few pulls) is one a steady clock may have.
 static double device_clock_lag(const rab_bridge* b, double t, bool* steady = nullptr) {
   const double n = b->clock_w, mean_t = b->clock_wt / n, mean_lag = b->clock_wl / n;
   const double var = b->clock_wtt / n - mean_t * mean_t;
   double slope = 0.0;
   if (b->clock_ref_pulls >= kClockLearnPulls && var > 0.0) slope = (b->clock_wtl / n - mean_t * mean_lag) / var;
   if (steady) *steady = std::fabs(slope) < kClockMostOff;
-  slope = std::clamp(slope, -kClockMostOff, kClockMostOff);
-  return mean_lag + slope * (t - mean_t);
+  if (b->clock_ref_pulls < kClockRatePulls) return mean_lag;
+  return mean_lag + std::clamp(slope, -kClockMostOff, kClockMostOff) * (t - mean_t);
 }
 
 // Each pull of a device that takes a period at a time, against the device's

@@ -788,7 +788,7 @@ TEST(PacedSound, TheStreamStartsAtTheTarget) {
 
 // Play at rest measures the latency heard on a device that pulls at
 // irregular times (up to 10 ms either side of its steady clock): each of its
-// measures over a minute of play, once the device's clock has a few seconds
+// measures over a minute of play, once the device's clock has ten seconds
 // of pulls behind it, stands within a millisecond and a half of the latency
 // the pulls met less their own jitter (as the models measure it), at 32 and
 // 48 kHz, with the device's clock on its rate or 500 ppm off it either way
@@ -823,12 +823,12 @@ TEST(PacedSound, PlayAtRestMeasuresTheLatencyHeardOnADeviceThatPullsAtIrregularT
         glide = p.b.glide_in;
         if (p.b.play_mean_at == mean_at) continue;
         mean_at = p.b.play_mean_at;
-        if (from < 5.0 || mean_at == 0 || glided) continue;
+        if (from < 10.0 || mean_at == 0 || glided) continue;
         worst = std::max(worst, std::fabs(p.b.play_mean_ms - p.pulls.heard_fill(from, p.last_at + 1e-6)));
         measures++;
       }
       const bool steady = off < 0.005;
-      EXPECT_GE(measures, steady ? 50 : 3);
+      EXPECT_GE(measures, steady ? 45 : 3);
       EXPECT_LT(worst, steady ? 1.5 : 5.0) << "over " << measures << " measures";
     }
   }
