@@ -362,8 +362,7 @@ static void open_stall_lag(rab_bridge* b, double owed, bool unread) {
   b->stall_lag_before = b->lag_at_publish;
   b->stall_lag_since = 0.0;
   b->stall_lag_pulls = 0;
-  const uint32_t k = std::min(b->lag_count, kRabLags);
-  b->stall_lag_spread = k ? lags_high(b, k) - lags_low(b, k) : 0.0;
+  b->stall_lag_spread = b->spread_at_publish;
 }
 
 // The stall's life (rab_bridge::stall). Every change of state goes through
@@ -854,6 +853,7 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
   if (b->lag_count && (!b->lag_jumped || b->lag_count >= 4)) {
     const uint32_t k = std::min(b->lag_count, kRabLags);
     b->lag_at_publish = std::accumulate(b->lags, b->lags + k, 0.0) / k;
+    b->spread_at_publish = lags_high(b, k) - lags_low(b, k);
     b->lag_jumped = 0;
   }
   // The stall's window in the game's time: it ends with the device's
@@ -1107,7 +1107,8 @@ static void rate_control(rab_bridge* b, uint32_t frames) {
   // it does while the game's last hand-over came late (its turns fell
   // behind, which their catch-up puts right): a fill low by the game's
   // lateness is no clock's drift either.
-  if (b->upset || b->stall || b->glide_in != 0.0 || game_behind(b)) return;
+  // (Nor is the fill of a device's loss still under measure.)
+  if (b->upset || b->stall || b->glide_in != 0.0 || game_behind(b) || b->jump_pulls) return;
   const bool emergency = b->primed && fill_ms < 0.35 * b->target_ms;
   if (!emergency) b->steady_correction = b->correction;
   double err_ms = fill_ms - b->target_ms;
@@ -1379,9 +1380,10 @@ static double fill_heard_ms(const rab_bridge* b, double fill_ms) {
 // it, the sawtooth of a device period and a frame averaged out. Anything
 // else starts the measure again.
 static void measure_play(rab_bridge* b, uint32_t frames) {
+  // (A device's loss under measure holds the fill off by that loss.)
   const bool at_rest = b->primed && b->stall == kRabStallNone &&
                        (b->upset == 0 || b->upset == kUpsetRestored || b->upset == kUpsetReleased) &&
-                       !b->concealing && !b->hold && !b->resuming && b->trim_state == 0;
+                       !b->concealing && !b->hold && !b->resuming && b->trim_state == 0 && !b->jump_pulls;
   if (!at_rest) {
     play_restart(b);
     return;
@@ -1528,24 +1530,39 @@ static void device_lost_time(rab_bridge* b, double lag) {
     return;
   }
   b->jump_top = b->jump_pulls ? std::fmax(b->jump_top, lag) : lag;
+  b->jump_sum = b->jump_pulls ? b->jump_sum + lag : lag;
   const bool groups = takes_groups(b);
-  if (++b->jump_pulls < 2 && groups) return;
-  b->jump_pulls = 0;
-  const double jump = b->jump_top - b->jump_ref, rise = b->jump_rise;
-  if (rise < 0.8 * jump || b->publish_behind > 0.5 * jump) {
-    // The game handed over no more than it would have meanwhile, or late by
-    // about as much: the process may have stopped, the device with it, too
-    // short a time to be told as a stall. That is the process's stop
-    // (track_process_stop): the next paced pull confirms it, as late, with
-    // the game's hand-overs late by most of it, and its loss is trimmed once
-    // the game has caught it up.
-    if (stop_quiet(b)) {
-      b->stop_state = 1;
-      b->stop_ref = b->jump_ref;
-      b->stop_lag = b->jump_top;
+  const uint32_t first = groups ? 2u : 1u;
+  if (++b->jump_pulls < first) return;
+  if (b->jump_pulls == first) {
+    const double jump = b->jump_top - b->jump_ref;
+    if (b->jump_rise < 0.8 * jump || b->publish_behind > 0.5 * jump) {
+      // The game handed over no more than it would have meanwhile, or late
+      // by about as much: the process may have stopped, the device with it,
+      // too short a time to be told as a stall. That is the process's stop
+      // (track_process_stop): the next paced pull confirms it, as late, with
+      // the game's hand-overs late by most of it, and its loss is trimmed
+      // once the game has caught it up.
+      b->jump_pulls = 0;
+      if (stop_quiet(b)) {
+        b->stop_state = 1;
+        b->stop_ref = b->jump_ref;
+        b->stop_lag = b->jump_top;
+      }
+      return;
     }
-    return;
   }
+  // A device whose pulls come at irregular times has one pull's lag off its
+  // clock by as much as its jitter: its loss is the mean lag of kRabLags
+  // pulls after it, as the mean lag before it is measured (the fill held
+  // past its bound meanwhile, while the ring has room for what a pull may
+  // meet more than this one: the game's frame and the device's jitter), so
+  // that the trim lands on the latency heard.
+  const bool jittery = !groups && b->jump_spread * 1000.0 > 2.0 * b->deadband_ms;
+  const double room = double(b->capacity) - rab_pending_frames(b);
+  if (jittery && b->jump_pulls < kRabLags && room > b->publish_frames + b->jump_spread * b->in_rate) return;
+  const double jump = (jittery ? b->jump_sum / b->jump_pulls : b->jump_top) - b->jump_ref, rise = b->jump_rise;
+  b->jump_pulls = 0;
   // (The rise comes in the game's frames: short of the game's time by up to
   // one, where the pull fell between them.)
   const double by = std::fmin(jump, rise + b->publish_frames);
@@ -1752,6 +1769,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
           if (!measuring) {
             b->jump_ref = std::accumulate(b->lags, b->lags + k, 0.0) / k;
             b->jump_rise = rise;
+            b->jump_spread = spread_s;
           }
           device_lost_time(b, lag);
         }

@@ -183,20 +183,22 @@ struct rab_bridge {
   // is not paced: its lag is lower by what the one before took. The last
   // kRabLags paced pulls' lags (lag_count of them so far), and their mean as
   // the game last handed sound over (lag_at_publish; a pull that starts
-  // late or early meets a lag off by as much, its device losing nothing). A
+  // late or early meets a lag off by as much, its device losing nothing),
+  // and their spread then (spread_at_publish: the device's jitter, before
+  // any pull late by a stop the game's stall came with). A
   // stall's measure (stall_lag_open) holds that mean from before the stall
   // and the sum of the lags of the paced pulls after it was reported
   // (stall_lag_since, stall_lag_pulls of them): their mean less the one
   // before is the time the device lost meanwhile, which its sound's
   // come-back (or the trim at the stall's bound) skips; with fewer than four
-  // of them, a mean within the spread of the lags before (stall_lag_spread:
-  // the device's jitter) measures no loss. last_pull_at and
+  // of them, a mean within the spread of the lags before (stall_lag_spread,
+  // spread_at_publish as it was told: the device's jitter) measures no loss. last_pull_at and
   // last_pull_s: when the last pull started, and its length, in seconds.
   uint32_t pull_clocked;
   uint32_t lag_count;
   double played_in;
   double lags[kRabLags];
-  double lag_at_publish;
+  double lag_at_publish, spread_at_publish;
   uint32_t stall_lag_open;
   uint32_t stall_lag_pulls;
   double stall_lag_before, stall_lag_since, stall_lag_spread;
@@ -273,9 +275,10 @@ struct rab_bridge {
   // way), the mean lag before, the fill's rise as it read again, and the
   // highest of their lags (the first pull of a group of a device that takes
   // periods in groups, whose phase after the loss is known only from the
-  // second).
+  // second); for a device that pulls at irregular times, the sum of their
+  // lags, and the spread of the lags before the loss (seconds).
   uint32_t jump_pulls;
-  double jump_ref, jump_rise, jump_top;
+  double jump_ref, jump_rise, jump_top, jump_sum, jump_spread;
   // A stop of the whole process too short to be told as a stall: the
   // game's hand-overs came late and the device's pull late by about as
   // much at once (stop_state 1: the next paced pull confirms it; 2: the
@@ -302,7 +305,7 @@ struct rab_bridge {
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1144);
+static_assert(sizeof(rab_bridge) == 1168);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

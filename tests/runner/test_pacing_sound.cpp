@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -668,6 +669,49 @@ TEST(PacedSound, ASecondStallOrASlowdownInAStallsComeBackEndsIt) {
   EXPECT_EQ(silent, 0) << "cases whose sound stayed silent";
 }
 
+// The whole process stops for less than a device period while a present is
+// held long enough that the game's catch-up fills the ring (a stall that
+// keeps its game time): the device loses the stop's time, its next pull
+// comes late by it (within a period: no jump of its lags), and the stall's
+// sound comes back before four pulls since can measure that loss on their
+// own. Measured against the device's jitter as it was when the game last
+// handed sound over (none, on a device that takes a period at a time), the
+// loss is put back with the come-back: the latency lands where it was, with
+// one restore, at 32 and 48 kHz.
+TEST(PacedSound, AStopInsideAHeldPresentIsPutBackWithItsComeBack) {
+  for (double rate : {32000.0, 48000.0}) {
+    for (double held_ms : {220.0, 265.0}) {
+      for (double stop_part : {0.6, 0.85}) {
+        for (double into : {0.55, 0.8}) {
+          PacedSound p(rate);
+          const double stop_ms = stop_part * p.cb_period * 1000.0;
+          SCOPED_TRACE(std::to_string(int(rate)) + " Hz, a present held " + std::to_string(int(held_ms)) +
+                       " ms, the process stopped " + std::to_string(stop_ms) + " ms " +
+                       std::to_string(int(into * held_ms)) + " ms into it");
+          p.work = 0.0037;
+          constexpr double kAt = 5.0;
+          double held_at = -1.0;
+          p.held_present = [&, done = false](double t) mutable {
+            if (done || t < kAt) return 0.0;
+            done = true;
+            held_at = t;
+            p.stops.push_back({t + into * held_ms / 1000.0, t + into * held_ms / 1000.0 + stop_ms / 1000.0});
+            return held_ms / 1000.0;
+          };
+          p.play(kAt + 1.0);
+          ASSERT_GT(held_at, 0.0);
+          const double end = held_at + held_ms / 1000.0;
+          p.play(end + 4.0);
+          const double before = p.pulls.mean_fill(kAt - 1.0, kAt);
+          EXPECT_NEAR(p.pulls.mean_fill(end + 0.5, end + 1.5), before, 4.0) << "back where it was";
+          EXPECT_NEAR(p.pulls.mean_fill(end + 3.0, end + 4.0), 100.0, 5.0);
+          EXPECT_LE(p.pulls.restores(kAt, end + 4.0), 1);
+        }
+      }
+    }
+  }
+}
+
 // A pause (P, the menu) taken while the device has stopped reading: the
 // hold's fade is never played, and the paused device plays silence. When the
 // device reads again and the pause ends, the sound fades in from that
@@ -732,6 +776,45 @@ TEST(PacedSound, ADeviceThatLostTimeIsPutBackOnce) {
       }
     }
   }
+}
+
+// The same on a device that pulls at irregular times (each pull up to 10 ms
+// either side of its clock, the first after the stop too): the loss is the
+// mean lag of several pulls after it less the mean before, so that where
+// the latency lands a second on stands off where it was by no more than the
+// mean of a few pulls' jitter (taken from the first pull's lag alone, it
+// stands off by that pull's jitter), over many draws of the jitter, at 32
+// and 48 kHz; each with one restore and back at the target within 3 s.
+TEST(PacedSound, ADeviceThatPullsAtIrregularTimesAndLostTimeIsPutBackWhereItWas) {
+  std::vector<double> off;
+  for (double rate : {32000.0, 48000.0}) {
+    for (double stop_ms : {70.0, 100.0, 150.0}) {
+      for (uint64_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(std::to_string(int(rate)) + " Hz, " + std::to_string(int(stop_ms)) + " ms, seed " +
+                     std::to_string(seed));
+        PacedSound p(rate);
+        constexpr double kStop = 6.0;
+        DeviceClock clock{2, p.cb_period, std::mt19937_64(seed)};
+        bool stopped = false;
+        p.device_late = [&](double t) {
+          double late = clock.late(t);
+          if (!stopped && t >= kStop) stopped = true, late += stop_ms / 1000.0;
+          return late;
+        };
+        p.device_jitter = [&clock] { return clock.jitter; };
+        p.play(kStop + 4.5);
+        ASSERT_TRUE(stopped);
+        off.push_back(std::fabs(p.pulls.heard_fill(kStop + 1.0, kStop + 2.0) - p.pulls.heard_fill(kStop - 1.0, kStop)));
+        EXPECT_NEAR(p.pulls.heard_fill(kStop + 3.0, kStop + 4.0), 100.0, 5.0);
+        EXPECT_LE(p.pulls.restores(kStop, kStop + 4.5), 1);
+        EXPECT_EQ(p.pulls.overflows(kStop, kStop + 4.5), 0u);
+      }
+    }
+  }
+  std::sort(off.begin(), off.end());
+  const double mean = std::accumulate(off.begin(), off.end(), 0.0) / double(off.size());
+  EXPECT_LT(mean, 2.0) << "ms off where it was, on the mean";
+  EXPECT_LT(off[off.size() * 9 / 10], 4.0) << "ms off where it was, 9 times in 10";
 }
 
 // The whole process stops for 20-30 ms: where the stop falls inside the

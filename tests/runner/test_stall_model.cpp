@@ -483,16 +483,23 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // measured after a restore stood 4-6 ms off by the mean of its pulls' jitter
 // alone: glided by as much, the latency stayed that far off (1072, 9742,
 // 9778, 9813, 15718, 25687, 25870, 29121), or measured past what a glide
-// takes back and put back with a fade, a second restore (29622). (A load
-// that reset the bridge's counters was taken for a settle where the test
-// counts restores: 8, and others of the search.)
+// takes back and put back with a fade, a second restore (29622). And a
+// device that pulls at irregular times and stopped reading 133 ms: its loss
+// taken from the first pull's lag after it, off by that pull's jitter, was
+// trimmed 15 ms too far and put back with a fade (31536). And a stop of the
+// process shorter than a device period inside a held present: its late pull
+// entered the lags before the stall was told, which took their spread for
+// the device's jitter, and the come-back, forced by a full ring before four
+// pulls could measure the loss, left the stop's 28 ms in for a second
+// restore (18929). (A load that reset the bridge's counters was taken for a
+// settle where the test counts restores: 8, and others of the search.)
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
                                 3398, 3409, 4026, 4445, 4546, 5111, 5396, 5540, 6212, 6278, 7495, 7526, 7913,
                                 2659, 2670, 6503, 1609, 2102, 2968, 1452, 4566, 483, 1007, 8384, 8219,
                                 13983, 12568, 14188, 8401, 22596, 1072, 9742, 9778, 9813, 15718, 25687,
-                                25870, 29121, 29622};
+                                25870, 29121, 29622, 31536, 18929};
 
 }  // namespace
 
