@@ -332,7 +332,7 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: the first hundred, whose sequences the sound keeps
-// whole. A few of any longer search (20 of seeds 1-32,000) still find one
+// whole. A few of any longer search (18 of seeds 1-32,000) still find one
 // restore more than the events (events close together, a stop of the
 // process or a held present met inside another event's come-back, most on
 // a device that pulls at irregular times, whose jitter the few pulls
