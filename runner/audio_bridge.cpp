@@ -1693,6 +1693,9 @@ static void track_device_clock(rab_bridge* b, double now_s, bool paced, double s
       n >= 4 * kClockLearnPulls ? 1.25 * b->clock_dev_max : std::fmin(spread_s, b->last_pull_s);
   if (n == 0 || (b->lag_count == 1 && paced) ||  // (the lags started afresh at this pull)
       dev > jitter + kClockMarginS) {
+    bool steady = false;
+    if (n) device_clock_lag(b, now_s - b->clock_t0, &steady);
+    b->clock_strayed = n >= 4 * kClockLearnPulls && steady && !(b->lag_count == 1 && paced);
     b->clock_ref_pulls = 0;
     b->clock_t0 = now_s;
     b->clock_w = b->clock_wt = b->clock_wtt = b->clock_wl = b->clock_wtl = 0.0;
@@ -1810,6 +1813,16 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
     b->pull_late = now_s * b->in_rate - b->played_in - std::accumulate(b->lags, b->lags + k, 0.0) / k;
   }
   track_device_clock(b, now_s, paced, spread_s);
+  // A pull that strayed from the device's steady clock by less than a jump
+  // (a stop of the process shorter than a period) starts the line through
+  // its pulls afresh (clock_strayed), not the lags: those mix the device's
+  // pace before it with its pace since, and a pull's lateness against their
+  // mean would take part of the device's loss for this pull's jitter. Until
+  // the lags are all from after it, the pull's lateness is against the line
+  // since.
+  if (paced && b->clock_tracked && b->clock_strayed && b->lag_count > 1 &&
+      b->clock_ref_pulls < std::min(b->lag_count, kRabLags))
+    b->pull_late = (b->clock_lag - device_clock_lag(b, b->clock_at)) * b->in_rate;
   rab_pull(b, out, frames);
   b->played_in += double(frames) * b->step;
   b->clock_frames += frames;

@@ -216,10 +216,12 @@ struct rab_bridge {
   // much and met a fill higher or lower by as much: the measures of the
   // latency (play at rest, calm play) sum their pulls' clock_lag and clock_at
   // (play_jit_sums, calm_jit_sums; pulls counted) and take out what their
-  // mean stands off the line.
+  // mean stands off the line. clock_strayed: the line started afresh where
+  // a pull strayed from a steady one it had learnt (the device lost or made
+  // up time, by less than its lags take for a jump).
   double clock_frames, clock_lag, clock_at, clock_dev_max, clock_t0;
   double clock_w, clock_wt, clock_wtt, clock_wl, clock_wtl;
-  uint32_t clock_ref_pulls, clock_tracked;
+  uint32_t clock_ref_pulls, clock_tracked, clock_strayed;
   double play_jit_sums[2], calm_jit_sums[2];
   uint32_t play_jit_pulls, calm_jit_pulls;
   // Whether the pull under way is paced (pull_paced), and the last eight
@@ -305,7 +307,7 @@ struct rab_bridge {
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1168);
+static_assert(sizeof(rab_bridge) == 1176);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

@@ -670,17 +670,20 @@ TEST(PacedSound, ASecondStallOrASlowdownInAStallsComeBackEndsIt) {
 }
 
 // The whole process stops for less than a device period while a present is
-// held long enough that the game's catch-up fills the ring (a stall that
-// keeps its game time): the device loses the stop's time, its next pull
-// comes late by it (within a period: no jump of its lags), and the stall's
+// held: the device loses the stop's time, and its next pull comes late by it
+// (within a period: no jump of its lags). Held long enough that the game's
+// catch-up fills the ring (a stall that keeps its game time), the stall's
 // sound comes back before four pulls since can measure that loss on their
-// own. Measured against the device's jitter as it was when the game last
+// own: measured against the device's jitter as it was when the game last
 // handed sound over (none, on a device that takes a period at a time), the
-// loss is put back with the come-back: the latency lands where it was, with
-// one restore, at 32 and 48 kHz.
+// loss is put back with the come-back. Held longer than the game keeps (its
+// pacing starts afresh), the sound comes back at the target as the pulls
+// since meet it, not late by part of the device's loss against lags from
+// before it. Either way the latency lands where it was, with one restore,
+// at 32 and 48 kHz.
 TEST(PacedSound, AStopInsideAHeldPresentIsPutBackWithItsComeBack) {
   for (double rate : {32000.0, 48000.0}) {
-    for (double held_ms : {220.0, 265.0}) {
+    for (double held_ms : {220.0, 265.0, 300.0, 350.0}) {
       for (double stop_part : {0.6, 0.85}) {
         for (double into : {0.55, 0.8}) {
           PacedSound p(rate);
