@@ -285,6 +285,15 @@ static bool come_back_exact(const rab_bridge* b) {
 static double release_aim(const rab_bridge* b);
 static double fill_heard_ms(const rab_bridge* b, double fill_ms);
 static double window_jitter_ms(const rab_bridge* b, const double sums[2], uint32_t tracked, uint32_t pulls);
+// A window's sums of its pulls' lags on the device's clock and their times
+// on the fit's, for window_jitter_ms (the pull under way, where the clock
+// tracks it).
+static void note_pull_jitter(const rab_bridge* b, double sums[2], uint32_t* tracked) {
+  if (!b->clock_tracked) return;
+  sums[0] += b->clock_lag;
+  sums[1] += b->clock_at;
+  ++*tracked;
+}
 static bool restart_aimed(const rab_bridge* b);
 static bool come_back_aimed(const rab_bridge* b) { return b->pull_clocked && b->publish_clocked; }
 // Whether the device takes periods in groups: it paces fewer than six of
@@ -1303,7 +1312,7 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   if (b->calm_ms < kCalmWindowMs) {
     const double fill_ms = rab_pending_frames(b) * 1000.0 / b->in_rate;
     b->calm_fill_ms += fill_heard_ms(b, fill_ms);
-    if (b->clock_tracked) b->calm_jit_sums[0] += b->clock_lag, b->calm_jit_sums[1] += b->clock_at, b->calm_jit_pulls++;
+    note_pull_jitter(b, b->calm_jit_sums, &b->calm_jit_pulls);
     b->calm_min_ms = std::fmin(b->calm_min_ms, fill_ms);
     b->calm_max_ms = std::fmax(b->calm_max_ms, fill_ms);
     b->calm_gap_min_s = std::fmin(b->calm_gap_min_s, b->pull_gap_s);
@@ -1389,7 +1398,7 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
     return;
   }
   b->play_sum_ms += fill_heard_ms(b, b->fill_ms);
-  if (b->clock_tracked) b->play_jit_sums[0] += b->clock_lag, b->play_jit_sums[1] += b->clock_at, b->play_jit_pulls++;
+  note_pull_jitter(b, b->play_jit_sums, &b->play_jit_pulls);
   b->play_pulls++;
   b->play_ms += double(frames) * 1000.0 / b->out_rate;
   // (The first measure after a restore takes half a second: time enough
@@ -1688,13 +1697,12 @@ static void track_device_clock(rab_bridge* b, double now_s, bool paced, double s
   if (!b->clock_tracked) return;
   const double lag = now_s - b->clock_frames / b->out_rate;
   const uint32_t n = b->clock_ref_pulls;
-  const double dev = n ? std::fabs(lag - device_clock_lag(b, now_s - b->clock_t0)) : 0.0;
+  bool steady = false;
+  const double dev = n ? std::fabs(lag - device_clock_lag(b, now_s - b->clock_t0, &steady)) : 0.0;
   const double jitter =
       n >= 4 * kClockLearnPulls ? 1.25 * b->clock_dev_max : std::fmin(spread_s, b->last_pull_s);
   if (n == 0 || (b->lag_count == 1 && paced) ||  // (the lags started afresh at this pull)
       dev > jitter + kClockMarginS) {
-    bool steady = false;
-    if (n) device_clock_lag(b, now_s - b->clock_t0, &steady);
     b->clock_strayed = n >= 4 * kClockLearnPulls && steady && !(b->lag_count == 1 && paced);
     b->clock_ref_pulls = 0;
     b->clock_t0 = now_s;

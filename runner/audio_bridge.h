@@ -192,8 +192,9 @@ struct rab_bridge {
   // before is the time the device lost meanwhile, which its sound's
   // come-back (or the trim at the stall's bound) skips; with fewer than four
   // of them, a mean within the spread of the lags before (stall_lag_spread,
-  // spread_at_publish as it was told: the device's jitter) measures no loss. last_pull_at and
-  // last_pull_s: when the last pull started, and its length, in seconds.
+  // spread_at_publish as it was told: the device's jitter) measures no
+  // loss. last_pull_at and last_pull_s: when the last pull started, and its
+  // length, in seconds.
   uint32_t pull_clocked;
   uint32_t lag_count;
   double played_in;
