@@ -434,6 +434,18 @@ static void stall_to(rab_bridge* b, uint32_t state) {
   // measures its own loss from there, not from before this one's.)
   if (state == kRabStallNone || (state == kRabStallHeard && coming_back(b))) {
     if (b->stall_lag_open && b->stall_lag_pulls > 0) {
+      // (Where the device lost time in the stall, the lags from before it
+      // still among the last ones miss that: they are moved to the mean of
+      // those since, their spread kept, so that a loss of the device's
+      // measured next against their mean is its own alone.)
+      const uint32_t k = std::min(b->lag_count, kRabLags);
+      if (stall_device_lost(b) > 0.0 && k > b->stall_lag_pulls) {
+        auto slot = [b](uint32_t j) { return (b->lag_count + kRabLags - 1 - j) % kRabLags; };
+        double older = 0.0;
+        for (uint32_t j = b->stall_lag_pulls; j < k; ++j) older += b->lags[slot(j)];
+        const double by = b->stall_lag_since / b->stall_lag_pulls - older / (k - b->stall_lag_pulls);
+        for (uint32_t j = b->stall_lag_pulls; by > 0.0 && j < k; ++j) b->lags[slot(j)] += by;
+      }
       b->lag_at_publish = b->stall_lag_since / b->stall_lag_pulls;
       b->lag_jumped = 0;
     }
@@ -511,13 +523,12 @@ static bool stall_back(rab_bridge* b, bool exact) {
   const bool own = stall_own(b);
   const bool device = b->cut_cause == kLostDevice;
   const bool restored = exact ? b->stall_offset_known : b->come_back == kRabBackLost && come_back_aimed(b);
+  // (A come-back at the target, whoever's, has put right whatever the
+  // device lost before it: the lag before it is no measure for a stall told
+  // next, which measures its loss from the lags after it once there are
+  // enough of them, or else is settled.)
+  if (!exact) b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
   if ((own || device) && restored) {
-    // (A come-back at the target, a device's cut's or a stall's whose time
-    // was lost, has put right whatever the device lost before it: the lag
-    // before it is no measure for a stall told next, which measures its
-    // loss from the lags after it once there are enough of them, or else
-    // is settled.)
-    if (!exact) b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
     stall_restored(b);
     return true;
   }
@@ -1281,16 +1292,25 @@ static uint32_t restore_latency(rab_bridge* b, uint32_t frames, uint32_t trim_le
 // again before the rate control has taken the load's turns for a clock's
 // drift.
 static constexpr double kCalmWindowMs = 1000.0;
-// The glide: the step runs up to 0.5 percent fast or slow, the bound the
-// rate control keeps its correction within (about eight cents), for the few
-// seconds a glide after a restore lasts, in place of a fade out and in.
+// The glide: the step runs 0.5 percent fast or slow, the bound the rate
+// control keeps its correction within (about eight cents), for the few
+// seconds a glide after a restore lasts, in place of a fade out and in. A
+// glide that would not end in the time it has at that pace runs faster, up
+// to 1 percent (about seventeen cents, for a second or two after a stall:
+// less to hear than the sound faded out and in once more).
 static constexpr double kGlide = 0.005;
+static constexpr double kGlideFast = 0.01;
 static constexpr double kGlideWindowMs = 500.0;
 // A settle leaves to the glide what it takes back in this long.
-static constexpr double kGlideSettleS = 2.0;
-// The longest a glide after a restore may take; a restore that landed
-// further off is put back with a fade instead.
-static constexpr double kGlideMostS = 3.0;
+static constexpr double kGlideSettleS = 1.5;
+// The longest a glide after a restore may take (its first measure half a
+// second after it); a restore that landed further off is put back with a
+// fade instead.
+static constexpr double kGlideMostS = 2.5;
+// The pace of a glide of off_ms that is to end within within_s.
+static double glide_pace(double off_ms, double within_s) {
+  return std::clamp(std::fabs(off_ms) / (within_s * 1000.0), kGlide, kGlideFast);
+}
 static constexpr double kSteadyMs = 5.0;
 static constexpr double kSpreadMs = 30.0;
 static constexpr uint32_t kMaxCalmWindows = 5;
@@ -1340,11 +1360,12 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   const double per_ms = b->in_rate / 1000.0;
   const double excess = (mean_ms - b->target_ms) * per_ms;
   const double band = b->deadband_ms * per_ms;
-  if ((excess > band || excess < -band) && std::fabs(excess) <= kGlide * kGlideSettleS * b->in_rate) {
+  if ((excess > band || excess < -band) && std::fabs(excess) <= kGlideFast * kGlideSettleS * b->in_rate) {
     // Off by no more than a glide takes back in a couple of seconds: glided
     // there, without a fade (a restore of a few ms is a fade out and in for
     // next to nothing), and measured again after.
     b->glide_in = excess;
+    b->glide_rate = glide_pace(mean_ms - b->target_ms, kGlideSettleS);
     b->glide_armed = kGlideMeasures - 1;
     return;
   }
@@ -1397,7 +1418,11 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
     play_restart(b);
     return;
   }
-  b->play_sum_ms += fill_heard_ms(b, b->fill_ms);
+  // (Each pull's fill as it would be had no glide moved it since a fixed
+  // point, the glides' total then: the window's mean, less that total now,
+  // is where the latency is now.)
+  const double glided_ms = b->glided * 1000.0 / b->in_rate;
+  b->play_sum_ms += fill_heard_ms(b, b->fill_ms) + glided_ms;
   note_pull_jitter(b, b->play_jit_sums, &b->play_jit_pulls);
   b->play_pulls++;
   b->play_ms += double(frames) * 1000.0 / b->out_rate;
@@ -1407,7 +1432,8 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
   if (b->play_ms < (b->glide_armed ? kGlideWindowMs : kCalmWindowMs)) return;
   b->play_prev_mean_ms = b->play_mean_ms;
   b->play_mean_ms =
-      b->play_sum_ms / b->play_pulls - window_jitter_ms(b, b->play_jit_sums, b->play_jit_pulls, b->play_pulls);
+      b->play_sum_ms / b->play_pulls - window_jitter_ms(b, b->play_jit_sums, b->play_jit_pulls, b->play_pulls) -
+      glided_ms;
   b->play_mean_at = b->pulled_frames + frames;
   b->play_means = std::min(b->play_means + 1, 2u);
   play_restart(b);
@@ -1418,8 +1444,8 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
   if (b->glide_armed && b->glide_in == 0.0) {
     b->glide_armed--;
     const double off_ms = b->play_mean_ms - b->target_ms;
-    if (b->glide_far && std::fabs(off_ms) > kGlide * kGlideMostS * 1000.0) {
-      // A restore off by more than a glide takes back in three seconds (it
+    if (b->glide_far && std::fabs(off_ms) > kGlideFast * kGlideMostS * 1000.0) {
+      // A restore off by more than a glide takes back in its time (it
       // met what it could not know: a catch-up that went on after it): put
       // back at once, with the trim's fades (or a wait between them), as a
       // settle puts it.
@@ -1432,7 +1458,19 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
       b->settles++;
     } else if (std::fabs(off_ms) > b->deadband_ms) {
       b->glide_in = off_ms * b->in_rate / 1000.0;
+      b->glide_rate = b->glide_far ? glide_pace(off_ms, kGlideMostS) : kGlide;
       play_moved(b);
+    }
+  } else if (b->glide_armed && b->glide_far && b->glide_in != 0.0) {
+    // A glide after a restore, measured over its first half second: where
+    // it lands (the latency now, less what it still takes back) is off the
+    // target by what the restore's first measure could not know yet (a
+    // catch-up that went on after it), and the glide takes that back too,
+    // in the time a settle's glide has.
+    const double lands_ms = b->play_mean_ms - b->glide_in * 1000.0 / b->in_rate - b->target_ms;
+    if (std::fabs(lands_ms) > b->deadband_ms) {
+      b->glide_in += lands_ms * b->in_rate / 1000.0;
+      b->glide_rate = std::fmax(b->glide_rate, glide_pace(b->glide_in * 1000.0 / b->in_rate, kGlideSettleS));
     }
   }
 }
@@ -1864,10 +1902,11 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
   const double rate_step = b->step;
   if (b->glide_in != 0.0 && b->stall == kRabStallNone && b->upset != 1 && !b->concealing && !b->hold &&
       b->trim_state == 0) {
-    const double most = rate_step * kGlide * double(frames);
+    const double most = rate_step * b->glide_rate * double(frames);
     const double take = std::clamp(b->glide_in, -most, most);
     b->step = rate_step + take / double(frames);
     b->glide_in -= take;
+    b->glided += take;
     if (b->glide_in == 0.0) {
       // Glided to the target: that is the measure of play at rest until the
       // next second of it.
@@ -1993,7 +2032,17 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
             b->trim_frames = (fill - b->target_ms) * in_rate / 1000.0 + std::fmin(b->publish_behind, owed_most);
           }
           b->trim_counter = trim_len;
-          upset = trimmed = true;
+          // (A stall's catch-up in, its loss not yet measured by the pulls
+          // since, trimmed to the target as aimed, the game's next
+          // hand-over not overdue: that is the stall's restore, measured at
+          // rest after it and glided, not a load's trim with a settle
+          // seconds on. One made while the game is held up again may run
+          // dry, and is the stall's to come back from.)
+          if (b->stall == kRabStallHeard && (b->upset || jumped) && b->pull_clocked && b->publish_clocked &&
+              b->published_since_release >= 2 && !game_overdue(b))
+            stall_restored(b);
+          else
+            upset = trimmed = true;
         }
       }
     }

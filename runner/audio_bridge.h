@@ -304,11 +304,18 @@ struct rab_bridge {
   // A restart after a discard waiting for the game's catch-up: the device's
   // time it has waited (ms).
   double restart_wait_ms;
+  // How fast the glide under way runs: the step up to this fraction fast or
+  // slow.
+  double glide_rate;
+  // The input frames the glides have taken away, in all (negative: added):
+  // a measure of play at rest taken while one is under way takes out how
+  // far it moved the latency.
+  double glided;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1176);
+static_assert(sizeof(rab_bridge) == 1192);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

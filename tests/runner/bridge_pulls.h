@@ -14,6 +14,7 @@ struct BridgePull {
   uint64_t conceals, drains, drained_frames, settles, overflows, repeated;
   uint32_t concealing;
   double off_ms = 0.0;  // how far the fill the pull met stood off the latency heard
+  double glided_ms = 0.0;  // what the glides had taken away, in all, after the pull
 };
 
 // How far a counter moved from one pull to the next; a discard starts the
@@ -25,7 +26,7 @@ struct BridgePulls {
 
   void note(double at, const rab_bridge& b, double off_s = 0.0) {
     pulls.push_back({at, b.fill_ms, b.correction, b.conceals, b.drains, b.drained_frames, b.settles, b.overflows,
-                     b.repeated, b.concealing, off_s * 1000.0});
+                     b.repeated, b.concealing, off_s * 1000.0, b.glided * 1000.0 / b.in_rate});
   }
   // The mean fill of the pulls between two times.
   double mean_fill(double a, double z) const {
@@ -47,6 +48,21 @@ struct BridgePulls {
     for (const BridgePull& p : pulls)
       if (p.at >= a && p.at < z) sum += p.fill_ms - p.off_ms, n++;
     return n ? sum / n : 0.0;
+  }
+  // The latency heard at the end of a span that glides moved it over: each
+  // pull's heard fill as it would be had no glide moved it (what they had
+  // taken away before the pull added back), the mean less what they had
+  // taken away before the last pull.
+  double heard_fill_at_end(double a, double z) const {
+    double sum = 0.0, before = 0.0, last = 0.0;
+    int n = 0;
+    for (size_t i = 0; i < pulls.size(); ++i) {
+      const BridgePull& p = pulls[i];
+      if (p.at < a || p.at >= z) continue;
+      before = i ? pulls[i - 1].glided_ms : 0.0;
+      sum += p.fill_ms - p.off_ms + before, last = before, n++;
+    }
+    return n ? sum / n - last : 0.0;
   }
   // The first pull at or after a time.
   const BridgePull& at(double t) const {

@@ -910,7 +910,9 @@ TEST(PacedSound, PlayAtRestMeasuresTheLatencyHeardOnADeviceThatPullsAtIrregularT
         if (p.b.play_mean_at == mean_at) continue;
         mean_at = p.b.play_mean_at;
         if (from < 10.0 || mean_at == 0 || glided) continue;
-        worst = std::max(worst, std::fabs(p.b.play_mean_ms - p.pulls.heard_fill(from, p.last_at + 1e-6)));
+        // (One taken while a glide moved the latency measures where it is
+        // at the end.)
+        worst = std::max(worst, std::fabs(p.b.play_mean_ms - p.pulls.heard_fill_at_end(from, p.last_at + 1e-6)));
         measures++;
       }
       const bool steady = off < 0.005;

@@ -10,7 +10,9 @@
 // each cluster the sound must be back at the target latency within 3 s of
 // its last event (the latency heard: the mean fill of the pulls 3-4 s on,
 // less how far each pull came off its device's steady clock and where it
-// fell between the game's frames), with at most one restore for each event, no step of the
+// fell between the game's frames; an event's end is when it ended, where
+// the game met it later than it was due), with at most one restore for each
+// event, no step of the
 // sound over 1.5 times the stream's 99.9th percentile, nothing dropped for
 // want of room unless the device stopped reading, and every frame the device
 // never played counted once, by its cause.
@@ -30,6 +32,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "paced_sound.h"
@@ -179,9 +182,18 @@ std::vector<std::string> run(const Sequence& s) {
   int late_left = 0;
   double late_len = 0.0, late_at = 0.0;
   std::map<double, double> late_started, late_last;  // by the run's time: its first and its last turn
+  // Where a block of the game's thread or a held present came later than
+  // its time (a turn or a present after a pause, a stop or another event
+  // that held the game up; an overdue frame is not presented, so a hold
+  // waits for the game to catch up): when it ended.
+  // (By kind and time: two of a kind never start together.)
+  std::map<std::pair<int, double>, double> ended;
   p.preempted = [&](double t) {
     double more = 0.0;
-    if (next_blocked < blocked.size() && t >= blocked[next_blocked]->at) more += blocked[next_blocked++]->len;
+    if (next_blocked < blocked.size() && t >= blocked[next_blocked]->at) {
+      ended[{kBlocked, blocked[next_blocked]->at}] = t + blocked[next_blocked]->len;
+      more += blocked[next_blocked++]->len;
+    }
     if (late_left == 0 && next_late < late.size() && t >= late[next_late]->at) {
       late_at = late[next_late]->at;
       late_started[late_at] = t;
@@ -196,6 +208,7 @@ std::vector<std::string> run(const Sequence& s) {
   size_t next_held = 0;
   p.held_present = [&](double t) {
     if (next_held == held.size() || t < held[next_held]->at) return 0.0;
+    ended[{kHeld, held[next_held]->at}] = t + held[next_held]->len;
     return held[next_held++]->len;
   };
   // (A device stop holds the pull after it.)
@@ -239,18 +252,24 @@ std::vector<std::string> run(const Sequence& s) {
     bool device_stopped = false;
     for (const Event& e : cluster) {
       from = std::min(from, e.at);
-      last = std::max(last, e.end());
+      const auto it = ended.find({e.kind, e.at});
+      last = std::max(last, it != ended.end() ? std::max(e.end(), it->second) : e.end());
       device_stopped = device_stopped || e.kind == kDeviceStop;
     }
     // (A pause's end is its release; the game's turn after it comes 10 ms
     // on. A device stop's end is its next pull.)
-    const double until = last + 4.0;
+    // (The measures end where the next cluster starts: a block or a held
+    // present that came late, after the game caught up, may end nearer it
+    // than the 4.5 s the clusters are drawn apart. A second of it, or what
+    // is left of that second, no less than a fifth, is measured.)
+    const double next = c + 1 < s.clusters.size() ? s.clusters[c + 1].front().at : s.end;
+    const double until = std::min(last + 4.0, next);
     char line[320];
     auto fail = [&](const char* what) {
       std::snprintf(line, sizeof line, "cluster %zu (%.3f-%.3f s): %s", c + 1, from, last, what);
       failures.push_back(line);
     };
-    const double fill = p.pulls.heard_fill(last + 3.0, last + 4.0);
+    const double fill = until - (last + 3.0) >= 0.2 ? p.pulls.heard_fill(last + 3.0, until) : 100.0;
     if (std::fabs(fill - 100.0) > 5.0) {
       char what[128];
       std::snprintf(what, sizeof what, "the latency 3-4 s after the last event is %.1f ms", fill);
@@ -332,16 +351,15 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: the first hundred, whose sequences the sound keeps
-// whole. A few of any longer search (18 of seeds 1-32,000) still find one
-// restore more than the events (events close together, a stop of the
-// process or a held present met inside another event's come-back, most on
-// a device that pulls at irregular times, whose jitter the few pulls
-// between them cannot measure out), or a latency 5-9 ms off three seconds
-// on (a restore that landed further off than its first measures found:
-// taken while the game still caught up, they glided 15-20 ms rather than
-// put it back at once and the glide ran late; or, by their own jitter,
-// within the dead band of one 5 ms off), or, once, frames dropped for want
-// of room with no device stopped; they are the search's to find and print.
+// whole. A few of any longer search (5 of seeds 1-32,000) still find one
+// restore more than the events (a stop of the process right after a load,
+// before the new sound had started, its loss trimmed from a fill that held
+// less than the latency), or a latency 5-6 ms off three seconds on (a
+// device that pulls at irregular times, whose measures at rest after the
+// restore stood 2-5 ms off the latency heard, within the dead band of the
+// target, where the latency heard was not), or, once, frames dropped for
+// want of room with no device stopped; they are the search's to find and
+// print.
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9,  10,  11,  12,  13,  14,  15,  16,
                                     17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
                                     33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,
@@ -492,14 +510,37 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // the device's jitter, and the come-back, forced by a full ring before four
 // pulls could measure the loss, left the stop's 28 ms in for a second
 // restore (18929). (A load that reset the bridge's counters was taken for a
-// settle where the test counts restores: 8, and others of the search.)
+// settle where the test counts restores: 8, and others of the search.) And
+// restores that landed 15-25 ms off, past what a glide at its usual pace
+// takes back in time, put back with a fade, a second restore: such a glide
+// now runs up to twice as fast (3579, 5435, 14389, 23439, 24891, 28371), as
+// does a settle's (22136); and a glide whose restore met a catch-up that
+// went on after it, its first measure short of where the latency went,
+// which the glide's own measure under way now puts right (16600, 20055,
+// 476, 26072, 26740, 29103). And a stall trimmed at its bound to the
+// target before its loss was measured, taken for a load's trim and
+// settled seconds later (22136), but not while the game's next hand-over
+// was overdue: that trim ran dry and was the stall's to come back from
+// (21511). And a device stop soon after a stall whose loss was put back:
+// measured against lags from before the stall, it counted the stall's loss
+// too and trimmed the sound 25 ms low (27623); the lags before are moved
+// to the level of those since, not by the loss the stall measured, which
+// a stale measure can make far too large (20228). And a stall told soon
+// after a loaded stream's come-back at the target, which measured the
+// device's loss from the lag before two stops the come-back had put right
+// (11812). (And blocks and held presents that came late, after the game
+// caught up: their clusters were judged from when they were due, their
+// stalls taken for no event of theirs, 22323, 27188; the measures end
+// where the next cluster starts, 5850.)
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
                                 3398, 3409, 4026, 4445, 4546, 5111, 5396, 5540, 6212, 6278, 7495, 7526, 7913,
                                 2659, 2670, 6503, 1609, 2102, 2968, 1452, 4566, 483, 1007, 8384, 8219,
                                 13983, 12568, 14188, 8401, 22596, 1072, 9742, 9778, 9813, 15718, 25687,
-                                25870, 29121, 29622, 31536, 18929};
+                                25870, 29121, 29622, 31536, 18929, 3579, 5435, 14389, 23439, 24891,
+                                28371, 22136, 16600, 20055, 476,  26072, 26740, 29103, 21511, 27623,
+                                20228, 11812, 22323, 27188, 5850};
 
 }  // namespace
 
