@@ -14,8 +14,9 @@
 // the game met it later than it was due), with at most one restore for each
 // event, no step of the
 // sound over 1.5 times the stream's 99.9th percentile, nothing dropped for
-// want of room unless the device stopped reading, and every frame the device
-// never played counted once, by its cause.
+// want of room unless the device stopped reading, the pitch never more than
+// the rate control's 0.5 percent and a glide's 1 percent off, and every
+// frame the device never played counted once, by its cause.
 //
 // A failing sequence prints its seed; QD2_STALL_MODEL_SEED=<seed> replays
 // that one alone, and QD2_STALL_MODEL_SEEDS=<n> searches n seeds (from
@@ -242,6 +243,22 @@ std::vector<std::string> run(const Sequence& s) {
     char line[160];
     std::snprintf(line, sizeof line, "the measure of the device's loss was left open with no stall's state (at %.3f s)",
                   p.orphan_measure_at);
+    failures.push_back(line);
+  }
+  // The pitch stays within what the rate control and a glide together may
+  // move it (0.5 and 1 percent): each pull's step against its nominal one,
+  // the rate control's correction and what a glide took in the pull.
+  double worst_pitch = 0.0, worst_pitch_at = 0.0;
+  const std::vector<BridgePull>& pulled = p.pulls.pulls;
+  for (size_t i = 1; i < pulled.size(); ++i) {
+    const double glide = (pulled[i].glided_ms - pulled[i - 1].glided_ms) / 1000.0 / p.cb_period;
+    const double pitch = std::fabs(pulled[i].correction + glide);
+    if (pitch > worst_pitch) worst_pitch = pitch, worst_pitch_at = pulled[i].at;
+  }
+  if (worst_pitch > 1.005 * 1.01 - 1.0 + 1e-6) {
+    char line[160];
+    std::snprintf(line, sizeof line, "the pitch moved %.2f %% off (in the pull at %.3f s)", worst_pitch * 100.0,
+                  worst_pitch_at);
     failures.push_back(line);
   }
   const AudioLostFrames total = rab_lost_frames(&p.b);
