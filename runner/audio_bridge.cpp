@@ -821,6 +821,11 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     } else if (b->primed && held) {
       b->resume_skipped += lost;
       b->lost_restored += lost;
+    } else if (!b->primed && b->prime_keep == kPrimeCatchUp) {
+      // A restart after a discard waiting in silence for the game's
+      // catch-up, which it drops at each pull (the stall's loss): what the
+      // burst overfills between two pulls is as much of it.
+      b->lost_stall += lost;
     } else {
       // While a stall's sound waits to come back and the device reads on,
       // the oldest unread frames are what the come-back skips anyway (the
