@@ -1535,6 +1535,10 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   b->classic_integrator = 0.0;
   b->glide_armed = kGlideMeasures;
   b->glide_far = 1;
+  // (Started at the target, as aimed: what the device lost before is no
+  // loss of this sound's, and a stall told next measures its own from the
+  // lags after the start, as after a come-back at the target.)
+  b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
   const double wait = (aim - fill) / b->step;
   return wait > 0.0 ? uint32_t(std::min(wait, double(frames))) : 0;
 }

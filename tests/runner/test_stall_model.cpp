@@ -368,14 +368,11 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: the first hundred, whose sequences the sound keeps
-// whole. A few of any longer search (4 of seeds 1-32,000) still find one
-// restore more than the events (a stop of the process right after a load,
-// before the new sound had started, its loss trimmed from a fill that held
-// less than the latency), or a latency 5-6 ms off three seconds on (a
-// device that pulls at irregular times, whose measures at rest after the
-// restore stood 2-5 ms off the latency heard, within the dead band of the
-// target, where the latency heard was not); they are the search's to find
-// and print.
+// whole. A few of any longer search (3 of seeds 1-32,000) still find a
+// latency 5-6 ms off three seconds on (a device that pulls at irregular
+// times, whose measures at rest after the restore stood 2-5 ms off the
+// latency heard, within the dead band of the target, where the latency
+// heard was not); they are the search's to find and print.
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9,  10,  11,  12,  13,  14,  15,  16,
                                     17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
                                     33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,
@@ -550,7 +547,11 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // where the next cluster starts, 5850.) And a load during a run of slow
 // turns, its restart waiting in silence for the game's catch-up: what the
 // burst overfilled between two pulls, which the wait drops anyway, was
-// counted as dropped for want of room and lost to the device (17622).
+// counted as dropped for want of room and lost to the device (17622). And
+// a stop of the process right after a load, the new sound started at the
+// target after it (aimed by the game's lateness): the stall told next
+// measured the device's loss from its lag before the stop, a loss of no
+// sound the start had not put right, and trimmed the sound dry (10614).
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
@@ -559,7 +560,7 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 13983, 12568, 14188, 8401, 22596, 1072, 9742, 9778, 9813, 15718, 25687,
                                 25870, 29121, 29622, 31536, 18929, 3579, 5435, 14389, 23439, 24891,
                                 28371, 22136, 16600, 20055, 476,  26072, 26740, 29103, 21511, 27623,
-                                20228, 11812, 22323, 27188, 5850, 17622};
+                                20228, 11812, 22323, 27188, 5850, 17622, 10614};
 
 }  // namespace
 
