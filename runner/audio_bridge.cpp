@@ -873,9 +873,12 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
     if (b->catch_up_left < 0.0) b->catch_up_left = 0.0;
   }
   b->catch_up_mark = b->pulled_frames;
-  // (Not from lags of a device that lost time until four of them: a stall
-  // told meanwhile measures from the lag before the loss.)
-  if (b->lag_count && (!b->lag_jumped || b->lag_count >= 4)) {
+  // (Not from lags of a device that lost time until four of them, nor
+  // while the game hands over late: a stall told meanwhile measures from
+  // the lag before the loss. The process may have stopped with the game's
+  // thread held up, a stall that is told as the game hands over its stalled
+  // turn's sound, after the device has read again.)
+  if (b->lag_count && (!b->lag_jumped || (b->lag_count >= 4 && !game_behind(b)))) {
     const uint32_t k = std::min(b->lag_count, kRabLags);
     b->lag_at_publish = std::accumulate(b->lags, b->lags + k, 0.0) / k;
     b->spread_at_publish = lags_high(b, k) - lags_low(b, k);
@@ -1312,6 +1315,13 @@ static constexpr double kGlideSettleS = 1.5;
 // second after it); a restore that landed further off is put back with a
 // fade instead.
 static constexpr double kGlideMostS = 2.5;
+// How far off the target the first measures after a restore leave the
+// latency unglided: less than the rate control's dead band, since a glide of
+// a millisecond or two is a fraction of a second at its pace, nothing to
+// hear, and a measure of a device that pulls at irregular times, over the
+// few pulls since a restore, may itself stand a few ms off the latency
+// heard; the two together would leave it further off than either.
+static constexpr double kGlideBandMs = 1.0;
 // The pace of a glide of off_ms that is to end within within_s.
 static double glide_pace(double off_ms, double within_s) {
   return std::clamp(std::fabs(off_ms) / (within_s * 1000.0), kGlide, kGlideFast);
@@ -1444,7 +1454,7 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
   play_restart(b);
   // The first measures at rest after a restore (kGlideMeasures, none while
   // a glide is under way): where the latency is, off the target by more
-  // than the dead band, is glided back. (Past them the rate control alone
+  // than kGlideBandMs, is glided back. (Past them the rate control alone
   // follows the clocks: a glide would take over what it has to learn.)
   if (b->glide_armed && b->glide_in == 0.0) {
     b->glide_armed--;
@@ -1461,7 +1471,7 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
       b->glide_far = 0;
       play_moved(b);
       b->settles++;
-    } else if (std::fabs(off_ms) > b->deadband_ms) {
+    } else if (std::fabs(off_ms) > kGlideBandMs) {
       b->glide_in = off_ms * b->in_rate / 1000.0;
       b->glide_rate = b->glide_far ? glide_pace(off_ms, kGlideMostS) : kGlide;
       play_moved(b);
@@ -1473,7 +1483,7 @@ static void measure_play(rab_bridge* b, uint32_t frames) {
     // catch-up that went on after it), and the glide takes that back too,
     // in the time a settle's glide has.
     const double lands_ms = b->play_mean_ms - b->glide_in * 1000.0 / b->in_rate - b->target_ms;
-    if (std::fabs(lands_ms) > b->deadband_ms) {
+    if (std::fabs(lands_ms) > kGlideBandMs) {
       b->glide_in += lands_ms * b->in_rate / 1000.0;
       b->glide_rate = std::fmax(b->glide_rate, glide_pace(b->glide_in * 1000.0 / b->in_rate, kGlideSettleS));
     }
@@ -1617,6 +1627,11 @@ static void device_lost_time(rab_bridge* b, double lag) {
   const bool jittery = !groups && b->jump_spread * 1000.0 > 2.0 * b->deadband_ms;
   const double room = double(b->capacity) - rab_pending_frames(b);
   if (jittery && b->jump_pulls < kRabLags && room > b->publish_frames + b->jump_spread * b->in_rate) return;
+  // (Nor while the game's next hand-over is overdue: its thread is held up,
+  // the fill runs down by what it does not hand over, and a trim by the loss
+  // then would run the sound dry. A stall told as it ends takes the loss
+  // for its own; otherwise it is trimmed once the game hands over again.)
+  if (game_overdue(b)) return;
   const double jump = (jittery ? b->jump_sum / b->jump_pulls : b->jump_top) - b->jump_ref, rise = b->jump_rise;
   b->jump_pulls = 0;
   // (The rise comes in the game's frames: short of the game's time by up to
@@ -1736,7 +1751,19 @@ static double device_clock_lag(const rab_bridge* b, double t, bool* steady = nul
 // line is already close), and from then on a quarter more than that (the
 // most of a few dozen pulls falls a little short of the most of all). (The
 // spread of eight lags may fall short of how far a pull strays from a line
-// through many: it would start a fit that has learnt afresh for nothing.)
+// through many: it would start a fit that has learnt afresh for nothing. So
+// while the fit learns, the jitter is at least the most its pulls have
+// strayed so far: a device that pulls at irregular times, whose last few
+// pulls happened to come close together, would otherwise start the fit
+// afresh at its next ordinary pull, and a measure of the latency whose
+// window that restart falls in takes none of its pulls' jitter out.) Once
+// it has learnt, it starts afresh too where its last pulls stand off the
+// line one way, on the mean, by more than a run of jitter does
+// (clock_dev_run): a device that pulls at irregular times, whose process
+// stopped about as long as its pulls stray (20 ms, where they stray up to
+// 10 ms either way), has its pace moved by the stop with no one pull
+// straying further than they may, and the line through the pulls before it
+// would take the move for jitter in every measure of the latency after it.
 static void track_device_clock(rab_bridge* b, double now_s, bool paced, double spread_s) {
   // (A device that pulls at irregular times reads as taking groups while a
   // few of its last pulls came early: those pass the fit by.)
@@ -1745,13 +1772,20 @@ static void track_device_clock(rab_bridge* b, double now_s, bool paced, double s
   const double lag = now_s - b->clock_frames / b->out_rate;
   const uint32_t n = b->clock_ref_pulls;
   bool steady = false;
-  const double dev = n ? std::fabs(lag - device_clock_lag(b, now_s - b->clock_t0, &steady)) : 0.0;
+  const double off = n ? lag - device_clock_lag(b, now_s - b->clock_t0, &steady) : 0.0, dev = std::fabs(off);
   const double jitter =
-      n >= 4 * kClockLearnPulls ? 1.25 * b->clock_dev_max : std::fmin(spread_s, b->last_pull_s);
+      n >= 4 * kClockLearnPulls ? 1.25 * b->clock_dev_max
+                                : std::fmax(std::fmin(spread_s, b->last_pull_s), b->clock_dev_max);
+  b->clock_dev_run += (off - b->clock_dev_run) / kRabLags;
+  // (Once it has learnt its jitter: the mean of a run of pulls strays by a
+  // fraction of what one pull may.)
+  const bool moved =
+      n >= 4 * kClockLearnPulls && std::fabs(b->clock_dev_run) > 0.6 * b->clock_dev_max + kClockMarginS;
   if (n == 0 || (b->lag_count == 1 && paced) ||  // (the lags started afresh at this pull)
-      dev > jitter + kClockMarginS) {
+      dev > jitter + kClockMarginS || moved) {
     b->clock_strayed = n >= 4 * kClockLearnPulls && steady && !(b->lag_count == 1 && paced);
     b->clock_ref_pulls = 0;
+    b->clock_dev_run = 0.0;
     b->clock_t0 = now_s;
     b->clock_w = b->clock_wt = b->clock_wtt = b->clock_wl = b->clock_wtl = 0.0;
   }

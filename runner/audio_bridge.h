@@ -311,11 +311,17 @@ struct rab_bridge {
   // a measure of play at rest taken while one is under way takes out how
   // far it moved the latency.
   double glided;
+  // The device's steady clock: how far its last pulls stood off the line,
+  // one way or the other, on the mean (seconds; each pull weighs an eighth):
+  // a run of them off it one way is the device's pace moved (a short stop of
+  // the process), where no one pull strays further than the jitter the fit
+  // has learnt.
+  double clock_dev_run;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1192);
+static_assert(sizeof(rab_bridge) == 1200);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

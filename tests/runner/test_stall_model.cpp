@@ -368,11 +368,10 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: the first hundred, whose sequences the sound keeps
-// whole. A few of any longer search (3 of seeds 1-32,000) still find a
-// latency 5-6 ms off three seconds on (a device that pulls at irregular
-// times, whose measures at rest after the restore stood 2-5 ms off the
-// latency heard, within the dead band of the target, where the latency
-// heard was not); they are the search's to find and print.
+// whole. A longer search still finds a few (2 of seeds 1-64,000: a device
+// stopped during a run of late turns' catch-up, 36966, and a device that
+// takes two periods at once stopped twice 34 ms apart, 53542, each with a
+// restore more than its events); they are the search's to find and print.
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9,  10,  11,  12,  13,  14,  15,  16,
                                     17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
                                     33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,
@@ -552,6 +551,26 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // target after it (aimed by the game's lateness): the stall told next
 // measured the device's loss from its lag before the stop, a loss of no
 // sound the start had not put right, and trimmed the sound dry (10614).
+// And a device that pulls at irregular times, measured over the few pulls
+// since a restore: the measure stood 2-4 ms off the latency heard, and
+// where that left it within the rate control's dead band of the target,
+// the latency heard stayed 5 ms off (5223, 15659); and the fit of its
+// clock started afresh at an ordinary pull, its last few having come
+// close together, so that a measure took none of its pulls' jitter out and
+// glided the latency 5 ms off (14729). And a stop of the process inside a
+// block of the game's thread, the device reading again before the game
+// handed over its stalled turn's sound: that hand-over took the lags since
+// the stop for the device's pace before the stall, and the stall told next
+// measured no loss, its catch-up trimmed again at the bound (33444, 41034,
+// 39582, 43816).
+// And a stop of the process of 20 ms on a device that pulls up to 10 ms
+// either side of its time: no one pull strayed from the device's clock past
+// the jitter it had learnt, the line through the pulls before took the move
+// for jitter, and the measures after it stood 15 ms under the latency heard
+// (48252). And a device that stopped reading on a device that pulls at
+// irregular times, the game's present held while its loss was measured:
+// the trim by the loss came with the fill already run down by the hold,
+// and ran the sound dry (62322).
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
@@ -560,7 +579,8 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 13983, 12568, 14188, 8401, 22596, 1072, 9742, 9778, 9813, 15718, 25687,
                                 25870, 29121, 29622, 31536, 18929, 3579, 5435, 14389, 23439, 24891,
                                 28371, 22136, 16600, 20055, 476,  26072, 26740, 29103, 21511, 27623,
-                                20228, 11812, 22323, 27188, 5850, 17622, 10614};
+                                20228, 11812, 22323, 27188, 5850, 17622, 10614, 5223, 15659, 14729,
+                                33444, 41034, 48252, 39582, 43816, 62322};
 
 }  // namespace
 
