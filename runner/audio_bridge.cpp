@@ -106,6 +106,7 @@ void rab_reset(rab_bridge* b) {
   b->prime_skipped = b->drains = b->drained_frames = 0;
   b->streamed = 0.0;
   b->fill_ms = 0.0;
+  b->pending_after_pull = 0.0;
   b->correction_report = 0.0;
   b->preroll_threshold_ms = std::fmax(b->preroll_ms, b->target_ms);
   b->hold = 0;
@@ -1002,6 +1003,9 @@ static void copy_loop(rab_bridge* b) {
 // the ring holds.
 static void restore_after_cut(rab_bridge* b) {
   play_moved(b);
+  // (A stop of the process the lags saw is put back by the come-back, at
+  // the target or exactly: no trim of its loss follows.)
+  b->stop_state = 0;
   b->loop_start = b->loop_pos = b->read_pos;
   b->loop_period = double(int64_t(kRabLoopFrames) - conceal_xfade_frames(b) - 2 * kRabHalfTaps - 2);
   copy_loop(b);
@@ -1823,14 +1827,14 @@ static double window_jitter_ms(const rab_bridge* b, const double sums[2], uint32
 void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   const bool paced = !b->pull_clocked || now_s - b->last_pull_at >= 0.5 * b->last_pull_s;
   // (What the fill rose by since the end of the pull before.)
-  const double rise =
-      rab_pending_frames(b) - (b->fill_ms * b->in_rate / 1000.0 - b->last_pull_s * b->out_rate * b->step);
+  const double rise = rab_pending_frames(b) - b->pending_after_pull;
   b->pull_gap_s = b->pull_clocked ? now_s - b->last_pull_at : 0.0;
   b->pull_clocked = 1;
   b->last_pull_at = now_s;
   if (b->stall_pull_at > now_s) b->stall_pull_at = now_s;
   b->last_pull_s = double(frames) / b->out_rate;
   b->pull_paced = paced;
+  const uint32_t bits_before = b->paced_bits;
   b->paced_bits = ((b->paced_bits << 1) | (paced ? 1u : 0u)) & 0xFFu;
   b->pull_late = 0.0;
   // (The spread of the lags before this pull, the device's jitter, in seconds.)
@@ -1852,6 +1856,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
         // above the first's, the last of the group before the loss: no loss
         // of its own, but the rest of the measure, from the lags before.)
         const bool measuring = b->jump_pulls && lag > high + margin;
+        if (lag > high + margin) b->paced_bits = bits_before;
         b->lag_count = 0, b->lag_jumped = measuring ? kLagsRestarted : 1;
         if (!measuring) b->jump_pulls = 0;
         // (A stall's measure of the device's loss takes the lags from here:
@@ -1915,6 +1920,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   rab_pull(b, out, frames);
   b->played_in += double(frames) * b->step;
   b->clock_frames += frames;
+  b->pending_after_pull = rab_pending_frames(b);
 }
 
 void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
@@ -2061,6 +2067,10 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         } else {
           play_moved(b);
           b->trim_state = 1;
+          // (A stop of the process the lags saw is put back by a trim to the
+          // target: none of its loss is trimmed again once the game caught
+          // up.)
+          if (b->upset || jumped) b->stop_state = 0;
           if (!(b->upset || jumped)) {
             b->trim_frames = (fill - bound_ms) * in_rate / 1000.0;
           } else if (b->pull_clocked && b->publish_clocked && b->published_since_release >= 2) {

@@ -233,7 +233,9 @@ struct rab_bridge {
   // the target as play at rest measures it (the mean fill its pulls start
   // with): the fill a pull meets lies on a sawtooth of the game's frames
   // (and of the device's groups of pulls), whose phase at the restore is
-  // known.
+  // known. (A paced pull whose lag jumped, the device having lost time, is
+  // no sign of its grouping: a loss holds back the rest of a group, which
+  // then comes alone. Such a pull leaves the bits as they were.)
   uint32_t pull_paced, paced_bits;
   uint32_t publish_clocked, published_since_release;
   double publish_at, publish_frames;
@@ -317,11 +319,15 @@ struct rab_bridge {
   // the process), where no one pull strays further than the jitter the fit
   // has learnt.
   double clock_dev_run;
+  // The input frames the last pull left buffered: what the fill rose by
+  // since, the game's hand-overs, is measured from it (a trim or a restore
+  // in that pull moved it).
+  double pending_after_pull;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1200);
+static_assert(sizeof(rab_bridge) == 1208);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

@@ -781,6 +781,58 @@ TEST(PacedSound, ADeviceThatLostTimeIsPutBackOnce) {
   }
 }
 
+// Two such losses a pull or a few apart (a sound server that stalled twice):
+// each is put back once, the second measured from the device's pace after
+// the first. The first holds back the rest of a group on a device that takes
+// two periods at once, which then comes alone: no sign that the device took
+// to one period at a time. The trim that put back the first is no part of
+// what the game handed over before the second.
+TEST(PacedSound, ADeviceThatLostTimeTwiceIsPutBackOnceForEach) {
+  struct Stops {
+    double first_ms, second_ms;
+  };
+  for (double rate : {32000.0, 48000.0}) {
+    for (bool pairs : {false, true}) {
+      for (int apart : {1, 2, 3}) {
+        for (Stops stops : {Stops{70.0, 90.0}, Stops{100.0, 70.0}, Stops{100.0, 45.0}, Stops{118.0, 198.0}}) {
+          for (double at : {6.0, 6.0 + 1.0 / 32.0}) {
+            SCOPED_TRACE(std::to_string(int(rate)) + " Hz, " + (pairs ? "pairs, " : "one period, ") +
+                         std::to_string(int(stops.first_ms)) + " then " + std::to_string(int(stops.second_ms)) +
+                         " ms, " + std::to_string(apart) + " pulls apart from " + std::to_string(at) + " s");
+            PacedSound p(rate);
+            constexpr double kStop = 6.0;
+            DeviceClock clock{pairs ? 1 : 0, p.cb_period, std::mt19937_64(7)};
+            int since = -1;
+            p.device_late = [&](double t) {
+              double late = clock.late(t);
+              if (since < 0 && t >= at)
+                since = 0, late += stops.first_ms / 1000.0;
+              else if (since >= 0 && ++since == apart)
+                late += stops.second_ms / 1000.0;
+              return late;
+            };
+            p.play(kStop + 4.5);
+            ASSERT_GE(since, apart);
+            EXPECT_TRUE(p.stalls.empty()) << "the game never stalled";
+            EXPECT_NEAR(p.pulls.mean_fill(kStop + 3.0, kStop + 4.0), 100.0, 5.0);
+            EXPECT_LE(p.pulls.restores(kStop, kStop + 4.5), 2);
+            EXPECT_EQ(p.b.settles, 0u) << "each loss trimmed as it was measured, none left for a settle";
+            // Where the ring holds the two losses beyond the target, nothing
+            // is dropped for want of room and each is put back as it is
+            // measured. (Where it does not, what it drops is the device's
+            // loss, and the sound comes back at the target.)
+            if (stops.first_ms + stops.second_ms < 200.0) {
+              const double before = p.pulls.mean_fill(kStop - 1.0, kStop);
+              EXPECT_NEAR(p.pulls.mean_fill(kStop + 0.6, kStop + 1.6), before, 4.0) << "back where it was";
+              EXPECT_EQ(p.pulls.overflows(kStop, kStop + 4.5), 0u);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // The same on a device that pulls at irregular times (each pull up to 10 ms
 // either side of its clock, the first after the stop too): the loss is the
 // mean lag of several pulls after it less the mean before, so that where
