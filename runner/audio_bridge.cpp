@@ -1618,6 +1618,7 @@ static void device_lost_time(rab_bridge* b, double lag) {
         b->stop_state = 1;
         b->stop_ref = b->jump_ref;
         b->stop_lag = b->jump_top;
+        b->stop_spread = b->jump_spread * b->in_rate;
       }
       return;
     }
@@ -1678,17 +1679,25 @@ static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t
   if (b->stop_state == 0) {
     const double ref = std::accumulate(b->lags, b->lags + k, 0.0) / k;
     const double late = lag - ref;
-    if (late >= kStopLeastMs * per_ms && now_s - b->behind_peak_at < kStopWithinS && b->behind_peak >= 0.7 * late) {
+    // (The game's late hand-over may come just after this pull: its next
+    // one overdue by half the pull's lateness at least, the thread that
+    // hands it over stopped with the device, is as late.)
+    const double overdue = (now_s - b->publish_at) * b->in_rate - b->publish_frames;
+    const bool game_late = (now_s - b->behind_peak_at < kStopWithinS && b->behind_peak >= 0.7 * late) ||
+                           (b->publish_clocked && overdue >= 0.5 * late);
+    if (late >= kStopLeastMs * per_ms && game_late) {
       b->stop_state = 1;
       b->stop_ref = ref;
       b->stop_lag = lag;
+      b->stop_spread = lags_high(b, k) - lags_low(b, k);
     }
   } else if (b->stop_state == 1) {
     const double first = b->stop_lag - b->stop_ref;
     // (Each lag is off by the pull's own jitter, the first and the second
     // alike: the game's lateness, no less than the device's loss, bounds
     // the loss where the lags measure more.)
-    if (lag - b->stop_ref >= 0.7 * first && now_s - b->behind_peak_at < kStopWithinS + b->pull_gap_s &&
+    if (lag - b->stop_ref >= std::fmin(0.7 * first, first - b->stop_spread) &&
+        now_s - b->behind_peak_at < kStopWithinS + b->pull_gap_s &&
         b->behind_peak >= 0.5 * first) {
       b->stop_state = 2;
       b->stop_lost = std::fmin((b->stop_lag + lag) / 2.0 - b->stop_ref, b->behind_peak);
@@ -1708,6 +1717,10 @@ static void put_back_process_stop(rab_bridge* b, double now_s) {
   if (game_behind(b)) return;
   if (!stop_watched(b)) return;
   trim_lost_time(b, b->stop_lost);
+  // (As for a device's loss: a stall told before four lags since are in
+  // measures its own loss from the lag before the stop, with the stop's
+  // loss put back.)
+  b->lag_at_publish = b->stop_ref + b->stop_lost;
 }
 
 // The pulls the device's steady clock is fitted to: half a minute's worth

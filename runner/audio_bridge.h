@@ -290,7 +290,9 @@ struct rab_bridge {
   // device lost stop_lost input frames, trimmed once the game has caught
   // up). stop_ref is the mean lag before it, stop_lag the first late one
   // (in state 2, the time it was confirmed); behind_peak the game's
-  // greatest lateness lately, at behind_peak_at.
+  // greatest lateness lately, at behind_peak_at. stop_spread: the spread of
+  // the lags before it, the device's jitter, by which the pull that
+  // confirms it may come less late than the first.
   uint32_t stop_state;
   double stop_ref, stop_lag, stop_lost, behind_peak, behind_peak_at;
   // The glide's measures follow a restore (not the stream's start): one
@@ -323,11 +325,12 @@ struct rab_bridge {
   // since, the game's hand-overs, is measured from it (a trim or a restore
   // in that pull moved it).
   double pending_after_pull;
+  double stop_spread;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1208);
+static_assert(sizeof(rab_bridge) == 1216);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

@@ -879,26 +879,41 @@ TEST(PacedSound, ADeviceThatPullsAtIrregularTimesAndLostTimeIsPutBackWhereItWas)
 // with one restore at most, on a device that takes one period at a time,
 // two at once (a stop shorter than a period: no jump of its lags) or pulls
 // at irregular times, at 32 and 48 kHz, there and where the stop is told as
-// a stall (0 and 11 ms).
+// a stall (0 and 11 ms). And where the pull the stop held back comes before
+// the game's late hand-over (turns that work 6 ms, a device that takes two
+// periods at once, its pull due early in the stop); and on a device that
+// pulls at irregular times, where the pull after the first late one, early
+// by its jitter, is less late than the first by up to twice the jitter.
 TEST(PacedSound, AStopOfTheProcessTooShortForAStallIsPutBackOnce) {
-  for (double rate : {32000.0, 48000.0}) {
-    for (int kind : {0, 1, 2}) {
-      for (double stop_ms : {20.0, 30.0}) {
-        for (double phase_ms : {0.0, 6.0, 7.0, 11.0}) {
-          SCOPED_TRACE(std::to_string(rate) + " Hz, device kind " + std::to_string(kind) + ", " +
-                       std::to_string(stop_ms) + " ms at +" + std::to_string(phase_ms) + " ms");
-          PacedSound p(rate);
-          DeviceClock clock{kind, p.cb_period, std::mt19937_64(11)};
-          p.device_late = [&clock](double t) { return clock.late(t); };
-          p.device_jitter = [&clock] { return clock.kind == 2 ? clock.jitter : 0.0; };
-          const double at = 5.0 + phase_ms / 1000.0;
-          p.stops.push_back({at, at + stop_ms / 1000.0});
-          p.play(at + 4.5);
-          EXPECT_NEAR(p.pulls.heard_fill(at + 3.0, at + 4.0), 100.0, 5.0);
-          EXPECT_LE(p.pulls.restores(at, at + 4.5), 1);
-        }
-      }
-    }
+  struct Case {
+    double rate;
+    int kind;
+    double stop_ms, phase_ms, work_ms;
+    uint64_t jitter_seed;
+  };
+  std::vector<Case> cases;
+  for (double rate : {32000.0, 48000.0})
+    for (int kind : {0, 1, 2})
+      for (double stop_ms : {20.0, 30.0})
+        for (double phase_ms : {0.0, 6.0, 7.0, 11.0}) cases.push_back({rate, kind, stop_ms, phase_ms, 2.0, 11});
+  cases.push_back({32000.0, 1, 24.0, 22.0, 6.0, 11});
+  cases.push_back({32000.0, 1, 24.0, 24.0, 6.0, 11});
+  cases.push_back({32000.0, 2, 22.0, 8.0, 6.0, 4});
+  cases.push_back({32000.0, 2, 26.0, 8.0, 6.0, 6});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.rate) + " Hz, device kind " + std::to_string(k.kind) + ", " +
+                 std::to_string(k.stop_ms) + " ms at +" + std::to_string(k.phase_ms) + " ms, turns of " +
+                 std::to_string(k.work_ms) + " ms, jitter drawn from " + std::to_string(k.jitter_seed));
+    PacedSound p(k.rate);
+    p.work = k.work_ms / 1000.0;
+    DeviceClock clock{k.kind, p.cb_period, std::mt19937_64(k.jitter_seed)};
+    p.device_late = [&clock](double t) { return clock.late(t); };
+    p.device_jitter = [&clock] { return clock.kind == 2 ? clock.jitter : 0.0; };
+    const double at = 5.0 + k.phase_ms / 1000.0;
+    p.stops.push_back({at, at + k.stop_ms / 1000.0});
+    p.play(at + 4.5);
+    EXPECT_NEAR(p.pulls.heard_fill(at + 3.0, at + 4.0), 100.0, 5.0);
+    EXPECT_LE(p.pulls.restores(at, at + 4.5), 1);
   }
 }
 

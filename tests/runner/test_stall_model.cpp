@@ -368,8 +368,7 @@ uint64_t env_u64(const char* name, uint64_t fallback) {
 }
 
 // The suite's seeds: the first hundred, whose sequences the sound keeps
-// whole. A longer search prints any it finds that the sound does not (none
-// of seeds 1-64,000 as these were last mended).
+// whole. A longer search prints any it finds that the sound does not.
 constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9,  10,  11,  12,  13,  14,  15,  16,
                                     17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
                                     33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,
@@ -576,7 +575,12 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // twice 34 ms apart: each stop held back the rest of a group, which came
 // alone, and four paced pulls in a row were taken for a device that takes a
 // period at a time, whose loss was then measured from one pull a period
-// short (53542).
+// short (53542). And a stall told soon after a stop of the process was put
+// back, which measured the device's loss from the lag before the stop and
+// counted the stop's loss again (88254); a stop whose first late pull came
+// before the game's late hand-over, not put back at all (81630); and one on
+// a device that pulls at irregular times whose next pull, early by its
+// jitter, was taken for no stop (115716).
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
@@ -586,7 +590,8 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 25870, 29121, 29622, 31536, 18929, 3579, 5435, 14389, 23439, 24891,
                                 28371, 22136, 16600, 20055, 476,  26072, 26740, 29103, 21511, 27623,
                                 20228, 11812, 22323, 27188, 5850, 17622, 10614, 5223, 15659, 14729,
-                                33444, 41034, 48252, 39582, 43816, 62322, 36966, 53542};
+                                33444, 41034, 48252, 39582, 43816, 62322, 36966, 53542, 88254, 81630,
+                                115716};
 
 }  // namespace
 
