@@ -315,12 +315,15 @@ static double group_pulls(const rab_bridge* b) {
 // frame: it is still catching up (or stopped with the process, a stall still
 // to be told).
 static bool game_behind(const rab_bridge* b) { return b->publish_behind > 0.5 * b->publish_frames; }
-// The game's next hand-over is overdue by more than half a frame at this
-// pull (its thread held up again): it will come late by as much.
-static bool game_overdue(const rab_bridge* b) {
-  return b->pull_clocked && b->publish_clocked &&
-         (b->last_pull_at - b->publish_at) * b->in_rate > 1.5 * b->publish_frames;
+// How far the game's next hand-over is overdue at this pull, in input
+// frames (its thread held up: it will come late by at least as much; 0 or
+// less where it is not).
+static double game_overdue_by(const rab_bridge* b) {
+  if (!b->pull_clocked || !b->publish_clocked) return 0.0;
+  return (b->last_pull_at - b->publish_at) * b->in_rate - b->publish_frames;
 }
+// Overdue by more than half a frame (its thread held up again).
+static bool game_overdue(const rab_bridge* b) { return game_overdue_by(b) > 0.5 * b->publish_frames; }
 static double come_back_fill(const rab_bridge* b, double done) {
   if (come_back_exact(b)) {
     const double lost = std::fmax(stall_device_lost(b), 0.0);
@@ -1682,9 +1685,8 @@ static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t
     // (The game's late hand-over may come just after this pull: its next
     // one overdue by half the pull's lateness at least, the thread that
     // hands it over stopped with the device, is as late.)
-    const double overdue = (now_s - b->publish_at) * b->in_rate - b->publish_frames;
     const bool game_late = (now_s - b->behind_peak_at < kStopWithinS && b->behind_peak >= 0.7 * late) ||
-                           (b->publish_clocked && overdue >= 0.5 * late);
+                           game_overdue_by(b) >= 0.5 * late;
     if (late >= kStopLeastMs * per_ms && game_late) {
       b->stop_state = 1;
       b->stop_ref = ref;

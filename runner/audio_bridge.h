@@ -294,7 +294,7 @@ struct rab_bridge {
   // the lags before it, the device's jitter, by which the pull that
   // confirms it may come less late than the first.
   uint32_t stop_state;
-  double stop_ref, stop_lag, stop_lost, behind_peak, behind_peak_at;
+  double stop_ref, stop_lag, stop_lost, stop_spread, behind_peak, behind_peak_at;
   // The glide's measures follow a restore (not the stream's start): one
   // that landed further off than a glide takes back in time is put back
   // with a fade. (After the stream's start they glide whatever the way:
@@ -325,7 +325,6 @@ struct rab_bridge {
   // since, the game's hand-overs, is measured from it (a trim or a restore
   // in that pull moved it).
   double pending_after_pull;
-  double stop_spread;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
