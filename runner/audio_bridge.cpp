@@ -1852,6 +1852,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   const uint32_t bits_before = b->paced_bits;
   b->paced_bits = ((b->paced_bits << 1) | (paced ? 1u : 0u)) & 0xFFu;
   b->pull_late = 0.0;
+  bool late_from_lags = false;  // (pull_late measured against the lags' mean)
   // (The spread of the lags before this pull, the device's jitter, in seconds.)
   const uint32_t known = std::min(b->lag_count, kRabLags);
   const double spread_s = known >= 2 ? (lags_high(b, known) - lags_low(b, known)) / b->in_rate : b->last_pull_s;
@@ -1893,6 +1894,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
         // late this pull came.)
         const bool held_only = b->lag_jumped == 1 && k == 1 && takes_groups(b);
         b->pull_late = held_only ? 0.0 : lag - std::accumulate(b->lags, b->lags + k, 0.0) / k;
+        late_from_lags = !held_only;
         track_process_stop(b, lag, now_s, k);
       }
       // On a device that takes periods in groups, the first paced pull after
@@ -1920,6 +1922,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
     // handed over meanwhile. (Its lag is no measure of the device's pace.)
     const uint32_t k = std::min(b->lag_count, kRabLags);
     b->pull_late = now_s * b->in_rate - b->played_in - std::accumulate(b->lags, b->lags + k, 0.0) / k;
+    late_from_lags = true;
   }
   track_device_clock(b, now_s, paced, spread_s);
   // A pull that strayed from the device's steady clock by less than a jump
@@ -1929,8 +1932,18 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   // mean would take part of the device's loss for this pull's jitter. Until
   // the lags are all from after it, the pull's lateness is against the line
   // since.
-  if (paced && b->clock_tracked && b->clock_strayed && b->lag_count > 1 &&
-      b->clock_ref_pulls < std::min(b->lag_count, kRabLags))
+  // So too where the line runs through at least as many pulls as the lags
+  // and keeps a steady clock: on a device that pulls at irregular times, the
+  // lags are those of its paced pulls only, and the pulls it leaves unpaced
+  // are the early ones (those that follow a late one closely), so that the
+  // lags' mean leans late, and a pull's lateness against it reads short by
+  // some ms (an aim from it lands that much low); the line runs through all
+  // of its pulls.
+  bool clock_steady = false;
+  if (b->clock_tracked && b->clock_ref_pulls) device_clock_lag(b, b->clock_at, &clock_steady);
+  if ((paced && b->clock_tracked && b->clock_strayed && b->lag_count > 1 &&
+       b->clock_ref_pulls < std::min(b->lag_count, kRabLags)) ||
+      (late_from_lags && b->clock_tracked && clock_steady && b->clock_ref_pulls >= std::min(b->lag_count, kRabLags)))
     b->pull_late = (b->clock_lag - device_clock_lag(b, b->clock_at)) * b->in_rate;
   rab_pull(b, out, frames);
   b->played_in += double(frames) * b->step;

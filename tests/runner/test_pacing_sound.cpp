@@ -872,6 +872,48 @@ TEST(PacedSound, ADeviceThatPullsAtIrregularTimesAndLostTimeIsPutBackWhereItWas)
   EXPECT_LT(off[off.size() * 9 / 10], 4.0) << "ms off where it was, 9 times in 10";
 }
 
+// A run of late turns (ten, each 19 ms late, turns that work 6 ms) on a
+// device that pulls at irregular times (up to 10 ms either side of its
+// steady clock): the game's catch-up leaves the latency some 45 ms high, and
+// in about a run in four the fill, at a pull that came late, reaches the
+// bound before a settle and is trimmed to the target from that pull. The
+// trim lands there, as the latency heard over the half second after it
+// measures it: within 3 ms each time, and within half a millisecond on the
+// mean of the distance. (A pull's lateness taken against the device's paced
+// pulls alone, whose mean leans late on such a device, lands trims up to
+// 5 ms off, 1.5 ms on the mean, for a settle seconds on to put right.)
+TEST(PacedSound, ATrimAtTheBoundOnADeviceThatPullsAtIrregularTimesLandsOnTheTarget) {
+  std::vector<double> off;
+  for (double rate : {32000.0, 48000.0}) {
+    for (uint64_t seed = 1; seed <= 48; ++seed) {
+      SCOPED_TRACE(std::to_string(int(rate)) + " Hz, seed " + std::to_string(seed));
+      PacedSound p(rate);
+      p.work = 0.006;
+      DeviceClock clock{2, p.cb_period, std::mt19937_64(seed)};
+      p.device_late = [&clock](double t) { return clock.late(t); };
+      p.device_jitter = [&clock] { return clock.jitter; };
+      int late = 0;
+      p.preempted = [&late](double t) { return t >= 5.0 && late < 10 ? (late++, 0.019) : 0.0; };
+      // (A trim at the bound drains without a settle, and with no
+      // concealment under way.)
+      double trimmed_at = 0.0;
+      for (double t = 5.0; t < 9.0 && trimmed_at == 0.0; t += 0.005) {
+        const uint64_t drains = p.b.drains, settles = p.b.settles;
+        p.play(t);
+        if (t > 5.5 && p.b.drains > drains && p.b.settles == settles && p.b.concealing == 0) trimmed_at = p.last_at;
+      }
+      if (trimmed_at == 0.0) continue;  // (settled instead: no trim to measure)
+      p.play(trimmed_at + 0.6);
+      const double heard = p.pulls.heard_fill(trimmed_at + 0.05, trimmed_at + 0.55);
+      EXPECT_NEAR(heard, 100.0, 3.0) << "trimmed at " << trimmed_at << " s";
+      off.push_back(std::fabs(heard - 100.0));
+    }
+  }
+  ASSERT_GE(off.size(), 16u) << "the fill reaches the bound in a run in four or so";
+  EXPECT_LT(std::accumulate(off.begin(), off.end(), 0.0) / double(off.size()), 0.5)
+      << "ms off the target, on the mean, over " << off.size() << " trims";
+}
+
 // The whole process stops for 20-30 ms: where the stop falls inside the
 // game's turn (6-7 ms into the frame here), the pacing tells no stall, yet
 // the device loses the stop's time and the game catches it up, so the fill

@@ -580,7 +580,12 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // counted the stop's loss again (88254); a stop whose first late pull came
 // before the game's late hand-over, not put back at all (81630); and one on
 // a device that pulls at irregular times whose next pull, early by its
-// jitter, was taken for no stop (115716).
+// jitter, was taken for no stop (115716). And a trim to the target at the
+// bound, after a run of late turns on a device that pulls at irregular
+// times, aimed by the pull's lateness against its paced pulls alone, whose
+// mean leans late: it landed 5-7 ms low, for a settle to put right two
+// seconds on (99918, 103474, 105981); so too the come-back of a cut after a
+// stop of the process, by the same aim, 7 ms off (109141).
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
@@ -591,7 +596,7 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 28371, 22136, 16600, 20055, 476,  26072, 26740, 29103, 21511, 27623,
                                 20228, 11812, 22323, 27188, 5850, 17622, 10614, 5223, 15659, 14729,
                                 33444, 41034, 48252, 39582, 43816, 62322, 36966, 53542, 88254, 81630,
-                                115716};
+                                115716, 99918, 103474, 105981, 109141};
 
 }  // namespace
 
