@@ -49,6 +49,7 @@ static void calm_window_restart(rab_bridge* b) {
   b->calm_max_ms = 0.0;
   b->calm_gap_min_s = 1e300;
   b->calm_gap_max_s = 0.0;
+  b->calm_catching = 0;
 }
 static void calm_restart(rab_bridge* b) {
   calm_window_restart(b);
@@ -1361,6 +1362,7 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
     b->calm_gap_max_s = std::fmax(b->calm_gap_max_s, b->pull_gap_s);
     b->calm_pulls++;
     b->calm_ms += double(frames) * 1000.0 / b->out_rate;
+    if (b->catch_up_left > 0.0 || game_behind(b) || game_overdue(b)) b->calm_catching = 1;
     return;
   }
   const double mean_ms =
@@ -1370,8 +1372,12 @@ static void settle_latency(rab_bridge* b, uint32_t frames, uint32_t trim_len) {
   b->calm_windows++;
   // After a reported stall, the first window holds the catch-up and the
   // second is the measure, steady or not (a device whose clock is off by more
-  // than the rate control's range never comes to rest).
-  const bool wait = stall ? b->calm_windows < 2 : !steady && b->calm_windows < kMaxCalmWindows;
+  // than the rate control's range never comes to rest). A first window none
+  // of whose pulls met the game catching up (it was in as the sound came
+  // back) is the measure itself: a second would leave the settle's glide
+  // ending more than three seconds after the stall.
+  const bool wait =
+      stall ? b->calm_windows < 2 && b->calm_catching : !steady && b->calm_windows < kMaxCalmWindows;
   if (wait) {
     b->calm_prev_ms = mean_ms;
     calm_window_restart(b);

@@ -325,11 +325,14 @@ struct rab_bridge {
   // since, the game's hand-overs, is measured from it (a trim or a restore
   // in that pull moved it).
   double pending_after_pull;
+  // A pull of the settle's window under way met the game catching up (a
+  // stall's catch-up still owed, or its hand-overs late or overdue).
+  uint32_t calm_catching;
 };
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1216);
+static_assert(sizeof(rab_bridge) == 1224);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

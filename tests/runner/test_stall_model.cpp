@@ -263,6 +263,12 @@ std::vector<std::string> run(const Sequence& s) {
   }
   const AudioLostFrames total = rab_lost_frames(&p.b);
   (void)total;
+  // A run of late turns ends with its last turn (a pause or a stop it meets
+  // puts its turns after it off by as long).
+  auto late_run_end = [&](const Event& e) {
+    const double started = late_started[e.at];
+    return std::max(started + e.end() - e.at, late_last[e.at] + e.len + 1.0 / kFps);
+  };
   for (size_t c = 0; c < s.clusters.size(); ++c) {
     const std::vector<Event>& cluster = s.clusters[c];
     double from = 1e300, last = 0.0;
@@ -271,6 +277,7 @@ std::vector<std::string> run(const Sequence& s) {
       from = std::min(from, e.at);
       const auto it = ended.find({e.kind, e.at});
       last = std::max(last, it != ended.end() ? std::max(e.end(), it->second) : e.end());
+      if (e.kind == kLateTurns && late_started.count(e.at)) last = std::max(last, late_run_end(e));
       device_stopped = device_stopped || e.kind == kDeviceStop;
     }
     // (A pause's end is its release; the game's turn after it comes 10 ms
@@ -313,13 +320,8 @@ std::vector<std::string> run(const Sequence& s) {
     // is an event the sound meets, its concealment's end a restore.
     for (const Event& e : cluster) {
       if (e.kind == kSlowTurns) events += p.pulls.conceals(e.at, e.end() + 0.1);
-      if (e.kind == kLateTurns && late_started.count(e.at)) {
-        // (To its last turn's end: a pause or a stop it meets puts its
-        // turns after it off by as long.)
-        const double started = late_started[e.at];
-        const double ended = std::max(started + e.end() - e.at, late_last[e.at] + e.len + 1.0 / kFps);
-        events += p.pulls.conceals(started, ended + 0.1);
-      }
+      if (e.kind == kLateTurns && late_started.count(e.at))
+        events += p.pulls.conceals(late_started[e.at], late_run_end(e) + 0.1);
     }
     const int restores = p.pulls.restores(from, until);
     if (restores > std::max(events, 1)) {
@@ -585,7 +587,13 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // times, aimed by the pull's lateness against its paced pulls alone, whose
 // mean leans late: it landed 5-7 ms low, for a settle to put right two
 // seconds on (99918, 103474, 105981); so too the come-back of a cut after a
-// stop of the process, by the same aim, 7 ms off (109141).
+// stop of the process, by the same aim, 7 ms off (109141). And a stall's
+// sound that came back off the target with its catch-up already in (a load
+// during a held present, the game late by a run of turns; a block and a
+// held present around a load): the settle waited a second window all the
+// same, and its glide ended more than 3 s after the stall (82088, 72716).
+// And a run of late turns that a pause put off: the latency was measured
+// from the run's time, not from its last turn (119609).
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
@@ -596,7 +604,8 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 28371, 22136, 16600, 20055, 476,  26072, 26740, 29103, 21511, 27623,
                                 20228, 11812, 22323, 27188, 5850, 17622, 10614, 5223, 15659, 14729,
                                 33444, 41034, 48252, 39582, 43816, 62322, 36966, 53542, 88254, 81630,
-                                115716, 99918, 103474, 105981, 109141};
+                                115716, 99918, 103474, 105981, 109141, 82088,
+                                72716,  119609};
 
 }  // namespace
 
