@@ -914,6 +914,54 @@ TEST(PacedSound, ATrimAtTheBoundOnADeviceThatPullsAtIrregularTimesLandsOnTheTarg
       << "ms off the target, on the mean, over " << off.size() << " trims";
 }
 
+// A present held 62-90 ms, and the whole process stopped 300-400 ms as the
+// hold ends: the turn comes so late that the pacing starts afresh, and the
+// game gives up the stall's time, the hold's with it, which the device
+// played on through. The latency is left 40-60 ms short, with nothing to
+// come and no measure of the device's loss: it is put back at the target
+// at once, the stall's one restore, where a settle a second or two on left
+// it that low meanwhile (on a device that pulls at irregular times, low
+// enough to run the sound dry first, for a second restore). Half a second
+// after the stop it stands within the 10 ms or so that an aim just after a
+// stop may miss by (the glide after it takes that back), as does a
+// come-back from a concealment where the sound ran dry before the stop
+// ended; 3-4 s on, the latency is at the target. On a device that takes a
+// period at a time, two at once or pulls at irregular times (four draws of
+// its jitter), at 32 and 48 kHz.
+TEST(PacedSound, AStallWhoseTimeWasLostWithTheLatencyLowIsPutBackAtOnce) {
+  for (double rate : {32000.0, 48000.0}) {
+    for (int device : {0, 1, 2, 3, 4, 5}) {
+      for (double held : {0.062, 0.070, 0.078, 0.090}) {
+        for (double stop : {0.300, 0.400}) {
+          SCOPED_TRACE(std::to_string(int(rate)) + " Hz, device " + std::to_string(device) + ", held " +
+                       std::to_string(held) + " s, stopped " + std::to_string(stop) + " s");
+          PacedSound p(rate);
+          p.work = 0.004;
+          // (Devices 2-5 pull at irregular times, each with its own jitter.)
+          DeviceClock clock{std::min(device, 2), p.cb_period,
+                            std::mt19937_64(uint64_t(held * 1000.0 + stop * 10.0) + uint64_t(device))};
+          p.device_late = [&clock](double t) { return clock.late(t); };
+          p.device_jitter = [&clock] { return clock.kind == 2 ? clock.jitter : 0.0; };
+          double held_at = 0.0;
+          p.held_present = [&](double t) {
+            if (held_at > 0.0 || t < 5.0) return 0.0;
+            held_at = t;
+            p.stops.push_back({t + held - 0.005, t + held - 0.005 + stop});
+            return held;
+          };
+          p.play(5.0 + held + stop + 4.5);
+          ASSERT_GT(held_at, 0.0);
+          ASSERT_FALSE(p.stalls.empty());
+          const double ended = held_at + held - 0.005 + stop;
+          EXPECT_LE(p.pulls.restores(held_at, ended + 4.0), 1);
+          EXPECT_NEAR(p.pulls.heard_fill(ended + 0.4, ended + 0.9), 100.0, 12.0) << "put back at once";
+          EXPECT_NEAR(p.pulls.heard_fill(ended + 3.0, ended + 4.0), 100.0, 5.0);
+        }
+      }
+    }
+  }
+}
+
 // The whole process stops for 20-30 ms: where the stop falls inside the
 // game's turn (6-7 ms into the frame here), the pacing tells no stall, yet
 // the device loses the stop's time and the game catches it up, so the fill
