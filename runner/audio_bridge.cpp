@@ -2030,6 +2030,15 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
     // is put back once (where the loop ends) rather than once more later.
     const double pending = rab_pending_frames(b);
     bool resume_ok = pending >= kResumeMs * in_rate / 1000.0;
+    // A concealment of the sound run dry with no stall told (turns each
+    // less than a stall late), about to end while the game's last hand-over
+    // says it still catches up more than a trim to the target leaves room
+    // for: its burst would carry the fill past the bound for a cut of its
+    // own after this restore. The concealment becomes the catch-up's cut
+    // instead, and the sound comes back once, at the target, as aimed.
+    if (resume_ok && b->concealing && !coming_back(b) && b->stall == kRabStallNone &&
+        b->publish_behind > owed_most)
+      catch_up_cut(b);
     const double resume_at = resume_ok && b->concealing ? resume_frames(b, frames, f) : 0.0;
     if (resume_ok && b->concealing && !coming_back(b) && pending < resume_at) resume_ok = false;
     // (A come-back at the target, aimed, waits for the game's first two

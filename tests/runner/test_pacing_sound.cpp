@@ -872,20 +872,22 @@ TEST(PacedSound, ADeviceThatPullsAtIrregularTimesAndLostTimeIsPutBackWhereItWas)
   EXPECT_LT(off[off.size() * 9 / 10], 4.0) << "ms off where it was, 9 times in 10";
 }
 
-// A run of late turns (ten, each 19 ms late, turns that work 6 ms) on a
-// device that pulls at irregular times (up to 10 ms either side of its
-// steady clock): the game's catch-up leaves the latency some 45 ms high, and
-// in about a run in four the fill, at a pull that came late, reaches the
-// bound before a settle and is trimmed to the target from that pull. The
-// trim lands there, as the latency heard over the half second after it
-// measures it: within 3 ms each time, and within half a millisecond on the
-// mean of the distance. (A pull's lateness taken against the device's paced
-// pulls alone, whose mean leans late on such a device, lands trims up to
-// 5 ms off, 1.5 ms on the mean, for a settle seconds on to put right.)
-TEST(PacedSound, ATrimAtTheBoundOnADeviceThatPullsAtIrregularTimesLandsOnTheTarget) {
+// A run of late turns (fourteen, each 19 ms late, turns that work 6 ms) on
+// a device that pulls at irregular times (up to 10 ms either side of its
+// steady clock): the sound runs dry while the game owes more than a trim to
+// the target leaves room for, and comes back once, when its catch-up is in
+// (not as soon as 50 ms are buffered, the catch-up's burst then carrying
+// the latency some 45 ms high, for a trim or a settle after), at the target
+// as aimed by where the pull falls on the device's clock. It lands there,
+// as the latency heard over the half second after it measures it: within
+// 3 ms each time, and within a millisecond on the mean of the distance. (A
+// pull's lateness taken against the device's paced pulls alone, whose mean
+// leans late on such a device, lands the come-backs 2 ms off on the mean,
+// up to 5-7 ms, for a settle seconds on to put right.)
+TEST(PacedSound, AComeBackAfterLateTurnsOnADeviceThatPullsAtIrregularTimesLandsOnTheTarget) {
   std::vector<double> off;
   for (double rate : {32000.0, 48000.0}) {
-    for (uint64_t seed = 1; seed <= 48; ++seed) {
+    for (uint64_t seed = 1; seed <= 24; ++seed) {
       SCOPED_TRACE(std::to_string(int(rate)) + " Hz, seed " + std::to_string(seed));
       PacedSound p(rate);
       p.work = 0.006;
@@ -893,25 +895,23 @@ TEST(PacedSound, ATrimAtTheBoundOnADeviceThatPullsAtIrregularTimesLandsOnTheTarg
       p.device_late = [&clock](double t) { return clock.late(t); };
       p.device_jitter = [&clock] { return clock.jitter; };
       int late = 0;
-      p.preempted = [&late](double t) { return t >= 5.0 && late < 10 ? (late++, 0.019) : 0.0; };
-      // (A trim at the bound drains without a settle, and with no
-      // concealment under way.)
-      double trimmed_at = 0.0;
-      for (double t = 5.0; t < 9.0 && trimmed_at == 0.0; t += 0.005) {
-        const uint64_t drains = p.b.drains, settles = p.b.settles;
+      p.preempted = [&late](double t) { return t >= 5.0 && late < 14 ? (late++, 0.019) : 0.0; };
+      double back_at = 0.0;
+      for (double t = 5.0; t < 7.0 && back_at == 0.0; t += 0.005) {
+        const uint32_t was = p.b.concealing;
         p.play(t);
-        if (t > 5.5 && p.b.drains > drains && p.b.settles == settles && p.b.concealing == 0) trimmed_at = p.last_at;
+        if (was && !p.b.concealing) back_at = p.last_at;
       }
-      if (trimmed_at == 0.0) continue;  // (settled instead: no trim to measure)
-      p.play(trimmed_at + 0.6);
-      const double heard = p.pulls.heard_fill(trimmed_at + 0.05, trimmed_at + 0.55);
-      EXPECT_NEAR(heard, 100.0, 3.0) << "trimmed at " << trimmed_at << " s";
+      ASSERT_GT(back_at, 0.0) << "the sound ran dry and came back";
+      p.play(back_at + 3.0);
+      const double heard = p.pulls.heard_fill(back_at + 0.05, back_at + 0.55);
+      EXPECT_NEAR(heard, 100.0, 3.0) << "back at " << back_at << " s";
       off.push_back(std::fabs(heard - 100.0));
+      EXPECT_EQ(p.pulls.restores(5.0, back_at + 3.0), 1) << "the come-back, once";
     }
   }
-  ASSERT_GE(off.size(), 16u) << "the fill reaches the bound in a run in four or so";
-  EXPECT_LT(std::accumulate(off.begin(), off.end(), 0.0) / double(off.size()), 0.5)
-      << "ms off the target, on the mean, over " << off.size() << " trims";
+  EXPECT_LT(std::accumulate(off.begin(), off.end(), 0.0) / double(off.size()), 1.0)
+      << "ms off the target, on the mean";
 }
 
 // A present held 62-90 ms, and the whole process stopped 300-400 ms as the
