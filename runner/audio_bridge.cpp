@@ -1562,10 +1562,12 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   // loss of this sound's, and a stall told next measures its own from the
   // lags after the start, as after a come-back at the target.)
   b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
-  // (A stall told since the discard is put back by this start, its catch-up
-  // in the aim: its state ends here, as at its restore. A restore of its own
-  // in this pull would wait again for the silence this start waits.)
-  if (b->stall == kRabStallHeard) stall_restored(b);
+  // (A stall told since the discard whose catch-up is in is put back by
+  // this start: its state ends here, as at its restore. A restore of its
+  // own in this pull would wait again for the silence this start waits. One
+  // still to be caught up goes on: its catch-up may yet carry the fill past
+  // its bound, for its own cut.)
+  if (b->stall == kRabStallHeard && b->catch_up_left <= 0.0 && !game_behind(b)) stall_restored(b);
   const double wait = (aim - fill) / b->step;
   return wait > 0.0 ? uint32_t(std::min(wait, double(frames))) : 0;
 }
@@ -2100,21 +2102,28 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
       } else if (b->stall == kRabStallHeard && b->catch_up_left <= 0.0 && !b->stall_lag_open &&
                  fill <= trim_above_ms && restart_aimed(b) && b->published_since_release >= 2 &&
                  !group_open(b) && !game_behind(b) && !game_overdue(b) &&
-                 std::fabs((fill - b->target_ms) * in_rate / 1000.0 + double(f) * b->step - release_aim(b)) >
-                     kGlideFast * kGlideSettleS * in_rate) {
+                 (fill - b->target_ms) * in_rate / 1000.0 + double(f) * b->step - release_aim(b) <
+                     -kSpreadMs * in_rate / 1000.0) {
         // The catch-up is in, no measure of the device's loss is to come
         // (the game lost the stall's time: the pacing started afresh; or the
-        // device lost none), and the latency stands off the target by more
-        // than a settle's glide takes back (a present held before a stop of
-        // the process, which the device played on through and the game then
-        // gave up): put back at the target now, as aimed (as a release's
-        // restore aims), the stall's one restore, rather than by a settle a
-        // second or two on; a latency that low may run the sound dry first.
+        // device lost none), and the latency stands short of the target by
+        // more than a frame and a device's jitter explain (a present held
+        // before a stop of the process, which the device played on through
+        // and the game then gave up): put back at the target now, as aimed
+        // (as a release's restore aims), the stall's one restore, rather
+        // than by a settle a second or two on; a latency that low may run
+        // the sound dry first. (A latency high, or off by less, is the
+        // settle's to measure over a window: one pull's aim may stand a few
+        // ms off, and over the pulls of a second, one of them further.)
         play_moved(b);
         b->trim_state = 1;
         b->trim_frames = (fill - b->target_ms) * in_rate / 1000.0 + double(f) * b->step - release_aim(b);
         b->trim_counter = trim_len;
         b->settles++;  // (the settle it stands for: a trim or a wait)
+        // (Put back at the target: what the device lost before is no loss of
+        // this sound's, and a stall told next measures its own from the lags
+        // after this, as after a come-back at the target.)
+        b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
         stall_restored(b);
       } else if (fill > trim_above_ms && !b->jump_pulls) {
         // A fill that crept over the bound is trimmed to it. One that jumped

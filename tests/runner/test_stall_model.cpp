@@ -599,7 +599,12 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // irregular times ran the sound dry first (66370). And slow turns that ran
 // the sound dry twice: the second concealment came back while the game
 // still owed 160 ms, whose burst then carried the fill past the bound for a
-// cut of its own (72699).
+// cut of its own (72699). (And the edges of the rule that mends 66370: a
+// stall told after that restore measured the device's loss from the lag
+// before the stop it had put back (2682); a restart ended a stall whose
+// catch-up was still to come, whose burst was then cut as a load's
+// (1668); one pull's aim, off by its jitter, put back a latency a settle
+// would have glided (16202).)
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
@@ -611,7 +616,7 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 20228, 11812, 22323, 27188, 5850, 17622, 10614, 5223, 15659, 14729,
                                 33444, 41034, 48252, 39582, 43816, 62322, 36966, 53542, 88254, 81630,
                                 115716, 99918, 103474, 105981, 109141, 82088,
-                                72716,  119609, 66370, 72699};
+                                72716,  119609, 66370, 72699, 2682, 1668, 16202};
 
 }  // namespace
 
