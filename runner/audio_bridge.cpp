@@ -564,6 +564,11 @@ void rab_note_stall(rab_bridge* b, double owed) {
   // after a release; a come-back at the target, and a restart after a
   // discard, wait for them.
   if (owed <= 0.0) b->published_since_release = 0;
+  // (Nor is the device's lag before it a measure for a stall told next: the
+  // time it lost in this one, the game lost too, and no sound with it. The
+  // game's hand-overs take none from the lags until the device has read
+  // again: rab_publish.)
+  if (owed <= 0.0) b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
   const bool unread = !(b->stall_pull_at <= b->last_pull_at);
   b->stall_pull_at = std::numeric_limits<double>::infinity();
   // A loss of the device's under measure is this stall's (the process
@@ -883,7 +888,10 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
   // the lag before the loss. The process may have stopped with the game's
   // thread held up, a stall that is told as the game hands over its stalled
   // turn's sound, after the device has read again.)
-  if (b->lag_count && (!b->lag_jumped || (b->lag_count >= 4 && !game_behind(b)))) {
+  // (Nor from lags before a stall whose time the game lost, until the
+  // device has read since it.)
+  const bool lags_given_up = std::isnan(b->lag_at_publish) && !(b->stall_pull_at <= b->last_pull_at);
+  if (b->lag_count && !lags_given_up && (!b->lag_jumped || (b->lag_count >= 4 && !game_behind(b)))) {
     const uint32_t k = std::min(b->lag_count, kRabLags);
     b->lag_at_publish = std::accumulate(b->lags, b->lags + k, 0.0) / k;
     b->spread_at_publish = lags_high(b, k) - lags_low(b, k);
