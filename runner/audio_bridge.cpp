@@ -265,9 +265,13 @@ static bool stall_own(const rab_bridge* b) {
 
 // Whether the game's sound comes back where the read position would be had
 // the device played the stream on: a concealed stall the game catches up,
-// and a stall's cut where the device's clock tells the time it lost.
+// where the device's loss in it is under measure (its lags before the stall
+// known: the process may have stopped with it, and a loss not measured
+// would come back as latency, over the bound for a trim of its own; without
+// the measure it comes back at the target), and a stall's cut where the
+// device's clock tells the time it lost.
 static bool come_back_exact(const rab_bridge* b) {
-  return coming_back(b) && (b->come_back == kRabBackExact ||
+  return coming_back(b) && ((b->come_back == kRabBackExact && b->stall_lag_open) ||
                             (b->come_back == kRabBackClock && b->cut_cause == kLostStall && stall_device_lost(b) >= 0.0));
 }
 

@@ -608,7 +608,11 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // together, the first so long that the game gave up its time, the device
 // not reading between the first two: a hand-over between them took the
 // lags from before the first up again, and the stalls after it counted the
-// first stop's 430 ms into the device's loss, trimmed dry (107461).
+// first stop's 430 ms into the device's loss, trimmed dry (107461). And a
+// stop of the process inside a held present, right after a device's cut had
+// come back at the target and its lags started afresh: the stall's sound
+// came back "exactly" with no measure of the device's loss, 66 ms high, and
+// was trimmed at the bound as well (88977).
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
@@ -621,7 +625,7 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 33444, 41034, 48252, 39582, 43816, 62322, 36966, 53542, 88254, 81630,
                                 115716, 99918, 103474, 105981, 109141, 82088,
                                 72716,  119609, 66370, 72699, 2682, 1668, 16202,
-                                107461};
+                                107461, 88977};
 
 }  // namespace
 
