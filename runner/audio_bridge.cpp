@@ -1856,11 +1856,18 @@ static void track_device_clock(rab_bridge* b, double now_s, bool paced, double s
 // knows; where it started afresh inside the window, tracked few of its
 // pulls (a device that takes periods in groups, or did until its groups
 // showed), or keeps no steady clock, nothing.
+// (No further off than the fit has seen one pull stray from its line, and
+// a little: a mean of pulls strays less than the most of one, and more
+// stands for a line the window's pulls are no measure against, as where the
+// line started afresh at the window's first pull, one whose lag the pulls
+// after it no longer keep.)
 static double window_jitter_ms(const rab_bridge* b, const double sums[2], uint32_t tracked, uint32_t pulls) {
   if (tracked == 0 || 4 * tracked < 3 * pulls || b->clock_ref_pulls < tracked) return 0.0;
   bool steady = false;
   const double on_clock = device_clock_lag(b, sums[1] / tracked, &steady);
-  return steady ? (sums[0] / tracked - on_clock) * 1000.0 : 0.0;
+  if (!steady) return 0.0;
+  const double most = (b->clock_dev_max + kClockMarginS) * 1000.0;
+  return std::clamp((sums[0] / tracked - on_clock) * 1000.0, -most, most);
 }
 
 void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
