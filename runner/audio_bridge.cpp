@@ -1216,6 +1216,13 @@ static double release_aim(const rab_bridge* b) {
   return aim;
 }
 
+// Input frames by which the fill at output frame f of the pull under way,
+// fill_ms as it met it, stands beyond the target as the pulls after it will
+// start with it (release_aim): what a trim to the target, as aimed, takes.
+static double aimed_excess(const rab_bridge* b, double fill_ms, uint32_t f) {
+  return (fill_ms - b->target_ms) * b->in_rate / 1000.0 + double(f) * b->step - release_aim(b);
+}
+
 // The first pull after a release (with the device's clock and the game's
 // hand-overs on it, the first after the game's second frame since the
 // release, aimed by release_aim) puts the latency back at the target when
@@ -1970,12 +1977,15 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
   // lags' mean leans late, and a pull's lateness against it reads short by
   // some ms (an aim from it lands that much low); the line runs through all
   // of its pulls.
-  bool clock_steady = false;
-  if (b->clock_tracked && b->clock_ref_pulls) device_clock_lag(b, b->clock_at, &clock_steady);
-  if ((paced && b->clock_tracked && b->clock_strayed && b->lag_count > 1 &&
-       b->clock_ref_pulls < std::min(b->lag_count, kRabLags)) ||
-      (late_from_lags && b->clock_tracked && clock_steady && b->clock_ref_pulls >= std::min(b->lag_count, kRabLags)))
-    b->pull_late = (b->clock_lag - device_clock_lag(b, b->clock_at)) * b->in_rate;
+  const bool strayed_line = paced && b->clock_tracked && b->clock_strayed && b->lag_count > 1 &&
+                            b->clock_ref_pulls < std::min(b->lag_count, kRabLags);
+  const bool lags_lean = late_from_lags && b->clock_tracked && b->clock_ref_pulls &&
+                         b->clock_ref_pulls >= std::min(b->lag_count, kRabLags);
+  if (strayed_line || lags_lean) {
+    bool steady = false;
+    const double on_line = device_clock_lag(b, b->clock_at, &steady);
+    if (strayed_line || steady) b->pull_late = (b->clock_lag - on_line) * b->in_rate;
+  }
   rab_pull(b, out, frames);
   b->played_in += double(frames) * b->step;
   b->clock_frames += frames;
@@ -2120,9 +2130,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         stall_restored(b);
       } else if (b->stall == kRabStallHeard && b->catch_up_left <= 0.0 && !b->stall_lag_open &&
                  fill <= trim_above_ms && restart_aimed(b) && b->published_since_release >= 2 &&
-                 !group_open(b) && !game_behind(b) && !game_overdue(b) &&
-                 (fill - b->target_ms) * in_rate / 1000.0 + double(f) * b->step - release_aim(b) <
-                     -kSpreadMs * in_rate / 1000.0) {
+                 !group_open(b) && !game_behind(b) && !game_overdue(b)) {
         // The catch-up is in, no measure of the device's loss is to come
         // (the game lost the stall's time: the pacing started afresh; or the
         // device lost none), and the latency stands short of the target by
@@ -2134,16 +2142,20 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
         // the sound dry first. (A latency high, or off by less, is the
         // settle's to measure over a window: one pull's aim may stand a few
         // ms off, and over the pulls of a second, one of them further.)
-        play_moved(b);
-        b->trim_state = 1;
-        b->trim_frames = (fill - b->target_ms) * in_rate / 1000.0 + double(f) * b->step - release_aim(b);
-        b->trim_counter = trim_len;
-        b->settles++;  // (the settle it stands for: a trim or a wait)
-        // (Put back at the target: what the device lost before is no loss of
-        // this sound's, and a stall told next measures its own from the lags
-        // after this, as after a come-back at the target.)
-        b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
-        stall_restored(b);
+        // (No other branch acts on a fill within the bound.)
+        const double excess = aimed_excess(b, fill, f);
+        if (excess < -kSpreadMs * in_rate / 1000.0) {
+          play_moved(b);
+          b->trim_state = 1;
+          b->trim_frames = excess;
+          b->trim_counter = trim_len;
+          b->settles++;  // (the settle it stands for: a trim or a wait)
+          // (Put back at the target: what the device lost before is no loss
+          // of this sound's, and a stall told next measures its own from the
+          // lags after this, as after a come-back at the target.)
+          b->lag_at_publish = std::numeric_limits<double>::quiet_NaN();
+          stall_restored(b);
+        }
       } else if (fill > trim_above_ms && !b->jump_pulls) {
         // A fill that crept over the bound is trimmed to it. One that jumped
         // far over it (a device that stalled) goes back to the target at
@@ -2172,7 +2184,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
             // aims (release_aim: where the game's hand-overs fall between
             // the pulls, the catch-up its last one says is still to come,
             // the device's groups), from the fill this pull started with.
-            b->trim_frames = (fill - b->target_ms) * in_rate / 1000.0 + double(f) * b->step - release_aim(b);
+            b->trim_frames = aimed_excess(b, fill, f);
           } else {
             // (To the target, less what the game's last hand-over says it
             // still catches up, the fill rising by that yet.)
