@@ -1773,17 +1773,43 @@ static constexpr double kClockMostOff = 0.005;
 // more than a sound card's rate does over them.
 static constexpr uint32_t kClockRatePulls = 256;
 static constexpr double kClockMarginS = 0.002;
+// rab_bridge::clock_verdict: none yet, or whether the device keeps a steady
+// clock.
+static constexpr uint32_t kClockSteady = 1, kClockUnsteady = 2;
+
+// The rate the fit finds (the line's slope, seconds of lag a second; 0
+// until it has a few pulls), and how far that is unsure (its standard
+// error: what the pulls stray from the line, over the spread of their times
+// and their number).
+static double device_clock_rate(const rab_bridge* b, double* unsure = nullptr) {
+  const double n = b->clock_w, mean_t = b->clock_wt / n, mean_lag = b->clock_wl / n;
+  const double var = b->clock_wtt / n - mean_t * mean_t;
+  if (unsure) *unsure = kClockMostOff;
+  if (b->clock_ref_pulls < kClockLearnPulls || !(var > 0.0)) return 0.0;
+  const double slope = (b->clock_wtl / n - mean_t * mean_lag) / var;
+  if (unsure) {
+    const double off_line = std::fmax(b->clock_wll / n - mean_lag * mean_lag - slope * slope * var, 0.0);
+    *unsure = std::sqrt(off_line / (var * std::fmax(n - 2.0, 1.0)));
+  }
+  return slope;
+}
 
 // The device's steady clock at a time (seconds since the fit started): its
 // lag there on the line through the pulls' lags, or at their mean while the
-// fit has too few of them to lean it. Sets `steady` to whether the rate the
-// fit finds (once it has a few pulls) is one a steady clock may have.
+// fit has too few of them to lean it. Sets `steady` to whether the device
+// keeps a steady clock: as a fit sure of its rate last found it (within
+// kClockMostOff of nominal or not, by three times what the rate is unsure
+// by: clock_verdict), or, until one has, whether the rate this fit finds is
+// one a steady clock may have. (The same device keeps the same clock where
+// its fit starts afresh; over the first second or two after that, the rate
+// found for a device that pulls at irregular times, straying 10 ms either
+// way, is unsure by 2 ms a second, and now and then off by more than
+// kClockMostOff: a measure of the latency then took none of its late pulls'
+// lateness out, and a glide put the latency that much low.)
 static double device_clock_lag(const rab_bridge* b, double t, bool* steady = nullptr) {
   const double n = b->clock_w, mean_t = b->clock_wt / n, mean_lag = b->clock_wl / n;
-  const double var = b->clock_wtt / n - mean_t * mean_t;
-  double slope = 0.0;
-  if (b->clock_ref_pulls >= kClockLearnPulls && var > 0.0) slope = (b->clock_wtl / n - mean_t * mean_lag) / var;
-  if (steady) *steady = std::fabs(slope) < kClockMostOff;
+  const double slope = device_clock_rate(b);
+  if (steady) *steady = b->clock_verdict ? b->clock_verdict == kClockSteady : std::fabs(slope) < kClockMostOff;
   if (b->clock_ref_pulls < kClockRatePulls) return mean_lag;
   return mean_lag + std::clamp(slope, -kClockMostOff, kClockMostOff) * (t - mean_t);
 }
@@ -1837,7 +1863,7 @@ static void track_device_clock(rab_bridge* b, double now_s, bool paced, double s
     b->clock_ref_pulls = 0;
     b->clock_dev_run = 0.0;
     b->clock_t0 = now_s;
-    b->clock_w = b->clock_wt = b->clock_wtt = b->clock_wl = b->clock_wtl = 0.0;
+    b->clock_w = b->clock_wt = b->clock_wtt = b->clock_wl = b->clock_wtl = b->clock_wll = 0.0;
   }
   if (b->clock_ref_pulls >= kClockLearnPulls)
     b->clock_dev_max = std::fmax(b->clock_dev_max, dev);
@@ -1846,10 +1872,20 @@ static void track_device_clock(rab_bridge* b, double now_s, bool paced, double s
   if (b->clock_ref_pulls == kClockRefPulls) {
     constexpr double keep = 1.0 - 1.0 / kClockRefPulls;
     b->clock_w *= keep, b->clock_wt *= keep, b->clock_wtt *= keep, b->clock_wl *= keep, b->clock_wtl *= keep;
+    b->clock_wll *= keep;
   }
   b->clock_ref_pulls = std::min(b->clock_ref_pulls + 1, kClockRefPulls);
   const double t = now_s - b->clock_t0;
   b->clock_w += 1.0, b->clock_wt += t, b->clock_wtt += t * t, b->clock_wl += lag, b->clock_wtl += t * lag;
+  b->clock_wll += lag * lag;
+  // (A rate sure to be within a steady clock's bound, or sure to be past
+  // it, is the device's verdict from now on.)
+  double unsure = 0.0;
+  const double rate = std::fabs(device_clock_rate(b, &unsure));
+  if (rate + 3.0 * unsure < kClockMostOff)
+    b->clock_verdict = kClockSteady;
+  else if (rate - 3.0 * unsure > kClockMostOff)
+    b->clock_verdict = kClockUnsteady;
   b->clock_lag = lag;
   b->clock_at = t;
 }

@@ -219,10 +219,14 @@ struct rab_bridge {
   // (play_jit_sums, calm_jit_sums; pulls counted) and take out what their
   // mean stands off the line. clock_strayed: the line started afresh where
   // a pull strayed from a steady one it had learnt (the device lost or made
-  // up time, by less than its lags take for a jump).
+  // up time, by less than its lags take for a jump). clock_verdict: whether
+  // the device keeps a steady clock, as the last fit sure of its rate found
+  // (0 until one is; it outlives the fit's fresh starts and a discard: the
+  // device is the same). clock_wll: the sum of the lags' squares, for how
+  // sure the rate is.
   double clock_frames, clock_lag, clock_at, clock_dev_max, clock_t0;
-  double clock_w, clock_wt, clock_wtt, clock_wl, clock_wtl;
-  uint32_t clock_ref_pulls, clock_tracked, clock_strayed;
+  double clock_w, clock_wt, clock_wtt, clock_wl, clock_wtl, clock_wll;
+  uint32_t clock_ref_pulls, clock_tracked, clock_strayed, clock_verdict;
   double play_jit_sums[2], calm_jit_sums[2];
   uint32_t play_jit_pulls, calm_jit_pulls;
   // Whether the pull under way is paced (pull_paced), and the last eight
@@ -332,7 +336,7 @@ struct rab_bridge {
 static_assert(offsetof(rab_bridge, sinc) == 160);
 static_assert(offsetof(rab_bridge, pushed_frames) == 312);
 static_assert(offsetof(rab_bridge, cut_cause) == 548);
-static_assert(sizeof(rab_bridge) == 1224);
+static_assert(sizeof(rab_bridge) == 1232);
 
 // The stall's life (rab_bridge::stall).
 // - kRabStallNone: no stall, nor a cut's come-back.

@@ -617,7 +617,13 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // the device's pulls had started afresh at the come-back's pull: the
 // window's pulls stood 17.6 ms off a line no pull of theirs strayed from,
 // taken for jitter, and the settle trimmed the latency that far low
-// (29517).
+// (29517). And a rewind whose screen met a held present, on a device that
+// pulls at irregular times: a measure of the latency a second and a half
+// after the line through its pulls had started afresh found the line's rate
+// off by more than a steady clock's (as the jitter of a few dozen pulls
+// makes it now and then), where the device's clock had long shown steady,
+// took none of its late pulls' lateness out, and glided the latency 6 ms
+// low (122428).
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
@@ -630,7 +636,7 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 33444, 41034, 48252, 39582, 43816, 62322, 36966, 53542, 88254, 81630,
                                 115716, 99918, 103474, 105981, 109141, 82088,
                                 72716,  119609, 66370, 72699, 2682, 1668, 16202,
-                                107461, 88977, 29517};
+                                107461, 88977, 29517, 122428};
 
 }  // namespace
 
