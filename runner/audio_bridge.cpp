@@ -1591,6 +1591,24 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   return wait > 0.0 ? uint32_t(std::min(wait, double(frames))) : 0;
 }
 
+// A trim at the bound by `frames` while the device's lags stand past the
+// last hand-over's (they jumped since, and no hand-over has taken them up
+// yet: the fill rose by what the device did not read) puts back as much of
+// that loss. A stall told before a hand-over takes them up measures its own
+// loss from the lag as the game last handed over, with what the trim put
+// back added, as after a trim of the device's loss (device_lost_time);
+// otherwise its come-back would take the trimmed part out once more.
+// (Traced: a device stopped 148 ms while the game handed over for the first
+// 127 of them, then held its thread up; the fill, 34 ms over the bound, was
+// trimmed to it, and the stall's come-back, taking out all 148 ms, landed
+// 34 ms low for a settle.)
+static void trim_puts_back_loss(rab_bridge* b, double frames) {
+  if (!b->lag_jumped || b->lag_count == 0 || std::isnan(b->lag_at_publish) || !(frames > 0.0)) return;
+  const uint32_t k = std::min(b->lag_count, kRabLags);
+  const double now = std::accumulate(b->lags, b->lags + k, 0.0) / k;
+  if (now > b->lag_at_publish) b->lag_at_publish = std::fmin(b->lag_at_publish + frames, now);
+}
+
 // Time the device lost, `by` input frames, is trimmed in one restore (none
 // within the dead band); the rate control holds for a window after it.
 static void trim_lost_time(rab_bridge* b, double by) {
@@ -2227,6 +2245,7 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
             b->trim_frames = (fill - b->target_ms) * in_rate / 1000.0 + std::fmin(b->publish_behind, owed_most);
           }
           b->trim_counter = trim_len;
+          trim_puts_back_loss(b, b->trim_frames);
           // (A stall's catch-up in, its loss not yet measured by the pulls
           // since, trimmed to the target as aimed, the game's next
           // hand-over not overdue: that is the stall's restore, measured at
