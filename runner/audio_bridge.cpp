@@ -1591,17 +1591,20 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
   return wait > 0.0 ? uint32_t(std::min(wait, double(frames))) : 0;
 }
 
-// A trim at the bound by `frames` while the device's lags stand past the
-// last hand-over's (they jumped since, and no hand-over has taken them up
-// yet: the fill rose by what the device did not read) puts back as much of
-// that loss. A stall told before a hand-over takes them up measures its own
-// loss from the lag as the game last handed over, with what the trim put
-// back added, as after a trim of the device's loss (device_lost_time);
-// otherwise its come-back would take the trimmed part out once more.
-// (Traced: a device stopped 148 ms while the game handed over for the first
-// 127 of them, then held its thread up; the fill, 34 ms over the bound, was
-// trimmed to it, and the stall's come-back, taking out all 148 ms, landed
-// 34 ms low for a settle.)
+// A trim at the bound that skips `frames` while the device's lags stand
+// past the last hand-over's (they jumped since, and no hand-over has taken
+// them up yet: the fill rose by what the device did not read) puts back as
+// much of that loss. A stall told before a hand-over takes them up measures
+// its own loss from the lag as the game last handed over, with what the
+// trim put back added, as after a trim of the device's loss
+// (device_lost_time); otherwise its come-back would take the trimmed part
+// out once more. (Traced: a device stopped 148 ms while the game handed
+// over for the first 127 of them, then held its thread up; the fill, 34 ms
+// over the bound, was trimmed to it, and the stall's come-back, taking out
+// all 148 ms, landed 34 ms low for a settle.) What the trim skips is no
+// more than the ring holds: a trim aimed past it (the game's next
+// hand-over overdue, a catch-up to come) puts back no more of the loss
+// than that, and the stall's come-back takes out the rest.
 static void trim_puts_back_loss(rab_bridge* b, double frames) {
   if (!b->lag_jumped || b->lag_count == 0 || std::isnan(b->lag_at_publish) || !(frames > 0.0)) return;
   const uint32_t k = std::min(b->lag_count, kRabLags);
@@ -2245,7 +2248,8 @@ void rab_pull(rab_bridge* b, int16_t* out, uint32_t frames) {
             b->trim_frames = (fill - b->target_ms) * in_rate / 1000.0 + std::fmin(b->publish_behind, owed_most);
           }
           b->trim_counter = trim_len;
-          trim_puts_back_loss(b, b->trim_frames);
+          // (What it skips once faded out: no more than the ring holds.)
+          trim_puts_back_loss(b, std::fmin(b->trim_frames, double(w - 18) - b->read_pos - trim_len * b->step));
           // (A stall's catch-up in, its loss not yet measured by the pulls
           // since, trimmed to the target as aimed, the game's next
           // hand-over not overdue: that is the stall's restore, measured at

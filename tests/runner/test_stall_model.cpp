@@ -627,7 +627,10 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // over for the first 127 of them, then held its thread up: the fill, 34 ms
 // over the bound as the device read again, was trimmed to it, and the
 // stall's come-back took the device's whole loss out once more, 34 ms low
-// for a settle (114513).
+// for a settle (114513). (And that mend's edge: a device stopped 361 ms,
+// past what the ring holds, then a held present; the trim as it read again,
+// aimed past what the ring held, skipped only that, and the stall's
+// come-back had the rest of the device's loss still to take out (90419).)
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
@@ -640,7 +643,7 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 33444, 41034, 48252, 39582, 43816, 62322, 36966, 53542, 88254, 81630,
                                 115716, 99918, 103474, 105981, 109141, 82088,
                                 72716,  119609, 66370, 72699, 2682, 1668, 16202,
-                                107461, 88977, 29517, 122428, 114513};
+                                107461, 88977, 29517, 122428, 114513, 90419};
 
 }  // namespace
 
