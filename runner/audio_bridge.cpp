@@ -1722,6 +1722,7 @@ static bool stop_watched(const rab_bridge* b) {
          b->stall == kRabStallNone && !stall_doing(b);
 }
 static bool stop_quiet(const rab_bridge* b) { return stop_watched(b) && !takes_groups(b); }
+static double clock_jitter_learnt(const rab_bridge* b);
 static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t k) {
   if (b->stop_state == 2) return;
   // (A stop seen as the device's lags jumped is confirmed by the first lag
@@ -1743,7 +1744,12 @@ static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t
       b->stop_state = 1;
       b->stop_ref = ref;
       b->stop_lag = lag;
-      b->stop_spread = lags_high(b, k) - lags_low(b, k);
+      // (The spread of eight lags may fall short of the device's jitter
+      // that the line through its pulls has learnt: a stop of 22 ms on a
+      // device whose pulls stray 10 ms either way, its lags before the stop
+      // 10.8 ms apart, went unconfirmed where the first late pull came
+      // 5.5 ms late and the next 8.6 ms early, and stayed in the latency.)
+      b->stop_spread = std::fmax(lags_high(b, k) - lags_low(b, k), clock_jitter_learnt(b));
     }
   } else if (b->stop_state == 1) {
     const double first = b->stop_lag - b->stop_ref;
@@ -1794,6 +1800,18 @@ static constexpr double kClockMostOff = 0.005;
 // more than a sound card's rate does over them.
 static constexpr uint32_t kClockRatePulls = 256;
 static constexpr double kClockMarginS = 0.002;
+// How far apart two of the device's pulls may stray from its steady clock,
+// one late and one early, in input frames: twice the most the fit has seen
+// one pull stray, once it has learnt that (and the device keeps a steady
+// clock); 0 until then.
+static double device_clock_lag(const rab_bridge* b, double t, bool* steady);
+static double clock_jitter_learnt(const rab_bridge* b) {
+  if (!b->clock_tracked || b->clock_ref_pulls < 4 * kClockLearnPulls) return 0.0;
+  bool steady = false;
+  device_clock_lag(b, b->clock_at, &steady);
+  return steady ? 2.0 * b->clock_dev_max * b->in_rate : 0.0;
+}
+
 // rab_bridge::clock_verdict: none yet, or whether the device keeps a steady
 // clock.
 static constexpr uint32_t kClockSteady = 1, kClockUnsteady = 2;

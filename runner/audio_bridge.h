@@ -295,8 +295,9 @@ struct rab_bridge {
   // up). stop_ref is the mean lag before it, stop_lag the first late one
   // (in state 2, the time it was confirmed); behind_peak the game's
   // greatest lateness lately, at behind_peak_at. stop_spread: the spread of
-  // the lags before it, the device's jitter, by which the pull that
-  // confirms it may come less late than the first.
+  // the lags before it, or the jitter the device's clock has learnt where
+  // that is more: by as much the pull that confirms it may come less late
+  // than the first.
   uint32_t stop_state;
   double stop_ref, stop_lag, stop_lost, stop_spread, behind_peak, behind_peak_at;
   // The glide's measures follow a restore (not the stream's start): one

@@ -631,6 +631,11 @@ constexpr uint64_t kKeptWhole[] = {  1,   2,   3,   4,   5,   6,   7,   8,   9, 
 // past what the ring holds, then a held present; the trim as it read again,
 // aimed past what the ring held, skipped only that, and the stall's
 // come-back had the rest of the device's loss still to take out (90419).)
+// And a stop of the process of 22 ms on a device that pulls at irregular
+// times, whose eight lags before it happened to lie 10.8 ms apart: the
+// first pull after it came 5.5 ms late on its clock and the next 8.6 ms
+// early, less late than the first by more than those lags' spread; the stop
+// went unconfirmed and stayed in the latency, 20 ms high (184469).
 constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  238,  299,  338,  342,  344,  365,
                                 375,  422,  427,  438,  621,  630,  638,  720,  765,  946,  956,  959,  1207, 1523,
                                 1627, 1683, 1724, 1854, 2071, 2123, 2160, 2229, 2561, 2618, 2715, 2783, 3116, 3312,
@@ -643,7 +648,7 @@ constexpr uint64_t kMended[] = {112,  125,  132,  141,  159,  165,  202,  234,  
                                 33444, 41034, 48252, 39582, 43816, 62322, 36966, 53542, 88254, 81630,
                                 115716, 99918, 103474, 105981, 109141, 82088,
                                 72716,  119609, 66370, 72699, 2682, 1668, 16202,
-                                107461, 88977, 29517, 122428, 114513, 90419};
+                                107461, 88977, 29517, 122428, 114513, 90419, 184469};
 
 }  // namespace
 
