@@ -362,6 +362,7 @@ static void lost_to_cut(rab_bridge* b, uint64_t frames) {
 static constexpr uint32_t kLagsRestarted = 2;
 // The lowest and highest of the last k lags.
 static double lags_low(const rab_bridge* b, uint32_t k) { return *std::min_element(b->lags, b->lags + k); }
+static double lags_mean(const rab_bridge* b, uint32_t k) { return std::accumulate(b->lags, b->lags + k, 0.0) / k; }
 static double lags_high(const rab_bridge* b, uint32_t k) { return *std::max_element(b->lags, b->lags + k); }
 
 // A stall's measure of the time its device loses: from the mean lag as the
@@ -897,7 +898,7 @@ uint64_t rab_publish(rab_bridge* b, const float* prepared, const int16_t* s16, s
   const bool lags_given_up = std::isnan(b->lag_at_publish) && !(b->stall_pull_at <= b->last_pull_at);
   if (b->lag_count && !lags_given_up && (!b->lag_jumped || (b->lag_count >= 4 && !game_behind(b)))) {
     const uint32_t k = std::min(b->lag_count, kRabLags);
-    b->lag_at_publish = std::accumulate(b->lags, b->lags + k, 0.0) / k;
+    b->lag_at_publish = lags_mean(b, k);
     b->spread_at_publish = lags_high(b, k) - lags_low(b, k);
     b->lag_jumped = 0;
   }
@@ -1608,7 +1609,7 @@ static uint32_t prime_restart(rab_bridge* b, uint32_t frames) {
 static void trim_puts_back_loss(rab_bridge* b, double frames) {
   if (!b->lag_jumped || b->lag_count == 0 || std::isnan(b->lag_at_publish) || !(frames > 0.0)) return;
   const uint32_t k = std::min(b->lag_count, kRabLags);
-  const double now = std::accumulate(b->lags, b->lags + k, 0.0) / k;
+  const double now = lags_mean(b, k);
   if (now > b->lag_at_publish) b->lag_at_publish = std::fmin(b->lag_at_publish + frames, now);
 }
 
@@ -1733,7 +1734,7 @@ static void track_process_stop(rab_bridge* b, double lag, double now_s, uint32_t
   }
   const double per_ms = b->in_rate / 1000.0;
   if (b->stop_state == 0) {
-    const double ref = std::accumulate(b->lags, b->lags + k, 0.0) / k;
+    const double ref = lags_mean(b, k);
     const double late = lag - ref;
     // (The game's late hand-over may come just after this pull: its next
     // one overdue by half the pull's lateness at least, the thread that
@@ -1993,7 +1994,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
         if (b->stall_lag_open) b->stall_lag_since = 0.0, b->stall_lag_pulls = 0;
         if (lag > high + margin) {
           if (!measuring) {
-            b->jump_ref = std::accumulate(b->lags, b->lags + k, 0.0) / k;
+            b->jump_ref = lags_mean(b, k);
             b->jump_rise = rise;
             b->jump_spread = spread_s;
           }
@@ -2006,7 +2007,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
         // lag since may be the held pull's, a period low: no measure of how
         // late this pull came.)
         const bool held_only = b->lag_jumped == 1 && k == 1 && takes_groups(b);
-        b->pull_late = held_only ? 0.0 : lag - std::accumulate(b->lags, b->lags + k, 0.0) / k;
+        b->pull_late = held_only ? 0.0 : lag - lags_mean(b, k);
         late_from_lags = !held_only;
         track_process_stop(b, lag, now_s, k);
       }
@@ -2034,7 +2035,7 @@ void rab_pull_at(rab_bridge* b, int16_t* out, uint32_t frames, double now_s) {
     // its lag says, and meets a fill lower by what the game would have
     // handed over meanwhile. (Its lag is no measure of the device's pace.)
     const uint32_t k = std::min(b->lag_count, kRabLags);
-    b->pull_late = now_s * b->in_rate - b->played_in - std::accumulate(b->lags, b->lags + k, 0.0) / k;
+    b->pull_late = now_s * b->in_rate - b->played_in - lags_mean(b, k);
     late_from_lags = true;
   }
   track_device_clock(b, now_s, paced, spread_s);
